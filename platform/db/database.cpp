@@ -1,0 +1,743 @@
+#include "platform/db/database.h"
+
+#include "platform/db/cryptvfs.h"
+#include "platform/db/decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <malloc.h>
+
+#include <mutex>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 10000;
+
+struct SessionState {
+    QMutex mutex;
+    QString tablePassword;
+    QString programDir;
+    QString privateDir;
+    std::vector<std::function<void(Connection&)>> hooks;
+};
+
+SessionState& session()
+{
+    static SessionState s;
+    return s;
+}
+
+thread_local QHash<QString, std::weak_ptr<Connection>> t_connections;
+
+QHash<QString, Database*>& databases()
+{
+    static QHash<QString, Database*> d;
+    return d;
+}
+
+QString fileUri(const QString& path, const QString& vfs = QString())
+{
+    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    if (!vfs.isEmpty()) uri += QStringLiteral("?vfs=") + vfs;
+    return uri;
+}
+
+bool startsWithWord(const QString& sql, const char* word)
+{
+    return sql.trimmed().startsWith(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant readColumn(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Result
+
+int Result::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant Result::value(int row, const QString& column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0 || row < 0 || row >= rows.size()) return QVariant();
+    return rows[row][c];
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(conn.handle(), text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        conn.throwLastError(rc, sql);
+    }
+    if (!stmt_) throw Error(ErrEngine, QStringLiteral("Empty SQL statement"), sql);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::bind(int index1, const QVariant& value)
+{
+    bindValue(stmt_, index1, value);
+}
+
+void Statement::bind(const QString& name, const QVariant& value)
+{
+    QString key = name;
+    if (!key.startsWith(':') && !key.startsWith('@') && !key.startsWith('$')) key.prepend(':');
+    const int idx = sqlite3_bind_parameter_index(stmt_, key.toUtf8().constData());
+    if (idx > 0) bindValue(stmt_, idx, value);
+}
+
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+QString Statement::parameterName(int index1) const
+{
+    const char* n = sqlite3_bind_parameter_name(stmt_, index1);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    conn_.throwLastError(rc, sql_);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, index));
+}
+
+QVariant Statement::column(int index) const
+{
+    return readColumn(stmt_, index);
+}
+
+Row Statement::row() const
+{
+    const int n = columnCount();
+    Row r;
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) r.append(readColumn(stmt_, i));
+    return r;
+}
+
+// ---------------------------------------------------------------- Connection
+
+QString canonicalFolder(const QString& folder)
+{
+    QString f = folder;
+    f.replace('\\', '/');
+    if (f.isEmpty()) f = QStringLiteral(".");
+    QFileInfo info(f);
+    QString abs = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    return abs;
+}
+
+std::shared_ptr<Connection> Connection::forFolder(const QString& folder)
+{
+    const QString key = canonicalFolder(folder);
+    auto it = t_connections.find(key);
+    if (it != t_connections.end()) {
+        if (auto c = it->lock()) return c;
+    }
+    auto c = openPrivate(key);
+    t_connections.insert(key, c);
+    return c;
+}
+
+std::shared_ptr<Connection> Connection::openPrivate(const QString& folder)
+{
+    std::shared_ptr<Connection> c(new Connection(canonicalFolder(folder)));
+    c->open();
+    return c;
+}
+
+Connection::Connection(const QString& folder) : folder_(folder) {}
+
+Connection::~Connection()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Connection::addConnectionHook(std::function<void(Connection&)> hook)
+{
+    QMutexLocker lock(&session().mutex);
+    session().hooks.push_back(std::move(hook));
+}
+
+void Connection::open()
+{
+    if (!QFileInfo(folder_).isDir()) {
+        throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(folder_));
+    }
+    cryptvfs::ensureRegistered();
+    static std::once_flag tuned;
+    std::call_once(tuned, [] {
+        // SQLite's page cache frees and re-allocates pages constantly; giving
+        // memory back to the system each time costs more than the work itself.
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    });
+    const QString path = folder_ + QStringLiteral("/tables.dat");
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(fileUri(path).toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 125);
+    try {
+        // Several workstations may share the folder over a network file
+        // system: no WAL, full syncs.
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                            "PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF; "
+                            "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768"));
+        registerDecimalFunctions(db_);
+        exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem"));
+        attachSecure();
+        attachProgramFolder();
+        std::vector<std::function<void(Connection&)>> hooks;
+        {
+            QMutexLocker lock(&session().mutex);
+            hooks = session().hooks;
+        }
+        for (auto& h : hooks) h(*this);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void Connection::attachSecure()
+{
+    const QString path = folder_ + QStringLiteral("/secure.dat");
+    const QString password = Session::tablePassword();
+    secureOk_ = false;
+    if (password.isEmpty()) {
+        secureError_ = QFileInfo::exists(path)
+                           ? QStringLiteral("The encrypted tables in \"%1\" cannot be opened without the table password").arg(path)
+                           : QStringLiteral("Encrypted tables cannot be created without the table password");
+        return;
+    }
+    cryptvfs::setKey(path, password);
+    bool attached = false;
+    try {
+        Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS sec"));
+        st.bind(1, fileUri(path, QString::fromLatin1(cryptvfs::VfsName)));
+        st.step();
+        attached = true;
+    } catch (const Error&) {
+        // A wrong key shows as "not a database" when the file is attached.
+    }
+    int rc = SQLITE_ERROR;
+    if (attached) {
+        char* err = nullptr;
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sec.sqlite_master", nullptr, nullptr, &err);
+        sqlite3_free(err);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "DETACH DATABASE sec", nullptr, nullptr, nullptr);
+        secureError_ = QStringLiteral("The encrypted tables in \"%1\" cannot be opened: the table password is wrong or the file is damaged").arg(path);
+        return;
+    }
+    exec(QStringLiteral("PRAGMA sec.journal_mode=DELETE; PRAGMA sec.synchronous=FULL"));
+    secureOk_ = true;
+    secureError_.clear();
+}
+
+void Connection::attachProgramFolder()
+{
+    const QString prg = Session::programDir();
+    if (prg.isEmpty()) return;
+    const QString canon = canonicalFolder(prg);
+    if (canon == folder_ || !QFileInfo(canon).isDir()) return;
+    schemaForFolder(canon);
+}
+
+QString Connection::schemaForFolder(const QString& folder)
+{
+    const QString canon = canonicalFolder(folder);
+    if (canon == folder_) return QStringLiteral("main");
+    auto it = attachedFolders_.find(canon);
+    if (it != attachedFolders_.end()) return it.value();
+    if (!QFileInfo(canon).isDir()) {
+        throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(canon));
+    }
+    const QString prg = Session::programDir();
+    QString schema;
+    if (!prg.isEmpty() && canonicalFolder(prg) == canon && !attachedFolders_.values().contains(QStringLiteral("prg"))) {
+        schema = QStringLiteral("prg");
+    } else {
+        schema = QStringLiteral("fld%1").arg(++nextAttach_);
+    }
+    {
+        Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS ") + schema);
+        st.bind(1, fileUri(canon + QStringLiteral("/tables.dat")));
+        st.step();
+    }
+    exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL").arg(schema));
+    attachedFolders_.insert(canon, schema);
+    // The encrypted tables of that folder, when the password opens them.
+    const QString password = Session::tablePassword();
+    const QString secPath = canon + QStringLiteral("/secure.dat");
+    if (!password.isEmpty() && QFileInfo::exists(secPath)) {
+        cryptvfs::setKey(secPath, password);
+        const QString secSchema = schema + QStringLiteral("sec");
+        try {
+            Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS ") + secSchema);
+            st.bind(1, fileUri(secPath, QString::fromLatin1(cryptvfs::VfsName)));
+            st.step();
+        } catch (const Error&) {
+            return schema;
+        }
+        const QByteArray probe = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(secSchema).toUtf8();
+        if (sqlite3_exec(db_, probe.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(secSchema).toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    return schema;
+}
+
+QString Connection::qualifiedTable(const QString& folder, const QString& table)
+{
+    const QString schema = schemaForFolder(folder);
+    auto has = [&](const QString& s) {
+        const QVariant v = scalar(QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name = ?"), {s});
+        if (v.toInt() == 0) return false;
+        return scalar(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name = ?").arg(s),
+                      {table}).toInt() > 0;
+    };
+    QString secSchema = schema == QLatin1String("main") ? QStringLiteral("sec") : schema + QStringLiteral("sec");
+    QString useSchema = schema;
+    if (!has(schema) && has(secSchema)) useSchema = secSchema;
+    QString t = table;
+    t.replace('"', QLatin1String("\"\""));
+    return QStringLiteral("\"%1\".\"%2\"").arg(useSchema, t);
+}
+
+QString Connection::schemaOf(const QString& table)
+{
+    QString name = table;
+    if (name.startsWith(QLatin1String("\\memory\\"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("/memory/"), Qt::CaseInsensitive)) {
+        name = name.mid(8);
+        const QVariant v = scalar(QStringLiteral("SELECT count(*) FROM mem.sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {name});
+        return v.toInt() > 0 ? QStringLiteral("mem") : QString();
+    }
+    QStringList schemas{QStringLiteral("main")};
+    if (secureOk_) schemas << QStringLiteral("sec");
+    schemas << QStringLiteral("mem");
+    for (const auto& s : schemas) {
+        const QVariant v = scalar(QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master WHERE type='table' AND name = ?").arg(s), {name});
+        if (v.toInt() > 0) return s;
+    }
+    return QString();
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(db_, ms);
+}
+
+void Connection::throwLastError(int rc, const QString& sql) const
+{
+    const int primary = rc & 0xff;
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (primary == SQLITE_BUSY) {
+        const bool tableWide = startsWithWord(sql, "BEGIN") || startsWithWord(sql, "CREATE") ||
+                               startsWithWord(sql, "DROP") || startsWithWord(sql, "ALTER") ||
+                               startsWithWord(sql, "COMMIT");
+        if (tableWide) {
+            throw Error(ErrTableLocked, QStringLiteral("The table is locked by another user (%1)").arg(msg), sql);
+        }
+        throw Error(ErrRecordLocked, QStringLiteral("The record is locked by another user (%1)").arg(msg), sql);
+    }
+    if (primary == SQLITE_LOCKED) {
+        throw Error(ErrTableLocked, QStringLiteral("The table is locked (%1)").arg(msg), sql);
+    }
+    if (primary == SQLITE_NOTADB) {
+        throw Error(ErrBadKey, QStringLiteral("The file is not a database or its password is wrong (%1)").arg(msg), sql);
+    }
+    if (msg.startsWith(QLatin1String("no such table"))) {
+        throw Error(ErrNoTable, msg, sql);
+    }
+    throw Error(ErrEngine, msg, sql);
+}
+
+void Connection::exec(const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) throwLastError(rc, sql);
+}
+
+Result Connection::select(const QString& sql, const QVariantList& params)
+{
+    Statement st(*this, sql);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    Result r;
+    for (int i = 0; i < st.columnCount(); ++i) r.columns << st.columnName(i);
+    while (st.step()) r.rows.append(st.row());
+    return r;
+}
+
+Result Connection::select(const QString& sql, const QVariantMap& params)
+{
+    Statement st(*this, sql);
+    for (auto it = params.begin(); it != params.end(); ++it) st.bind(it.key(), it.value());
+    Result r;
+    for (int i = 0; i < st.columnCount(); ++i) r.columns << st.columnName(i);
+    while (st.step()) r.rows.append(st.row());
+    return r;
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantList& params)
+{
+    Statement st(*this, sql);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    while (st.step()) {
+    }
+    return sqlite3_changes64(db_);
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantMap& params)
+{
+    Statement st(*this, sql);
+    for (auto it = params.begin(); it != params.end(); ++it) st.bind(it.key(), it.value());
+    while (st.step()) {
+    }
+    return sqlite3_changes64(db_);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    Statement st(*this, sql);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    if (st.step()) return st.column(0);
+    return QVariant();
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+qint64 Connection::changes() const
+{
+    return sqlite3_changes64(db_);
+}
+
+void Connection::begin()
+{
+    if (inTransaction()) {
+        throw Error(ErrEngine, QStringLiteral("A transaction is already active on the folder \"%1\"").arg(folder_));
+    }
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    if (!inTransaction()) {
+        throw Error(ErrEngine, QStringLiteral("No transaction is active on the folder \"%1\"").arg(folder_));
+    }
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (!inTransaction()) return;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(const QString& databaseName, const QString& directory)
+    : name_(databaseName), directory_(directory)
+{
+    if (!name_.isEmpty()) databases().insert(name_.toLower(), this);
+}
+
+Database::~Database()
+{
+    auto& d = databases();
+    auto it = d.find(name_.toLower());
+    if (it != d.end() && it.value() == this) d.erase(it);
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    auto& d = databases();
+    auto it = d.find(name_.toLower());
+    if (it != d.end() && it.value() == this) d.erase(it);
+    name_ = name;
+    if (!name_.isEmpty()) d.insert(name_.toLower(), this);
+}
+
+void Database::setDirectory(const QString& directory)
+{
+    if (connected()) {
+        throw Error(ErrEngine, QStringLiteral("The database \"%1\" must be disconnected to change its folder").arg(name_));
+    }
+    directory_ = directory;
+}
+
+void Database::connect()
+{
+    if (conn_) return;
+    conn_ = Connection::forFolder(directory_);
+}
+
+void Database::disconnect()
+{
+    conn_.reset();
+}
+
+void Database::repoint(const QString& directory)
+{
+    const QString old = directory_;
+    const bool wasConnected = connected();
+    disconnect();
+    directory_ = directory;
+    try {
+        connect();
+    } catch (...) {
+        directory_ = old;
+        if (wasConnected) {
+            try {
+                connect();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+Connection& Database::connection()
+{
+    connect();
+    return *conn_;
+}
+
+void Database::startTransaction()
+{
+    connection().begin();
+}
+
+void Database::commit()
+{
+    connection().commit();
+}
+
+void Database::rollback()
+{
+    if (conn_) conn_->rollback();
+}
+
+bool Database::inTransaction() const
+{
+    return conn_ && conn_->inTransaction();
+}
+
+Database* Database::find(const QString& databaseName)
+{
+    return databases().value(databaseName.toLower(), nullptr);
+}
+
+QStringList Database::names()
+{
+    QStringList n;
+    for (auto* d : databases()) n << d->databaseName();
+    return n;
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : conn_(db.connection())
+{
+    conn_.begin();
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn)
+{
+    conn_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            conn_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    conn_.commit();
+    done_ = true;
+}
+
+// ---------------------------------------------------------------- Session
+
+void Session::setTablePassword(const QString& password)
+{
+    QMutexLocker lock(&session().mutex);
+    session().tablePassword = password;
+}
+
+QString Session::tablePassword()
+{
+    QMutexLocker lock(&session().mutex);
+    return session().tablePassword;
+}
+
+void Session::setProgramDir(const QString& dir)
+{
+    QMutexLocker lock(&session().mutex);
+    session().programDir = dir;
+}
+
+QString Session::programDir()
+{
+    QMutexLocker lock(&session().mutex);
+    return session().programDir;
+}
+
+void Session::setPrivateDir(const QString& dir)
+{
+    QMutexLocker lock(&session().mutex);
+    session().privateDir = dir;
+}
+
+QString Session::privateDir()
+{
+    QMutexLocker lock(&session().mutex);
+    return session().privateDir;
+}
+
+void Session::closeAll()
+{
+    t_connections.clear();
+}
+
+}  // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace db {
+
+// Engine error codes the program acts on.
+constexpr int ErrRecordChanged = 8708;   // the row being edited was changed or deleted since it was read
+constexpr int ErrTableLocked = 10241;    // the table is locked by another user
+constexpr int ErrRecordLocked = 10258;   // the record is locked by another user
+constexpr int ErrEngine = 11000;         // any other engine error
+constexpr int ErrNoTable = 11010;        // the table does not exist
+constexpr int ErrBadDefinition = 11100;  // a table definition was refused
+constexpr int ErrBadKey = 11200;         // an encrypted file could not be opened with the password
+
+class Error : public std::runtime_error {
+public:
+    Error(int code, const QString& message, const QString& sql = QString());
+
+    int code() const { return code_; }
+    const QString& message() const { return message_; }
+    const QString& sql() const { return sql_; }
+
+private:
+    int code_;
+    QString message_;
+    QString sql_;
+};
+
+}  // namespace db

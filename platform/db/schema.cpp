@@ -1,0 +1,786 @@
+#include "platform/db/schema.h"
+
+#include "platform/db/decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+const QString kCatalog = QStringLiteral("ledgro_catalog");
+
+QString q(const QString& ident)
+{
+    QString t = ident;
+    t.replace('"', QLatin1String("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString lit(const QString& text)
+{
+    QString t = text;
+    t.replace('\'', QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString sqlType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt:
+    case FieldType::Boolean:
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER");
+    case FieldType::Float:
+    case FieldType::BCD:
+        return QStringLiteral("REAL");
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+bool isTrueText(const QString& s)
+{
+    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+}
+
+QString parseDateText(const QString& s)
+{
+    for (const char* fmt : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
+        if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return QString();
+}
+
+// The SQL DEFAULT clause for a field, empty when the text gives no value.
+QString defaultClause(const FieldDef& f)
+{
+    if (!f.hasDefault()) return QString();
+    const QString d = f.defaultValue;
+    switch (f.type) {
+    case FieldType::Boolean:
+        if (d.trimmed().isEmpty()) return QString();
+        return QStringLiteral(" DEFAULT ") + (isTrueText(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt: {
+        bool ok = false;
+        const qlonglong v = d.trimmed().toLongLong(&ok);
+        return ok ? QStringLiteral(" DEFAULT %1").arg(v) : QString();
+    }
+    case FieldType::Float:
+    case FieldType::BCD: {
+        bool ok = false;
+        double v = d.trimmed().toDouble(&ok);
+        if (!ok) return QString();
+        if (f.type == FieldType::BCD) v = bcdRound(v, f.size);
+        return QStringLiteral(" DEFAULT ") + QString::number(v, 'g', 17);
+    }
+    case FieldType::AutoInc:
+        return QString();
+    case FieldType::Date: {
+        const QString dt = parseDateText(d.trimmed());
+        if (!dt.isEmpty()) return QStringLiteral(" DEFAULT ") + lit(dt);
+        if (d.trimmed().compare(QLatin1String("current_date"), Qt::CaseInsensitive) == 0) {
+            return QStringLiteral(" DEFAULT CURRENT_DATE");
+        }
+        return QString();
+    }
+    case FieldType::DateTime:
+        if (d.trimmed().compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0) {
+            return QStringLiteral(" DEFAULT CURRENT_TIMESTAMP");
+        }
+        return d.trimmed().isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + lit(d.trimmed());
+    case FieldType::String: {
+        QString v = d.left(f.size);
+        if (f.upperCase) v = v.toUpper();
+        return QStringLiteral(" DEFAULT ") + lit(v);
+    }
+    default:
+        return QStringLiteral(" DEFAULT ") + lit(d);
+    }
+}
+
+QJsonObject toJson(const TableDef& def)
+{
+    QJsonArray fields;
+    for (const auto& f : def.fields) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = f.name;
+        o[QStringLiteral("type")] = fieldTypeName(f.type);
+        o[QStringLiteral("size")] = f.size;
+        if (f.hasDefault()) o[QStringLiteral("default")] = f.defaultValue;
+        if (f.upperCase) o[QStringLiteral("upper")] = true;
+        fields.append(o);
+    }
+    QJsonArray indexes;
+    for (const auto& i : def.indexes) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = i.name;
+        o[QStringLiteral("fields")] = QJsonArray::fromStringList(i.fields);
+        o[QStringLiteral("primary")] = i.primary;
+        o[QStringLiteral("unique")] = i.unique;
+        o[QStringLiteral("descending")] = i.descending;
+        o[QStringLiteral("descendingFields")] = QJsonArray::fromStringList(i.descendingFields);
+        o[QStringLiteral("caseInsensitive")] = i.caseInsensitive;
+        o[QStringLiteral("compression")] = i.compression;
+        indexes.append(o);
+    }
+    QJsonObject o;
+    o[QStringLiteral("fields")] = fields;
+    o[QStringLiteral("indexes")] = indexes;
+    return o;
+}
+
+QStringList toStringList(const QJsonValue& v)
+{
+    QStringList l;
+    for (const auto& x : v.toArray()) l << x.toString();
+    return l;
+}
+
+TableDef fromJson(const QString& name, const QJsonObject& o)
+{
+    TableDef def;
+    def.name = name;
+    for (const auto& v : o[QStringLiteral("fields")].toArray()) {
+        const QJsonObject f = v.toObject();
+        QString typeText = f[QStringLiteral("type")].toString();
+        const int size = f[QStringLiteral("size")].toInt();
+        if (typeText == QLatin1String("String") || typeText == QLatin1String("BCD")) {
+            typeText += QStringLiteral("(%1)").arg(size);
+        }
+        if (f[QStringLiteral("upper")].toBool()) typeText += QStringLiteral(" upper case");
+        FieldDef fd = f.contains(QStringLiteral("default"))
+                          ? field(f[QStringLiteral("name")].toString(), typeText, f[QStringLiteral("default")].toString())
+                          : field(f[QStringLiteral("name")].toString(), typeText);
+        fd.size = size;
+        def.fields.append(fd);
+    }
+    for (const auto& v : o[QStringLiteral("indexes")].toArray()) {
+        const QJsonObject i = v.toObject();
+        IndexDef id;
+        id.name = i[QStringLiteral("name")].toString();
+        id.fields = toStringList(i[QStringLiteral("fields")]);
+        id.primary = i[QStringLiteral("primary")].toBool();
+        id.unique = i[QStringLiteral("unique")].toBool();
+        id.descending = i[QStringLiteral("descending")].toBool();
+        id.descendingFields = toStringList(i[QStringLiteral("descendingFields")]);
+        id.caseInsensitive = i[QStringLiteral("caseInsensitive")].toBool();
+        id.compression = i[QStringLiteral("compression")].toString();
+        def.indexes.append(id);
+    }
+    return def;
+}
+
+// Per-connection cache of stored definitions: the row writes look fields up
+// for every row.
+struct DefCache {
+    QHash<QString, TableDef> defs;  // key: schema + "." + lower-case name
+};
+
+QHash<Connection*, DefCache>& caches()
+{
+    static thread_local QHash<Connection*, DefCache> c;
+    return c;
+}
+
+void forget(Connection& conn, const QString& table)
+{
+    auto& c = caches()[&conn];
+    for (auto it = c.defs.begin(); it != c.defs.end();) {
+        if (it.key().section('.', 1) == table.toLower()) it = c.defs.erase(it);
+        else ++it;
+    }
+}
+
+void ensureCatalog(Connection& conn, const QString& schema)
+{
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (name TEXT PRIMARY KEY, description TEXT, "
+                             "locale INTEGER, major INTEGER, minor INTEGER, encrypted INTEGER, definition TEXT)")
+                  .arg(q(schema), kCatalog));
+}
+
+bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
+{
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?").arg(q(schema)),
+                       {table}).toInt() > 0;
+}
+
+// The schema of a program table; throws the password error when the table
+// may be in an encrypted file that is not open.
+QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
+{
+    if (isMemoryName(table)) return QStringLiteral("mem");
+    if (schemaHasTable(conn, QStringLiteral("main"), table)) return QStringLiteral("main");
+    if (conn.secureAvailable() && schemaHasTable(conn, QStringLiteral("sec"), table)) return QStringLiteral("sec");
+    if (schemaHasTable(conn, QStringLiteral("mem"), table)) return QStringLiteral("mem");
+    if (mustExist) {
+        if (!conn.secureAvailable() && QFile::exists(conn.folder() + QStringLiteral("/secure.dat"))) {
+            throw Error(ErrBadKey, QStringLiteral("Table \"%1\" not found: %2").arg(table, conn.secureError()));
+        }
+        throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(table, conn.folder()));
+    }
+    return QString();
+}
+
+QString baseName(const QString& table)
+{
+    return isMemoryName(table) ? memoryBaseName(table) : table;
+}
+
+const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
+{
+    const QString schema = schemaForTable(conn, table, true);
+    const QString name = baseName(table);
+    const QString key = schema + QLatin1Char('.') + name.toLower();
+    auto& c = caches()[&conn];
+    auto it = c.defs.find(key);
+    if (it == c.defs.end()) {
+        TableDef def = readTableDef(conn, table);
+        it = c.defs.insert(key, def);
+    }
+    if (schemaOut) *schemaOut = schema;
+    return it.value();
+}
+
+// Triggers that apply the field rules to rows written by any SQL statement:
+// strings cut to their size (and capitals), BCD rounded to its decimals.
+QStringList triggerStatements(const QString& schema, const TableDef& def)
+{
+    QStringList conds;
+    QStringList sets;
+    for (const auto& f : def.fields) {
+        const QString c = q(f.name);
+        if (f.type == FieldType::String) {
+            QString expr = QStringLiteral("substr(%1,1,%2)").arg(c).arg(f.size);
+            if (f.upperCase) {
+                expr = QStringLiteral("upper(%1)").arg(expr);
+                conds << QStringLiteral("NEW.%1 <> upper(substr(NEW.%1,1,%2))").arg(c).arg(f.size);
+            } else {
+                conds << QStringLiteral("length(NEW.%1) > %2").arg(c).arg(f.size);
+            }
+            sets << QStringLiteral("%1 = %2").arg(c, expr);
+        } else if (f.type == FieldType::BCD) {
+            conds << QStringLiteral("NEW.%1 <> bcdround(NEW.%1,%2)").arg(c).arg(f.size);
+            sets << QStringLiteral("%1 = bcdround(%1,%2)").arg(c).arg(f.size);
+        } else if (f.type == FieldType::Boolean) {
+            conds << QStringLiteral("(NEW.%1 IS NOT NULL AND NEW.%1 NOT IN (0,1))").arg(c);
+            sets << QStringLiteral("%1 = CASE WHEN %1 IS NULL THEN NULL WHEN lower(%1) IN ('true','t','yes') THEN 1 "
+                                   "WHEN lower(%1) IN ('false','f','no','') THEN 0 WHEN %1 <> 0 THEN 1 ELSE 0 END").arg(c);
+        }
+    }
+    if (conds.isEmpty()) return {};
+    const QString when = conds.join(QStringLiteral(" OR "));
+    const QString set = sets.join(QStringLiteral(", "));
+    const QString t = q(def.name);
+    QStringList out;
+    out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+               .arg(q(schema), q(def.name + QStringLiteral("__rules_ins")), t, when, set);
+    out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+               .arg(q(schema), q(def.name + QStringLiteral("__rules_upd")), t, when, set);
+    return out;
+}
+
+QStringList indexStatements(const QString& schema, const TableDef& def)
+{
+    QStringList out;
+    int n = 0;
+    for (const auto& i : def.indexes) {
+        ++n;
+        QStringList cols;
+        for (const auto& fn : i.fields) {
+            // Every SQLite index ends in the rowid, so "RecordID" needs no column.
+            if (fn.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) continue;
+            const FieldDef* f = def.findField(fn);
+            QString col = q(f ? f->name : fn);
+            if (i.caseInsensitive) col += QStringLiteral(" COLLATE NOCASE");
+            bool desc = false;
+            for (const auto& d : i.descendingFields) {
+                if (d.compare(fn, Qt::CaseInsensitive) == 0) desc = true;
+            }
+            if (i.descending && i.descendingFields.isEmpty()) desc = true;
+            if (desc) col += QStringLiteral(" DESC");
+            cols << col;
+        }
+        if (cols.isEmpty()) continue;  // on the row identifier alone
+        if (i.primary && cols.size() == 1) {
+            const FieldDef* f = def.findField(i.fields.first());
+            if (f && f->type == FieldType::AutoInc) continue;  // the AutoInc field is the rowid
+        }
+        const QString name = def.name + QStringLiteral("__") + (i.name.isEmpty() ? QStringLiteral("primary%1").arg(n) : i.name);
+        const bool unique = i.unique && !i.fields.contains(QStringLiteral("RecordID"), Qt::CaseInsensitive);
+        out << QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), q(schema), q(name), q(def.name), cols.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+QStringList createStatements(const QString& schema, const TableDef& def)
+{
+    QStringList cols;
+    const FieldDef* autoInc = def.autoIncField();
+    for (const auto& f : def.fields) {
+        if (&f == autoInc) {
+            cols << q(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            continue;
+        }
+        cols << q(f.name) + QLatin1Char(' ') + sqlType(f.type) + defaultClause(f);
+    }
+    QStringList out;
+    out << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(q(schema), q(def.name), cols.join(QStringLiteral(", ")));
+    out << indexStatements(schema, def);
+    out << triggerStatements(schema, def);
+    return out;
+}
+
+}  // namespace
+
+bool isMemoryName(const QString& table)
+{
+    return table.startsWith(QLatin1String("\\memory\\"), Qt::CaseInsensitive) ||
+           table.startsWith(QLatin1String("/memory/"), Qt::CaseInsensitive);
+}
+
+QString memoryBaseName(const QString& table)
+{
+    return isMemoryName(table) ? table.mid(8) : table;
+}
+
+bool tableExists(Connection& conn, const QString& table)
+{
+    if (isMemoryName(table)) return schemaHasTable(conn, QStringLiteral("mem"), memoryBaseName(table));
+    if (schemaHasTable(conn, QStringLiteral("main"), table)) return true;
+    if (conn.secureAvailable()) return schemaHasTable(conn, QStringLiteral("sec"), table);
+    return false;
+}
+
+bool createTable(Connection& conn, const TableDef& def)
+{
+    validateTableDef(def);
+    if (tableExists(conn, def.name)) return false;
+    QString schema = QStringLiteral("main");
+    if (def.encrypted) {
+        if (!conn.secureAvailable()) {
+            throw Error(ErrBadKey, QStringLiteral("Table %1: %2").arg(def.name, conn.secureError()));
+        }
+        schema = QStringLiteral("sec");
+    }
+    // Inside a savepoint, so that a failure leaves nothing half-created, and
+    // inside the caller's transaction when one is open.
+    conn.exec(QStringLiteral("SAVEPOINT ledgro_create"));
+    try {
+        ensureCatalog(conn, schema);
+        for (const auto& s : createStatements(schema, def)) conn.exec(s);
+        conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(q(schema), kCatalog),
+                     {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
+                      def.encrypted ? 1 : 0,
+                      QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        conn.exec(QStringLiteral("RELEASE ledgro_create"));
+    } catch (...) {
+        try {
+            conn.exec(QStringLiteral("ROLLBACK TO ledgro_create; RELEASE ledgro_create"));
+        } catch (...) {
+        }
+        throw;
+    }
+    forget(conn, def.name);
+    return true;
+}
+
+void dropTable(Connection& conn, const QString& table)
+{
+    const QString schema = schemaForTable(conn, table, false);
+    if (schema.isEmpty()) return;
+    const QString name = baseName(table);
+    conn.exec(QStringLiteral("SAVEPOINT ledgro_drop"));
+    try {
+        conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(name)));
+        if (schema != QLatin1String("mem")) {
+            ensureCatalog(conn, schema);
+            conn.execute(QStringLiteral("DELETE FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {name});
+            conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {name});
+        }
+        conn.exec(QStringLiteral("RELEASE ledgro_drop"));
+    } catch (...) {
+        try {
+            conn.exec(QStringLiteral("ROLLBACK TO ledgro_drop; RELEASE ledgro_drop"));
+        } catch (...) {
+        }
+        throw;
+    }
+    forget(conn, name);
+}
+
+TableDef readTableDef(Connection& conn, const QString& table)
+{
+    const QString schema = schemaForTable(conn, table, true);
+    const QString name = baseName(table);
+    if (schema != QLatin1String("mem")) {
+        ensureCatalog(conn, schema);
+        const Result r = conn.select(QStringLiteral("SELECT name, description, locale, major, minor, encrypted, definition "
+                                                    "FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {name});
+        if (!r.rows.isEmpty()) {
+            const Row& row = r.rows.first();
+            TableDef def = fromJson(row[0].toString(), QJsonDocument::fromJson(row[6].toString().toUtf8()).object());
+            def.description = row[1].toString();
+            def.locale = row[2].toInt();
+            def.userMajorVersion = row[3].toInt();
+            def.userMinorVersion = row[4].toInt();
+            def.encrypted = row[5].toInt() != 0;
+            return def;
+        }
+    }
+    // A table made by SQL alone (a result table, a memory table): its columns
+    // as SQLite reports them.
+    TableDef def;
+    def.name = name;
+    const Result cols = conn.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {name, schema});
+    for (const auto& c : cols.rows) {
+        const QString t = c[1].toString().toUpper();
+        QString typeText = QStringLiteral("Memo");
+        if (t.contains(QLatin1String("INT"))) typeText = QStringLiteral("Integer");
+        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC"))) typeText = QStringLiteral("Float");
+        def.fields.append(field(c[0].toString(), typeText));
+    }
+    return def;
+}
+
+void redefineTable(Connection& conn, const TableDef& def)
+{
+    validateTableDef(def);
+    const QString schema = schemaForTable(conn, def.name, true);
+    const QString tmp = def.name + QStringLiteral("__redefine");
+    const TableDef old = readTableDef(conn, def.name);
+    const qint64 lastAuto = lastAutoInc(conn, def.name);
+    QStringList kept;
+    for (const auto& f : def.fields) {
+        if (old.findField(f.name)) kept << q(f.name);
+    }
+    conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
+    try {
+        conn.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(q(schema), q(def.name), q(tmp)));
+        // Old triggers and indexes go with the old table.
+        const Result objs = conn.select(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL").arg(q(schema)), {tmp});
+        for (const auto& o : objs.rows) {
+            conn.exec(QStringLiteral("DROP %1 %2.%3").arg(o[0].toString().toUpper(), q(schema), q(o[1].toString())));
+        }
+        for (const auto& s : createStatements(schema, def)) conn.exec(s);
+        if (!kept.isEmpty()) {
+            conn.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT rowid, %3 FROM %1.%4")
+                          .arg(q(schema), q(def.name), kept.join(QStringLiteral(", ")), q(tmp)));
+        }
+        conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(tmp)));
+        conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {tmp});
+        ensureCatalog(conn, schema);
+        conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(q(schema), kCatalog),
+                     {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
+                      def.encrypted ? 1 : 0,
+                      QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
+    } catch (...) {
+        try {
+            conn.exec(QStringLiteral("ROLLBACK TO ledgro_redefine; RELEASE ledgro_redefine"));
+        } catch (...) {
+        }
+        forget(conn, def.name);
+        throw;
+    }
+    forget(conn, def.name);
+    if (def.autoIncField() && lastAuto > lastAutoInc(conn, def.name)) setLastAutoInc(conn, def.name, lastAuto);
+}
+
+QStringList tableNames(Connection& conn)
+{
+    QStringList names;
+    QStringList schemas{QStringLiteral("main")};
+    if (conn.secureAvailable()) schemas << QStringLiteral("sec");
+    for (const auto& s : schemas) {
+        const Result r = conn.select(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                                    "AND name <> '%2' ORDER BY name").arg(q(s), kCatalog));
+        for (const auto& row : r.rows) names << row[0].toString();
+    }
+    return names;
+}
+
+qint64 lastAutoInc(Connection& conn, const QString& table)
+{
+    const QString schema = schemaForTable(conn, table, true);
+    if (!schemaHasTable(conn, schema, QStringLiteral("sqlite_sequence"))) return 0;
+    return conn.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {baseName(table)}).toLongLong();
+}
+
+void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
+{
+    const QString schema = schemaForTable(conn, table, true);
+    const QString name = baseName(table);
+    if (!schemaHasTable(conn, schema, QStringLiteral("sqlite_sequence"))) {
+        throw Error(ErrEngine, QStringLiteral("Table \"%1\" has no AutoInc field").arg(name));
+    }
+    if (conn.execute(QStringLiteral("UPDATE %1.sqlite_sequence SET seq = ? WHERE name = ?").arg(q(schema)), {value, name}) == 0) {
+        conn.execute(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, ?)").arg(q(schema)), {name, value});
+    }
+}
+
+QVariant storageValue(const FieldDef& f, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return QVariant();
+    switch (f.type) {
+    case FieldType::String: {
+        QString s = value.toString().left(f.size);
+        if (f.upperCase) s = s.toUpper();
+        return s;
+    }
+    case FieldType::Memo:
+        return value.toString();
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty()) return QVariant();
+            return isTrueText(s) ? 1 : 0;
+        }
+        return value.toBool() ? 1 : 0;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+        if (value.typeId() == QMetaType::Double) return static_cast<qlonglong>(std::llround(value.toDouble()));
+        return value.toLongLong();
+    }
+    case FieldType::Float:
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+        return value.toDouble();
+    case FieldType::BCD:
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+        return bcdRound(value.toDouble(), f.size);
+    case FieldType::Date:
+        if (value.typeId() == QMetaType::QDate) {
+            const QDate d = value.toDate();
+            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        }
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime d = value.toDateTime();
+            return d.isValid() ? QVariant(d.date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        }
+        {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty()) return QVariant();
+            const QString d = parseDateText(s.left(10));
+            return d.isEmpty() ? QVariant(s) : QVariant(d);
+        }
+    case FieldType::DateTime:
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime d = value.toDateTime();
+            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
+        }
+        if (value.typeId() == QMetaType::QDate) {
+            const QDate d = value.toDate();
+            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")) : QVariant();
+        }
+        return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString());
+    case FieldType::Time:
+        if (value.typeId() == QMetaType::QTime) return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+        return value.toString();
+    case FieldType::Blob:
+        return value.toByteArray();
+    default:
+        return value;
+    }
+}
+
+QVariant fieldValue(const FieldDef& f, const QVariant& stored)
+{
+    if (!stored.isValid() || stored.isNull()) return QVariant();
+    switch (f.type) {
+    case FieldType::Boolean:
+        return stored.toLongLong() != 0;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+        return stored.toLongLong();
+    case FieldType::Float:
+    case FieldType::BCD:
+        return stored.toDouble();
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QString s = stored.toString();
+        QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        if (!d.isValid()) {
+            const QDate dd = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
+        }
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(stored.toString(), QStringLiteral("hh:mm:ss"));
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldType::Blob:
+        return stored.toByteArray();
+    default:
+        return stored.toString();
+    }
+}
+
+qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
+{
+    QString schema;
+    const TableDef def = cachedDef(conn, table, &schema);
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        const FieldDef* f = def.findField(name);
+        if (!f) {
+            if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) {
+                cols << QStringLiteral("rowid");
+                marks << QStringLiteral("?");
+                params << value;
+                continue;
+            }
+            throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
+        }
+        // An unassigned AutoInc takes the next number.
+        if (f->type == FieldType::AutoInc && (value.isNull() || !value.isValid())) continue;
+        cols << q(f->name);
+        marks << QStringLiteral("?");
+        params << storageValue(*f, value);
+    }
+    const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    conn.execute(sql, params);
+    return conn.lastInsertRowId();
+}
+
+namespace {
+
+// WHERE terms that hold only while the row still has the values read.
+void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringList& terms, QVariantList& params)
+{
+    for (const auto& [name, value] : original) {
+        const FieldDef* f = def.findField(name);
+        if (!f) continue;
+        const QVariant stored = storageValue(*f, value);
+        if (f->type == FieldType::Float || f->type == FieldType::BCD) {
+            if (stored.isNull()) {
+                terms << QStringLiteral("%1 IS NULL").arg(q(f->name));
+            } else {
+                // REAL values round-trip exactly; compare the rounded form of
+                // both sides so that a BCD read back compares equal.
+                terms << QStringLiteral("%1 IS ?").arg(q(f->name));
+                params << stored;
+            }
+        } else {
+            terms << QStringLiteral("%1 IS ?").arg(q(f->name));
+            params << stored;
+        }
+    }
+}
+
+[[noreturn]] void throwChanged(Connection& conn, const QString& schema, const QString& table, qint64 recordId)
+{
+    const bool exists = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)),
+                                    {recordId}).toInt() > 0;
+    throw Error(ErrRecordChanged,
+                exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
+                       : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
+}
+
+}  // namespace
+
+void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
+{
+    QString schema;
+    const TableDef def = cachedDef(conn, table, &schema);
+    const QString name = baseName(table);
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [fname, value] : changes) {
+        const FieldDef* f = def.findField(fname);
+        if (!f) throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
+        sets << QStringLiteral("%1 = ?").arg(q(f->name));
+        params << storageValue(*f, value);
+    }
+    QStringList terms{QStringLiteral("rowid = ?")};
+    params << recordId;
+    addOriginalTerms(def, original, terms, params);
+    if (sets.isEmpty()) {
+        // Nothing to write; still report a row that is gone or changed.
+        const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
+                                     params).toLongLong();
+        if (n == 0) throwChanged(conn, schema, name, recordId);
+        return;
+    }
+    const qint64 n = conn.execute(QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
+                                      .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
+                                  params);
+    if (n == 0) throwChanged(conn, schema, name, recordId);
+}
+
+void deleteRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original)
+{
+    QString schema;
+    const TableDef def = cachedDef(conn, table, &schema);
+    const QString name = baseName(table);
+    QStringList terms{QStringLiteral("rowid = ?")};
+    QVariantList params{recordId};
+    addOriginalTerms(def, original, terms, params);
+    const qint64 n = conn.execute(QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))), params);
+    if (n == 0) throwChanged(conn, schema, name, recordId);
+}
+
+bool quickCheck(Connection& conn, QString* message)
+{
+    const Result r = conn.select(QStringLiteral("PRAGMA quick_check"));
+    const QString first = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+    if (message) *message = first;
+    return first == QLatin1String("ok");
+}
+
+bool integrityCheck(Connection& conn, QString* message)
+{
+    const Result r = conn.select(QStringLiteral("PRAGMA integrity_check"));
+    QStringList lines;
+    for (const auto& row : r.rows) lines << row.value(0).toString();
+    if (message) *message = lines.join('\n');
+    return lines.size() == 1 && lines.first() == QLatin1String("ok");
+}
+
+void reindex(Connection& conn, const QString& table)
+{
+    if (table.isEmpty()) {
+        conn.exec(QStringLiteral("REINDEX"));
+        return;
+    }
+    const QString schema = schemaForTable(conn, table, true);
+    conn.exec(QStringLiteral("REINDEX %1.%2").arg(q(schema), q(baseName(table))));
+}
+
+void rebuildTable(Connection& conn, const QString& table)
+{
+    redefineTable(conn, readTableDef(conn, table));
+}
+
+}  // namespace db

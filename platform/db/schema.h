@@ -1,0 +1,59 @@
+#pragma once
+// Tables of a folder: create from a definition (only when absent), existence
+// test, drop, the stored definition, AutoInc counters, and the row writes
+// that apply the field rules (cut to size, capitals, BCD rounding, dates as
+// text, Booleans 0/1) and the optimistic edit check.
+
+#include "platform/db/database.h"
+#include "platform/db/tabledef.h"
+
+#include <QPair>
+#include <QVariant>
+#include <QVector>
+
+namespace db {
+
+using FieldValues = QVector<QPair<QString, QVariant>>;
+
+// Name of the SQLite table for a program table name ("order" stays "order";
+// "\memory\x" becomes x in schema "mem").
+bool isMemoryName(const QString& table);
+QString memoryBaseName(const QString& table);
+
+bool tableExists(Connection& conn, const QString& table);
+// Creates the table when absent; returns true when it was created. An
+// existing table is never altered. Throws db::Error for a bad definition
+// (nothing is left behind) or an engine failure.
+bool createTable(Connection& conn, const TableDef& def);
+void dropTable(Connection& conn, const QString& table);
+// The definition as stored in the catalogue (fields, indexes, parameters).
+TableDef readTableDef(Connection& conn, const QString& table);
+// Replaces a table's stored definition and rebuilds its storage so it holds
+// the definition's fields (kept rows keep their values by field name).
+void redefineTable(Connection& conn, const TableDef& def);
+QStringList tableNames(Connection& conn);  // catalogue tables of main and sec
+
+qint64 lastAutoInc(Connection& conn, const QString& table);
+void setLastAutoInc(Connection& conn, const QString& table, qint64 value);
+
+// Value as stored for the field (type rules applied).
+QVariant storageValue(const FieldDef& field, const QVariant& value);
+// Value as read back from storage for the field (QDate, QDateTime, bool, double...).
+QVariant fieldValue(const FieldDef& field, const QVariant& stored);
+
+// Inserts a row; unassigned fields take their defaults. Returns the RecordID.
+qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values);
+// Writes the changes when the row still holds the original values read;
+// otherwise (changed or deleted meanwhile) throws db::Error 8708.
+void updateRow(Connection& conn, const QString& table, qint64 recordId,
+               const FieldValues& original, const FieldValues& changes);
+void deleteRow(Connection& conn, const QString& table, qint64 recordId,
+               const FieldValues& original = {});
+
+// Repair.
+bool quickCheck(Connection& conn, QString* message = nullptr);
+bool integrityCheck(Connection& conn, QString* message = nullptr);
+void reindex(Connection& conn, const QString& table = QString());
+void rebuildTable(Connection& conn, const QString& table);
+
+}  // namespace db

@@ -1,0 +1,85 @@
+#include "platform/sys/workstation.h"
+
+#include <QDir>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace sys {
+
+QString computerName()
+{
+#ifdef HOST_NAME_MAX
+    char buf[HOST_NAME_MAX + 1] = {};
+#else
+    char buf[256] = {};
+#endif
+    QString name;
+    if (gethostname(buf, sizeof buf - 1) == 0) {
+        buf[sizeof buf - 1] = '\0';
+        name = QString::fromLocal8Bit(buf);
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    name = name.trimmed();
+    if (name.isEmpty()) {
+        name = QStringLiteral("localhost");
+    }
+    return name.left(kComputerNameLength);
+}
+
+QString ipAddress()
+{
+    QString result;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (const ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
+            if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET) {
+                continue;
+            }
+            if ((it->ifa_flags & IFF_UP) == 0 || (it->ifa_flags & IFF_LOOPBACK) != 0) {
+                continue;
+            }
+            const auto* in = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+            // 127.0.0.0/8 on a non-loopback interface is still a loopback address.
+            if ((ntohl(in->sin_addr.s_addr) >> 24) == 127) {
+                continue;
+            }
+            char text[INET_ADDRSTRLEN] = {};
+            if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr) {
+                result = QString::fromLatin1(text);
+                break;
+            }
+        }
+        freeifaddrs(list);
+    }
+    if (result.isEmpty()) {
+        result = QStringLiteral("127.0.0.1");
+    }
+    return result;
+}
+
+QString tempFolder()
+{
+    QString path = QDir::tempPath();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+QString privateFolder()
+{
+    const QString base = tempFolder();
+    return (base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')) + QStringLiteral("tempdir");
+}
+
+}  // namespace sys

@@ -1,0 +1,446 @@
+#include "platform/db/database.h"
+#include "platform/db/decimal.h"
+#include "platform/db/schema.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using testsupport::TempFolder;
+
+namespace {
+
+db::TableDef sampleDef()
+{
+    db::TableDef def;
+    def.name = QStringLiteral("ardata");
+    def.description = QStringLiteral("Debtors Data");
+    def.locale = 2057;
+    def.userMajorVersion = 0;
+    def.userMinorVersion = 3;
+    def.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+               << db::field(QStringLiteral("arpcode"), QStringLiteral("String(4)"), QStringLiteral("New Code"))
+               << db::field(QStringLiteral("arpname"), QStringLiteral("String(50)"), QStringLiteral("New Name"))
+               << db::field(QStringLiteral("dirname"), QStringLiteral("String(10) upper case"))
+               << db::field(QStringLiteral("arpterms"), QStringLiteral("Integer"), QStringLiteral("30"))
+               << db::field(QStringLiteral("link"), QStringLiteral("Integer"), QStringLiteral("-1"))
+               << db::field(QStringLiteral("amount"), QStringLiteral("BCD(2)"), QStringLiteral("0.00"))
+               << db::field(QStringLiteral("qty"), QStringLiteral("BCD(4)"), QStringLiteral("0.00"))
+               << db::field(QStringLiteral("rate"), QStringLiteral("Float"))
+               << db::field(QStringLiteral("stmt"), QStringLiteral("Boolean"), QStringLiteral("True"))
+               << db::field(QStringLiteral("odinv"), QStringLiteral("Boolean"), QStringLiteral("false"))
+               << db::field(QStringLiteral("since"), QStringLiteral("Date"))
+               << db::field(QStringLiteral("stamp"), QStringLiteral("DateTime"))
+               << db::field(QStringLiteral("remarks"), QStringLiteral("Memo"));
+    def.indexes << db::primaryIndex(QStringLiteral("RecordID")) << db::index(QStringLiteral("record"))
+                << db::index(QStringLiteral("arpcode")) << db::index(QStringLiteral("codename"), QStringLiteral("arpcode;arpname"))
+                << db::descendingIndex(QStringLiteral("since"), QStringLiteral("since"), QStringLiteral("since"));
+    return def;
+}
+
+db::TableDef itemsDef()
+{
+    db::TableDef def;
+    def.name = QStringLiteral("items");
+    def.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+               << db::field(QStringLiteral("code"), QStringLiteral("String(10)"))
+               << db::field(QStringLiteral("qty"), QStringLiteral("Integer"), QStringLiteral("0"))
+               << db::field(QStringLiteral("amount"), QStringLiteral("BCD(2)"), QStringLiteral("0.00"));
+    def.indexes << db::primaryIndex(QStringLiteral("RecordID")) << db::index(QStringLiteral("code"));
+    return def;
+}
+
+QString runHelper(const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(TempFolder::helperProgram(QStringLiteral("db_helper")), args);
+    p.waitForFinished(120000);
+    if (exitCode) *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db::Session::closeAll();
+        db::Session::setTablePassword(QStringLiteral("Secret-Pass"));
+        db::Session::setProgramDir(QString());
+    }
+    void TearDown() override { db::Session::closeAll(); }
+    TempFolder tmp;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, DefinitionSurvivesReopenInAnotherProcessAndCreateIsIdempotent)
+{
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        EXPECT_TRUE(db::createTable(*conn, sampleDef()));
+        db::insertRow(*conn, QStringLiteral("ardata"), {{QStringLiteral("arpname"), QStringLiteral("Kept")}});
+        EXPECT_FALSE(db::createTable(*conn, sampleDef()));
+    }
+    db::Session::closeAll();
+    int rc = -1;
+    const QString described = runHelper({QStringLiteral("describe"), tmp.path(), QStringLiteral("ardata")}, &rc);
+    ASSERT_EQ(rc, 0) << described.toStdString();
+    EXPECT_EQ(described.toStdString(),
+              R"({"description":"Debtors Data","encrypted":false,"fields":["record|AutoInc|0|<none>|0","arpcode|String|4|New Code|0",)"
+              R"("arpname|String|50|New Name|0","dirname|String|10|<none>|1","arpterms|Integer|0|30|0","link|Integer|0|-1|0",)"
+              R"("amount|BCD|2|0.00|0","qty|BCD|4|0.00|0","rate|Float|0|<none>|0","stmt|Boolean|0|True|0","odinv|Boolean|0|false|0",)"
+              R"("since|Date|0|<none>|0","stamp|DateTime|0|<none>|0","remarks|Memo|0|<none>|0"],)"
+              R"("indexes":["|RecordID|1|0","record|record|0|0","arpcode|arpcode|0|0","codename|arpcode;arpname|0|0","since|since|0|1"],)"
+              R"("locale":2057,"major":0,"minor":3})");
+
+    // A second create on the reopened folder changes nothing; a dropped table
+    // is recreated alone.
+    auto conn = db::Connection::forFolder(tmp.path());
+    ASSERT_TRUE(db::createTable(*conn, itemsDef()));
+    db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("A")}});
+    EXPECT_FALSE(db::createTable(*conn, sampleDef()));
+    db::dropTable(*conn, QStringLiteral("ardata"));
+    EXPECT_FALSE(db::tableExists(*conn, QStringLiteral("ardata")));
+    EXPECT_TRUE(db::createTable(*conn, sampleDef()));
+    EXPECT_FALSE(db::createTable(*conn, itemsDef()));
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from ardata")).toInt(), 0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from items")).toInt(), 1);
+}
+
+TEST_F(EngineTest, FieldRulesApplyToRowWritesAndToSqlStatements)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());
+    const qint64 id = db::insertRow(*conn, QStringLiteral("ardata"),
+                                    {{QStringLiteral("arpcode"), QStringLiteral("ABCDE")},
+                                     {QStringLiteral("dirname"), QStringLiteral("c:\\Data")},
+                                     {QStringLiteral("amount"), 1.005},
+                                     {QStringLiteral("qty"), 2.00005},
+                                     {QStringLiteral("since"), QDate(2024, 2, 29)},
+                                     {QStringLiteral("odinv"), true}});
+    const db::Result r = conn->select(QStringLiteral("select arpcode, dirname, amount, qty, since, odinv from ardata where rowid = ?"), {id});
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("ABCD"));
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("C:\\DATA"));
+    EXPECT_DOUBLE_EQ(r.rows[0][2].toDouble(), 1.01);
+    EXPECT_DOUBLE_EQ(r.rows[0][3].toDouble(), 2.0001);
+    EXPECT_EQ(r.rows[0][4].toString(), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(r.rows[0][5].toInt(), 1);
+
+    // The same rules hold for rows written by SQL text.
+    conn->exec(QStringLiteral("insert into ardata (arpcode, dirname, amount, stmt) values ('WXYZ12', 'abc', 2.675, 'False')"));
+    conn->exec(QStringLiteral("update ardata set amount = -0.125 where arpcode = 'ABCD'"));
+    const db::Result s = conn->select(QStringLiteral("select arpcode, dirname, amount, stmt from ardata order by record"));
+    EXPECT_EQ(s.rows[0][2].toDouble(), -0.13);
+    EXPECT_EQ(s.rows[1][0].toString(), QStringLiteral("WXYZ"));
+    EXPECT_EQ(s.rows[1][1].toString(), QStringLiteral("ABC"));
+    EXPECT_DOUBLE_EQ(s.rows[1][2].toDouble(), 2.68);
+    EXPECT_EQ(s.rows[1][3].toInt(), 0);
+}
+
+TEST_F(EngineTest, UnassignedFieldsTakeEveryDefault)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());
+    db::insertRow(*conn, QStringLiteral("ardata"), {});
+    conn->exec(QStringLiteral("insert into ardata (remarks) values ('by sql')"));
+    const db::Result r = conn->select(QStringLiteral("select record, arpcode, arpname, dirname, arpterms, link, amount, qty, rate, stmt, odinv, since from ardata order by record"));
+    ASSERT_EQ(r.rows.size(), 2);
+    for (const auto& row : r.rows) {
+        EXPECT_EQ(row[1].toString(), QStringLiteral("New "));  // "New Code" cut to the field's 4 characters
+        EXPECT_EQ(row[2].toString(), QStringLiteral("New Name"));
+        EXPECT_TRUE(row[3].isNull());
+        EXPECT_EQ(row[4].toInt(), 30);
+        EXPECT_EQ(row[5].toInt(), -1);
+        EXPECT_EQ(row[6].toDouble(), 0.0);
+        EXPECT_EQ(row[7].toDouble(), 0.0);
+        EXPECT_TRUE(row[8].isNull());
+        EXPECT_EQ(row[9].toInt(), 1);
+        EXPECT_EQ(row[10].toInt(), 0);
+        EXPECT_TRUE(row[11].isNull());
+    }
+    EXPECT_EQ(r.rows[0][0].toInt(), 1);
+    EXPECT_EQ(r.rows[1][0].toInt(), 2);
+}
+
+TEST_F(EngineTest, ExactSumsOfAmounts)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, itemsDef());
+    for (double v : {0.10, 0.20, -0.30}) db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("amount"), v}});
+    const db::Result r = conn->select(QStringLiteral("select sum(amount), total(amount), sum(qty), sum(amount) over (order by record) from items order by record"));
+    EXPECT_EQ(r.rows[0][0].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[0][1].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[0][2].typeId(), QMetaType::LongLong);  // integers stay integers
+    const db::Result w = conn->select(QStringLiteral("select sum(amount) over (order by record rows unbounded preceding) from items order by record"));
+    ASSERT_EQ(w.rows.size(), 3);
+    EXPECT_EQ(w.rows[1][0].toDouble(), 0.3);
+    EXPECT_EQ(w.rows[2][0].toDouble(), 0.0);
+    // Empty input: sum is null, total is 0; values that are not amounts are summed as they are.
+    EXPECT_TRUE(conn->scalar(QStringLiteral("select sum(amount) from items where 0")).isNull());
+    EXPECT_EQ(conn->scalar(QStringLiteral("select total(amount) from items where 0")).toDouble(), 0.0);
+    EXPECT_NEAR(conn->scalar(QStringLiteral("select sum(x) from (select 1.0/3 as x union all select 2.0/3)")).toDouble(), 1.0, 1e-12);
+    EXPECT_EQ(db::bcdRound(-2.675, 2), -2.68);
+    EXPECT_EQ(db::bcdRound(1.005, 2), 1.01);
+}
+
+TEST_F(EngineTest, AutoIncStartsAtOneContinuesAfterExplicitValuesAndIsNeverReused)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, itemsDef());
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {}), 1);
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("record"), 50}}), 50);
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {}), 51);
+    conn->exec(QStringLiteral("delete from items where record >= 50"));
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {}), 52);
+    EXPECT_EQ(db::lastAutoInc(*conn, QStringLiteral("items")), 52);
+    db::setLastAutoInc(*conn, QStringLiteral("items"), 909);
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {}), 910);
+    // Kept across a rebuild of the table.
+    db::rebuildTable(*conn, QStringLiteral("items"));
+    EXPECT_EQ(db::insertRow(*conn, QStringLiteral("items"), {}), 911);
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from items")).toInt(), 4);
+}
+
+TEST_F(EngineTest, TransactionsCoverEveryDatabaseOfTheFolder)
+{
+    db::Database data(QStringLiteral("MyData"), tmp.path());
+    db::Database mainData(QStringLiteral("MyMainData"), tmp.path());
+    db::createTable(data.connection(), itemsDef());
+    EXPECT_EQ(&data.connection(), &mainData.connection());
+    EXPECT_EQ(db::Database::find(QStringLiteral("mydata")), &data);
+
+    data.startTransaction();
+    EXPECT_TRUE(mainData.inTransaction());
+    db::insertRow(data.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("A")}});
+    db::insertRow(mainData.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("B")}});
+    data.rollback();
+    EXPECT_EQ(data.connection().scalar(QStringLiteral("select count(*) from items")).toInt(), 0);
+
+    // A save that throws half way leaves the folder as it was.
+    auto save = [&] {
+        db::Transaction tr(data);
+        db::insertRow(data.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("C")}});
+        db::insertRow(data.connection(), QStringLiteral("nosuchtable"), {{QStringLiteral("code"), QStringLiteral("D")}});
+        tr.commit();
+    };
+    EXPECT_THROW(save(), db::Error);
+    EXPECT_FALSE(data.inTransaction());
+    EXPECT_EQ(data.connection().scalar(QStringLiteral("select count(*) from items")).toInt(), 0);
+
+    // Outside a transaction each write commits at once: another connection sees it.
+    db::insertRow(data.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("E")}});
+    auto other = db::Connection::openPrivate(tmp.path());
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from items")).toInt(), 1);
+    EXPECT_THROW(data.commit(), db::Error);
+}
+
+TEST_F(EngineTest, RepointReturnsToTheOldFolderOnFailure)
+{
+    const QString a = tmp.sub(QStringLiteral("a"));
+    const QString b = tmp.sub(QStringLiteral("b"));
+    db::Database data(QStringLiteral("MyData"), a);
+    db::createTable(data.connection(), itemsDef());
+    data.repoint(b);
+    EXPECT_FALSE(db::tableExists(data.connection(), QStringLiteral("items")));
+    EXPECT_THROW(data.repoint(tmp.path() + QStringLiteral("/missing")), db::Error);
+    EXPECT_EQ(data.directory(), b);
+    EXPECT_TRUE(data.connected());
+    data.repoint(a);
+    EXPECT_TRUE(db::tableExists(data.connection(), QStringLiteral("items")));
+}
+
+TEST_F(EngineTest, TwoProcessesInsertingTogetherLoseNothing)
+{
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        db::createTable(*conn, itemsDef());
+    }
+    db::Session::closeAll();
+    QProcess p1;
+    QProcess p2;
+    const QString helper = TempFolder::helperProgram(QStringLiteral("db_helper"));
+    p1.start(helper, {QStringLiteral("insert"), tmp.path(), QStringLiteral("P1"), QStringLiteral("2000"), QStringLiteral("10")});
+    p2.start(helper, {QStringLiteral("insert"), tmp.path(), QStringLiteral("P2"), QStringLiteral("2000"), QStringLiteral("10")});
+    ASSERT_TRUE(p1.waitForFinished(300000));
+    ASSERT_TRUE(p2.waitForFinished(300000));
+    EXPECT_EQ(p1.exitCode(), 0) << p1.readAllStandardError().toStdString();
+    EXPECT_EQ(p2.exitCode(), 0) << p2.readAllStandardError().toStdString();
+    auto conn = db::Connection::forFolder(tmp.path());
+    const db::Result r = conn->select(QStringLiteral("select code, count(*), count(distinct qty), count(distinct record) from items group by code order by code"));
+    ASSERT_EQ(r.rows.size(), 2);
+    for (const auto& row : r.rows) {
+        EXPECT_EQ(row[1].toInt(), 2000);
+        EXPECT_EQ(row[2].toInt(), 2000);
+        EXPECT_EQ(row[3].toInt(), 2000);
+    }
+}
+
+TEST_F(EngineTest, EditOfARowChangedOrDeletedElsewhereRaises8708)
+{
+    auto mine = db::Connection::forFolder(tmp.path());
+    db::createTable(*mine, itemsDef());
+    const qint64 id = db::insertRow(*mine, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("A")}, {QStringLiteral("amount"), 1.5}});
+    const db::FieldValues read{{QStringLiteral("code"), QStringLiteral("A")}, {QStringLiteral("qty"), 0}, {QStringLiteral("amount"), 1.5}};
+
+    // Unchanged since read: the edit goes through.
+    db::updateRow(*mine, QStringLiteral("items"), id, read, {{QStringLiteral("qty"), 5}});
+    EXPECT_EQ(mine->scalar(QStringLiteral("select qty from items")).toInt(), 5);
+
+    auto other = db::Connection::openPrivate(tmp.path());
+    other->exec(QStringLiteral("update items set code = 'B'"));
+    const db::FieldValues read2{{QStringLiteral("code"), QStringLiteral("A")}, {QStringLiteral("qty"), 5}, {QStringLiteral("amount"), 1.5}};
+    try {
+        db::updateRow(*mine, QStringLiteral("items"), id, read2, {{QStringLiteral("qty"), 6}});
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrRecordChanged);
+    }
+    EXPECT_EQ(mine->scalar(QStringLiteral("select qty from items")).toInt(), 5);
+
+    other->exec(QStringLiteral("delete from items"));
+    const db::FieldValues read3{{QStringLiteral("code"), QStringLiteral("B")}, {QStringLiteral("qty"), 5}};
+    try {
+        db::updateRow(*mine, QStringLiteral("items"), id, read3, {{QStringLiteral("qty"), 7}});
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrRecordChanged);
+    }
+    EXPECT_EQ(mine->scalar(QStringLiteral("select count(*) from items")).toInt(), 0);
+    EXPECT_THROW(db::deleteRow(*mine, QStringLiteral("items"), id), db::Error);
+}
+
+TEST_F(EngineTest, WriterBlockedByAnotherConnectionGetsALockError)
+{
+    auto mine = db::Connection::forFolder(tmp.path());
+    db::createTable(*mine, itemsDef());
+    auto other = db::Connection::openPrivate(tmp.path());
+    other->begin();
+    db::insertRow(*other, QStringLiteral("items"), {});
+    mine->setBusyTimeout(200);
+    try {
+        db::insertRow(*mine, QStringLiteral("items"), {});
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrRecordLocked);
+    }
+    try {
+        mine->begin();
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrTableLocked);
+    }
+    other->rollback();
+    db::insertRow(*mine, QStringLiteral("items"), {});
+}
+
+TEST_F(EngineTest, EncryptedTablesNeedThePassword)
+{
+    db::TableDef secret;
+    secret.name = QStringLiteral("prefer");
+    secret.encrypted = true;
+    secret.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+                  << db::field(QStringLiteral("coname"), QStringLiteral("String(50)"));
+    const QString marker = QStringLiteral("PLAINTEXT-MARKER-%1").arg(12345);
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        db::createTable(*conn, secret);
+        db::createTable(*conn, itemsDef());
+        db::insertRow(*conn, QStringLiteral("prefer"), {{QStringLiteral("coname"), marker}});
+        EXPECT_EQ(db::readTableDef(*conn, QStringLiteral("prefer")).encrypted, true);
+    }
+    db::Session::closeAll();
+    QFile f(tmp.path() + QStringLiteral("/secure.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_GT(raw.size(), 0);
+    EXPECT_FALSE(raw.contains(marker.toUtf8()));
+    EXPECT_FALSE(raw.contains("SQLite format 3"));
+
+    // A wrong password: the plain tables open, the encrypted ones fail clearly.
+    db::Session::setTablePassword(QStringLiteral("wrong"));
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        EXPECT_FALSE(conn->secureAvailable());
+        EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from items")).toInt(), 0);
+        try {
+            db::readTableDef(*conn, QStringLiteral("prefer"));
+            FAIL() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrBadKey);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("password")));
+        }
+    }
+    db::Session::closeAll();
+    db::Session::setTablePassword(QString());
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        EXPECT_THROW(db::insertRow(*conn, QStringLiteral("prefer"), {}), db::Error);
+    }
+    db::Session::closeAll();
+    db::Session::setTablePassword(QStringLiteral("Secret-Pass"));
+    auto conn = db::Connection::forFolder(tmp.path());
+    EXPECT_EQ(conn->scalar(QStringLiteral("select coname from prefer")).toString(), marker);
+}
+
+TEST_F(EngineTest, BadDefinitionsAreRefusedAndLeaveNothing)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    struct Case {
+        const char* what;
+        db::FieldDef field;
+        const char* expected;
+    } cases[] = {
+        {"unknown type", db::field(QStringLiteral("amount"), QStringLiteral("Money(2)")), "amount"},
+        {"duplicate", db::field(QStringLiteral("CODE"), QStringLiteral("String(5)")), "CODE"},
+        {"long name", db::field(QString(80, 'x'), QStringLiteral("Integer")), "xxxx"},
+        {"string without size", db::field(QStringLiteral("name"), QStringLiteral("String")), "name"},
+    };
+    for (const auto& c : cases) {
+        db::TableDef def = itemsDef();
+        def.fields << c.field;
+        try {
+            db::createTable(*conn, def);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrBadDefinition) << c.what;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("items"))) << c.what;
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.expected))) << c.what << e.message().toStdString();
+        }
+        EXPECT_FALSE(db::tableExists(*conn, QStringLiteral("items"))) << c.what;
+    }
+    // An engine failure part way through creation (an index name already
+    // taken) leaves no table behind.
+    conn->exec(QStringLiteral("create table other (x text); create index clash__code on other (x)"));
+    db::TableDef clash = itemsDef();
+    clash.name = QStringLiteral("clash");
+    EXPECT_THROW(db::createTable(*conn, clash), db::Error);
+    EXPECT_FALSE(db::tableExists(*conn, QStringLiteral("clash")));
+}
+
+TEST_F(EngineTest, MemoryTablesAndRepair)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, itemsDef());
+    for (int i = 0; i < 5; ++i) db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("C%1").arg(i)}});
+    conn->exec(QStringLiteral("create table mem.scratch as select code from items"));
+    EXPECT_EQ(conn->schemaOf(QStringLiteral("\\memory\\scratch")), QStringLiteral("mem"));
+    EXPECT_TRUE(db::tableExists(*conn, QStringLiteral("\\memory\\scratch")));
+    EXPECT_FALSE(QFile::exists(tmp.path() + QStringLiteral("/scratch")));
+
+    QString msg;
+    EXPECT_TRUE(db::quickCheck(*conn, &msg)) << msg.toStdString();
+    EXPECT_TRUE(db::integrityCheck(*conn, &msg)) << msg.toStdString();
+    db::reindex(*conn, QStringLiteral("items"));
+    db::reindex(*conn);
+    db::rebuildTable(*conn, QStringLiteral("items"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("select group_concat(code) from items")).toString(), QStringLiteral("C0,C1,C2,C3,C4"));
+    // The rebuilt table keeps its indexes and field rules.
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and tbl_name='items'")).toInt(), 1);
+    conn->exec(QStringLiteral("insert into items (code) values ('12345678901234')"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("select max(length(code)) from items")).toInt(), 10);
+}

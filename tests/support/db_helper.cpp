@@ -1,0 +1,70 @@
+// A second process for the engine tests: it works on a folder the test gives
+// it, as another workstation would.
+//   db_helper insert <folder> <tag> <rows> <rows-per-transaction>
+//   db_helper describe <folder> <table>
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() < 3) {
+        return 2;
+    }
+    const QString mode = args[1];
+    const QString folder = args[2];
+    try {
+        if (mode == QLatin1String("insert") && args.size() >= 6) {
+            auto conn = db::Connection::forFolder(folder);
+            const QString tag = args[3];
+            const int rows = args[4].toInt();
+            const int per = args[5].toInt();
+            for (int i = 0; i < rows; i += per) {
+                db::Transaction tr(*conn);
+                for (int j = i; j < i + per && j < rows; ++j) {
+                    db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), tag}, {QStringLiteral("qty"), j}});
+                }
+                tr.commit();
+            }
+            return 0;
+        }
+        if (mode == QLatin1String("describe") && args.size() >= 4) {
+            auto conn = db::Connection::forFolder(folder);
+            const db::TableDef def = db::readTableDef(*conn, args[3]);
+            QJsonArray fields;
+            for (const auto& f : def.fields) {
+                fields.append(QStringLiteral("%1|%2|%3|%4|%5").arg(f.name, db::fieldTypeName(f.type)).arg(f.size)
+                                  .arg(f.hasDefault() ? f.defaultValue : QStringLiteral("<none>")).arg(f.upperCase));
+            }
+            QJsonArray indexes;
+            for (const auto& i : def.indexes) {
+                indexes.append(QStringLiteral("%1|%2|%3|%4").arg(i.name, i.fields.join(';')).arg(i.primary).arg(i.descending));
+            }
+            QJsonObject o;
+            o[QStringLiteral("fields")] = fields;
+            o[QStringLiteral("indexes")] = indexes;
+            o[QStringLiteral("description")] = def.description;
+            o[QStringLiteral("locale")] = def.locale;
+            o[QStringLiteral("major")] = def.userMajorVersion;
+            o[QStringLiteral("minor")] = def.userMinorVersion;
+            o[QStringLiteral("encrypted")] = def.encrypted;
+            out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+            return 0;
+        }
+    } catch (const db::Error& e) {
+        err << "db error " << e.code() << ": " << e.message() << "\n";
+        return 1;
+    }
+    err << "bad arguments\n";
+    return 2;
+}
