@@ -2,6 +2,7 @@
 
 #include "platform/db/cryptvfs.h"
 #include "platform/db/decimal.h"
+#include "platform/db/sqlfunctions.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,7 +38,9 @@ SessionState& session()
     return s;
 }
 
-thread_local QHash<QString, std::weak_ptr<Connection>> t_connections;
+// Connections stay open until Session::closeAll(), so that memory tables and
+// the connection itself outlive any one holder.
+thread_local QHash<QString, std::shared_ptr<Connection>> t_connections;
 
 QHash<QString, Database*>& databases()
 {
@@ -242,9 +245,7 @@ std::shared_ptr<Connection> Connection::forFolder(const QString& folder)
 {
     const QString key = canonicalFolder(folder);
     auto it = t_connections.find(key);
-    if (it != t_connections.end()) {
-        if (auto c = it->lock()) return c;
-    }
+    if (it != t_connections.end()) return it.value();
     auto c = openPrivate(key);
     t_connections.insert(key, c);
     return c;
@@ -261,6 +262,8 @@ Connection::Connection(const QString& folder) : folder_(folder) {}
 
 Connection::~Connection()
 {
+    for (auto* st : statementCache_) sqlite3_finalize(st);
+    statementCache_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -279,6 +282,7 @@ void Connection::open()
         throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(folder_));
     }
     cryptvfs::ensureRegistered();
+    registerDialect();
     static std::once_flag tuned;
     std::call_once(tuned, [] {
         // SQLite's page cache frees and re-allocates pages constantly; giving
@@ -296,6 +300,10 @@ void Connection::open()
         throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
     }
     sqlite3_extended_result_codes(db_, 0);
+    // A double-quoted name is a name, never a string: a misspelt column must
+    // fail rather than compare against its own name.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 125);
     try {
@@ -505,11 +513,51 @@ Result Connection::select(const QString& sql, const QVariantMap& params)
     return r;
 }
 
+sqlite3_stmt* Connection::cachedStatement(const QString& sql)
+{
+    auto it = statementCache_.find(sql);
+    if (it != statementCache_.end()) return it.value();
+    if (statementCache_.size() >= 128) {
+        for (auto* st : statementCache_) sqlite3_finalize(st);
+        statementCache_.clear();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throwLastError(rc, sql);
+    }
+    if (!stmt) throw Error(ErrEngine, QStringLiteral("Empty SQL statement"), sql);
+    statementCache_.insert(sql, stmt);
+    return stmt;
+}
+
+namespace {
+
+// Resets a cached statement however its use ends.
+struct StatementUse {
+    sqlite3_stmt* stmt;
+    ~StatementUse()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
 qint64 Connection::execute(const QString& sql, const QVariantList& params)
 {
-    Statement st(*this, sql);
-    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
-    while (st.step()) {
+    StatementUse use{cachedStatement(sql)};
+    for (int i = 0; i < params.size(); ++i) bindValue(use.stmt, i + 1, params[i]);
+    for (;;) {
+        const int rc = sqlite3_step(use.stmt);
+        if (rc == SQLITE_ROW) continue;
+        if (rc == SQLITE_DONE) break;
+        sqlite3_reset(use.stmt);
+        throwLastError(rc, sql);
     }
     return sqlite3_changes64(db_);
 }
@@ -525,10 +573,13 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
-    Statement st(*this, sql);
-    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
-    if (st.step()) return st.column(0);
-    return QVariant();
+    StatementUse use{cachedStatement(sql)};
+    for (int i = 0; i < params.size(); ++i) bindValue(use.stmt, i + 1, params[i]);
+    const int rc = sqlite3_step(use.stmt);
+    if (rc == SQLITE_ROW) return readColumn(use.stmt, 0);
+    if (rc == SQLITE_DONE) return QVariant();
+    sqlite3_reset(use.stmt);
+    throwLastError(rc, sql);
 }
 
 qint64 Connection::lastInsertRowId() const

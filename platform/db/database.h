@@ -68,8 +68,9 @@ private:
 
 class Connection {
 public:
-    // The shared connection of this thread for the folder; opened when needed.
-    // Throws db::Error when the folder cannot be opened.
+    // The shared connection of this thread for the folder; opened when needed
+    // and kept open until Session::closeAll(). Throws db::Error when the
+    // folder cannot be opened.
     static std::shared_ptr<Connection> forFolder(const QString& folder);
     // A private connection, not shared (worker threads, tests of several users).
     static std::shared_ptr<Connection> openPrivate(const QString& folder);
@@ -132,6 +133,9 @@ private:
     sqlite3* db_ = nullptr;
     bool secureOk_ = false;
     QString secureError_;
+    // Prepared statements of execute() and scalar(), reused by their text.
+    sqlite3_stmt* cachedStatement(const QString& sql);
+    QHash<QString, sqlite3_stmt*> statementCache_;
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
 };
@@ -196,7 +200,8 @@ struct Session {
     static QString programDir();
     static void setPrivateDir(const QString& dir);
     static QString privateDir();
-    // Drops every shared connection of this thread (tests and company switch).
+    // Closes every shared connection of this thread (those still held
+    // elsewhere close when released).
     static void closeAll();
 };
 

@@ -34,19 +34,19 @@ QString lit(const QString& text)
 QString sqlType(FieldType t)
 {
     switch (t) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt:
-    case FieldType::Boolean:
-    case FieldType::AutoInc:
-        return QStringLiteral("INTEGER");
-    case FieldType::Float:
-    case FieldType::BCD:
-        return QStringLiteral("REAL");
-    case FieldType::Blob:
-        return QStringLiteral("BLOB");
-    default:
-        return QStringLiteral("TEXT");
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+        case FieldType::AutoInc:
+            return QStringLiteral("INTEGER");
+        case FieldType::Float:
+        case FieldType::BCD:
+            return QStringLiteral("REAL");
+        case FieldType::Blob:
+            return QStringLiteral("BLOB");
+        default:
+            return QStringLiteral("TEXT");
     }
 }
 
@@ -70,46 +70,46 @@ QString defaultClause(const FieldDef& f)
     if (!f.hasDefault()) return QString();
     const QString d = f.defaultValue;
     switch (f.type) {
-    case FieldType::Boolean:
-        if (d.trimmed().isEmpty()) return QString();
-        return QStringLiteral(" DEFAULT ") + (isTrueText(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt: {
-        bool ok = false;
-        const qlonglong v = d.trimmed().toLongLong(&ok);
-        return ok ? QStringLiteral(" DEFAULT %1").arg(v) : QString();
-    }
-    case FieldType::Float:
-    case FieldType::BCD: {
-        bool ok = false;
-        double v = d.trimmed().toDouble(&ok);
-        if (!ok) return QString();
-        if (f.type == FieldType::BCD) v = bcdRound(v, f.size);
-        return QStringLiteral(" DEFAULT ") + QString::number(v, 'g', 17);
-    }
-    case FieldType::AutoInc:
-        return QString();
-    case FieldType::Date: {
-        const QString dt = parseDateText(d.trimmed());
-        if (!dt.isEmpty()) return QStringLiteral(" DEFAULT ") + lit(dt);
-        if (d.trimmed().compare(QLatin1String("current_date"), Qt::CaseInsensitive) == 0) {
-            return QStringLiteral(" DEFAULT CURRENT_DATE");
+        case FieldType::Boolean:
+            if (d.trimmed().isEmpty()) return QString();
+            return QStringLiteral(" DEFAULT ") + (isTrueText(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt: {
+            bool ok = false;
+            const qlonglong v = d.trimmed().toLongLong(&ok);
+            return ok ? QStringLiteral(" DEFAULT %1").arg(v) : QString();
         }
-        return QString();
-    }
-    case FieldType::DateTime:
-        if (d.trimmed().compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0) {
-            return QStringLiteral(" DEFAULT CURRENT_TIMESTAMP");
+        case FieldType::Float:
+        case FieldType::BCD: {
+            bool ok = false;
+            double v = d.trimmed().toDouble(&ok);
+            if (!ok) return QString();
+            if (f.type == FieldType::BCD) v = bcdRound(v, f.size);
+            return QStringLiteral(" DEFAULT ") + QString::number(v, 'g', 17);
         }
-        return d.trimmed().isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + lit(d.trimmed());
-    case FieldType::String: {
-        QString v = d.left(f.size);
-        if (f.upperCase) v = v.toUpper();
-        return QStringLiteral(" DEFAULT ") + lit(v);
-    }
-    default:
-        return QStringLiteral(" DEFAULT ") + lit(d);
+        case FieldType::AutoInc:
+            return QString();
+        case FieldType::Date: {
+            const QString dt = parseDateText(d.trimmed());
+            if (!dt.isEmpty()) return QStringLiteral(" DEFAULT ") + lit(dt);
+            if (d.trimmed().compare(QLatin1String("current_date"), Qt::CaseInsensitive) == 0) {
+                return QStringLiteral(" DEFAULT CURRENT_DATE");
+            }
+            return QString();
+        }
+        case FieldType::DateTime:
+            if (d.trimmed().compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0) {
+                return QStringLiteral(" DEFAULT CURRENT_TIMESTAMP");
+            }
+            return d.trimmed().isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + lit(d.trimmed());
+        case FieldType::String: {
+            QString v = d.left(f.size);
+            if (f.upperCase) v = v.toUpper();
+            return QStringLiteral(" DEFAULT ") + lit(v);
+        }
+        default:
+            return QStringLiteral(" DEFAULT ") + lit(d);
     }
 }
 
@@ -163,9 +163,9 @@ TableDef fromJson(const QString& name, const QJsonObject& o)
             typeText += QStringLiteral("(%1)").arg(size);
         }
         if (f[QStringLiteral("upper")].toBool()) typeText += QStringLiteral(" upper case");
-        FieldDef fd = f.contains(QStringLiteral("default"))
-                          ? field(f[QStringLiteral("name")].toString(), typeText, f[QStringLiteral("default")].toString())
-                          : field(f[QStringLiteral("name")].toString(), typeText);
+        FieldDef fd = f.contains(QStringLiteral("default")) ? field(f[QStringLiteral("name")].toString(), typeText,
+                                                                    f[QStringLiteral("default")].toString())
+                                                            : field(f[QStringLiteral("name")].toString(), typeText);
         fd.size = size;
         def.fields.append(fd);
     }
@@ -185,10 +185,16 @@ TableDef fromJson(const QString& name, const QJsonObject& o)
     return def;
 }
 
-// Per-connection cache of stored definitions: the row writes look fields up
-// for every row.
+// Per-connection cache of where each table lives and its stored definition:
+// the row writes look fields up for every row. A schema change by another
+// connection shows as an engine error, after which the entry is read again.
+struct CachedTable {
+    QString schema;
+    TableDef def;
+};
+
 struct DefCache {
-    QHash<QString, TableDef> defs;  // key: schema + "." + lower-case name
+    QHash<QString, CachedTable> tables;  // key: lower-case table name as given
 };
 
 QHash<Connection*, DefCache>& caches()
@@ -199,11 +205,9 @@ QHash<Connection*, DefCache>& caches()
 
 void forget(Connection& conn, const QString& table)
 {
-    auto& c = caches()[&conn];
-    for (auto it = c.defs.begin(); it != c.defs.end();) {
-        if (it.key().section('.', 1) == table.toLower()) it = c.defs.erase(it);
-        else ++it;
-    }
+    Q_UNUSED(table);
+    // Memory and program tables can share a base name; drop every entry.
+    caches()[&conn].tables.clear();
 }
 
 void ensureCatalog(Connection& conn, const QString& schema)
@@ -215,8 +219,10 @@ void ensureCatalog(Connection& conn, const QString& schema)
 
 bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
 {
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?").arg(q(schema)),
-                       {table}).toInt() > 0;
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?")
+                           .arg(q(schema)),
+                       {table})
+               .toInt() > 0;
 }
 
 // The schema of a program table; throws the password error when the table
@@ -243,17 +249,33 @@ QString baseName(const QString& table)
 
 const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
 {
-    const QString schema = schemaForTable(conn, table, true);
-    const QString name = baseName(table);
-    const QString key = schema + QLatin1Char('.') + name.toLower();
     auto& c = caches()[&conn];
-    auto it = c.defs.find(key);
-    if (it == c.defs.end()) {
-        TableDef def = readTableDef(conn, table);
-        it = c.defs.insert(key, def);
+    const QString key = table.toLower();
+    auto it = c.tables.find(key);
+    if (it == c.tables.end()) {
+        CachedTable entry;
+        entry.schema = schemaForTable(conn, table, true);
+        entry.def = readTableDef(conn, table);
+        it = c.tables.insert(key, entry);
     }
-    if (schemaOut) *schemaOut = schema;
-    return it.value();
+    if (schemaOut) *schemaOut = it->schema;
+    return it->def;
+}
+
+// Runs a row write; when the cached layout was stale (the table was changed
+// by another connection) the cache is dropped and the write tried once more.
+template <typename F>
+auto withFreshLayout(Connection& conn, const QString& table, F&& write)
+{
+    try {
+        return write();
+    } catch (const Error& e) {
+        const bool layout = e.code() == ErrNoTable || e.message().contains(QLatin1String("no such column")) ||
+                            e.message().contains(QLatin1String("has no column"));
+        if (!layout) throw;
+        forget(conn, table);
+        return write();
+    }
 }
 
 // Triggers that apply the field rules to rows written by any SQL statement:
@@ -278,8 +300,10 @@ QStringList triggerStatements(const QString& schema, const TableDef& def)
             sets << QStringLiteral("%1 = bcdround(%1,%2)").arg(c).arg(f.size);
         } else if (f.type == FieldType::Boolean) {
             conds << QStringLiteral("(NEW.%1 IS NOT NULL AND NEW.%1 NOT IN (0,1))").arg(c);
-            sets << QStringLiteral("%1 = CASE WHEN %1 IS NULL THEN NULL WHEN lower(%1) IN ('true','t','yes') THEN 1 "
-                                   "WHEN lower(%1) IN ('false','f','no','') THEN 0 WHEN %1 <> 0 THEN 1 ELSE 0 END").arg(c);
+            sets << QStringLiteral(
+                        "%1 = CASE WHEN %1 IS NULL THEN NULL WHEN lower(%1) IN ('true','t','yes') THEN 1 "
+                        "WHEN lower(%1) IN ('false','f','no','') THEN 0 WHEN %1 <> 0 THEN 1 ELSE 0 END")
+                        .arg(c);
         }
     }
     if (conds.isEmpty()) return {};
@@ -287,9 +311,11 @@ QStringList triggerStatements(const QString& schema, const TableDef& def)
     const QString set = sets.join(QStringLiteral(", "));
     const QString t = q(def.name);
     QStringList out;
-    out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+    out << QStringLiteral(
+               "CREATE TRIGGER %1.%2 AFTER INSERT ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
                .arg(q(schema), q(def.name + QStringLiteral("__rules_ins")), t, when, set);
-    out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+    out << QStringLiteral(
+               "CREATE TRIGGER %1.%2 AFTER UPDATE ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
                .arg(q(schema), q(def.name + QStringLiteral("__rules_upd")), t, when, set);
     return out;
 }
@@ -320,10 +346,12 @@ QStringList indexStatements(const QString& schema, const TableDef& def)
             const FieldDef* f = def.findField(i.fields.first());
             if (f && f->type == FieldType::AutoInc) continue;  // the AutoInc field is the rowid
         }
-        const QString name = def.name + QStringLiteral("__") + (i.name.isEmpty() ? QStringLiteral("primary%1").arg(n) : i.name);
+        const QString name =
+            def.name + QStringLiteral("__") + (i.name.isEmpty() ? QStringLiteral("primary%1").arg(n) : i.name);
         const bool unique = i.unique && !i.fields.contains(QStringLiteral("RecordID"), Qt::CaseInsensitive);
         out << QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
-                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), q(schema), q(name), q(def.name), cols.join(QStringLiteral(", ")));
+                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), q(schema), q(name), q(def.name),
+                        cols.join(QStringLiteral(", ")));
     }
     return out;
 }
@@ -367,6 +395,15 @@ bool tableExists(Connection& conn, const QString& table)
     return false;
 }
 
+bool hasStoredDefinition(Connection& conn, const QString& table)
+{
+    if (isMemoryName(table)) return false;
+    const QString schema = schemaForTable(conn, table, false);
+    if (schema.isEmpty() || schema == QLatin1String("mem")) return false;
+    ensureCatalog(conn, schema);
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {table}).toInt() > 0;
+}
+
 bool createTable(Connection& conn, const TableDef& def)
 {
     validateTableDef(def);
@@ -384,11 +421,13 @@ bool createTable(Connection& conn, const TableDef& def)
     try {
         ensureCatalog(conn, schema);
         for (const auto& s : createStatements(schema, def)) conn.exec(s);
-        conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(q(schema), kCatalog),
-                     {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
-                      def.encrypted ? 1 : 0,
-                      QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        conn.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                .arg(q(schema), kCatalog),
+            {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion, def.encrypted ? 1 : 0,
+             QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
         conn.exec(QStringLiteral("RELEASE ledgro_create"));
     } catch (...) {
         try {
@@ -431,8 +470,11 @@ TableDef readTableDef(Connection& conn, const QString& table)
     const QString name = baseName(table);
     if (schema != QLatin1String("mem")) {
         ensureCatalog(conn, schema);
-        const Result r = conn.select(QStringLiteral("SELECT name, description, locale, major, minor, encrypted, definition "
-                                                    "FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {name});
+        const Result r =
+            conn.select(QStringLiteral("SELECT name, description, locale, major, minor, encrypted, definition "
+                                       "FROM %1.%2 WHERE name = ?")
+                            .arg(q(schema), kCatalog),
+                        {name});
         if (!r.rows.isEmpty()) {
             const Row& row = r.rows.first();
             TableDef def = fromJson(row[0].toString(), QJsonDocument::fromJson(row[6].toString().toUtf8()).object());
@@ -452,8 +494,11 @@ TableDef readTableDef(Connection& conn, const QString& table)
     for (const auto& c : cols.rows) {
         const QString t = c[1].toString().toUpper();
         QString typeText = QStringLiteral("Memo");
-        if (t.contains(QLatin1String("INT"))) typeText = QStringLiteral("Integer");
-        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC"))) typeText = QStringLiteral("Float");
+        if (t.contains(QLatin1String("INT")))
+            typeText = QStringLiteral("Integer");
+        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+                 t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")))
+            typeText = QStringLiteral("Float");
         def.fields.append(field(c[0].toString(), typeText));
     }
     return def;
@@ -470,11 +515,53 @@ void redefineTable(Connection& conn, const TableDef& def)
     for (const auto& f : def.fields) {
         if (old.findField(f.name)) kept << q(f.name);
     }
+    const auto sameFields = [&] {
+        if (old.fields.size() != def.fields.size()) return false;
+        for (int i = 0; i < def.fields.size(); ++i) {
+            const FieldDef& a = old.fields[i];
+            const FieldDef& b = def.fields[i];
+            if (a.name != b.name || a.type != b.type || a.size != b.size || a.upperCase != b.upperCase ||
+                a.hasDefault() != b.hasDefault() || a.defaultValue != b.defaultValue) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (sameFields()) {
+        // Only the indexes or the table parameters change: no copy of the rows.
+        conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
+        try {
+            const Result objs = conn.select(
+                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE tbl_name = ? AND type = 'index' AND sql IS NOT NULL")
+                    .arg(q(schema)),
+                {def.name});
+            for (const auto& o : objs.rows) conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
+            for (const auto& st : indexStatements(schema, def)) conn.exec(st);
+            conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, "
+                                        "definition) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                             .arg(q(schema), kCatalog),
+                         {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
+                          def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+            conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
+        } catch (...) {
+            try {
+                conn.exec(QStringLiteral("ROLLBACK TO ledgro_redefine; RELEASE ledgro_redefine"));
+            } catch (...) {
+            }
+            forget(conn, def.name);
+            throw;
+        }
+        forget(conn, def.name);
+        return;
+    }
     conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
     try {
         conn.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(q(schema), q(def.name), q(tmp)));
         // Old triggers and indexes go with the old table.
-        const Result objs = conn.select(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE tbl_name = ? AND type IN ('index','trigger') AND sql IS NOT NULL").arg(q(schema)), {tmp});
+        const Result objs = conn.select(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE tbl_name = ? AND "
+                                                       "type IN ('index','trigger') AND sql IS NOT NULL")
+                                            .arg(q(schema)),
+                                        {tmp});
         for (const auto& o : objs.rows) {
             conn.exec(QStringLiteral("DROP %1 %2.%3").arg(o[0].toString().toUpper(), q(schema), q(o[1].toString())));
         }
@@ -486,11 +573,13 @@ void redefineTable(Connection& conn, const TableDef& def)
         conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(tmp)));
         conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {tmp});
         ensureCatalog(conn, schema);
-        conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(q(schema), kCatalog),
-                     {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
-                      def.encrypted ? 1 : 0,
-                      QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        conn.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                .arg(q(schema), kCatalog),
+            {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion, def.encrypted ? 1 : 0,
+             QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
         conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
     } catch (...) {
         try {
@@ -510,8 +599,10 @@ QStringList tableNames(Connection& conn)
     QStringList schemas{QStringLiteral("main")};
     if (conn.secureAvailable()) schemas << QStringLiteral("sec");
     for (const auto& s : schemas) {
-        const Result r = conn.select(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                                                    "AND name <> '%2' ORDER BY name").arg(q(s), kCatalog));
+        const Result r = conn.select(
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                           "AND name <> '%2' ORDER BY name")
+                .arg(q(s), kCatalog));
         for (const auto& row : r.rows) names << row[0].toString();
     }
     return names;
@@ -521,7 +612,9 @@ qint64 lastAutoInc(Connection& conn, const QString& table)
 {
     const QString schema = schemaForTable(conn, table, true);
     if (!schemaHasTable(conn, schema, QStringLiteral("sqlite_sequence"))) return 0;
-    return conn.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {baseName(table)}).toLongLong();
+    return conn
+        .scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {baseName(table)})
+        .toLongLong();
 }
 
 void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
@@ -531,8 +624,10 @@ void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
     if (!schemaHasTable(conn, schema, QStringLiteral("sqlite_sequence"))) {
         throw Error(ErrEngine, QStringLiteral("Table \"%1\" has no AutoInc field").arg(name));
     }
-    if (conn.execute(QStringLiteral("UPDATE %1.sqlite_sequence SET seq = ? WHERE name = ?").arg(q(schema)), {value, name}) == 0) {
-        conn.execute(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, ?)").arg(q(schema)), {name, value});
+    if (conn.execute(QStringLiteral("UPDATE %1.sqlite_sequence SET seq = ? WHERE name = ?").arg(q(schema)),
+                     {value, name}) == 0) {
+        conn.execute(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, ?)").arg(q(schema)),
+                     {name, value});
     }
 }
 
@@ -540,66 +635,67 @@ QVariant storageValue(const FieldDef& f, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QVariant();
     switch (f.type) {
-    case FieldType::String: {
-        QString s = value.toString().left(f.size);
-        if (f.upperCase) s = s.toUpper();
-        return s;
-    }
-    case FieldType::Memo:
-        return value.toString();
-    case FieldType::Boolean:
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString().trimmed();
-            if (s.isEmpty()) return QVariant();
-            return isTrueText(s) ? 1 : 0;
+        case FieldType::String: {
+            QString s = value.toString().left(f.size);
+            if (f.upperCase) s = s.toUpper();
+            return s;
         }
-        return value.toBool() ? 1 : 0;
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc: {
-        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-        if (value.typeId() == QMetaType::Double) return static_cast<qlonglong>(std::llround(value.toDouble()));
-        return value.toLongLong();
-    }
-    case FieldType::Float:
-        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-        return value.toDouble();
-    case FieldType::BCD:
-        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-        return bcdRound(value.toDouble(), f.size);
-    case FieldType::Date:
-        if (value.typeId() == QMetaType::QDate) {
-            const QDate d = value.toDate();
-            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        case FieldType::Memo:
+            return value.toString();
+        case FieldType::Boolean:
+            if (value.typeId() == QMetaType::QString) {
+                const QString s = value.toString().trimmed();
+                if (s.isEmpty()) return QVariant();
+                return isTrueText(s) ? 1 : 0;
+            }
+            return value.toBool() ? 1 : 0;
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt:
+        case FieldType::AutoInc: {
+            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+            if (value.typeId() == QMetaType::Double) return static_cast<qlonglong>(std::llround(value.toDouble()));
+            return value.toLongLong();
         }
-        if (value.typeId() == QMetaType::QDateTime) {
-            const QDateTime d = value.toDateTime();
-            return d.isValid() ? QVariant(d.date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-        }
-        {
-            const QString s = value.toString().trimmed();
-            if (s.isEmpty()) return QVariant();
-            const QString d = parseDateText(s.left(10));
-            return d.isEmpty() ? QVariant(s) : QVariant(d);
-        }
-    case FieldType::DateTime:
-        if (value.typeId() == QMetaType::QDateTime) {
-            const QDateTime d = value.toDateTime();
-            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
-        }
-        if (value.typeId() == QMetaType::QDate) {
-            const QDate d = value.toDate();
-            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")) : QVariant();
-        }
-        return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString());
-    case FieldType::Time:
-        if (value.typeId() == QMetaType::QTime) return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-        return value.toString();
-    case FieldType::Blob:
-        return value.toByteArray();
-    default:
-        return value;
+        case FieldType::Float:
+            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+            return value.toDouble();
+        case FieldType::BCD:
+            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
+            return bcdRound(value.toDouble(), f.size);
+        case FieldType::Date:
+            if (value.typeId() == QMetaType::QDate) {
+                const QDate d = value.toDate();
+                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+            }
+            if (value.typeId() == QMetaType::QDateTime) {
+                const QDateTime d = value.toDateTime();
+                return d.isValid() ? QVariant(d.date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+            }
+            {
+                const QString s = value.toString().trimmed();
+                if (s.isEmpty()) return QVariant();
+                const QString d = parseDateText(s.left(10));
+                return d.isEmpty() ? QVariant(s) : QVariant(d);
+            }
+        case FieldType::DateTime:
+            if (value.typeId() == QMetaType::QDateTime) {
+                const QDateTime d = value.toDateTime();
+                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
+            }
+            if (value.typeId() == QMetaType::QDate) {
+                const QDate d = value.toDate();
+                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
+                                   : QVariant();
+            }
+            return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString());
+        case FieldType::Time:
+            if (value.typeId() == QMetaType::QTime) return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+            return value.toString();
+        case FieldType::Blob:
+            return value.toByteArray();
+        default:
+            return value;
     }
 }
 
@@ -607,71 +703,74 @@ QVariant fieldValue(const FieldDef& f, const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull()) return QVariant();
     switch (f.type) {
-    case FieldType::Boolean:
-        return stored.toLongLong() != 0;
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-        return stored.toLongLong();
-    case FieldType::Float:
-    case FieldType::BCD:
-        return stored.toDouble();
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::DateTime: {
-        const QString s = stored.toString();
-        QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        if (!d.isValid()) {
-            const QDate dd = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
+        case FieldType::Boolean:
+            return stored.toLongLong() != 0;
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt:
+        case FieldType::AutoInc:
+            return stored.toLongLong();
+        case FieldType::Float:
+        case FieldType::BCD:
+            return stored.toDouble();
+        case FieldType::Date: {
+            const QDate d = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            return d.isValid() ? QVariant(d) : QVariant();
         }
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::Time: {
-        const QTime t = QTime::fromString(stored.toString(), QStringLiteral("hh:mm:ss"));
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    case FieldType::Blob:
-        return stored.toByteArray();
-    default:
-        return stored.toString();
+        case FieldType::DateTime: {
+            const QString s = stored.toString();
+            QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+            if (!d.isValid()) {
+                const QDate dd = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+                if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
+            }
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        case FieldType::Time: {
+            const QTime t = QTime::fromString(stored.toString(), QStringLiteral("hh:mm:ss"));
+            return t.isValid() ? QVariant(t) : QVariant();
+        }
+        case FieldType::Blob:
+            return stored.toByteArray();
+        default:
+            return stored.toString();
     }
 }
 
 qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
 {
-    QString schema;
-    const TableDef def = cachedDef(conn, table, &schema);
-    QStringList cols;
-    QStringList marks;
-    QVariantList params;
-    for (const auto& [name, value] : values) {
-        const FieldDef* f = def.findField(name);
-        if (!f) {
-            if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) {
-                cols << QStringLiteral("rowid");
-                marks << QStringLiteral("?");
-                params << value;
-                continue;
+    return withFreshLayout(conn, table, [&]() -> qint64 {
+        QString schema;
+        const TableDef def = cachedDef(conn, table, &schema);
+        QStringList cols;
+        QStringList marks;
+        QVariantList params;
+        for (const auto& [name, value] : values) {
+            const FieldDef* f = def.findField(name);
+            if (!f) {
+                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) {
+                    cols << QStringLiteral("rowid");
+                    marks << QStringLiteral("?");
+                    params << value;
+                    continue;
+                }
+                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
             }
-            throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
+            // An unassigned AutoInc takes the next number.
+            if (f->type == FieldType::AutoInc && (value.isNull() || !value.isValid())) continue;
+            cols << q(f->name);
+            marks << QStringLiteral("?");
+            params << storageValue(*f, value);
         }
-        // An unassigned AutoInc takes the next number.
-        if (f->type == FieldType::AutoInc && (value.isNull() || !value.isValid())) continue;
-        cols << q(f->name);
-        marks << QStringLiteral("?");
-        params << storageValue(*f, value);
-    }
-    const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    conn.execute(sql, params);
-    return conn.lastInsertRowId();
+        const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        conn.execute(sql, params);
+        return conn.lastInsertRowId();
+    });
 }
 
 namespace {
@@ -701,8 +800,9 @@ void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringL
 
 [[noreturn]] void throwChanged(Connection& conn, const QString& schema, const QString& table, qint64 recordId)
 {
-    const bool exists = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)),
-                                    {recordId}).toInt() > 0;
+    const bool exists =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)), {recordId})
+            .toInt() > 0;
     throw Error(ErrRecordChanged,
                 exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
                        : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
@@ -710,45 +810,56 @@ void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringL
 
 }  // namespace
 
-void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
+void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original,
+               const FieldValues& changes)
 {
-    QString schema;
-    const TableDef def = cachedDef(conn, table, &schema);
-    const QString name = baseName(table);
-    QStringList sets;
-    QVariantList params;
-    for (const auto& [fname, value] : changes) {
-        const FieldDef* f = def.findField(fname);
-        if (!f) throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
-        sets << QStringLiteral("%1 = ?").arg(q(f->name));
-        params << storageValue(*f, value);
-    }
-    QStringList terms{QStringLiteral("rowid = ?")};
-    params << recordId;
-    addOriginalTerms(def, original, terms, params);
-    if (sets.isEmpty()) {
-        // Nothing to write; still report a row that is gone or changed.
-        const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-                                     params).toLongLong();
+    withFreshLayout(conn, table, [&]() {
+        QString schema;
+        const TableDef def = cachedDef(conn, table, &schema);
+        const QString name = baseName(table);
+        QStringList sets;
+        QVariantList params;
+        for (const auto& [fname, value] : changes) {
+            const FieldDef* f = def.findField(fname);
+            if (!f)
+                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
+            sets << QStringLiteral("%1 = ?").arg(q(f->name));
+            params << storageValue(*f, value);
+        }
+        QStringList terms{QStringLiteral("rowid = ?")};
+        params << recordId;
+        addOriginalTerms(def, original, terms, params);
+        if (sets.isEmpty()) {
+            // Nothing to write; still report a row that is gone or changed.
+            const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3")
+                                             .arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
+                                         params)
+                                 .toLongLong();
+            if (n == 0) throwChanged(conn, schema, name, recordId);
+            return;
+        }
+        const qint64 n = conn.execute(
+            QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
+                .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
+            params);
         if (n == 0) throwChanged(conn, schema, name, recordId);
-        return;
-    }
-    const qint64 n = conn.execute(QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
-                                      .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
-                                  params);
-    if (n == 0) throwChanged(conn, schema, name, recordId);
+    });
 }
 
 void deleteRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original)
 {
-    QString schema;
-    const TableDef def = cachedDef(conn, table, &schema);
-    const QString name = baseName(table);
-    QStringList terms{QStringLiteral("rowid = ?")};
-    QVariantList params{recordId};
-    addOriginalTerms(def, original, terms, params);
-    const qint64 n = conn.execute(QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))), params);
-    if (n == 0) throwChanged(conn, schema, name, recordId);
+    withFreshLayout(conn, table, [&]() {
+        QString schema;
+        const TableDef def = cachedDef(conn, table, &schema);
+        const QString name = baseName(table);
+        QStringList terms{QStringLiteral("rowid = ?")};
+        QVariantList params{recordId};
+        addOriginalTerms(def, original, terms, params);
+        const qint64 n = conn.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
+            params);
+        if (n == 0) throwChanged(conn, schema, name, recordId);
+    });
 }
 
 bool quickCheck(Connection& conn, QString* message)

@@ -21,6 +21,9 @@ bool isMemoryName(const QString& table);
 QString memoryBaseName(const QString& table);
 
 bool tableExists(Connection& conn, const QString& table);
+// True when the table was created from a definition (not by SQL alone, as
+// result and memory tables are).
+bool hasStoredDefinition(Connection& conn, const QString& table);
 // Creates the table when absent; returns true when it was created. An
 // existing table is never altered. Throws db::Error for a bad definition
 // (nothing is left behind) or an engine failure.

@@ -1,0 +1,47 @@
+#pragma once
+// Statements in the program's SQL dialect, run on a connection: each
+// statement of a script is rewritten (dialect.h), the folders it names by
+// path are attached, and it runs in order. The DDL statements change the
+// table definitions kept by the engine (schema.h) rather than SQLite's
+// tables alone. No transaction of its own: inside the caller's transaction
+// a failure leaves it to the caller's rollback; outside, the statements
+// before the failing one stay done.
+
+#include "platform/db/database.h"
+#include "platform/db/dialect.h"
+
+#include <QVariantMap>
+
+#include <memory>
+
+namespace db {
+
+// Runs a script of one or more statements joined by ";". The result is that
+// of the last select of the script (a select into gives the rows of the
+// table it made); empty when the script has none. rowsAffected receives the
+// rows written by the last insert, update, delete or select into. Named
+// parameters (":cName") take their values from params, whose keys may be
+// given with or without the colon (case does not matter); a parameter
+// without a value is null. Throws db::Error with SQLite's message and the
+// failing statement as written.
+Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
+              qint64* rowsAffected = nullptr);
+
+// For a result read row by row: runs every statement of the script but the
+// last; when the last is a select (or select into), returns it prepared and
+// bound, before its first row. Otherwise runs the last one too and returns
+// nullptr.
+std::unique_ptr<Statement> prepareSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
+                                      qint64* rowsAffected = nullptr);
+
+// Binds the statement's named parameters from params (keys as for runSql).
+void bindParameters(Statement& st, const QVariantMap& params);
+
+// A parameter value as the dialect binds it: a date (or date-time) before
+// 01/01/1900 is the empty date, null; other values as Statement binds them.
+QVariant sqlParameterValue(const QVariant& value);
+
+// The folder resolver of a connection: attaches the folder when needed.
+dialect::FolderResolver folderResolver(Connection& conn);
+
+}  // namespace db
