@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -31,18 +32,32 @@ QString lit(const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString sqlType(FieldType t)
+// The declared SQLite type of a field. The affinity word comes first (TEXT,
+// INTEGER, REAL ...); the rest names the field's own type, so that a table
+// copied from a result (select ... into) can declare its columns alike and
+// be read back with the same types.
+QString sqlType(const FieldDef& f)
 {
-    switch (t) {
+    switch (f.type) {
+        case FieldType::String:
+            return QStringLiteral("VARCHAR(%1)").arg(f.size);
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::LargeInt:
-        case FieldType::Boolean:
         case FieldType::AutoInc:
             return QStringLiteral("INTEGER");
+        case FieldType::Boolean:
+            return QStringLiteral("BOOLEAN");
         case FieldType::Float:
+            return QStringLiteral("FLOAT");
         case FieldType::BCD:
-            return QStringLiteral("REAL");
+            return QStringLiteral("REAL BCD(%1)").arg(f.size);
+        case FieldType::Date:
+            return QStringLiteral("TEXT DATE");
+        case FieldType::DateTime:
+            return QStringLiteral("TEXT DATETIME");
+        case FieldType::Time:
+            return QStringLiteral("TEXT TIME");
         case FieldType::Blob:
             return QStringLiteral("BLOB");
         default:
@@ -365,7 +380,7 @@ QStringList createStatements(const QString& schema, const TableDef& def)
             cols << q(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
             continue;
         }
-        cols << q(f.name) + QLatin1Char(' ') + sqlType(f.type) + defaultClause(f);
+        cols << q(f.name) + QLatin1Char(' ') + sqlType(f) + defaultClause(f);
     }
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(q(schema), q(def.name), cols.join(QStringLiteral(", ")));
@@ -375,6 +390,31 @@ QStringList createStatements(const QString& schema, const TableDef& def)
 }
 
 }  // namespace
+
+QString declaredType(const FieldDef& field)
+{
+    return sqlType(field);
+}
+
+QString fieldTypeOfDeclared(const QString& declared)
+{
+    static const QRegularExpression sized(QStringLiteral(R"(\((\d+)\))"));
+    const QString t = declared.trimmed().toUpper();
+    const auto m = sized.match(t);
+    const QString size = m.hasMatch() ? m.captured(1) : QString();
+    if (t.startsWith(QLatin1String("VARCHAR")) && !size.isEmpty()) return QStringLiteral("String(%1)").arg(size);
+    if (t.contains(QLatin1String("BCD")) && !size.isEmpty()) return QStringLiteral("BCD(%1)").arg(size);
+    if (t == QLatin1String("BOOLEAN")) return QStringLiteral("Boolean");
+    if (t.contains(QLatin1String("DATETIME"))) return QStringLiteral("DateTime");
+    if (t.contains(QLatin1String("DATE"))) return QStringLiteral("Date");
+    if (t.contains(QLatin1String("TIME"))) return QStringLiteral("Time");
+    if (t.contains(QLatin1String("INT"))) return QStringLiteral("Integer");
+    if (t.contains(QLatin1String("BLOB"))) return QStringLiteral("Blob");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")) ||
+        t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")))
+        return QStringLiteral("Float");
+    return QStringLiteral("Memo");
+}
 
 bool isMemoryName(const QString& table)
 {
@@ -401,7 +441,8 @@ bool hasStoredDefinition(Connection& conn, const QString& table)
     const QString schema = schemaForTable(conn, table, false);
     if (schema.isEmpty() || schema == QLatin1String("mem")) return false;
     ensureCatalog(conn, schema);
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {table}).toInt() > 0;
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {table})
+               .toInt() > 0;
 }
 
 bool createTable(Connection& conn, const TableDef& def)
@@ -492,13 +533,7 @@ TableDef readTableDef(Connection& conn, const QString& table)
     def.name = name;
     const Result cols = conn.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {name, schema});
     for (const auto& c : cols.rows) {
-        const QString t = c[1].toString().toUpper();
-        QString typeText = QStringLiteral("Memo");
-        if (t.contains(QLatin1String("INT")))
-            typeText = QStringLiteral("Integer");
-        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-                 t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")))
-            typeText = QStringLiteral("Float");
+        const QString typeText = fieldTypeOfDeclared(c[1].toString());
         def.fields.append(field(c[0].toString(), typeText));
     }
     return def;
@@ -532,16 +567,19 @@ void redefineTable(Connection& conn, const TableDef& def)
         conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
         try {
             const Result objs = conn.select(
-                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE tbl_name = ? AND type = 'index' AND sql IS NOT NULL")
+                QStringLiteral(
+                    "SELECT name FROM %1.sqlite_master WHERE tbl_name = ? AND type = 'index' AND sql IS NOT NULL")
                     .arg(q(schema)),
                 {def.name});
-            for (const auto& o : objs.rows) conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
+            for (const auto& o : objs.rows)
+                conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
             for (const auto& st : indexStatements(schema, def)) conn.exec(st);
-            conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, "
-                                        "definition) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                             .arg(q(schema), kCatalog),
-                         {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
-                          def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+            conn.execute(
+                QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, "
+                               "definition) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                    .arg(q(schema), kCatalog),
+                {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
+                 def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
             conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
         } catch (...) {
             try {

@@ -20,6 +20,12 @@ using FieldValues = QVector<QPair<QString, QVariant>>;
 bool isMemoryName(const QString& table);
 QString memoryBaseName(const QString& table);
 
+// The SQLite declared type of a field ("VARCHAR(10)", "REAL BCD(2)", "TEXT
+// DATE" ...), and the type text of a declared type, so that tables made by
+// SQL from program tables keep their column types.
+QString declaredType(const FieldDef& field);
+QString fieldTypeOfDeclared(const QString& declared);
+
 bool tableExists(Connection& conn, const QString& table);
 // True when the table was created from a definition (not by SQL alone, as
 // result and memory tables are).

@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -664,7 +667,24 @@ private:
             if (t.defined) dropTable(*t.conn, t.name);
         }
         conn_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.sql()));
-        Statement st(conn_, QStringLiteral("CREATE TABLE %1 AS %2").arg(t.sql(), s.sql));
+        // The new table declares each column as the column it comes from, so
+        // that dates, Booleans and amounts read back as such.
+        QStringList cols;
+        {
+            Statement probe(conn_, s.sql);
+            QSet<QString> used;
+            for (int i = 0; i < probe.columnCount(); ++i) {
+                QString name = probe.columnName(i);
+                for (int n = 1; used.contains(name.toLower()); ++n) name = probe.columnName(i) + QStringLiteral(":%1").arg(n);
+                used.insert(name.toLower());
+                QString decl = QString::fromUtf8(sqlite3_column_decltype(probe.handle(), i));
+                QString quoted = name;
+                quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                cols << (QLatin1Char('"') + quoted + QLatin1Char('"') + (decl.isEmpty() ? QString() : QLatin1Char(' ') + decl));
+            }
+        }
+        conn_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.sql(), cols.join(QStringLiteral(", "))));
+        Statement st(conn_, QStringLiteral("INSERT INTO %1 %2").arg(t.sql(), s.sql));
         bindParameters(st, params_);
         while (st.step()) {
         }

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/schema.h"
+#include "platform/db/sql.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -443,4 +444,29 @@ TEST_F(EngineTest, MemoryTablesAndRepair)
     EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and tbl_name='items'")).toInt(), 1);
     conn->exec(QStringLiteral("insert into items (code) values ('12345678901234')"));
     EXPECT_EQ(conn->scalar(QStringLiteral("select max(length(code)) from items")).toInt(), 10);
+}
+
+TEST_F(EngineTest, SelectIntoKeepsTheColumnTypesOfItsSource)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());
+    db::insertRow(*conn, QStringLiteral("ardata"), {{QStringLiteral("arpcode"), QStringLiteral("D1")},
+                                                    {QStringLiteral("since"), QDate(2024, 3, 31)},
+                                                    {QStringLiteral("amount"), 100.0}});
+    db::runSql(*conn, QStringLiteral("select arpcode, since, amount, stmt, arpterms, amount * 2 as twice into \"\\memory\\t1\" from ardata"), {});
+    const db::TableDef def = db::readTableDef(*conn, QStringLiteral("\\memory\\t1"));
+    ASSERT_EQ(def.fields.size(), 6);
+    const struct {
+        int index;
+        db::FieldType type;
+        int size;
+    } expected[] = {{0, db::FieldType::String, 4}, {1, db::FieldType::Date, 0}, {2, db::FieldType::BCD, 2},
+                    {3, db::FieldType::Boolean, 0}, {4, db::FieldType::Integer, 0}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(def.fields[e.index].type, e.type) << def.fields[e.index].name.toStdString();
+        EXPECT_EQ(def.fields[e.index].size, e.size) << def.fields[e.index].name.toStdString();
+    }
+    // Amounts keep their real affinity: a whole amount divides as a decimal.
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("select amount / 3 from mem.t1")).toDouble(), 100.0 / 3);
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("select twice from mem.t1")).toDouble(), 200.0);
 }
