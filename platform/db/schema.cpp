@@ -232,6 +232,17 @@ void ensureCatalog(Connection& conn, const QString& schema)
                   .arg(q(schema), kCatalog));
 }
 
+// Stores the definition in the catalogue of the table's file.
+void writeCatalog(Connection& conn, const QString& schema, const TableDef& def)
+{
+    ensureCatalog(conn, schema);
+    conn.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, "
+                                "definition) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                     .arg(q(schema), kCatalog),
+                 {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
+                  def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+}
+
 bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
 {
     return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?")
@@ -462,13 +473,7 @@ bool createTable(Connection& conn, const TableDef& def)
     try {
         ensureCatalog(conn, schema);
         for (const auto& s : createStatements(schema, def)) conn.exec(s);
-        conn.execute(
-            QStringLiteral(
-                "INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                .arg(q(schema), kCatalog),
-            {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion, def.encrypted ? 1 : 0,
-             QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        writeCatalog(conn, schema, def);
         conn.exec(QStringLiteral("RELEASE ledgro_create"));
     } catch (...) {
         try {
@@ -574,12 +579,7 @@ void redefineTable(Connection& conn, const TableDef& def)
             for (const auto& o : objs.rows)
                 conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
             for (const auto& st : indexStatements(schema, def)) conn.exec(st);
-            conn.execute(
-                QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, "
-                               "definition) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                    .arg(q(schema), kCatalog),
-                {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion,
-                 def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+            writeCatalog(conn, schema, def);
             conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
         } catch (...) {
             try {
@@ -611,13 +611,7 @@ void redefineTable(Connection& conn, const TableDef& def)
         conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(tmp)));
         conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {tmp});
         ensureCatalog(conn, schema);
-        conn.execute(
-            QStringLiteral(
-                "INSERT OR REPLACE INTO %1.%2 (name, description, locale, major, minor, encrypted, definition) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                .arg(q(schema), kCatalog),
-            {def.name, def.description, def.locale, def.userMajorVersion, def.userMinorVersion, def.encrypted ? 1 : 0,
-             QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
+        writeCatalog(conn, schema, def);
         conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
     } catch (...) {
         try {
