@@ -222,7 +222,9 @@ void Query::setDatabaseName(const QString& name)
 
 Connection& Query::connection()
 {
-    if (!conn_) conn_ = connectionFor(databaseName_);
+    // Looked up again whenever the query is closed: the named database may
+    // have been pointed at another company folder meanwhile.
+    if (!conn_ || !active()) conn_ = connectionFor(databaseName_);
     return *conn_;
 }
 

@@ -752,3 +752,30 @@ TEST_F(DatasetTest, ModelOverATableReadsRowsOnDemand)
 }
 
 }  // namespace
+
+TEST_F(DatasetTest, DatasetsFollowTheirDatabaseToAnotherFolder)
+{
+    const QString other = tmp.sub(QStringLiteral("other"));
+    {
+        auto c = db::Connection::forFolder(other);
+        db::createTable(*c, partiesDef());
+        db::insertRow(*c, s("parties"), FV{{s("arpcode"), s("Z9")}});
+    }
+    db::Database data(s("MyData"), tmp.path());
+    db::Query q(s("MyData"), s("select arpcode from parties order by arpcode"));
+    db::Table t;
+    t.setDatabaseName(s("MyData"));
+    t.setTableName(s("parties"));
+    q.open();
+    t.open();
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_EQ(t.recordCount(), 5);
+    q.close();
+    t.close();
+    data.repoint(other);
+    q.open();
+    t.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(s("arpcode")).asString(), s("Z9"));
+    EXPECT_EQ(t.recordCount(), 1);
+}
