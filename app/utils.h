@@ -7,14 +7,14 @@
 // std::span. Texts are tested and case-changed as plain ASCII, like the stored
 // data (only A-Z and a-z change case; only 0-9 are digits).
 //
-// The routines that need the dataset layer or a window (PostTable, PostQuery,
-// the FindKey and Locate families, QueryFloat/Int/Str, ExecuteSQL,
-// DropTempTable, the wait window, FindWindowByTitle, SimulateKeyPress,
-// DiscardKeyMessages, MeasureTextWidth, ShowFormatAccess, KeepErrorBoxOnTop)
-// are not here yet.
+// The routines that read or write data sets work on the engine's datasets
+// (platform/db); those that need a window go through the prompter
+// (platform/ui/prompter.h) and the window kit (platform/ui/windowkit.h).
 //
 // Only QtCore is used, so the unit can be linked by every subsystem and by
 // headless tests.
+
+#include "platform/ui/windowkit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,18 +22,16 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <initializer_list>
 #include <span>
 
-// ---------------------------------------------------------------------------
-// Window hooks. No code of this unit shows a window: until the widget kit's
-// prompter exists, a routine that has to show a message box
-// calls MessageBoxHook (one OK button). Without a hook the text goes to the Qt
-// warning log. Tests install a recording hook.
-// ---------------------------------------------------------------------------
-enum class MessageKind { Information, Warning, Error };
-extern std::function<void(MessageKind Kind, const QString& Text)> MessageBoxHook;
+class QFont;
+
+namespace db {
+class DataSet;
+class Query;
+class Table;
+}  // namespace db
 
 // ---------------------------------------------------------------------------
 // Value selectors. Both values are always evaluated by the caller.
@@ -284,7 +282,7 @@ QString ReportTemplatePath(const QString& FileName);
 // yet): Path receives the template file name the report is given; without
 // Load the result is True; with Load it is whether the file exists, and a
 // missing file shows the error "Report file " + the path in capitals +
-// " not found" through MessageBoxHook. The report engine's LoadReportTemplate
+// " not found" through the prompter. The report engine's LoadReportTemplate
 // sets Path as the report's template and loads it when this returns True
 // with Load.
 bool CheckReportTemplate(const QString& FileName, bool Load, QString& Path);
@@ -342,11 +340,123 @@ void ClearStaleLockFile(const QString& LockFile);
 QString GetComputerNameStr();
 // The first non-loopback IPv4 address, else "127.0.0.1" (sys::ipAddress).
 QString GetLocalIpAddress();
-// Opens Url with the desktop's default handler (xdg-open); nothing happens when
-// that cannot start.
+// Opens Url in the desktop's web browser (through the window kit); nothing
+// happens when none can be started.
 void OpenInBrowser(const QString& Url);
 // Starts the program file Path as a detached process; on failure the warning
-// "Unable to start program" through MessageBoxHook.
+// "Unable to start program" (OK button) through the prompter.
 void StartProgram(const QString& Path);
 // Trunc(Outer / 2) - Trunc(Inner / 2).
 int CenterOffset(int Outer, int Inner);
+
+// ---------------------------------------------------------------------------
+// Data sets. Errors of the engine (an unknown field or index, a bad
+// statement) go to the caller as db::Error.
+// ---------------------------------------------------------------------------
+
+// Puts the current row into Edit unless it is being edited or inserted, and
+// posts it. Outside a transaction of "MyData" the row is then committed and
+// seen by every other connection at once; inside one it becomes permanent
+// with the transaction's commit. A query's row is posted into its result,
+// which no table sees (query.h).
+void PostTable(db::Table& Table);
+void PostQuery(db::Query& Query);
+
+// FieldName of the row whose key in index IndexName equals Key (the first
+// field of the index), or the not-found value: FindKeyStr "", FindKeyInt -1,
+// FindKeyBool False, FindKeyFloat 0, FindKeyDate 01/01/1900 00:00. A closed
+// table is opened for the search and closed again. The table's own order
+// (index or field list) is put back afterwards; with KeepPosition so is its
+// current row, else it stays on the row found (or where the search left it).
+// Both also happen when the search fails with an error, which then goes on to
+// the caller.
+QString FindKeyStr(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                   bool KeepPosition);
+int FindKeyInt(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+               bool KeepPosition);
+bool FindKeyBool(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                 bool KeepPosition);
+double FindKeyFloat(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                    bool KeepPosition);
+QDateTime FindKeyDate(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                      bool KeepPosition);
+
+// FieldName of the first row (in the data set's order) whose KeyFields ("a;b"
+// with a QVariantList Key for several) equal Key exactly, case-sensitively;
+// or the not-found value: LocateStr "", LocateInt 0, LocateBool False,
+// LocateFloat 0. Opening, closing and KeepPosition as for FindKeyStr; the
+// order is not touched.
+QString LocateStr(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                  bool KeepPosition);
+int LocateInt(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+              bool KeepPosition);
+bool LocateBool(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                bool KeepPosition);
+double LocateFloat(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                   bool KeepPosition);
+
+// ---------------------------------------------------------------------------
+// Throw-away queries. DatabaseName is a named database ("MyData") or, when
+// no database has that name, a folder. The engine keeps one session per
+// thread, so SessionName ("Default") chooses nothing.
+// ---------------------------------------------------------------------------
+
+// FieldName of the first row of Sql's result, or 0 / 0 / "" when it has no
+// row. A FieldName the result does not have is an error even then.
+double QueryFloat(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                  const QString& DatabaseName);
+int QueryInt(const QString& Sql, const QString& FieldName, const QString& SessionName, const QString& DatabaseName);
+QString QueryStr(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                 const QString& DatabaseName);
+// Runs Sql for its effect under the hourglass; the cursor is put back as it
+// was afterwards, also when the statement fails.
+void ExecuteSQL(const QString& Sql, const QString& SessionName, const QString& DatabaseName);
+
+// Removes a workstation scratch table, FileName being its file name
+// ("nc1A2B.dat"; a folder in front is cut off; nothing happens for an empty
+// name): the memory table of that name ("\memory\nc1A2B.dat") of "MyData"
+// is dropped, the table of the file name without its extension ("nc1A2B")
+// is dropped from the database of the current folder (when the folder holds
+// one), and the files of that name with ".tmp", ".idx" and ".blb" in the
+// current folder are deleted. Missing tables and files are no error.
+void DropTempTable(const QString& FileName);
+
+// ---------------------------------------------------------------------------
+// Windows and the keyboard, through the window kit (platform/ui/windowkit.h).
+// ---------------------------------------------------------------------------
+
+// The wait window shown during long operations ("Removing Excess
+// Logs...Please Wait"): 400 x 164 pixels, centred on the screen, Text centred
+// in it, painted before the call returns. Pass the handle to CloseWaitMessage.
+ui::WindowHandle ShowWaitMessage(const QString& Text);
+void CloseWaitMessage(ui::WindowHandle Wnd);
+// The same two, under the names some callers use.
+ui::WindowHandle ShowWaitMessageStub(const QString& Text);
+void CloseWaitMessageStub(ui::WindowHandle Wnd);
+
+// The first of the program's top-level windows, topmost first, whose title
+// (its first 255 characters) contains Part regardless of letter case; 0 when
+// none does or Part is empty. Linux lets a program see only its own windows.
+ui::WindowHandle FindWindowByTitle(const QString& Part);
+
+// A press and release of the key with this Windows virtual-key code
+// (13 Enter, 27 Esc, 112 F1 ...) sent to the focused control; a code with no
+// key on this system does nothing.
+void SimulateKeyPress(quint8 VirtualKey);
+// The Qt key of a Windows virtual-key code; Qt::Key_unknown when none.
+int VirtualKeyToQtKey(quint8 VirtualKey);
+// Drops the keys typed while a long operation ran, so that none is acted on
+// afterwards.
+void DiscardKeyMessages();
+
+// Width in pixels of Text in Font, plus the width of "&" when Text holds "&".
+int MeasureTextWidth(const QString& Text, const QFont& Font);
+
+// Shows the report-format access prompt (form class "TfrmFormat") modally
+// with Caption as its title; the prompt sets FormatAccessGranted, which the
+// caller reads afterwards.
+void ShowFormatAccess(const QString& Caption);
+
+// Makes the error box on screen a topmost window unless it is one already;
+// for the program's box that reports an unexpected error.
+void KeepErrorBoxOnTop();

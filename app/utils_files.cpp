@@ -6,26 +6,16 @@
 #include "app/utils.h"
 #include "platform/sys/files.h"
 #include "platform/sys/workstation.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/windowkit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
-#include <QtDebug>
-
-std::function<void(MessageKind Kind, const QString& Text)> MessageBoxHook;
 
 namespace {
-
-void showMessage(MessageKind kind, const QString& text)
-{
-    if (MessageBoxHook) {
-        MessageBoxHook(kind, text);
-    } else {
-        qWarning().noquote() << text;
-    }
-}
 
 bool isSeparator(QChar c)
 {
@@ -89,8 +79,7 @@ bool CheckReportTemplate(const QString& FileName, bool Load, QString& Path)
     if (isFile(Path)) {
         return true;
     }
-    showMessage(MessageKind::Error,
-                QStringLiteral("Report file ") + AsciiUpper(Path) + QStringLiteral(" not found"));
+    ui::showError(QStringLiteral("Report file ") + AsciiUpper(Path) + QStringLiteral(" not found"));
     return false;
 }
 
@@ -271,13 +260,13 @@ QString GetLocalIpAddress()
 
 void OpenInBrowser(const QString& Url)
 {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {Url});
+    ui::windowKit().openUrl(Url);
 }
 
 void StartProgram(const QString& Path)
 {
     if (Path.isEmpty() || !QProcess::startDetached(Path, {})) {
-        showMessage(MessageKind::Warning, QStringLiteral("Unable to start program"));
+        ui::showWarning(QStringLiteral("Unable to start program"));
     }
 }
 

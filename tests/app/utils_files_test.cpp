@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/utils.h"
 #include "platform/sys/files.h"
+#include "platform/ui/prompter.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -47,18 +45,17 @@ protected:
     {
         ResetGlobals();
         savedCwd_ = QDir::currentPath();
-        MessageBoxHook = [this](MessageKind kind, const QString& text) { messages_.emplace_back(kind, text); };
     }
     void TearDown() override
     {
-        MessageBoxHook = nullptr;
         QDir::setCurrent(savedCwd_);
         ResetGlobals();
     }
 
     testsupport::TempFolder tmp_;
     QString savedCwd_;
-    std::vector<std::pair<MessageKind, QString>> messages_;
+    ui::ScriptedPrompter prompter_;
+    ui::PrompterScope prompterScope_{&prompter_};
 };
 
 // --- One-line files -----------------------------------------------------------------
@@ -123,7 +120,7 @@ TEST_F(FileRoutines, TemplateOfABareNameIsTakenInDataDirWithoutCase)
     QString path;
     EXPECT_TRUE(CheckReportTemplate("RepGaf.Rtm", true, path));
     EXPECT_EQ(path, DataDir + "/repGAF.rtm");
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(prompter_.records().isEmpty());
 }
 
 TEST_F(FileRoutines, TemplateWithAFolderUsesThatFolder)
@@ -142,12 +139,14 @@ TEST_F(FileRoutines, MissingTemplateShowsTheErrorOnlyWhenLoading)
     QString path;
     EXPECT_TRUE(CheckReportTemplate("repMissing.rtm", false, path));
     EXPECT_EQ(path, DataDir + "/repMissing.rtm");
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(prompter_.records().isEmpty());
 
     EXPECT_FALSE(CheckReportTemplate("repMissing.rtm", true, path));
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].first, MessageKind::Error);
-    EXPECT_EQ(messages_[0].second, "Report file " + AsciiUpper(DataDir + "/repMissing.rtm") + " not found");
+    ASSERT_EQ(prompter_.records().size(), 1);
+    const ui::Message& box = prompter_.records()[0].message;
+    EXPECT_EQ(box.kind, ui::MessageKind::Error);
+    EXPECT_EQ(box.text, "Report file " + AsciiUpper(DataDir + "/repMissing.rtm") + " not found");
+    EXPECT_EQ(box.buttons, static_cast<ui::Buttons>(ui::Button::Ok));
 }
 
 // --- Delete by mask -------------------------------------------------------------------
@@ -321,9 +320,11 @@ TEST_F(FileRoutines, MachineFacts)
 TEST_F(FileRoutines, StartProgramFailureIsReported)
 {
     StartProgram(tmp_.path() + "/no-such-program");
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].first, MessageKind::Warning);
-    EXPECT_EQ(messages_[0].second, "Unable to start program");
+    ASSERT_EQ(prompter_.records().size(), 1);
+    const ui::Message& box = prompter_.records()[0].message;
+    EXPECT_EQ(box.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(box.text, "Unable to start program");
+    EXPECT_EQ(box.buttons, static_cast<ui::Buttons>(ui::Button::Ok));
 }
 
 }  // namespace
