@@ -1,0 +1,11 @@
+#pragma once
+// ComUtils: the data services that the rest of the program calls, as free
+// functions, gathered from their topic headers.
+
+#include "services/defaultrows.h"
+#include "services/gltypes.h"
+#include "services/modulerights.h"
+#include "services/opentables.h"
+#include "services/passwords.h"
+#include "services/scratchtables.h"
+#include "services/sqlrunners.h"

@@ -1,0 +1,119 @@
+#include "services/scratchtables.h"
+
+#include "app/dtaqry3.h"
+#include "app/globals.h"
+#include "app/utils.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql.h"
+#include "platform/sys/workstation.h"
+#include "services/sqlrunners.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct Hourglass {
+    Hourglass()
+    {
+        if (QueryHourglassHook) QueryHourglassHook(true);
+    }
+    ~Hourglass()
+    {
+        if (QueryHourglassHook) QueryHourglassHook(false);
+    }
+};
+
+db::Database& companyDatabase()
+{
+    db::Database* d = db::Database::find(QStringLiteral("MyData"));
+    if (!d) throw db::Error(db::ErrEngine, QStringLiteral("The database \"MyData\" does not exist"));
+    return *d;
+}
+
+// The table a scratch name gives ("nc1A2F.dat" is the table nc1a2f).
+QString tableOf(const QString& scratchName)
+{
+    QString base = scratchName;
+    if (base.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) base.chop(4);
+    return base.toLower();
+}
+
+// A name that no workstation holds and no table of the folder bears.
+QString newScratchName(db::Connection& conn, const QString& folder)
+{
+    static const QRegularExpression tmp(QStringLiteral("\\.tmp"), QRegularExpression::CaseInsensitiveOption);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QString name = MakeTempFileName(folder, QStringLiteral("nc"), true);
+        if (name.isEmpty()) {
+            throw db::Error(db::ErrEngine, QStringLiteral("No scratch name can be made in %1").arg(folder));
+        }
+        const QRegularExpressionMatch m = tmp.match(name);
+        if (m.hasMatch()) name.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(".dat"));
+        const bool held =
+            conn.scalar(QStringLiteral("select count(*) from tfilelst where lower(filename)=lower(?)"), {name})
+                .toInt() > 0;
+        if (!held && conn.schemaOf(tableOf(name)).isEmpty()) return name;
+    }
+    throw db::Error(db::ErrEngine, QStringLiteral("No free scratch name in %1").arg(folder));
+}
+
+void dropScratchTable(db::Connection& conn, const QString& name)
+{
+    if (name.isEmpty()) return;
+    db::runSql(conn, QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
+    db::runSql(conn, QStringLiteral("drop table if exists \"%1\";").arg(name));
+}
+
+}  // namespace
+
+bool ManageWorkstationTempFiles(const QString& Action)
+{
+    Hourglass hourglass;
+    const QString address = sys::ipAddress();
+    if (address.isEmpty()) return false;
+    if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
+    const QVariantMap byAddress = {{QStringLiteral("cIpadd"), address}};
+
+    db::Database& data = companyDatabase();
+    db::Connection& conn = data.connection();
+    // Reserving is one write transaction, so two workstations starting
+    // together never take the same name.
+    std::unique_ptr<db::Transaction> reserve;
+    if (Action == QLatin1String("start") && !conn.inTransaction()) reserve = std::make_unique<db::Transaction>(conn);
+
+    RunSQL(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress);
+    int count = WorkQuery1->fieldByName(QStringLiteral("nCount")).asInteger();
+    WorkQuery1->close();
+
+    db::Query& list = dtaQry3->qryTfilelst;
+    if (Action == QLatin1String("start")) {
+        for (; count < ScratchNameCount; ++count) {
+            const QString name = newScratchName(conn, data.directory());
+            RunSQL(QStringLiteral("insert into tfilelst (ipadd, filename) values (:cIpadd, :cFilename) "),
+                   {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
+        }
+        if (reserve) reserve->commit();
+        list.close();
+        list.paramByName(QStringLiteral("cIpadd")).setAsString(address);
+        list.open();
+        int slot = ScratchNameFirstSlot;
+        for (list.first(); !list.eof() && slot < ScratchNameFirstSlot + ScratchNameCount; list.next()) {
+            Settings[slot++] = list.fieldByName(QStringLiteral("filename")).asString();
+        }
+        list.close();
+        return true;
+    }
+    if (Action == QLatin1String("end")) {
+        list.close();
+        list.paramByName(QStringLiteral("cIpadd")).setAsString(address);
+        list.open();
+        for (list.first(); !list.eof(); list.next()) {
+            dropScratchTable(conn, list.fieldByName(QStringLiteral("filename")).asString());
+        }
+        list.close();
+        return true;
+    }
+    return false;
+}
