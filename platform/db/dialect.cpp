@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace db::dialect {
@@ -331,7 +332,7 @@ QVector<int> depths(const Tokens& t)
     return d;
 }
 
-// Parts of t split at depth-0 tokens for which sep is true.
+// Pieces of t split at depth-0 tokens for which sep is true.
 template <typename Pred>
 QVector<Tokens> splitTop(const Tokens& t, Pred sep)
 {
@@ -479,6 +480,8 @@ public:
     }
 
 private:
+    friend class ResultTypes;
+
     // One parenthesis level: functions and names rewritten, nested levels
     // done recursively, then the rewrites that need the whole level.
     Tokens level(const Tokens& in, bool updateSet = false)
@@ -1498,6 +1501,393 @@ bool parseRepair(Cursor& c, Rewriter& rw, Rewritten* r)
     return true;
 }
 
+// ---------------------------------------------------------------- result types
+
+FieldDef typeHint(FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.type = type;
+    f.size = size;
+    const QString name = fieldTypeName(type);
+    const bool sized = type == FieldType::BCD || (type == FieldType::String && size > 0);
+    f.typeText = sized ? QStringLiteral("%1(%2)").arg(name).arg(size) : name;
+    return f;
+}
+
+bool hinted(const FieldDef& f)
+{
+    return f.type != FieldType::Invalid;
+}
+
+bool integral(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::LargeInt || t == FieldType::AutoInc;
+}
+
+bool fractional(FieldType t)
+{
+    return t == FieldType::Float || t == FieldType::BCD;
+}
+
+// Words that stand for values, not columns.
+bool isValueWord(const Token& t)
+{
+    return t.isWord("true") || t.isWord("false") || t.isWord("current_date") || t.isWord("current_time") ||
+           t.isWord("current_timestamp");
+}
+
+bool isName(const Token& t)
+{
+    return t.kind == Token::Quoted || (t.kind == Token::Word && !isKeyword(t) && !isValueWord(t));
+}
+
+QString nameOf(const Token& t)
+{
+    return t.kind == Token::Quoted ? t.unquoted() : t.text;
+}
+
+// "a.x": after a qualifier any word is a column name ("a.desc").
+bool isQualifiedName(const Tokens& t)
+{
+    return t.size() == 3 && isName(t[0]) && t[1].isPunct(".") &&
+           (t[2].kind == Token::Word || t[2].kind == Token::Quoted);
+}
+
+// A number as written: "0.00" is a BCD value with two decimals, past the
+// decimals BCD holds a Float; without a point an Integer.
+FieldDef numberHint(const QString& text)
+{
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return typeHint(FieldType::Float);
+    const int dot = static_cast<int>(text.indexOf(QLatin1Char('.')));
+    if (dot < 0) return typeHint(FieldType::Integer);
+    const int decimals = static_cast<int>(text.size()) - dot - 1;
+    return decimals <= 4 ? typeHint(FieldType::BCD, decimals) : typeHint(FieldType::Float);
+}
+
+// One type for two values of a column: the longer text, the more decimals,
+// Float over BCD over Integer; none when the types do not mix.
+FieldDef wider(const FieldDef& a, const FieldDef& b)
+{
+    if (!hinted(a) || !hinted(b)) return FieldDef();
+    if (a.type == b.type) {
+        if (a.type == FieldType::String)
+            return typeHint(FieldType::String, a.size == 0 || b.size == 0 ? 0 : std::max(a.size, b.size));
+        if (a.type == FieldType::BCD) return a.size >= b.size ? a : b;
+        return a;
+    }
+    if (integral(a.type) && integral(b.type)) return typeHint(FieldType::Integer);
+    if (!(integral(a.type) || fractional(a.type)) || !(integral(b.type) || fractional(b.type))) return FieldDef();
+    if (a.type == FieldType::Float || b.type == FieldType::Float) return typeHint(FieldType::Float);
+    return a.type == FieldType::BCD ? a : b;
+}
+
+// The types of the result columns of a select, read from the statement as
+// written. What the dialect does not make certain gives no type, so that the
+// caller's own rules (declared types, values) decide.
+class ResultTypes {
+public:
+    explicit ResultTypes(const ColumnTypes& columnTypes) : columnTypes_(columnTypes) {}
+
+    // One select of a compound: tokens from its "select" on.
+    QVector<FieldDef> select(const Tokens& t)
+    {
+        sources_.clear();
+        int k = 1;
+        while (k < t.size()) {
+            if (t[k].isWord("distinct") || t[k].isWord("all"))
+                ++k;
+            else if (t[k].isWord("top") && k + 1 < t.size() && t[k + 1].kind == Token::Number)
+                k += 2;
+            else
+                break;
+        }
+        const QVector<int> d = depths(t);
+        int end = k;
+        while (end < t.size() && !(d[end] == 0 && (t[end].isWord("into") || t[end].isWord("from")))) ++end;
+        const int from = findTopWord(t, "from", end);
+        if (from >= 0) readSources(t, from + 1);
+        QVector<FieldDef> out;
+        for (const Tokens& item : splitCommas(mid(t, k, end))) out << entry(item);
+        return out;
+    }
+
+private:
+    struct Source {
+        QString key;     // the alias, else the table name
+        TableRef table;  // invalid for a subquery
+    };
+
+    FieldDef entry(Tokens item)
+    {
+        const int n = item.size();
+        if (n > 0 && item.last().isPunct("*") && (n == 1 || (n >= 3 && item[n - 2].isPunct(".")))) {
+            FieldDef star;
+            star.name = QStringLiteral("*");
+            return star;
+        }
+        QString alias;
+        if (n >= 3 && item[n - 2].isWord("as") &&
+            (item.last().kind == Token::Word || item.last().kind == Token::Quoted)) {
+            alias = nameOf(item.last());
+            item.resize(n - 2);
+        } else if (n >= 2 && isName(item.last()) && endsOperand(item[n - 2])) {
+            alias = nameOf(item.last());
+            item.resize(n - 1);
+        }
+        FieldDef f = expr(item);
+        if (f.type == FieldType::AutoInc) f = typeHint(FieldType::Integer);
+        f.defaultValue = QString();
+        if (!alias.isEmpty())
+            f.name = alias;
+        else if (item.size() == 1 && isName(item.first()))
+            f.name = nameOf(item.first());
+        else if (isQualifiedName(item))
+            f.name = nameOf(item[2]);
+        else
+            f.name.clear();
+        return f;
+    }
+
+    FieldDef expr(const Tokens& t)
+    {
+        if (t.isEmpty()) return FieldDef();
+        const QVector<int> d = depths(t);
+        for (int k = 0; k < t.size(); ++k) {
+            if (d[k] == 0 && (t[k].isWord("case") || t[k].isWord("select"))) return FieldDef();
+        }
+        if (t.first().isWord("not")) return typeHint(FieldType::Boolean);
+        static const char* const kBooleanWords[] = {"and", "or", "is", "like", "between", "in", "exists"};
+        static const char* const kComparisons[] = {"=", "==", "<>", "!=", "<", ">", "<=", ">="};
+        for (int k = 0; k < t.size(); ++k) {
+            if (d[k] != 0) continue;
+            for (const char* w : kBooleanWords) {
+                if (t[k].isWord(w)) return typeHint(FieldType::Boolean);
+            }
+            for (const char* p : kComparisons) {
+                if (t[k].isPunct(p)) return typeHint(FieldType::Boolean);
+            }
+        }
+        QVector<Tokens> operands(1);
+        bool divides = false;
+        for (int k = 0; k < t.size(); ++k) {
+            const Token& x = t[k];
+            if (d[k] == 0 && k > 0 && endsOperand(t[k - 1]) &&
+                (x.isPunct("+") || x.isPunct("-") || x.isPunct("*") || x.isPunct("/"))) {
+                divides = divides || x.isPunct("/");
+                operands.append(Tokens());
+                continue;
+            }
+            operands.last() << x;
+        }
+        if (operands.size() == 1) return operand(t);
+        // Arithmetic: a Float over any amount, an Integer over integers;
+        // dates and anything unknown beside integers give no type.
+        bool anyFraction = false;
+        bool allIntegral = true;
+        for (const Tokens& o : operands) {
+            if (o.isEmpty() || Rewriter::dateLike(o)) return FieldDef();
+            const FieldDef h = operand(o);
+            if (hinted(h) && !integral(h.type) && !fractional(h.type)) return FieldDef();
+            anyFraction = anyFraction || (hinted(h) && fractional(h.type));
+            allIntegral = allIntegral && hinted(h) && integral(h.type);
+        }
+        if (anyFraction) return typeHint(FieldType::Float);
+        if (allIntegral && !divides) return typeHint(FieldType::Integer);
+        return FieldDef();
+    }
+
+    FieldDef operand(const Tokens& t)
+    {
+        if (t.isEmpty()) return FieldDef();
+        const Token& first = t.first();
+        if (first.isPunct("-") || first.isPunct("+")) {
+            const FieldDef h = operand(mid(t, 1));
+            return integral(h.type) || fractional(h.type) ? h : FieldDef();
+        }
+        if (t.size() == 1) {
+            switch (first.kind) {
+                case Token::Number:
+                    return numberHint(first.text);
+                case Token::String:
+                    return typeHint(FieldType::String, std::max(1, static_cast<int>(first.unquoted().size())));
+                case Token::Quoted:
+                    return column(QString(), first.unquoted());
+                case Token::Word:
+                    if (first.isWord("true") || first.isWord("false")) return typeHint(FieldType::Boolean);
+                    if (first.isWord("current_date")) return typeHint(FieldType::Date);
+                    if (first.isWord("current_timestamp")) return typeHint(FieldType::DateTime);
+                    if (first.isWord("current_time")) return typeHint(FieldType::Time);
+                    return isName(first) ? column(QString(), first.text) : FieldDef();
+                default:
+                    return FieldDef();
+            }
+        }
+        if (isQualifiedName(t)) return column(nameOf(t[0]), nameOf(t[2]));
+        if (first.isPunct("(") && matchParen(t, 0) == t.size() - 1) return expr(mid(t, 1, t.size() - 1));
+        if (first.kind == Token::Word && t[1].isPunct("(") && matchParen(t, 1) == t.size() - 1)
+            return function(first.text.toLower(), mid(t, 2, t.size() - 1));
+        return FieldDef();
+    }
+
+    static bool isNullWord(const Tokens& t) { return t.size() == 1 && t.first().isWord("null"); }
+
+    FieldDef function(const QString& name, Tokens inner)
+    {
+        if (name == QLatin1String("cast")) return castType(inner);
+        if (name == QLatin1String("if")) {
+            const auto parts = splitCommas(inner);
+            if (parts.size() != 2 && parts.size() != 3) return FieldDef();
+            const FieldDef a = expr(parts[1]);
+            if (parts.size() == 2 || isNullWord(parts[2])) return a;
+            const FieldDef b = expr(parts[2]);
+            if (isNullWord(parts[1])) return b;
+            if (hinted(a) && hinted(b)) return wider(a, b);
+            // Beside a branch of unknown type an Integer is no safe guess:
+            // the other may hold fractions an Integer field would drop.
+            const FieldDef& known = hinted(a) ? a : b;
+            return integral(known.type) ? FieldDef() : known;
+        }
+        if (name == QLatin1String("count")) return typeHint(FieldType::Integer);
+        if (name != QLatin1String("sum") && name != QLatin1String("total") && name != QLatin1String("max") &&
+            name != QLatin1String("min")) {
+            return FieldDef();
+        }
+        if (!inner.isEmpty() && (inner.first().isWord("distinct") || inner.first().isWord("all"))) inner.removeFirst();
+        if (inner.isEmpty() || splitCommas(inner).size() != 1) return FieldDef();
+        // total() always gives a real number, sum() an integer over integers.
+        if (name == QLatin1String("total")) return typeHint(FieldType::Float);
+        const FieldDef x = expr(inner);
+        if (name == QLatin1String("sum")) {
+            if (fractional(x.type)) return typeHint(FieldType::Float);
+            return integral(x.type) ? typeHint(FieldType::Integer) : FieldDef();
+        }
+        return x;
+    }
+
+    // cast(x as type): the type the rewrite gives the value.
+    static FieldDef castType(const Tokens& inner)
+    {
+        int as = -1;
+        const QVector<int> d = depths(inner);
+        for (int k = 0; k < inner.size(); ++k) {
+            if (d[k] == 0 && inner[k].isWord("as")) as = k;
+        }
+        if (as <= 0 || as + 1 >= inner.size() || inner[as + 1].kind != Token::Word) return FieldDef();
+        const QString type = inner[as + 1].text.toLower();
+        QStringList sizes;
+        int k = as + 2;
+        if (k < inner.size()) {
+            if (!inner[k].isPunct("(")) return FieldDef();
+            for (++k; k < inner.size() && !inner[k].isPunct(")"); ++k) {
+                if (inner[k].kind == Token::Number)
+                    sizes << inner[k].text;
+                else if (!inner[k].isPunct(","))
+                    return FieldDef();
+            }
+            if (k != inner.size() - 1) return FieldDef();
+        }
+        auto is = [&](std::initializer_list<const char*> words) {
+            for (const char* w : words) {
+                if (type == QLatin1String(w)) return true;
+            }
+            return false;
+        };
+        if (is({"date"})) return typeHint(FieldType::Date);
+        if (is({"timestamp", "datetime"})) return typeHint(FieldType::DateTime);
+        if (is({"time"})) return typeHint(FieldType::Time);
+        if (is({"char", "varchar", "character"}))
+            return typeHint(FieldType::String, sizes.size() == 1 ? sizes.first().toInt() : 0);
+        if (is({"decimal", "numeric", "bcd", "money"})) {
+            const int scale = type == QLatin1String("money") ? 2 : sizes.size() == 2 ? sizes[1].toInt() : -1;
+            return scale >= 0 && scale <= 4 ? typeHint(FieldType::BCD, scale) : typeHint(FieldType::Float);
+        }
+        if (is({"float", "double", "real"})) return typeHint(FieldType::Float);
+        if (is({"integer", "int", "smallint", "largeint", "bigint"})) return typeHint(FieldType::Integer);
+        if (is({"boolean"})) return typeHint(FieldType::Boolean);
+        return FieldDef();
+    }
+
+    // A column of the select's tables, by its qualifier (alias or table
+    // name) or, without one, the first table that has it.
+    FieldDef column(const QString& qualifier, const QString& name)
+    {
+        if (!columnTypes_) return FieldDef();
+        for (const Source& s : sources_) {
+            if (!qualifier.isEmpty() && s.key.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+            const FieldDef f = s.table.isValid() ? columnTypes_(s.table, name) : FieldDef();
+            if (hinted(f) || !qualifier.isEmpty()) return f;
+        }
+        return FieldDef();
+    }
+
+    // The tables of the from clause that starts at start, with their aliases.
+    void readSources(const Tokens& t, int start)
+    {
+        const QVector<int> d = depths(t);
+        int end = start;
+        for (; end < t.size(); ++end) {
+            if (d[end] != 0) continue;
+            const Token& x = t[end];
+            const bool byFollows = end + 1 < t.size() && t[end + 1].isWord("by");
+            if (x.isWord("where") || x.isWord("having") || x.isWord("top") || x.isWord("limit") || x.isWord("window") ||
+                ((x.isWord("group") || x.isWord("order")) && byFollows)) {
+                break;
+            }
+        }
+        Tokens segment;
+        for (int k = start; k <= end; ++k) {
+            if (k < end && !(d[k] == 0 && (t[k].isPunct(",") || t[k].isWord("join")))) {
+                segment << t[k];
+                continue;
+            }
+            addSource(segment);
+            segment.clear();
+        }
+    }
+
+    void addSource(Tokens s)
+    {
+        // "left outer" before "join" ends the table before it; "on" and
+        // "using" start the join's condition.
+        static const char* const kJoinWords[] = {"left", "right", "inner", "outer", "cross", "full", "natural"};
+        auto joinWord = [](const Token& x) {
+            for (const char* w : kJoinWords) {
+                if (x.isWord(w)) return true;
+            }
+            return false;
+        };
+        while (!s.isEmpty() && joinWord(s.last())) s.removeLast();
+        const QVector<int> d = depths(s);
+        for (int k = 0; k < s.size(); ++k) {
+            if (d[k] == 0 && (s[k].isWord("on") || s[k].isWord("using"))) {
+                s.resize(k);
+                break;
+            }
+        }
+        if (s.isEmpty()) return;
+        Source src;
+        int k = 1;
+        if (s.first().isPunct("(")) {
+            const int close = matchParen(s, 0);
+            if (close < 0) return;
+            k = close + 1;
+        } else {
+            src.table = rewriter_.table(s.first());
+            src.key = src.table.name;
+            if (k < s.size() && s[k].isPunct(".")) return;  // schema.table: not the dialect's
+        }
+        while (k < s.size() && (s[k].isWord("exclusive") || s[k].isWord("as"))) ++k;
+        if (k < s.size() && isName(s[k])) src.key = nameOf(s[k]);
+        sources_ << src;
+    }
+
+    const ColumnTypes& columnTypes_;
+    FolderResolver noResolver_;
+    QStringList folders_;
+    Rewriter rewriter_{noResolver_, folders_};
+    QVector<Source> sources_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- entry points
@@ -1560,6 +1950,40 @@ QVector<Rewritten> rewriteScript(const QString& script, const FolderResolver& re
     QVector<Rewritten> out;
     for (const QString& s : splitStatements(script)) out << rewriteStatement(s, resolver);
     return out;
+}
+
+QVector<FieldDef> resultColumnHints(const QString& script, const ColumnTypes& columnTypes)
+{
+    const QStringList statements = splitStatements(script);
+    for (int i = static_cast<int>(statements.size()) - 1; i >= 0; --i) {
+        const Tokens t = tokenize(statements[i]);
+        if (t.isEmpty() || !t.first().isWord("select")) continue;
+        // A compound select: each column has a type where every part agrees.
+        const QVector<int> d = depths(t);
+        QVector<Tokens> parts(1);
+        for (int k = 0; k < t.size(); ++k) {
+            if (d[k] == 0 && (t[k].isWord("union") || t[k].isWord("except") || t[k].isWord("intersect"))) {
+                if (k + 1 < t.size() && (t[k + 1].isWord("all") || t[k + 1].isWord("distinct"))) ++k;
+                parts.append(Tokens());
+                continue;
+            }
+            parts.last() << t[k];
+        }
+        ResultTypes types(columnTypes);
+        QVector<FieldDef> out = types.select(parts.first());
+        for (int p = 1; p < parts.size(); ++p) {
+            if (parts[p].isEmpty() || !parts[p].first().isWord("select")) return {};
+            const QVector<FieldDef> more = types.select(parts[p]);
+            if (more.size() != out.size()) return {};
+            for (int c = 0; c < out.size(); ++c) {
+                FieldDef f = wider(out[c], more[c]);
+                f.name = out[c].name;
+                out[c] = f;
+            }
+        }
+        return out;
+    }
+    return {};
 }
 
 QString toSqlite(const QString& statement, const FolderResolver& resolver)

@@ -104,6 +104,26 @@ Rewritten rewriteStatement(const QString& statement, const FolderResolver& resol
 // SQLite text of one select or command (tests and diagnostics).
 QString toSqlite(const QString& statement, const FolderResolver& resolver = {});
 
+// The type of a column of a table named in a statement (FieldType::Invalid
+// when not known): what resultColumnHints() needs to type expressions over
+// columns.
+using ColumnTypes = std::function<FieldDef(const TableRef& table, const QString& column)>;
+
+// The types the result columns of the last select of a script take from
+// their expressions as written, for columns no table definition types:
+// True/False, comparisons and "not" are Booleans, cast() gives its type
+// (decimal(p,s) is BCD(s), Float past 4 decimals), literals their own
+// ("0.00" BCD(2), "0" Integer, 'ab' String(2)), current_date a Date,
+// if(c, a, b) the type of its branches, + - * / a Float over an amount and
+// an Integer over integers, count() an Integer, sum() and total() of an
+// amount a Float, max() and min() the type of their column. One entry per
+// item of the select list, named as its result column (the alias or the
+// column name; empty for other expressions); FieldType::Invalid where the
+// expression says nothing certain. An item "*" or "t.*" gives an entry
+// named "*". Columns are typed through columnTypes; without it, expressions
+// over columns give no type. Empty when the script has no select.
+QVector<FieldDef> resultColumnHints(const QString& script, const ColumnTypes& columnTypes = {});
+
 // Field of a column definition written in the dialect: "varchar(30)",
 // "decimal(12,2)", "boolean", "timestamp", "char(10)" ... FieldType::Invalid
 // for an unknown type.

@@ -75,14 +75,17 @@ FieldDef makeDef(const QString& name, FieldType type)
 }
 
 // The type of a result column: the field it comes from when a table
-// definition knows it (certain), else the declared type.
+// definition knows it (certain), else the type its expression as written
+// gives (hint, certain too), else the declared type.
 struct ColumnType {
     FieldDef def;
     bool certain = false;
 };
 
-ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& name, QHash<QString, std::optional<TableDef>>& defs)
+ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& name,
+                      QHash<QString, std::optional<TableDef>>& defs, const FieldDef& hint)
 {
+    const bool hinted = hint.type != FieldType::Invalid;
     const char* dbName = sqlite3_column_database_name(st, i);
     const char* table = sqlite3_column_table_name(st, i);
     const char* origin = sqlite3_column_origin_name(st, i);
@@ -107,7 +110,10 @@ ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& 
         }
         const std::optional<TableDef>& d = defs[key];
         if (d) {
-            if (const FieldDef* f = d->findField(QString::fromUtf8(origin))) {
+            const FieldDef* f = d->findField(QString::fromUtf8(origin));
+            // A Memo here may be a column SQL made without a definition (a
+            // table made by select into): its expression knows better.
+            if (f && !(f->type == FieldType::Memo && hinted)) {
                 ColumnType c;
                 c.def = *f;
                 c.def.name = name;
@@ -117,6 +123,13 @@ ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& 
                 return c;
             }
         }
+    }
+    if (hinted) {
+        ColumnType c;
+        c.def = hint;
+        c.def.name = name;
+        c.certain = true;
+        return c;
     }
     const QString decl = QString::fromUtf8(sqlite3_column_decltype(st, i)).toUpper();
     FieldType type = FieldType::Invalid;
@@ -131,6 +144,61 @@ ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& 
     ColumnType c;
     c.def = makeDef(name, type);
     return c;
+}
+
+// The columns of the tables a statement names, from their definitions, for
+// typing the expressions of its result. A Memo may be a column SQL made
+// without a definition, so it says nothing.
+dialect::ColumnTypes tableColumnTypes(Connection& conn, QHash<QString, std::optional<TableDef>>& defs)
+{
+    return [&conn, &defs](const dialect::TableRef& t, const QString& column) {
+        const QString key = (t.memory ? QStringLiteral("\\memory\\") : t.folder + QLatin1Char('|')) + t.name.toLower();
+        if (!defs.contains(key)) {
+            std::optional<TableDef> d;
+            try {
+                if (t.memory)
+                    d = readTableDef(conn, QStringLiteral("\\memory\\") + t.name);
+                else if (t.folder.isEmpty() || canonicalFolder(t.folder) == conn.folder())
+                    d = readTableDef(conn, t.name);
+                else
+                    d = readTableDef(*Connection::forFolder(t.folder), t.name);
+            } catch (const Error&) {
+                d.reset();
+            }
+            defs.insert(key, d);
+        }
+        const std::optional<TableDef>& d = defs[key];
+        const FieldDef* f = d ? d->findField(column) : nullptr;
+        return f && f->type != FieldType::Memo ? *f : FieldDef();
+    };
+}
+
+// The hint of each result column from the items of the select list: items
+// before a "*" by position from the start, those after it from the end. An
+// item named otherwise than its column is left out.
+QVector<FieldDef> alignHints(const QVector<FieldDef>& items, const QStringList& columns)
+{
+    QVector<FieldDef> out(columns.size());
+    int firstStar = -1;
+    int lastStar = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].name != QLatin1String("*")) continue;
+        if (firstStar < 0) firstStar = i;
+        lastStar = i;
+    }
+    if (firstStar < 0 && items.size() != columns.size()) return out;
+    auto place = [&](int item, int column) {
+        if (column < 0 || column >= columns.size()) return;
+        const FieldDef& h = items[item];
+        if (!h.name.isEmpty() && h.name.compare(columns[column], Qt::CaseInsensitive) != 0) return;
+        out[column] = h;
+    };
+    for (int i = 0; i < (firstStar < 0 ? items.size() : firstStar); ++i) place(i, i);
+    if (firstStar >= 0) {
+        for (int i = lastStar + 1; i < items.size(); ++i)
+            place(i, static_cast<int>(columns.size() - (items.size() - i)));
+    }
+    return out;
 }
 
 // The type of a column no definition or declaration decides, from its values.
@@ -336,16 +404,21 @@ void Query::load()
             std::unique_ptr<Statement> st = prepareSql(c, sqlText(), paramValues(), &affected);
             if (!st) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
             QHash<QString, std::optional<TableDef>> defs;
+            QStringList columns;
+            for (int i = 0; i < st->columnCount(); ++i) columns << st->columnName(i);
+            QHash<QString, std::optional<TableDef>> tableDefs;
+            const QVector<FieldDef> hints =
+                alignHints(dialect::resultColumnHints(sqlText(), tableColumnTypes(c, tableDefs)), columns);
             QStringList names;
             for (int i = 0; i < st->columnCount(); ++i) {
-                QString name = st->columnName(i);
+                QString name = columns[i];
                 if (names.contains(name, Qt::CaseInsensitive)) {
                     int n = 1;
                     while (names.contains(QStringLiteral("%1_%2").arg(name).arg(n), Qt::CaseInsensitive)) ++n;
                     name = QStringLiteral("%1_%2").arg(name).arg(n);
                 }
                 names << name;
-                types << columnType(c, st->handle(), i, name, defs);
+                types << columnType(c, st->handle(), i, name, defs, hints[i]);
             }
             while (st->step()) raw << st->row();
         } catch (const Error&) {

@@ -8,9 +8,11 @@
 //
 // The fields of a result take their types from the tables the columns come
 // from (a Date column reads as a date, a Boolean as a Boolean, a BCD(2)
-// amount is rounded when set); computed columns take the declared type or,
-// failing that, the type of their values, and text that holds nothing but
-// 'yyyy-mm-dd' dates reads as dates.
+// amount is rounded when set); computed columns take the type their
+// expression gives as written (dialect::resultColumnHints: "0.00" a BCD(2),
+// "False" a Boolean, "cast('' as date)" a Date, also on an empty result),
+// else the declared type or, failing that, the type of their values, and
+// text that holds nothing but 'yyyy-mm-dd' dates reads as dates.
 
 #include "platform/db/dataset.h"
 

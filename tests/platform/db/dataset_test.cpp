@@ -469,6 +469,68 @@ TEST_F(DatasetTest, NullFieldsReadAsTheirEmptyValues)
     EXPECT_EQ(hide.asInteger(), 1);
 }
 
+// Entry forms add lines to the empty result of a new document: its computed
+// columns must have their types before any row gives them values.
+TEST_F(DatasetTest, ComputedColumnsTakeTheTypeOfTheirExpression)
+{
+    using T = db::FieldType;
+    db::Query q(tmp.path(), s("select record, 0 as ordrec, 0.00 as paid, False as invoiced, cast('' as date) as xdate, "
+                              "cast(arpcode as char(15)) as c, balance * 2 as xdiscamt, '' as remark "
+                              "from parties where 1=0"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 0);
+    const struct {
+        const char* field;
+        T type;
+        int size;
+    } expected[] = {{"record", T::AutoInc, 0},   {"ordrec", T::Integer, 0}, {"paid", T::BCD, 2},
+                    {"invoiced", T::Boolean, 0}, {"xdate", T::Date, 0},     {"c", T::String, 15},
+                    {"xdiscamt", T::Float, 0},   {"remark", T::String, 1}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(q.fieldByName(s(e.field)).dataType(), e.type) << e.field;
+        EXPECT_EQ(q.fieldByName(s(e.field)).size(), e.size) << e.field;
+    }
+    q.append();
+    q.fieldByName(s("ordrec")).setAsInteger(3);
+    q.fieldByName(s("paid")).setAsFloat(2.345);
+    q.fieldByName(s("invoiced")).setAsBoolean(true);
+    q.fieldByName(s("xdate")).setAsDate(QDate(2024, 5, 31));
+    q.fieldByName(s("c")).setAsString(s("A1"));
+    q.post();
+    q.first();
+    EXPECT_EQ(q.fieldByName(s("ordrec")).value(), QVariant(qlonglong(3)));
+    EXPECT_DOUBLE_EQ(q.fieldByName(s("paid")).asFloat(), 2.35) << "rounded as BCD(2)";
+    EXPECT_EQ(q.fieldByName(s("invoiced")).value(), QVariant(true));
+    EXPECT_EQ(q.fieldByName(s("xdate")).value(), QVariant(QDate(2024, 5, 31)));
+    EXPECT_EQ(q.fieldByName(s("xdate")).asString(), s("31/05/2024"));
+
+    // With rows too: an empty date stays a Date, False a Boolean, and the
+    // aggregates take the types of what they add up.
+    db::Query r(tmp.path(), s("select cast('' as date) as xdate, False as invoiced, sum(balance) as tot, "
+                              "max(since) as last, count(*) as n from parties"));
+    r.open();
+    EXPECT_EQ(r.fieldByName(s("xdate")).dataType(), T::Date);
+    EXPECT_EQ(r.fieldByName(s("invoiced")).dataType(), T::Boolean);
+    EXPECT_EQ(r.fieldByName(s("invoiced")).value(), QVariant(false));
+    EXPECT_EQ(r.fieldByName(s("tot")).dataType(), T::Float);
+    EXPECT_DOUBLE_EQ(r.fieldByName(s("tot")).asFloat(), 115.25);
+    EXPECT_EQ(r.fieldByName(s("last")).dataType(), T::Date);
+    EXPECT_EQ(r.fieldByName(s("n")).dataType(), T::Integer);
+
+    // Without an alias, beside "*", and in the table a select into makes.
+    db::Query star(tmp.path(), s("select True, p.*, 0.00 as paid from parties p where 1=0"));
+    star.open();
+    EXPECT_EQ(star.field(0).dataType(), T::Boolean);
+    EXPECT_EQ(star.fieldByName(s("since")).dataType(), T::Date);
+    EXPECT_EQ(star.fieldByName(s("paid")).dataType(), T::BCD);
+    db::Query into(tmp.path(), s("select arpcode, 0.00 as paid, False as invoiced into \"\\memory\\lines\" "
+                                 "from parties where 1=0"));
+    into.open();
+    EXPECT_EQ(into.fieldByName(s("arpcode")).dataType(), T::String);
+    EXPECT_EQ(into.fieldByName(s("paid")).dataType(), T::BCD);
+    EXPECT_EQ(into.fieldByName(s("invoiced")).dataType(), T::Boolean);
+}
+
 // ---------------------------------------------------------------- cursor, states, events
 
 TEST_F(DatasetTest, CursorStatesAndEventsFollowTheDatasetRules)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QPair>
 
 using namespace db::dialect;
@@ -194,4 +195,161 @@ TEST(DialectDdl, OtherStatements)
     s = rewriteStatement("create table \"\\memory\\x\" (a integer) with odd options");
     EXPECT_EQ(s.kind, Kind::Command);
     EXPECT_EQ(s.sql, "create table \"mem\".\"x\" (a integer) with odd options");
+}
+
+// ---------------------------------------------------------------- result column types
+
+namespace {
+
+// Columns of the tables the hint cases name: t (alias a), u and a memory table.
+ColumnTypes testColumns()
+{
+    return [](const TableRef& t, const QString& column) {
+        static const QHash<QString, QString> types = {
+            {"t.amount", "BCD(2)"},  {"t.qty", "Integer"},     {"t.code", "String(6)"},
+            {"t.posted", "Boolean"}, {"t.trandate", "Date"},   {"t.record", "AutoInc"},
+            {"t.rate", "Float"},     {"u.code", "String(10)"}, {"mem:m1.v", "Date"},
+        };
+        const QString key =
+            (t.memory ? QStringLiteral("mem:") : QString()) + t.name.toLower() + QLatin1Char('.') + column.toLower();
+        return types.contains(key) ? db::field(column, types.value(key)) : db::FieldDef();
+    };
+}
+
+}  // namespace
+
+TEST(DialectResultTypes, TypeOfEachExpressionAsWritten)
+{
+    using T = db::FieldType;
+    const struct {
+        const char* item;
+        T type;
+        int size;
+    } cases[] = {
+        {"True as x", T::Boolean, 0},
+        {"False", T::Boolean, 0},
+        {"not posted", T::Boolean, 0},
+        {"a.amount > 0", T::Boolean, 0},
+        {"trandate is null as x", T::Boolean, 0},
+        {"code like 'A%' or posted", T::Boolean, 0},
+        {"cast('' as date)", T::Date, 0},
+        {"cast(trandate as timestamp)", T::DateTime, 0},
+        {"cast('10:00:00' as time)", T::Time, 0},
+        {"cast(code as char(15))", T::String, 15},
+        {"cast(amount as varchar(8))", T::String, 8},
+        {"cast(x as decimal(12,2))", T::BCD, 2},
+        {"cast(x as numeric(15,4))", T::BCD, 4},
+        {"cast(x as decimal(18,6))", T::Float, 0},
+        {"cast(x as money)", T::BCD, 2},
+        {"cast(x as integer)", T::Integer, 0},
+        {"cast(x as smallint)", T::Integer, 0},
+        {"cast(x as largeint)", T::Integer, 0},
+        {"cast(cast(x as char(10)) as float)", T::Float, 0},
+        {"cast(x as boolean)", T::Boolean, 0},
+        {"0.00 as paid", T::BCD, 2},
+        {"0.5", T::BCD, 1},
+        {"1.23456", T::Float, 0},
+        {"0 as ordrec", T::Integer, 0},
+        {"-1", T::Integer, 0},
+        {"'' as remark", T::String, 1},
+        {"'abc'", T::String, 3},
+        {"current_date", T::Date, 0},
+        {"(0.00)", T::BCD, 2},
+        {"if(posted, 1.5, 0)", T::BCD, 1},
+        {"if(posted, 'Yes', 'No')", T::String, 3},
+        {"if(posted, cast('' as date), null)", T::Date, 0},
+        {"if(posted, x, 0.00)", T::BCD, 2},
+        {"if(posted, x, 0)", T::Invalid, 0},  // x may hold fractions
+        {"if(posted, 'a', 0)", T::Invalid, 0},
+        {"a.amount * 2 as xdiscamt", T::Float, 0},
+        {"qty * 2 + 1", T::Integer, 0},
+        {"qty / 2", T::Invalid, 0},
+        {"x * 2", T::Invalid, 0},
+        {"x * 1.5", T::Float, 0},
+        {"rate - qty", T::Float, 0},
+        {"trandate + 1", T::Invalid, 0},
+        {":dToday - x", T::Invalid, 0},
+        {"sum(a.amount)", T::Float, 0},
+        {"sum(qty)", T::Integer, 0},
+        {"total(qty)", T::Float, 0},
+        {"count(*)", T::Integer, 0},
+        {"max(trandate)", T::Date, 0},
+        {"min(code)", T::String, 6},
+        {"max(record)", T::Integer, 0},
+        {"max(x)", T::Invalid, 0},
+        {"a.code", T::String, 6},
+        {"case when posted then 1 else 0 end", T::Invalid, 0},
+        {"code || 'x'", T::Invalid, 0},
+        {"(select max(amount) from t)", T::Invalid, 0},
+        {"upper(code)", T::Invalid, 0},
+        {":cName", T::Invalid, 0},
+        {"null", T::Invalid, 0},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QStringLiteral("select %1 from t a").arg(QLatin1String(c.item));
+        const QVector<db::FieldDef> hints = resultColumnHints(sql, testColumns());
+        ASSERT_EQ(hints.size(), 1) << c.item;
+        EXPECT_EQ(hints[0].type, c.type) << c.item;
+        EXPECT_EQ(hints[0].size, c.size) << c.item;
+    }
+    // Without the tables' columns, expressions over columns say nothing.
+    EXPECT_EQ(resultColumnHints("select sum(amount), 0.00 from t").value(0).type, db::FieldType::Invalid);
+    EXPECT_EQ(resultColumnHints("select sum(amount), 0.00 from t").value(1).type, db::FieldType::BCD);
+}
+
+TEST(DialectResultTypes, ItemsNamesTablesAndStatements)
+{
+    using T = db::FieldType;
+    // One entry per item, named as its column; "*" items marked; columns
+    // found through their alias, the table's own name or the first table
+    // that has them; the target of select into is no table of the select.
+    QVector<db::FieldDef> h = resultColumnHints(
+        "select a.*, 0 ordrec, b.code, code as tcode, m1.v, amount amt, count(*) as n into \"\\memory\\nc1\" "
+        "from t a left outer join u b on a.code = b.code, \"\\memory\\m1\" where a.qty > 0 group by a.code "
+        "order by 1 top 5",
+        testColumns());
+    ASSERT_EQ(h.size(), 7);
+    const QStringList names{"*", "ordrec", "code", "tcode", "v", "amt", "n"};
+    const QVector<QPair<T, int>> types{{T::Invalid, 0}, {T::Integer, 0}, {T::String, 10}, {T::String, 6},
+                                       {T::Date, 0},    {T::BCD, 2},     {T::Integer, 0}};
+    for (int i = 0; i < h.size(); ++i) {
+        EXPECT_EQ(h[i].name, names[i]) << i;
+        EXPECT_EQ(h[i].type, types[i].first) << i;
+        EXPECT_EQ(h[i].size, types[i].second) << i;
+    }
+    // Only columns and aliases give names: SQLite names other expressions
+    // by their rewritten text.
+    h = resultColumnHints("select True, current_date, a.desc, a.\"date\", 0.00 as limit from t a", testColumns());
+    ASSERT_EQ(h.size(), 5);
+    EXPECT_EQ(h[0].name, QString());
+    EXPECT_EQ(h[1].name, QString());
+    EXPECT_EQ(h[2].name, "desc");
+    EXPECT_EQ(h[3].name, "date");
+    EXPECT_EQ(h[4].name, "limit");
+    EXPECT_EQ(h[4].type, T::BCD);
+    EXPECT_EQ(resultColumnHints("select max(v) as last from \"\\memory\\m1\" exclusive", testColumns()).value(0).type,
+              T::Date);
+    EXPECT_EQ(resultColumnHints("select max(v) from (select v from \"\\memory\\m1\") s", testColumns()).value(0).type,
+              T::Invalid);
+
+    // The last select of a script; nothing for a script without one.
+    h = resultColumnHints("delete from t; select 0.00 as paid, True as ok from t; update t set qty = 1");
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].type, T::BCD);
+    EXPECT_EQ(h[1].type, T::Boolean);
+    EXPECT_TRUE(resultColumnHints("update t set qty = 1").isEmpty());
+
+    // A compound select: the type every part agrees on, widened.
+    h = resultColumnHints(
+        "select 0 as x, 'a' as s, 1 as y, False as b from t union all "
+        "select 1.25, 'abc', q, True from u union select amount, '', 2, 0 from t",
+        testColumns());
+    ASSERT_EQ(h.size(), 4);
+    EXPECT_EQ(h[0].type, T::BCD);
+    EXPECT_EQ(h[0].size, 2);
+    EXPECT_EQ(h[0].name, "x");
+    EXPECT_EQ(h[1].type, T::String);
+    EXPECT_EQ(h[1].size, 3);
+    EXPECT_EQ(h[2].type, T::Invalid) << "q is not known";
+    EXPECT_EQ(h[3].type, T::Invalid) << "a Boolean and a number do not mix";
 }
