@@ -119,6 +119,9 @@ public:
     // Maps the last SQLite error to db::Error and throws it.
     [[noreturn]] void throwLastError(int rc, const QString& sql) const;
 
+    // Storage the table-layout code keeps with the connection (see schema.cpp).
+    std::shared_ptr<void>& layoutCache() { return layoutCache_; }
+
     // Hook run on every new connection (the SQL dialect registers its
     // functions here).
     static void addConnectionHook(std::function<void(Connection&)> hook);
@@ -136,6 +139,7 @@ private:
     // Prepared statements of execute() and scalar(), reused by their text.
     sqlite3_stmt* cachedStatement(const QString& sql);
     QHash<QString, sqlite3_stmt*> statementCache_;
+    std::shared_ptr<void> layoutCache_;
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
 };

@@ -212,17 +212,18 @@ struct DefCache {
     QHash<QString, CachedTable> tables;  // key: lower-case table name as given
 };
 
-QHash<Connection*, DefCache>& caches()
+DefCache& cacheOf(Connection& conn)
 {
-    static thread_local QHash<Connection*, DefCache> c;
-    return c;
+    auto& slot = conn.layoutCache();
+    if (!slot) slot = std::make_shared<DefCache>();
+    return *static_cast<DefCache*>(slot.get());
 }
 
 void forget(Connection& conn, const QString& table)
 {
     Q_UNUSED(table);
     // Memory and program tables can share a base name; drop every entry.
-    caches()[&conn].tables.clear();
+    cacheOf(conn).tables.clear();
 }
 
 void ensureCatalog(Connection& conn, const QString& schema)
@@ -275,7 +276,7 @@ QString baseName(const QString& table)
 
 const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
 {
-    auto& c = caches()[&conn];
+    auto& c = cacheOf(conn);
     const QString key = table.toLower();
     auto it = c.tables.find(key);
     if (it == c.tables.end()) {

@@ -2,6 +2,10 @@
 // it, as another workstation would.
 //   db_helper insert <folder> <tag> <rows> <rows-per-transaction>
 //   db_helper describe <folder> <table>
+//   db_helper die-in-transaction <folder> <password> <rows>: writes rows into the
+//     encrypted table "prefer" and the plain table "items" inside one
+//     transaction, with a cache so small that pages reach the files, and dies
+//     before the commit
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -11,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -37,6 +43,19 @@ int main(int argc, char** argv)
                 tr.commit();
             }
             return 0;
+        }
+        if (mode == QLatin1String("die-in-transaction") && args.size() >= 5) {
+            db::Session::setTablePassword(args[3]);
+            auto conn = db::Connection::forFolder(folder);
+            conn->exec(QStringLiteral("PRAGMA cache_size=1; PRAGMA sec.cache_size=1"));
+            conn->begin();
+            const int rows = args[4].toInt();
+            for (int i = 0; i < rows; ++i) {
+                db::insertRow(*conn, QStringLiteral("prefer"), {{QStringLiteral("coname"), QStringLiteral("uncommitted %1").arg(i)}});
+                db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("U%1").arg(i)}});
+            }
+            conn->exec(QStringLiteral("UPDATE prefer SET coname = 'changed' WHERE record = 1"));
+            std::_Exit(0);
         }
         if (mode == QLatin1String("describe") && args.size() >= 4) {
             auto conn = db::Connection::forFolder(folder);

@@ -470,3 +470,36 @@ TEST_F(EngineTest, SelectIntoKeepsTheColumnTypesOfItsSource)
     EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("select amount / 3 from mem.t1")).toDouble(), 100.0 / 3);
     EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("select twice from mem.t1")).toDouble(), 200.0);
 }
+
+// A workstation that dies in the middle of a save leaves a journal behind;
+// the next connection must put both files back as they were, the encrypted
+// one included.
+TEST_F(EngineTest, AnUnfinishedTransactionIsRolledBackAfterAProcessDies)
+{
+    db::TableDef secret;
+    secret.name = QStringLiteral("prefer");
+    secret.encrypted = true;
+    secret.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+                  << db::field(QStringLiteral("coname"), QStringLiteral("String(50)"));
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        db::createTable(*conn, secret);
+        db::createTable(*conn, itemsDef());
+        db::insertRow(*conn, QStringLiteral("prefer"), {{QStringLiteral("coname"), QStringLiteral("Kept Sdn Bhd")}});
+        db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("K1")}});
+    }
+    db::Session::closeAll();
+    int rc = -1;
+    const QString out = runHelper({QStringLiteral("die-in-transaction"), tmp.path(), QStringLiteral("Secret-Pass"), QStringLiteral("400")}, &rc);
+    ASSERT_EQ(rc, 0) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp.path() + QStringLiteral("/secure.dat-journal")) ||
+                QFile::exists(tmp.path() + QStringLiteral("/tables.dat-journal")));
+
+    auto conn = db::Connection::forFolder(tmp.path());
+    ASSERT_TRUE(conn->secureAvailable()) << conn->secureError().toStdString();
+    EXPECT_EQ(conn->scalar(QStringLiteral("select group_concat(coname) from prefer")).toString(), QStringLiteral("Kept Sdn Bhd"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("select group_concat(code) from items")).toString(), QStringLiteral("K1"));
+    QString msg;
+    EXPECT_TRUE(db::integrityCheck(*conn, &msg)) << msg.toStdString();
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from sec.pragma_integrity_check where integrity_check = 'ok'")).toInt(), 1);
+}
