@@ -404,6 +404,53 @@ TEST_F(CompanyTables, NewDocumentAndLedgerDefaults)
     EXPECT_DOUBLE_EQ(valueOf("stmtage", 1, "ttl").toDouble(), 0.0);
 }
 
+TEST_F(CompanyTables, EveryDefaultReachesANewRow)
+{
+    // A row added with nothing assigned, in every company table: each field
+    // reads its default text as its type takes it ("false" a False, "0.00" on
+    // a BCD(4) field a zero), and a field without a default reads null.
+    createAll();
+    int checked = 0;
+    for (const auto& def : CompanyTableDefs()) {
+        SCOPED_TRACE(def.name.toStdString());
+        const bool textKey = def.name == QLatin1String("order") || def.name == QLatin1String("orderdet");
+        db::FieldValues values;
+        if (textKey) values.append({QStringLiteral("record"), QStringLiteral("K1")});
+        const qint64 id = db::insertRow(conn(), def.name, values);
+        const db::Result r = conn().select(QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?").arg(def.name), {id});
+        ASSERT_EQ(r.rows.size(), 1);
+        for (const auto& f : def.fields) {
+            SCOPED_TRACE(f.name.toStdString());
+            const QVariant v = db::fieldValue(f, r.value(0, f.name));
+            if (f.name == QLatin1String("record")) {
+                EXPECT_EQ(v.toString(), textKey ? QStringLiteral("K1") : QStringLiteral("1"));
+                continue;
+            }
+            ++checked;
+            if (!f.hasDefault()) {
+                EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+                continue;
+            }
+            ASSERT_FALSE(v.isNull());
+            switch (f.type) {
+            case db::FieldType::Boolean:
+                EXPECT_EQ(v.toBool(), f.defaultValue.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+                break;
+            case db::FieldType::Integer:
+                EXPECT_EQ(v.toInt(), f.defaultValue.toInt());
+                break;
+            case db::FieldType::Float:
+            case db::FieldType::BCD:
+                EXPECT_DOUBLE_EQ(v.toDouble(), f.defaultValue.toDouble());
+                break;
+            default:
+                EXPECT_EQ(v.toString(), f.upperCase ? f.defaultValue.toUpper() : f.defaultValue);
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2631 - 128);  // every field but the 128 record fields
+}
+
 TEST_F(CompanyTables, OrderKeysAreTextAndUnique)
 {
     createAll();
