@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 
@@ -11,20 +13,6 @@ namespace db {
 namespace {
 
 constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0, 10000000.0, 100000000.0};
-
-// Nearest integer of x, where a value within a few ulps of a half is taken
-// to be that half and rounded away from zero: the double nearest to a
-// decimal such as 100.5 may lie just below it.
-double roundHalfAway(double x)
-{
-    const double fl = std::floor(x);
-    const double frac = x - fl;
-    const double tol = 1e-9 * std::max(1.0, std::fabs(x));
-    if (std::fabs(frac - 0.5) <= tol) {
-        return x >= 0 ? fl + 1.0 : fl;
-    }
-    return std::round(x);
-}
 
 constexpr std::int64_t kScale = 10000;
 
@@ -136,9 +124,38 @@ double bcdRound(double value, int decimals)
     if (decimals < 0) decimals = 0;
     if (decimals > 8) decimals = 8;
     const double scaled = value * kPow10[decimals];
-    if (std::fabs(scaled) > 9.0e15) return value;
-    const double r = roundHalfAway(scaled) / kPow10[decimals];
-    return r == 0.0 ? 0.0 : r;  // no negative zero
+    if (std::fabs(scaled) >= 9.0e15) return value;
+    // Already a value of at most `decimals` places (within a few units of the
+    // last binary digit): the common case when amounts are written back.
+    const double nearest = std::nearbyint(scaled);
+    if (std::fabs(scaled - nearest) <= std::fabs(scaled) * 5e-16) {
+        const double r = nearest / kPow10[decimals];
+        return r == 0.0 ? 0.0 : r;
+    }
+    // Otherwise round the decimal the value was written as: its first 15
+    // significant digits, as the value is shown and typed. 1.005 is stored
+    // as 1.00499999999999989..., but reads "1.00500000000000" and goes up.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // buf: d.dddddddddddddde[+-]XX
+    int digits[15];
+    for (int i = 0, j = 0; i < 16; ++i) {
+        if (buf[i] == '.') continue;
+        digits[j++] = buf[i] - '0';
+    }
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 1 + decimals;  // significant digits left of the cut
+    double magnitude = 0.0;
+    if (keep >= 15) {
+        magnitude = std::strtod(buf, nullptr);
+    } else if (keep >= 0) {
+        std::int64_t n = 0;
+        for (int i = 0; i < keep; ++i) n = n * 10 + digits[i];
+        if (digits[keep] >= 5) ++n;
+        magnitude = static_cast<double>(n) / kPow10[decimals];
+    }
+    const double r = value < 0 ? -magnitude : magnitude;
+    return r == 0.0 ? 0.0 : r;
 }
 
 void registerDecimalFunctions(sqlite3* db)

@@ -503,3 +503,23 @@ TEST_F(EngineTest, AnUnfinishedTransactionIsRolledBackAfterAProcessDies)
     EXPECT_TRUE(db::integrityCheck(*conn, &msg)) << msg.toStdString();
     EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from sec.pragma_integrity_check where integrity_check = 'ok'")).toInt(), 1);
 }
+
+TEST(BcdRound, HalvesGoAwayFromZeroAtEverySize)
+{
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {1.005, 2, 1.01},          {2.675, 2, 2.68},         {-2.675, 2, -2.68},       {1.0049, 2, 1.0},
+        {0.125, 2, 0.13},          {-0.125, 2, -0.13},       {5000000.00, 2, 5000000.00},
+        {12345678.9, 2, 12345678.9}, {12345678.905, 2, 12345678.91}, {999999999999.99, 2, 999999999999.99},
+        {60000, 4, 60000},         {2.00005, 4, 2.0001},     {0.1 + 0.2, 2, 0.3},      {1e-7, 2, 0.0},
+        {0.005, 2, 0.01},          {0.0049, 2, 0.0},         {-0.004, 2, 0.0},         {123.456, 0, 123.0},
+        {0.5, 0, 1.0},             {-0.5, 0, -1.0},          {1234567.125, 2, 1234567.13},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db::bcdRound(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+    }
+    EXPECT_FALSE(std::signbit(db::bcdRound(-0.004, 2)));
+}
