@@ -2,7 +2,7 @@
 // The `Utils` unit: the program's plain routines, free functions without forms
 // and without state of their own.
 //
-// Types map as follows: Delphi string -> QString, TDateTime -> QDate or
+// Types map as follows: text -> QString, TDateTime -> QDate or
 // QDateTime, Variant -> QVariant, Currency and Double -> double, open arrays ->
 // std::span. Texts are tested and case-changed as plain ASCII, like the stored
 // data (only A-Z and a-z change case; only 0-9 are digits).
@@ -100,7 +100,7 @@ int RandomNumber();
 QString RandomDottedString();
 
 // ---------------------------------------------------------------------------
-// Number formats of the Delphi platform that the program relies on. The decimal
+// Number formats of the original platform that the program relies on. The decimal
 // point is "." and the thousands separator "," whatever the system locale.
 // Digits are taken from the value's exact binary expansion, cut to 18
 // significant digits (the x87 reading) and then rounded half up at the

@@ -161,12 +161,18 @@ QString FormatTime12(const QString& S)
     if (i == hourText.size()) {
         throw std::invalid_argument("'" + hourText.toStdString() + "' is not a valid integer value");
     }
+    // An Integer holds -2147483648 to 2147483647; a longer number does not
+    // convert either.
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
     long long h = 0;
     for (; i < hourText.size(); ++i) {
-        if (!isDigit(hourText.at(i)) || h > 214748364) {
+        if (!isDigit(hourText.at(i))) {
             throw std::invalid_argument("'" + hourText.toStdString() + "' is not a valid integer value");
         }
         h = h * 10 + (hourText.at(i).unicode() - '0');
+        if (h > limit) {
+            throw std::invalid_argument("'" + hourText.toStdString() + "' is not a valid integer value");
+        }
     }
     if (negative) {
         h = -h;

@@ -301,6 +301,13 @@ TEST_F(DataRoutines, ExecuteSqlRunsUnderTheHourglassAndPutsTheCursorBack)
     ExecuteSQL("delete from stock where code = 'D400'", "Default", "MyData");
     EXPECT_TRUE(kit.busyCursor());
     EXPECT_EQ(conn.scalar("select count(*) from stock").toInt(), 3);
+    kit.setBusyCursor(false);
+
+    // Several statements separated by ";" all run.
+    ExecuteSQL("update stock set qty = 0 where code = 'B200'; update stock set qty = 99 where code = 'C300';",
+               "Default", "MyData");
+    EXPECT_EQ(conn.scalar("select qty from stock where code = 'B200'").toInt(), 0);
+    EXPECT_EQ(conn.scalar("select qty from stock where code = 'C300'").toInt(), 99);
 }
 
 // ---------------------------------------------------------------- scratch tables

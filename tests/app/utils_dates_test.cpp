@@ -89,7 +89,8 @@ TEST(DateTexts, IsDateText)
         {"01/01/1980", true}, {"31/12/2999", true}, {"1/1/2020", false}, {"01/01/1979", false},
         {"01/01/3000", false}, {"31/02/2020", true}, {"99/99/2020", true}, {"01-01-2020", false},
         {"01/01/20201", false}, {"", false}, {"          ", false}, {"0a/01/2020", false},
-        {"01/01/2abc", false}, {"01/01/19800", false}, {"29/02/2024", true},
+        {"01/01/2abc", false}, {"01/01/19800", false}, {"29/02/2024", true}, {"-1/01/2020", false},
+        {"+1/01/2020", false}, {"01/01/+980", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(IsDateText(text), expected) << '"' << text << '"';
@@ -121,7 +122,10 @@ TEST(DateTexts, FormatTime12)
         {"12:30", "12:30pm"}, {"13:00", "1:00pm"}, {"10:30 AM", "10:30 am"}, {"7", "7"},
         {"14:05", "2:05pm"},  {"09:30", "9:30am"}, {"00:15", "0:15am"},      {"23:59", "11:59pm"},
         {"11:", "11:00am"},   {"8:5", "8:05am"},   {"2:30 PM", "2:30 pm"},   {"NOON", "noon"},
-        {"", ""},             {" 9:15", "9:15am"},
+        {"", ""},             {" 9:15", "9:15am"},   {"   ", "   "},         {"+13:00", "1:00pm"},
+        {"-1:00", "-1:00am"}, {"0012:00", "12:00pm"},
+        // The hour is an Integer: its whole range converts, nothing beyond.
+        {"2147483647:00", "2147483635:00pm"}, {"-2147483648:00", "-2147483648:00am"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(FormatTime12(text).toStdString(), std::string(expected)) << '"' << text << '"';
@@ -130,6 +134,10 @@ TEST(DateTexts, FormatTime12)
     EXPECT_THROW(FormatTime12("x:00"), std::invalid_argument);
     EXPECT_THROW(FormatTime12(":30"), std::invalid_argument);
     EXPECT_THROW(FormatTime12("1 2:30"), std::invalid_argument);
+    EXPECT_THROW(FormatTime12("-:30"), std::invalid_argument);
+    EXPECT_THROW(FormatTime12("2147483648:00"), std::invalid_argument);
+    EXPECT_THROW(FormatTime12("-2147483649:00"), std::invalid_argument);
+    EXPECT_THROW(FormatTime12(QString(40, QChar('9')) + ":00"), std::invalid_argument);
 }
 
 TEST(DateTexts, DateToStrWhateverTheLocale)
