@@ -475,6 +475,7 @@ public:
     {
         const bool isUpdate = !in.isEmpty() && in.first().isWord("update");
         Tokens out = level(in, isUpdate);
+        if (isUpdate) updateFrom(out);
         quoteReservedNames(out);
         return out;
     }
@@ -555,7 +556,24 @@ private:
         selectScope(out);
         dateArithmetic(out);
         nullComparisons(out, updateSet);
+        emptyTextComparisons(out, updateSet);
+        floatDivision(out);
         return out;
+    }
+
+    // "/" divides as the original divides: into a fraction, also when both
+    // sides are integers (SQLite's 7/2 is 3). "a / b" becomes
+    // "a * 1.0 / b"; "*" and "/" bind alike from the left, so the factor
+    // joins the dividend, whatever stands before it.
+    static void floatDivision(Tokens& out)
+    {
+        const QVector<int> d = depths(out);
+        for (int k = static_cast<int>(out.size()) - 1; k > 0; --k) {
+            if (d[k] != 0 || !out[k].isPunct("/") || !endsOperand(out[k - 1])) continue;
+            Tokens factor;
+            put(factor, "* 1.0", out[k].space.isEmpty() ? QString() : out[k].space);
+            for (int r = 0; r < factor.size(); ++r) out.insert(k + r, factor[r]);
+        }
     }
 
     // ------------------------------------------------------------ functions
@@ -1105,6 +1123,166 @@ private:
         }
         out = result;
     }
+
+    // "x = ''": a text never written is null here, where the original reads
+    // it as blank. "x = ''" becomes "(x = '' OR x IS NULL)"; "x <> ''"
+    // already leaves nulls out. The assignments of an update's set list stay.
+    void emptyTextComparisons(Tokens& out, bool updateSet)
+    {
+        int setStart = -1;
+        int setEnd = out.size();
+        if (updateSet) {
+            setStart = findTopWord(out, "set");
+            const int w = findTopWord(out, "where", setStart < 0 ? 0 : setStart);
+            if (w >= 0) setEnd = w;
+        }
+        const auto isName = [](const Token& t) {
+            return t.kind == Token::Quoted || (t.kind == Token::Word && !isKeyword(t));
+        };
+        // The start of the column reference that ends at index last, or -1.
+        const auto operandStart = [&](const Tokens& t, int last) {
+            if (last < 0 || !isName(t[last])) return -1;
+            if (last >= 2 && t[last - 1].isPunct(".") && isName(t[last - 2])) return last - 2;
+            return last;
+        };
+        const auto isEmptyText = [](const Token& t) { return t.kind == Token::String && t.unquoted().isEmpty(); };
+        Tokens result;
+        for (int k = 0; k < out.size(); ++k) {
+            const Token& t = out[k];
+            const bool inSet = setStart >= 0 && k > setStart && k < setEnd;
+            if (!inSet && t.isPunct("=") && k + 1 < out.size() && isEmptyText(out[k + 1])) {
+                const int from = operandStart(out, k - 1);
+                // The operand must not continue an expression ("a + b = ''").
+                if (from >= 0 && (from == 0 || !endsOperand(out[from - 1]) || isKeyword(out[from - 1]))) {
+                    const Tokens column = out.mid(from, k - from);
+                    const QString lead = column.first().space;
+                    result.resize(result.size() - column.size());
+                    put(result, "(", lead);
+                    put(result, column, QString());
+                    put(result, "= '' OR");
+                    put(result, column);
+                    put(result, "IS NULL)");
+                    ++k;
+                    continue;
+                }
+            }
+            if (!inSet && isEmptyText(t) && k + 2 < out.size() && out[k + 1].isPunct("=") && isName(out[k + 2])) {
+                int last = k + 2;
+                if (last + 2 < out.size() && out[last + 1].isPunct(".") && isName(out[last + 2])) last += 2;
+                // The column must not start a longer expression ("'' = a || b").
+                const bool alone = last + 1 >= out.size() || out[last + 1].kind != Token::Punct ||
+                                   out[last + 1].isPunct(")") || out[last + 1].isPunct(",") || out[last + 1].isPunct(";");
+                if (alone) {
+                    const Tokens column = out.mid(k + 2, last - k - 1);
+                    put(result, "(", t.space);
+                    put(result, column, QString());
+                    put(result, "= '' OR");
+                    put(result, column);
+                    put(result, "IS NULL)");
+                    k = last;
+                    continue;
+                }
+            }
+            result << t;
+        }
+        out = result;
+    }
+
+    // ------------------------------------------------------------ update from
+
+    // The original's "update t [a] set a.x=b.y from t a left join u b on
+    // (...) [where ...]": the from clause starts with the target again and
+    // joins the tables the new values come from; every target row the from
+    // clause yields is updated, also one a left join finds no partner for
+    // (its values from the other tables are null). SQLite's own "update
+    // ... from" would join the target once more and update only matched
+    // rows. Rewritten as
+    //   UPDATE t AS "upd__t" SET x = "upd__v"."v1", ...
+    //   FROM (SELECT a.rowid AS "upd__rid", b.y AS "v1", ... FROM <from clause>
+    //         [WHERE ...]) AS "upd__v" WHERE "upd__t".rowid = "upd__v"."upd__rid"
+    // An update whose from clause does not name the target is left alone.
+    void updateFrom(Tokens& out)
+    {
+        const int set = findTopWord(out, "set");
+        if (set < 2) return;
+        const int from = findTopWord(out, "from", set + 1);
+        if (from < 0) return;
+        const int where = findTopWord(out, "where", from + 1);
+        const Tokens target = mid(out, 1, set);
+        // The target: a name (schema.name) and an optional alias.
+        int n = 1;
+        if (target.size() >= 3 && target[1].isPunct(".")) n = 3;
+        if (n > target.size()) return;
+        const Tokens table = mid(target, 0, n);
+        QString alias;
+        int k = n;
+        if (k < target.size() && target[k].isWord("as")) ++k;
+        if (k < target.size()) {
+            if (target[k].kind != Token::Word && target[k].kind != Token::Quoted) return;
+            alias = nameOf(target[k]);
+            ++k;
+        }
+        if (k != target.size()) return;
+        const Tokens source = mid(out, from + 1, where < 0 ? out.size() : where);
+        // The from clause must start with the target under the same alias.
+        if (source.size() < n) return;
+        for (int i = 0; i < n; ++i) {
+            if (nameOf(source[i]).compare(nameOf(table[i]), Qt::CaseInsensitive) != 0) return;
+        }
+        QString sourceAlias;
+        int j = n;
+        if (j < source.size() && source[j].isWord("as")) ++j;
+        if (j < source.size() && (source[j].kind == Token::Word || source[j].kind == Token::Quoted) &&
+            !isKeyword(source[j])) {
+            sourceAlias = nameOf(source[j]);
+        }
+        if (sourceAlias.compare(alias, Qt::CaseInsensitive) != 0) return;
+
+        QVector<QPair<Tokens, Tokens>> assignments;
+        for (const Tokens& a : splitCommas(mid(out, set + 1, from))) {
+            const QVector<int> d = depths(a);
+            int eq = -1;
+            for (int i = 0; i < a.size(); ++i) {
+                if (d[i] == 0 && a[i].isPunct("=")) {
+                    eq = i;
+                    break;
+                }
+            }
+            if (eq < 1 || eq + 1 >= a.size()) return;
+            // "a.x" or "x": the column of the target.
+            const Tokens column = mid(a, 0, eq);
+            if (!(column.size() == 1 || (column.size() == 3 && column[1].isPunct(".")))) return;
+            assignments.append({Tokens{column.last()}, mid(a, eq + 1)});
+        }
+        if (assignments.isEmpty()) return;
+
+        Tokens rep;
+        put(rep, "UPDATE", out.first().space);
+        put(rep, table);
+        put(rep, "AS \"upd__t\" SET");
+        for (int i = 0; i < assignments.size(); ++i) {
+            if (i > 0) put(rep, ",", QString());
+            Token column = assignments[i].first.first();
+            column.space = QStringLiteral(" ");
+            rep << column;
+            put(rep, made(QStringLiteral("= \"upd__v\".\"v%1\"").arg(i + 1)));
+        }
+        put(rep, "FROM (SELECT");
+        const Tokens self = alias.isEmpty() ? table : Tokens{madeToken(Token::Quoted, quoteName(alias))};
+        put(rep, self);
+        put(rep, ".rowid AS \"upd__rid\"", QString());
+        for (int i = 0; i < assignments.size(); ++i) {
+            put(rep, ",", QString());
+            put(rep, assignments[i].second);
+            put(rep, made(QStringLiteral("AS \"v%1\"").arg(i + 1)));
+        }
+        put(rep, "FROM");
+        put(rep, mid(out, from + 1));
+        put(rep, ") AS \"upd__v\" WHERE \"upd__t\".rowid = \"upd__v\".\"upd__rid\"", QString());
+        out = rep;
+    }
+
+    static QString nameOf(const Token& t) { return t.kind == Token::Quoted ? t.unquoted() : t.text; }
 
     // ------------------------------------------------------------ names
 
@@ -1680,7 +1858,8 @@ private:
             operands.last() << x;
         }
         if (operands.size() == 1) return operand(t);
-        // Arithmetic: a Float over any amount, an Integer over integers;
+        // Arithmetic: a Float over any amount or with a division (which
+        // gives fractions also over integers), an Integer over integers;
         // dates and anything unknown beside integers give no type.
         bool anyFraction = false;
         bool allIntegral = true;
@@ -1691,8 +1870,8 @@ private:
             anyFraction = anyFraction || (hinted(h) && fractional(h.type));
             allIntegral = allIntegral && hinted(h) && integral(h.type);
         }
-        if (anyFraction) return typeHint(FieldType::Float);
-        if (allIntegral && !divides) return typeHint(FieldType::Integer);
+        if (anyFraction || divides) return typeHint(FieldType::Float);
+        if (allIntegral) return typeHint(FieldType::Integer);
         return FieldDef();
     }
 

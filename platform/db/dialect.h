@@ -114,8 +114,9 @@ using ColumnTypes = std::function<FieldDef(const TableRef& table, const QString&
 // True/False, comparisons and "not" are Booleans, cast() gives its type
 // (decimal(p,s) is BCD(s), Float past 4 decimals), literals their own
 // ("0.00" BCD(2), "0" Integer, 'ab' String(2)), current_date a Date,
-// if(c, a, b) the type of its branches, + - * / a Float over an amount and
-// an Integer over integers, count() an Integer, sum() and total() of an
+// if(c, a, b) the type of its branches, + - * a Float over an amount and
+// an Integer over integers, any arithmetic with "/" a Float (the rewrite
+// divides into fractions), count() an Integer, sum() and total() of an
 // amount a Float, max() and min() the type of their column. One entry per
 // item of the select list, named as its result column (the alias or the
 // column name; empty for other expressions); FieldType::Invalid where the

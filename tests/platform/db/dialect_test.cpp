@@ -60,6 +60,11 @@ TEST(DialectRewrite, Forms)
          "select :cName, :nNextinvno, :dEntrydate1, :lGstlock from t"},
         // Unknown forms pass as written.
         {"select extract(week from d) from t", "select extract(week from d) from t"},
+        // "/" divides into fractions, also integers: a factor 1.0 joins the dividend.
+        {"select qty/2, a * b / c, (a+b)/c, x - y/z from t",
+         "select qty* 1.0/2, a * b * 1.0 / c, (a+b)* 1.0/c, "
+         "x - y* 1.0/z from t"},
+        {"select * from t where /* a comment */ 1/3 > 0.3", "select * from t where /* a comment */ 1* 1.0/3 > 0.3"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(toSqlite(in), out) << in.toStdString();
 }
@@ -70,6 +75,23 @@ TEST(DialectRewrite, DateArithmeticOnlyWhereAnOperandIsADate)
         toSqlite("select expdate - :dToday, trandate + 1, debit-credit, -a.x - trandate from t"),
         "select dateminus(expdate, :dToday), dateplus(trandate, 1), debit-credit, dateminus(-a.x, trandate) from t");
     EXPECT_EQ(toSqlite("select a + b * c - d from t"), "select a + b * c - d from t");
+}
+
+TEST(DialectRewrite, UpdateFromJoinsTheTargetOnItsRows)
+{
+    // The original's update with a from clause naming the target again: the
+    // values come from the joined rows of each target row.
+    EXPECT_EQ(toSqlite("update \"nc1\" a set a.imptype=b.imptype, desc=b.x from \"nc1\" a left join impcsn b on "
+                       "(a.invno=b.invno) where a.record>0"),
+              "UPDATE \"nc1\" AS \"upd__t\" SET imptype = \"upd__v\".\"v1\", \"desc\" = \"upd__v\".\"v2\" FROM "
+              "(SELECT \"a\".rowid AS \"upd__rid\", b.imptype AS \"v1\", b.x AS \"v2\" FROM \"nc1\" a left join "
+              "impcsn b on (a.invno=b.invno) where a.record>0) AS \"upd__v\" WHERE \"upd__t\".rowid = "
+              "\"upd__v\".\"upd__rid\"");
+    EXPECT_EQ(toSqlite("update t set x=u.y from t join u on (u.k=t.k)"),
+              "UPDATE t AS \"upd__t\" SET x = \"upd__v\".\"v1\" FROM (SELECT t.rowid AS \"upd__rid\", u.y AS \"v1\" "
+              "FROM t join u on (u.k=t.k)) AS \"upd__v\" WHERE \"upd__t\".rowid = \"upd__v\".\"upd__rid\"");
+    // A from clause without the target is SQLite's own form: left alone.
+    EXPECT_EQ(toSqlite("update t set x=u.y from u where u.k=t.k"), "update t set x=u.y from u where u.k=t.k");
 }
 
 TEST(DialectRewrite, TablesByPathGoThroughTheResolver)
@@ -263,7 +285,9 @@ TEST(DialectResultTypes, TypeOfEachExpressionAsWritten)
         {"if(posted, 'a', 0)", T::Invalid, 0},
         {"a.amount * 2 as xdiscamt", T::Float, 0},
         {"qty * 2 + 1", T::Integer, 0},
-        {"qty / 2", T::Invalid, 0},
+        {"qty / 2", T::Float, 0},  // a division gives fractions
+        {"x / 2", T::Float, 0},
+        {"code / 2", T::Invalid, 0},
         {"x * 2", T::Invalid, 0},
         {"x * 1.5", T::Float, 0},
         {"rate - qty", T::Float, 0},

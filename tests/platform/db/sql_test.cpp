@@ -25,7 +25,8 @@ db::TableDef transDef()
                << db::field(QStringLiteral("trandate"), QStringLiteral("Date"))
                << db::field(QStringLiteral("ob"), QStringLiteral("Boolean"), QStringLiteral("False"))
                << db::field(QStringLiteral("locked"), QStringLiteral("Boolean"), QStringLiteral("False"))
-               << db::field(QStringLiteral("desc"), QStringLiteral("String(30)"));
+               << db::field(QStringLiteral("desc"), QStringLiteral("String(30)"))
+               << db::field(QStringLiteral("remark"), QStringLiteral("String(20)"));
     def.indexes << db::primaryIndex(QStringLiteral("RecordID")) << db::index(QStringLiteral("record"));
     return def;
 }
@@ -57,6 +58,8 @@ protected:
             "insert into trans (code, amt, trandate, desc) values ('!NS', 0.10, '2023-12-31', 'third'); "
             "insert into trans (code, amt, desc) values ('~X', 0.20, 'fourth'); "
             "insert into trans (code, amt, trandate, desc) values ('zz1', -0.30, '2024-02-29', 'fifth')");
+        // One text written, one written empty, the others never written.
+        run("update trans set remark = 'x' where code = 'B1'; update trans set remark = '' where code = 'a2'");
     }
 
     db::Result run(const QString& sql, const QVariantMap& params = {}, qint64* affected = nullptr)
@@ -118,9 +121,27 @@ TEST_F(DialectSqlTest, EachRewriteGivesTheOriginalResult)
         {"True", "1"},
         {"False", "0"},
         {"lastautoinc('trans')", "5"},
+        // "/" gives fractions also over integers, as in the original.
+        {"7/2", "3.5"},
+        {"record/2", "0.5"},
+        {"-record/4", "-0.25"},
+        {"10-record/2*4", "8"},
+        {"record*3/2", "1.5"},
+        {"amt/4", "2.5"},
+        {"(record+2)/(record+3)", "0.75"},
+        {"6/3", "2"},
+        {"cast(7/2 as integer)", "3"},
+        {"extract(year from :dDate1)", "2024"},
+        {"extract(month from :dDate1)", "3"},
+        {"trim(' ' from '  a  ')", "a"},
+        {"trim(both 'x' from 'xxaxx')", "a"},
+        {"trim(trailing ' ' from code || '  ') || '|'", "B1|"},
+        {"coalesce(cast(null as integer), False)", "0"},
     };
     for (const auto& [expr, expected] : cases) {
-        EXPECT_EQ(one(QStringLiteral("select %1 from trans where record=1").arg(expr)), expected) << expr.toStdString();
+        EXPECT_EQ(one(QStringLiteral("select %1 from trans where record=1").arg(expr), {{"dDate1", QDate(2024, 3, 9)}}),
+                  expected)
+            << expr.toStdString();
     }
 }
 
@@ -139,9 +160,34 @@ TEST_F(DialectSqlTest, PredicatesAsTheOriginalReadsThem)
         // The full code range: punctuation, digits and both cases lie
         // between '!!' and 'zz' in byte order; '~' and longer 'zz' codes do not.
         {"code between '!!' and 'zz'", "3"},
+        // Dates compare with date literals written as 'yyyy-mm-dd'; the
+        // empty date (null) falls in no range.
+        {"trandate > '2024-01-01'", "3"},
+        {"trandate between '2024-01-01' and '2024-02-29'", "2"},
+        {"trandate <= '2023-12-31'", "1"},
+        {"trandate >= :dDate1", "2"},
+        {"trandate < current_date", "4"},
+        {"ob = True and not locked", "1"},
+        {"locked <> False", "1"},
+        {"amt/2 > 0.05", "2"},
+        {"record/2 = 0.5", "1"},
+        // Inside brackets too.
+        {"(trandate = null or code = 'B1')", "2"},
+        {"not (trandate <> null)", "1"},
+        // A text never written is blank: it equals '' and is not <> ''.
+        {"remark = ''", "4"},
+        {"(remark = '' and code <> '')", "4"},
+        {"t.remark = ''", "4"},
+        {"'' = remark", "4"},
+        {"remark <> ''", "1"},
+        {"if(remark = '', 1, 0) = 1", "4"},
+        {"remark || 'a' = 'a'", "1"},
+        {"'' = remark || ''", "1"},
     };
     for (const auto& [where, expected] : cases) {
-        EXPECT_EQ(one(QStringLiteral("select count(*) from trans where %1").arg(where)), expected)
+        EXPECT_EQ(
+            one(QStringLiteral("select count(*) from trans t where %1").arg(where), {{"dDate1", QDate(2024, 2, 29)}}),
+            expected)
             << where.toStdString();
     }
 }
@@ -189,6 +235,35 @@ TEST_F(DialectSqlTest, ReservedWordsAsNames)
     EXPECT_EQ(r.rows[0][1].toDouble(), 2.5);
     EXPECT_EQ(r.rows[0][2].toString(), "2024-01-02");
     EXPECT_EQ(r.columns, (QStringList{"desc", "left", "date", "total", "time", "limit"}));
+}
+
+TEST_F(DialectSqlTest, UpdateFromSetsEveryTargetRowFromItsJoin)
+{
+    db::TableDef notes;
+    notes.name = QStringLiteral("notes");
+    notes.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+                 << db::field(QStringLiteral("code"), QStringLiteral("String(10)"))
+                 << db::field(QStringLiteral("note"), QStringLiteral("String(30)"));
+    db::createTable(*conn, notes);
+    run("insert into notes (code, note) values ('B1', 'noted B1'); "
+        "insert into notes (code, note) values ('zz1', 'noted zz1')");
+    // As the original reads it: the from clause names the target again; a
+    // target row the left join finds no note for gets null.
+    qint64 affected = 0;
+    run("update trans a set a.desc=b.note from trans a left join notes b on (a.code=b.code) where a.record<5", {},
+        &affected);
+    EXPECT_EQ(affected, 4);
+    EXPECT_EQ(column(run("select desc from trans order by record")),
+              (QStringList{"noted B1", "NULL", "NULL", "NULL", "fifth"}));
+    // An inner join updates the matched rows only; the target unaliased.
+    run("update trans set desc='x', amt=notes.record*10 from trans inner join notes on (notes.code=trans.code)");
+    EXPECT_EQ(column(run("select desc || '/' || amt from trans where desc is not null order by record")),
+              (QStringList{"x/10.0", "x/20.0"}));
+    // A memory table made from a result, updated from a table of the folder.
+    run("select code, '' as imptype into \"\\memory\\m\" from trans; "
+        "update \"\\memory\\m\" a set a.imptype=b.note from \"\\memory\\m\" a left join notes b on (a.code=b.code)");
+    EXPECT_EQ(column(run("select code || '=' || coalesce(imptype, '-') from \"\\memory\\m\" order by code")),
+              (QStringList{"!NS=-", "B1=noted B1", "a2=-", "zz1=noted zz1", "~X=-"}));
 }
 
 TEST_F(DialectSqlTest, NamedParameters)
