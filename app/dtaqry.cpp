@@ -59,7 +59,7 @@ void ApplyColumnFormats(db::DataSet& DataSet)
 {
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         db::Field& f = DataSet.field(i);
-        if (f.kind() != db::FieldKind::Data || !f.displayFormat().isEmpty()) continue;
+        if (f.kind() != db::FieldKind::Data) continue;
         QString display, edit;
         switch (f.dataType()) {
         case db::FieldType::BCD:
@@ -80,8 +80,9 @@ void ApplyColumnFormats(db::DataSet& DataSet)
         default:
             break;
         }
-        if (display.isEmpty()) continue;
-        f.setDisplayFormat(display);
+        // A picture set beforehand (a zero shown blank, say) stays; the
+        // edit picture still follows the type.
+        if (f.displayFormat().isEmpty()) f.setDisplayFormat(display);
         if (f.editFormat().isEmpty()) f.setEditFormat(edit);
     }
 }

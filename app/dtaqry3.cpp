@@ -1,8 +1,43 @@
 #include "app/dtaqry3.h"
 
-std::function<void(bool Hourglass)> QueryHourglassHook;
+#include "platform/ui/windowkit.h"
 
 TdtaQry3* dtaQry3 = nullptr;
+
+// ================================================================ BrowseQuery
+
+// Opening reads the rows (doOpen), then filters them (doFilterChanged); when
+// either throws, the dataset closes again without the after-open event.
+void BrowseQuery::doOpen()
+{
+    opening_ = true;
+    try {
+        db::Query::doOpen();
+    } catch (...) {
+        openFailed();
+        throw;
+    }
+}
+
+void BrowseQuery::doFilterChanged()
+{
+    db::Query::doFilterChanged();
+    opening_ = false;
+}
+
+void BrowseQuery::doClose()
+{
+    db::Query::doClose();
+    if (opening_) openFailed();
+}
+
+void BrowseQuery::openFailed()
+{
+    opening_ = false;
+    if (OnOpenFailed) OnOpenFailed(*this);
+}
+
+// ================================================================ TdtaQry3
 
 TdtaQry3::TdtaQry3() : QueryModule(BrowseQueryDefs())
 {
@@ -106,15 +141,20 @@ TdtaQry3::TdtaQry3() : QueryModule(BrowseQueryDefs())
         if (e.query == &qryGlnon || e.query == &qryOrder) continue;
         e.query->BeforeOpen = [this](db::DataSet& ds) { qryGltranBeforeOpen(ds); };
         e.query->AfterOpen = [this](db::DataSet& ds) { qryGltranAfterOpen(ds); };
+        if (auto* q = dynamic_cast<BrowseQuery*>(e.query)) {
+            q->OnOpenFailed = [this](db::DataSet&) { ui::windowKit().setBusyCursor(busyBeforeOpen_); };
+        }
     }
 }
 
 void TdtaQry3::qryGltranBeforeOpen(db::DataSet&)
 {
-    if (QueryHourglassHook) QueryHourglassHook(true);
+    ui::WindowKit& kit = ui::windowKit();
+    busyBeforeOpen_ = kit.busyCursor();
+    kit.setBusyCursor(true);
 }
 
 void TdtaQry3::qryGltranAfterOpen(db::DataSet&)
 {
-    if (QueryHourglassHook) QueryHourglassHook(false);
+    ui::windowKit().setBusyCursor(false);
 }

@@ -8,39 +8,56 @@
 // qryDorder, qryDorder2, qryRorder, qryRorder2, qryStokgrp and qryStokloc read
 // tables that a company folder does not have: opening them fails.
 //
-// Opening shows the hourglass (QueryHourglassHook) from just before the
-// statement runs until its result is there.
+// Opening shows the hourglass (the window kit's busy cursor) from just before
+// the statement runs until its result is there; an opening that fails puts
+// the cursor back as it was.
 
 #include "app/qrydefs.h"
 
 #include <functional>
 
-// Turns the mouse cursor into the hourglass (true) and back (false). The
-// windows install it; without it nothing is shown.
-extern std::function<void(bool Hourglass)> QueryHourglassHook;
+// A browse query. It reports an opening that ends in an error (the
+// statement or the filter failed), which the after-open event never hears
+// of, through OnOpenFailed.
+class BrowseQuery : public db::Query {
+public:
+    std::function<void(db::DataSet&)> OnOpenFailed;
+
+protected:
+    void doOpen() override;
+    void doFilterChanged() override;
+    void doClose() override;
+
+private:
+    void openFailed();
+    bool opening_ = false;  // from reading the rows until they are first filtered
+};
 
 class TdtaQry3 : public QueryModule {
 public:
     TdtaQry3();
 
     // Whole tables.
-    db::Query qryPrefer, qryGlacref, qryGlacref2, qrySp, qryGltype, qryArea, qryArptype, qryIndcode, qryPaytype;
-    db::Query qryApdata, qryStokdat, qryStokgrp, qryStokcat, qryStokloc, qryRepctrl, qryGlformat, qryFinstmt;
-    db::Query qryStokbal, qryGlacwork, qryStmtage, qryBankname, qryPrice, qryMnpsmain, qryConames, qryMnmodcod;
-    db::Query qryPayment, qryPayment2, qryReceipt2, qryArinv, qryArinv2, qryStokrct, qryStokrct2, qryTaxanly;
-    db::Query qryGstsub, qryRemind, qryCwbank, qryCountry, qryCurrency, qryCosele, qryReplist;
+    BrowseQuery qryPrefer, qryGlacref, qryGlacref2, qrySp, qryGltype, qryArea, qryArptype, qryIndcode, qryPaytype;
+    BrowseQuery qryApdata, qryStokdat, qryStokgrp, qryStokcat, qryStokloc, qryRepctrl, qryGlformat, qryFinstmt;
+    BrowseQuery qryStokbal, qryGlacwork, qryStmtage, qryBankname, qryPrice, qryMnpsmain, qryConames, qryMnmodcod;
+    BrowseQuery qryPayment, qryPayment2, qryReceipt2, qryArinv, qryArinv2, qryStokrct, qryStokrct2, qryTaxanly;
+    BrowseQuery qryGstsub, qryRemind, qryCwbank, qryCountry, qryCurrency, qryCosele, qryReplist;
     // Joined, ranged and line queries.
-    db::Query qryGlac, qryArdata;
-    db::Query qryTaxcode, qryGltran, qryGltran2, qrySales, qryArcn, qryArdn, qryQuote, qryPorder, qryApinv, qryApcn;
-    db::Query qryApdn, qryDorder, qryArship, qryReceipt, qryStokadj, qryStokadj2, qryApinv2, qryArcn2, qryArdn2;
-    db::Query qrySalesdet, qryApdn2, qryQuote2, qryPorder2, qryDorder2, qryRorder, qryRorder2, qryApcn2, qryBatch;
-    db::Query qryItem2inv, qryColist, qryStokob, qryBdebts, qryTfilelst, qryConsign, qryConsign2, qryCsnsale;
-    db::Query qryCsnsale2, qryCsnretn, qryCsnretn2, qryGencsn, qryCsnslst, qryCsncrct, qryCsncrct2, qryCsncret;
-    db::Query qryCsncret2, qryImpcsn, qryCsncsal, qryCsncsal2, qryGlnon, qryOrder;
+    BrowseQuery qryGlac, qryArdata;
+    BrowseQuery qryTaxcode, qryGltran, qryGltran2, qrySales, qryArcn, qryArdn, qryQuote, qryPorder, qryApinv, qryApcn;
+    BrowseQuery qryApdn, qryDorder, qryArship, qryReceipt, qryStokadj, qryStokadj2, qryApinv2, qryArcn2, qryArdn2;
+    BrowseQuery qrySalesdet, qryApdn2, qryQuote2, qryPorder2, qryDorder2, qryRorder, qryRorder2, qryApcn2, qryBatch;
+    BrowseQuery qryItem2inv, qryColist, qryStokob, qryBdebts, qryTfilelst, qryConsign, qryConsign2, qryCsnsale;
+    BrowseQuery qryCsnsale2, qryCsnretn, qryCsnretn2, qryGencsn, qryCsnslst, qryCsncrct, qryCsncrct2, qryCsncret;
+    BrowseQuery qryCsncret2, qryImpcsn, qryCsncsal, qryCsncsal2, qryGlnon, qryOrder;
 
     // Hourglass around opening; bound to every query but qryGlnon and qryOrder.
     void qryGltranBeforeOpen(db::DataSet& DataSet);
     void qryGltranAfterOpen(db::DataSet& DataSet);
+
+private:
+    bool busyBeforeOpen_ = false;  // the cursor a failed opening goes back to
 };
 
 extern TdtaQry3* dtaQry3;

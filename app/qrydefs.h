@@ -67,7 +67,8 @@ private:
     QVector<Entry> entries_;
 };
 
-// The pictures of a result's data fields that have none yet: two-decimal
+// The display and edit pictures of a result's data fields, each where the
+// field has none yet (a display picture set beforehand stays): two-decimal
 // amounts "#,0.00;-#,0.00" (edit "#0.00;-#0.00"), four-decimal quantities and
 // prices "#,0.0000;-#,0.0000" (edit "#0.0000;-#0.0000"), dates "dd/mm/yyyy",
 // date-times "dd/mm/yyyy hh:mm". The modules apply it whenever a query opens.

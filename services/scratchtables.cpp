@@ -7,22 +7,18 @@
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
-#include "platform/sys/workstation.h"
+#include "platform/ui/windowkit.h"
 #include "services/sqlrunners.h"
 
 #include <QRegularExpression>
 
 namespace {
 
+// The hourglass while the names are handled, the normal cursor afterwards
+// however the call ends.
 struct Hourglass {
-    Hourglass()
-    {
-        if (QueryHourglassHook) QueryHourglassHook(true);
-    }
-    ~Hourglass()
-    {
-        if (QueryHourglassHook) QueryHourglassHook(false);
-    }
+    Hourglass() { ui::windowKit().setBusyCursor(true); }
+    ~Hourglass() { ui::windowKit().setBusyCursor(false); }
 };
 
 db::Database& companyDatabase()
@@ -71,7 +67,7 @@ void dropScratchTable(db::Connection& conn, const QString& name)
 bool ManageWorkstationTempFiles(const QString& Action)
 {
     Hourglass hourglass;
-    const QString address = sys::ipAddress();
+    const QString address = GetLocalIpAddress();
     if (address.isEmpty()) return false;
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
     const QVariantMap byAddress = {{QStringLiteral("cIpadd"), address}};

@@ -1,10 +1,10 @@
 #include "services/sqlrunners.h"
 
-#include "app/dtaqry3.h"
 #include "app/globals.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/windowkit.h"
 
 #include <memory>
 
@@ -44,7 +44,7 @@ void runOn(std::shared_ptr<db::Query>& query, const QString& sql, const QVariant
 
 void normalCursor()
 {
-    if (QueryHourglassHook) QueryHourglassHook(false);
+    ui::windowKit().setBusyCursor(false);
 }
 
 }  // namespace

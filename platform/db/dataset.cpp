@@ -784,14 +784,17 @@ Row DataSet::recordAt(int position)
 template <typename Op>
 void DataSet::withRetry(const ErrorEvent& handler, Op op)
 {
-    for (;;) {
+    // A handler that keeps answering Retry for an error that does not go
+    // away would hang the program; after a few tries the error stands.
+    constexpr int kMaxRetries = 5;
+    for (int tries = 0;; ++tries) {
         try {
             op();
             return;
         } catch (const Error& e) {
             DataAction action = DataAction::Fail;
             if (handler) handler(*this, e, action);
-            if (action == DataAction::Retry) continue;
+            if (action == DataAction::Retry && tries < kMaxRetries) continue;
             if (action == DataAction::Abort) throw Abort();
             throw;
         }

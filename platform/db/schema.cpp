@@ -323,8 +323,14 @@ QStringList triggerStatements(const QString& schema, const TableDef& def)
             }
             sets << QStringLiteral("%1 = %2").arg(c, expr);
         } else if (f.type == FieldType::BCD) {
-            conds << QStringLiteral("NEW.%1 <> bcdround(NEW.%1,%2)").arg(c).arg(f.size);
-            sets << QStringLiteral("%1 = bcdround(%1,%2)").arg(c).arg(f.size);
+            conds << QStringLiteral("NEW.%1 <> bcdround(NEW.%1,%2) OR NEW.%1 = ''").arg(c).arg(f.size);
+            sets << QStringLiteral("%1 = bcdround(NULLIF(%1, ''),%2)").arg(c).arg(f.size);
+        } else if (f.type == FieldType::Date || f.type == FieldType::DateTime || f.type == FieldType::Time ||
+                   f.type == FieldType::Integer || f.type == FieldType::SmallInt || f.type == FieldType::LargeInt ||
+                   f.type == FieldType::Float) {
+            // An empty text is no value: a date or number written as '' is null.
+            conds << QStringLiteral("NEW.%1 = ''").arg(c);
+            sets << QStringLiteral("%1 = NULLIF(%1, '')").arg(c);
         } else if (f.type == FieldType::Boolean) {
             conds << QStringLiteral("(NEW.%1 IS NOT NULL AND NEW.%1 NOT IN (0,1))").arg(c);
             sets << QStringLiteral(
@@ -815,15 +821,9 @@ void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringL
         const FieldDef* f = def.findField(name);
         if (!f) continue;
         const QVariant stored = storageValue(*f, value);
-        if (f->type == FieldType::Float || f->type == FieldType::BCD) {
-            if (stored.isNull()) {
-                terms << QStringLiteral("%1 IS NULL").arg(q(f->name));
-            } else {
-                // REAL values round-trip exactly; compare the rounded form of
-                // both sides so that a BCD read back compares equal.
-                terms << QStringLiteral("%1 IS ?").arg(q(f->name));
-                params << stored;
-            }
+        if (stored.isNull()) {
+            // Read as null: an empty text in the column reads the same way.
+            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(f->name));
         } else {
             terms << QStringLiteral("%1 IS ?").arg(q(f->name));
             params << stored;

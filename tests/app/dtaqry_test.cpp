@@ -11,6 +11,7 @@
 #include "platform/db/sql.h"
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/windowkit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -215,29 +216,56 @@ TEST_F(DtaQry, FindsQueriesByComponentName)
 
 TEST_F(DtaQry, BrowseQueriesShowTheHourglassWhileOpening)
 {
-    QStringList calls;
-    db::Query* watched = nullptr;
-    QueryHourglassHook = [&](bool on) {
-        calls << QString::fromLatin1(on ? "hourglass " : "default ") + (watched->active() ? "open" : "closed");
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope scope(&kit);
+    auto cursorCalls = [&] {
+        QStringList calls;
+        for (const auto& c : kit.calls()) {
+            if (c.what == QLatin1String("setBusyCursor")) calls << (c.value ? "hourglass" : "default");
+        }
+        kit.clear();
+        return joined(calls);
     };
-    struct Unhook {
-        ~Unhook() { QueryHourglassHook = nullptr; }
-    } unhook;
 
-    watched = &dtaQry3->qryPrefer;
-    watched->open();
-    EXPECT_EQ(joined(calls), "hourglass closed / default open");
+    dtaQry3->qryPrefer.open();
+    EXPECT_EQ(cursorCalls(), "hourglass / default");
+    EXPECT_FALSE(kit.busyCursor());
 
     for (db::Query* q : {&dtaQry3->qryOrder, &dtaQry3->qryGlnon}) {
-        calls.clear();
-        watched = q;
         if (q == &dtaQry3->qryGlnon) {
             q->paramByName("dDate1").setAsDate(QDate(2017, 1, 1));
             q->paramByName("dDate2").setAsDate(QDate(2017, 12, 31));
         }
         q->open();
-        EXPECT_EQ(joined(calls), "");
+        EXPECT_EQ(cursorCalls(), "");
     }
+
+    // An opening that fails, in its statement or in its filter, puts the
+    // cursor back as it was: the normal one, or the hourglass of a caller
+    // that showed it itself.
+    db::Query& badFilter = dtaQry3->qryArea;
+    badFilter.setFilter("nosuchfield = 'A'");
+    badFilter.setFiltered(true);
+    for (bool callerBusy : {false, true}) {
+        SCOPED_TRACE(callerBusy ? "caller shows the hourglass" : "normal cursor");
+        for (db::Query* q : std::initializer_list<db::Query*>{&dtaQry3->qryStokgrp, &badFilter}) {
+            kit.setBusyCursor(callerBusy);
+            kit.clear();
+            EXPECT_THROW(q->open(), db::Error);
+            EXPECT_FALSE(q->active());
+            EXPECT_EQ(kit.busyCursor(), callerBusy);
+            EXPECT_EQ(cursorCalls(), callerBusy ? "hourglass / hourglass" : "hourglass / default");
+        }
+    }
+
+    // A failed opening leaves nothing behind for the next close.
+    kit.setBusyCursor(true);
+    badFilter.setFiltered(false);
+    badFilter.open();
+    kit.setBusyCursor(true);
+    kit.clear();
+    badFilter.close();
+    EXPECT_EQ(cursorCalls(), "");
 }
 
 TEST_F(DtaQry, RemindersCountTheDaysLeft)
@@ -485,6 +513,7 @@ TEST_F(DtaQry, AmountsAndDatesShowInTheProgramsFormats)
     gl.open();
     EXPECT_EQ(gl.fieldByName("debit").displayText(), "1,234.50");
     EXPECT_EQ(gl.fieldByName("credit").displayText(), " ");  // a zero is blank
+    EXPECT_EQ(gl.fieldByName("credit").editFormat(), "#0.00;-#0.00");
     EXPECT_EQ(gl.fieldByName("taxdebit").displayText(), " ");
     EXPECT_EQ(gl.fieldByName("tdebit").displayText(), "1,234.50");
 

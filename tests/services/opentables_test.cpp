@@ -44,16 +44,34 @@ TEST_F(OpenTablesTest, AllOnNewCompanyWritesDefaultRowsOnce)
     ASSERT_EQ(count("prefer"), 1);
     const db::Result pref =
         sql("select entrydate1, entrydate2, currentyear, defpurtaxrecno, defsaletaxrecno, "
-            "gafversion, rmdtext1, rmdtext3, emailbody from prefer");
+            "gafversion, rmdtext1, rmdtext2, rmdtext3, emailbody, codesignate, lastrepdate1, lastrepdate2 "
+            "from prefer");
     EXPECT_EQ(pref.value(0, "entrydate1").toString(), QStringLiteral("%1-01-01").arg(year));
     EXPECT_EQ(pref.value(0, "entrydate2").toString(), QStringLiteral("%1-12-31").arg(year));
     EXPECT_EQ(pref.value(0, "currentyear").toInt(), year);
     EXPECT_EQ(pref.value(0, "defpurtaxrecno"), scalar("select record from taxcode where code='TX'"));
     EXPECT_EQ(pref.value(0, "defsaletaxrecno"), scalar("select record from taxcode where code='SR'"));
     EXPECT_EQ(pref.value(0, "gafversion").toString(), QStringLiteral("2.0"));
-    EXPECT_TRUE(pref.value(0, "rmdtext1").toString().startsWith("Our records indicate that the invoices"));
-    EXPECT_TRUE(pref.value(0, "rmdtext3").toString().contains("despite our earlier reminder(s)"));
-    EXPECT_TRUE(pref.value(0, "emailbody").toString().endsWith("\r\n\r\nAccounts Department"));
+    const QString rest =
+        "\r\n\r\nWe would be grateful if you could prepare and remit the payment to us as soon as possible."
+        "\r\n\r\nIf you have any queries, please do not hesitate to contact us."
+        "\r\n\r\nKindly ignore this reminder if payment has been made.";
+    EXPECT_EQ(pref.value(0, "rmdtext1").toString(),
+              "Our records indicate that the invoices detailed in the statement of accounts attached for the amount "
+              "of &odamt remain outstanding for payment." +
+                  rest);
+    EXPECT_EQ(pref.value(0, "rmdtext2").toString(), pref.value(0, "rmdtext1").toString());
+    EXPECT_EQ(pref.value(0, "rmdtext3").toString(),
+              "Our records indicate that despite our earlier reminder(s), the invoices detailed in the statement of "
+              "accounts attached for the amount of &odamt remain outstanding for payment." +
+                  rest);
+    EXPECT_EQ(pref.value(0, "emailbody").toString(),
+              QStringLiteral("Your statement is attached.\r\n\r\nThank you for your prompt payment of the account "
+                             "balance.\r\n\r\nIf you have any queries, please do not hesitate to contact "
+                             "us.\r\n\r\nAccounts Department"));
+    EXPECT_EQ(pref.value(0, "codesignate").toString(), QStringLiteral("Manager"));
+    EXPECT_EQ(pref.value(0, "lastrepdate1").toDate(), QDate(ProgramDate.year(), ProgramDate.month(), 1));
+    EXPECT_EQ(pref.value(0, "lastrepdate2").toDate(), ProgramDate);
     EXPECT_EQ(ReportParams[1].toString(), QStringLiteral("SAMPLE COMPANY"));
 
     // The supervisor holds every module in use, in catalogue order.
@@ -79,21 +97,27 @@ TEST_F(OpenTablesTest, AllOnNewCompanyWritesDefaultRowsOnce)
     ASSERT_EQ(batches.rows.size(), 9);
     QStringList batchModules;
     for (int i = 0; i < 9; ++i) {
-        batchModules << batches.value(i, "module").toString();
+        batchModules << batches.value(i, "module").toString() + "|" + batches.value(i, "description").toString();
         EXPECT_EQ(batches.value(i, "userrecno").toInt(), supervisor);
         EXPECT_EQ(batches.value(i, "batchid").toString(), QStringLiteral("1"));
         EXPECT_EQ(batches.value(i, "startdate").toString(), QStringLiteral("%1-01-01").arg(year));
         EXPECT_EQ(batches.value(i, "enddate").toString(), QStringLiteral("%1-12-31").arg(year));
     }
-    EXPECT_EQ(batchModules, QStringList({"GT", "DI", "DC", "DD", "DN", "CI", "CC", "CD", "SA"}));
-    EXPECT_EQ(batches.value(4, "description").toString(), QStringLiteral("Debtors' Consignments"));
+    EXPECT_EQ(batchModules,
+              QStringList({"GT|GL Transactions", "DI|Debtors' Invoices", "DC|Debtors' Credit Notes",
+                           "DD|Debtors' Debit Notes", "DN|Debtors' Consignments", "CI|Creditors' Invoices",
+                           "CC|Creditors' Credit Notes", "CD|Creditors' Debit Notes", "SA|Stock Adjustments"}));
 
     // Five GL transaction types, loaded into the program's lists too.
     const db::Result types = sql("select typeno, \"desc\", srcdoc, shortcode from gltype order by typeno");
     ASSERT_EQ(types.rows.size(), 5);
-    EXPECT_EQ(types.value(0, "desc").toString(), QStringLiteral("1 - Petty Cash Payment"));
-    EXPECT_EQ(types.value(3, "desc").toString(), QStringLiteral("4 - Receipt"));
-    EXPECT_EQ(types.value(4, "shortcode").toString(), QStringLiteral("OT"));
+    QStringList typeRows;
+    for (int i = 0; i < 5; ++i) {
+        typeRows << types.value(i, "typeno").toString() + "|" + types.value(i, "desc").toString() + "|" +
+                        types.value(i, "srcdoc").toString() + "|" + types.value(i, "shortcode").toString();
+    }
+    EXPECT_EQ(typeRows, QStringList({"1|1 - Petty Cash Payment|PC|PC", "2|2 - Cheque Payment|PV|PV",
+                                     "3|3 - Journal Adjustment|JV|JV", "4|4 - Receipt|RT|RT", "5|5 - Others|OT|OT"}));
     EXPECT_EQ(GLTypeNos, QStringList({"1", "2", "3", "4", "5"}));
     EXPECT_EQ(GLTypeCodes, QStringList({"PC", "PV", "JV", "RT", "OT"}));
 
@@ -116,8 +140,27 @@ TEST_F(OpenTablesTest, AllOnNewCompanyWritesDefaultRowsOnce)
     EXPECT_EQ(count("cctype"), 2);
     EXPECT_EQ(scalar("select name from bankname").toString(), QStringLiteral("RHB Bank Berhad"));
     EXPECT_EQ(scalar("select code from stokdat where nonstock").toString(), QStringLiteral("!NS"));
-    EXPECT_EQ(scalar("select reporttitle from bspl where pl").toString(), QStringLiteral("PROFIT AND LOSS ACCOUNT"));
-    EXPECT_EQ(scalar("select col2form from bspl where not pl").toString(), QStringLiteral("YTDLY"));
+    QStringList rows;
+    for (const db::Row& r : sql("select name, is12months, skipallzero, \"grouping\", capsonpltext, showvar, "
+                                "showvarprct, reporttitle, col1form, col2form, pl from bspl order by record")
+                                .rows) {
+        QStringList values;
+        for (int i = 0; i < 11; ++i) values << r.value(i).toString();
+        rows << values.join('|');
+    }
+    EXPECT_EQ(rows, QStringList({"CY Month-To-Date Vs CY Year-To-Date|0|0|0|1|0|0|PROFIT AND LOSS ACCOUNT|1MTDCY|YTDCY|1",
+                                 "CY Year-To-Date Vs LY Year-To-Date|0|0|0|1|0|0|BALANCE SHEET|YTDCY|YTDLY|0"}));
+    rows.clear();
+    for (const char* t : {"paytype", "cctype", "bankname", "area", "sp", "arptype"}) {
+        for (const db::Row& r : sql(QStringLiteral("select code, name from %1 order by record").arg(t)).rows) {
+            rows << r.value(0).toString() + "|" + r.value(1).toString();
+        }
+    }
+    EXPECT_EQ(rows, QStringList({"CASH|Cash", "CCARD|Credit Card - VISA/MASTERCARD", "ACCOUNT|Account credit",
+                                 "VISA|VISA", "MC|MasterCard", "RHB|RHB Bank Berhad", "KL|Kuala Lumpur",
+                                 "NS|No Salesman", "TRADE|Trading"}));
+    EXPECT_EQ(scalar("select arpname from apdata").toString(), QStringLiteral("First Creditor"));
+    EXPECT_EQ(scalar("select name from stokdat where code='!NS'").toString(), QStringLiteral("Non-Stock Item"));
     EXPECT_EQ(scalar("select group_concat(code) from (select code from indcode order by code)").toString(),
               QStringLiteral("00014,00015,00016,00017,00018"));
     EXPECT_EQ(scalar("select name from indcode where code='00016'").toString(), QStringLiteral("Industry 00016"));
@@ -235,40 +278,126 @@ TEST_F(OpenTablesTest, DefaultsOnTablesThatHoldRows)
 
 TEST_F(OpenTablesTest, TaxCodeCorrectionsChangeNothingTheSecondTime)
 {
-    sql("update taxcode set code='CG', \"desc\"='old' where code='TX-CG'");
-    sql("update taxcode set type='XX', gst03mapexp='' where code='TX'");
+    for (const char* gl : {"INPTAX", "ZEROTAX", "OUTTAX"}) {
+        sql("insert into glac (glcode, glname) values (:c, :c)", {{"c", QString::fromLatin1(gl)}});
+    }
+    const int inputTax = scalar("select record from glac where glcode='INPTAX'").toInt();
+    const int zeroTax = scalar("select record from glac where glcode='ZEROTAX'").toInt();
+    const int outputTax = scalar("select record from glac where glcode='OUTTAX'").toInt();
+    const int capital = scalar("select record from taxanly where code='CAP'").toInt();
+    ASSERT_GT(capital, 0);
+
+    // An older table: CG not yet renamed, the retired and the old exempt
+    // codes still plain, the GST-03 mapping and some added codes missing.
+    sql("delete from taxcode where code in ('TX-CG', 'IM-CG', 'TX-FRS', 'TX-NC', 'SR-MS', 'SR-JWS', 'OS-TXM', "
+        "'NTX', 'NS', 'ZDA', 'TX-IES', 'IES')");
+    sql("insert into taxcode (code, \"desc\") values ('CG', 'old')");
+    const int formerCG = scalar("select record from taxcode where code='CG'").toInt();
+    for (const char* code : {"EP", "GP", "IM-RE", "TX-ER", "NP", "RP", "ES-GU", "OS-OVN", "OS-OV", "OS-ER", "TX-N43",
+                             "TX-E43", "ES43", "TX-43"}) {
+        sql("insert into taxcode (code, type) values (:c, 'PE')", {{"c", QString::fromLatin1(code)}});
+    }
+    sql("update taxcode set type='XX' where code in ('TX', 'ZP')");
+    sql("update taxcode set gst03mapexp='', gst03maptax='' where code in ('TX', 'IM', 'TX-RE', 'AJP')");
     sql("update taxcode set claimable=True where code='BL'");
-    sql("delete from taxcode where code in ('SR-MS', 'ZDA')");
-    sql("insert into taxcode (code, type) values ('EP', 'PS'), ('TX-N43', 'PE')");
+
+    ASSERT_TRUE(OpenTables(QStringLiteral("taxcode"), true));
+
+    struct Added {
+        const char* code;
+        const char* type;
+        int order;
+        const char* desc;
+        double rate;
+        int anly;
+        int gl;
+        const char* mapExp;
+        const char* mapTax;
+        bool claimable;
+    };
+    const Added added[] = {
+        {"IM-CG", "PS", 63, "Importation of capital goods with GST incurred", 6, capital, inputTax, "6a", "6b", true},
+        {"TX-FRS", "PS", 70, "Purchase under Flat Rate Scheme", 2, 0, inputTax, "6a", "6b", true},
+        {"TX-NC", "PS", 75, "GST incurred and choose not to claim the input tax", 6, 0, zeroTax, "", "", false},
+        {"SR-MS", "SS", 55, "Standard-rated supplies under Margin Scheme", 6, 0, outputTax, "5a", "5b", true},
+        {"SR-JWS", "SZ", 60, "Supplies under Approved Jeweller Scheme (AJS)", 0, 0, zeroTax, "", "", true},
+        {"OS-TXM", "SZ", 65,
+         "Out-of-scope supplies made outside Malaysia which will be taxable if made in Malaysia", 0, 0, zeroTax, "",
+         "", true},
+        {"NTX", "SZ", 70, "Supplies with no tax chargeable", 0, 0, zeroTax, "", "", true},
+        {"NS", "SZ", 75, "Matters to be treated as neither a supply of goods nor a supply of services", 0, 0, zeroTax,
+         "", "", true},
+        {"ZDA", "SZ", 80, "Supply of goods from Malaysia to Designated Area (Langkawi, Labuan & Tioman)", 0, 0,
+         zeroTax, "", "", true},
+    };
+    const auto expectAdded = [this](const Added& a) {
+        SCOPED_TRACE(a.code);
+        const db::Result r = sql(
+            "select type, suppexporder, \"desc\", rate, anlyrecno, glrecno, gst03mapexp, gst03maptax, claimable, "
+            "showinhelp from taxcode where code=:c",
+            {{"c", QString::fromLatin1(a.code)}});
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.value(0, "type").toString(), QString::fromLatin1(a.type));
+        EXPECT_EQ(r.value(0, "suppexporder").toInt(), a.order);
+        EXPECT_EQ(r.value(0, "desc").toString(), QString::fromLatin1(a.desc));
+        EXPECT_DOUBLE_EQ(r.value(0, "rate").toDouble(), a.rate);
+        EXPECT_EQ(r.value(0, "anlyrecno").toInt(), a.anly);
+        EXPECT_EQ(r.value(0, "glrecno").toInt(), a.gl);
+        EXPECT_EQ(r.value(0, "gst03mapexp").toString(), QString::fromLatin1(a.mapExp));
+        EXPECT_EQ(r.value(0, "gst03maptax").toString(), QString::fromLatin1(a.mapTax));
+        EXPECT_EQ(r.value(0, "claimable").toBool(), a.claimable);
+        EXPECT_TRUE(r.value(0, "showinhelp").toBool());
+    };
+    for (const Added& a : added) expectAdded(a);
+    // The former CG row is the one TX-CG: renamed, not appended.
+    EXPECT_EQ(scalar("select count(*) from taxcode where code='CG'").toInt(), 0);
+    const db::Result capitalGoods = sql("select record, \"desc\" from taxcode where code='TX-CG'");
+    ASSERT_EQ(capitalGoods.rows.size(), 1);
+    EXPECT_EQ(capitalGoods.value(0, "record").toInt(), formerCG);
+    EXPECT_EQ(capitalGoods.value(0, "desc").toString(),
+              QStringLiteral("Purchase with GST incurred for capital goods acquisition"));
+
+    struct Kept {
+        const char* from;
+        const char* to;
+    };
+    for (const Kept& k : {Kept{"EP", "EP (?)"}, Kept{"GP", "GP (?)"}, Kept{"IM-RE", "IM-RE (?)"},
+                          Kept{"TX-ER", "TX-ER (?)"}, Kept{"NP", "NP (?)"}, Kept{"RP", "RP (?)"},
+                          Kept{"ES-GU", "ES-GU (?)"}, Kept{"OS-OVN", "OS-OVN (?)"}, Kept{"OS-OV", "OS-OV (?)"},
+                          Kept{"OS-ER", "OS-ER (?)"}, Kept{"TX-E43", "TX-IES"}, Kept{"ES43", "IES"}}) {
+        SCOPED_TRACE(k.from);
+        EXPECT_EQ(scalar("select count(*) from taxcode where code=:c", {{"c", QString::fromLatin1(k.from)}}).toInt(),
+                  0);
+        EXPECT_EQ(scalar("select count(*) from taxcode where code=:c", {{"c", QString::fromLatin1(k.to)}}).toInt(), 1);
+    }
+    // TX-ES is there already: TX-N43 keeps its code rather than doubling it.
+    EXPECT_EQ(scalar("select count(*) from taxcode where code='TX-N43'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from taxcode where code='TX-ES'").toInt(), 1);
+
+    EXPECT_EQ(scalar("select type from taxcode where code='TX'").toString(), QStringLiteral("PS"));
+    EXPECT_EQ(scalar("select type from taxcode where code='ZP'").toString(), QStringLiteral("PZ"));
+    for (const char* code : {"TX", "IM", "TX-43", "TX-RE"}) {
+        EXPECT_EQ(scalar("select gst03mapexp || '/' || gst03maptax from taxcode where code=:c",
+                         {{"c", QString::fromLatin1(code)}})
+                      .toString(),
+                  QStringLiteral("6a/6b"))
+            << code;
+    }
+    EXPECT_EQ(scalar("select gst03maptax from taxcode where code='AJP'").toString(), QStringLiteral("6b"));
+    EXPECT_FALSE(scalar("select claimable from taxcode where code='BL'").toBool());
 
     const QString table =
         "select code, type, \"desc\", rate, glrecno, anlyrecno, gst03mapexp, gst03maptax, "
         "claimable, showinhelp from taxcode order by record";
-    ASSERT_TRUE(OpenTables(QStringLiteral("taxcode"), true));
-    EXPECT_EQ(scalar("select count(*) from taxcode where code='TX-CG'").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from taxcode where code='CG'").toInt(), 0);
-    EXPECT_EQ(scalar("select \"desc\" from taxcode where code='TX-CG'").toString(),
-              QStringLiteral("Purchase with GST incurred for capital goods acquisition"));
-    EXPECT_EQ(scalar("select type from taxcode where code='TX'").toString(), QStringLiteral("PS"));
-    EXPECT_EQ(scalar("select gst03mapexp || gst03maptax from taxcode where code='TX'").toString(),
-              QStringLiteral("6a6b"));
-    EXPECT_FALSE(scalar("select claimable from taxcode where code='BL'").toBool());
-    EXPECT_EQ(scalar("select count(*) from taxcode where code='EP (?)'").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from taxcode where code='TX-N43'").toInt(), 1);  // TX-ES exists already
-    const db::Result added =
-        sql("select type, suppexporder, rate, glrecno, gst03mapexp, showinhelp from taxcode "
-            "where code='SR-MS'");
-    ASSERT_EQ(added.rows.size(), 1);
-    EXPECT_EQ(added.value(0, "type").toString(), QStringLiteral("SS"));
-    EXPECT_EQ(added.value(0, "suppexporder").toInt(), 55);
-    EXPECT_DOUBLE_EQ(added.value(0, "rate").toDouble(), 6.0);
-    EXPECT_EQ(added.value(0, "gst03mapexp").toString(), QStringLiteral("5a"));
-    EXPECT_EQ(added.value(0, "glrecno").toInt(), scalar("select record from glac where glcode='OUTTAX'").toInt());
-    EXPECT_EQ(scalar("select count(*) from taxcode where code='ZDA'").toInt(), 1);
-
     const db::Result once = sql(table);
     ASSERT_TRUE(OpenTables(QStringLiteral("taxcode"), true));
     EXPECT_EQ(sql(table).rows, once.rows);
+
+    // Without CG to rename, TX-CG is appended.
+    sql("delete from taxcode where code='TX-CG'");
+    ASSERT_TRUE(OpenTables(QStringLiteral("taxcode"), true));
+    expectAdded({"TX-CG", "PS", 63, "Purchase with GST incurred for capital goods acquisition", 6, capital, inputTax,
+                 "6a", "6b", true});
 }
 
 TEST_F(OpenTablesTest, QueriesByName)
@@ -284,6 +413,9 @@ TEST_F(OpenTablesTest, QueriesByName)
     EXPECT_EQ(scalar("select arpname from ardata").toString(), QStringLiteral("First Debtor"));
     EXPECT_EQ(scalar("select arpcode from apdata").toString(), QStringLiteral("C1"));
     EXPECT_EQ(scalar("select group_concat(code) from indcode").toString(), QStringLiteral("00001"));
+    // The table's own defaults come too late for a table that has a row.
+    ASSERT_TRUE(OpenTables(QStringLiteral("indcode"), true));
+    EXPECT_EQ(count("indcode"), 1);
     const int category = scalar("select record from stokcat where code='GEN'").toInt();
     EXPECT_GT(category, 0);
     EXPECT_EQ(scalar("select catrecno from stokdat where code='!NS'").toInt(), category);
@@ -312,6 +444,37 @@ TEST_F(OpenTablesTest, QueriesByName)
     // A list of names.
     OpenQueryList({QStringLiteral("apdata"), QString(), QStringLiteral("userlist")}, false);
     EXPECT_FALSE(dtaQry3->qryApdata.active());
+    EXPECT_FALSE(dtaQry->qryUserlist.active());
+}
+
+TEST_F(OpenTablesTest, EveryQueryOfTheListOpensAndCloses)
+{
+    // The structure upgrade gives the program folder's list this column.
+    sql("alter table \"" + ProgramDir + "/colist.dat\" add if not exists conamex varchar(200)");
+    const QStringList tokens = {
+        "apcn2",    "apdata",   "apinv",    "apinv2",   "apcn",     "apdn",     "apdn2",    "arcn",     "arcn2",
+        "ardn",     "ardn2",    "ardata",   "area",     "arinv",    "arinv2",   "arptype",  "arship",   "bankname",
+        "batch",    "bdebts",   "colist",   "conames",  "consign",  "consign2", "cosele",   "country",  "csnretn",
+        "csnretn2", "csncret",  "csncret2", "csncrct",  "csncrct2", "csncsal",  "csncsal2", "csnsale",  "csnsale2",
+        "currency", "finstmt",  "glac",     "glacref",  "glacref2", "glacwork", "glformat", "gltran",   "gltran2",
+        "gltype",   "gstsub",   "indcode",  "item2inv", "mnmodcod", "mnpsmain", "order",    "payment",  "payment2",
+        "paytype",  "porder",   "porder2",  "prefer",   "price",    "quote",    "quote2",   "receipt",  "receipt2",
+        "remind",   "repctrl",  "replist",  "sales",    "salesdet", "sp",       "stmtage",  "stokadj",  "stokadj2",
+        "stokrct",  "stokrct2", "stokbal",  "stokcat",  "stokdat",  "stokob",   "taxanly",  "taxcode",  "tfilelst",
+    };
+    const auto query = [](const QString& token) -> db::Query* {
+        return dtaQry3->FindQuery("qry" + token);
+    };
+    ASSERT_TRUE(OpenQueries(tokens.join('_') + "_userlist", true));
+    for (const QString& t : tokens) {
+        ASSERT_NE(query(t), nullptr) << t.toStdString();
+        EXPECT_TRUE(query(t)->active()) << t.toStdString();
+    }
+    EXPECT_TRUE(dtaQry->qryUserlist.active());
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+
+    ASSERT_TRUE(OpenQueries(tokens.join('_') + "_userlist", false));
+    for (const QString& t : tokens) EXPECT_FALSE(query(t)->active()) << t.toStdString();
     EXPECT_FALSE(dtaQry->qryUserlist.active());
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/companyfixture.h"
 
 #include "platform/sys/workstation.h"
+#include "platform/ui/windowkit.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -42,7 +43,11 @@ TEST_F(ScratchTablesTest, ReservedOnceReusedAndDroppedAtEnd)
     // Another workstation's names are never handed out again.
     sql("insert into tfilelst (ipadd, filename) values ('10.9.9.9', 'ncFFFF.dat')");
 
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope useKit(&kit);
+    kit.setBusyCursor(true);
     ASSERT_TRUE(ManageWorkstationTempFiles(QStringLiteral("start")));
+    EXPECT_FALSE(kit.busyCursor());
     const QStringList names = reserved();
     ASSERT_EQ(names.size(), 10);
     EXPECT_EQ(slotNames(), names);
@@ -82,8 +87,16 @@ TEST_F(ScratchTablesTest, TopsUpAnInterruptedReservation)
 
 TEST_F(ScratchTablesTest, OtherActionsOnlyCount)
 {
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope useKit(&kit);
     for (const char* action : {"Start", "stop", ""}) {
+        SCOPED_TRACE(action);
+        kit.clear();
         EXPECT_FALSE(ManageWorkstationTempFiles(QString::fromLatin1(action)));
+        // The hourglass while it counts, the normal cursor afterwards.
+        ASSERT_EQ(kit.calls().size(), 2);
+        EXPECT_EQ(kit.calls().at(0).value, 1);
+        EXPECT_FALSE(kit.busyCursor());
     }
     EXPECT_EQ(count("tfilelst"), 0);
     EXPECT_TRUE(Settings[ScratchNameFirstSlot].toString().isEmpty());

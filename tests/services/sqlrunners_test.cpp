@@ -5,6 +5,7 @@
 
 #include "app/dtaqry3.h"
 #include "platform/db/query.h"
+#include "platform/ui/windowkit.h"
 
 namespace {
 
@@ -79,10 +80,8 @@ TEST_F(SqlRunnersTest, ParametersCarryUserTextAndAreNotKeptFromTheLastRun)
 
 TEST_F(SqlRunnersTest, LockHeldByAnotherUserIsWarnedOnceAndReportedAsFailure)
 {
-    int arrows = 0;
-    QueryHourglassHook = [&](bool hourglass) {
-        if (!hourglass) ++arrows;
-    };
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope useKit(&kit);
     conn().setBusyTimeout(50);
     auto other = db::Connection::openPrivate(DataDir);
     other->begin();
@@ -104,28 +103,27 @@ TEST_F(SqlRunnersTest, LockHeldByAnotherUserIsWarnedOnceAndReportedAsFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         prompter_.clear();
-        arrows = 0;
+        kit.setBusyCursor(true);
         EXPECT_FALSE(ExecSQLWithLockMessages(QString::fromLatin1(c.text), c.params));
         EXPECT_EQ(prompter_.messages(), QStringList({QString::fromLatin1(c.warning)}));
         ASSERT_EQ(prompter_.records().size(), 1);
         EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
-        EXPECT_EQ(arrows, 1);
+        EXPECT_FALSE(kit.busyCursor());
     }
     other->rollback();
     EXPECT_EQ(scalar("select name from area where code='A1'").toString(), QStringLiteral("A1"));
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='extra'").toInt(), 0);
 
     // Other errors reach the caller, the cursor an arrow all the same.
-    arrows = 0;
+    kit.setBusyCursor(true);
     prompter_.clear();
     EXPECT_THROW(ExecSQLWithLockMessages("update nosuch set a=1"), db::Error);
-    EXPECT_EQ(arrows, 1);
+    EXPECT_FALSE(kit.busyCursor());
     EXPECT_TRUE(prompter_.messages().isEmpty());
 
     // Unlocked, it runs and says so.
     EXPECT_TRUE(ExecSQLWithLockMessages("update area set name=:cName where code='A1'", {{"cName", "mine"}}));
     EXPECT_EQ(scalar("select name from area where code='A1'").toString(), QStringLiteral("mine"));
-    QueryHourglassHook = nullptr;
 }
 
 }  // namespace

@@ -841,3 +841,22 @@ TEST_F(DatasetTest, DatasetsFollowTheirDatabaseToAnotherFolder)
     EXPECT_EQ(q.fieldByName(s("arpcode")).asString(), s("Z9"));
     EXPECT_EQ(t.recordCount(), 1);
 }
+
+TEST_F(DatasetTest, AHandlerThatAlwaysRetriesCannotHangThePost)
+{
+    db::Table t(tmp.path(), s("parties"));
+    t.open();
+    ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+    t.edit();
+    t.fieldByName(s("terms")).setAsInteger(60);
+    auto other = db::Connection::openPrivate(tmp.path());
+    other->execute(s("delete from parties where arpcode = 'C3'"));
+    int calls = 0;
+    t.OnPostError = [&](db::DataSet&, const db::Error&, db::DataAction& action) {
+        ++calls;
+        action = db::DataAction::Retry;
+    };
+    EXPECT_THROW(t.post(), db::Error);
+    EXPECT_GT(calls, 1);
+    EXPECT_LE(calls, 10);
+}

@@ -523,3 +523,22 @@ TEST(BcdRound, HalvesGoAwayFromZeroAtEverySize)
     }
     EXPECT_FALSE(std::signbit(db::bcdRound(-0.004, 2)));
 }
+
+// Dates and numbers written as '' by SQL are stored as no value, and a row
+// holding such a leftover can still be edited.
+TEST_F(EngineTest, EmptyTextInDatesAndNumbersIsNoValue)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());
+    conn->exec(QStringLiteral("insert into ardata (arpcode, since, link, amount, rate) values ('A', '', '', '', '')"));
+    const db::Result r = conn->select(QStringLiteral("select since, link, amount, rate from ardata"));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(r.rows[0][i].isNull()) << i;
+
+    // A row written before the rule (an empty text left in a date column)
+    // reads as null; the edit must still find it unchanged.
+    conn->exec(QStringLiteral("drop trigger \"ardata__rules_upd\"; update ardata set since = ''"));
+    const qint64 id = conn->scalar(QStringLiteral("select record from ardata")).toLongLong();
+    db::updateRow(*conn, QStringLiteral("ardata"), id, {{QStringLiteral("arpcode"), QStringLiteral("A")}, {QStringLiteral("since"), QVariant()}},
+                  {{QStringLiteral("arpname"), QStringLiteral("Edited")}});
+    EXPECT_EQ(conn->scalar(QStringLiteral("select arpname from ardata")).toString(), QStringLiteral("Edited"));
+}
