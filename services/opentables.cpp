@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 std::function<QString()> MainStatusTextHook;
 std::function<void(const QString& Text)> SetMainStatusTextHook;
@@ -160,19 +161,32 @@ bool isTableName(TdtaMod& m, const QString& token)
     return false;
 }
 
+// The default rows of one table are written together or not at all: a start
+// that fails half way leaves the table empty, so the next start writes them
+// all (a table with some rows gets no defaults).
+void addDefaults(Run& run, const Step& step, db::Table& table)
+{
+    if (!step.defaults) return;
+    db::Connection& conn = table.connection();
+    std::unique_ptr<db::Transaction> tr;
+    if (!conn.inTransaction()) tr = std::make_unique<db::Transaction>(conn);
+    step.defaults(run, table);
+    if (tr) tr->commit();
+}
+
 void openStep(Run& run, const Step& step, bool showProgress)
 {
     TdtaMod& m = run.m;
     const TdtaMod::Entry& first = entryOf(m, step.components.first());
     if (!step.inlineOpen) {
         OpenTable(true, showProgress, *first.table, first.openIndex.value_or(QString()));
-        if (step.defaults) step.defaults(run, *first.table);
+        addDefaults(run, step, *first.table);
         return;
     }
     if (showProgress) showStatus(QStringLiteral("Opening ") + step.token.toUpper() + QStringLiteral(".DAT..."));
     if (step.token == QLatin1String("mnmodcod")) MergeModuleCatalogue();
     for (const QString& c : step.components) entryOf(m, c).table->open();
-    if (step.defaults) step.defaults(run, *first.table);
+    addDefaults(run, step, *first.table);
     for (const QString& c : step.components) {
         const TdtaMod::Entry& e = entryOf(m, c);
         applyIndex(*e.table, e.openIndex.value_or(QString()));

@@ -254,6 +254,21 @@ TEST_F(OpenTablesTest, FailureMidwayReportsOnceAndKeepsEarlierTables)
     EXPECT_EQ(count("prefer"), 1);
 }
 
+// A start that fails while writing a table's default rows leaves that table
+// empty, so the next start writes all of them.
+TEST_F(OpenTablesTest, DefaultRowsOfATableAreWrittenWhollyOrNotAtAll)
+{
+    conn().exec(QStringLiteral("CREATE TRIGGER paytype_fails BEFORE INSERT ON paytype "
+                               "WHEN (SELECT count(*) FROM paytype) >= 1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_FALSE(OpenTables(QStringLiteral("paytype"), true));
+    EXPECT_EQ(count("paytype"), 0);
+    OpenTables(QStringLiteral("paytype"), false);
+    conn().exec(QStringLiteral("DROP TRIGGER paytype_fails"));
+    prompter_.clear();
+    ASSERT_TRUE(OpenTables(QStringLiteral("paytype"), true));
+    EXPECT_GT(count("paytype"), 1);
+}
+
 TEST_F(OpenTablesTest, DefaultsOnTablesThatHoldRows)
 {
     sql("insert into sp (code, name) values ('AB', 'Abel')");
