@@ -1,10 +1,56 @@
 // Consignments: debtors' deliveries, sales and returns; creditors' receipts,
-// sales and returns.
+// sales and returns. Deliveries take their fields from the document header and
+// line layouts of the debtors' documents; the other headers share a
+// consignment header layout, and the creditors' lines a line layout of their own.
 // Tables: consign, consign2, csnsale, csnsale2, csnretn, csnretn2, csncrct, csncrct2, csncret,
 // csncret2, csncsal, csncsal2.
 
 #include "database/companytabledefs.h"
 #include "database/tabledefhelpers.h"
+
+namespace {
+
+// Headers of the consignments other than the deliveries: every field of
+// csnsale, in its order.
+tabledefs::Fields consignmentHeaderLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("arprecno", "Integer", "0"),
+        field("date", "Date"),
+        field("tranno", "String(20)"),
+        field("invno", "String(20)"),
+        field("invrecno", "Integer", "0"),
+        field("locked", "Boolean", "False"),
+        field("cancelled", "Boolean", "False"),
+        field("printed", "Boolean", "False"),
+        field("remarks", "Memo"),
+        field("valerror", "String(50)"),
+    };
+}
+
+// Lines of the creditors' consignments: the fields of csncrct2, csncsal2 and
+// csncret2 together; each takes a selection.
+tabledefs::Fields creditorConsignmentLineLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("salerecno", "Integer"),
+        field("stkrecno", "Integer"),
+        field("maindesc", "String(50)"),
+        field("qty", "BCD(4)", "0.0000"),
+        field("qtysold", "BCD(4)", "0.0000"),
+        field("qtyretn", "BCD(4)", "0.0000"),
+        field("valerror", "String(50)"),
+        field("csnrecno", "Integer", "0"),
+        field("invno", "String(20)"),
+        field("invrecno", "Integer", "0"),
+    };
+}
+
+}  // namespace
 
 QVector<db::TableDef> ConsignmentTableDefs()
 {
@@ -12,56 +58,34 @@ QVector<db::TableDef> ConsignmentTableDefs()
     using db::field;
     using db::index;
     using db::primaryIndex;
+    using tabledefs::pick;
+    using tabledefs::plus;
     using tabledefs::table;
+    using tabledefs::without;
+    const tabledefs::Fields header = tabledefs::documentHeaderLayout();
+    // The debtors' consignment lines keep the import declaration form number in 20 characters.
+    const tabledefs::Fields line =
+        tabledefs::withChanged(tabledefs::documentLineLayout(), field("impdeclform", "String(20)"));
+    const tabledefs::Fields consignmentHeader = consignmentHeaderLayout();
+    const tabledefs::Fields creditorLine = creditorConsignmentLineLayout();
+    // Lines of debtors' consignment sales and returns.
+    const tabledefs::Fields soldLine =
+        pick(line, {"record", "salerecno", "invno", "invdate", "glrecno", "stkrecno", "maindesc", "adddesc", "qty",
+                    "unitp", "grossamt", "discamt", "discprct", "cdiscamt", "taxrecno", "taxamt", "total", "remarks",
+                    "valerror", "wcrecno", "wrecno", "expdate", "gltran4dep", "do4supp", "impdeclform", "cntryrecno",
+                    "currecno", "fxamtexgst", "fxamtgst", "csnrecno"});
+    // Creditors' consignment receipts and returns: no invoice.
+    const tabledefs::Fields receiptHeader = without(consignmentHeader, {"invno", "invrecno"});
     return {
         table("consign", "Sales Table",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer"),
-                  field("attn", "String(60)"),
-                  field("date", "Date"),
-                  field("invno", "String(20)"),
-                  field("cashsale", "Boolean", "False"),
-                  field("do4supp", "Boolean", "False"),
-                  field("payrecno", "Integer", "0"),
-                  field("payref", "String(20)"),
-                  field("pono", "String(30)"),
-                  field("othrref", "String(30)"),
-                  field("sprecno", "Integer", "0"),
-                  field("arearecno", "Integer", "0"),
-                  field("shiprecno", "Integer", "0"),
-                  field("ctrlrecno", "Integer", "-1"),
-                  field("grossamt", "BCD(2)", "0"),
-                  field("discamt", "BCD(2)", "0"),
-                  field("discprct", "BCD(2)", "0"),
-                  field("cdiscamt", "BCD(2)", "0"),
-                  field("taxamt", "BCD(2)", "0.00"),
-                  field("taxrecno", "Integer", "0"),
-                  field("htaxamt", "BCD(2)", "0.00"),
-                  field("netamt", "BCD(2)", "0"),
-                  field("remarks", "Memo"),
-                  field("invprinted", "Boolean", "False"),
-                  field("doprinted", "Boolean", "False"),
-                  field("locked", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("payfor", "Memo"),
-                  field("cancelled", "Boolean", "False"),
-                  field("userrecno", "Integer", "-1"),
-                  field("valerror", "String(50)"),
-                  field("wrecno", "Integer"),
-                  field("batchrecno", "Integer", "0"),
-                  field("qtrecno", "Integer", "0"),
-                  field("qtno", "String(20)"),
-                  field("siguserrecno", "Integer", "0"),
-                  field("csarpname", "String(50)"),
-                  field("csarpadd1", "String(50)"),
-                  field("csarpadd2", "String(50)"),
-                  field("csarpadd3", "String(50)"),
-                  field("csarpcp", "String(50)"),
-                  field("csarphp", "String(20)"),
-                  field("roundamt", "BCD(2)", "0.00"),
-                  field("inuse", "Boolean", "False"),
-              },
+              plus(pick(header, {"record", "arprecno", "attn", "date", "invno", "cashsale", "do4supp", "payrecno",
+                                 "payref", "pono", "othrref", "sprecno", "arearecno", "shiprecno", "ctrlrecno",
+                                 "grossamt", "discamt", "discprct", "cdiscamt", "taxamt", "taxrecno", "htaxamt",
+                                 "netamt", "remarks", "invprinted", "doprinted", "locked", "printed", "payfor",
+                                 "cancelled", "userrecno", "valerror", "wrecno", "batchrecno", "qtrecno", "qtno",
+                                 "siguserrecno", "csarpname", "csarpadd1", "csarpadd2", "csarpadd3", "csarpcp",
+                                 "csarphp", "roundamt"}),
+                   {field("inuse", "Boolean", "False")}),
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -72,39 +96,14 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("qtrecno"),
               }),
         table("consign2", "Sales details table",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("invno", "String(20)"),
-                  field("invdate", "Date"),
-                  field("glrecno", "Integer", "-1"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("adddesc", "Memo"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("unitp", "BCD(4)", "0.0000"),
-                  field("grossamt", "BCD(2)", "0.00"),
-                  field("discamt", "BCD(2)", "0.00"),
-                  field("discprct", "BCD(2)", "0.00"),
-                  field("cdiscamt", "BCD(2)", "0.00"),
-                  field("taxrecno", "Integer"),
-                  field("taxamt", "BCD(2)", "0.00"),
-                  field("total", "BCD(2)", "0.00"),
-                  field("remarks", "String(50)"),
-                  field("valerror", "String(50)"),
-                  field("wcrecno", "Integer"),
-                  field("wrecno", "Integer"),
-                  field("expdate", "Date"),
-                  field("gltran4dep", "String(20)"),
-                  field("do4supp", "String(20)"),
-                  field("impdeclform", "String(20)"),
-                  field("cntryrecno", "Integer", "0"),
-                  field("currecno", "Integer", "0"),
-                  field("fxamtexgst", "Float", "0.00000"),
-                  field("fxamtgst", "Float", "0.00000"),
-                  field("qtysold", "BCD(4)", "0.0000"),
-                  field("qtyretn", "BCD(4)", "0.0000"),
-              },
+              plus(pick(line, {"record", "salerecno", "invno", "invdate", "glrecno", "stkrecno", "maindesc", "adddesc",
+                               "qty", "unitp", "grossamt", "discamt", "discprct", "cdiscamt", "taxrecno", "taxamt",
+                               "total", "remarks", "valerror", "wcrecno", "wrecno", "expdate", "gltran4dep", "do4supp",
+                               "impdeclform", "cntryrecno", "currecno", "fxamtexgst", "fxamtgst"}),
+                   {
+                       field("qtysold", "BCD(4)", "0.0000"),
+                       field("qtyretn", "BCD(4)", "0.0000"),
+                   }),
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -112,19 +111,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("stkrecno"),
               }),
         table("csnsale", "",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("invno", "String(20)"),
-                  field("invrecno", "Integer", "0"),
-                  field("locked", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("remarks", "Memo"),
-                  field("valerror", "String(50)"),
-              },
+              consignmentHeader,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -133,38 +120,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("invrecno"),
               }),
         table("csnsale2", "",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("invno", "String(20)"),
-                  field("invdate", "Date"),
-                  field("glrecno", "Integer", "-1"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("adddesc", "Memo"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("unitp", "BCD(4)", "0.0000"),
-                  field("grossamt", "BCD(2)", "0.00"),
-                  field("discamt", "BCD(2)", "0.00"),
-                  field("discprct", "BCD(2)", "0.00"),
-                  field("cdiscamt", "BCD(2)", "0.00"),
-                  field("taxrecno", "Integer"),
-                  field("taxamt", "BCD(2)", "0.00"),
-                  field("total", "BCD(2)", "0.00"),
-                  field("remarks", "String(50)"),
-                  field("valerror", "String(50)"),
-                  field("wcrecno", "Integer"),
-                  field("wrecno", "Integer"),
-                  field("expdate", "Date"),
-                  field("gltran4dep", "String(20)"),
-                  field("do4supp", "String(20)"),
-                  field("impdeclform", "String(20)"),
-                  field("cntryrecno", "Integer", "0"),
-                  field("currecno", "Integer", "0"),
-                  field("fxamtexgst", "Float", "0.00000"),
-                  field("fxamtgst", "Float", "0.00000"),
-                  field("csnrecno", "Integer", "0"),
-              },
+              soldLine,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -173,19 +129,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("csnrecno"),
               }),
         table("csnretn", "",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("invno", "String(20)"),
-                  field("invrecno", "Integer", "0"),
-                  field("locked", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("remarks", "Memo"),
-                  field("valerror", "String(50)"),
-              },
+              consignmentHeader,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -193,38 +137,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("date"),
               }),
         table("csnretn2", "",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("invno", "String(20)"),
-                  field("invdate", "Date"),
-                  field("glrecno", "Integer", "-1"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("adddesc", "Memo"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("unitp", "BCD(4)", "0.0000"),
-                  field("grossamt", "BCD(2)", "0.00"),
-                  field("discamt", "BCD(2)", "0.00"),
-                  field("discprct", "BCD(2)", "0.00"),
-                  field("cdiscamt", "BCD(2)", "0.00"),
-                  field("taxrecno", "Integer"),
-                  field("taxamt", "BCD(2)", "0.00"),
-                  field("total", "BCD(2)", "0.00"),
-                  field("remarks", "String(50)"),
-                  field("valerror", "String(50)"),
-                  field("wcrecno", "Integer"),
-                  field("wrecno", "Integer"),
-                  field("expdate", "Date"),
-                  field("gltran4dep", "String(20)"),
-                  field("do4supp", "String(20)"),
-                  field("impdeclform", "String(20)"),
-                  field("cntryrecno", "Integer", "0"),
-                  field("currecno", "Integer", "0"),
-                  field("fxamtexgst", "Float", "0.00000"),
-                  field("fxamtgst", "Float", "0.00000"),
-                  field("csnrecno", "Integer", "0"),
-              },
+              soldLine,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -233,17 +146,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("csnrecno"),
               }),
         table("csncrct", "",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("locked", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("remarks", "Memo"),
-                  field("valerror", "String(50)"),
-              },
+              receiptHeader,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -251,17 +154,8 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("date"),
               }),
         table("csncrct2", "",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("qtysold", "BCD(4)", "0.0000"),
-                  field("qtyretn", "BCD(4)", "0.0000"),
-                  field("valerror", "String(50)"),
-                  field("csnrecno", "Integer", "0"),
-              },
+              pick(creditorLine, {"record", "salerecno", "stkrecno", "maindesc", "qty", "qtysold", "qtyretn",
+                                  "valerror", "csnrecno"}),
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -270,17 +164,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("csnrecno"),
               }),
         table("csncret", "",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("locked", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("remarks", "Memo"),
-                  field("valerror", "String(50)"),
-              },
+              receiptHeader,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -288,15 +172,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("date"),
               }),
         table("csncret2", "",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("valerror", "String(50)"),
-                  field("csnrecno", "Integer", "0"),
-              },
+              pick(creditorLine, {"record", "salerecno", "stkrecno", "maindesc", "qty", "valerror", "csnrecno"}),
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -305,19 +181,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("csnrecno"),
               }),
         table("csncsal", "",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("invno", "String(20)"),
-                  field("invrecno", "Integer", "0"),
-                  field("locked", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("printed", "Boolean", "False"),
-                  field("remarks", "Memo"),
-                  field("valerror", "String(50)"),
-              },
+              consignmentHeader,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -326,17 +190,8 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("invrecno"),
               }),
         table("csncsal2", "",
-              {
-                  field("record", "AutoInc"),
-                  field("salerecno", "Integer"),
-                  field("stkrecno", "Integer"),
-                  field("maindesc", "String(50)"),
-                  field("qty", "BCD(4)", "0.0000"),
-                  field("valerror", "String(50)"),
-                  field("csnrecno", "Integer", "0"),
-                  field("invno", "String(20)"),
-                  field("invrecno", "Integer", "0"),
-              },
+              pick(creditorLine, {"record", "salerecno", "stkrecno", "maindesc", "qty", "valerror", "csnrecno", "invno",
+                                  "invrecno"}),
               {
                   primaryIndex("RecordID"),
                   index("record"),

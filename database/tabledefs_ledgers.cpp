@@ -6,6 +6,77 @@
 #include "database/companytabledefs.h"
 #include "database/tabledefhelpers.h"
 
+namespace {
+
+// Postings to one party: the debtors' and the creditors' ledgers.
+tabledefs::Fields partyLedgerLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("arprecno", "Integer", "-1"),
+        field("trandate", "Date"),
+        field("invref", "String(20)"),
+        field("ref", "String(20)"),
+        field("ckoref", "String(20)"),
+        field("discamt", "BCD(2)", "0"),
+        field("debit", "BCD(2)", "0"),
+        field("taxdebit", "BCD(2)", "0.00"),
+        field("left", "BCD(2)", "0"),
+        field("ocselect", "Boolean", "False"),
+        field("opencrdt", "Boolean", "False"),
+        field("trantype", "String(10)"),
+        field("tranrecno", "Integer", "-1"),
+        field("tranrecno2", "Integer", "-1"),
+        field("userrecno", "Integer", "-1"),
+        field("ob", "Boolean", "False"),
+        field("batchno", "Integer", "0"),
+        field("batchrecno", "Integer", "0"),
+    };
+}
+
+// Headers of receipts and payments.
+tabledefs::Fields receiptHeaderLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("arprecno", "Integer", "0"),
+        field("date", "Date"),
+        field("tranno", "String(20)"),
+        field("amt", "Float", "0"),
+        field("addref", "String(20)"),
+        field("bcharge", "Float", "0"),
+        field("bchargerecno", "Integer", "0"),
+        field("bankrecno", "Integer", "0"),
+        field("ctrlrecno", "Integer", "0"),
+        field("remarks", "Memo"),
+        field("userrecno", "Integer", "-1"),
+        field("printed", "Boolean", "False"),
+        field("cancelled", "Boolean", "False"),
+        field("locked", "Boolean", "False"),
+        field("valerror", "String(50)"),
+    };
+}
+
+// Lines of receipts and payments.
+tabledefs::Fields receiptLineLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("tranrecno", "Integer"),
+        field("glrecno", "Integer", "-1"),
+        field("invno", "String(20)"),
+        field("paid", "Float", "0"),
+        field("discamt", "Float", "0"),
+        field("netamt", "Float", "0"),
+        field("valerror", "String(50)"),
+    };
+}
+
+}  // namespace
+
 QVector<db::TableDef> LedgerTableDefs()
 {
     using db::descendingIndex;
@@ -13,75 +84,40 @@ QVector<db::TableDef> LedgerTableDefs()
     using db::index;
     using db::primaryIndex;
     using tabledefs::table;
+    // arledger and apledger have the same fields and indexes, as have receipt and payment,
+    // and receipt2 and payment2.
+    const tabledefs::Fields partyLedger = partyLedgerLayout();
+    const tabledefs::Indexes partyLedgerIndexes = {
+        primaryIndex("RecordID"),
+        index("record"),
+        index("arprecno"),
+        index("invref"),
+        index("trantype"),
+        index("trandate"),
+        index("ob"),
+        index("tranrecno"),
+        index("arpinvref", "arprecno;invref;trandate"),
+        index("trantyperecno", "trantype;tranrecno;tranrecno2"),
+    };
+    const tabledefs::Fields receiptHeader = receiptHeaderLayout();
+    const tabledefs::Indexes receiptHeaderIndexes = {
+        primaryIndex("RecordID"),
+        index("date"),
+        index("arprecno"),
+        index("record"),
+        index("tranno"),
+    };
+    const tabledefs::Fields receiptLine = receiptLineLayout();
+    const tabledefs::Indexes receiptLineIndexes = {
+        primaryIndex("RecordID"),
+        index("tranrecno"),
+        index("record"),
+    };
+    // Receipts and payments are created with locale 2057 and user version 0.
+    const tabledefs::TableOptions receiptOptions{.locale = 2057, .userMajorVersion = 0};
     return {
-        table("arledger", "Debtors Ledger",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "-1"),
-                  field("trandate", "Date"),
-                  field("invref", "String(20)"),
-                  field("ref", "String(20)"),
-                  field("ckoref", "String(20)"),
-                  field("discamt", "BCD(2)", "0"),
-                  field("debit", "BCD(2)", "0"),
-                  field("taxdebit", "BCD(2)", "0.00"),
-                  field("left", "BCD(2)", "0"),
-                  field("ocselect", "Boolean", "False"),
-                  field("opencrdt", "Boolean", "False"),
-                  field("trantype", "String(10)"),
-                  field("tranrecno", "Integer", "-1"),
-                  field("tranrecno2", "Integer", "-1"),
-                  field("userrecno", "Integer", "-1"),
-                  field("ob", "Boolean", "False"),
-                  field("batchno", "Integer", "0"),
-                  field("batchrecno", "Integer", "0"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("record"),
-                  index("arprecno"),
-                  index("invref"),
-                  index("trantype"),
-                  index("trandate"),
-                  index("ob"),
-                  index("tranrecno"),
-                  index("arpinvref", "arprecno;invref;trandate"),
-                  index("trantyperecno", "trantype;tranrecno;tranrecno2"),
-              }),
-        table("apledger", "Debtors Ledger",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "-1"),
-                  field("trandate", "Date"),
-                  field("invref", "String(20)"),
-                  field("ref", "String(20)"),
-                  field("ckoref", "String(20)"),
-                  field("discamt", "BCD(2)", "0"),
-                  field("debit", "BCD(2)", "0"),
-                  field("taxdebit", "BCD(2)", "0.00"),
-                  field("left", "BCD(2)", "0"),
-                  field("ocselect", "Boolean", "False"),
-                  field("opencrdt", "Boolean", "False"),
-                  field("trantype", "String(10)"),
-                  field("tranrecno", "Integer", "-1"),
-                  field("tranrecno2", "Integer", "-1"),
-                  field("userrecno", "Integer", "-1"),
-                  field("ob", "Boolean", "False"),
-                  field("batchno", "Integer", "0"),
-                  field("batchrecno", "Integer", "0"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("record"),
-                  index("arprecno"),
-                  index("invref"),
-                  index("trantype"),
-                  index("trandate"),
-                  index("ob"),
-                  index("tranrecno"),
-                  index("arpinvref", "arprecno;invref;trandate"),
-                  index("trantyperecno", "trantype;tranrecno;tranrecno2"),
-              }),
+        table("arledger", "Debtors Ledger", partyLedger, partyLedgerIndexes),
+        table("apledger", "Debtors Ledger", partyLedger, partyLedgerIndexes),
         table("gledger", "General Ledger",
               {
                   field("record", "AutoInc"),
@@ -243,94 +279,10 @@ QVector<db::TableDef> LedgerTableDefs()
                   index("record"),
                   index("typeno"),
               }),
-        table("receipt", "Receipt Header",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("amt", "Float", "0"),
-                  field("addref", "String(20)"),
-                  field("bcharge", "Float", "0"),
-                  field("bchargerecno", "Integer", "0"),
-                  field("bankrecno", "Integer", "0"),
-                  field("ctrlrecno", "Integer", "0"),
-                  field("remarks", "Memo"),
-                  field("userrecno", "Integer", "-1"),
-                  field("printed", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("locked", "Boolean", "False"),
-                  field("valerror", "String(50)"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("date"),
-                  index("arprecno"),
-                  index("record"),
-                  index("tranno"),
-              },
-              {.locale = 2057, .userMajorVersion = 0}),
-        table("receipt2", "Receipt Details Table",
-              {
-                  field("record", "AutoInc"),
-                  field("tranrecno", "Integer"),
-                  field("glrecno", "Integer", "-1"),
-                  field("invno", "String(20)"),
-                  field("paid", "Float", "0"),
-                  field("discamt", "Float", "0"),
-                  field("netamt", "Float", "0"),
-                  field("valerror", "String(50)"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("tranrecno"),
-                  index("record"),
-              },
-              {.locale = 2057, .userMajorVersion = 0}),
-        table("payment", "Receipt Header",
-              {
-                  field("record", "AutoInc"),
-                  field("arprecno", "Integer", "0"),
-                  field("date", "Date"),
-                  field("tranno", "String(20)"),
-                  field("amt", "Float", "0"),
-                  field("addref", "String(20)"),
-                  field("bcharge", "Float", "0"),
-                  field("bchargerecno", "Integer", "0"),
-                  field("bankrecno", "Integer", "0"),
-                  field("ctrlrecno", "Integer", "0"),
-                  field("remarks", "Memo"),
-                  field("userrecno", "Integer", "-1"),
-                  field("printed", "Boolean", "False"),
-                  field("cancelled", "Boolean", "False"),
-                  field("locked", "Boolean", "False"),
-                  field("valerror", "String(50)"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("date"),
-                  index("arprecno"),
-                  index("record"),
-                  index("tranno"),
-              },
-              {.locale = 2057, .userMajorVersion = 0}),
-        table("payment2", "Receipt Details Table",
-              {
-                  field("record", "AutoInc"),
-                  field("tranrecno", "Integer"),
-                  field("glrecno", "Integer", "-1"),
-                  field("invno", "String(20)"),
-                  field("paid", "Float", "0"),
-                  field("discamt", "Float", "0"),
-                  field("netamt", "Float", "0"),
-                  field("valerror", "String(50)"),
-              },
-              {
-                  primaryIndex("RecordID"),
-                  index("tranrecno"),
-                  index("record"),
-              },
-              {.locale = 2057, .userMajorVersion = 0}),
+        table("receipt", "Receipt Header", receiptHeader, receiptHeaderIndexes, receiptOptions),
+        table("receipt2", "Receipt Details Table", receiptLine, receiptLineIndexes, receiptOptions),
+        table("payment", "Receipt Header", receiptHeader, receiptHeaderIndexes, receiptOptions),
+        table("payment2", "Receipt Details Table", receiptLine, receiptLineIndexes, receiptOptions),
         table("bdebts", "",
               {
                   field("record", "AutoInc"),

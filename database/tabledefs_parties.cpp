@@ -7,6 +7,57 @@
 #include "database/companytabledefs.h"
 #include "database/tabledefhelpers.h"
 
+namespace {
+
+// Debtors and creditors: every field of ardata, in its order.
+tabledefs::Fields partyLayout()
+{
+    using db::field;
+    return {
+        field("record", "AutoInc"),
+        field("cwrecord", "String(75)"),
+        field("arpcode", "String(10)", "New Code"),
+        field("arpname", "String(50)", "New Name"),
+        field("arpbrnno", "String(16)"),
+        field("arpgstdate", "Date"),
+        field("arpgstno", "String(16)"),
+        field("arpsbappno", "String(15)"),
+        field("arpsbappdate", "Date"),
+        field("arpadd1", "String(50)"),
+        field("arpadd2", "String(50)"),
+        field("arpadd3", "String(50)"),
+        field("arptel1", "String(20)"),
+        field("arptel2", "String(20)"),
+        field("arpfax", "String(20)"),
+        field("arpcp", "String(50)"),
+        field("arpterms", "Integer", "30"),
+        field("arpcredit", "Integer", "0"),
+        field("arpemail", "String(50)"),
+        field("arpwebsite", "String(50)"),
+        field("arpsp", "String(10)"),
+        field("arpstmt", "Boolean", "True"),
+        field("arprmd", "Boolean", "True"),
+        field("arparearecno", "Integer", "-1"),
+        field("arpdtyperecno", "Integer", "-1"),
+        field("arpsprecno", "Integer", "-1"),
+        field("arpstmtbyemail", "Boolean", "False"),
+        field("arpremarks", "Memo"),
+        field("arppostcode", "String(5)"),
+        field("arpbdate", "Date"),
+        field("arphp", "String(20)"),
+        field("arppriceno", "Integer", "0"),
+        field("arpstmtbydays", "Boolean", "True"),
+        field("arpreminder", "Boolean", "True"),
+        field("arpinvoice", "Boolean", "True"),
+        field("arpodinv", "Boolean", "False"),
+        field("arpocinv", "Boolean", "False"),
+        field("arpcurrency", "String(4)", "MYR"),
+        field("arpagebydays", "Boolean", "True"),
+    };
+}
+
+}  // namespace
+
 QVector<db::TableDef> PartyTableDefs()
 {
     using db::descendingIndex;
@@ -14,49 +65,11 @@ QVector<db::TableDef> PartyTableDefs()
     using db::index;
     using db::primaryIndex;
     using tabledefs::table;
+    using tabledefs::without;
+    const tabledefs::Fields party = partyLayout();
     return {
         table("ardata", "Debtors Data",
-              {
-                  field("record", "AutoInc"),
-                  field("cwrecord", "String(75)"),
-                  field("arpcode", "String(10)", "New Code"),
-                  field("arpname", "String(50)", "New Name"),
-                  field("arpbrnno", "String(16)"),
-                  field("arpgstdate", "Date"),
-                  field("arpgstno", "String(16)"),
-                  field("arpsbappno", "String(15)"),
-                  field("arpsbappdate", "Date"),
-                  field("arpadd1", "String(50)"),
-                  field("arpadd2", "String(50)"),
-                  field("arpadd3", "String(50)"),
-                  field("arptel1", "String(20)"),
-                  field("arptel2", "String(20)"),
-                  field("arpfax", "String(20)"),
-                  field("arpcp", "String(50)"),
-                  field("arpterms", "Integer", "30"),
-                  field("arpcredit", "Integer", "0"),
-                  field("arpemail", "String(50)"),
-                  field("arpwebsite", "String(50)"),
-                  field("arpsp", "String(10)"),
-                  field("arpstmt", "Boolean", "True"),
-                  field("arprmd", "Boolean", "True"),
-                  field("arparearecno", "Integer", "-1"),
-                  field("arpdtyperecno", "Integer", "-1"),
-                  field("arpsprecno", "Integer", "-1"),
-                  field("arpstmtbyemail", "Boolean", "False"),
-                  field("arpremarks", "Memo"),
-                  field("arppostcode", "String(5)"),
-                  field("arpbdate", "Date"),
-                  field("arphp", "String(20)"),
-                  field("arppriceno", "Integer", "0"),
-                  field("arpstmtbydays", "Boolean", "True"),
-                  field("arpreminder", "Boolean", "True"),
-                  field("arpinvoice", "Boolean", "True"),
-                  field("arpodinv", "Boolean", "False"),
-                  field("arpocinv", "Boolean", "False"),
-                  field("arpcurrency", "String(4)", "MYR"),
-                  field("arpagebydays", "Boolean", "True"),
-              },
+              party,
               {
                   primaryIndex("RecordID"),
                   index("record"),
@@ -69,40 +82,8 @@ QVector<db::TableDef> PartyTableDefs()
                   index("cwrecord"),
               }),
         table("apdata", "Debtors Data",
-              {
-                  field("record", "AutoInc"),
-                  field("arpcode", "String(10)", "New Code"),
-                  field("arpname", "String(50)", "New Name"),
-                  field("arpbrnno", "String(16)"),
-                  field("arpgstdate", "Date"),
-                  field("arpgstno", "String(16)"),
-                  field("arpsbappno", "String(15)"),
-                  field("arpsbappdate", "Date"),
-                  field("arpadd1", "String(50)"),
-                  field("arpadd2", "String(50)"),
-                  field("arpadd3", "String(50)"),
-                  field("arptel1", "String(20)"),
-                  field("arptel2", "String(20)"),
-                  field("arpfax", "String(20)"),
-                  field("arpcp", "String(50)"),
-                  field("arpterms", "Integer", "30"),
-                  field("arpcredit", "Integer", "0"),
-                  field("arpemail", "String(50)"),
-                  field("arpwebsite", "String(50)"),
-                  field("arpsp", "String(10)"),
-                  field("arpstmt", "Boolean", "True"),
-                  field("arprmd", "Boolean", "True"),
-                  field("arparearecno", "Integer", "-1"),
-                  field("arpdtyperecno", "Integer", "-1"),
-                  field("arpsprecno", "Integer", "-1"),
-                  field("arpstmtbyemail", "Boolean", "False"),
-                  field("arpremarks", "Memo"),
-                  field("arppostcode", "String(5)"),
-                  field("arpbdate", "Date"),
-                  field("arphp", "String(20)"),
-                  field("arppriceno", "Integer", "0"),
-                  field("arpcurrency", "String(4)", "MYR"),
-              },
+              without(party, {"cwrecord", "arpstmtbydays", "arpreminder", "arpinvoice", "arpodinv", "arpocinv",
+                              "arpagebydays"}),
               {
                   primaryIndex("RecordID"),
                   index("record"),
