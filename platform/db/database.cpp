@@ -315,7 +315,6 @@ void Connection::open()
         registerDecimalFunctions(db_);
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem"));
         attachSecure();
-        attachProgramFolder();
         std::vector<std::function<void(Connection&)>> hooks;
         {
             QMutexLocker lock(&session().mutex);
@@ -366,13 +365,18 @@ void Connection::attachSecure()
     secureError_.clear();
 }
 
-void Connection::attachProgramFolder()
+void Connection::detachFolders()
 {
-    const QString prg = Session::programDir();
-    if (prg.isEmpty()) return;
-    const QString canon = canonicalFolder(prg);
-    if (canon == folder_ || !QFileInfo(canon).isDir()) return;
-    schemaForFolder(canon);
+    for (auto it = attachedFolders_.begin(); it != attachedFolders_.end();) {
+        const QByteArray schema = it.value().toUtf8();
+        sqlite3_exec(db_, ("DETACH DATABASE " + schema + "sec").constData(), nullptr, nullptr, nullptr);
+        // A schema still read by an unfinished statement stays attached.
+        if (sqlite3_exec(db_, ("DETACH DATABASE " + schema).constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            it = attachedFolders_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QString Connection::schemaForFolder(const QString& folder)
@@ -396,7 +400,9 @@ QString Connection::schemaForFolder(const QString& folder)
         st.bind(1, fileUri(canon + QStringLiteral("/tables.dat")));
         st.step();
     }
-    exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL").arg(schema));
+    // Inside a transaction the pragmas cannot run; the defaults (DELETE, FULL)
+    // are the same.
+    if (!inTransaction()) exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL").arg(schema));
     attachedFolders_.insert(canon, schema);
     // The encrypted tables of that folder, when the password opens them.
     const QString password = Session::tablePassword();
@@ -597,6 +603,11 @@ void Connection::begin()
     if (inTransaction()) {
         throw Error(ErrEngine, QStringLiteral("A transaction is already active on the folder \"%1\"").arg(folder_));
     }
+    // BEGIN IMMEDIATE takes the write lock of every attached file. Other
+    // folders (the program folder above all, which every workstation's
+    // company connection reads) are attached again when a statement names
+    // them, and then lock only what that statement does.
+    detachFolders();
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 

@@ -3,9 +3,9 @@
 // "tables.dat", and the encrypted tables in "secure.dat" beside it (schema
 // "sec"). Named databases of one thread that point at the same folder share one
 // connection, so a transaction on one covers writes through the others. Each
-// connection also carries an in-memory schema "mem" for the "\memory\" tables
-// and, when the program folder is another folder, the program folder's
-// tables as schema "prg".
+// connection also carries an in-memory schema "mem" for the "\memory\" tables;
+// the tables of another folder named by path (the program folder's as schema
+// "prg") are attached when a statement names them.
 
 #include "platform/db/error.h"
 #include "platform/db/tabledef.h"
@@ -130,7 +130,7 @@ private:
     explicit Connection(const QString& folder);
     void open();
     void attachSecure();
-    void attachProgramFolder();
+    void detachFolders();
 
     QString folder_;
     sqlite3* db_ = nullptr;

@@ -542,3 +542,41 @@ TEST_F(EngineTest, EmptyTextInDatesAndNumbersIsNoValue)
                   {{QStringLiteral("arpname"), QStringLiteral("Edited")}});
     EXPECT_EQ(conn->scalar(QStringLiteral("select arpname from ardata")).toString(), QStringLiteral("Edited"));
 }
+
+// Every workstation's company connection reads the program folder; a save on
+// one company must not lock the program folder's file for the others, and a
+// statement inside the save may still write the program folder.
+TEST_F(EngineTest, ASaveDoesNotLockTheProgramFolder)
+{
+    const QString program = tmp.sub(QStringLiteral("program"));
+    const QString company = tmp.sub(QStringLiteral("company"));
+    db::Session::setProgramDir(program);
+    {
+        auto prg = db::Connection::forFolder(program);
+        db::createTable(*prg, itemsDef());
+    }
+    auto conn = db::Connection::forFolder(company);
+    db::createTable(*conn, itemsDef());
+    const QString path = QStringLiteral("\"%1\\items.dat\"").arg(program);
+    db::runSql(*conn, QStringLiteral("select count(*) from ") + path);
+
+    auto other = db::Connection::openPrivate(program);
+    other->setBusyTimeout(200);
+    {
+        db::Transaction save(*conn);
+        db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("C")}});
+        // Another workstation writes the program folder meanwhile.
+        EXPECT_NO_THROW(db::insertRow(*other, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("W2")}}));
+        // The save itself writes the program folder through its path.
+        db::runSql(*conn, QStringLiteral("insert into %1 (code) values ('S')").arg(path));
+        save.commit();
+    }
+    EXPECT_EQ(other->scalar(QStringLiteral("select group_concat(code) from (select code from items order by code)")).toString(), QStringLiteral("S,W2"));
+
+    // Rolled back with the save when it fails.
+    {
+        db::Transaction save(*conn);
+        db::runSql(*conn, QStringLiteral("insert into %1 (code) values ('X')").arg(path));
+    }
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from items")).toInt(), 2);
+}
