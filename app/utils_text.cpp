@@ -69,43 +69,34 @@ QString AsciiLower(const QString& S)
 // Text tests
 // ---------------------------------------------------------------------------
 
-bool IsAlphaNumeric(const QString& S)
+namespace {
+
+// True for a non-empty text whose every character passes the test.
+template <typename Test>
+bool allOf(const QString& S, Test test)
 {
-    if (S.isEmpty()) {
-        return false;
-    }
+    if (S.isEmpty()) return false;
     for (QChar c : S) {
-        if (!isDigit(c.unicode()) && !isLetter(c.unicode())) {
-            return false;
-        }
+        if (!test(c.unicode())) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool IsAlphaNumeric(const QString& S)
+{
+    return allOf(S, [](char16_t u) { return isDigit(u) || isLetter(u); });
 }
 
 bool IsLetters(const QString& S)
 {
-    if (S.isEmpty()) {
-        return false;
-    }
-    for (QChar c : S) {
-        if (!isLetter(c.unicode())) {
-            return false;
-        }
-    }
-    return true;
+    return allOf(S, [](char16_t u) { return isLetter(u); });
 }
 
 bool IsDigits(const QString& S)
 {
-    if (S.isEmpty()) {
-        return false;
-    }
-    for (QChar c : S) {
-        if (!isDigit(c.unicode())) {
-            return false;
-        }
-    }
-    return true;
+    return allOf(S, [](char16_t u) { return isDigit(u); });
 }
 
 bool IsNumeric(const QString& S)
