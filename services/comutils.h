@@ -3,7 +3,7 @@
 // functions, gathered from their topic headers.
 
 #include "services/defaultrows.h"
-#include "services/gltypes.h"
+#include "core/gltypes.h"
 #include "services/modulerights.h"
 #include "services/opentables.h"
 #include "services/passwords.h"

@@ -1,12 +1,12 @@
 #include "services/defaultrows.h"
 
-#include "app/dtaqry3.h"
-#include "app/globals.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
 #include "platform/db/table.h"
-#include "services/gltypes.h"
+#include "core/gltypes.h"
 #include "services/sqlrunners.h"
 
 #include <QDate>

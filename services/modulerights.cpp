@@ -1,6 +1,6 @@
 #include "services/modulerights.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"

@@ -1,9 +1,9 @@
 #include "services/opentables.h"
 
-#include "app/dtamod.h"
-#include "app/dtaqry.h"
-#include "app/dtaqry3.h"
-#include "app/globals.h"
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"

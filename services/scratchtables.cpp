@@ -1,8 +1,8 @@
 #include "services/scratchtables.h"
 
-#include "app/dtaqry3.h"
-#include "app/globals.h"
-#include "app/utils.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"

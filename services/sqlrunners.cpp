@@ -1,6 +1,6 @@
 #include "services/sqlrunners.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"

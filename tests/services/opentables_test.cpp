@@ -4,7 +4,7 @@
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
-#include "app/dtaqry3.h"
+#include "core/dtaqry3.h"
 
 #include <QDate>
 

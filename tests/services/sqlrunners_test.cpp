@@ -3,7 +3,7 @@
 #include "services/sqlrunners.h"
 #include "tests/support/companyfixture.h"
 
-#include "app/dtaqry3.h"
+#include "core/dtaqry3.h"
 #include "platform/db/query.h"
 #include "platform/ui/windowkit.h"
 

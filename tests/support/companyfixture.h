@@ -2,10 +2,10 @@
 // A new program folder and company folder with the data modules on them, and
 // a scripted prompter recording every message.
 
-#include "app/dtamod.h"
-#include "app/dtaqry.h"
-#include "app/dtatemp.h"
-#include "app/globals.h"
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
 #include "database/createcompanytables.h"
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"

@@ -1,0 +1,25 @@
+#include "core/gltypes.h"
+
+#include "core/globals.h"
+#include "platform/db/dataset.h"
+#include "platform/db/sql.h"
+
+void GetSourceDocOfGLType(const QString& TypeNo, QString& SrcDoc)
+{
+    auto conn = db::connectionFor(QStringLiteral("MyData"));
+    const db::Result r = db::runSql(*conn, QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
+                                    {{QStringLiteral("cTypeno"), TypeNo}});
+    SrcDoc = r.rows.isEmpty() ? QStringLiteral("??") : r.rows.first().value(0).toString();
+}
+
+void LoadGLTypeCodes()
+{
+    auto conn = db::connectionFor(QStringLiteral("MyData"));
+    const db::Result r = db::runSql(*conn, QStringLiteral("select typeno, shortcode from gltype order by typeno"));
+    GLTypeNos.clear();
+    GLTypeCodes.clear();
+    for (const db::Row& row : r.rows) {
+        GLTypeNos << row.value(0).toString();
+        GLTypeCodes << row.value(1).toString();
+    }
+}
