@@ -21,7 +21,7 @@ bool editing(const db::DataSet& ds)
 
 void browseName(db::DataSet& ds, const QString& mode)
 {
-    if (Settings[88].toBool() || Settings[36].toString() != mode) return;
+    if (Settings[slot::RebuildRunning].toBool() || Settings[slot::ModeWord].toString() != mode) return;
     const QString typed = ds.fieldByName(QStringLiteral("csarpname")).asString();
     ds.fieldByName(QStringLiteral("Arpnamebrow"))
         .setAsString(typed.isEmpty() ? ds.fieldByName(QStringLiteral("Arpname")).asString() : typed);

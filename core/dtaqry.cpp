@@ -103,7 +103,7 @@ const QString kBlankZero = QStringLiteral("#,0.00;-#,0.00; ");
 
 bool followUpOn()
 {
-    return Settings[48].toBool();
+    return Settings[slot::ReportFollowUp].toBool();
 }
 
 bool editing(const db::DataSet& ds)
@@ -364,13 +364,13 @@ void TdtaQry::qryRemindCalcFields(db::DataSet& DataSet)
 
 void TdtaQry::qrySalesdetBeforeEdit(db::DataSet& DataSet)
 {
-    Settings[77] = DataSet.fieldByName(QStringLiteral("ordrec")).asInteger();
+    Settings[slot::SalesLineNo] = DataSet.fieldByName(QStringLiteral("ordrec")).asInteger();
 }
 
 void TdtaQry::qrySalesdetBeforePost(db::DataSet& DataSet)
 {
     db::Field& ordrec = DataSet.fieldByName(QStringLiteral("ordrec"));
-    if (ordrec.asInteger() <= 0) ordrec.setAsInteger(Settings[77].toInt());
+    if (ordrec.asInteger() <= 0) ordrec.setAsInteger(Settings[slot::SalesLineNo].toInt());
 }
 
 void TdtaQry::qryGltranBeforePost(db::DataSet& DataSet)

@@ -105,8 +105,108 @@ extern QStringList GLTypeCodes;
 constexpr int SettingsCount = 150;
 extern std::array<QVariant, SettingsCount> Settings;
 
+// Named slots of Settings; the numbers are fixed (other code and stored
+// habits refer to them), the names say what each slot holds.
+namespace slot {
+constexpr int SavedRecNo = 0;  // record saved last or the row to return to
+constexpr int DialogResult = 1;  // 1 confirmed, 2 cancelled; 1 when the year-end closing finished
+constexpr int DocPartyRecNo = 2;  // debtor or creditor of the open document
+constexpr int DocDate = 3;  // date of the open document
+constexpr int DocSalesmanRecNo = 4;  // salesman of the open document
+constexpr int AccessCaption = 5;  // status-line text of the access prompt
+constexpr int PriceCheckCode = 6;  // code text between the line form and the price check
+constexpr int PriceCheckAmount1 = 7;  // first price-check amount
+constexpr int PriceCheckAmount2 = 8;  // second price-check amount
+constexpr int PriceCheckAmount3 = 9;  // third price-check amount
+constexpr int PriceCheckAmount4 = 10;  // fourth price-check amount
+constexpr int PriceCheckFlag1 = 11;  // first price-check flag
+constexpr int PriceCheckFlag2 = 12;  // second price-check flag
+constexpr int UnsetAmount = 14;  // never set; read as 0
+constexpr int UnsetText = 15;  // never set; read as empty
+constexpr int LookupText = 16;  // text or date returned by the lookup dialog
+constexpr int LookupAmount = 17;  // amount returned by a lookup (an unpaid invoice's balance)
+constexpr int ReceiptDifference = 18;  // amount difference between the receipt form and its line form
+constexpr int LookupAmount2 = 19;  // amount returned by the lookup dialog
+constexpr int PartyRecNo = 20;  // debtor or creditor record being edited or chosen
+constexpr int AmountToApply = 21;  // amount handed to the next form
+constexpr int AmountApplied = 22;  // amount applied so far in the invoice selection
+constexpr int PartyName = 23;  // debtor or creditor name for the invoice selection
+constexpr int ApplyRecNo = 24;  // record for the invoice selection
+constexpr int BatchId = 25;  // batch ID of the current batch
+constexpr int BatchRecNo = 26;  // record of the current batch; -999 when none
+constexpr int BatchDescription = 27;  // description of the current batch
+constexpr int BatchLocked = 28;  // locked flag of the current batch
+constexpr int BatchDateFrom = 29;  // start of the current batch's allowed dates
+constexpr int BatchDateTo = 30;  // end of the current batch's allowed dates
+constexpr int ClaimRecNo = 32;  // expense claim record for its line form
+constexpr int RepostBatchRecNo = 34;  // batch of the document being re-posted
+constexpr int TempRecNo = 35;  // negative temporary record of a GL transaction line
+constexpr int ModeWord = 36;  // mode word handed to the next form
+constexpr int ReportUnsetText = 39;  // not set; copied into the report variables
+constexpr int StockCostMethod = 44;  // stock costing method
+constexpr int BatchesOn = 45;  // batch processing on
+constexpr int GstOn = 46;  // GST on
+constexpr int DataChanged = 47;  // a form saved or deleted something
+constexpr int ReportFollowUp = 48;  // report follow-up refreshes on
+constexpr int ApplyInvoiceMode = 51;  // invoice-application mode
+constexpr int ChosenRecNo = 52;  // bank account or statement format chosen; -1 for none
+constexpr int GstDifference = 56;  // amount difference for the GST amount form
+constexpr int SearchText = 57;  // text found by the search dialog
+constexpr int SearchRecNo = 58;  // record found by the search dialog
+constexpr int LetterNo = 59;  // letter number of the letter-change form
+constexpr int OpeningAmount = 60;  // opening-balance amount for its detail forms
+constexpr int ChequeText = 61;  // cheque text for the cheque form
+constexpr int ChequeGLCode = 62;  // GL code text of cheque printing
+constexpr int LookupCredit = 63;  // credit returned by the lookup dialog
+constexpr int ItemToInvoiceMode = 66;  // "ITEM2INV" while documents are made from items to invoice
+constexpr int PriceDecimals = 67;  // unit-price decimals
+constexpr int PriceFormat = 68;  // display format for unit prices
+constexpr int SavedAssetCode = 70;  // code of the asset saved
+constexpr int SavedAssetName = 71;  // name of the asset saved
+constexpr int AssetSaved = 72;  // an asset was saved
+constexpr int ReportWorkTable = 73;  // report dialog's work table for the lookup
+constexpr int LogUser = 74;  // user logging on
+constexpr int LogLines = 75;  // user-log rows to keep
+constexpr int SalesLineNo = 77;  // sales line kept while a line is edited
+constexpr int NextLineOrder = 78;  // line order number for the next line
+constexpr int BackupMade = 79;  // a backup was made
+constexpr int VoucherMode = 80;  // voucher mode text
+constexpr int NetworkFolder = 81;  // network folder: no company list
+constexpr int QuantityDecimals = 82;  // quantity decimals
+constexpr int QuantityFormat = 83;  // display format for quantities
+constexpr int GstLockDate = 84;  // GST-lock date
+constexpr int ModuleList = 85;  // module list for the report variables
+constexpr int RoundingOn = 86;  // rounding of totals on
+constexpr int ComputerName = 87;  // computer name, set by the user log
+constexpr int RebuildRunning = 88;  // a rebuild is running
+constexpr int StockRecNo = 91;  // stock item chosen in a line
+constexpr int AllBatches = 92;  // all batches in the document queries
+constexpr int GstLockOn = 94;  // GST lock on
+constexpr int TypedBatchId = 95;  // batch ID typed in a batch field
+constexpr int OpeningGLCode = 96;  // GL code text from the opening-balance detail
+constexpr int LookupBatchId = 98;  // batch ID text for the lookup dialog
+constexpr int CompanyFolder = 99;  // company folder (DataDir)
+constexpr int PrintedFromPreview = 100;  // printed from the preview
+constexpr int StockCostsRefreshed = 101;  // stock costs were refreshed
+constexpr int RetainedEarningsRecNo = 103;  // record of the RE-type GL code
+constexpr int DrillDownOpen = 104;  // the drill-down window is open
+constexpr int AllowPrevYearUpdate = 105;  // changes in the previous fiscal year allowed
+constexpr int FiscalYearStart = 106;  // start of the current fiscal year
+constexpr int ScratchName1 = 110;  // first of the ten scratch-table names
+constexpr int ReverseConsignmentSales = 122;  // reverse CSNS stock rows as well
+constexpr int PurchaseOrdersOn = 126;  // purchase orders in use
+constexpr int QuotationsOn = 127;  // quotations in use
+constexpr int SalesOrdersOn = 128;  // sales orders in use
+constexpr int ShowReset = 129;  // show the Reset Data Files item
+constexpr int BackupThisRun = 130;  // a backup was made in this run
+constexpr int ReminderRefresh = 131;  // reminder refresh interval in seconds
+constexpr int BarcodeStockCode = 132;  // stock code chosen in the barcode search
+constexpr int BarcodeSearchBy = 133;  // search-by choice of the barcode search
+constexpr int BarcodeType = 134;  // barcode type
+}  // namespace slot
+
 // The workstation's ten scratch-table names: Settings slots 110 to 119.
-constexpr int ScratchNameFirstSlot = 110;
+constexpr int ScratchNameFirstSlot = slot::ScratchName1;
 constexpr int ScratchNameCount = 10;
 
 // --- ReportParams -------------------------------------------------------------------

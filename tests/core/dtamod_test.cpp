@@ -172,8 +172,8 @@ TEST_F(DataModules, BrowseNameFollowsTheModeWord)
     for (const Case& c : {Case{"DI", false, named, empty}, Case{"DN", false, empty, named},
                           Case{"DI", true, empty, empty}, Case{"DN", true, empty, empty}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.rebuild ? " rebuild" : ""));
-        Settings[36] = QString::fromLatin1(c.mode);
-        Settings[88] = c.rebuild;
+        Settings[slot::ModeWord] = QString::fromLatin1(c.mode);
+        Settings[slot::RebuildRunning] = c.rebuild;
         for (auto [table, expected] :
              {std::pair{&dtaMod->tblSales, c.sales}, std::pair{&dtaMod->tblConsign, c.consign}}) {
             table->close();

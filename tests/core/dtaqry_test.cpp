@@ -403,7 +403,7 @@ TEST_F(DtaQry, SalesLinesKeepTheirOrder)
 
     // Opening the line for editing keeps its position for the next new line.
     q.edit();
-    EXPECT_EQ(Settings[77].toInt(), 3);
+    EXPECT_EQ(Settings[slot::SalesLineNo].toInt(), 3);
     q.cancel();
 
     q.append();
@@ -460,13 +460,13 @@ TEST_F(DtaQry, ReportRowsBringTheirDetailsAlong)
     setRange(gltranlst);
 
     // Ordinary browsing: the detail is left alone.
-    Settings[48] = false;
+    Settings[slot::ReportFollowUp] = false;
     gltranlst.open();
     gltranlst.next();
     EXPECT_FALSE(dtaQry->qryArpgl.active());
     gltranlst.close();
 
-    Settings[48] = true;
+    Settings[slot::ReportFollowUp] = true;
     const QHash<QString, QStringList> applications = {{"PV001", {"A1", "A2"}}, {"PV002", {"B1"}}};
     gltranlst.open();
     for (int row = 0; row < 2; ++row, gltranlst.next()) {

@@ -118,19 +118,19 @@ TEST_F(GlobalsTest, DateSlotsStartToday)
 
 TEST_F(GlobalsTest, GstLockDateStarts7300DaysBeforeToday)
 {
-    EXPECT_EQ(Settings[84].typeId(), QMetaType::QDate);
-    EXPECT_EQ(Settings[84].toDate(), QDate::currentDate().addDays(-7300));
-    EXPECT_LT(Settings[84].toDate(), QDate::currentDate().addYears(-19));
+    EXPECT_EQ(Settings[slot::GstLockDate].typeId(), QMetaType::QDate);
+    EXPECT_EQ(Settings[slot::GstLockDate].toDate(), QDate::currentDate().addDays(-7300));
+    EXPECT_LT(Settings[slot::GstLockDate].toDate(), QDate::currentDate().addYears(-19));
 }
 
 TEST_F(GlobalsTest, PreferenceCopiesHaveTheirDefaultsUntilLoaded)
 {
-    EXPECT_EQ(Settings[75].toInt(), 100);
-    EXPECT_FALSE(Settings[74].toBool());
-    EXPECT_EQ(Settings[67].toInt(), 4);
-    EXPECT_EQ(Settings[68].toString(), "#,0.0000;-#,0.0000");
-    EXPECT_EQ(Settings[82].toInt(), 2);
-    EXPECT_EQ(Settings[83].toString(), "#,0.00;-#,0.00");
+    EXPECT_EQ(Settings[slot::LogLines].toInt(), 100);
+    EXPECT_FALSE(Settings[slot::LogUser].toBool());
+    EXPECT_EQ(Settings[slot::PriceDecimals].toInt(), 4);
+    EXPECT_EQ(Settings[slot::PriceFormat].toString(), "#,0.0000;-#,0.0000");
+    EXPECT_EQ(Settings[slot::QuantityDecimals].toInt(), 2);
+    EXPECT_EQ(Settings[slot::QuantityFormat].toString(), "#,0.00;-#,0.00");
 }
 
 TEST_F(GlobalsTest, ScratchNameSlotsAreEmptyTexts)
@@ -195,10 +195,10 @@ TEST_F(GlobalsTest, ResetBringsEveryDefaultBack)
     SessionTempRecNo = -171319;
     GLTypeNos << "1";
     WorkQuery1 = std::shared_ptr<db::Query>(static_cast<db::Query*>(nullptr), [](db::Query*) {});
-    Settings[0] = 42;
-    Settings[44] = "LIFO";
-    Settings[84] = QDate(2024, 6, 30);
-    Settings[99] = "/data";
+    Settings[slot::SavedRecNo] = 42;
+    Settings[slot::StockCostMethod] = "LIFO";
+    Settings[slot::GstLockDate] = QDate(2024, 6, 30);
+    Settings[slot::CompanyFolder] = "/data";
     Settings[140] = "unused";
     ReportParams[1] = "ACME SDN BHD";
 
@@ -217,10 +217,10 @@ TEST_F(GlobalsTest, ResetBringsEveryDefaultBack)
     EXPECT_EQ(SessionTempRecNo, -1);
     EXPECT_TRUE(GLTypeNos.isEmpty());
     EXPECT_FALSE(WorkQuery1);
-    EXPECT_EQ(Settings[0], QVariant(0));
-    EXPECT_EQ(Settings[44], QVariant(QString("FIFO")));
-    EXPECT_EQ(Settings[84].toDate(), QDate::currentDate().addDays(-7300));
-    EXPECT_EQ(Settings[99], QVariant(QString("")));
+    EXPECT_EQ(Settings[slot::SavedRecNo], QVariant(0));
+    EXPECT_EQ(Settings[slot::StockCostMethod], QVariant(QString("FIFO")));
+    EXPECT_EQ(Settings[slot::GstLockDate].toDate(), QDate::currentDate().addDays(-7300));
+    EXPECT_EQ(Settings[slot::CompanyFolder], QVariant(QString("")));
     EXPECT_FALSE(Settings[140].isValid());
     EXPECT_EQ(ReportParams[1], QVariant(QString("")));
     for (const SlotDefault& d : kSettingsDefaults) {
