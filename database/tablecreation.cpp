@@ -27,23 +27,9 @@ void runCreations(db::Connection& conn, const std::function<void()>& creations)
 
 void runAtomically(db::Connection& conn, const std::function<void()>& work)
 {
-    if (!conn.inTransaction()) {
-        db::Transaction tx(conn);
-        work();
-        tx.commit();
-        return;
-    }
-    conn.exec(QStringLiteral("SAVEPOINT ledgro_setup"));
-    try {
-        work();
-    } catch (...) {
-        try {
-            conn.exec(QStringLiteral("ROLLBACK TO ledgro_setup; RELEASE ledgro_setup"));
-        } catch (...) {
-        }
-        throw;
-    }
-    conn.exec(QStringLiteral("RELEASE ledgro_setup"));
+    db::Transaction tx(conn);
+    work();
+    tx.commit();
 }
 
 }  // namespace tablecreation

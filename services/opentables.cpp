@@ -167,11 +167,9 @@ bool isTableName(TdtaMod& m, const QString& token)
 void addDefaults(Run& run, const Step& step, db::Table& table)
 {
     if (!step.defaults) return;
-    db::Connection& conn = table.connection();
-    std::unique_ptr<db::Transaction> tr;
-    if (!conn.inTransaction()) tr = std::make_unique<db::Transaction>(conn);
+    db::Transaction tr(table.connection());
     step.defaults(run, table);
-    if (tr) tr->commit();
+    tr.commit();
 }
 
 void openStep(Run& run, const Step& step, bool showProgress)

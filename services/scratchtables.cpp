@@ -10,6 +10,7 @@
 #include "platform/ui/windowkit.h"
 #include "services/sqlrunners.h"
 
+#include <optional>
 #include <QRegularExpression>
 
 namespace {
@@ -76,8 +77,8 @@ bool ManageWorkstationTempFiles(const QString& Action)
     db::Connection& conn = data.connection();
     // Reserving is one write transaction, so two workstations starting
     // together never take the same name.
-    std::unique_ptr<db::Transaction> reserve;
-    if (Action == QLatin1String("start") && !conn.inTransaction()) reserve = std::make_unique<db::Transaction>(conn);
+    std::optional<db::Transaction> reserve;
+    if (Action == QLatin1String("start")) reserve.emplace(conn);
 
     RunSQL(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress);
     int count = WorkQuery1->fieldByName(QStringLiteral("nCount")).asInteger();

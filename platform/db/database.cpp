@@ -15,6 +15,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -733,29 +734,54 @@ QStringList Database::names()
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : conn_(db.connection())
+Transaction::Transaction(Database& db, Mode mode) : conn_(db.connection())
 {
-    conn_.begin();
+    start(mode);
 }
 
-Transaction::Transaction(Connection& conn) : conn_(conn)
+Transaction::Transaction(Connection& conn, Mode mode) : conn_(conn)
 {
-    conn_.begin();
+    start(mode);
+}
+
+void Transaction::start(Mode mode)
+{
+    if (!conn_.inTransaction() && mode == Immediate) {
+        conn_.begin();
+        return;
+    }
+    // Savepoint names only need to be unique among those open on the
+    // connection; a process-wide counter is simplest.
+    static std::atomic<quint64> counter{0};
+    savepoint_ = QStringLiteral("ledgro_tx_%1").arg(++counter);
+    conn_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
 }
 
 Transaction::~Transaction()
 {
-    if (!done_) {
-        try {
+    if (done_) return;
+    try {
+        if (savepoint_.isEmpty()) {
             conn_.rollback();
-        } catch (...) {
+        } else if (conn_.inTransaction()) {
+            // An error that ended the whole transaction (SQLite does so on a
+            // full disk or I/O error) leaves nothing to roll back to.
+            conn_.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
         }
+    } catch (...) {
     }
 }
 
 void Transaction::commit()
 {
-    conn_.commit();
+    if (savepoint_.isEmpty()) {
+        conn_.commit();
+    } else {
+        if (!conn_.inTransaction()) {
+            throw Error(ErrEngine, QStringLiteral("The transaction on the folder \"%1\" has already ended").arg(conn_.folder()));
+        }
+        conn_.exec(QStringLiteral("RELEASE ") + savepoint_);
+    }
     done_ = true;
 }
 

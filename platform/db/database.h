@@ -181,18 +181,33 @@ private:
     std::shared_ptr<Connection> conn_;
 };
 
-// Rolls back on destruction unless committed; the save routines hold one.
+// A unit of work that is kept whole or not at all; the save routines hold one.
+// With no transaction open it begins a write transaction (BEGIN IMMEDIATE)
+// and commit() commits it. Begun while one is open (a routine called by a
+// save), it joins that transaction through a SAVEPOINT: commit() releases the
+// savepoint, and the outer save decides what is finally kept. Destroyed
+// without commit() it rolls back what it covered (the whole transaction, or
+// back to its savepoint, leaving the outer work as it was).
 class Transaction {
 public:
-    explicit Transaction(Database& db);
-    explicit Transaction(Connection& conn);
+    // Deferred: with no transaction open, the work starts as a read and takes
+    // the write lock only when it writes a file (schema work on the memory
+    // tables then never waits for other workstations).
+    enum Mode { Immediate, Deferred };
+    explicit Transaction(Database& db, Mode mode = Immediate);
+    explicit Transaction(Connection& conn, Mode mode = Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // True when it works through a savepoint (joined an open transaction, or
+    // deferred).
+    bool nested() const { return !savepoint_.isEmpty(); }
 
 private:
+    void start(Mode mode);
     Connection& conn_;
+    QString savepoint_;
     bool done_ = false;
 };
 

@@ -476,19 +476,11 @@ bool createTable(Connection& conn, const TableDef& def)
     }
     // Inside a savepoint, so that a failure leaves nothing half-created, and
     // inside the caller's transaction when one is open.
-    conn.exec(QStringLiteral("SAVEPOINT ledgro_create"));
-    try {
-        ensureCatalog(conn, schema);
-        for (const auto& s : createStatements(schema, def)) conn.exec(s);
-        writeCatalog(conn, schema, def);
-        conn.exec(QStringLiteral("RELEASE ledgro_create"));
-    } catch (...) {
-        try {
-            conn.exec(QStringLiteral("ROLLBACK TO ledgro_create; RELEASE ledgro_create"));
-        } catch (...) {
-        }
-        throw;
-    }
+    Transaction tx(conn, Transaction::Deferred);
+    ensureCatalog(conn, schema);
+    for (const auto& s : createStatements(schema, def)) conn.exec(s);
+    writeCatalog(conn, schema, def);
+    tx.commit();
     forget(conn, def.name);
     return true;
 }
@@ -498,22 +490,14 @@ void dropTable(Connection& conn, const QString& table)
     const QString schema = schemaForTable(conn, table, false);
     if (schema.isEmpty()) return;
     const QString name = baseName(table);
-    conn.exec(QStringLiteral("SAVEPOINT ledgro_drop"));
-    try {
-        conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(name)));
-        if (schema != QLatin1String("mem")) {
-            ensureCatalog(conn, schema);
-            conn.execute(QStringLiteral("DELETE FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {name});
-            conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {name});
-        }
-        conn.exec(QStringLiteral("RELEASE ledgro_drop"));
-    } catch (...) {
-        try {
-            conn.exec(QStringLiteral("ROLLBACK TO ledgro_drop; RELEASE ledgro_drop"));
-        } catch (...) {
-        }
-        throw;
+    Transaction tx(conn, Transaction::Deferred);
+    conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(name)));
+    if (schema != QLatin1String("mem")) {
+        ensureCatalog(conn, schema);
+        conn.execute(QStringLiteral("DELETE FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {name});
+        conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {name});
     }
+    tx.commit();
     forget(conn, name);
 }
 
@@ -576,57 +560,53 @@ void redefineTable(Connection& conn, const TableDef& def)
     };
     if (sameFields()) {
         // Only the indexes or the table parameters change: no copy of the rows.
-        conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
-        try {
-            const Result objs = conn.select(
-                QStringLiteral(
-                    "SELECT name FROM %1.sqlite_master WHERE tbl_name = ? AND type = 'index' AND sql IS NOT NULL")
-                    .arg(q(schema)),
-                {def.name});
-            for (const auto& o : objs.rows)
-                conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
-            for (const auto& st : indexStatements(schema, def)) conn.exec(st);
-            writeCatalog(conn, schema, def);
-            conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
-        } catch (...) {
+        {
+            Transaction tx(conn, Transaction::Deferred);
             try {
-                conn.exec(QStringLiteral("ROLLBACK TO ledgro_redefine; RELEASE ledgro_redefine"));
+                const Result objs = conn.select(
+                    QStringLiteral(
+                        "SELECT name FROM %1.sqlite_master WHERE tbl_name = ? AND type = 'index' AND sql IS NOT NULL")
+                        .arg(q(schema)),
+                    {def.name});
+                for (const auto& o : objs.rows)
+                    conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(q(schema), q(o[0].toString())));
+                for (const auto& st : indexStatements(schema, def)) conn.exec(st);
+                writeCatalog(conn, schema, def);
+                tx.commit();
             } catch (...) {
+                forget(conn, def.name);
+                throw;
             }
-            forget(conn, def.name);
-            throw;
         }
         forget(conn, def.name);
         return;
     }
-    conn.exec(QStringLiteral("SAVEPOINT ledgro_redefine"));
-    try {
-        conn.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(q(schema), q(def.name), q(tmp)));
-        // Old triggers and indexes go with the old table.
-        const Result objs = conn.select(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE tbl_name = ? AND "
-                                                       "type IN ('index','trigger') AND sql IS NOT NULL")
-                                            .arg(q(schema)),
-                                        {tmp});
-        for (const auto& o : objs.rows) {
-            conn.exec(QStringLiteral("DROP %1 %2.%3").arg(o[0].toString().toUpper(), q(schema), q(o[1].toString())));
-        }
-        for (const auto& s : createStatements(schema, def)) conn.exec(s);
-        if (!kept.isEmpty()) {
-            conn.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT rowid, %3 FROM %1.%4")
-                          .arg(q(schema), q(def.name), kept.join(QStringLiteral(", ")), q(tmp)));
-        }
-        conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(tmp)));
-        conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {tmp});
-        ensureCatalog(conn, schema);
-        writeCatalog(conn, schema, def);
-        conn.exec(QStringLiteral("RELEASE ledgro_redefine"));
-    } catch (...) {
+    {
+        Transaction tx(conn, Transaction::Deferred);
         try {
-            conn.exec(QStringLiteral("ROLLBACK TO ledgro_redefine; RELEASE ledgro_redefine"));
+            conn.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(q(schema), q(def.name), q(tmp)));
+            // Old triggers and indexes go with the old table.
+            const Result objs = conn.select(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE tbl_name = ? AND "
+                                                           "type IN ('index','trigger') AND sql IS NOT NULL")
+                                                .arg(q(schema)),
+                                            {tmp});
+            for (const auto& o : objs.rows) {
+                conn.exec(QStringLiteral("DROP %1 %2.%3").arg(o[0].toString().toUpper(), q(schema), q(o[1].toString())));
+            }
+            for (const auto& s : createStatements(schema, def)) conn.exec(s);
+            if (!kept.isEmpty()) {
+                conn.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT rowid, %3 FROM %1.%4")
+                              .arg(q(schema), q(def.name), kept.join(QStringLiteral(", ")), q(tmp)));
+            }
+            conn.exec(QStringLiteral("DROP TABLE %1.%2").arg(q(schema), q(tmp)));
+            conn.execute(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = ?").arg(q(schema)), {tmp});
+            ensureCatalog(conn, schema);
+            writeCatalog(conn, schema, def);
+            tx.commit();
         } catch (...) {
+            forget(conn, def.name);
+            throw;
         }
-        forget(conn, def.name);
-        throw;
     }
     forget(conn, def.name);
     if (def.autoIncField() && lastAuto > lastAutoInc(conn, def.name)) setLastAutoInc(conn, def.name, lastAuto);

@@ -374,17 +374,9 @@ void alterRawSteps(const Target& t, const QVector<AlterClause>& clauses)
 // clauses or none.
 void alterRaw(const Target& t, const QVector<AlterClause>& clauses)
 {
-    t.conn->exec(QStringLiteral("SAVEPOINT ledgro_sql_alter"));
-    try {
-        alterRawSteps(t, clauses);
-        t.conn->exec(QStringLiteral("RELEASE ledgro_sql_alter"));
-    } catch (...) {
-        try {
-            t.conn->exec(QStringLiteral("ROLLBACK TO ledgro_sql_alter; RELEASE ledgro_sql_alter"));
-        } catch (...) {
-        }
-        throw;
-    }
+    Transaction tx(*t.conn, Transaction::Deferred);
+    alterRawSteps(t, clauses);
+    tx.commit();
 }
 
 // ---------------------------------------------------------------- defined tables

@@ -240,6 +240,58 @@ TEST_F(EngineTest, TransactionsCoverEveryDatabaseOfTheFolder)
     EXPECT_THROW(data.commit(), db::Error);
 }
 
+TEST_F(EngineTest, NestedWorkJoinsTheOpenTransaction)
+{
+    db::Database data(QStringLiteral("MyData"), tmp.path());
+    db::createTable(data.connection(), itemsDef());
+    auto count = [&] { return data.connection().scalar(QStringLiteral("select count(*) from items")).toInt(); };
+    auto insert = [&](const char* code) {
+        db::insertRow(data.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QString::fromLatin1(code)}});
+    };
+    // A routine that saves on its own and fails after its first write.
+    auto failingStep = [&] {
+        db::Transaction inner(data);
+        EXPECT_TRUE(inner.nested());
+        insert("INNER");
+        throw db::Error(db::ErrEngine, QStringLiteral("step failed"));
+    };
+
+    // Caught by the outer save: the inner work alone is undone.
+    {
+        db::Transaction outer(data);
+        EXPECT_FALSE(outer.nested());
+        insert("A");
+        EXPECT_THROW(failingStep(), db::Error);
+        EXPECT_TRUE(data.inTransaction());
+        {
+            db::Transaction inner(data);
+            insert("B");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_FALSE(data.inTransaction());
+    EXPECT_EQ(count(), 2);
+    auto other = db::Connection::openPrivate(tmp.path());
+    EXPECT_EQ(other->scalar(QStringLiteral("select group_concat(code) from items")).toString(), QStringLiteral("A,B"));
+
+    // Not caught: the whole save is undone, committed inner work included.
+    auto save = [&] {
+        db::Transaction outer(data);
+        insert("C");
+        {
+            db::Transaction inner(data);
+            insert("D");
+            inner.commit();
+        }
+        failingStep();
+        outer.commit();
+    };
+    EXPECT_THROW(save(), db::Error);
+    EXPECT_FALSE(data.inTransaction());
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_F(EngineTest, RepointReturnsToTheOldFolderOnFailure)
 {
     const QString a = tmp.sub(QStringLiteral("a"));
