@@ -132,7 +132,9 @@ QVector<db::TableDef> StockTableDefs()
                   field("isincqty", "Boolean", "False"),
                   field("isdecqty", "Boolean", "False"),
                   field("expdate", "Date"),
-                  field("trantype", "String(10)"),
+                  // Wide enough for the longest code posted, "STADJINCQTY": a cut code
+                  // would never match when the document's movements are taken back.
+                  field("trantype", "String(12)"),
                   field("tranrecno", "Integer", "-1"),
                   field("tranrecno2", "Integer", "-1"),
                   field("ob", "Boolean", "False"),

@@ -9,3 +9,5 @@
 #include "services/passwords.h"
 #include "services/scratchtables.h"
 #include "services/sqlrunners.h"
+#include "services/stockcosting.h"
+#include "services/stockposting.h"

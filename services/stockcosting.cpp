@@ -1,0 +1,232 @@
+#include "services/stockcosting.h"
+
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/table.h"
+#include "services/sqlrunners.h"
+
+#include <array>
+
+namespace {
+
+enum class Method { Fifo, Lifo, Average, Standard };
+
+Method currentMethod()
+{
+    const QString m = Settings[slot::StockCostMethod].toString().trimmed().toUpper();
+    if (m == QLatin1String("LIFO")) return Method::Lifo;
+    if (m == QLatin1String("MA")) return Method::Average;
+    if (m == QLatin1String("SC")) return Method::Standard;
+    return Method::Fifo;
+}
+
+double R(double x)
+{
+    return RoundDecimals(2, x);
+}
+
+double quotient(double value, double divisor)
+{
+    return divisor == 0.0 ? 0.0 : value / divisor;
+}
+
+// The ten layers of one item, read from and written back to its row.
+struct Layers {
+    std::array<double, 11> lot{};   // 1-based
+    std::array<double, 11> cost{};  // 1-based
+    double stdcost = 0;
+    double avgcost = 0;
+};
+
+QString lotName(int i)
+{
+    return QStringLiteral("lot%1").arg(i);
+}
+QString costName(int i)
+{
+    return QStringLiteral("cost%1").arg(i);
+}
+
+// Runs Work on the item's row of tblStokdat: the layers are read, changed by
+// Work and posted when Work returns true. The previous index is put back.
+// Returns false when the item does not exist.
+template <typename Work>
+bool withItem(int stkRecNo, Work work)
+{
+    if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
+    db::Table& t = dtaMod->tblStokdat;
+    if (!t.active()) t.open();
+    const QString previous = t.indexName();
+    const bool switchIndex = previous != QLatin1String("record");
+    if (switchIndex) t.setIndexName(QStringLiteral("record"));
+    bool found = false;
+    try {
+        if (t.findKey({stkRecNo})) {
+            found = true;
+            Layers l;
+            for (int i = 1; i <= 10; ++i) {
+                l.lot[i] = t.fieldByName(lotName(i)).asFloat();
+                l.cost[i] = t.fieldByName(costName(i)).asFloat();
+            }
+            l.stdcost = t.fieldByName(QStringLiteral("stdcost")).asFloat();
+            l.avgcost = t.fieldByName(QStringLiteral("avgcost")).asFloat();
+            const Layers before = l;
+            if (work(l)) {
+                t.edit();
+                for (int i = 1; i <= 10; ++i) {
+                    if (l.lot[i] != before.lot[i]) t.fieldByName(lotName(i)).setAsFloat(l.lot[i]);
+                    if (l.cost[i] != before.cost[i]) t.fieldByName(costName(i)).setAsFloat(l.cost[i]);
+                }
+                t.post();
+            }
+        }
+    } catch (...) {
+        if (t.state() == db::DataSetState::Edit) t.cancel();
+        if (switchIndex) t.setIndexName(previous);
+        throw;
+    }
+    if (switchIndex) t.setIndexName(previous);
+    return found;
+}
+
+// The order in which issues take the layers.
+std::array<int, 10> issueOrder(Method m)
+{
+    if (m == Method::Lifo) return {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+}
+
+}  // namespace
+
+double CostStockReceipt(int StkRecNo, double Qty, double UnitCost)
+{
+    const Method method = currentMethod();
+    double result = 0;
+    const bool found = withItem(StkRecNo, [&](Layers& l) {
+        if (method == Method::Average || method == Method::Standard) {
+            const double old = l.lot[1];
+            const double now = old + Qty;
+            if (now > 0) {
+                l.cost[1] = old > 0 ? R(quotient(l.cost[1] * old + Qty * UnitCost, now)) : UnitCost;
+            } else {
+                l.cost[1] = UnitCost;
+            }
+            l.lot[1] = now;
+            result = method == Method::Average ? l.cost[1] : l.stdcost;
+            return true;
+        }
+        // The first empty layer of 1 to 9 takes the receipt.
+        int target = 0;
+        for (int i = 1; i <= 9; ++i) {
+            if (l.lot[i] == 0) {
+                target = i;
+                break;
+            }
+        }
+        if (target == 0) {
+            // All occupied: merged into layer 10 at the weighted cost.
+            const double value = R(l.cost[10] * l.lot[10]) + R(Qty * UnitCost);
+            l.lot[10] += Qty;
+            l.cost[10] = R(quotient(value, l.lot[10]));
+            result = l.cost[10];
+            return true;
+        }
+        l.lot[target] = Qty;
+        l.cost[target] = UnitCost;
+        // The cost to carry forward: that of the first occupied layer in the
+        // order issues take them (layers with no cost passed over), the
+        // receipt's own when it is the first.
+        result = 0;
+        for (int i : issueOrder(method)) {
+            if (i == target) {
+                result = UnitCost;
+                break;
+            }
+            if (l.lot[i] == 0) continue;
+            if (l.cost[i] != 0) {
+                result = l.cost[i];
+                break;
+            }
+        }
+        return true;
+    });
+    return found ? result : 0.0;
+}
+
+double CostStockIssue(int StkRecNo, double Qty)
+{
+    if (Qty <= 0) return 0.0;
+    const Method method = currentMethod();
+    double result = 0;
+    const bool found = withItem(StkRecNo, [&](Layers& l) {
+        double value = 0, taken = 0, rest = Qty;
+        result = 0;
+        if (method == Method::Fifo || method == Method::Lifo) {
+            for (int i : issueOrder(method)) {
+                if (l.lot[i] <= 0) continue;
+                if (l.lot[i] >= rest) {
+                    l.lot[i] -= rest;
+                    if (value > 0) {
+                        value += R(rest * l.cost[i]);
+                        taken += rest;
+                    } else {
+                        // The whole issue came from this layer at one cost.
+                        result = l.cost[i];
+                    }
+                    rest = 0;
+                    break;
+                }
+                value += R(l.lot[i] * l.cost[i]);
+                taken += l.lot[i];
+                rest -= l.lot[i];
+                l.lot[i] = 0;
+            }
+            if (value > 0) result = R(quotient(value, taken));
+        }
+        if (rest > 0) {
+            // The layers are exhausted (or the method keeps one layer): the
+            // fallback layer goes negative.
+            int fallback = 1;
+            if (method == Method::Fifo) fallback = 10;
+            l.lot[fallback] -= rest;
+            result = value > 0 ? R(quotient(value, taken + rest)) : l.cost[fallback];
+        }
+        if (method == Method::Standard) result = l.stdcost;
+        if (result == 0) result = l.avgcost;
+        return true;
+    });
+    return found ? result : 0.0;
+}
+
+double CostStockReturn(int StkRecNo, double Qty)
+{
+    if (Qty <= 0) return 0.0;
+    const Method method = currentMethod();
+    double result = 0;
+    const bool found = withItem(StkRecNo, [&](Layers& l) {
+        bool placed = false;
+        if (method == Method::Fifo || method == Method::Lifo) {
+            for (int i = 10; i >= 1; --i) {
+                if (l.cost[i] > 0) {
+                    l.lot[i] += Qty;
+                    result = l.cost[i];
+                    placed = true;
+                    break;
+                }
+            }
+        }
+        if (!placed) {
+            l.lot[1] += Qty;
+            result = l.cost[1];
+        }
+        if (method == Method::Standard) result = l.stdcost;
+        return true;
+    });
+    return found ? result : 0.0;
+}
+
+void MarkStockCostsStale()
+{
+    RunSQL(QStringLiteral("update prefer set rfshcost=True"));
+}

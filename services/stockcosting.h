@@ -1,0 +1,36 @@
+#pragma once
+// Stock costing. Each stock item carries ten cost layers, quantities
+// `lot1`..`lot10` with unit costs `cost1`..`cost10`, valued by the company's
+// method in Settings slot StockCostMethod:
+//   "FIFO"  receipts fill the first empty layer of 1 to 9 and are merged into
+//           layer 10 at the weighted cost when none is empty; issues take
+//           layers 1, 2, ..., 10 in turn, the rest from layer 10 (which may go
+//           negative); returns go into the newest layer that has a cost
+//           (10 down to 1), else into layer 1.
+//   "LIFO"  the same layers and receipts, but issues take the newest layers
+//           first: 10, 9, ..., 1, the rest from layer 1 (which may go
+//           negative); returns as for FIFO. A receipt returns the cost the
+//           next issue would take: the newest occupied layer's.
+//   "MA"    moving average, layer 1 only: `lot1` the quantity, `cost1` the
+//           running average cost.
+//   "SC"    standard cost: quantities as for "MA", every routine returns
+//           the item's `stdcost`.
+// Values written R(x) below are rounded to 2 decimals (RoundDecimals); a
+// quotient whose divisor is zero is 0.
+//
+// The routines work on the table module's `tblStokdat`, which the calling
+// job keeps open: they find the item by its record number (switching to the
+// "record" index when another is active and putting it back afterwards),
+// edit and post its row. An item that is not found is left alone and the
+// routine returns 0. Engine errors reach the calling job.
+
+// Received goods into the layers; returns the unit cost to carry forward.
+double CostStockReceipt(int StkRecNo, double Qty, double UnitCost);
+// Issued goods out of the layers; returns their unit cost (0 for a quantity
+// of 0 or below, which changes nothing). A result of 0 becomes `avgcost`.
+double CostStockIssue(int StkRecNo, double Qty);
+// Returned goods back into a layer; returns their unit cost (0 for a
+// quantity of 0 or below, which changes nothing).
+double CostStockReturn(int StkRecNo, double Qty);
+// Marks the company's stock costs as needing a refresh (`prefer.rfshcost`).
+void MarkStockCostsStale();

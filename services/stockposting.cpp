@@ -1,0 +1,328 @@
+#include "services/stockposting.h"
+
+#include "core/dtamod.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/ui/windowkit.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+const QString kData = QStringLiteral("MyData");
+
+// The hourglass for the length of a posting, put back as it was also when
+// the posting fails.
+class Hourglass {
+public:
+    Hourglass() : was_(ui::windowKit().busyCursor()) { ui::windowKit().setBusyCursor(true); }
+    ~Hourglass() { ui::windowKit().setBusyCursor(was_); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    bool was_;
+};
+
+// A date item: a date, or a day number counted from 30/12/1899 as callers
+// pass an empty date (0). Dates before 01/01/1900 are no date.
+QDate dateItem(const QVariant& v)
+{
+    QDate d;
+    if (v.typeId() == QMetaType::QDate) {
+        d = v.toDate();
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        d = v.toDateTime().date();
+    } else if (v.typeId() == QMetaType::QString) {
+        d = QDate::fromString(v.toString(), Qt::ISODate);
+    } else if (v.isValid() && !v.isNull()) {
+        bool ok = false;
+        const double serial = v.toDouble(&ok);
+        if (ok) d = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
+    }
+    if (!d.isValid() || d < QDate(1900, 1, 1)) return {};
+    return d;
+}
+
+QVariant dateValue(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// A statement on a query of its own on "MyData".
+void execute(const QString& sql, const QVariantMap& params = {})
+{
+    db::Query q(kData);
+    q.sql().add(sql);
+    for (auto it = params.begin(); it != params.end(); ++it) q.paramByName(it.key()).setValue(it.value());
+    q.execSql();
+}
+
+struct ItemKind {
+    bool found = false;
+    QString code;
+    bool nonstock = false;
+};
+
+// The item's code and non-stock flag: from the table module's stock cursor
+// when it is open (which is left on the item's row), else from the stock
+// browse query.
+ItemKind lookUpItem(int stkRecNo)
+{
+    ItemKind k;
+    if (dtaMod && dtaMod->tblStokdat.active()) {
+        db::Table& t = dtaMod->tblStokdat;
+        if (t.locate(QStringLiteral("record"), stkRecNo)) {
+            k.found = true;
+            k.code = t.fieldByName(QStringLiteral("code")).asString();
+            k.nonstock = t.fieldByName(QStringLiteral("nonstock")).asBoolean();
+        }
+        return k;
+    }
+    db::Query q(kData);
+    q.sql().add(QStringLiteral("select code, nonstock from stokdat where record=:nRecord"));
+    q.paramByName(QStringLiteral("nRecord")).setValue(stkRecNo);
+    q.open();
+    if (!q.eof()) {
+        k.found = true;
+        k.code = q.fieldByName(QStringLiteral("code")).asString();
+        k.nonstock = q.fieldByName(QStringLiteral("nonstock")).asBoolean();
+    }
+    q.close();
+    return k;
+}
+
+}  // namespace
+
+bool IsConsignmentStockCode(const QString& TranType)
+{
+    static const QStringList codes = {QStringLiteral("CSN"), QStringLiteral("CSNS"), QStringLiteral("CSNR"),
+                                      QStringLiteral("CSNCRCT"), QStringLiteral("CSNCR")};
+    return codes.contains(TranType.trimmed());
+}
+
+StockMovementFlags StockMovementFlagsFor(const QString& TranType, double Qty)
+{
+    StockMovementFlags f;
+    const QString t = TranType.trimmed();
+    if (t == QLatin1String("INV")) {
+        f.isinv = true;
+    } else if (t == QLatin1String("ARCN")) {
+        f.isin = f.isbycust = true;
+    } else if (t == QLatin1String("ARDN")) {
+        f.istocust = true;
+    } else if (t == QLatin1String("APINV")) {
+        f.isin = f.isreceipt = true;
+    } else if (t == QLatin1String("APCN")) {
+        f.isin = f.isbysupp = true;
+    } else if (t == QLatin1String("APDN")) {
+        f.istosupp = true;
+    } else if (t == QLatin1String("STADJINCQTY")) {
+        f.isin = f.isreceipt = f.isincqty = true;
+    } else if (t == QLatin1String("STADJDECQTY")) {
+        f.isdecqty = true;
+    } else if (t == QLatin1String("STADJWOFF")) {
+        f.iswriteoff = true;
+    } else if (t == QLatin1String("STOB")) {
+        if (Qty > 0) {
+            f.isin = f.isreceipt = true;
+        } else if (Qty < 0) {
+            f.isissue = true;
+        }
+    } else if (t == QLatin1String("CSN") || t == QLatin1String("CSNCR")) {
+        f.isdecqty = true;
+    } else if (t == QLatin1String("CSNS") || t == QLatin1String("CSNR") || t == QLatin1String("CSNCRCT")) {
+        f.isin = f.isincqty = true;
+    }
+    return f;
+}
+
+void PostStockMovement(const QVariantList& Values)
+{
+    if (Values.size() < 18) {
+        throw db::Error(db::ErrEngine,
+                        QStringLiteral("A stock movement needs 18 values, %1 were given").arg(Values.size()));
+    }
+    Hourglass hourglass;
+    const int stkRecNo = Values[0].toInt();
+    const ItemKind item = lookUpItem(stkRecNo);
+    if (!item.found || item.code.startsWith(QLatin1Char('!')) || item.nonstock) return;
+
+    const QString tranType = Values[12].toString().trimmed();
+    double qty = Values[7].toDouble() - Values[6].toDouble();
+    const StockMovementFlags f = StockMovementFlagsFor(tranType, qty);
+    const bool consignment = IsConsignmentStockCode(tranType);
+    double unitAmt = consignment ? 0.0 : Values[8].toDouble();
+    double netAmt = consignment ? 0.0 : Values[11].toDouble() - Values[10].toDouble();
+    if (f.isissue && tranType == QLatin1String("STOB")) {
+        qty = std::fabs(qty);
+        netAmt = std::fabs(netAmt);
+    }
+    const QVariant expDate = dateValue(dateItem(Values[3]));
+    const QVariant tranDate = dateValue(dateItem(Values[2]));
+
+    const QVariantMap row = {
+        {QStringLiteral("stkrecno"), stkRecNo},
+        {QStringLiteral("arprecno"), Values[1].toInt()},
+        {QStringLiteral("trandate"), tranDate},
+        {QStringLiteral("expdate"), expDate},
+        {QStringLiteral("ref"), Values[4].toString()},
+        {QStringLiteral("desc"), Values[5].toString()},
+        {QStringLiteral("qty"), qty},
+        {QStringLiteral("unitamt"), unitAmt},
+        {QStringLiteral("discamt"), Values[9].toDouble()},
+        {QStringLiteral("taxamt"), 0.0},
+        {QStringLiteral("netamt"), netAmt},
+        {QStringLiteral("sellprice"), Values[16].toDouble()},
+        {QStringLiteral("trantype"), tranType},
+        {QStringLiteral("tranrecno"), Values[13].toInt()},
+        {QStringLiteral("tranrecno2"), Values[14].toInt()},
+        {QStringLiteral("ob"), Values[15].toBool()},
+        {QStringLiteral("isin"), f.isin},
+        {QStringLiteral("isreceipt"), f.isreceipt},
+        {QStringLiteral("isbycust"), f.isbycust},
+        {QStringLiteral("istosupp"), f.istosupp},
+        {QStringLiteral("istocust"), f.istocust},
+        {QStringLiteral("isbysupp"), f.isbysupp},
+        {QStringLiteral("iswriteoff"), f.iswriteoff},
+        {QStringLiteral("isissue"), f.isissue},
+        {QStringLiteral("isinv"), f.isinv},
+        {QStringLiteral("isincqty"), f.isincqty},
+        {QStringLiteral("isdecqty"), f.isdecqty},
+        {QStringLiteral("batchrecno"), Values[17].toInt()},
+    };
+
+    if (dtaMod && dtaMod->tblStokmove.active()) {
+        db::Table& t = dtaMod->tblStokmove;
+        t.append();
+        for (auto it = row.begin(); it != row.end(); ++it) t.fieldByName(it.key()).setValue(it.value());
+        t.post();
+    } else {
+        QVariantMap params;
+        QStringList fields, names;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            const QString key = it.key();
+            fields << (key == QLatin1String("desc") ? QStringLiteral("\"desc\"") : key);
+            names << QStringLiteral(":p") + key;
+            params.insert(QStringLiteral("p") + key, it.value());
+        }
+        execute(QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
+                    QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") "),
+                params);
+    }
+    AdjustQtyOnHand(stkRecNo, f.isin, qty);
+}
+
+void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
+{
+    const double delta = IsIn ? Qty : -Qty;
+    if (dtaMod && dtaMod->tblStokdat.active()) {
+        db::Table& t = dtaMod->tblStokdat;
+        const QString previous = t.indexName();
+        if (previous != QLatin1String("record")) t.setIndexName(QStringLiteral("record"));
+        try {
+            if (t.findKey({StkRecNo})) {
+                t.edit();
+                t.fieldByName(QStringLiteral("qtyonhand"))
+                    .setAsFloat(t.fieldByName(QStringLiteral("qtyonhand")).asFloat() + delta);
+                t.fieldByName(QStringLiteral("rfshcost")).setAsBoolean(true);
+                t.post();
+            }
+        } catch (...) {
+            if (t.state() == db::DataSetState::Edit) t.cancel();
+            if (previous != QLatin1String("record")) t.setIndexName(previous);
+            throw;
+        }
+        if (previous != QLatin1String("record")) t.setIndexName(previous);
+        return;
+    }
+    execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
+            {{QStringLiteral("nDelta"), delta}, {QStringLiteral("nRecord"), StkRecNo}});
+}
+
+void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
+{
+    const QString type = TranType.trimmed();
+    // The consignment-sale rows of an invoice go with it while the document
+    // manager or the rebuild asks for them.
+    const bool withConsignmentSales = Settings[slot::ReverseConsignmentSales].toBool();
+    const QString where = withConsignmentSales
+                              ? QStringLiteral("where (trantype=:cTrantype or trantype='CSNS') and tranrecno=:nTranrecno")
+                              : QStringLiteral("where trantype=:cTrantype and tranrecno=:nTranrecno");
+    const QVariantMap params = {{QStringLiteral("cTrantype"), type}, {QStringLiteral("nTranrecno"), TranRecNo}};
+
+    {
+        db::Query q(kData);
+        q.sql().add(QStringLiteral("select stkrecno, isin, qty from stokmove ") + where);
+        for (auto it = params.begin(); it != params.end(); ++it) q.paramByName(it.key()).setValue(it.value());
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            AdjustQtyOnHand(q.fieldByName(QStringLiteral("stkrecno")).asInteger(),
+                            !q.fieldByName(QStringLiteral("isin")).asBoolean(),
+                            q.fieldByName(QStringLiteral("qty")).asFloat());
+        }
+        q.close();
+    }
+    if (Delete) {
+        execute(QStringLiteral("delete from stokmove ") + where, params);
+        if (type == QLatin1String("INV") || type == QLatin1String("WCINV")) {
+            const QString lines = type == QLatin1String("INV") ? QStringLiteral("salesdet") : QStringLiteral("wcbill2");
+            execute(QStringLiteral("delete from ") + lines + QStringLiteral(" where salerecno=:nTranrecno"),
+                    {{QStringLiteral("nTranrecno"), TranRecNo}});
+        }
+    } else {
+        execute(QStringLiteral("update stokmove set qty=0.00, unitamt=0.00, discamt=0.00, taxamt=0.00, "
+                               "avgunitcost=0.00, netamt=0.00, sellprice=0.00 ") +
+                    where,
+                params);
+    }
+}
+
+void UpdateConsignmentQuantities(int ConsignRecNo)
+{
+    struct Move {
+        int stkRecNo;
+        double sold;
+        double returned;
+    };
+    QVector<Move> moves;
+    {
+        db::Query q(kData);
+        q.sql().add(QStringLiteral("select stkrecno, qty from csnsale2 where csnrecno=:nCsnrecno "
+                                   " and salerecno in (select record from csnsale where invrecno>0) "));
+        q.paramByName(QStringLiteral("nCsnrecno")).setValue(ConsignRecNo);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            moves.push_back({q.fieldByName(QStringLiteral("stkrecno")).asInteger(),
+                             q.fieldByName(QStringLiteral("qty")).asFloat(), 0.0});
+        }
+        q.close();
+    }
+    {
+        db::Query q(kData);
+        q.sql().add(QStringLiteral("select stkrecno, qty from csnretn2 where csnrecno=:nCsnrecno"));
+        q.paramByName(QStringLiteral("nCsnrecno")).setValue(ConsignRecNo);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            moves.push_back({q.fieldByName(QStringLiteral("stkrecno")).asInteger(), 0.0,
+                             q.fieldByName(QStringLiteral("qty")).asFloat()});
+        }
+        q.close();
+    }
+    db::Query update(kData);
+    update.sql().add(QStringLiteral("update consign2 set qtysold=qtysold+:nQtysold, qtyretn=qtyretn+:nQtyretn "
+                                    "where salerecno=:nSalerecno and stkrecno=:nStkrecno "));
+    for (const Move& m : moves) {
+        update.paramByName(QStringLiteral("nQtysold")).setValue(m.sold);
+        update.paramByName(QStringLiteral("nQtyretn")).setValue(m.returned);
+        update.paramByName(QStringLiteral("nSalerecno")).setValue(ConsignRecNo);
+        update.paramByName(QStringLiteral("nStkrecno")).setValue(m.stkRecNo);
+        update.execSql();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Stock movements and the quantity on hand. Every document line that moves a
+// stock item posts one `stokmove` row and changes the item's `qtyonhand` at
+// once, so that the quantity on hand is always the sum of the effects of the
+// item's movements: +`qty` when `isin` is set, -`qty` otherwise.
+//
+// No routine here catches engine errors: they reach the caller, whose
+// transaction then rolls back the whole save. While the table module's
+// `tblStokdat` / `tblStokmove` are open (the ledger rebuild's worker), the
+// routines work through them; otherwise through statements on "MyData".
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The kind flags of a movement, by its transaction type code.
+struct StockMovementFlags {
+    bool isin = false, isreceipt = false, isbycust = false, istocust = false, istosupp = false,
+         isbysupp = false, iswriteoff = false, isissue = false, isinv = false, isincqty = false,
+         isdecqty = false;
+};
+// Flags of trantype (trimmed) for a movement of quantity Qty (the sign
+// decides an opening balance "STOB": above 0 a receipt, below 0 an issue).
+StockMovementFlags StockMovementFlagsFor(const QString& TranType, double Qty);
+// True for the consignment codes, whose movements carry no value.
+bool IsConsignmentStockCode(const QString& TranType);
+
+// Values: 18 items: 0 stkrecno, 1 arprecno, 2 trandate, 3 expdate, 4 ref,
+// 5 desc, 6 quantity out, 7 quantity in, 8 unitamt, 9 discamt, 10 amount
+// out, 11 amount in, 12 trantype, 13 tranrecno, 14 tranrecno2, 15 ob,
+// 16 sellprice, 17 batchrecno. Posts nothing for an unknown item, a code
+// beginning "!" or a non-stock item. An expiry date before 01/01/1900 (the
+// empty date) is stored empty.
+//
+// An opening balance with a negative quantity is an issue: it is stored with
+// its quantity and amount without sign (`isissue`, not `isin`), as the
+// year-end bring-forward writes such rows, so that the general rule above
+// lowers the quantity on hand by the absolute quantity and taking the row
+// back raises it by the same amount.
+void PostStockMovement(const QVariantList& Values);
+
+// Adds Qty to the item's `qtyonhand` when IsIn, subtracts it otherwise, and
+// marks the item's costs stale (`rfshcost`). An unknown item is left alone.
+void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty);
+
+// Takes back the quantity effect of every movement of one source document
+// (with the consignment-sale rows "CSNS" of the same document as well while
+// Settings slot ReverseConsignmentSales is True), then deletes the rows
+// (Delete) or keeps them with quantity and amounts zero (a cancellation).
+// Deleting an invoice ("INV") or a claim invoice ("WCINV") also deletes its
+// lines (`salesdet` / `wcbill2`), which its save writes again.
+void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete);
+
+// Adds to the lines of one consignment delivery (`consign2`) the quantities
+// sold on invoiced consignment sales and the quantities returned.
+void UpdateConsignmentQuantities(int ConsignRecNo);

@@ -1,0 +1,274 @@
+// Stock costing: the worked cases of each method, and sequences of receipts,
+// issues and returns checked against a reference model of the layer rules.
+
+#include "services/stockcosting.h"
+#include "tests/support/companyfixture.h"
+
+#include "core/dtamod.h"
+#include "core/utils.h"
+#include "platform/db/table.h"
+
+#include <QRandomGenerator>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The layer rules written out step by step, on plain numbers, as the check
+// of the routines that work on the stock table.
+struct Model {
+    QString method;
+    std::array<double, 11> lot{}, cost{};
+    double stdcost = 0, avgcost = 0;
+
+    static double r2(double x) { return RoundDecimals(2, x); }
+    static double div(double a, double b) { return b == 0 ? 0 : a / b; }
+    bool layered() const { return method == "FIFO" || method == "LIFO"; }
+
+    double receipt(double qty, double unit)
+    {
+        if (!layered()) {
+            const double old = lot[1], now = old + qty;
+            if (now > 0) {
+                cost[1] = old > 0 ? r2(div(cost[1] * old + qty * unit, now)) : unit;
+            } else {
+                cost[1] = unit;
+            }
+            lot[1] = now;
+            return method == "MA" ? cost[1] : stdcost;
+        }
+        for (int i = 1; i <= 9; ++i) {
+            if (lot[i] != 0) continue;
+            lot[i] = qty;
+            cost[i] = unit;
+            // The cost the next issue takes first.
+            if (method == "FIFO") {
+                for (int j = 1; j < i; ++j)
+                    if (cost[j] != 0) return cost[j];
+                return unit;
+            }
+            for (int j = 10; j > i; --j)
+                if (lot[j] != 0 && cost[j] != 0) return cost[j];
+            return unit;
+        }
+        const double value = r2(cost[10] * lot[10]) + r2(qty * unit);
+        lot[10] += qty;
+        cost[10] = r2(div(value, lot[10]));
+        return cost[10];
+    }
+
+    double issue(double qty)
+    {
+        if (qty <= 0) return 0;
+        double value = 0, taken = 0, result = 0, rest = qty;
+        if (layered()) {
+            for (int n = 0; n < 10 && rest > 0; ++n) {
+                const int i = method == "FIFO" ? 1 + n : 10 - n;
+                if (lot[i] <= 0) continue;
+                const double take = std::min(lot[i], rest);
+                if (take == rest && value <= 0) {
+                    result = cost[i];
+                } else {
+                    value += r2(take * cost[i]);
+                    taken += take;
+                }
+                lot[i] -= take;
+                rest -= take;
+            }
+            if (value > 0) result = r2(div(value, taken));
+        }
+        if (rest > 0) {
+            const int f = method == "FIFO" ? 10 : 1;
+            lot[f] -= rest;
+            result = value > 0 ? r2(div(value, taken + rest)) : cost[f];
+        }
+        if (method == "SC") result = stdcost;
+        return result == 0 ? avgcost : result;
+    }
+
+    double giveBack(double qty)
+    {
+        if (qty <= 0) return 0;
+        double result = 0;
+        int into = 1;
+        if (layered()) {
+            for (int i = 10; i >= 1; --i) {
+                if (cost[i] > 0) {
+                    into = i;
+                    break;
+                }
+            }
+        }
+        lot[into] += qty;
+        result = cost[into];
+        return method == "SC" ? stdcost : result;
+    }
+};
+
+class StockCostingTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        sql("insert into stokdat (code, name, stdcost, avgcost) values ('W1', 'Widget', 1.75, 1.10)");
+        item = scalar("select record from stokdat where code='W1'").toInt();
+        dtaMod->tblStokdat.open();
+    }
+
+    void use(const char* method) { Settings[slot::StockCostMethod] = QString::fromLatin1(method); }
+
+    double lot(int i) { return scalar(QStringLiteral("select lot%1 from stokdat where record=%2").arg(i).arg(item)).toDouble(); }
+    double cost(int i)
+    {
+        return scalar(QStringLiteral("select cost%1 from stokdat where record=%2").arg(i).arg(item)).toDouble();
+    }
+
+    void resetLayers()
+    {
+        QStringList sets;
+        for (int i = 1; i <= 10; ++i) sets << QStringLiteral("lot%1=0, cost%1=0").arg(i);
+        sql(QStringLiteral("update stokdat set ") + sets.join(", ") + QStringLiteral(" where record=%1").arg(item));
+    }
+
+    int item = 0;
+};
+
+TEST_F(StockCostingTest, FifoWorkedCases)
+{
+    use("FIFO");
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 10, 2.00), 2.00);
+    EXPECT_DOUBLE_EQ(lot(1), 10);
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 5, 3.00), 2.00);  // the oldest layer's cost
+    EXPECT_DOUBLE_EQ(lot(2), 5);
+    EXPECT_DOUBLE_EQ(cost(2), 3.00);
+    // 12 from (10 at 2.00, 5 at 3.00): R((20.00 + 6.00) / 12).
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 12), 2.17);
+    EXPECT_DOUBLE_EQ(lot(1), 0);
+    EXPECT_DOUBLE_EQ(lot(2), 3);
+
+    resetLayers();
+    CostStockReceipt(item, 10, 2.00);
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 4), 2.00);
+    EXPECT_DOUBLE_EQ(lot(1), 6);
+    // An issue of 0 returns 0 and changes nothing.
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 0), 0);
+    EXPECT_DOUBLE_EQ(lot(1), 6);
+    // More than the layers hold drives the fallback layer (10) negative.
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 9), RoundDecimals(2, 12.00 / 9));
+    EXPECT_DOUBLE_EQ(lot(1), 0);
+    EXPECT_DOUBLE_EQ(lot(10), -3);
+}
+
+TEST_F(StockCostingTest, FifoMergesTheTenthAndEleventhReceiptsIntoLayerTen)
+{
+    use("FIFO");
+    for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, i);
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 2, 10.00), 10.00);
+    EXPECT_DOUBLE_EQ(lot(10), 2);
+    EXPECT_DOUBLE_EQ(cost(10), 10.00);
+    // R(R(10.00 x 2) + R(4 x 13.00)) / 6 = 72 / 6.
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 4, 13.00), 12.00);
+    EXPECT_DOUBLE_EQ(lot(10), 6);
+    EXPECT_DOUBLE_EQ(cost(10), 12.00);
+}
+
+TEST_F(StockCostingTest, MovingAverageAndStandardCost)
+{
+    use("MA");
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 10, 2.00), 2.00);
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 10, 3.00), 2.50);
+    EXPECT_DOUBLE_EQ(lot(1), 20);
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 5), 2.50);
+    EXPECT_DOUBLE_EQ(lot(1), 15);
+    EXPECT_DOUBLE_EQ(lot(2), 0);
+
+    resetLayers();
+    use("SC");
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 10, 2.00), 1.75);
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 4), 1.75);
+    EXPECT_DOUBLE_EQ(CostStockReturn(item, 1), 1.75);
+    EXPECT_DOUBLE_EQ(lot(1), 7);
+    EXPECT_DOUBLE_EQ(cost(1), 2.00);
+}
+
+TEST_F(StockCostingTest, LifoMirrorsFifo)
+{
+    use("LIFO");
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 10, 2.00), 2.00);
+    // The newest layer is what the next issue takes.
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 5, 3.00), 3.00);
+    // 12 from (10 at 2.00, 5 at 3.00), newest first: R((15.00 + 14.00) / 12).
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 12), 2.42);
+    EXPECT_DOUBLE_EQ(lot(2), 0);
+    EXPECT_DOUBLE_EQ(lot(1), 3);
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 2), 2.00);
+    // Exhausted: the fallback layer is layer 1.
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 4), RoundDecimals(2, 2.00 / 4));
+    EXPECT_DOUBLE_EQ(lot(1), -3);
+    // Returns go into the newest layer with a cost.
+    EXPECT_DOUBLE_EQ(CostStockReturn(item, 2), 3.00);
+    EXPECT_DOUBLE_EQ(lot(2), 2);
+}
+
+TEST_F(StockCostingTest, UnknownItemsAreLeftAloneAndTheIndexIsPutBack)
+{
+    use("FIFO");
+    dtaMod->tblStokdat.setIndexName("code");
+    EXPECT_DOUBLE_EQ(CostStockReceipt(9999, 5, 2), 0);
+    EXPECT_DOUBLE_EQ(CostStockIssue(9999, 5), 0);
+    EXPECT_DOUBLE_EQ(CostStockReturn(9999, 5), 0);
+    CostStockReceipt(item, 5, 2);
+    EXPECT_EQ(dtaMod->tblStokdat.indexName(), QStringLiteral("code"));
+    // An issue with nothing costed falls back on avgcost.
+    resetLayers();
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 1), 1.10);
+}
+
+TEST_F(StockCostingTest, SequencesAgreeWithTheModel)
+{
+    QRandomGenerator rng(20240515);
+    for (const char* method : {"FIFO", "LIFO", "MA", "SC"}) {
+        for (int run = 0; run < 4; ++run) {
+            use(method);
+            resetLayers();
+            Model m;
+            m.method = QString::fromLatin1(method);
+            m.stdcost = 1.75;
+            m.avgcost = 1.10;
+            for (int step = 0; step < 30; ++step) {
+                SCOPED_TRACE(QStringLiteral("%1 run %2 step %3").arg(method).arg(run).arg(step).toStdString());
+                const int kind = rng.bounded(10);
+                // Quantities in quarters, costs in cents: the layers hold them exactly.
+                const double qty = rng.bounded(1, 60) / 4.0;
+                const double unit = rng.bounded(50, 2000) / 100.0;
+                if (kind < 5) {
+                    ASSERT_DOUBLE_EQ(CostStockReceipt(item, qty, unit), m.receipt(qty, unit));
+                } else if (kind < 9) {
+                    ASSERT_DOUBLE_EQ(CostStockIssue(item, qty), m.issue(qty));
+                } else {
+                    ASSERT_DOUBLE_EQ(CostStockReturn(item, qty), m.giveBack(qty));
+                }
+                const db::Result row = sql(QStringLiteral("select * from stokdat where record=%1").arg(item));
+                for (int i = 1; i <= 10; ++i) {
+                    const double l = row.value(0, QStringLiteral("lot%1").arg(i)).toDouble();
+                    const double c = row.value(0, QStringLiteral("cost%1").arg(i)).toDouble();
+                    ASSERT_NEAR(l, m.lot[i], 1e-9) << "lot" << i;
+                    ASSERT_NEAR(c, RoundDecimals(4, m.cost[i]), 1e-9) << "cost" << i;
+                    m.cost[i] = c;  // the table keeps four decimals
+                }
+            }
+        }
+    }
+}
+
+TEST_F(StockCostingTest, MarkingCostsStale)
+{
+    if (count("prefer") == 0) sql("insert into prefer (coname) values ('Test')");
+    sql("update prefer set rfshcost=False");
+    ASSERT_FALSE(scalar("select rfshcost from prefer").toBool());
+    MarkStockCostsStale();
+    EXPECT_TRUE(scalar("select rfshcost from prefer").toBool());
+}
+
+}  // namespace
