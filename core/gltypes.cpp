@@ -23,3 +23,8 @@ void LoadGLTypeCodes()
         GLTypeCodes << row.value(1).toString();
     }
 }
+
+void EnsureGLTypeCodes()
+{
+    if (GLTypeNos.isEmpty()) LoadGLTypeCodes();
+}

@@ -10,3 +10,5 @@ void GetSourceDocOfGLType(const QString& TypeNo, QString& SrcDoc);
 // Fills GLTypeNos and GLTypeCodes with `typeno` and `shortcode` of every
 // `gltype` row, in `typeno` order.
 void LoadGLTypeCodes();
+// LoadGLTypeCodes when GLTypeNos is empty.
+void EnsureGLTypeCodes();

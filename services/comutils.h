@@ -2,7 +2,10 @@
 // ComUtils: the data services that the rest of the program calls, as free
 // functions, gathered from their topic headers.
 
+#include "services/arap_posting.h"
+#include "services/asset_ledger.h"
 #include "services/defaultrows.h"
+#include "services/gl_posting.h"
 #include "core/gltypes.h"
 #include "services/modulerights.h"
 #include "services/opentables.h"

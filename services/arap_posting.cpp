@@ -1,0 +1,144 @@
+#include "services/arap_posting.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "services/postingsupport.h"
+
+#include <QDate>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+const QString kArLedger = QStringLiteral("arledger");
+const QString kApLedger = QStringLiteral("apledger");
+
+// The trantype codes whose rows live in the debtors' ledger only.
+const QStringList kDebtorCodes = {QStringLiteral("RT"),   QStringLiteral("ARINV"), QStringLiteral("ARCN"),
+                                  QStringLiteral("ARDN"), QStringLiteral("INV"),   QStringLiteral("WCINV")};
+
+bool isDebtorsLedger(const QString& ledger)
+{
+    return ledger == kArLedger;
+}
+
+// Sets the open amount of one invoice in one ledger (a table name).
+void recalcIn(const QString& ledger, int arpRecNo, const QString& invRef)
+{
+    const QVariantMap key = {{QStringLiteral("nArprecno"), arpRecNo}, {QStringLiteral("cInvref"), invRef}};
+    const QString where = QStringLiteral(" where arprecno=:nArprecno and invref=:cInvref");
+    const db::Result rows = posting::select(QStringLiteral("select record, trantype, debit from ") + ledger + where +
+                                                QStringLiteral(" order by trandate, record"),
+                                            key);
+    const bool debtors = isDebtorsLedger(ledger);
+    qint64 invoiceRow = -1;
+    qint64 signedRow = -1;
+    qint64 firstRow = -1;
+    posting::ExactSum sum;
+    for (const db::Row& row : rows.rows) {
+        const qint64 record = row.at(0).toLongLong();
+        const QString trantype = row.at(1).toString();
+        const double debit = row.at(2).toDouble();
+        if (firstRow < 0) firstRow = record;
+        if (invoiceRow < 0 && (debtors ? trantype.contains(QLatin1String("INV")) : trantype == QLatin1String("APINV"))) {
+            invoiceRow = record;
+        }
+        if (signedRow < 0 && (debtors ? debit > 0.0 : debit < 0.0)) signedRow = record;
+        sum.add(debit);
+    }
+    if (firstRow < 0) return;
+
+    posting::exec(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=0.00") + where, key);
+    const double left = RoundDecimals(2, sum.value());
+    if (left == 0.0) return;
+    const qint64 chosen = invoiceRow >= 0 ? invoiceRow : (signedRow >= 0 ? signedRow : firstRow);
+    posting::exec(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=:nLeft where record=:nRecord"),
+                  {{QStringLiteral("nLeft"), left}, {QStringLiteral("nRecord"), chosen}});
+}
+
+// Removes or zeroes one source's rows of one ledger and recomputes the
+// invoices they belonged to.
+void reverseIn(const QString& ledger, const QString& tranType, qint64 tranRecNo, bool deleteRows)
+{
+    const QVariantMap source = {{QStringLiteral("cTrantype"), tranType}, {QStringLiteral("nTranrecno"), tranRecNo}};
+    const QString where = QStringLiteral(" where trantype=:cTrantype and tranrecno=:nTranrecno");
+    const db::Result touched =
+        posting::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source);
+    if (touched.rows.isEmpty()) return;
+    if (deleteRows) {
+        posting::exec(QStringLiteral("delete from ") + ledger + where, source);
+    } else {
+        posting::exec(QStringLiteral("update ") + ledger +
+                          QStringLiteral(" set debit=0.00, taxdebit=0.00, \"left\"=0.00") + where,
+                      source);
+    }
+    // One recomputation per invoice is enough however many of its rows went.
+    QSet<QPair<int, QString>> done;
+    for (const db::Row& row : touched.rows) {
+        const QPair<int, QString> invoice(row.at(0).toInt(), row.at(1).toString());
+        if (done.contains(invoice)) continue;
+        done.insert(invoice);
+        recalcIn(ledger, invoice.first, invoice.second);
+    }
+}
+
+}  // namespace
+
+void PostArApLedgerEntry(const QVariantList& Values)
+{
+    constexpr int kCount = 14;
+    auto v = [&](int i) -> const QVariant& { return posting::item(Values, i, kCount, "PostArApLedgerEntry"); };
+    posting::Hourglass hourglass;
+    const QString ledger =
+        v(13).toString().trimmed().compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ? kArLedger : kApLedger;
+    const int arpRecNo = v(0).toInt();
+    const QString invRef = v(2).toString();
+
+    db::Transaction tr(posting::companyData());
+    posting::exec(QStringLiteral("insert into ") + ledger +
+                      QStringLiteral(" (arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, trantype, "
+                                     "tranrecno, tranrecno2, userrecno, ob, batchrecno) values (:nArprecno, "
+                                     ":dTrandate, :cInvref, :cRef, :cCkoref, :nDiscamt, :nDebit, :nTaxdebit, "
+                                     ":cTrantype, :nTranrecno, :nTranrecno2, :nUserrecno, :lOb, :nBatchrecno) "),
+                  {{QStringLiteral("nArprecno"), arpRecNo},
+                   {QStringLiteral("dTrandate"), v(1).toDate()},
+                   {QStringLiteral("cInvref"), invRef},
+                   {QStringLiteral("cRef"), v(3).toString()},
+                   {QStringLiteral("cCkoref"), v(4).toString()},
+                   {QStringLiteral("nDiscamt"), v(5).toDouble()},
+                   {QStringLiteral("nDebit"), v(6).toDouble()},
+                   {QStringLiteral("nTaxdebit"), v(7).toDouble()},
+                   {QStringLiteral("cTrantype"), v(8).toString()},
+                   {QStringLiteral("nTranrecno"), v(9).toLongLong()},
+                   {QStringLiteral("nTranrecno2"), v(10).toLongLong()},
+                   {QStringLiteral("nUserrecno"), CurrentUserRecNo},
+                   {QStringLiteral("lOb"), v(11).toBool()},
+                   {QStringLiteral("nBatchrecno"), v(12).toLongLong()}});
+    // The rebuild computes every open amount in a later pass of its own.
+    if (!posting::rebuildRunning()) recalcIn(ledger, arpRecNo, invRef);
+    tr.commit();
+}
+
+void RecalcInvoiceBalance(int ArpRecNo, const QString& InvRef, const QString& Ledger)
+{
+    const QString ledger =
+        Ledger.trimmed().compare(QLatin1String("ap"), Qt::CaseInsensitive) == 0 ? kApLedger : kArLedger;
+    db::Transaction tr(posting::companyData());
+    recalcIn(ledger, ArpRecNo, InvRef);
+    tr.commit();
+}
+
+void ReverseArApLedgerEntries(const QVariantList& Values)
+{
+    constexpr int kCount = 4;
+    auto v = [&](int i) -> const QVariant& { return posting::item(Values, i, kCount, "ReverseArApLedgerEntries"); };
+    const QString tranType = v(0).toString();
+    const qint64 tranRecNo = v(1).toLongLong();
+    const bool deleteRows = v(3).toBool();
+    posting::Hourglass hourglass;
+    db::Transaction tr(posting::companyData());
+    reverseIn(kArLedger, tranType, tranRecNo, deleteRows);
+    if (!kDebtorCodes.contains(tranType)) reverseIn(kApLedger, tranType, tranRecNo, deleteRows);
+    tr.commit();
+}

@@ -1,0 +1,239 @@
+#include "services/gl_posting.h"
+
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/table.h"
+#include "platform/ui/prompter.h"
+#include "services/arap_posting.h"
+#include "services/postingsupport.h"
+
+#include <QDate>
+#include <QPair>
+#include <QSet>
+
+namespace {
+
+bool isCode(const QString& tranType, const char* code)
+{
+    return tranType.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+// The rebuild's way: one row appended through the table module's cursor.
+void appendThroughTableModule(const QVariantList& v)
+{
+    if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
+    db::Table& t = dtaMod->tblGledger;
+    const bool wasOpen = t.active();
+    if (!wasOpen) t.open();
+    struct CloseAgain {
+        db::Table& t;
+        bool close;
+        ~CloseAgain()
+        {
+            if (close) t.close();
+        }
+    } closeAgain{t, !wasOpen};
+    t.append();
+    try {
+        t.fieldByName(QStringLiteral("glrecno")).setAsInteger(v.at(0).toLongLong());
+        t.fieldByName(QStringLiteral("trandate")).setAsDate(v.at(1).toDate());
+        t.fieldByName(QStringLiteral("tranno")).setAsString(v.at(2).toString());
+        t.fieldByName(QStringLiteral("addref")).setAsString(v.at(3).toString());
+        t.fieldByName(QStringLiteral("sdesc")).setAsString(v.at(4).toString());
+        t.fieldByName(QStringLiteral("desc")).setAsString(v.at(5).toString());
+        t.fieldByName(QStringLiteral("debit")).setAsFloat(v.at(6).toDouble());
+        t.fieldByName(QStringLiteral("credit")).setAsFloat(v.at(7).toDouble());
+        t.fieldByName(QStringLiteral("taxdebit")).setAsFloat(v.at(8).toDouble());
+        t.fieldByName(QStringLiteral("taxcredit")).setAsFloat(v.at(9).toDouble());
+        t.fieldByName(QStringLiteral("taxrecno")).setAsInteger(v.at(10).toLongLong());
+        t.fieldByName(QStringLiteral("trantype")).setAsString(v.at(11).toString());
+        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(v.at(12).toLongLong());
+        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(v.at(13).toLongLong());
+        t.fieldByName(QStringLiteral("ob")).setAsBoolean(v.at(14).toBool());
+        t.fieldByName(QStringLiteral("batchrecno")).setAsInteger(v.at(15).toLongLong());
+        t.fieldByName(QStringLiteral("userrecno")).setAsInteger(v.at(16).toLongLong());
+        t.post();
+    } catch (...) {
+        // A row that could not be written must not stay pending in the cursor.
+        if (t.state() == db::DataSetState::Insert) t.cancel();
+        throw;
+    }
+}
+
+// Removes a GL transaction's invoice applications from both party ledgers
+// and recomputes the invoices they paid.
+void removeGLTranPartyRows(int tranRecNo)
+{
+    const QVariantMap source = {{QStringLiteral("nTranrecno"), tranRecNo}};
+    const bool recompute = !posting::rebuildRunning();
+    for (const QString& ledger : {QStringLiteral("arledger"), QStringLiteral("apledger")}) {
+        const QString where = QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno");
+        const db::Result touched =
+            recompute ? posting::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source)
+                      : db::Result();
+        posting::exec(QStringLiteral("delete from ") + ledger + where, source);
+        QSet<QPair<int, QString>> done;
+        for (const db::Row& row : touched.rows) {
+            const QPair<int, QString> invoice(row.at(0).toInt(), row.at(1).toString());
+            if (done.contains(invoice)) continue;
+            done.insert(invoice);
+            RecalcInvoiceBalance(invoice.first, invoice.second,
+                                 ledger == QLatin1String("arledger") ? QStringLiteral("ar") : QStringLiteral("ap"));
+        }
+    }
+    // Cursors of the table module on these ledgers show the change.
+    if (dtaMod) {
+        for (db::Table* t : {&dtaMod->tblArledger, &dtaMod->tblApledger}) {
+            if (t->active()) t->refresh();
+        }
+    }
+}
+
+}  // namespace
+
+void PostGLEntry(const QVariantList& Values)
+{
+    posting::item(Values, 16, 17, "PostGLEntry");
+    posting::Hourglass hourglass;
+    if (posting::rebuildRunning()) {
+        appendThroughTableModule(Values);
+        return;
+    }
+    const QVariantList& v = Values;
+    posting::exec(QStringLiteral("insert into gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
+                                 "credit, taxdebit, taxcredit, taxrecno, trantype, tranrecno, tranrecno2, ob, "
+                                 "batchrecno, userrecno) values (:nGlrecno, :dTrandate, :cTranno, :cAddref, :cSdesc, "
+                                 ":cDesc, :nDebit, :nCredit, :nTaxdebit, :nTaxcredit, :nTaxrecno, :cTrantype, "
+                                 ":nTranrecno, :nTranrecno2, :lOb, :nBatchrecno, :nUserrecno) "),
+                  {{QStringLiteral("nGlrecno"), v.at(0).toLongLong()},
+                   {QStringLiteral("dTrandate"), v.at(1).toDate()},
+                   {QStringLiteral("cTranno"), v.at(2).toString()},
+                   {QStringLiteral("cAddref"), v.at(3).toString()},
+                   {QStringLiteral("cSdesc"), v.at(4).toString()},
+                   {QStringLiteral("cDesc"), v.at(5).toString()},
+                   {QStringLiteral("nDebit"), v.at(6).toDouble()},
+                   {QStringLiteral("nCredit"), v.at(7).toDouble()},
+                   {QStringLiteral("nTaxdebit"), v.at(8).toDouble()},
+                   {QStringLiteral("nTaxcredit"), v.at(9).toDouble()},
+                   {QStringLiteral("nTaxrecno"), v.at(10).toLongLong()},
+                   {QStringLiteral("cTrantype"), v.at(11).toString()},
+                   {QStringLiteral("nTranrecno"), v.at(12).toLongLong()},
+                   {QStringLiteral("nTranrecno2"), v.at(13).toLongLong()},
+                   {QStringLiteral("lOb"), v.at(14).toBool()},
+                   {QStringLiteral("nBatchrecno"), v.at(15).toLongLong()},
+                   {QStringLiteral("nUserrecno"), v.at(16).toLongLong()}});
+}
+
+void ReverseGLEntries(const QString& TranType, int TranRecNo, bool Delete)
+{
+    posting::Hourglass hourglass;
+    const QVariantMap source = {{QStringLiteral("cTrantype"), TranType}, {QStringLiteral("nTranrecno"), TranRecNo}};
+    const QString where = QStringLiteral(" where trantype=:cTrantype and tranrecno=:nTranrecno");
+    db::Transaction tr(posting::companyData());
+    if (Delete) {
+        posting::exec(QStringLiteral("delete from gledger") + where, source);
+    } else {
+        posting::exec(
+            QStringLiteral("update gledger set debit=0.00, credit=0.00, taxdebit=0.00, taxcredit=0.00, taxrecno=0") +
+                where,
+            source);
+    }
+    const bool glTran = isCode(TranType, "GLTRAN");
+    if (glTran) removeGLTranPartyRows(TranRecNo);
+    if (Delete) {
+        const QVariantMap header = {{QStringLiteral("nTranrecno"), TranRecNo}};
+        if (glTran) {
+            posting::exec(QStringLiteral("delete from gltran2 where gltranrecno=:nTranrecno; "
+                                         "delete from arpgl where gltranrecno=:nTranrecno; "),
+                          header);
+        } else if (isCode(TranType, "EXPAY")) {
+            posting::exec(QStringLiteral("delete from expay2 where gltranrecno=:nTranrecno; "), header);
+        } else if (isCode(TranType, "ARINV")) {
+            posting::exec(QStringLiteral("delete from arinv2 where tranrecno=:nTranrecno; "), header);
+        } else if (isCode(TranType, "APINV")) {
+            posting::exec(QStringLiteral("delete from apinv2 where salerecno=:nTranrecno; "), header);
+        }
+    }
+    tr.commit();
+}
+
+void CancelGLTransaction(db::DataSet& Header, db::DataSet& /*Details*/, bool IsGLTran)
+{
+    posting::Hourglass hourglass;
+    const int record = Header.fieldByName(QStringLiteral("record")).asInteger();
+    const QString code = IsGLTran ? QStringLiteral("GLTRAN") : QStringLiteral("EXPAY");
+    const QString headerTable = IsGLTran ? QStringLiteral("gltran") : QStringLiteral("expay");
+    const QString lineTable = headerTable + QStringLiteral("2");
+    const QVariantMap byRecord = {{QStringLiteral("nRecord"), record}};
+
+    db::Transaction tr(posting::companyData());
+    // The GL rows are zeroed whether or not the transaction has lines; for a
+    // GL transaction this also removes its party-ledger rows.
+    ReverseGLEntries(code, record, false);
+    if (IsGLTran) {
+        posting::exec(QStringLiteral("update arledger set debit=0.00 where tranrecno=:nRecord and trantype='GLTRAN'; "
+                                     "update apledger set debit=0.00 where tranrecno=:nRecord and trantype='GLTRAN'; "),
+                      byRecord);
+        // The invoices the transaction paid are open again.
+        const db::Result applied = posting::select(
+            QStringLiteral("select arprecno, invref, debtor from arpgl where gltranrecno=:nRecord order by record"),
+            byRecord);
+        for (const db::Row& row : applied.rows) {
+            RecalcInvoiceBalance(row.at(0).toInt(), row.at(1).toString(),
+                                 row.at(2).toBool() ? QStringLiteral("ar") : QStringLiteral("ap"));
+        }
+        posting::exec(QStringLiteral("update arpgl set amt=0.00 where gltranrecno=:nRecord "), byRecord);
+    }
+    posting::exec(QStringLiteral("update ") + lineTable + QStringLiteral(" set debit=0.00, credit=0.00") +
+                      (IsGLTran ? QStringLiteral(", taxrecno=0, taxdebit=0.00") : QString()) +
+                      QStringLiteral(" where gltranrecno=:nRecord; "),
+                  byRecord);
+    posting::exec(QStringLiteral("update ") + headerTable +
+                      QStringLiteral(" set amt=0.00, cancelled=True, locked=True where record=:nRecord "),
+                  byRecord);
+    tr.commit();
+}
+
+bool ValidateDefaultGLCodes()
+{
+    posting::Hourglass hourglass;
+    struct Rule {
+        const char* field;
+        QStringList types;
+    };
+    const QStringList bsOrPl = {QStringLiteral("BS"), QStringLiteral("PL")};
+    const Rule rules[] = {
+        {"defsales", bsOrPl},       {"defsalesretn", bsOrPl},     {"defdrctrl", {QStringLiteral("DL")}},
+        {"defpurchases", bsOrPl},   {"defpurchasesretn", bsOrPl}, {"defcashsale", bsOrPl},
+        {"defcashpur", bsOrPl},     {"defcrctrl", {QStringLiteral("CL")}}, {"defroundingadj", bsOrPl},
+    };
+    QStringList fields;
+    for (const Rule& r : rules) fields << QLatin1String(r.field);
+    const db::Result prefer =
+        posting::select(QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"));
+    if (prefer.rows.isEmpty()) return false;
+    const db::Row& values = prefer.rows.first();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant account = values.value(i);
+        if (account.isNull()) return false;
+        const db::Result type = posting::select(QStringLiteral("select gltype from glac where record=:nRecord"),
+                                                {{QStringLiteral("nRecord"), account.toLongLong()}});
+        // A missing account has no type, and no type is allowed.
+        const QString gltype = type.rows.isEmpty() ? QString() : type.rows.first().value(0).toString();
+        if (!rules[i].types.contains(gltype)) return false;
+    }
+    return true;
+}
+
+bool FindRetainedEarningsCode()
+{
+    const db::Result re =
+        posting::select(QStringLiteral("select record from glac where gltype='RE' order by record"));
+    const int record = re.rows.isEmpty() ? 0 : re.rows.first().value(0).toInt();
+    Settings[slot::RetainedEarningsRecNo] = record;
+    if (record > 0) return true;
+    ui::showWarning(QStringLiteral("There is no RE type code in the list of general ledger codes"));
+    return false;
+}
