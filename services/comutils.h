@@ -4,8 +4,13 @@
 
 #include "services/defaultrows.h"
 #include "core/gltypes.h"
+#include "services/formats.h"
+#include "services/lookups.h"
+#include "services/moduleaccess.h"
 #include "services/modulerights.h"
+#include "services/numbering.h"
 #include "services/opentables.h"
 #include "services/passwords.h"
+#include "services/reportcontrol.h"
 #include "services/scratchtables.h"
 #include "services/sqlrunners.h"
