@@ -100,16 +100,16 @@ void ShowProgramDate()
 QString NumberDisplayFormat(int Decimals)
 {
     switch (Decimals) {
-    case 0:
-        return QStringLiteral("#,0;-#,0");
-    case 1:
-        return QStringLiteral("#,0.0;-#,0.0");
-    case 2:
-        return QStringLiteral("#,0.00;-#,0.00");
-    case 3:
-        return QStringLiteral("#,0.000;-#,0.000");
-    default:
-        return QStringLiteral("#,0.0000;-#,0.0000");
+        case 0:
+            return QStringLiteral("#,0;-#,0");
+        case 1:
+            return QStringLiteral("#,0.0;-#,0.0");
+        case 2:
+            return QStringLiteral("#,0.00;-#,0.00");
+        case 3:
+            return QStringLiteral("#,0.000;-#,0.000");
+        default:
+            return QStringLiteral("#,0.0000;-#,0.0000");
     }
 }
 
@@ -124,19 +124,19 @@ void ApplyPriceFormat(int Decimals, QString& Format)
     const QStringList unitamt = names({"unitamt"});
     const QStringList unitp = names({"unitp"});
     applyFormat({{&dtaMod->tblStokdat, stockPrices},
-                  {&dtaQry3->qryStokdat, stockPrices},
-                  {&dtaMod->tblStokrct2, unitamt},
-                  {&dtaMod->tblStokadj2, unitamt},
-                  {&dtaQry->qryStokadjdet, unitamt},
-                  {&dtaMod->tblStokmove, names({"unitamt", "avgunitcost"})},
-                  {&dtaMod->tblStokob, unitamt},
-                  {&dtaQry3->qryStokob, unitamt},
-                  {&dtaMod->tblApinv2, unitp},
-                  {&dtaMod->tblApdn2, unitp},
-                  {&dtaMod->tblArcn2, unitp},
-                  {&dtaMod->tblItem2inv, unitp},
-                  {&dtaQry->qrySalesdet, unitp}},
-                 Format);
+                 {&dtaQry3->qryStokdat, stockPrices},
+                 {&dtaMod->tblStokrct2, unitamt},
+                 {&dtaMod->tblStokadj2, unitamt},
+                 {&dtaQry->qryStokadjdet, unitamt},
+                 {&dtaMod->tblStokmove, names({"unitamt", "avgunitcost"})},
+                 {&dtaMod->tblStokob, unitamt},
+                 {&dtaQry3->qryStokob, unitamt},
+                 {&dtaMod->tblApinv2, unitp},
+                 {&dtaMod->tblApdn2, unitp},
+                 {&dtaMod->tblArcn2, unitp},
+                 {&dtaMod->tblItem2inv, unitp},
+                 {&dtaQry->qrySalesdet, unitp}},
+                Format);
 }
 
 void ApplyQuantityFormat(int Decimals, QString& Format)
@@ -147,19 +147,19 @@ void ApplyQuantityFormat(int Decimals, QString& Format)
     const QStringList stockLevels = names({"reorder", "minimum", "maximum", "qtyonhand"});
     const QStringList qty = names({"qty"});
     applyFormat({{&dtaMod->tblStokdat, stockLevels},
-                  {&dtaQry3->qryStokdat, stockLevels},
-                  {&dtaMod->tblStokrct2, qty},
-                  {&dtaMod->tblStokadj2, qty},
-                  {&dtaQry->qryStokadjdet, names({"qty", "oldqty"})},
-                  {&dtaMod->tblStokmove, qty},
-                  {&dtaMod->tblStokob, qty},
-                  {&dtaQry3->qryStokob, qty},
-                  {&dtaMod->tblApinv2, qty},
-                  {&dtaMod->tblApdn2, qty},
-                  {&dtaMod->tblArcn2, qty},
-                  {&dtaMod->tblItem2inv, qty},
-                  {&dtaQry->qrySalesdet, qty}},
-                 Format);
+                 {&dtaQry3->qryStokdat, stockLevels},
+                 {&dtaMod->tblStokrct2, qty},
+                 {&dtaMod->tblStokadj2, qty},
+                 {&dtaQry->qryStokadjdet, names({"qty", "oldqty"})},
+                 {&dtaMod->tblStokmove, qty},
+                 {&dtaMod->tblStokob, qty},
+                 {&dtaQry3->qryStokob, qty},
+                 {&dtaMod->tblApinv2, qty},
+                 {&dtaMod->tblApdn2, qty},
+                 {&dtaMod->tblArcn2, qty},
+                 {&dtaMod->tblItem2inv, qty},
+                 {&dtaQry->qrySalesdet, qty}},
+                Format);
 }
 
 void FormatNegativeInBrackets(const QString& Text, QString& Result)
@@ -205,8 +205,8 @@ QDate GetGSTLockDate()
 {
     // Read from the table: the GST period manager's open query may hold
     // rows not yet saved.
-    const QVariant last =
-        svc::scalar(QStringLiteral("select taxdate2 from gstsub where taxdate2 is not null order by taxdate1 desc, taxdate2 desc top 1"));
+    const QVariant last = svc::scalar(QStringLiteral(
+        "select taxdate2 from gstsub where taxdate2 is not null order by taxdate1 desc, taxdate2 desc top 1"));
     const QDate d = last.toDate();
     return d.isValid() ? d : QDate(1980, 12, 31);
 }

@@ -47,12 +47,16 @@ QVector<Probe> probesOf(const QString& kind)
         p[S("arptype")] = {{S("ardata"), S("arpdtyperecno=:nRecord")}};
         p[S("indcode")] = {{S("arptype"), S("indcoderecno=:nRecord")}};
         p[S("paytype")] = {{S("sales"), S("payrecno=:nRecord")}};
-        p[S("stokdat")] = linkProbes(
-            L({"salesdet", "price", "arcn2", "ardn2", "apcn2", "apdn2", "apinv2", "item2inv", "stokadj2"}), S("stkrecno"));
-        p[S("ardata")] = {{S("sales"), S("arprecno=:nRecord")},     {S("price"), S("arprecno=:nRecord")},
-                          {S("arcn"), S("arprecno=:nRecord")},      {S("ardn"), S("arprecno=:nRecord")},
+        p[S("stokdat")] =
+            linkProbes(L({"salesdet", "price", "arcn2", "ardn2", "apcn2", "apdn2", "apinv2", "item2inv", "stokadj2"}),
+                       S("stkrecno"));
+        p[S("ardata")] = {{S("sales"), S("arprecno=:nRecord")},
+                          {S("price"), S("arprecno=:nRecord")},
+                          {S("arcn"), S("arprecno=:nRecord")},
+                          {S("ardn"), S("arprecno=:nRecord")},
                           {S("arpgl"), S("debtor and arprecno=:nRecord")},
-                          {S("bdebts"), S("arprecno=:nRecord")},    {S("item2inv"), S("arprecno=:nRecord")},
+                          {S("bdebts"), S("arprecno=:nRecord")},
+                          {S("item2inv"), S("arprecno=:nRecord")},
                           {S("quote"), S("arprecno=:nRecord")}};
         p[S("apdata")] = {{S("apinv"), S("arprecno=:nRecord")},
                           {S("apcn"), S("arprecno=:nRecord")},
@@ -65,8 +69,8 @@ QVector<Probe> probesOf(const QString& kind)
         p[S("leave")] = {{S("leaveemp"), S("leaverecno=:nRecord")}};
         p[S("taxanly")] = {{S("taxcode"), S("anlyrecno=:nRecord")}};
         p[S("taxcode")] = linkProbes(L({"stokdat", "gltran2", "sales", "salesdet", "arcn", "arcn2", "ardn", "ardn2",
-                                         "apinv", "apinv2", "apcn", "apcn2", "apdn", "apdn2"}),
-                                      S("taxrecno"));
+                                        "apinv", "apinv2", "apcn", "apcn2", "apdn", "apdn2"}),
+                                     S("taxrecno"));
         p[S("gltype")] = {{S("gltran"), S("trantype in (select typeno from gltype where record=:nRecord)")}};
         p[S("batchgt")] = linkProbes(L({"gltran"}), S("batchrecno"));
         p[S("batchdi")] = linkProbes(L({"sales"}), S("batchrecno"));
@@ -95,8 +99,8 @@ QVector<Probe> probesOf(const QString& kind)
         p[S("porder")] = {{S("apinv"), S("porecno=:nRecord")}};
         p[S("cwbank")] = linkProbes(L({"cwchq", "cwlog"}), S("cwbankrecno"));
         p[S("employee")] = linkProbes(L({"exclaim", "exlimit"}), S("emprecno"));
-        p[S("user")] =
-            linkProbes(L({"userlog", "remind", "gledger", "aledger", "arledger", "apledger", "gltran"}), S("userrecno"));
+        p[S("user")] = linkProbes(L({"userlog", "remind", "gledger", "aledger", "arledger", "apledger", "gltran"}),
+                                  S("userrecno"));
         p[S("stokcat")] = {{S("stokdat"), S("catrecno=:nRecord")}};
         p[S("csncrct")] = linkProbes(L({"csncsal2", "csncret2"}), S("csnrecno"));
         p[S("sales")] = {{S("csnsale"), S("invrecno=:nRecord")}};
@@ -172,8 +176,8 @@ void GetCodeOfRecord(int RecordNo, const QString& Kind, QString& Code)
     const CodeSource src = sourceOf(Kind);
     // The salesmen's query and cursor answer for salesmen only; the code of
     // a record of any other table is read from that table.
-    static const QStringList ownSources = {QStringLiteral("ardata"), QStringLiteral("apdata"), QStringLiteral("stokdat"),
-                                           QStringLiteral("glac"), QStringLiteral("sp")};
+    static const QStringList ownSources = {QStringLiteral("ardata"), QStringLiteral("apdata"),
+                                           QStringLiteral("stokdat"), QStringLiteral("glac"), QStringLiteral("sp")};
     const bool ownSource = ownSources.contains(Kind);
     if (ownSource && rebuildRunning()) {
         Code = FindKeyStr(RecordNo, *src.table, QStringLiteral("record"), src.codeField, true);

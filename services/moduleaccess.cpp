@@ -58,12 +58,13 @@ void trimUserLog()
         ui::WindowHandle w;
         ~CloseWait() { CloseWaitMessage(w); }
     } closeWait{wait};
-    auto newest = svc::select(QStringLiteral("select record from userlog order by record desc top ") +
-                              QString::number(keep));
+    auto newest =
+        svc::select(QStringLiteral("select record from userlog order by record desc top ") + QString::number(keep));
     if (newest->isEmpty()) return;
     newest->last();
     const int lowestKept = newest->fieldByName(QStringLiteral("record")).asInteger();
-    svc::execute(QStringLiteral("delete from userlog where record<:nRecord"), {{QStringLiteral("nRecord"), lowestKept}});
+    svc::execute(QStringLiteral("delete from userlog where record<:nRecord"),
+                 {{QStringLiteral("nRecord"), lowestKept}});
 }
 
 }  // namespace
@@ -139,14 +140,15 @@ void WriteUserLog(const QString& Module, const QString& Action, const QString& R
     if (Settings[slot::ComputerName].toString().isEmpty()) Settings[slot::ComputerName] = GetComputerNameStr();
 
     db::Transaction tx(svc::dataDatabase());
-    svc::execute(QStringLiteral("insert into userlog (computername, userrecno, datetime, module, action, remarks) "
-                                "values (:cComputername, :nUserrecno, :tDatetime, :cModule, :cAction, :cRemarks) "),
-                 {{QStringLiteral("cComputername"), Settings[slot::ComputerName].toString()},
-                  {QStringLiteral("nUserrecno"), CurrentUserRecNo},
-                  {QStringLiteral("tDatetime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-                  {QStringLiteral("cModule"), Module},
-                  {QStringLiteral("cAction"), Action},
-                  {QStringLiteral("cRemarks"), Remarks}});
+    svc::execute(
+        QStringLiteral("insert into userlog (computername, userrecno, datetime, module, action, remarks) "
+                       "values (:cComputername, :nUserrecno, :tDatetime, :cModule, :cAction, :cRemarks) "),
+        {{QStringLiteral("cComputername"), Settings[slot::ComputerName].toString()},
+         {QStringLiteral("nUserrecno"), CurrentUserRecNo},
+         {QStringLiteral("tDatetime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+         {QStringLiteral("cModule"), Module},
+         {QStringLiteral("cAction"), Action},
+         {QStringLiteral("cRemarks"), Remarks}});
     if (Action.contains(QLatin1String("LOGOUT"))) trimUserLog();
     tx.commit();
 

@@ -60,8 +60,8 @@ QString DocumentNumberStem(const QString& DocType)
 {
     QString key = DocType;
     if (IsNumeric(key)) {
-        const QVariant srcdoc =
-            svc::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"), {{QStringLiteral("cTypeno"), key}});
+        const QVariant srcdoc = svc::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
+                                            {{QStringLiteral("cTypeno"), key}});
         key = srcdoc.isNull() ? QStringLiteral("NA") : srcdoc.toString();
     }
     return stems().value(key, QStringLiteral("OT"));
@@ -78,7 +78,8 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
     // The stems come from the list above, never from the caller: the field
     // names are safe to place in the statements.
     db::Transaction tx(svc::dataDatabase());
-    auto pref = svc::select(QStringLiteral("select %1, %2, %3, %4 from prefer").arg(prefixField, suffixField, nextField, padField));
+    auto pref = svc::select(
+        QStringLiteral("select %1, %2, %3, %4 from prefer").arg(prefixField, suffixField, nextField, padField));
     if (pref->isEmpty()) throw db::Error(db::ErrEngine, QStringLiteral("The preferences record does not exist"));
     const QString prefix = pref->fieldByName(prefixField).asString();
     const QString suffix = pref->fieldByName(suffixField).asString();
@@ -98,7 +99,8 @@ void NextAssetCode(int CategoryRecNo, QString& Code)
 {
     const QVariantMap key{{QStringLiteral("nRecord"), CategoryRecNo}};
     db::Transaction tx(svc::dataDatabase());
-    auto cat = svc::select(QStringLiteral("select catprefix, catsuffix, catnextno, catlpad from assetcat where record=:nRecord"), key);
+    auto cat = svc::select(
+        QStringLiteral("select catprefix, catsuffix, catnextno, catlpad from assetcat where record=:nRecord"), key);
     if (cat->isEmpty()) {
         throw db::Error(db::ErrEngine, QStringLiteral("Asset category %1 does not exist").arg(CategoryRecNo));
     }

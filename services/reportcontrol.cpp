@@ -117,7 +117,8 @@ void WriteReportControl()
 
 void SaveReportDates(const QString& User, const QString& Module, const QDate& DateFrom, const QDate& DateTo)
 {
-    const QVariantMap key{{QStringLiteral("cUser"), User.left(kKeyWidth)}, {QStringLiteral("cModule"), Module.left(kKeyWidth)}};
+    const QVariantMap key{{QStringLiteral("cUser"), User.left(kKeyWidth)},
+                          {QStringLiteral("cModule"), Module.left(kKeyWidth)}};
     db::Transaction tx(svc::dataDatabase());
     const QVariant record =
         svc::scalar(QStringLiteral("select record from repdate where user=:cUser and module=:cModule"), key);
@@ -125,18 +126,24 @@ void SaveReportDates(const QString& User, const QString& Module, const QDate& Da
         QVariantMap p = key;
         p.insert(QStringLiteral("dFrom"), DateFrom);
         p.insert(QStringLiteral("dTo"), DateTo);
-        svc::execute(QStringLiteral("insert into repdate (user, module, repdate1, repdate2) values (:cUser, :cModule, :dFrom, :dTo)"), p);
+        svc::execute(
+            QStringLiteral(
+                "insert into repdate (user, module, repdate1, repdate2) values (:cUser, :cModule, :dFrom, :dTo)"),
+            p);
     } else {
         svc::execute(QStringLiteral("update repdate set repdate1=:dFrom, repdate2=:dTo where record=:nRecord"),
-                     {{QStringLiteral("dFrom"), DateFrom}, {QStringLiteral("dTo"), DateTo}, {QStringLiteral("nRecord"), record}});
+                     {{QStringLiteral("dFrom"), DateFrom},
+                      {QStringLiteral("dTo"), DateTo},
+                      {QStringLiteral("nRecord"), record}});
     }
     tx.commit();
 }
 
 void LoadReportDates(const QString& User, const QString& Module, QDate& DateFrom, QDate& DateTo)
 {
-    auto q = svc::select(QStringLiteral("select repdate1, repdate2 from repdate where user=:cUser and module=:cModule"),
-                         {{QStringLiteral("cUser"), User.left(kKeyWidth)}, {QStringLiteral("cModule"), Module.left(kKeyWidth)}});
+    auto q = svc::select(
+        QStringLiteral("select repdate1, repdate2 from repdate where user=:cUser and module=:cModule"),
+        {{QStringLiteral("cUser"), User.left(kKeyWidth)}, {QStringLiteral("cModule"), Module.left(kKeyWidth)}});
     if (q->isEmpty()) {
         DateFrom = FirstDayOfMonth(ProgramDate);
         DateTo = ProgramDate;

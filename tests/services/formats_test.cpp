@@ -56,10 +56,11 @@ TEST_F(FormatsTest, PriceAndQuantityFormatsReachTheirFields)
         int decimals;
         const char* display;
     };
-    const Case cases[] = {{0, "#,0;-#,0"},           {1, "#,0.0;-#,0.0"},         {2, "#,0.00;-#,0.00"},
+    const Case cases[] = {{0, "#,0;-#,0"},           {1, "#,0.0;-#,0.0"},       {2, "#,0.00;-#,0.00"},
                           {3, "#,0.000;-#,0.000"},   {4, "#,0.0000;-#,0.0000"}, {6, "#,0.0000;-#,0.0000"},
                           {-1, "#,0.0000;-#,0.0000"}};
-    for (const Case& c : cases) EXPECT_EQ(NumberDisplayFormat(c.decimals), QString::fromLatin1(c.display)) << c.decimals;
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberDisplayFormat(c.decimals), QString::fromLatin1(c.display)) << c.decimals;
 
     QString price, quantity;
     ApplyPriceFormat(2, price);

@@ -9,11 +9,11 @@ class LookupsTest : public CompanyFixture {};
 
 TEST_F(LookupsTest, EveryKindProbesItsTablesWithoutError)
 {
-    const char* kinds[] = {"sp",      "area",    "arptype", "indcode", "paytype", "stokdat", "ardata",  "apdata",
-                           "warranty", "assetcat", "asset",  "leave",   "taxanly", "taxcode", "gltype",  "batchgt",
-                           "batchdi", "batchdc", "batchdd", "batchci", "batchcc", "batchcd", "batchsa", "glac",
-                           "quote",   "porder",  "cwbank",  "employee", "user",   "cosele",  "stokcat", "csncrct",
-                           "sales",   "unknown", ""};
+    const char* kinds[] = {"sp",      "area",     "arptype",  "indcode", "paytype", "stokdat", "ardata",
+                           "apdata",  "warranty", "assetcat", "asset",   "leave",   "taxanly", "taxcode",
+                           "gltype",  "batchgt",  "batchdi",  "batchdc", "batchdd", "batchci", "batchcc",
+                           "batchcd", "batchsa",  "glac",     "quote",   "porder",  "cwbank",  "employee",
+                           "user",    "cosele",   "stokcat",  "csncrct", "sales",   "unknown", ""};
     for (const char* kind : kinds) {
         EXPECT_FALSE(IsRecordInUse(4242, QString::fromLatin1(kind))) << kind;
     }

@@ -35,10 +35,10 @@ TEST_F(ModuleAccessTest, ACodeCountsOnlyBetweenUnderscores)
     const Case cases[] = {
         {"_1000900_1000905_1000910_", 1000905, true},
         {"_1000905_", 1000905, true},
-        {"_10009050_", 1000905, false},   // a longer code with the same digits
+        {"_10009050_", 1000905, false},  // a longer code with the same digits
         {"_10009050_", 10009050, true},
         {"_1000905_", 10009050, false},
-        {"1000905", 1000905, false},      // the digits without the underscores
+        {"1000905", 1000905, false},  // the digits without the underscores
         {"", 1000905, false},
     };
     int i = 0;
@@ -170,7 +170,8 @@ TEST_F(UserLogTest, OnlyLoginsAndLogoutsAreLoggedWhileLoggingIsOff)
 
     Settings[slot::LogUser] = true;
     WriteUserLog(QStringLiteral("Delete GL Code"), QStringLiteral("DELETE"), QStringLiteral("it's 4000"));
-    const db::Result last = sql("select computername, userrecno, module, action, remarks from userlog order by record desc top 1");
+    const db::Result last =
+        sql("select computername, userrecno, module, action, remarks from userlog order by record desc top 1");
     ASSERT_EQ(last.rows.size(), 1);
     EXPECT_EQ(last.rows[0].value(0).toString(), GetComputerNameStr());
     EXPECT_EQ(Settings[slot::ComputerName].toString(), GetComputerNameStr());
@@ -187,9 +188,11 @@ TEST_F(UserLogTest, LongActionWordsAreStoredWholeWithTheClockTime)
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     for (const char* action : {"CHANGEPRICE", "DELEASSTRAN", "CLEAR CLAIMS"}) {
         WriteUserLog(QStringLiteral("Module"), QString::fromLatin1(action), QString());
-        EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(), QString::fromLatin1(action));
+        EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(),
+                  QString::fromLatin1(action));
     }
-    const QDateTime stamp = QDateTime::fromString(scalar("select datetime from userlog top 1").toString(), "yyyy-MM-dd hh:mm:ss");
+    const QDateTime stamp =
+        QDateTime::fromString(scalar("select datetime from userlog top 1").toString(), "yyyy-MM-dd hh:mm:ss");
     EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
     EXPECT_LE(stamp, QDateTime::currentDateTime());
 }
@@ -214,7 +217,8 @@ TEST_F(UserLogTest, LogoutTrimsToTheNewestRows)
         EXPECT_EQ(count("userlog"), c.kept) << c.loglines << "/" << c.clearlog << "/" << c.rowsBefore;
         const int newest = scalar("select max(record) from userlog").toInt();
         EXPECT_EQ(scalar("select min(record) from userlog").toInt(), newest - c.kept + 1);
-        EXPECT_EQ(scalar("select action from userlog where record=:r", {{"r", newest}}).toString(), QStringLiteral("LOGOUT"));
+        EXPECT_EQ(scalar("select action from userlog where record=:r", {{"r", newest}}).toString(),
+                  QStringLiteral("LOGOUT"));
     }
     // Logins never trim.
     sql("update prefer set loglines=5, clearlog=1");

@@ -48,8 +48,9 @@ TEST_F(ReportControlTest, OneRowPerReportNameHoldsEveryVariable)
     ReportParams[36] = QStringLiteral("123456-x");
     WriteReportControl();
 
-    const db::Result r = sql("select reportname, coname, repdate, str1, int1, bool1, bool2, sstr24, float2, conumber "
-                             "from repctrl");
+    const db::Result r =
+        sql("select reportname, coname, repdate, str1, int1, bool1, bool2, sstr24, float2, conumber "
+            "from repctrl");
     ASSERT_EQ(r.rows.size(), 1);
     const db::Row& row = r.rows[0];
     EXPECT_EQ(row.value(0).toString(), QStringLiteral("repInv"));
@@ -167,7 +168,9 @@ TEST_F(ReportControlTest, CompanyNamesWithAmpersands)
         const char* name;
         const char* shown;
     };
-    const Case cases[] = {{"Ali & Sons", "Ali && Sons"}, {"A & B & C", "A && B && C"}, {"Ali && Sons", "Ali && Sons"},
+    const Case cases[] = {{"Ali & Sons", "Ali && Sons"},
+                          {"A & B & C", "A && B && C"},
+                          {"Ali && Sons", "Ali && Sons"},
                           {"Plain", "Plain"}};
     for (const Case& c : cases) {
         QString shown;

@@ -45,7 +45,8 @@ int main(int argc, char** argv)
                     QString number;
                     db::Transaction tx(dtaTemp->dbaData);
                     NextDocumentNumber(key, number);
-                    db::Query insert(QStringLiteral("MyData"), QStringLiteral("insert into sales (invno) values (:cInvno)"));
+                    db::Query insert(QStringLiteral("MyData"),
+                                     QStringLiteral("insert into sales (invno) values (:cInvno)"));
                     insert.paramByName(QStringLiteral("cInvno")).setValue(number);
                     insert.execSql();
                     tx.commit();
