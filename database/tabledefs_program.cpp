@@ -104,7 +104,8 @@ QVector<db::TableDef> ProgramTableDefs()
                   field("userrecno", "Integer"),
                   field("datetime", "DateTime"),
                   field("module", "String(50)"),
-                  field("action", "String(10)"),
+                  // Wide enough for the longest action word logged ("CLEAR CLAIMS").
+                  field("action", "String(20)"),
                   field("remarks", "String(100)"),
               },
               {

@@ -1,0 +1,158 @@
+#include "services/moduleaccess.h"
+
+#include "core/dtamod.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/windowkit.h"
+#include "services/statements.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+std::function<void(int ModuleCode)> AccessDialogHook;
+std::function<void(int LookupCode)> LookupDialogHook;
+std::function<void(bool Visible)> MainWindowVisibleHook;
+
+namespace {
+
+const QString kRefused = QStringLiteral("You have not been allowed access to this module");
+
+db::Query& usersQuery()
+{
+    if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
+    return dtaQry3->qryMnpsmain;
+}
+
+// Whether the current user's `modules` in the open users query holds the
+// code between underscores. Looked up without moving the query's cursor.
+bool modulesHold(db::Query& users, int moduleCode)
+{
+    const QVariant modules = users.lookup(QStringLiteral("record"), CurrentUserRecNo, QStringLiteral("modules"));
+    if (modules.isNull()) return false;
+    const QString code = QLatin1Char('_') + QString::number(moduleCode) + QLatin1Char('_');
+    return modules.toString().contains(code);
+}
+
+// Cuts the log back to its newest rows at a logout.
+void trimUserLog()
+{
+    auto pref = svc::select(QStringLiteral("select loglines, clearlog from prefer"));
+    if (pref->isEmpty()) return;
+    const int logLines = pref->fieldByName(QStringLiteral("loglines")).asInteger();
+    const int clearLog = pref->fieldByName(QStringLiteral("clearlog")).asInteger();
+    const int rows = svc::scalar(QStringLiteral("select count(record) as nCount from userlog ")).toInt();
+    if (rows <= logLines) return;
+
+    // The row just written always stays, so a trim setting that leaves
+    // nothing (clearlog not below loglines) still keeps the logout itself.
+    const int keep = std::max(1, logLines - clearLog);
+    const ui::WindowHandle wait = ShowWaitMessage(QStringLiteral("Removing Excess Logs...Please Wait"));
+    struct CloseWait {
+        ui::WindowHandle w;
+        ~CloseWait() { CloseWaitMessage(w); }
+    } closeWait{wait};
+    auto newest =
+        svc::select(QStringLiteral("select record from userlog order by record desc top ") + QString::number(keep));
+    if (newest->isEmpty()) return;
+    newest->last();
+    const int lowestKept = newest->fieldByName(QStringLiteral("record")).asInteger();
+    svc::execute(QStringLiteral("delete from userlog where record<:nRecord"),
+                 {{QStringLiteral("nRecord"), lowestKept}});
+}
+
+}  // namespace
+
+bool CheckModuleAccess(int ModuleCode, bool MakeCurrentUser, const QString& Caption)
+{
+    if (ModuleCode != LoginModuleCode && CurrentUserRecNo > 0) {
+        const bool granted = HasModuleAccess(ModuleCode);
+        if (!granted) ui::showError(kRefused);
+        return granted;
+    }
+
+    AccessLoginMode = MakeCurrentUser;
+    Settings[slot::AccessCaption] = Caption;
+    const bool hideMain = ModuleCode == LoginModuleCode && !StartupDone;
+    if (hideMain && MainWindowVisibleHook) MainWindowVisibleHook(false);
+    struct ShowMainAgain {
+        bool on;
+        ~ShowMainAgain()
+        {
+            if (on && MainWindowVisibleHook) MainWindowVisibleHook(true);
+        }
+    } showAgain{hideMain};
+
+    AccessGranted = false;
+    if (AccessDialogHook) AccessDialogHook(ModuleCode);
+    return AccessGranted;
+}
+
+bool HasModuleAccess(int ModuleCode)
+{
+    if (CurrentUserRecNo <= 0) return false;
+    db::Query& users = usersQuery();
+    svc::CloseIfClosed keeper(users);
+    if (!users.active()) users.open();
+    return modulesHold(users, ModuleCode);
+}
+
+bool HasModuleAccessRefreshed(int ModuleCode)
+{
+    db::Query& users = usersQuery();
+    svc::CloseIfClosed keeper(users);
+    if (users.active()) {
+        users.refresh();
+    } else {
+        users.open();
+    }
+    return modulesHold(users, ModuleCode);
+}
+
+bool IsCurrentUserOrOverride(int UserRecNo)
+{
+    if (UserRecNo == CurrentUserRecNo) return true;
+    if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
+    db::Table& users = dtaMod->tblMnpsmain;
+    svc::CloseIfClosed keeper(users);
+    if (!users.active()) users.open();
+    const QVariant override = users.lookup(QStringLiteral("record"), CurrentUserRecNo, QStringLiteral("override"));
+    return !override.isNull() && override.toBool();
+}
+
+void ShowLookup(int LookupCode)
+{
+    if (LookupDialogHook) LookupDialogHook(LookupCode);
+}
+
+void WriteUserLog(const QString& Module, const QString& Action, const QString& Remarks)
+{
+    const bool always = Action.contains(QLatin1String("LOGIN")) || Action.contains(QLatin1String("LOGOUT"));
+    if (!Settings[slot::LogUser].toBool() && !always) return;
+
+    svc::BusyCursor busy;
+    if (Settings[slot::ComputerName].toString().isEmpty()) Settings[slot::ComputerName] = GetComputerNameStr();
+
+    db::Transaction tx(svc::dataDatabase());
+    svc::execute(
+        QStringLiteral("insert into userlog (computername, userrecno, datetime, module, action, remarks) "
+                       "values (:cComputername, :nUserrecno, :tDatetime, :cModule, :cAction, :cRemarks) "),
+        {{QStringLiteral("cComputername"), Settings[slot::ComputerName].toString()},
+         {QStringLiteral("nUserrecno"), CurrentUserRecNo},
+         {QStringLiteral("tDatetime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+         {QStringLiteral("cModule"), Module},
+         {QStringLiteral("cAction"), Action},
+         {QStringLiteral("cRemarks"), Remarks}});
+    if (Action.contains(QLatin1String("LOGOUT"))) trimUserLog();
+    tx.commit();
+
+    if (dtaMod && dtaMod->tblUserlog.active() && dtaMod->tblUserlog.state() == db::DataSetState::Browse) {
+        dtaMod->tblUserlog.refresh();
+    }
+}

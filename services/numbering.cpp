@@ -1,0 +1,121 @@
+#include "services/numbering.h"
+
+#include "core/dtamod.h"
+#include "core/dtaqry3.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "services/sqlrunners.h"
+#include "services/statements.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// Number key to the stem of its four `prefer` fields.
+const QHash<QString, QString>& stems()
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("PC"), QStringLiteral("PC")},
+        {QStringLiteral("PV"), QStringLiteral("PV")},
+        {QStringLiteral("APPAY"), QStringLiteral("PV")},
+        {QStringLiteral("JV"), QStringLiteral("JV")},
+        {QStringLiteral("RT"), QStringLiteral("RCT")},
+        {QStringLiteral("ARDN"), QStringLiteral("DN")},
+        {QStringLiteral("ARCN"), QStringLiteral("CN")},
+        {QStringLiteral("APDN"), QStringLiteral("CDN")},
+        {QStringLiteral("INV"), QStringLiteral("INV")},
+        {QStringLiteral("ARINV"), QStringLiteral("INV")},
+        {QStringLiteral("BL"), QStringLiteral("BL")},
+        {QStringLiteral("DO"), QStringLiteral("DO")},
+        {QStringLiteral("GR"), QStringLiteral("GRN")},
+        {QStringLiteral("OT"), QStringLiteral("OT")},
+        {QStringLiteral("WC"), QStringLiteral("WC")},
+        {QStringLiteral("EX"), QStringLiteral("EX")},
+        {QStringLiteral("QT"), QStringLiteral("QT")},
+        {QStringLiteral("PO"), QStringLiteral("PO")},
+        {QStringLiteral("APCN"), QStringLiteral("CCN")},
+        {QStringLiteral("SA"), QStringLiteral("SA")},
+        {QStringLiteral("CSN"), QStringLiteral("CSN")},
+        {QStringLiteral("CSNS"), QStringLiteral("CSNSALE")},
+        {QStringLiteral("CSNR"), QStringLiteral("CSNRETN")},
+        {QStringLiteral("CSNCRETN"), QStringLiteral("CSNCRETN")},
+        {QStringLiteral("CSNCSALE"), QStringLiteral("CSNCSALE")},
+    };
+    return map;
+}
+
+QString formatNumber(const QString& prefix, int number, int width, const QString& suffix)
+{
+    return TrimText(prefix) + PadZeros(number, width) + suffix;
+}
+
+}  // namespace
+
+QString DocumentNumberStem(const QString& DocType)
+{
+    QString key = DocType;
+    if (IsNumeric(key)) {
+        const QVariant srcdoc = svc::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
+                                            {{QStringLiteral("cTypeno"), key}});
+        key = srcdoc.isNull() ? QStringLiteral("NA") : srcdoc.toString();
+    }
+    return stems().value(key, QStringLiteral("OT"));
+}
+
+void NextDocumentNumber(const QString& DocType, QString& DocNo)
+{
+    const QString stem = DocumentNumberStem(DocType).toLower();
+    const QString prefixField = stem + QStringLiteral("prefix");
+    const QString suffixField = stem + QStringLiteral("suffix");
+    const QString nextField = QStringLiteral("next") + stem + QStringLiteral("no");
+    const QString padField = stem + QStringLiteral("lpad");
+
+    // The stems come from the list above, never from the caller: the field
+    // names are safe to place in the statements.
+    db::Transaction tx(svc::dataDatabase());
+    auto pref = svc::select(
+        QStringLiteral("select %1, %2, %3, %4 from prefer").arg(prefixField, suffixField, nextField, padField));
+    if (pref->isEmpty()) throw db::Error(db::ErrEngine, QStringLiteral("The preferences record does not exist"));
+    const QString prefix = pref->fieldByName(prefixField).asString();
+    const QString suffix = pref->fieldByName(suffixField).asString();
+    const int number = std::max(1, pref->fieldByName(nextField).asInteger());
+    const int width = pref->fieldByName(padField).asInteger();
+    RunSQL2(QStringLiteral("update prefer set %1=:nNext").arg(nextField), {{QStringLiteral("nNext"), number + 1}});
+    tx.commit();
+
+    if (dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse) {
+        dtaQry3->qryPrefer.close();
+        dtaQry3->qryPrefer.open();
+    }
+    DocNo = formatNumber(prefix, number, width, suffix);
+}
+
+void NextAssetCode(int CategoryRecNo, QString& Code)
+{
+    const QVariantMap key{{QStringLiteral("nRecord"), CategoryRecNo}};
+    db::Transaction tx(svc::dataDatabase());
+    auto cat = svc::select(
+        QStringLiteral("select catprefix, catsuffix, catnextno, catlpad from assetcat where record=:nRecord"), key);
+    if (cat->isEmpty()) {
+        throw db::Error(db::ErrEngine, QStringLiteral("Asset category %1 does not exist").arg(CategoryRecNo));
+    }
+    const QString prefix = cat->fieldByName(QStringLiteral("catprefix")).asString();
+    const QString suffix = cat->fieldByName(QStringLiteral("catsuffix")).asString();
+    const int number = std::max(1, cat->fieldByName(QStringLiteral("catnextno")).asInteger());
+    const int width = cat->fieldByName(QStringLiteral("catlpad")).asInteger();
+    svc::execute(QStringLiteral("update assetcat set catnextno=:nNext where record=:nRecord"),
+                 {{QStringLiteral("nNext"), number + 1}, {QStringLiteral("nRecord"), CategoryRecNo}});
+    tx.commit();
+
+    if (dtaMod && dtaMod->tblAssetcat.active() && dtaMod->tblAssetcat.state() == db::DataSetState::Browse &&
+        !dtaMod->tblAssetcat.isEmpty() &&
+        dtaMod->tblAssetcat.fieldByName(QStringLiteral("record")).asInteger() == CategoryRecNo) {
+        dtaMod->tblAssetcat.refreshRecord();
+    }
+    Code = formatNumber(prefix, number, width, suffix);
+}
