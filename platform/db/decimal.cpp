@@ -344,20 +344,48 @@ QString render(const Picture& p, const Decimal& d)
 
 }  // namespace
 
+namespace {
+
+// A picture split into its sections and parsed.
+struct ParsedPicture {
+    QString text;
+    int sections = 0;
+    Picture section[3];
+    bool given[3] = {};  // the section's text is not empty
+};
+
+// The last picture used on this thread: grids and reports print column after
+// column of amounts in one picture.
+const ParsedPicture& parsed(const QString& picture)
+{
+    thread_local ParsedPicture last;
+    if (last.sections > 0 && last.text == picture) return last;
+    const QStringList secs = pictureSections(picture);
+    last.text = picture;
+    last.sections = static_cast<int>(std::min<qsizetype>(secs.size(), 3));
+    for (int i = 0; i < last.sections; ++i) {
+        last.section[i] = parsePicture(secs.at(i));
+        last.given[i] = !secs.at(i).isEmpty();
+    }
+    return last;
+}
+
+}  // namespace
+
 QString formatPicture(const QString& picture, double value)
 {
     if (!std::isfinite(value)) return specialText(value);
     if (picture.isEmpty()) return formatGeneral(value, 15);
-    const QStringList secs = pictureSections(picture);
-    const Picture positive = parsePicture(secs.value(0));
+    const ParsedPicture& p = parsed(picture);
+    const Picture& positive = p.section[0];
     Decimal d = roundedDecimal(value, positive.maxDecimals);
     if (d.count == 0) {
-        if (secs.size() > 2 && !secs.at(2).isEmpty()) return render(parsePicture(secs.at(2)), d);
+        if (p.sections > 2 && p.given[2]) return render(p.section[2], d);
         return render(positive, d);
     }
     if (value < 0) {
-        if (secs.size() > 1 && !secs.at(1).isEmpty()) {
-            const Picture neg = parsePicture(secs.at(1));
+        if (p.sections > 1 && p.given[1]) {
+            const Picture& neg = p.section[1];
             if (neg.maxDecimals != positive.maxDecimals) d = roundedDecimal(value, neg.maxDecimals);
             return render(neg, d);
         }
