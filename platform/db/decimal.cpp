@@ -148,10 +148,10 @@ bool unitsOf(Decimal d, std::int64_t* units)
     return true;
 }
 
-// An amount: its 15-significant-digit reading has at most four decimals.
+// An amount: read to 12 significant digits it has at most four decimals.
 bool isUnitAmount(Decimal d)
 {
-    roundSignificant(d, 15);
+    roundSignificant(d, 12);
     return d.count - d.exponent <= kUnitPlaces;
 }
 

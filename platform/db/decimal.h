@@ -14,7 +14,10 @@
 // -2.675 goes to -2.68, 1.0049 stays 1.00 and 10.004951 (10.0050 after stage
 // 1) goes to 10.01; with one decimal 0.15 gives 0.2 and -0.15 gives -0.2. A
 // result that is zero is +0, never -0. The rounded decimal is returned as the
-// double nearest to it.
+// double nearest to it. Why: a double holds no decimal of its own, and the
+// binary digits below the written ones (1.00499999...) must not decide a sen;
+// stage 1 makes a figure round as its ten-thousandths do, which is what the
+// exact sums add, so a sum of one amount prints as the amount.
 //
 // Every path applies that rule: the helpers that round in code, the BCD(n)
 // write rounding and bcdround() in SQL, the exact sum()/total(), and the
@@ -22,9 +25,11 @@
 // compared and printed one way.
 //
 // Exact sums: sum() and total() add in whole ten-thousandths (stage 1 of each
-// value) when every value is an amount, one whose 15-significant-digit reading
-// has at most four decimals; so 0.10 + 0.20 - 0.30 is 0, not 5.5e-17. A value
-// with more decimals (1/3) makes that sum a plain floating sum.
+// value) when every value is an amount: one that read to 12 significant
+// digits has at most four decimals (12 digits, not the 15 a double holds, so
+// that the noise of a computed amount, 67579.524999999907, does not count as
+// decimals). So 0.10 + 0.20 - 0.30 is 0, not 5.5e-17. A value with more
+// decimals (1/3) makes the sum of its window a plain floating sum.
 //
 // Pictures (grids, edits, reports): "#,0.00", "#,##0.00", "0.00", "0",
 // "#,0.00;-#,0.00", "#,0.00 ;(#,0.00)", "#,0.00;-#,0.00; " (a zero shown
