@@ -65,14 +65,15 @@ double SafeDivide(double A, double B);
 // not 0, else 0.
 double RatioOrOne(double A, double B);
 
-// The program's rounding. Decimals = 2 (money): Value is taken to ten-thousandths
-// as the x87 did (product rounded to 64 significant bits, then to an integer,
-// ties to even), then to cents with halves away from zero; the result is the
-// nearest double to that whole number of cents. Other decimals follow the
-// lift-and-round rule (0.15 -> 0.2 with 1 decimal). A negative Decimals
-// counts as 0. A value outside the Currency range (magnitude about 9.2e14 and
-// more), infinity or NaN throws std::overflow_error, like the original
-// platform's Currency conversion error.
+// The program's rounding, with Decimals = 2 its money rounding: the rule of
+// the money module (platform/db/decimal.h) that BCD fields, sums and pictures
+// follow too. Value is read as the decimal it was written as (its shortest
+// round-trip digits), rounded to ten-thousandths, then to Decimals places,
+// halves away from zero both times (1.005 -> 1.01, 10.004951 -> 10.01,
+// 1.0049 -> 1.00; 0.15 -> 0.2 with 1 decimal; 1.234565 -> 1.23457 with 5);
+// the result is the nearest double. A negative Decimals counts as 0. A value
+// outside the Currency range (magnitude about 9.2e14 and more), infinity or
+// NaN throws std::overflow_error, like a failed Currency conversion.
 double RoundDecimals(int Decimals, double Value);
 // The signature the other subsystems call. Every caller passes
 // Bankers False, which is RoundDecimals(Decimals, Value). Bankers True (no
@@ -80,8 +81,8 @@ double RoundDecimals(int Decimals, double Value);
 // even; for other Decimals it is RoundDecimals(Decimals, Value).
 double RoundDecimals(int Decimals, bool Bankers, double Value);
 
-// Step 2 of RoundDecimals: a Currency value (here a double, first taken to
-// ten-thousandths as in step 1) rounded to whole cents, halves away from zero.
+// A Currency value (here a double, first taken to ten-thousandths) rounded to
+// whole cents, halves away from zero: RoundDecimals(2, Value).
 double RoundCurrencyCents(double Value);
 
 // Value * Trunc(10^Decimals) / Trunc(10^Decimals) in extended precision, then
@@ -100,11 +101,10 @@ int RandomNumber();
 QString RandomDottedString();
 
 // ---------------------------------------------------------------------------
-// Number formats of the original platform that the program relies on. The decimal
-// point is "." and the thousands separator "," whatever the system locale.
-// Digits are taken from the value's exact binary expansion, cut to 18
-// significant digits (the x87 reading) and then rounded half up at the
-// requested place.
+// Number formats. The decimal point is "." and the thousands separator ","
+// whatever the system locale. Digits are those of the value as it was written
+// (its shortest round-trip digits); decimals are rounded by the money rule,
+// significant digits half away from zero.
 // ---------------------------------------------------------------------------
 enum class FloatFormat { General, Exponent, Fixed, Number };
 
@@ -123,7 +123,8 @@ QString FloatToStrF(double Value, FloatFormat Format, int Precision, int Digits)
 // notation with up to 15 significant digits).
 QString FloatToStr(double Value);
 
-// FormatFloat with a picture such as "#,0.00;-#,0.00" (the quantity format of
+// FormatFloat: the pictures of the money module (db::formatPicture), which
+// grids and reports show too; a picture such as "#,0.00;-#,0.00" (the quantity format of
 // Settings slot 83), "#,0.0000;-#,0.0000" (slot 68) or "#,0.00 ;(#,0.00)"
 // (negative amounts in parentheses). Up to three sections separated by ";":
 // positive, negative (used for the magnitude, no sign added), zero. Without a
@@ -131,8 +132,8 @@ QString FloatToStr(double Value);
 // zero at the picture's decimals uses the zero section when there is one, else
 // the positive section (so no "-0.00"). Placeholders: "0" (digit always
 // shown), "#" (digit when significant), "." (decimal point), "," (thousands
-// separators); text in single or double quotes and every other character is
-// copied. Literals are placed before the number when they precede the first
+// separators, among the integer placeholders); text in single or double
+// quotes and every other character is copied. Literals are placed before the number when they precede the first
 // placeholder and after it otherwise. Scientific pictures ("E+") are not
 // supported. An empty picture gives FloatToStr(Value).
 QString FormatFloat(const QString& Format, double Value);

@@ -2,36 +2,476 @@
 
 #include <sqlite3.h>
 
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace db {
 
+// ================================================================ digits
+
+Decimal decimalOf(double value)
+{
+    Decimal d;
+    d.negative = std::signbit(value);
+    if (value == 0 || !std::isfinite(value)) return d;
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    // buf: d[.ddd]e[+-]XX
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+    }
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp10);
+    d.exponent = exp10 + 1;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
 namespace {
 
-constexpr double kPow10[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0, 10000000.0, 100000000.0};
+// Keeps the first `keep` digits, rounding the magnitude half away from zero.
+void keepDigits(Decimal& d, long long keep)
+{
+    if (keep >= d.count) return;
+    if (keep < 0) {
+        d.count = 0;
+        return;
+    }
+    const bool up = d.digits[keep] >= '5';
+    d.count = static_cast<int>(keep);
+    if (up) {
+        int i = d.count - 1;
+        while (i >= 0 && d.digits[i] == '9') --i;
+        if (i < 0) {  // 9.99 -> 10.0: one digit "1" a place higher
+            d.digits[0] = '1';
+            d.count = 1;
+            d.exponent += 1;
+            return;
+        }
+        d.digits[i] += 1;
+        d.count = i + 1;
+    }
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+}
 
-constexpr std::int64_t kScale = 10000;
+}  // namespace
+
+void roundPlaces(Decimal& d, int places)
+{
+    if (d.count == 0) return;
+    keepDigits(d, static_cast<long long>(d.exponent) + places);
+}
+
+void roundSignificant(Decimal& d, int precision)
+{
+    if (d.count == 0) return;
+    keepDigits(d, std::max(precision, 0));
+}
+
+Decimal roundedDecimal(double value, int decimals)
+{
+    if (decimals < 0) decimals = 0;
+    Decimal d = decimalOf(value);
+    if (decimals < kUnitPlaces) roundPlaces(d, kUnitPlaces);
+    roundPlaces(d, decimals);
+    return d;
+}
+
+double toDouble(const Decimal& d)
+{
+    if (d.count == 0) return 0.0;
+    constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t m = 0;
+    for (int i = 0; i < d.count; ++i) m = m * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
+    const int scale = d.count - d.exponent;  // |value| = m / 10^scale
+    double r;
+    // An integer below 2^53 and a power of ten up to 1e22 are exact doubles,
+    // so one division or multiplication rounds correctly.
+    if (m < (std::uint64_t{1} << 53) && scale >= 0 && scale <= 22) {
+        r = static_cast<double>(m) / kPow10[scale];
+    } else if (m < (std::uint64_t{1} << 53) && scale < 0 && -scale <= 22 &&
+               static_cast<double>(m) * kPow10[-scale] < 9007199254740992.0) {
+        r = static_cast<double>(m) * kPow10[-scale];
+    } else {
+        char buf[48];
+        std::memcpy(buf, d.digits, static_cast<size_t>(d.count));
+        const int n = std::snprintf(buf + d.count, sizeof buf - static_cast<size_t>(d.count), "e%d", -scale);
+        std::from_chars(buf, buf + d.count + n, r);
+    }
+    return d.negative ? -r : r;
+}
+
+// ================================================================ amounts
+
+double roundAmount(double value, int decimals)
+{
+    if (!std::isfinite(value)) return value;
+    const Decimal d = roundedDecimal(value, decimals);
+    return toDouble(d);  // +0 for zero
+}
+
+double bcdRound(double value, int decimals)
+{
+    return roundAmount(value, decimals);
+}
+
+namespace {
+
+// Stage 1 of d: its whole number of ten-thousandths, when it fits 64 bits.
+bool unitsOf(Decimal d, std::int64_t* units)
+{
+    roundPlaces(d, kUnitPlaces);
+    if (d.count == 0) {
+        *units = 0;
+        return true;
+    }
+    const int width = d.exponent + kUnitPlaces;  // digits of the whole number of units
+    if (width > 19) return false;
+    unsigned __int128 n = 0;
+    for (int i = 0; i < width; ++i) n = n * 10 + (i < d.count ? static_cast<unsigned>(d.digits[i] - '0') : 0u);
+    const unsigned __int128 maxPos = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    if (!d.negative) {
+        if (n > maxPos) return false;
+        *units = static_cast<std::int64_t>(n);
+        return true;
+    }
+    if (n > maxPos + 1) return false;
+    *units = n == maxPos + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(n);
+    return true;
+}
+
+// An amount: read to 12 significant digits it has at most four decimals.
+bool isUnitAmount(Decimal d)
+{
+    roundSignificant(d, 12);
+    return d.count - d.exponent <= kUnitPlaces;
+}
+
+}  // namespace
+
+bool amountUnits(double value, std::int64_t* units)
+{
+    if (!std::isfinite(value)) return false;
+    return unitsOf(decimalOf(value), units);
+}
+
+double unitsToDouble(std::int64_t units)
+{
+    if (units == 0) return 0.0;
+    // Both exact doubles: one division rounds correctly.
+    if (units > -(std::int64_t{1} << 53) && units < (std::int64_t{1} << 53)) return static_cast<double>(units) / 10000.0;
+    Decimal d;
+    d.negative = units < 0;
+    std::uint64_t a = d.negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    char buf[24] = {};
+    const auto res = std::to_chars(buf, buf + sizeof buf, a);
+    const int len = static_cast<int>(res.ptr - buf);
+    std::memcpy(d.digits, buf, static_cast<size_t>(len));
+    d.count = len;
+    d.exponent = len - kUnitPlaces;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+    return toDouble(d);
+}
+
+bool isUnitAmount(double value)
+{
+    return std::isfinite(value) && isUnitAmount(decimalOf(value));
+}
+
+// ================================================================ text
+
+namespace {
+
+QString specialText(double v)
+{
+    if (std::isnan(v)) return QStringLiteral("NAN");
+    return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// The integer digits of d ("" below 1).
+QString intPart(const Decimal& d)
+{
+    QString s;
+    if (d.exponent <= 0) return s;
+    s.reserve(d.exponent);
+    for (int i = 0; i < d.exponent; ++i) s += QLatin1Char(i < d.count ? d.digits[i] : '0');
+    return s;
+}
+
+// The first `count` digits after the point.
+QString fracPart(const Decimal& d, int count)
+{
+    QString s;
+    s.reserve(count);
+    for (int k = 0; k < count; ++k) {
+        const long long i = static_cast<long long>(d.exponent) + k;
+        s += QLatin1Char(i < 0 || i >= d.count ? '0' : d.digits[i]);
+    }
+    return s;
+}
+
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    out.reserve(n + n / 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// Mantissa digits (at least `minDigits`, trailing zeros beyond them dropped),
+// "E", the exponent's sign ("+" only with `plusSign`), at least `expDigits`
+// exponent digits.
+QString scientific(const Decimal& d, int minDigits, bool plusSign, int expDigits)
+{
+    QString digits = d.count == 0 ? QStringLiteral("0") : QString::fromLatin1(d.digits, d.count);
+    while (digits.size() < minDigits) digits += QLatin1Char('0');
+    QString s;
+    if (d.negative && d.count > 0) s += QLatin1Char('-');
+    s += digits.at(0);
+    if (digits.size() > 1) s += QLatin1Char('.') + digits.mid(1);
+    const int e = d.count == 0 ? 0 : d.exponent - 1;
+    s += QLatin1Char('E');
+    if (e < 0) s += QLatin1Char('-');
+    else if (plusSign) s += QLatin1Char('+');
+    QString ed = QString::number(e < 0 ? -e : e);
+    while (ed.size() < expDigits) ed.prepend(QLatin1Char('0'));
+    return s + ed;
+}
+
+struct Picture {
+    bool hasDigits = false;  // the section holds a "0", "#" or "."
+    QString prefix;
+    QString suffix;
+    int intZeros = 0;     // digits always shown before the point
+    int minDecimals = 0;  // "0" after the point
+    int maxDecimals = 0;  // "0" and "#" after the point
+    bool thousands = false;
+};
+
+// The sections of a picture, split at ";" outside quotes.
+QStringList pictureSections(const QString& picture)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : picture) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            cur += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            cur += c;
+        } else if (c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+Picture parsePicture(const QString& section)
+{
+    Picture p;
+    bool afterPoint = false;
+    bool zeroSeen = false;
+    QString literal;
+    QChar quote;
+    auto startNumber = [&] {
+        if (!p.hasDigits) {
+            p.prefix = literal;
+            literal.clear();
+            p.hasDigits = true;
+        }
+    };
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            else literal += c;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\'') {
+            quote = c;
+        } else if (u == '0' || u == '#') {
+            startNumber();
+            if (afterPoint) {
+                ++p.maxDecimals;
+                if (u == '0') p.minDecimals = p.maxDecimals;
+            } else {
+                if (u == '0') zeroSeen = true;
+                if (zeroSeen) ++p.intZeros;
+            }
+        } else if (u == '.' && !afterPoint) {
+            startNumber();
+            afterPoint = true;
+        } else if (u == ',' && !afterPoint && p.hasDigits && literal.isEmpty()) {
+            p.thousands = true;
+        } else {
+            literal += c;
+        }
+    }
+    if (p.hasDigits) p.suffix = literal;
+    else p.prefix = literal;
+    return p;
+}
+
+QString render(const Picture& p, const Decimal& d)
+{
+    if (!p.hasDigits) return p.prefix;
+    QString ip = intPart(d);
+    while (ip.size() < p.intZeros) ip.prepend(QLatin1Char('0'));
+    QString fp = fracPart(d, p.maxDecimals);
+    while (fp.size() > p.minDecimals && fp.endsWith(QLatin1Char('0'))) fp.chop(1);
+    QString s = p.prefix + (p.thousands ? groupThousands(ip) : ip);
+    if (!fp.isEmpty()) s += QLatin1Char('.') + fp;
+    return s + p.suffix;
+}
+
+}  // namespace
+
+namespace {
+
+// A picture split into its sections and parsed.
+struct ParsedPicture {
+    QString text;
+    int sections = 0;
+    Picture section[3];
+    bool given[3] = {};  // the section's text is not empty
+};
+
+// The last picture used on this thread: grids and reports print column after
+// column of amounts in one picture.
+const ParsedPicture& parsed(const QString& picture)
+{
+    thread_local ParsedPicture last;
+    if (last.sections > 0 && last.text == picture) return last;
+    const QStringList secs = pictureSections(picture);
+    last.text = picture;
+    last.sections = static_cast<int>(std::min<qsizetype>(secs.size(), 3));
+    for (int i = 0; i < last.sections; ++i) {
+        last.section[i] = parsePicture(secs.at(i));
+        last.given[i] = !secs.at(i).isEmpty();
+    }
+    return last;
+}
+
+}  // namespace
+
+QString formatPicture(const QString& picture, double value)
+{
+    if (!std::isfinite(value)) return specialText(value);
+    if (picture.isEmpty()) return formatGeneral(value, 15);
+    const ParsedPicture& p = parsed(picture);
+    const Picture& positive = p.section[0];
+    Decimal d = roundedDecimal(value, positive.maxDecimals);
+    if (d.count == 0) {
+        if (p.sections > 2 && p.given[2]) return render(p.section[2], d);
+        return render(positive, d);
+    }
+    if (value < 0) {
+        if (p.sections > 1 && p.given[1]) {
+            const Picture& neg = p.section[1];
+            if (neg.maxDecimals != positive.maxDecimals) d = roundedDecimal(value, neg.maxDecimals);
+            return render(neg, d);
+        }
+        return QLatin1Char('-') + render(positive, d);
+    }
+    return render(positive, d);
+}
+
+QString formatFixed(double value, int digits, bool thousands, int precision)
+{
+    if (!std::isfinite(value)) return specialText(value);
+    digits = std::max(digits, 0);
+    precision = std::max(precision, 1);
+    Decimal d = decimalOf(value);
+    if (d.count > 0 && static_cast<long long>(d.exponent) + digits > precision) {
+        roundSignificant(d, precision);
+        roundPlaces(d, digits);
+    } else {
+        d = roundedDecimal(value, digits);
+    }
+    if (d.count > 0 && d.exponent > precision) return formatGeneral(value, precision);
+    QString s;
+    if (d.negative && d.count > 0) s += QLatin1Char('-');
+    QString ip = intPart(d);
+    if (ip.isEmpty()) ip = QStringLiteral("0");
+    s += thousands ? groupThousands(ip) : ip;
+    if (digits > 0) s += QLatin1Char('.') + fracPart(d, digits);
+    return s;
+}
+
+QString formatGeneral(double value, int precision, int expDigits)
+{
+    if (!std::isfinite(value)) return specialText(value);
+    Decimal d = decimalOf(value);
+    roundSignificant(d, std::max(precision, 1));
+    if (d.count == 0) return QStringLiteral("0");
+    if (d.exponent > precision || d.exponent < -4) return scientific(d, 1, false, expDigits);
+    QString s;
+    if (d.negative) s += QLatin1Char('-');
+    const QString ip = intPart(d);
+    s += ip.isEmpty() ? QStringLiteral("0") : ip;
+    const int fracDigits = d.count - d.exponent;
+    if (fracDigits > 0) s += QLatin1Char('.') + fracPart(d, fracDigits);
+    return s;
+}
+
+QString formatExponent(double value, int precision, int expDigits)
+{
+    if (!std::isfinite(value)) return specialText(value);
+    Decimal d = decimalOf(value);
+    roundSignificant(d, std::max(precision, 1));
+    return scientific(d, precision, true, expDigits);
+}
+
+QString amountPicture(int decimals)
+{
+    if (decimals < 0 || decimals > 3) decimals = 4;
+    const QString one = decimals == 0 ? QStringLiteral("#,0") : QStringLiteral("#,0.") + QString(decimals, QLatin1Char('0'));
+    return one + QStringLiteral(";-") + one;
+}
+
+QString amountEditPicture(int decimals)
+{
+    return amountPicture(decimals).remove(QLatin1Char(','));
+}
+
+// ================================================================ SQL
+
+namespace {
 
 struct SumState {
-    __int128 exact = 0;       // in ten-thousandths
-    long double plain = 0.0L; // for values that are not 4-decimal amounts
+    __int128 exact = 0;        // in ten-thousandths
+    long double plain = 0.0L;  // for sums that hold a value that is not an amount
     std::int64_t count = 0;
+    std::int64_t inexact = 0;  // values in the frame that are not amounts
     bool anyReal = false;
-    bool inexact = false;
 };
 
 void addValue(SumState* s, sqlite3_value* v, int sign)
 {
-    int type = sqlite3_value_numeric_type(v);
+    const int type = sqlite3_value_numeric_type(v);
     if (type == SQLITE_NULL) return;
     s->count += sign;
     if (type == SQLITE_INTEGER) {
         const std::int64_t i = sqlite3_value_int64(v);
-        s->exact += static_cast<__int128>(i) * kScale * sign;
+        s->exact += static_cast<__int128>(i) * 10000 * sign;
         s->plain += static_cast<long double>(i) * sign;
         return;
     }
@@ -39,16 +479,13 @@ void addValue(SumState* s, sqlite3_value* v, int sign)
     const double d = (type == SQLITE_FLOAT) ? sqlite3_value_double(v) : 0.0;
     s->anyReal = true;
     s->plain += static_cast<long double>(d) * sign;
-    const double scaled = d * static_cast<double>(kScale);
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15) {
-        s->inexact = true;
-        return;
+    std::int64_t units = 0;
+    const Decimal dec = decimalOf(d);
+    if (std::isfinite(d) && isUnitAmount(dec) && unitsOf(dec, &units)) {
+        s->exact += static_cast<__int128>(units) * sign;
+    } else {
+        s->inexact += sign;
     }
-    const double r = std::nearbyint(scaled);
-    if (std::fabs(scaled - r) > 1e-6 * std::max(1.0, std::fabs(scaled))) {
-        s->inexact = true;
-    }
-    s->exact += static_cast<__int128>(static_cast<std::int64_t>(r)) * sign;
 }
 
 void step(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -72,7 +509,7 @@ void result(sqlite3_context* ctx, bool isTotal)
         return;
     }
     if (!s->anyReal && !isTotal) {
-        const __int128 whole = s->exact / kScale;
+        const __int128 whole = s->exact / 10000;
         if (whole > std::numeric_limits<std::int64_t>::max() || whole < std::numeric_limits<std::int64_t>::min()) {
             sqlite3_result_error(ctx, "integer overflow", -1);
             return;
@@ -80,18 +517,12 @@ void result(sqlite3_context* ctx, bool isTotal)
         sqlite3_result_int64(ctx, static_cast<std::int64_t>(whole));
         return;
     }
-    if (s->inexact) {
+    if (s->inexact != 0 || s->exact > std::numeric_limits<std::int64_t>::max() ||
+        s->exact < std::numeric_limits<std::int64_t>::min()) {
         sqlite3_result_double(ctx, static_cast<double>(s->plain));
         return;
     }
-    // The double nearest to the exact decimal.
-    const __int128 e = s->exact;
-    const bool neg = e < 0;
-    const unsigned __int128 a = neg ? static_cast<unsigned __int128>(-e) : static_cast<unsigned __int128>(e);
-    const unsigned __int128 ip = a / kScale;
-    const unsigned frac = static_cast<unsigned>(a % kScale);
-    double v = static_cast<double>(ip) + static_cast<double>(frac) / static_cast<double>(kScale);
-    sqlite3_result_double(ctx, neg ? -v : v);
+    sqlite3_result_double(ctx, unitsToDouble(static_cast<std::int64_t>(s->exact)));
 }
 
 void sumFinal(sqlite3_context* ctx) { result(ctx, false); }
@@ -117,46 +548,6 @@ void bcdroundFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 }  // namespace
-
-double bcdRound(double value, int decimals)
-{
-    if (!std::isfinite(value)) return value;
-    if (decimals < 0) decimals = 0;
-    if (decimals > 8) decimals = 8;
-    const double scaled = value * kPow10[decimals];
-    if (std::fabs(scaled) >= 9.0e15) return value;
-    // Already a value of at most `decimals` places (within a few units of the
-    // last binary digit): the common case when amounts are written back.
-    const double nearest = std::nearbyint(scaled);
-    if (std::fabs(scaled - nearest) <= std::fabs(scaled) * 5e-16) {
-        const double r = nearest / kPow10[decimals];
-        return r == 0.0 ? 0.0 : r;
-    }
-    // Otherwise round the decimal the value was written as: its first 15
-    // significant digits, as the value is shown and typed. 1.005 is stored
-    // as 1.00499999999999989..., but reads "1.00500000000000" and goes up.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: d.dddddddddddddde[+-]XX
-    int digits[15];
-    for (int i = 0, j = 0; i < 16; ++i) {
-        if (buf[i] == '.') continue;
-        digits[j++] = buf[i] - '0';
-    }
-    const int exponent = std::atoi(buf + 17);
-    const int keep = exponent + 1 + decimals;  // significant digits left of the cut
-    double magnitude = 0.0;
-    if (keep >= 15) {
-        magnitude = std::strtod(buf, nullptr);
-    } else if (keep >= 0) {
-        std::int64_t n = 0;
-        for (int i = 0; i < keep; ++i) n = n * 10 + digits[i];
-        if (digits[keep] >= 5) ++n;
-        magnitude = static_cast<double>(n) / kPow10[decimals];
-    }
-    const double r = value < 0 ? -magnitude : magnitude;
-    return r == 0.0 ? 0.0 : r;
-}
 
 void registerDecimalFunctions(sqlite3* db)
 {

@@ -141,9 +141,10 @@ TEST(RoundDecimals, OtherDecimals)
     const RoundCase cases[] = {
         {5, 1.234565, 1.23457}, {0, 9.5, 10},   {1, 0.15, 0.2},  {1, 0.25, 0.3},
         {1, 0.24, 0.2},         {0, 0.5, 1},    {0, 0.4, 0},     {0, -9.5, -10},
-        {4, 1.23456, 1.2346},   {0, 0.45, 1},   // the lift: 0.45 reads 0.5 first
-        {0, 9.45, 9},           // 9.45 is stored as 9.4499..., which does not lift
-        {-1, 9.5, 10},          {3, 2.0005, 2.001}, {0, 0.0, 0}, {1, -0.15, -0.1},
+        {4, 1.23456, 1.2346},   {0, 0.45, 0},   // one rounding of the decimal, no double rounding
+        {0, 0.46, 0},           {0, 9.45, 9},   {0, 0.49995, 1},  // 0.5000 in ten-thousandths
+        {-1, 9.5, 10},          {3, 2.0005, 2.001}, {0, 0.0, 0}, {1, -0.15, -0.2},  // halves away from zero
+        {5, 1.2345649, 1.23456},
     };
     for (const RoundCase& c : cases) {
         EXPECT_DOUBLE_EQ(RoundDecimals(c.decimals, c.value), c.expected)
@@ -292,7 +293,8 @@ TEST(FloatToStrF, FixedNumberGeneralExponent)
         {1000000.1, FloatFormat::Fixed, 12, 2, "1000000.10"},
         {123456789012.345, FloatFormat::Fixed, 12, 2, "123456789012.00"},
         {1234567890123.45, FloatFormat::Fixed, 12, 2, "1.23456789012E12"},
-        {1.234565, FloatFormat::Fixed, 15, 5, "1.23456"},  // stored as 1.2345649...; no lift here
+        {1.234565, FloatFormat::Fixed, 15, 5, "1.23457"},  // as RoundDecimals(5, 1.234565)
+        {0.015, FloatFormat::Fixed, 15, 2, "0.02"},
         {2.5, FloatFormat::Fixed, 15, 0, "3"},
         // Thousands separators, P significant digits (the statement amount texts).
         {1234567.891, FloatFormat::Number, 13, 2, "1,234,567.89"},

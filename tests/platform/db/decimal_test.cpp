@@ -1,0 +1,76 @@
+// The money module at its edges: magnitudes beyond the Currency range, the
+// ten-thousandths of the exact sums, and running sums over amounts.
+
+#include "platform/db/database.h"
+#include "platform/db/decimal.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using testsupport::TempFolder;
+
+namespace {
+
+TEST(Money, RoundingHasNoRangeLimitAndLeavesRoundedValuesAlone)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(db::roundAmount(1e20, 2), 1e20);
+    EXPECT_EQ(db::roundAmount(-1.5e300, 4), -1.5e300);
+    EXPECT_EQ(db::roundAmount(inf, 2), inf);
+    EXPECT_TRUE(std::isnan(db::roundAmount(std::nan(""), 2)));
+    EXPECT_EQ(db::roundAmount(5e-324, 4), 0.0);
+    EXPECT_FALSE(std::signbit(db::roundAmount(-0.00004, 4)));
+    EXPECT_EQ(db::roundAmount(99.995, 2), 100.0);
+    EXPECT_EQ(db::roundAmount(-0.99995, 0), -1.0);  // 1.0000 in ten-thousandths
+    // A stored figure rounds to itself, so the write rules of SQL leave it be.
+    for (int k = -30000; k <= 30000; k += 7) {
+        const double once = db::roundAmount(k * 0.0137, 2);
+        EXPECT_EQ(db::roundAmount(once, 2), once) << k;
+    }
+}
+
+TEST(Money, TenThousandthsWithinTheCurrencyRange)
+{
+    std::int64_t units = 0;
+    ASSERT_TRUE(db::amountUnits(922337203685477.0, &units));
+    EXPECT_EQ(units, 9223372036854770000);
+    ASSERT_TRUE(db::amountUnits(-2.675, &units));
+    EXPECT_EQ(units, -26750);
+    ASSERT_TRUE(db::amountUnits(0.00005, &units));
+    EXPECT_EQ(units, 1);
+    EXPECT_FALSE(db::amountUnits(1e15, &units));
+    EXPECT_FALSE(db::amountUnits(-1e15, &units));
+    EXPECT_FALSE(db::amountUnits(std::nan(""), &units));
+    EXPECT_EQ(db::unitsToDouble(std::numeric_limits<std::int64_t>::max()), 922337203685477.5807);
+    EXPECT_EQ(db::unitsToDouble(-26750), -2.675);
+    EXPECT_TRUE(db::isUnitAmount(0.1 + 0.2));
+    EXPECT_TRUE(db::isUnitAmount(67579.524999999907));  // a computed 67579.525
+    EXPECT_TRUE(db::isUnitAmount(-1234567.8912));
+    EXPECT_FALSE(db::isUnitAmount(1.0 / 3));
+    EXPECT_FALSE(db::isUnitAmount(0.00001));
+}
+
+// A value that is not an amount makes the sum of its window a plain one only
+// while it is inside the window.
+TEST(Money, RunningSumsAreExactAgainOnceAFractionLeavesTheWindow)
+{
+    TempFolder tmp;
+    db::Session::closeAll();
+    auto conn = db::Connection::forFolder(tmp.path());
+    const db::Result r = conn->select(QStringLiteral(
+        "with v(n, x) as (values (1, 1.0/3), (2, 0.1), (3, 0.2), (4, -0.3), (5, 0.7)) "
+        "select sum(x) over (order by n rows between 2 preceding and current row), "
+        "total(x) over (order by n rows between 2 preceding and current row) from v order by n"));
+    ASSERT_EQ(r.rows.size(), 5);
+    EXPECT_NEAR(r.rows[1][0].toDouble(), 0.1 + 1.0 / 3, 1e-15);
+    EXPECT_EQ(r.rows[3][0].toDouble(), 0.0);  // 0.1 + 0.2 - 0.3
+    EXPECT_EQ(r.rows[3][1].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[4][0].toDouble(), 0.6);  // 0.2 - 0.3 + 0.7
+    db::Session::closeAll();
+}
+
+}  // namespace
