@@ -9,3 +9,7 @@
 #include "services/passwords.h"
 #include "services/scratchtables.h"
 #include "services/sqlrunners.h"
+#include "services/companyfolder.h"
+#include "services/tablerepair.h"
+#include "services/tableupgrade.h"
+#include "services/validation.h"
