@@ -135,6 +135,7 @@ TEST_F(CompanyFolderTest, CopyingMovesAnExistingTargetAsideAndSkipsScratchFiles)
     touch(target + QStringLiteral("/old.txt"));
     QDir().mkdir(target + QStringLiteral(".o01"));
 
+    QDir::setCurrent(DataDir);  // the program runs in its company folder
     EXPECT_TRUE(SetUpCompanyFolder(0, {}, true, false, source, target, CompanyCopyModule));
     EXPECT_EQ(prompter_.messages(), QStringList({"File copying completed successfully"}));
     EXPECT_TRUE(QFile::exists(target + QStringLiteral(".o02/old.txt")));
