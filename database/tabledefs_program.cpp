@@ -30,6 +30,8 @@ QVector<db::TableDef> ProgramTableDefs()
                   field("defcompany", "Boolean", "False"),
                   field("hide", "Boolean", "False"),
                   field("error", "Boolean", "False"),
+                  // The company's name in full, read by the company list.
+                  field("conamex", "String(200)"),
               },
               {
                   primaryIndex("RecordID"),
@@ -44,6 +46,7 @@ QVector<db::TableDef> ProgramTableDefs()
                   field("record", "AutoInc"),
                   field("coname", "String(200)"),
                   field("defcompany", "Boolean", "False"),
+                  field("conamex", "String(100)"),
               },
               {
                   primaryIndex("RecordID"),

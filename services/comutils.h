@@ -2,12 +2,13 @@
 // ComUtils: the data services that the rest of the program calls, as free
 // functions, gathered from their topic headers.
 
+#include "core/gltypes.h"
 #include "services/arap_posting.h"
 #include "services/asset_ledger.h"
+#include "services/companyfolder.h"
 #include "services/defaultrows.h"
-#include "services/gl_posting.h"
-#include "core/gltypes.h"
 #include "services/formats.h"
+#include "services/gl_posting.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/modulerights.h"
@@ -19,3 +20,6 @@
 #include "services/sqlrunners.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
+#include "services/tablerepair.h"
+#include "services/tableupgrade.h"
+#include "services/validation.h"

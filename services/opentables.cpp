@@ -148,19 +148,6 @@ const QVector<Step>& steps()
     return list;
 }
 
-// Every name a cursor answers to: the tokens above, the cursors' table
-// names and their component names without "tbl".
-bool isTableName(TdtaMod& m, const QString& token)
-{
-    for (const Step& s : steps()) {
-        if (s.token == token) return true;
-    }
-    for (const TdtaMod::Entry& e : m.Tables()) {
-        if (e.tableName == token || e.name.mid(3).toLower() == token) return true;
-    }
-    return false;
-}
-
 // The default rows of one table are written together or not at all: a start
 // that fails half way leaves the table empty, so the next start writes them
 // all (a table with some rows gets no defaults).
@@ -270,6 +257,20 @@ void openQuery(const QString& token)
 
 }  // namespace
 
+bool IsOpenTablesName(const QString& Name)
+{
+    if (Name == QLatin1String("all")) return true;
+    for (const Step& s : steps()) {
+        if (s.token == Name) return true;
+    }
+    return false;
+}
+
+bool IsOpenQueriesName(const QString& Name)
+{
+    return queryTokens().contains(Name);
+}
+
 bool OpenTables(const QString& Names, bool Active, bool ShowProgress)
 {
     StatusKeeper status;
@@ -279,14 +280,8 @@ bool OpenTables(const QString& Names, bool Active, bool ShowProgress)
         text.remove(QLatin1Char(' '));
         text.replace(QLatin1Char(','), QLatin1Char('_'));
         text = QLatin1Char('_') + text + QLatin1Char('_');
+        // Names of no entry below (and "ALL" in capitals) select nothing.
         const bool all = text == QLatin1String("_all_");
-        if (!all) {
-            for (const QString& token : text.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
-                if (!isTableName(m, token)) {
-                    throw db::Error(db::ErrNoTable, QStringLiteral("No table is named \"%1\"").arg(token));
-                }
-            }
-        }
         Run run{m};
         for (const Step& step : steps()) {
             if (all || text.contains(QLatin1Char('_') + step.token + QLatin1Char('_'))) {
@@ -311,10 +306,8 @@ bool OpenTables(const QString& Names, bool Active, bool ShowProgress)
 bool OpenQueries(const QString& Names, bool Active)
 {
     try {
+        // Names of no query below select nothing.
         const QString text = QLatin1Char('_') + Names + QLatin1Char('_');
-        for (const QString& token : Names.split(QLatin1Char('_'), Qt::SkipEmptyParts)) {
-            if (!queryTokens().contains(token)) return false;
-        }
         for (const QString& token : queryTokens()) {
             if (!text.contains(QLatin1Char('_') + token + QLatin1Char('_'))) continue;
             if (Active) {

@@ -27,18 +27,22 @@ extern std::function<void(const QString& Text)> SetMainStatusTextHook;
 // name + "...") goes into the status panel, whose text is put back at the
 // end. Any error shows "One or more tables could not opened. Please contact
 // technical support." and gives false; the tables handled before stay as
-// they are. A name that no cursor bears gives the same message and false
-// before anything is opened or closed.
+// they are. A name of no entry (and "all" in capitals) selects nothing and
+// is passed over, so that the other names of the list still open.
 bool OpenTables(const QString& Names, bool Active, bool ShowProgress = false);
 
 // Opens (Active) or closes the shared queries named in Names, separated by
 // "_". The program-folder lists colist, conames and cosele are read from
 // ProgramDir; "userlist" lists the users but the current one; empty tables
 // of some queries get their default rows. A batch-bound document query whose
-// batch range the caller left unset shows every batch (1 to 99999). False,
-// without a message, after any error or for a name that is not one of the
-// queries' names (then before anything is opened or closed).
+// batch range the caller left unset shows every batch (1 to 99999). A name
+// of no query is passed over. False, without a message, after any error.
 bool OpenQueries(const QString& Names, bool Active);
+
+// Whether OpenTables / OpenQueries handle a name ("all" included for
+// OpenTables): the program's own lists name nothing else.
+bool IsOpenTablesName(const QString& Name);
+bool IsOpenQueriesName(const QString& Name);
 
 // Opens a closed cursor (with ShowProgress "Opening " + its name + "..." in
 // the status panel) and sets its index; leaves an open one as it is. Closes

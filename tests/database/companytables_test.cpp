@@ -448,7 +448,7 @@ TEST_F(CompanyTables, EveryDefaultReachesANewRow)
             }
         }
     }
-    EXPECT_EQ(checked, 2631 - 128);  // every field but the 128 record fields
+    EXPECT_EQ(checked, 2633 - 128);  // every field but the 128 record fields
 }
 
 TEST_F(CompanyTables, OrderKeysAreTextAndUnique)

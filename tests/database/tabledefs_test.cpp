@@ -218,8 +218,8 @@ const TableCount kTableCounts[] = {
     {"stokadj2", 14, 4},
     {"stokrct", 13, 4},
     {"stokrct2", 8, 4},
-    {"colist", 11, 6},
-    {"conames", 3, 2},
+    {"colist", 12, 6},
+    {"conames", 4, 2},
     {"cosele", 2, 3},
     {"mnmodcod", 7, 6},
     {"mnpsmain", 8, 3},
@@ -379,7 +379,7 @@ TEST(CompanyTableDefs, HoldsThe132TablesInListOrder)
         EXPECT_NO_THROW(db::validateTableDef(defs[i]));
         total += defs[i].fields.size();
     }
-    EXPECT_EQ(total, 2631);
+    EXPECT_EQ(total, 2633);
     EXPECT_EQ(defs.first().name, QStringLiteral("prefer"));
     EXPECT_EQ(defs.last().name, QStringLiteral("xsecomp"));
 }

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFailed = QStringLiteral("One or more tables could not opened. Please contact technical support.");
@@ -223,25 +225,30 @@ TEST_F(OpenTablesTest, NamesSelectWholeTokensInTheirOwnOrderWithProgress)
     SetMainStatusTextHook = nullptr;
 }
 
-TEST_F(OpenTablesTest, UnknownNamesFailBeforeAnythingIsOpened)
+// Names of no table, and "ALL" in capitals, are passed over: the other names
+// of the list still open, and nothing is reported.
+TEST_F(OpenTablesTest, UnknownNamesArePassedOver)
 {
     struct Case {
         const char* names;
         bool active;
+        QStringList open;  // afterwards, besides tblArship
     };
-    for (const Case& c : {Case{"prefer,nosuch", true}, Case{"ALL", true}, Case{"Prefer", true},
-                          Case{"all,prefer", true}, Case{"prefer,,nosuch", false}}) {
+    for (const Case& c : {Case{"prefer,nosuch", true, {"tblPrefer"}}, Case{"ALL", true, {}}, Case{"Prefer", true, {}},
+                          Case{"nosuch, glac", true, {"tblGlac", "tblGlacref"}}, Case{"prefer,,nosuch", false, {}}}) {
         SCOPED_TRACE(c.names);
         prompter_.clear();
+        dtaMod->CloseAll();
         ASSERT_TRUE(OpenTables(QStringLiteral("arship"), true));
-        const bool ok = OpenTables(QString::fromLatin1(c.names), c.active);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(prompter_.messages(), QStringList({kFailed}));
-        ASSERT_EQ(prompter_.records().size(), 1);
-        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Error);
-        EXPECT_EQ(openCursors(), QStringList({"tblArship"}));  // nothing opened, nothing closed
+        EXPECT_TRUE(OpenTables(QString::fromLatin1(c.names), c.active));
+        EXPECT_TRUE(prompter_.messages().isEmpty());
+        QStringList expected = c.open;
+        expected << QStringLiteral("tblArship");
+        std::sort(expected.begin(), expected.end());
+        QStringList open = openCursors();
+        std::sort(open.begin(), open.end());
+        EXPECT_EQ(open, expected);
     }
-    EXPECT_EQ(count("prefer"), 0);  // no default rows either
 }
 
 TEST_F(OpenTablesTest, FailureMidwayReportsOnceAndKeepsEarlierTables)
@@ -418,9 +425,13 @@ TEST_F(OpenTablesTest, TaxCodeCorrectionsChangeNothingTheSecondTime)
 TEST_F(OpenTablesTest, QueriesByName)
 {
     // Tokens are separated by "_" only.
-    EXPECT_FALSE(OpenQueries(QStringLiteral("prefer,glac"), true));
-    EXPECT_FALSE(OpenQueries(QStringLiteral("prefer_nosuch"), true));
+    EXPECT_TRUE(OpenQueries(QStringLiteral("prefer,glac"), true));
     EXPECT_FALSE(dtaQry3->qryPrefer.active());
+    EXPECT_FALSE(dtaQry3->qryGlac.active());
+    // A name of no query is passed over.
+    EXPECT_TRUE(OpenQueries(QStringLiteral("prefer_nosuch_ALL"), true));
+    EXPECT_TRUE(dtaQry3->qryPrefer.active());
+    EXPECT_TRUE(OpenQueries(QStringLiteral("prefer"), false));
     EXPECT_TRUE(prompter_.messages().isEmpty());
 
     ASSERT_TRUE(OpenQueries(QStringLiteral("ardata_apdata_indcode_stokcat_stokdat_cosele_sales"), true));

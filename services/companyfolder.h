@@ -1,0 +1,59 @@
+#pragma once
+// Company folders: verification (missing tables created, the structure
+// upgraded when "version.chk" is missing or names another version, every
+// table opened once) and the set-up behind the company list's select, add,
+// add-as-a-copy and verify actions.
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+// Module codes of the company-list actions (the mode of SetUpCompanyFolder).
+constexpr int CompanySelectModule = 5000020;
+constexpr int CompanyAddModule = 5000025;
+constexpr int CompanyCopyModule = 5000030;
+constexpr int CompanyVerifyModule = 5000035;
+
+// Brings the folder of Database up to date: the module catalogue copy is
+// made again, missing company and reference tables are created, and when
+// the folder's "version.chk" does not hold ProgramVersion the tables are
+// checked and upgraded (CheckTableIntegrity, forced) and the marker is
+// written; then every table is opened once with its default rows and closed
+// again. "MyData" points at the folder meanwhile and goes back to its own
+// folder afterwards, also after an error. While the company list's verify
+// action runs (Settings slot 36 "verifycompany") its status panel and gauge
+// follow the steps. An upgrade error reaches the caller, the marker then not
+// written. Database is disconnected at the end. Always true.
+bool VerifyCompanyFolder(db::Database& Database);
+
+// The window that runs SetUpCompanyFolder: its controls are disabled while
+// the work runs (the window, its extra button and its cancel button), its
+// status panel and gauge follow the steps, and it is repainted at the end
+// when asked. Any of them may be left unset.
+struct CompanyFolderUi {
+    std::function<void(bool Enabled)> enable;
+    std::function<void(const QString& Text)> status;
+    std::function<void(int Percent)> gauge;
+    std::function<void()> repaint;
+};
+
+// Prepares TargetDir for the company-list action ModuleCode: creates the
+// folder when needed; for a copy (CompanyCopyModule) moves an existing
+// TargetDir aside to TargetDir + ".o01" ... ".o10" (the first free name) and
+// copies SourceDir's tables, report templates and images into it, the
+// workstations' scratch tables left behind; for the other actions verifies
+// the folder (VerifyCompanyFolder on "MyTempData", which is left pointing
+// at TargetDir) and, for add and verify, copies the report templates of the
+// current company folder that TargetDir lacks. Refused, with a warning for
+// add, copy and verify when ShowMessages, when TargetDir is the current
+// company folder. With ShowMessages the end is reported ("File copying
+// completed successfully", "File verification did not complete", ...). A
+// copy that fails removes its company entry CoRecNo from the program
+// folder's company list and the new folder again. True when the work
+// completed. An upgrade error reaches the caller.
+bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessages, bool Repaint,
+                        const QString& SourceDir, const QString& TargetDir, int ModuleCode);
