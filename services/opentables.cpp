@@ -361,3 +361,8 @@ void OpenQueryList(const QStringList& Names, bool Active)
     }
     if (text.size() > 1) OpenQueries(text, Active);
 }
+
+const QStringList& OpenQueryNames()
+{
+    return queryTokens();
+}

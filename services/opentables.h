@@ -40,6 +40,10 @@ bool OpenTables(const QString& Names, bool Active, bool ShowProgress = false);
 // queries' names (then before anything is opened or closed).
 bool OpenQueries(const QString& Names, bool Active);
 
+// The names OpenQueries accepts, in the order it handles them: a query of
+// TdtaQry3 named "qry" + the name, and "userlist".
+const QStringList& OpenQueryNames();
+
 // Opens a closed cursor (with ShowProgress "Opening " + its name + "..." in
 // the status panel) and sets its index; leaves an open one as it is. Closes
 // it when Active is false. Errors reach the caller.
