@@ -54,8 +54,8 @@ double ParseAmount(const QString& S);
 
 // A typed whole number: trimmed, cut at the first ".", 0 when a letter A-Z/a-z
 // remains, "" or "-" read as "0", every "," removed, then read as a 32-bit
-// decimal integer (a "$"-prefixed hexadecimal number is read too, as the
-// original platform did). Anything unreadable or out of range gives 0.
+// decimal integer (a "$"-prefixed hexadecimal number is read too). Anything
+// unreadable or out of range gives 0.
 int ParseInteger(const QString& S);
 
 // A / B, and 0 when B = 0.
@@ -71,8 +71,8 @@ double RatioOrOne(double A, double B);
 // nearest double to that whole number of cents. Other decimals follow the
 // lift-and-round rule (0.15 -> 0.2 with 1 decimal). A negative Decimals
 // counts as 0. A value outside the Currency range (magnitude about 9.2e14 and
-// more), infinity or NaN throws std::overflow_error, like the original
-// platform's Currency conversion error.
+// more), infinity or NaN throws std::overflow_error: an amount that large is
+// a fault, never a figure to store.
 double RoundDecimals(int Decimals, double Value);
 // The signature the other subsystems call. Every caller passes
 // Bankers False, which is RoundDecimals(Decimals, Value). Bankers True (no
@@ -100,8 +100,8 @@ int RandomNumber();
 QString RandomDottedString();
 
 // ---------------------------------------------------------------------------
-// Number formats of the original platform that the program relies on. The decimal
-// point is "." and the thousands separator "," whatever the system locale.
+// Number formats the program relies on. The decimal point is "." and the
+// thousands separator "," whatever the system locale.
 // Digits are taken from the value's exact binary expansion, cut to 18
 // significant digits (the x87 reading) and then rounded half up at the
 // requested place.
@@ -304,10 +304,11 @@ bool FileExistsUnquoted(const QString& Name);
 // True when the file exists or can be created (it is then deleted again).
 bool IsFileCreatable(const QString& FileName);
 // Deletes every file in Dir matching Mask ("*" and "?" wildcards, "*.*" every
-// file, letter case ignored as on the original platform), hidden and
-// read-only files included (sys::deleteByMask). With Recursive the same runs
-// in every sub-folder whose name does not start with ".", and each such
-// sub-folder is then removed when it is empty. Never reports anything.
+// file, letter case ignored, since the program's files are named in any
+// case), hidden and read-only files included (sys::deleteByMask). With
+// Recursive the same runs in every sub-folder whose name does not start with
+// ".", and each such sub-folder is then removed when it is empty. Never
+// reports anything.
 void DeleteFilesInDir(const QString& Dir, const QString& Mask, bool Recursive);
 // Deletes the folder with its contents; True when it no longer exists (also
 // when it never existed).

@@ -1,5 +1,5 @@
 // Value selectors, number reading, the rounding rules, random numbers; and the
-// number formats of the original platform that the program relies on.
+// number formats the program relies on.
 
 #include "core/utils.h"
 
