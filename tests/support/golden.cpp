@@ -31,7 +31,9 @@ QString difference(const QStringList& expected, const QStringList& actual, int l
     const qsizetype n = expected.size() - head - tail;
     const qsizetype m = actual.size() - head - tail;
     QStringList out;
-    const auto removed = [&](qsizetype i) { out << QStringLiteral("-%1: %2").arg(head + i + 1).arg(expected[head + i]); };
+    const auto removed = [&](qsizetype i) {
+        out << QStringLiteral("-%1: %2").arg(head + i + 1).arg(expected[head + i]);
+    };
     const auto added = [&](qsizetype j) { out << QStringLiteral("+%1: %2").arg(head + j + 1).arg(actual[head + j]); };
     if (n * m > 50'000'000) {
         // Too far apart to pair lines up: the whole middle of both.
