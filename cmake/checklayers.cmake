@@ -1,6 +1,11 @@
 # Fails when a folder includes a header of a folder to its right in the
-# layering platform <- database <- core <- services <- subsystems <- app.
+# layering platform <- database <- core <- services <- subsystems <- app, or
+# when a platform library includes a platform library it may not use: sys is
+# the lowest, crash and db stand on it, ui (the widget kit) stands alone. Each
+# library links exactly the libraries it may use, so an include these rules
+# refuse would also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
+cmake_minimum_required(VERSION 3.25)
 set(LAYERS "platform;database;core;services;masters documents ledger reports maintenance assets;app")
 set(RANK 0)
 set(FAILURES "")
@@ -26,6 +31,23 @@ foreach(LAYER ${LAYERS})
     endforeach()
   endforeach()
 endforeach()
+set(PLATFORM_USES_sys "")
+set(PLATFORM_USES_crash "sys")
+set(PLATFORM_USES_db "sys")
+set(PLATFORM_USES_ui "")
+foreach(P sys crash db ui)
+  file(GLOB_RECURSE FILES "${SOURCE_DIR}/platform/${P}/*.cpp" "${SOURCE_DIR}/platform/${P}/*.h")
+  foreach(FILE ${FILES})
+    file(STRINGS "${FILE}" INCLUDES REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[a-z]+/")
+    foreach(LINE ${INCLUDES})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"platform/([a-z]+)/.*" "\\1" USED "${LINE}")
+      if(NOT USED STREQUAL P AND NOT USED IN_LIST PLATFORM_USES_${P})
+        list(APPEND FAILURES "${FILE}: ${LINE}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(FAILURES)
   string(REPLACE ";" "\n" TEXT "${FAILURES}")
   message(FATAL_ERROR "Includes against the layering:\n${TEXT}")

@@ -54,8 +54,8 @@ double ParseAmount(const QString& S);
 
 // A typed whole number: trimmed, cut at the first ".", 0 when a letter A-Z/a-z
 // remains, "" or "-" read as "0", every "," removed, then read as a 32-bit
-// decimal integer (a "$"-prefixed hexadecimal number is read too, as the
-// original platform did). Anything unreadable or out of range gives 0.
+// decimal integer (a "$"-prefixed hexadecimal number is read too). Anything
+// unreadable or out of range gives 0.
 int ParseInteger(const QString& S);
 
 // A / B, and 0 when B = 0.
@@ -305,10 +305,11 @@ bool FileExistsUnquoted(const QString& Name);
 // True when the file exists or can be created (it is then deleted again).
 bool IsFileCreatable(const QString& FileName);
 // Deletes every file in Dir matching Mask ("*" and "?" wildcards, "*.*" every
-// file, letter case ignored as on the original platform), hidden and
-// read-only files included (sys::deleteByMask). With Recursive the same runs
-// in every sub-folder whose name does not start with ".", and each such
-// sub-folder is then removed when it is empty. Never reports anything.
+// file, letter case ignored, since the program's files are named in any
+// case), hidden and read-only files included (sys::deleteByMask). With
+// Recursive the same runs in every sub-folder whose name does not start with
+// ".", and each such sub-folder is then removed when it is empty. Never
+// reports anything.
 void DeleteFilesInDir(const QString& Dir, const QString& Mask, bool Recursive);
 // Deletes the folder with its contents; True when it no longer exists (also
 // when it never existed).

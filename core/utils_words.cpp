@@ -1,7 +1,7 @@
 // Amounts written out in words, English or Malay (the amount lines
 // of cheques, invoices and vouchers). Intermediate values are computed in
-// extended precision (long double, 64-bit mantissa), as the x87 arithmetic of
-// the original platform did, so the words match its results.
+// extended precision (long double, 64-bit mantissa), so that an amount near a
+// whole number of cents is worded by the cents it prints with.
 
 #include "core/utils.h"
 

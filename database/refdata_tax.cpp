@@ -137,8 +137,8 @@ ReferenceSeed TaxAnalysisSeed()
     seed.fields = QStringList{QStringLiteral("record"), QStringLiteral("type"), QStringLiteral("code"),
                               QStringLiteral("desc"), QStringLiteral("claimable"), QStringLiteral("sortorder"),
                               QStringLiteral("grp"), QStringLiteral("reptype")};
-    // The Parts give 33 as the stored value but also "the next numbered 33";
-    // the highest seed record is 32, so the next row is 33.
+    // The highest seed record is 32: the counter stands there, so that the
+    // next analysis code added is numbered 33.
     seed.lastAutoInc = 32;
     for (const auto& a : kTaxAnalysis) {
         seed.rows.append(QVariantList{a.record, text(a.type), text(a.code), text(a.desc), a.claimable,

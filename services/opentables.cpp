@@ -354,3 +354,8 @@ void OpenQueryList(const QStringList& Names, bool Active)
     }
     if (text.size() > 1) OpenQueries(text, Active);
 }
+
+const QStringList& OpenQueryNames()
+{
+    return queryTokens();
+}

@@ -43,6 +43,9 @@ bool OpenQueries(const QString& Names, bool Active);
 // OpenTables): the program's own lists name nothing else.
 bool IsOpenTablesName(const QString& Name);
 bool IsOpenQueriesName(const QString& Name);
+// The names OpenQueries accepts, in the order it handles them: a query of
+// TdtaQry3 named "qry" + the name, and "userlist".
+const QStringList& OpenQueryNames();
 
 // Opens a closed cursor (with ShowProgress "Opening " + its name + "..." in
 // the status panel) and sets its index; leaves an open one as it is. Closes

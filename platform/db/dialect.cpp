@@ -544,8 +544,8 @@ private:
                 }
                 if (w == QLatin1String("exclusive") && !out.isEmpty() &&
                     (out.last().kind == Token::Quoted || (out.last().kind == Token::Word && !isKeyword(out.last())))) {
-                    // "from t exclusive": the original opens the table
-                    // exclusively; SQLite's locks are per file.
+                    // "from t exclusive" asks for the table alone; SQLite
+                    // locks whole files, so the word is dropped.
                     ++i;
                     continue;
                 }
@@ -561,8 +561,8 @@ private:
         return out;
     }
 
-    // "/" divides as the original divides: into a fraction, also when both
-    // sides are integers (SQLite's 7/2 is 3). "a / b" becomes
+    // "/" divides into a fraction, also when both sides are integers, so
+    // that a quantity halved is never cut to a whole (SQLite's 7/2 is 3). "a / b" becomes
     // "a * 1.0 / b"; "*" and "/" bind alike from the left, so the factor
     // joins the dividend, whatever stands before it.
     static void floatDivision(Tokens& out)
@@ -1096,8 +1096,8 @@ private:
 
     // ------------------------------------------------------------ nulls
 
-    // "x = null" and "x <> null" as the original reads them: IS NULL and IS
-    // NOT NULL. The assignments of an update's set list stay.
+    // "x = null" and "x <> null" ask whether x is empty: IS NULL and IS NOT
+    // NULL (in SQLite both are never true). The assignments of an update's set list stay.
     void nullComparisons(Tokens& out, bool updateSet)
     {
         const QVector<int> d = depths(out);
@@ -1124,8 +1124,8 @@ private:
         out = result;
     }
 
-    // "x = ''": a text never written is null here, where the original reads
-    // it as blank. "x = ''" becomes "(x = '' OR x IS NULL)"; "x <> ''"
+    // "x = ''": a text never written is null, and the program's statements
+    // count it as blank. "x = ''" becomes "(x = '' OR x IS NULL)"; "x <> ''"
     // already leaves nulls out. The assignments of an update's set list stay.
     void emptyTextComparisons(Tokens& out, bool updateSet)
     {
@@ -1190,7 +1190,7 @@ private:
 
     // ------------------------------------------------------------ update from
 
-    // The original's "update t [a] set a.x=b.y from t a left join u b on
+    // The program's "update t [a] set a.x=b.y from t a left join u b on
     // (...) [where ...]": the from clause starts with the target again and
     // joins the tables the new values come from; every target row the from
     // clause yields is updated, also one a left join finds no partner for
@@ -1286,8 +1286,8 @@ private:
 
     // ------------------------------------------------------------ names
 
-    // Words that the original lets stand as names but SQLite reserves (or
-    // would read as its functions): quoted where they are names.
+    // Words the program's statements use as table or field names but SQLite
+    // reserves (or would read as its functions): quoted where they are names.
     void quoteReservedNames(Tokens& t)
     {
         for (int k = 0; k < t.size(); ++k) {

@@ -1,7 +1,6 @@
 #pragma once
 // The program's SQL dialect, rewritten to SQLite's. The program keeps its
-// statements in the dialect of the original engine (text functions with
-// keywords, "top n", "select ... into", "\memory\" tables, tables named by
+// statements in its own dialect (text functions with keywords, "top n", "select ... into", "\memory\" tables, tables named by
 // folder path, DDL with "add if not exists" and "redefine" ...). Every
 // statement goes through rewriteScript() before SQLite prepares it; the
 // rewrite is pure text work on tokens and needs no connection, so that it can

@@ -156,7 +156,8 @@ void dateMinus(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // tochar(x, n): x as text of at most n characters; numbers written with up
-// to 15 significant digits and no trailing ".0", as the original writes them.
+// to 15 significant digits and no trailing ".0", so that a whole amount reads
+// "12", not "12.0", wherever the program joins numbers into texts.
 void toChar(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int n = sqlite3_value_int(argv[1]);

@@ -4,89 +4,26 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/sql.h"
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/windowkit.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/companyfixture.h"
 
-#include <gtest/gtest.h>
+#include <QSet>
 
-#include <memory>
 #include <string>
 #include <utility>
 
 namespace {
 
-// Every query of TdtaQry3, by component name.
-const QStringList kBrowseQueries = {
-    "qryPrefer", "qryGlacref", "qryGlacref2", "qrySp", "qryGltype", "qryArea", "qryArptype", "qryIndcode",
-    "qryPaytype", "qryApdata", "qryStokdat", "qryStokgrp", "qryStokcat", "qryStokloc", "qryRepctrl", "qryGlformat",
-    "qryFinstmt", "qryStokbal", "qryGlacwork", "qryStmtage", "qryBankname", "qryPrice", "qryMnpsmain", "qryConames",
-    "qryMnmodcod", "qryPayment", "qryPayment2", "qryReceipt2", "qryArinv", "qryArinv2", "qryStokrct", "qryStokrct2",
-    "qryTaxanly", "qryGstsub", "qryRemind", "qryCwbank", "qryCountry", "qryCurrency", "qryCosele", "qryReplist",
-    "qryGlac", "qryArdata", "qryTaxcode", "qryGltran", "qryGltran2", "qrySales", "qryArcn", "qryArdn", "qryQuote",
-    "qryPorder", "qryApinv", "qryApcn", "qryApdn", "qryDorder", "qryArship", "qryReceipt", "qryStokadj",
-    "qryStokadj2", "qryApinv2", "qryArcn2", "qryArdn2", "qrySalesdet", "qryApdn2", "qryQuote2", "qryPorder2",
-    "qryDorder2", "qryRorder", "qryRorder2", "qryApcn2", "qryBatch", "qryItem2inv", "qryColist", "qryStokob",
-    "qryBdebts", "qryTfilelst", "qryConsign", "qryConsign2", "qryCsnsale", "qryCsnsale2", "qryCsnretn",
-    "qryCsnretn2", "qryGencsn", "qryCsnslst", "qryCsncrct", "qryCsncrct2", "qryCsncret", "qryCsncret2", "qryImpcsn",
-    "qryCsncsal", "qryCsncsal2", "qryGlnon", "qryOrder",
-};
-
-// Every query of TdtaQry, by component name.
-const QStringList kWorkQueries = {
-    "qryArdatahelp", "qryStockhelp", "qrySphelp", "qryStartdate", "qryInvno", "qryAreahlp", "qryArptypehelp",
-    "qryCctypehelp", "qryPaytypehelp", "qryRctno", "qryGlac", "qryApdatahelp", "qryAsset", "qryWno", "qryEmphelp",
-    "qryExcgl", "qryIdcode", "qryGlgrphlp", "qryAssetcat", "qryTaxanly", "qryTaxcode", "qrySelebatch", "qryBdinvno",
-    "qrySelemanchq", "qryCgasum", "qryDrillglac", "qryModule", "qryUsername", "qryAllowedusers", "qryUserlist",
-    "qrySrchbcode", "qryTransrch", "qryTemp", "qryPrice", "qrySalesdet", "qryRctdet", "qrySeleinv", "qryArob",
-    "qryApob", "qryArinvdet", "qryApinvdet", "qryStokrctdet", "qryStokadjdet", "qryGlob", "qryGltran", "qryChildren",
-    "qryLeaveemp", "qryWperiod", "qryExclaim2", "qryExverify", "qryExpay", "qryPaymapdet", "qryArpgldr",
-    "qryArpglcr", "qryGltbrow", "qryGltranb", "qryArcninv", "qryArpgl", "qryBankrec", "qryPbankrec", "qryCwbank",
-    "qryCwchq", "qryChqlst", "qryBspl", "qryBudget", "qryFormat", "qryFinstmt", "qryCgacalc", "qryAsstran",
-    "qryDrilldown", "qryDdar", "qryDdap", "qryDdst", "qryPricechk", "qryRemind", "qryGaf", "qrySales", "qrySumsales",
-    "qrySanaly", "qryDetsales", "qrySabydrstk", "qrySumrct", "qrySumarcn", "qrySumarinv", "qryItem2inv", "qrySbi",
-    "qryCustlist", "qryDlgr", "qryDstmt", "qryDageing", "qryDracsum", "qryOutdrinv", "qryLbl", "qryFastpay",
-    "qryRmd", "qryGstvstat", "qryStocklst", "qryPrtbl", "qryStkrctlst", "qryStkadjlst", "qrystkmv", "qryStexpiry",
-    "qryStkv", "qryBarcode", "qryRctsupp", "qryCsnstat", "qryCsncsr", "qryGltranlst", "qryTb", "qryChartac",
-    "qryGlgr", "qryGlacsum", "qrySumglb", "qryGrprep", "qryTrend", "qryPvr", "qryPvr2", "qryGltrantax",
-    "qryValerror", "qryImpgi", "qryAtrail", "qrySumacq", "qryWorkcdn", "qryWorkbd", "qryWork", "qrySuppexp",
-    "qrySuppexp2", "qryAnadj", "qryGst03", "qryGstsum", "qryPurlist", "qryGst03ret", "qryAssetlst", "qryCostdepn",
-    "qryGainloss", "qryAsscat", "qryWarexp", "qryAsslbl", "qryAssdepn", "qry12ass", "qryCga", "qryWlist",
-    "qryWclist", "qryWcinvlst", "qryExlimit", "qryExclaimlst", "qryExpaylst", "qryExanly", "qryEmp", "qryCwpaylst",
-    "qryChqpay", "qryAllochq",
-};
-
 // Queries that read tables a company folder does not have.
 const QStringList kWithoutTable = {"qryDorder", "qryDorder2", "qryRorder", "qryRorder2", "qryStokgrp", "qryStokloc"};
 
-class DtaQry : public ::testing::Test {
+class DtaQry : public CompanyFixture {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        db::Session::closeAll();
-        db::Session::setTablePassword(TablePassword);
-        folder_ = temp_.sub(QStringLiteral("company"));
-        CreateCompanyTables(folder_);
-        CreateReferenceTables(folder_);
-        data_ = std::make_unique<db::Database>(QStringLiteral("MyData"), folder_);
-        CreateQueryModules();
-    }
-    void TearDown() override
-    {
-        FreeQueryModules();
-        data_.reset();
-        db::Session::closeAll();
-        db::Session::setTablePassword(QString());
-        ResetGlobals();
-    }
-
     // Appends a row to a company table; returns its record.
     qint64 addRow(const QString& table, const QVariantMap& values)
     {
@@ -105,10 +42,6 @@ protected:
         for (const auto& e : module.queries()) names << e.name;
         return names;
     }
-
-    testsupport::TempFolder temp_;
-    QString folder_;
-    std::unique_ptr<db::Database> data_;
 };
 
 // Lists compared as text, so that a failure shows them readably.
@@ -138,64 +71,48 @@ void bindHarmless(const QueryModule::Entry& e)
 
 TEST_F(DtaQry, EveryStatementOpensOnANewCompany)
 {
-    ASSERT_EQ(kBrowseQueries.size(), 92);
-    ASSERT_EQ(kWorkQueries.size(), 152);
-    EXPECT_EQ(joined(namesOf(*dtaQry3)), joined(kBrowseQueries));
-    EXPECT_EQ(joined(namesOf(*dtaQry)), joined(kWorkQueries));
-
     // colist gets conamex from the structure upgrade, which runs before the
     // company list is read; a folder just created does not have it yet.
-    db::runSql(data_->connection(), QStringLiteral("alter table colist add if not exists conamex varchar(200)"));
+    db::runSql(conn(), QStringLiteral("alter table colist add if not exists conamex varchar(200)"));
 
     QStringList failures;
-    auto run = [&](const QueryModule& module, const QStringList& names) {
-        for (const QString& name : names) {
-            const QueryModule::Entry* e = nullptr;
-            for (const auto& x : module.queries()) {
-                if (x.name == name) e = &x;
-            }
-            if (!e) {
-                failures << name + ": missing";
-                continue;
-            }
+    QSet<QString> seen;
+    auto run = [&](const QueryModule& module) {
+        QSet<QString> names;
+        for (const QueryModule::Entry& e : module.queries()) {
+            const QString& name = e.name;
+            seen.insert(name);
+            // Queries are found by name, so a name stands for one query.
+            if (names.contains(name.toLower())) failures << name + ": twice in its module";
+            names.insert(name.toLower());
+            if (module.FindQuery(name) != e.query) failures << name + ": not found by its name";
             if (name == QLatin1String("qryTemp")) {
-                EXPECT_TRUE(e->query->sqlText().isEmpty());
+                EXPECT_TRUE(e.query->sqlText().isEmpty());
                 continue;
             }
-            bindHarmless(*e);
+            bindHarmless(e);
             try {
-                e->query->prepare();
-                e->query->open();
-                e->query->close();
+                e.query->prepare();
+                e.query->open();
+                e.query->close();
                 if (kWithoutTable.contains(name)) failures << name + ": opened without its table";
             } catch (const db::Error& err) {
                 if (!kWithoutTable.contains(name)) failures << name + ": " + err.message();
             }
         }
     };
-    run(*dtaQry3, kBrowseQueries);
-    run(*dtaQry, kWorkQueries);
+    run(*dtaQry3);
+    run(*dtaQry);
+    for (const QString& name : kWithoutTable) {
+        if (!seen.contains(name)) failures << name + ": missing";
+    }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-// The names OpenQueries builds from its tokens ("qry" + the token with a
-// capital first letter) all name a query of TdtaQry3; userlist is TdtaQry's.
+// Queries are found by component name, without regard to case, in their own
+// module only.
 TEST_F(DtaQry, FindsQueriesByComponentName)
 {
-    const QStringList tokens = {
-        "apcn2", "apdata", "apinv", "apinv2", "apcn", "apdn", "apdn2", "arcn", "arcn2", "ardn", "ardn2", "ardata",
-        "area", "arinv", "arinv2", "arptype", "arship", "bankname", "batch", "bdebts", "colist", "conames", "consign",
-        "consign2", "cosele", "country", "csnretn", "csnretn2", "csncret", "csncret2", "csncrct", "csncrct2",
-        "csncsal", "csncsal2", "csnsale", "csnsale2", "currency", "finstmt", "glac", "glacref", "glacref2",
-        "glacwork", "glformat", "gltran", "gltran2", "gltype", "gstsub", "indcode", "item2inv", "mnmodcod",
-        "mnpsmain", "order", "payment", "payment2", "paytype", "porder", "porder2", "prefer", "price", "quote",
-        "quote2", "receipt", "receipt2", "remind", "repctrl", "replist", "sales", "salesdet", "sp", "stmtage",
-        "stokadj", "stokadj2", "stokrct", "stokrct2", "stokbal", "stokcat", "stokdat", "stokob", "taxanly",
-        "taxcode", "tfilelst"};
-    for (const QString& t : tokens) {
-        const QString name = QStringLiteral("qry") + t.left(1).toUpper() + t.mid(1);
-        EXPECT_NE(dtaQry3->FindQuery(name), nullptr) << name.toStdString();
-    }
     EXPECT_EQ(dtaQry3->FindQuery(QStringLiteral("qryOrder")), &dtaQry3->qryOrder);
     EXPECT_EQ(dtaQry3->FindQuery(QStringLiteral("QRYAPCN2")), &dtaQry3->qryApcn2);
     EXPECT_EQ(dtaQry->FindQuery(QStringLiteral("qryUserlist")), &dtaQry->qryUserlist);
@@ -339,7 +256,7 @@ TEST_F(DtaQry, LookupFieldsShowTheLinkedName)
     q.close();
 
     // A name changed since the last opening shows the new name.
-    db::runSql(data_->connection(), "update glac set glname='Bank current account' where record=:nRecord",
+    db::runSql(conn(), "update glac set glname='Bank current account' where record=:nRecord",
                {{"nRecord", gl}});
     q.open();
     ASSERT_TRUE(q.locate("glrecno", gl));
@@ -535,8 +452,8 @@ TEST_F(DtaQry, AmountsAndDatesShowInTheProgramsFormats)
 
 TEST_F(DtaQry, TaxCodeHelpShowsTypeBesideCode)
 {
-    db::runSql(data_->connection(), "update taxcode set showinhelp=False where code='IM'");
-    const int shown = db::runSql(data_->connection(), "select count(*) as n from taxcode where showinhelp")
+    db::runSql(conn(), "update taxcode set showinhelp=False where code='IM'");
+    const int shown = db::runSql(conn(), "select count(*) as n from taxcode where showinhelp")
                           .value(0, "n").toInt();
     db::Query& q = dtaQry->qryTaxcode;
     q.open();

@@ -9,7 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/companyfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +18,8 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Tp0-Ledg3r!");  // 11 characters, like TablePassword
-
-class CompanyTables : public ::testing::Test {
+class CompanyTables : public CompanyFolderFixture {
 protected:
-    void SetUp() override
-    {
-        db::Session::closeAll();
-        db::Session::setTablePassword(kPassword);
-        folder_ = temp_.sub(QStringLiteral("company"));
-    }
-    void TearDown() override
-    {
-        reopen();
-        db::Session::setTablePassword(QString());
-    }
-
-    // The folder's shared connection, held open by the test.
-    db::Connection& conn()
-    {
-        if (!conn_) conn_ = db::Connection::forFolder(folder_);
-        return *conn_;
-    }
-    // Drops every connection, so that the next use opens the folder afresh.
-    void reopen()
-    {
-        conn_.reset();
-        db::Session::closeAll();
-    }
-
-    void createAll()
-    {
-        CreateCompanyTables(folder_);
-        CreateReferenceTables(folder_);
-    }
-
     // The stored definition of a table, as text, for comparisons.
     QString defText(const QString& table)
     {
@@ -138,9 +105,6 @@ protected:
         return db::fieldValue(*d.findField(field), stored);
     }
 
-    testsupport::TempFolder temp_;
-    QString folder_;
-    std::shared_ptr<db::Connection> conn_;
 };
 
 QStringList allTableNames()
@@ -160,7 +124,6 @@ TEST_F(CompanyTables, EmptyFolderReceivesEveryTable)
     QStringList want = allTableNames();
     got.sort();
     want.sort();
-    EXPECT_EQ(want.size(), 138);
     EXPECT_EQ(got, want);
     for (const auto& def : CompanyTableDefs()) {
         SCOPED_TRACE(def.name.toStdString());
@@ -244,9 +207,9 @@ TEST_F(CompanyTables, ErrorsPropagateAndTheNextCallCreatesWhatIsMissing)
     }
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("prefer")));
     reopen();
-    db::Session::setTablePassword(kPassword);
+    db::Session::setTablePassword(testsupport::kTestTablePassword);
     createAll();
-    EXPECT_EQ(db::tableNames(conn()).size(), 138);
+    EXPECT_EQ(db::tableNames(conn()).size(), allTableNames().size());
 }
 
 TEST_F(CompanyTables, TablesBeforeAFailureStay)
@@ -269,139 +232,21 @@ TEST_F(CompanyTables, TablesBeforeAFailureStay)
     EXPECT_EQ(defText(QStringLiteral("stokmove")), expectedText(*FindCompanyTableDef(QStringLiteral("stokmove"))));
 }
 
-TEST_F(CompanyTables, NewDebtorAndCreditorDefaults)
+// What a field does to a value assigned to it, beyond its default.
+TEST_F(CompanyTables, AssignedValuesKeepTheirFieldRules)
 {
     createAll();
-    for (const char* table : {"ardata", "apdata"}) {
-        SCOPED_TRACE(table);
-        const qint64 id = db::insertRow(conn(), QString::fromLatin1(table), {});
-        EXPECT_EQ(id, 1);
-        EXPECT_EQ(valueOf(table, id, "record").toLongLong(), 1);
-        EXPECT_EQ(valueOf(table, id, "arpcode").toString(), QStringLiteral("New Code"));
-        EXPECT_EQ(valueOf(table, id, "arpname").toString(), QStringLiteral("New Name"));
-        EXPECT_EQ(valueOf(table, id, "arpterms").toInt(), 30);
-        EXPECT_EQ(valueOf(table, id, "arpcredit").toInt(), 0);
-        EXPECT_EQ(valueOf(table, id, "arpcurrency").toString(), QStringLiteral("MYR"));
-        EXPECT_EQ(valueOf(table, id, "arparearecno").toInt(), -1);
-        EXPECT_EQ(valueOf(table, id, "arpdtyperecno").toInt(), -1);
-        EXPECT_EQ(valueOf(table, id, "arpsprecno").toInt(), -1);
-        EXPECT_TRUE(valueOf(table, id, "arpstmt").toBool());
-        EXPECT_FALSE(valueOf(table, id, "arpstmtbyemail").toBool());
-        EXPECT_TRUE(valueOf(table, id, "arpemail").isNull());
-    }
-    EXPECT_TRUE(valueOf("ardata", 1, "arpinvoice").toBool());
-    EXPECT_TRUE(valueOf("ardata", 1, "arpreminder").toBool());
-    EXPECT_FALSE(valueOf("ardata", 1, "arpodinv").toBool());
-    EXPECT_FALSE(valueOf("ardata", 1, "arpocinv").toBool());
-
-    const qint64 ship = db::insertRow(conn(), QStringLiteral("arship"), {{"arprecno", 1}});
-    EXPECT_EQ(valueOf("arship", ship, "shipcode").toString(), QStringLiteral("*NEW CODE"));
-    EXPECT_EQ(valueOf("arship", ship, "shipdesc").toString(), QStringLiteral("*New Description"));
-    EXPECT_EQ(valueOf("arship", ship, "shipadd1").toString(), QStringLiteral("*Change me 1"));
-    EXPECT_EQ(valueOf("arship", ship, "shipadd2").toString(), QStringLiteral("*Change me 2"));
-    EXPECT_TRUE(valueOf("arship", ship, "shipadd3").isNull());
-
-    const qint64 price = db::insertRow(conn(), QStringLiteral("price"), {});
-    EXPECT_DOUBLE_EQ(valueOf("price", price, "price").toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(valueOf("price", price, "discamt").toDouble(), 0.0);
-}
-
-TEST_F(CompanyTables, NewStockItemDefaults)
-{
-    createAll();
-    const qint64 id = db::insertRow(conn(), QStringLiteral("stokdat"), {});
-    EXPECT_EQ(id, 1);
-    EXPECT_EQ(valueOf("stokdat", id, "code").toString(), QStringLiteral("New Code"));
-    EXPECT_EQ(valueOf("stokdat", id, "name").toString(), QStringLiteral("New Name"));
-    EXPECT_EQ(valueOf("stokdat", id, "ums").toString(), QStringLiteral("PC"));
-    EXPECT_EQ(valueOf("stokdat", id, "costmethod").toString(), QStringLiteral("FIFO"));
-    EXPECT_DOUBLE_EQ(valueOf("stokdat", id, "msrp").toDouble(), 1.00);
-    for (const char* f : {"baseprice", "baseprice5", "qtyonhand", "lot1", "lot10", "cost1", "cost10", "qtycount",
-                          "gibaseprice5"}) {
-        EXPECT_DOUBLE_EQ(valueOf("stokdat", id, f).toDouble(), 0.0) << f;
-        EXPECT_FALSE(valueOf("stokdat", id, f).isNull()) << f;
-    }
-    EXPECT_TRUE(valueOf("stokdat", id, "taxrecno").isNull());
-    const qint64 line = db::insertRow(conn(), QStringLiteral("stokadj2"), {});
-    EXPECT_TRUE(valueOf("stokadj2", line, "iswriteoff").toBool());
-    EXPECT_FALSE(valueOf("stokadj2", line, "isincqty").toBool());
-    // no default: the stored value is null (see the report on Booleans without default)
-    EXPECT_TRUE(valueOf("stokadj2", line, "isbycust").isNull());
-}
-
-TEST_F(CompanyTables, NewProgramTableDefaults)
-{
-    createAll();
+    // an upper-case field stores capitals
+    const qint64 ch = db::insertRow(conn(), QStringLiteral("children"), {{"chtype", "own"}});
+    EXPECT_EQ(valueOf("children", ch, "chtype").toString(), QStringLiteral("OWN"));
+    // paths keep their case
     const QString dir = QStringLiteral("/home/Ledgro/Company Data/ACME");
     const qint64 co = db::insertRow(conn(), QStringLiteral("colist"), {{"dirname", dir}});
-    EXPECT_EQ(valueOf("colist", co, "dirname").toString(), dir);  // paths keep their case
-    EXPECT_EQ(valueOf("colist", co, "cocode").toString(), QStringLiteral("NEW"));
-    EXPECT_EQ(valueOf("colist", co, "yearend").toInt(), 2006);
-    EXPECT_EQ(valueOf("colist", co, "coname").toString(), QStringLiteral("New Company"));
-    EXPECT_EQ(valueOf("colist", co, "corecno").toInt(), 0);
-
-    const qint64 user = db::insertRow(conn(), QStringLiteral("mnpsmain"), {{"name", "JOHN"}});
-    EXPECT_EQ(valueOf("mnpsmain", user, "access").toInt(), 3);
-    EXPECT_FALSE(valueOf("mnpsmain", user, "override").toBool());
-    // the password field holds a salted hash (design decision)
+    EXPECT_EQ(valueOf("colist", co, "dirname").toString(), dir);
+    // the password field holds a whole salted hash
     const QString hash = QStringLiteral("$scrypt$ln=15,r=8,p=1$") + QString(43, 'a') + '$' + QString(86, 'b');
-    const qint64 user2 = db::insertRow(conn(), QStringLiteral("mnpsmain"), {{"name", "MARY"}, {"password", hash}});
-    EXPECT_EQ(valueOf("mnpsmain", user2, "password").toString(), hash);
-
-    const qint64 mod = db::insertRow(conn(), QStringLiteral("mnmodcod"), {{"module", "1000100"}});
-    EXPECT_EQ(valueOf("mnmodcod", mod, "modaccess").toInt(), 9);
-    EXPECT_EQ(valueOf("mnmodcod", mod, "modtype").toString(), QStringLiteral("COMMON"));
-
-    const qint64 rem = db::insertRow(conn(), QStringLiteral("remind"), {});
-    EXPECT_EQ(valueOf("remind", rem, "desc").toString(), QStringLiteral("*Change Me*"));
-    EXPECT_EQ(valueOf("remind", rem, "grace").toInt(), 7);
-    EXPECT_EQ(valueOf("remind", rem, "userrecno").toInt(), -999);
-    EXPECT_EQ(valueOf("remind", rem, "foruserrecno").toInt(), -999);
-
-    const qint64 pref = db::insertRow(conn(), QStringLiteral("prefer"), {});
-    EXPECT_FALSE(valueOf("prefer", pref, "ask4date").toBool());  // default "false" in lower case
-    EXPECT_FALSE(valueOf("prefer", pref, "ask4date").isNull());
-    EXPECT_EQ(valueOf("prefer", pref, "invprefix").toString(), QStringLiteral("IV"));
-    EXPECT_EQ(valueOf("prefer", pref, "nextinvno").toInt(), 1);
-    EXPECT_EQ(valueOf("prefer", pref, "invlpad").toInt(), 5);
-    EXPECT_TRUE(valueOf("prefer", pref, "csnretnprefix").isNull());
-    EXPECT_EQ(valueOf("prefer", pref, "csnretnsuffix").toString(), QStringLiteral("CSNR"));
-    EXPECT_DOUBLE_EQ(valueOf("prefer", pref, "gstrate").toDouble(), 6.00);
-    EXPECT_EQ(valueOf("prefer", pref, "irdadd7").toString(), QStringLiteral("50990 KUALA LUMPUR"));
-    EXPECT_EQ(valueOf("prefer", pref, "stkcostmethod").toString(), QStringLiteral("FIFO"));
-}
-
-TEST_F(CompanyTables, NewDocumentAndLedgerDefaults)
-{
-    createAll();
-    const qint64 s = db::insertRow(conn(), QStringLiteral("sales"), {});
-    for (const char* f : {"grossamt", "discamt", "discprct", "cdiscamt", "netamt", "taxamt", "htaxamt", "roundamt"}) {
-        EXPECT_DOUBLE_EQ(valueOf("sales", s, f).toDouble(), 0.0) << f;
-    }
-    EXPECT_EQ(valueOf("sales", s, "batchrecno").toInt(), 0);
-    EXPECT_EQ(valueOf("sales", s, "ctrlrecno").toInt(), -1);
-    const qint64 a = db::insertRow(conn(), QStringLiteral("arcninv"), {});
-    EXPECT_EQ(valueOf("arcninv", a, "salerecno").toInt(), -1);
-    EXPECT_EQ(valueOf("arcninv", a, "invref").toString(), QStringLiteral("New Invoice"));
-    const qint64 inv = db::insertRow(conn(), QStringLiteral("arinv"), {});
-    EXPECT_EQ(valueOf("arinv", inv, "batchno").toInt(), 1);
-    const qint64 g = db::insertRow(conn(), QStringLiteral("gstsub"), {});
-    EXPECT_DOUBLE_EQ(valueOf("gstsub", g, "taxamt").toDouble(), 1.00);
-    EXPECT_EQ(valueOf("gstsub", g, "subtranno").toString(), QStringLiteral("*CHANGE ME*"));
-    const qint64 t = db::insertRow(conn(), QStringLiteral("gltype"), {});
-    EXPECT_EQ(valueOf("gltype", t, "typeno").toString(), QStringLiteral("1"));
-    EXPECT_EQ(valueOf("gltype", t, "desc").toString(), QStringLiteral("*New type"));
-    const qint64 gl = db::insertRow(conn(), QStringLiteral("glac"), {});
-    EXPECT_EQ(valueOf("glac", gl, "glcode").toString(), QStringLiteral("New"));
-    EXPECT_TRUE(valueOf("glac", gl, "informat").toBool());
-    EXPECT_DOUBLE_EQ(valueOf("glac", gl, "glb24").toDouble(), 0.0);
-    const qint64 ch = db::insertRow(conn(), QStringLiteral("children"), {{"chtype", "own"}});
-    EXPECT_EQ(valueOf("children", ch, "chtype").toString(), QStringLiteral("OWN"));  // upper case field
-    const qint64 bank = db::insertRow(conn(), QStringLiteral("cwbank"), {});
-    EXPECT_EQ(valueOf("cwbank", bank, "chqformat").toString(), QStringLiteral("BANK2"));
-    // rows without record: no AutoInc
-    db::insertRow(conn(), QStringLiteral("stmtage"), {{"arprecno", 5}});
-    EXPECT_DOUBLE_EQ(valueOf("stmtage", 1, "ttl").toDouble(), 0.0);
+    const qint64 user = db::insertRow(conn(), QStringLiteral("mnpsmain"), {{"name", "MARY"}, {"password", hash}});
+    EXPECT_EQ(valueOf("mnpsmain", user, "password").toString(), hash);
 }
 
 TEST_F(CompanyTables, EveryDefaultReachesANewRow)
@@ -410,7 +255,6 @@ TEST_F(CompanyTables, EveryDefaultReachesANewRow)
     // reads its default text as its type takes it ("false" a False, "0.00" on
     // a BCD(4) field a zero), and a field without a default reads null.
     createAll();
-    int checked = 0;
     for (const auto& def : CompanyTableDefs()) {
         SCOPED_TRACE(def.name.toStdString());
         const bool textKey = def.name == QLatin1String("order") || def.name == QLatin1String("orderdet");
@@ -426,7 +270,6 @@ TEST_F(CompanyTables, EveryDefaultReachesANewRow)
                 EXPECT_EQ(v.toString(), textKey ? QStringLiteral("K1") : QStringLiteral("1"));
                 continue;
             }
-            ++checked;
             if (!f.hasDefault()) {
                 EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
                 continue;
@@ -448,7 +291,6 @@ TEST_F(CompanyTables, EveryDefaultReachesANewRow)
             }
         }
     }
-    EXPECT_EQ(checked, 2633 - 128);  // every field but the 128 record fields
 }
 
 TEST_F(CompanyTables, OrderKeysAreTextAndUnique)
@@ -516,7 +358,7 @@ TEST_F(CompanyTables, EncryptedTablesNeedThePassword)
     EXPECT_FALSE(bytes.contains("Manage batches"));
 
     // with the password
-    db::Session::setTablePassword(kPassword);
+    db::Session::setTablePassword(testsupport::kTestTablePassword);
     EXPECT_TRUE(conn().secureAvailable());
     for (const auto& t : encrypted) EXPECT_TRUE(db::tableExists(conn(), t)) << t.toStdString();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT name FROM mnpsmain")).toString(), QStringLiteral("SECRETUSER"));

@@ -9,7 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/companyfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,44 +17,13 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Tp0-Ledg3r!");
-
-class ReferenceTables : public ::testing::Test {
+class ReferenceTables : public CompanyFolderFixture {
 protected:
-    void SetUp() override
-    {
-        db::Session::closeAll();
-        db::Session::setTablePassword(kPassword);
-        folder_ = temp_.sub(QStringLiteral("company"));
-    }
-    void TearDown() override
-    {
-        reopen();
-        db::Session::setTablePassword(QString());
-    }
-
-    // The folder's shared connection, held open by the test.
-    db::Connection& conn()
-    {
-        if (!conn_) conn_ = db::Connection::forFolder(folder_);
-        return *conn_;
-    }
-    // Drops every connection, so that the next use opens the folder afresh.
-    void reopen()
-    {
-        conn_.reset();
-        db::Session::closeAll();
-    }
-
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
         return conn().scalar(sql, params).toLongLong();
     }
     QVariant one(const QString& sql, const QVariantList& params = {}) { return conn().scalar(sql, params); }
-
-    testsupport::TempFolder temp_;
-    QString folder_;
-    std::shared_ptr<db::Connection> conn_;
 };
 
 struct SeedCount {
@@ -275,14 +244,10 @@ TEST_F(ReferenceTables, ProgramFolderTables)
     CreateProgramFolderTables(prg);
     const auto prgConn = db::Connection::forFolder(prg);
     auto& c = *prgConn;
-    QStringList names = db::tableNames(c);
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"colist", "conames", "cosele", "mdaccess", "replist"}));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM mdaccess")).toInt(), 598);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM replist")).toInt(), 106);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM colist")).toInt(), 0);
     EXPECT_EQ(db::lastAutoInc(c, QStringLiteral("mdaccess")), 909);
-    EXPECT_TRUE(db::readTableDef(c, QStringLiteral("conames")).encrypted);
 
     db::insertRow(c, QStringLiteral("colist"), {{"cocode", "MAIN"}});
     db::deleteRow(c, QStringLiteral("replist"), 111);

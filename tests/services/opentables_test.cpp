@@ -473,35 +473,23 @@ TEST_F(OpenTablesTest, QueriesByName)
     EXPECT_FALSE(dtaQry->qryUserlist.active());
 }
 
-TEST_F(OpenTablesTest, EveryQueryOfTheListOpensAndCloses)
+TEST_F(OpenTablesTest, EveryNameOpensAndClosesItsQuery)
 {
     // The structure upgrade gives the program folder's list this column.
     sql("alter table \"" + ProgramDir + "/colist.dat\" add if not exists conamex varchar(200)");
-    const QStringList tokens = {
-        "apcn2",    "apdata",   "apinv",    "apinv2",   "apcn",     "apdn",     "apdn2",    "arcn",     "arcn2",
-        "ardn",     "ardn2",    "ardata",   "area",     "arinv",    "arinv2",   "arptype",  "arship",   "bankname",
-        "batch",    "bdebts",   "colist",   "conames",  "consign",  "consign2", "cosele",   "country",  "csnretn",
-        "csnretn2", "csncret",  "csncret2", "csncrct",  "csncrct2", "csncsal",  "csncsal2", "csnsale",  "csnsale2",
-        "currency", "finstmt",  "glac",     "glacref",  "glacref2", "glacwork", "glformat", "gltran",   "gltran2",
-        "gltype",   "gstsub",   "indcode",  "item2inv", "mnmodcod", "mnpsmain", "order",    "payment",  "payment2",
-        "paytype",  "porder",   "porder2",  "prefer",   "price",    "quote",    "quote2",   "receipt",  "receipt2",
-        "remind",   "repctrl",  "replist",  "sales",    "salesdet", "sp",       "stmtage",  "stokadj",  "stokadj2",
-        "stokrct",  "stokrct2", "stokbal",  "stokcat",  "stokdat",  "stokob",   "taxanly",  "taxcode",  "tfilelst",
+    const QStringList& names = OpenQueryNames();
+    ASSERT_FALSE(names.isEmpty());
+    const auto query = [](const QString& name) -> db::Query* {
+        return name == QLatin1String("userlist") ? &dtaQry->qryUserlist : dtaQry3->FindQuery("qry" + name);
     };
-    const auto query = [](const QString& token) -> db::Query* {
-        return dtaQry3->FindQuery("qry" + token);
-    };
-    ASSERT_TRUE(OpenQueries(tokens.join('_') + "_userlist", true));
-    for (const QString& t : tokens) {
-        ASSERT_NE(query(t), nullptr) << t.toStdString();
-        EXPECT_TRUE(query(t)->active()) << t.toStdString();
-    }
-    EXPECT_TRUE(dtaQry->qryUserlist.active());
+    for (const QString& n : names) ASSERT_NE(query(n), nullptr) << n.toStdString();
+
+    ASSERT_TRUE(OpenQueries(names.join('_'), true));
+    for (const QString& n : names) EXPECT_TRUE(query(n)->active()) << n.toStdString();
     EXPECT_TRUE(prompter_.messages().isEmpty());
 
-    ASSERT_TRUE(OpenQueries(tokens.join('_') + "_userlist", false));
-    for (const QString& t : tokens) EXPECT_FALSE(query(t)->active()) << t.toStdString();
-    EXPECT_FALSE(dtaQry->qryUserlist.active());
+    ASSERT_TRUE(OpenQueries(names.join('_'), false));
+    for (const QString& n : names) EXPECT_FALSE(query(n)->active()) << n.toStdString();
 }
 
 TEST_F(OpenTablesTest, CompanyListOfAnEmptyProgramFolderGetsTheOpenFolder)

@@ -1,34 +1,30 @@
 #pragma once
 // A new program folder and company folder with the data modules on them, and
-// a scripted prompter recording every message.
+// a scripted prompter recording every message. The company folder is the one
+// of CompanyFolderFixture, with the program's own table password.
 
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
 #include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompter.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/companyfolder.h"
 
-#include <gtest/gtest.h>
-
-class CompanyFixture : public ::testing::Test {
+class CompanyFixture : public CompanyFolderFixture {
 protected:
     void SetUp() override
     {
         ResetGlobals();
-        db::Session::closeAll();
+        CompanyFolderFixture::SetUp();
         db::Session::setTablePassword(TablePassword);
         ProgramDir = temp_.sub(QStringLiteral("program"));
-        DataDir = temp_.sub(QStringLiteral("company"));
+        DataDir = folder_;
         db::Session::setProgramDir(ProgramDir);
         CreateProgramFolderTables(ProgramDir);
-        CreateCompanyTables(DataDir);
-        CreateReferenceTables(DataDir);
+        createAll();
         CreateTempModule(DataDir, ProgramDir);
         CreateQueryModules();
         CreateTableModule();
@@ -42,7 +38,7 @@ protected:
         FreeQueryModules();
         FreeTempModule();
         ResetGlobals();
-        db::Session::closeAll();
+        CompanyFolderFixture::TearDown();
     }
 
     db::Connection& conn() { return dtaTemp->dbaData.connection(); }
@@ -55,6 +51,5 @@ protected:
     }
     int count(const QString& table) { return scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
 
-    testsupport::TempFolder temp_;
     ui::ScriptedPrompter prompter_;
 };

@@ -79,8 +79,8 @@ TEST(DialectRewrite, DateArithmeticOnlyWhereAnOperandIsADate)
 
 TEST(DialectRewrite, UpdateFromJoinsTheTargetOnItsRows)
 {
-    // The original's update with a from clause naming the target again: the
-    // values come from the joined rows of each target row.
+    // An update with a from clause naming the target again: the values come
+    // from the joined rows of each target row.
     EXPECT_EQ(toSqlite("update \"nc1\" a set a.imptype=b.imptype, desc=b.x from \"nc1\" a left join impcsn b on "
                        "(a.invno=b.invno) where a.record>0"),
               "UPDATE \"nc1\" AS \"upd__t\" SET imptype = \"upd__v\".\"v1\", \"desc\" = \"upd__v\".\"v2\" FROM "

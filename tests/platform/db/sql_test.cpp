@@ -1,5 +1,5 @@
 // Statements of the dialect run through runSql() on a small fixture: each
-// rewrite must give what the original engine gives.
+// rewrite must give the rows and values the program's statements expect.
 
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
@@ -121,7 +121,7 @@ TEST_F(DialectSqlTest, EachRewriteGivesTheOriginalResult)
         {"True", "1"},
         {"False", "0"},
         {"lastautoinc('trans')", "5"},
-        // "/" gives fractions also over integers, as in the original.
+        // "/" gives fractions also over integers.
         {"7/2", "3.5"},
         {"record/2", "0.5"},
         {"-record/4", "-0.25"},
@@ -247,8 +247,8 @@ TEST_F(DialectSqlTest, UpdateFromSetsEveryTargetRowFromItsJoin)
     db::createTable(*conn, notes);
     run("insert into notes (code, note) values ('B1', 'noted B1'); "
         "insert into notes (code, note) values ('zz1', 'noted zz1')");
-    // As the original reads it: the from clause names the target again; a
-    // target row the left join finds no note for gets null.
+    // The from clause names the target again; a target row the left join
+    // finds no note for gets null.
     qint64 affected = 0;
     run("update trans a set a.desc=b.note from trans a left join notes b on (a.code=b.code) where a.record<5", {},
         &affected);
