@@ -148,6 +148,12 @@ QString toSqlite(const QString& statement, const FolderResolver& resolver = {}, 
 // without defaults.
 QVector<FieldDef> resultColumnTypes(sqlite3_stmt* statement, const QString& script, const ColumnTypes& columns);
 
+// The SQLite type a table made from a result (select into) declares for a
+// computed column, so that it reads back as the column read; texts are
+// unbounded, as later writes into the table must not be cut to the length
+// the expression happened to have ('' as remark).
+QString declaredResultType(const FieldDef& column);
+
 // The types the result columns of the last select of a script take from
 // their expressions as written, read through columns for the tables the
 // select names: True/False, comparisons and "not" are Booleans; cast() gives

@@ -701,6 +701,18 @@ QVector<FieldDef> resultColumnTypes(sqlite3_stmt* statement, const QString& scri
     return out;
 }
 
+QString declaredResultType(const FieldDef& column)
+{
+    switch (column.type) {
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Invalid:
+            return QStringLiteral("TEXT");
+        default:
+            return declaredType(column);
+    }
+}
+
 ColumnTypes columnTypes(Connection& conn)
 {
     auto cache = std::make_shared<QHash<QString, std::optional<TableDef>>>();

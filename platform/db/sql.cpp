@@ -672,10 +672,7 @@ private:
                 for (int n = 1; used.contains(name.toLower()); ++n) name = probe.columnName(i) + QStringLiteral(":%1").arg(n);
                 used.insert(name.toLower());
                 QString decl = QString::fromUtf8(sqlite3_column_decltype(probe.handle(), i));
-                if (decl.isEmpty()) {
-                    const FieldDef& t = types[i];
-                    decl = t.type == FieldType::String && t.size <= 0 ? QStringLiteral("TEXT") : declaredType(t);
-                }
+                if (decl.isEmpty()) decl = dialect::declaredResultType(types[i]);
                 QString quoted = name;
                 quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
                 cols << (QLatin1Char('"') + quoted + QLatin1Char('"') + (decl.isEmpty() ? QString() : QLatin1Char(' ') + decl));

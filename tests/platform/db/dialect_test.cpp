@@ -3,6 +3,7 @@
 // in sql_test.cpp.
 
 #include "platform/db/dialect.h"
+#include "platform/db/error.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,41 @@ TEST(DialectRewrite, DateArithmeticOnlyWhereAnOperandIsADate)
         toSqlite("select expdate - :dToday, trandate + 1, debit-credit, -a.x - trandate from t"),
         "select dateminus(expdate, :dToday), dateplus(trandate, 1), debit-credit, dateminus(-a.x, trandate) from t");
     EXPECT_EQ(toSqlite("select a + b * c - d from t"), "select a + b * c - d from t");
+}
+
+TEST(DialectRewrite, PlusJoinsTextsAndAddsNumbers)
+{
+    // Columns known as the definitions give them: t.code, t.type Strings,
+    // t.amount a number; u unknown.
+    const ColumnTypes columns = [](const TableRef& t, const QString& column) {
+        if (t.name != "t") return db::FieldDef();
+        if (column == "code" || column == "type") return db::field(column, "String(10)");
+        if (column == "amount") return db::field(column, "BCD(2)");
+        return db::FieldDef();
+    };
+    const QVector<QPair<QString, QString>> cases = {
+        {"select code+' ('+type+')' as code from taxcode", "select code || ' (' || type || ')' as code from taxcode"},
+        {"select cast(a.date as char(10))+a.invno from sales a", "select tochar(a.\"date\", 10) || a.invno from sales a"},
+        {"select left(code,2) + '-' + upper(x) + trim(both ' ' from y) from u",
+         "select substr(code, 1, 2) || '-' || upper(x) || trim(y, ' ') from u"},
+        {"select 'Due ' + duedate, trandate + 1 from u", "select 'Due ' || duedate, dateplus(trandate, 1) from u"},
+        // Numbers before the first text are added, then joined; operators that
+        // bind less tightly than "||" keep their operands together.
+        {"select a + b + 'x', 'n' + qty*2, 'r' + qty/4 from u",
+         "select (a + b) || 'x', 'n' || (qty*2), 'r' || (qty* 1.0/4) from u"},
+        {"select amount + tax, a.b + 1, -x + y from u", "select amount + tax, a.b + 1, -x + y from u"},
+        // String columns of a known table, by alias, by name and unqualified.
+        {"select x.code + x.type, t.code + amount, code + 1, amount + 1 from t x, t",
+         "select x.code || x.type, t.code || amount, code || 1, amount + 1 from t x, t"},
+        {"select a.code + b.code from t a join u b on a.k = b.k", "select a.code || b.code from t a join u b on a.k = b.k"},
+        {"select b.code + a.amount from t a join u b on a.k = b.k",
+         "select b.code + a.amount from t a join u b on a.k = b.k"},
+        {"update t set code = code + '*' where code in (select code + type from t)",
+         "update t set code = code || '*' where code in (select code || type from t)"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(toSqlite(in, {}, columns), out) << in.toStdString();
+    // Without the definitions a column is no text.
+    EXPECT_EQ(toSqlite("select code + type from t"), "select code + type from t");
 }
 
 TEST(DialectRewrite, UpdateFromJoinsTheTargetOnItsRows)
@@ -217,6 +253,49 @@ TEST(DialectDdl, OtherStatements)
     s = rewriteStatement("create table \"\\memory\\x\" (a integer) with odd options");
     EXPECT_EQ(s.kind, Kind::Command);
     EXPECT_EQ(s.sql, "create table \"mem\".\"x\" (a integer) with odd options");
+}
+
+TEST(DialectDdl, DefinitionsSqliteWouldTakeAreRefused)
+{
+    // Each refused before SQLite sees it, with the table and the field named.
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"create table \"\\memory\\nc1\" (name char(12), kind nonsense)",
+         "Table nc1: field \"kind\" has an unknown type \"nonsense\""},
+        {"create table t (a char(-1))", "Table t: field \"a\" has an invalid size \"-1\""},
+        {"create table t (a char(0))", "Table t: field \"a\" has an invalid size 0"},
+        {"create table t (a char)", "Table t: field \"a\" has an unknown type \"char\""},
+        {"create table t (a decimal(12,-2))", "Table t: field \"a\" has an invalid size \"-2\""},
+        {"create table t (a, b integer)", "Table t: field \"a\" has no type"},
+        {"create table t (n integer default '1); drop table gltran; --')",
+         "Table t: field \"n\" has a default \"1); drop table gltran; --\" that is no Integer value"},
+        {"create table t (d date default 'soon')", "Table t: field \"d\" has a default \"soon\" that is no Date value"},
+        {"create table t (b boolean default 'yes')",
+         "Table t: field \"b\" has a default \"yes\" that is no Boolean value"},
+        {"create table t (n integer default x)", "Table t: field \"n\" has a default that is no value: x"},
+        {"alter table t add if not exists n float default 'abc'",
+         "Table t: field \"n\" has a default \"abc\" that is no Float value"},
+        {"alter table t redefine n varchar(-5)", "Table t: field \"n\" has an invalid size \"-5\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            rewriteStatement(c.statement);
+            ADD_FAILURE() << "accepted: " << c.statement;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrBadDefinition) << c.statement;
+            EXPECT_EQ(e.message(), c.message) << c.statement;
+        }
+    }
+    // Defaults that fit their fields are taken.
+    const Rewritten s = rewriteStatement(
+        "create table t (n integer default -1, a decimal(12,2) default 0.00, f float default 1e3, "
+        "b boolean default True, d date default current_date, e date default '01/01/1980', "
+        "w timestamp default '2024-01-15 10:30:00', c varchar(5) default 'it''s')");
+    ASSERT_EQ(s.kind, Kind::CreateTable);
+    ASSERT_EQ(s.def.fields.size(), 8);
+    EXPECT_EQ(s.def.fields[7].defaultValue, "it's");
 }
 
 // ---------------------------------------------------------------- result column types
