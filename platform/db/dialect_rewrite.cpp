@@ -113,8 +113,8 @@ private:
                 }
                 if (w == QLatin1String("exclusive") && !out.isEmpty() &&
                     (out.last().kind == Token::Quoted || (out.last().kind == Token::Word && !isKeyword(out.last())))) {
-                    // "from t exclusive": the original opens the table
-                    // exclusively; SQLite's locks are per file.
+                    // "from t exclusive": the dialect's request for the
+                    // table alone; SQLite's locks are per file.
                     ++i;
                     continue;
                 }
@@ -131,8 +131,8 @@ private:
         return out;
     }
 
-    // "/" divides as the original divides: into a fraction, also when both
-    // sides are integers (SQLite's 7/2 is 3). "a / b" becomes
+    // "/" divides into a fraction, also when both sides are integers
+    // (SQLite's 7/2 is 3). "a / b" becomes
     // "a * 1.0 / b"; "*" and "/" bind alike from the left, so the factor
     // joins the dividend, whatever stands before it.
     static void floatDivision(Tokens& out)
@@ -715,8 +715,8 @@ private:
 
     // ------------------------------------------------------------ nulls
 
-    // "x = null" and "x <> null" as the original reads them: IS NULL and IS
-    // NOT NULL. The assignments of an update's set list stay.
+    // "x = null" and "x <> null" test for null in the dialect: IS NULL and
+    // IS NOT NULL. The assignments of an update's set list stay.
     void nullComparisons(Tokens& out, bool updateSet)
     {
         const QVector<int> d = depths(out);
@@ -743,7 +743,7 @@ private:
         out = result;
     }
 
-    // "x = ''": a text never written is null here, where the original reads
+    // "x = ''": a text never written is null in SQLite, and the dialect reads
     // it as blank. "x = ''" becomes "(x = '' OR x IS NULL)"; "x <> ''"
     // already leaves nulls out. The assignments of an update's set list stay.
     void emptyTextComparisons(Tokens& out, bool updateSet)
@@ -809,7 +809,7 @@ private:
 
     // ------------------------------------------------------------ update from
 
-    // The original's "update t [a] set a.x=b.y from t a left join u b on
+    // The dialect's "update t [a] set a.x=b.y from t a left join u b on
     // (...) [where ...]": the from clause starts with the target again and
     // joins the tables the new values come from; every target row the from
     // clause yields is updated, also one a left join finds no partner for
@@ -903,7 +903,7 @@ private:
 
     // ------------------------------------------------------------ names
 
-    // Words that the original lets stand as names but SQLite reserves (or
+    // Words that the dialect lets stand as names but SQLite reserves (or
     // would read as its functions): quoted where they are names.
     void quoteReservedNames(Tokens& t)
     {

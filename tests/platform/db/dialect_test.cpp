@@ -115,7 +115,7 @@ TEST(DialectRewrite, PlusJoinsTextsAndAddsNumbers)
 
 TEST(DialectRewrite, UpdateFromJoinsTheTargetOnItsRows)
 {
-    // The original's update with a from clause naming the target again: the
+    // The dialect's update with a from clause naming the target again: the
     // values come from the joined rows of each target row.
     EXPECT_EQ(toSqlite("update \"nc1\" a set a.imptype=b.imptype, desc=b.x from \"nc1\" a left join impcsn b on "
                        "(a.invno=b.invno) where a.record>0"),
