@@ -720,8 +720,12 @@ ColumnTypes columnTypes(Connection& conn)
     return [c, cache](const TableRef& t, const QString& column) {
         const QString schema = t.schema.toLower();
         const bool memory = t.memory || schema == QLatin1String("mem");
-        const QString key = (memory ? QStringLiteral("mem") : schema) + QLatin1Char('|') + t.folder + QLatin1Char('|') +
-                            t.name.toLower();
+        // The folder's own tables are one whether named plainly or by the
+        // schema SQLite reports.
+        const bool own = t.folder.isEmpty() && (schema.isEmpty() || schema == QLatin1String("main") ||
+                                                schema == QLatin1String("sec"));
+        const QString key = (memory ? QStringLiteral("mem") : own ? QString() : schema) + QLatin1Char('|') + t.folder +
+                            QLatin1Char('|') + t.name.toLower();
         auto it = cache->find(key);
         if (it == cache->end()) {
             std::optional<TableDef> def;
