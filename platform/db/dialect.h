@@ -1,10 +1,18 @@
 #pragma once
-// The program's SQL dialect, rewritten to SQLite's. The program keeps its
-// statements in its own dialect (text functions with keywords, "top n", "select ... into", "\memory\" tables, tables named by
-// folder path, DDL with "add if not exists" and "redefine" ...). Every
-// statement goes through rewriteScript() before SQLite prepares it; the
-// rewrite is pure text work on tokens and needs no connection, so that it can
-// be tested on its own. platform/db/README.md lists every rewrite.
+// The program's SQL dialect, rewritten to SQLite's. The program writes its
+// statements in a dialect of its own (text functions with keywords, "top
+// n", "select ... into", "\memory\" tables, tables named by folder path,
+// texts joined with "+", DDL with "add if not exists" and "redefine" ...).
+// Every statement goes through rewriteScript() before SQLite prepares it; the
+// rewrite is text work on tokens and needs no connection (what it knows of
+// tables comes through the callbacks), so that it can be tested on its own.
+// The type of each result column comes from resultColumnTypes().
+// platform/db/README.md lists every rewrite.
+//
+// The parts: dialect_tokens.cpp (tokens and shared helpers),
+// dialect_rewrite.cpp (selects and commands), dialect_ddl.cpp (table
+// definitions), dialect_types.cpp (result column types); dialect_p.h joins
+// them.
 
 #include "platform/db/tabledef.h"
 
@@ -13,6 +21,12 @@
 #include <QVector>
 
 #include <functional>
+
+struct sqlite3_stmt;
+
+namespace db {
+class Connection;
+}
 
 namespace db::dialect {
 
@@ -96,37 +110,73 @@ struct Rewritten {
     bool isSelect() const { return kind == Kind::Query || kind == Kind::SelectInto; }
 };
 
-// Rewrites every statement of a script. Never throws: text the layer does
-// not understand is passed on as written, for SQLite to judge.
-QVector<Rewritten> rewriteScript(const QString& script, const FolderResolver& resolver = {});
-Rewritten rewriteStatement(const QString& statement, const FolderResolver& resolver = {});
-// SQLite text of one select or command (tests and diagnostics).
-QString toSqlite(const QString& statement, const FolderResolver& resolver = {});
-
-// The type of a column of a table named in a statement (FieldType::Invalid
-// when not known): what resultColumnHints() needs to type expressions over
-// columns.
+// The type of a column of a table (FieldType::Invalid when not known). The
+// table is one a statement names (a TableRef as the rewrite reads it) or
+// the table SQLite names as the origin of a result column (schema "main",
+// "sec", "mem", "prg" or an attached folder's, and its name). The "+" rule
+// of the rewrite and the types of result columns read columns through it.
 using ColumnTypes = std::function<FieldDef(const TableRef& table, const QString& column)>;
 
+// The columns of the tables the engine keeps definitions of, on a
+// connection: a table of its folder, a memory table, a table of another
+// folder named by path, the program folder's. A table made by SQL alone
+// gives the types its columns were declared with. Definitions are read once
+// per returned function; make a new one after the tables change.
+ColumnTypes columnTypes(Connection& conn);
+
+// Rewrites every statement of a script. Text the layer does not understand
+// is passed on as written, for SQLite to judge. Throws db::Error for a table
+// definition it refuses ("create table" or "alter table" with an unknown
+// type, a bad size or a default that does not fit its field), naming the
+// table and the field, before SQLite sees it. columns lets "+" join the
+// String columns of known tables as texts; without it only quoted texts,
+// casts to char and text functions are read as texts.
+QVector<Rewritten> rewriteScript(const QString& script, const FolderResolver& resolver = {},
+                                 const ColumnTypes& columns = {});
+Rewritten rewriteStatement(const QString& statement, const FolderResolver& resolver = {},
+                           const ColumnTypes& columns = {});
+// SQLite text of one select or command (tests and diagnostics).
+QString toSqlite(const QString& statement, const FolderResolver& resolver = {}, const ColumnTypes& columns = {});
+
+// The type of every result column of a prepared select, the same whatever
+// rows it gives (none included): statement is the prepared last select of
+// script, which is that select (or a script ending in it) as written in the
+// dialect. A column of a table takes the field's type from the table's
+// definition; a computed column the type its expression gives as written
+// (resultColumnHints); then the type SQLite declares; what is left is text.
+// One entry per column, named as SQLite names it, never FieldType::Invalid,
+// without defaults.
+QVector<FieldDef> resultColumnTypes(sqlite3_stmt* statement, const QString& script, const ColumnTypes& columns);
+
+// The SQLite type a table made from a result (select into) declares for a
+// computed column, so that it reads back as the column read; texts are
+// unbounded, as later writes into the table must not be cut to the length
+// the expression happened to have ('' as remark).
+QString declaredResultType(const FieldDef& column);
+
 // The types the result columns of the last select of a script take from
-// their expressions as written, for columns no table definition types:
-// True/False, comparisons and "not" are Booleans, cast() gives its type
-// (decimal(p,s) is BCD(s), Float past 4 decimals), literals their own
-// ("0.00" BCD(2), "0" Integer, 'ab' String(2)), current_date a Date,
-// if(c, a, b) the type of its branches, + - * a Float over an amount and
-// an Integer over integers, any arithmetic with "/" a Float (the rewrite
-// divides into fractions), count() an Integer, sum() and total() of an
-// amount a Float, max() and min() the type of their column. One entry per
+// their expressions as written, read through columns for the tables the
+// select names: True/False, comparisons and "not" are Booleans; cast() gives
+// its type (decimal(p,s) is BCD(s), Float past 4 decimals); literals their
+// own ("0.00" BCD(2), "0" Integer, 'ab' String(2)); parameters the type
+// their letter says (:c text, :n number, :d date, :l Boolean);
+// current_date a Date; if(), case, coalesce() and ifnull() the type their
+// values share; "||" and "+" over a text a String; + - * % a number (an
+// Integer over integers, else a Float), "/" a Float (the rewrite divides
+// into fractions); a date plus or minus days a date, a date minus a date a
+// number; text functions a String; count(), length() and the like an
+// Integer; sum() and total() of an amount a Float; max() and min() the type
+// of their value; a scalar subquery the type of its column. One entry per
 // item of the select list, named as its result column (the alias or the
-// column name; empty for other expressions); FieldType::Invalid where the
-// expression says nothing certain. An item "*" or "t.*" gives an entry
-// named "*". Columns are typed through columnTypes; without it, expressions
-// over columns give no type. Empty when the script has no select.
-QVector<FieldDef> resultColumnHints(const QString& script, const ColumnTypes& columnTypes = {});
+// column name; empty for other expressions). FieldType::Invalid where the
+// item is a column no definition knows, null or a function the dialect
+// does not know. An item "*" or "t.*" gives an entry named "*". Empty when
+// the script has no select.
+QVector<FieldDef> resultColumnHints(const QString& script, const ColumnTypes& columns = {});
 
 // Field of a column definition written in the dialect: "varchar(30)",
 // "decimal(12,2)", "boolean", "timestamp", "char(10)" ... FieldType::Invalid
-// for an unknown type.
+// for an unknown type, a bad size or a default that does not fit.
 FieldDef dialectField(const QString& name, const QString& typeText);
 
 // SQLite name of an index, which is unique per schema, while the dialect's

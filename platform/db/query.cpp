@@ -65,181 +65,6 @@ private:
     std::exception_ptr error_;
 };
 
-FieldDef makeDef(const QString& name, FieldType type)
-{
-    FieldDef d;
-    d.name = name;
-    d.type = type;
-    d.typeText = fieldTypeName(type);
-    return d;
-}
-
-// The type of a result column: the field it comes from when a table
-// definition knows it (certain), else the type its expression as written
-// gives (hint, certain too), else the declared type.
-struct ColumnType {
-    FieldDef def;
-    bool certain = false;
-};
-
-ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& name,
-                      QHash<QString, std::optional<TableDef>>& defs, const FieldDef& hint)
-{
-    const bool hinted = hint.type != FieldType::Invalid;
-    const char* dbName = sqlite3_column_database_name(st, i);
-    const char* table = sqlite3_column_table_name(st, i);
-    const char* origin = sqlite3_column_origin_name(st, i);
-    if (dbName && table && origin) {
-        const QString schema = QString::fromUtf8(dbName);
-        const QString t = QString::fromUtf8(table);
-        const QString key = schema.toLower() + QLatin1Char('.') + t.toLower();
-        if (!defs.contains(key)) {
-            std::optional<TableDef> d;
-            try {
-                if (schema == QLatin1String("main") || schema == QLatin1String("sec")) {
-                    d = readTableDef(conn, t);
-                } else if (schema == QLatin1String("mem")) {
-                    d = readTableDef(conn, QStringLiteral("\\memory\\") + t);
-                } else if (schema == QLatin1String("prg") && !Session::programDir().isEmpty()) {
-                    d = readTableDef(*Connection::forFolder(Session::programDir()), t);
-                }
-            } catch (const Error&) {
-                d.reset();
-            }
-            defs.insert(key, d);
-        }
-        const std::optional<TableDef>& d = defs[key];
-        if (d) {
-            const FieldDef* f = d->findField(QString::fromUtf8(origin));
-            // A Memo here may be a column SQL made without a definition (a
-            // table made by select into): its expression knows better.
-            if (f && !(f->type == FieldType::Memo && hinted)) {
-                ColumnType c;
-                c.def = *f;
-                c.def.name = name;
-                c.def.defaultValue = QString();
-                // A Memo here may be a column SQL made without a definition.
-                c.certain = f->type != FieldType::Memo;
-                return c;
-            }
-        }
-    }
-    if (hinted) {
-        ColumnType c;
-        c.def = hint;
-        c.def.name = name;
-        c.certain = true;
-        return c;
-    }
-    const QString decl = QString::fromUtf8(sqlite3_column_decltype(st, i)).toUpper();
-    FieldType type = FieldType::Invalid;
-    if (decl.contains(QLatin1String("INT"))) type = FieldType::Integer;
-    else if (decl.contains(QLatin1String("BOOL"))) type = FieldType::Boolean;
-    else if (decl.contains(QLatin1String("DATETIME")) || decl.contains(QLatin1String("TIMESTAMP"))) type = FieldType::DateTime;
-    else if (decl.contains(QLatin1String("DATE"))) type = FieldType::Date;
-    else if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("TEXT")) || decl.contains(QLatin1String("CLOB"))) type = FieldType::String;
-    else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) || decl.contains(QLatin1String("DOUB")) ||
-             decl.contains(QLatin1String("NUM")) || decl.contains(QLatin1String("DEC"))) type = FieldType::Float;
-    else if (decl.contains(QLatin1String("BLOB"))) type = FieldType::Blob;
-    ColumnType c;
-    c.def = makeDef(name, type);
-    return c;
-}
-
-// The columns of the tables a statement names, from their definitions, for
-// typing the expressions of its result. A Memo may be a column SQL made
-// without a definition, so it says nothing.
-dialect::ColumnTypes tableColumnTypes(Connection& conn, QHash<QString, std::optional<TableDef>>& defs)
-{
-    return [&conn, &defs](const dialect::TableRef& t, const QString& column) {
-        const QString key = (t.memory ? QStringLiteral("\\memory\\") : t.folder + QLatin1Char('|')) + t.name.toLower();
-        if (!defs.contains(key)) {
-            std::optional<TableDef> d;
-            try {
-                if (t.memory)
-                    d = readTableDef(conn, QStringLiteral("\\memory\\") + t.name);
-                else if (t.folder.isEmpty() || canonicalFolder(t.folder) == conn.folder())
-                    d = readTableDef(conn, t.name);
-                else
-                    d = readTableDef(*Connection::forFolder(t.folder), t.name);
-            } catch (const Error&) {
-                d.reset();
-            }
-            defs.insert(key, d);
-        }
-        const std::optional<TableDef>& d = defs[key];
-        const FieldDef* f = d ? d->findField(column) : nullptr;
-        return f && f->type != FieldType::Memo ? *f : FieldDef();
-    };
-}
-
-// The hint of each result column from the items of the select list: items
-// before a "*" by position from the start, those after it from the end. An
-// item named otherwise than its column is left out.
-QVector<FieldDef> alignHints(const QVector<FieldDef>& items, const QStringList& columns)
-{
-    QVector<FieldDef> out(columns.size());
-    int firstStar = -1;
-    int lastStar = -1;
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i].name != QLatin1String("*")) continue;
-        if (firstStar < 0) firstStar = i;
-        lastStar = i;
-    }
-    if (firstStar < 0 && items.size() != columns.size()) return out;
-    auto place = [&](int item, int column) {
-        if (column < 0 || column >= columns.size()) return;
-        const FieldDef& h = items[item];
-        if (!h.name.isEmpty() && h.name.compare(columns[column], Qt::CaseInsensitive) != 0) return;
-        out[column] = h;
-    };
-    for (int i = 0; i < (firstStar < 0 ? items.size() : firstStar); ++i) place(i, i);
-    if (firstStar >= 0) {
-        for (int i = lastStar + 1; i < items.size(); ++i)
-            place(i, static_cast<int>(columns.size() - (items.size() - i)));
-    }
-    return out;
-}
-
-// The type of a column no definition or declaration decides, from its values.
-FieldType typeOfValues(const QVector<Row>& rows, int column)
-{
-    for (const Row& r : rows) {
-        const QVariant& v = r.at(column);
-        if (isNull(v)) continue;
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            return FieldType::Integer;
-        case QMetaType::Double:
-            return FieldType::Float;
-        case QMetaType::QByteArray:
-            return FieldType::Blob;
-        default:
-            return FieldType::String;
-        }
-    }
-    return FieldType::String;
-}
-
-// Text columns holding nothing but dates (or date-times) as stored.
-FieldType temporalText(const QVector<Row>& rows, int column)
-{
-    FieldType found = FieldType::Invalid;
-    for (const Row& r : rows) {
-        const QVariant& v = r.at(column);
-        if (isNull(v)) continue;
-        if (v.typeId() != QMetaType::QString) return FieldType::Invalid;
-        const QString s = v.toString();
-        FieldType t = FieldType::Invalid;
-        if (s.size() == 10 && QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid()) t = FieldType::Date;
-        else if (s.size() == 19 && QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()) t = FieldType::DateTime;
-        if (t == FieldType::Invalid || (found != FieldType::Invalid && found != t)) return FieldType::Invalid;
-        found = t;
-    }
-    return found;
-}
-
 }  // namespace
 
 // ================================================================ SqlText
@@ -367,7 +192,8 @@ QVariantMap Query::paramValues() const
 void Query::prepare()
 {
     Connection& c = connection();
-    const QVector<dialect::Rewritten> statements = dialect::rewriteScript(sqlText(), folderResolver(c));
+    const QVector<dialect::Rewritten> statements =
+        dialect::rewriteScript(sqlText(), folderResolver(c), dialect::columnTypes(c));
     if (statements.size() == 1 &&
         (statements.first().kind == dialect::Kind::Query || statements.first().kind == dialect::Kind::Command)) {
         try {
@@ -397,44 +223,33 @@ void Query::load()
     Connection& c = connection();
     qint64 affected = 0;
     QVector<Row> raw;
-    QVector<ColumnType> types;
+    QVector<FieldDef> fieldDefs;
     {
         ProgressScope scope(c, OnProgress);
         try {
             std::unique_ptr<Statement> st = prepareSql(c, sqlText(), paramValues(), &affected);
             if (!st) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
-            QHash<QString, std::optional<TableDef>> defs;
-            QStringList columns;
-            for (int i = 0; i < st->columnCount(); ++i) columns << st->columnName(i);
-            QHash<QString, std::optional<TableDef>> tableDefs;
-            const QVector<FieldDef> hints =
-                alignHints(dialect::resultColumnHints(sqlText(), tableColumnTypes(c, tableDefs)), columns);
+            // Each column's type from the definitions and the statement as
+            // written, never from the rows it holds.
+            const QVector<FieldDef> columns =
+                dialect::resultColumnTypes(st->handle(), sqlText(), dialect::columnTypes(c));
             QStringList names;
-            for (int i = 0; i < st->columnCount(); ++i) {
-                QString name = columns[i];
+            for (FieldDef d : columns) {
+                QString name = d.name;
                 if (names.contains(name, Qt::CaseInsensitive)) {
                     int n = 1;
                     while (names.contains(QStringLiteral("%1_%2").arg(name).arg(n), Qt::CaseInsensitive)) ++n;
                     name = QStringLiteral("%1_%2").arg(name).arg(n);
                 }
                 names << name;
-                types << columnType(c, st->handle(), i, name, defs, hints[i]);
+                d.name = name;
+                fieldDefs << d;
             }
             while (st->step()) raw << st->row();
         } catch (const Error&) {
             scope.rethrowIfStopped();
             throw;
         }
-    }
-    QVector<FieldDef> fieldDefs;
-    for (int i = 0; i < types.size(); ++i) {
-        FieldDef d = types[i].def;
-        if (d.type == FieldType::Invalid) d = makeDef(d.name, typeOfValues(raw, i));
-        if (!types[i].certain && (d.type == FieldType::String || d.type == FieldType::Memo)) {
-            const FieldType t = temporalText(raw, i);
-            if (t != FieldType::Invalid) d = makeDef(d.name, t);
-        }
-        fieldDefs << d;
     }
     rows_.clear();
     rows_.reserve(raw.size());

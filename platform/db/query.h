@@ -9,10 +9,10 @@
 // The fields of a result take their types from the tables the columns come
 // from (a Date column reads as a date, a Boolean as a Boolean, a BCD(2)
 // amount is rounded when set); computed columns take the type their
-// expression gives as written (dialect::resultColumnHints: "0.00" a BCD(2),
-// "False" a Boolean, "cast('' as date)" a Date, also on an empty result),
-// else the declared type or, failing that, the type of their values, and
-// text that holds nothing but 'yyyy-mm-dd' dates reads as dates.
+// expression gives as written ("0.00" a BCD(2), "False" a Boolean,
+// "cast('' as date)" a Date, "a || b" text), else the declared type, else
+// text: never the type of the values, so that a column reads the same on
+// every row and on an empty result (dialect::resultColumnTypes).
 
 #include "platform/db/dataset.h"
 

@@ -524,7 +524,7 @@ public:
     Rewritten rewrite(const QString& statement)
     {
         try {
-            return dialect::rewriteStatement(statement, folderResolver(conn_));
+            return dialect::rewriteStatement(statement, folderResolver(conn_), dialect::columnTypes(conn_));
         } catch (const Error& e) {
             throw Error(e.code(), e.message(), statement);
         }
@@ -659,17 +659,20 @@ private:
             if (t.defined) dropTable(*t.conn, t.name);
         }
         conn_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t.sql()));
-        // The new table declares each column as the column it comes from, so
-        // that dates, Booleans and amounts read back as such.
+        // The new table declares each column as the column it comes from, or
+        // as its expression types it, so that dates, Booleans and amounts
+        // read back as such.
         QStringList cols;
         {
             Statement probe(conn_, s.sql);
+            const QVector<FieldDef> types = dialect::resultColumnTypes(probe.handle(), s.text, dialect::columnTypes(conn_));
             QSet<QString> used;
             for (int i = 0; i < probe.columnCount(); ++i) {
                 QString name = probe.columnName(i);
                 for (int n = 1; used.contains(name.toLower()); ++n) name = probe.columnName(i) + QStringLiteral(":%1").arg(n);
                 used.insert(name.toLower());
                 QString decl = QString::fromUtf8(sqlite3_column_decltype(probe.handle(), i));
+                if (decl.isEmpty()) decl = dialect::declaredResultType(types[i]);
                 QString quoted = name;
                 quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
                 cols << (QLatin1Char('"') + quoted + QLatin1Char('"') + (decl.isEmpty() ? QString() : QLatin1Char(' ') + decl));

@@ -2,8 +2,11 @@
 
 #include "platform/db/error.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 
 namespace db {
 
@@ -134,6 +137,76 @@ static bool validName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+bool defaultFits(const FieldDef& f)
+{
+    if (!f.hasDefault()) return true;
+    const QString d = f.defaultValue.trimmed();
+    if (d.isEmpty()) return true;
+    auto isWord = [&](const char* w) { return d.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+    auto isDate = [](const QString& s) {
+        for (const char* fmt : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
+            if (QDate::fromString(s, QString::fromLatin1(fmt)).isValid()) return true;
+        }
+        return false;
+    };
+    auto isTime = [](const QString& s) {
+        return QTime::fromString(s, QStringLiteral("hh:mm:ss")).isValid() ||
+               QTime::fromString(s, QStringLiteral("hh:mm")).isValid();
+    };
+    switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt: {
+            bool ok = false;
+            d.toLongLong(&ok);
+            return ok;
+        }
+        case FieldType::Float:
+        case FieldType::BCD: {
+            static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+            return number.match(d).hasMatch();
+        }
+        case FieldType::Boolean:
+            return isWord("true") || isWord("false") || d == QLatin1String("1") || d == QLatin1String("0");
+        case FieldType::Date:
+            return isWord("current_date") || isDate(d);
+        case FieldType::DateTime: {
+            if (isWord("current_timestamp") || isDate(d)) return true;
+            const int space = static_cast<int>(d.indexOf(QLatin1Char(' ')));
+            return space > 0 && isDate(d.left(space)) && isTime(d.mid(space + 1).trimmed());
+        }
+        case FieldType::Time:
+            return isWord("current_time") || isTime(d);
+        case FieldType::String:
+        case FieldType::Memo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void validateFieldType(const QString& table, const FieldDef& f)
+{
+    auto fail = [&](const QString& what) {
+        throw Error(ErrBadDefinition, QStringLiteral("Table %1: %2").arg(table, what));
+    };
+    if (f.type == FieldType::Invalid) {
+        fail(QStringLiteral("field \"%1\" has an unknown type \"%2\"").arg(f.name, f.typeText));
+    }
+    if (f.type == FieldType::String && (f.size <= 0 || f.size > 8192)) {
+        fail(QStringLiteral("field \"%1\" has an invalid size %2").arg(f.name).arg(f.size));
+    }
+    if (f.type == FieldType::BCD && (f.size < 0 || f.size > 4)) {
+        fail(QStringLiteral("field \"%1\" has more than 4 decimals").arg(f.name));
+    }
+    // The default becomes part of the table's SQL: one that is no value of
+    // the field's type is refused rather than written or dropped unseen.
+    if (!defaultFits(f)) {
+        fail(QStringLiteral("field \"%1\" has a default \"%2\" that is no %3 value")
+                 .arg(f.name, f.defaultValue, fieldTypeName(f.type)));
+    }
+}
+
 void validateTableDef(const TableDef& def)
 {
     auto fail = [&](const QString& what) {
@@ -155,18 +228,10 @@ void validateTableDef(const TableDef& def)
             f.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
             fail(QStringLiteral("field name \"%1\" is reserved").arg(f.name));
         }
+        validateFieldType(def.name, f);
         const QString key = f.name.toLower();
         if (seen.contains(key)) fail(QStringLiteral("duplicate field \"%1\"").arg(f.name));
         seen.insert(key);
-        if (f.type == FieldType::Invalid) {
-            fail(QStringLiteral("field \"%1\" has an unknown type \"%2\"").arg(f.name, f.typeText));
-        }
-        if (f.type == FieldType::String && (f.size <= 0 || f.size > 8192)) {
-            fail(QStringLiteral("field \"%1\" has an invalid size %2").arg(f.name).arg(f.size));
-        }
-        if (f.type == FieldType::BCD && f.size > 4) {
-            fail(QStringLiteral("field \"%1\" has more than 4 decimals").arg(f.name));
-        }
         if (f.type == FieldType::AutoInc) ++autoIncs;
     }
     if (autoIncs > 1) fail(QStringLiteral("more than one AutoInc field"));

@@ -87,9 +87,19 @@ struct TableDef {
 };
 
 // Checks a definition: known types, no duplicate or empty field names, no
-// name longer than the engine allows, index fields that exist. Throws
-// db::Error naming the table and the field.
+// name longer than the engine allows, defaults that fit their fields, index
+// fields that exist. Throws db::Error naming the table and the field.
 void validateTableDef(const TableDef& def);
+// The checks of one field of table: a known type, a size that fits it, a
+// default that fits it. Throws db::Error naming the table and the field.
+void validateFieldType(const QString& table, const FieldDef& field);
+// True when the default text fits the field's type: a whole number for the
+// integer types, a number for Float and BCD, True/False (or 1/0) for a
+// Boolean, a date "yyyy-mm-dd" or "dd/mm/yyyy" or current_date for a Date, a
+// date-time or current_timestamp for a DateTime, a time or current_time for
+// a Time; any text for String and Memo; none for AutoInc and Blob. An empty
+// default (none given) always fits.
+bool defaultFits(const FieldDef& field);
 
 constexpr int MaxNameLength = 64;
 

@@ -3,6 +3,7 @@
 // in sql_test.cpp.
 
 #include "platform/db/dialect.h"
+#include "platform/db/error.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,41 @@ TEST(DialectRewrite, DateArithmeticOnlyWhereAnOperandIsADate)
         toSqlite("select expdate - :dToday, trandate + 1, debit-credit, -a.x - trandate from t"),
         "select dateminus(expdate, :dToday), dateplus(trandate, 1), debit-credit, dateminus(-a.x, trandate) from t");
     EXPECT_EQ(toSqlite("select a + b * c - d from t"), "select a + b * c - d from t");
+}
+
+TEST(DialectRewrite, PlusJoinsTextsAndAddsNumbers)
+{
+    // Columns known as the definitions give them: t.code, t.type Strings,
+    // t.amount a number; u unknown.
+    const ColumnTypes columns = [](const TableRef& t, const QString& column) {
+        if (t.name != "t") return db::FieldDef();
+        if (column == "code" || column == "type") return db::field(column, "String(10)");
+        if (column == "amount") return db::field(column, "BCD(2)");
+        return db::FieldDef();
+    };
+    const QVector<QPair<QString, QString>> cases = {
+        {"select code+' ('+type+')' as code from taxcode", "select code || ' (' || type || ')' as code from taxcode"},
+        {"select cast(a.date as char(10))+a.invno from sales a", "select tochar(a.\"date\", 10) || a.invno from sales a"},
+        {"select left(code,2) + '-' + upper(x) + trim(both ' ' from y) from u",
+         "select substr(code, 1, 2) || '-' || upper(x) || trim(y, ' ') from u"},
+        {"select 'Due ' + duedate, trandate + 1 from u", "select 'Due ' || duedate, dateplus(trandate, 1) from u"},
+        // Numbers before the first text are added, then joined; operators that
+        // bind less tightly than "||" keep their operands together.
+        {"select a + b + 'x', 'n' + qty*2, 'r' + qty/4 from u",
+         "select (a + b) || 'x', 'n' || (qty*2), 'r' || (qty* 1.0/4) from u"},
+        {"select amount + tax, a.b + 1, -x + y from u", "select amount + tax, a.b + 1, -x + y from u"},
+        // String columns of a known table, by alias, by name and unqualified.
+        {"select x.code + x.type, t.code + amount, code + 1, amount + 1 from t x, t",
+         "select x.code || x.type, t.code || amount, code || 1, amount + 1 from t x, t"},
+        {"select a.code + b.code from t a join u b on a.k = b.k", "select a.code || b.code from t a join u b on a.k = b.k"},
+        {"select b.code + a.amount from t a join u b on a.k = b.k",
+         "select b.code + a.amount from t a join u b on a.k = b.k"},
+        {"update t set code = code + '*' where code in (select code + type from t)",
+         "update t set code = code || '*' where code in (select code || type from t)"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(toSqlite(in, {}, columns), out) << in.toStdString();
+    // Without the definitions a column is no text.
+    EXPECT_EQ(toSqlite("select code + type from t"), "select code + type from t");
 }
 
 TEST(DialectRewrite, UpdateFromJoinsTheTargetOnItsRows)
@@ -219,6 +255,49 @@ TEST(DialectDdl, OtherStatements)
     EXPECT_EQ(s.sql, "create table \"mem\".\"x\" (a integer) with odd options");
 }
 
+TEST(DialectDdl, DefinitionsSqliteWouldTakeAreRefused)
+{
+    // Each refused before SQLite sees it, with the table and the field named.
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"create table \"\\memory\\nc1\" (name char(12), kind nonsense)",
+         "Table nc1: field \"kind\" has an unknown type \"nonsense\""},
+        {"create table t (a char(-1))", "Table t: field \"a\" has an invalid size \"-1\""},
+        {"create table t (a char(0))", "Table t: field \"a\" has an invalid size 0"},
+        {"create table t (a char)", "Table t: field \"a\" has an unknown type \"char\""},
+        {"create table t (a decimal(12,-2))", "Table t: field \"a\" has an invalid size \"-2\""},
+        {"create table t (a, b integer)", "Table t: field \"a\" has no type"},
+        {"create table t (n integer default '1); drop table gltran; --')",
+         "Table t: field \"n\" has a default \"1); drop table gltran; --\" that is no Integer value"},
+        {"create table t (d date default 'soon')", "Table t: field \"d\" has a default \"soon\" that is no Date value"},
+        {"create table t (b boolean default 'yes')",
+         "Table t: field \"b\" has a default \"yes\" that is no Boolean value"},
+        {"create table t (n integer default x)", "Table t: field \"n\" has a default that is no value: x"},
+        {"alter table t add if not exists n float default 'abc'",
+         "Table t: field \"n\" has a default \"abc\" that is no Float value"},
+        {"alter table t redefine n varchar(-5)", "Table t: field \"n\" has an invalid size \"-5\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            rewriteStatement(c.statement);
+            ADD_FAILURE() << "accepted: " << c.statement;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrBadDefinition) << c.statement;
+            EXPECT_EQ(e.message(), c.message) << c.statement;
+        }
+    }
+    // Defaults that fit their fields are taken.
+    const Rewritten s = rewriteStatement(
+        "create table t (n integer default -1, a decimal(12,2) default 0.00, f float default 1e3, "
+        "b boolean default True, d date default current_date, e date default '01/01/1980', "
+        "w timestamp default '2024-01-15 10:30:00', c varchar(5) default 'it''s')");
+    ASSERT_EQ(s.kind, Kind::CreateTable);
+    ASSERT_EQ(s.def.fields.size(), 8);
+    EXPECT_EQ(s.def.fields[7].defaultValue, "it's");
+}
+
 // ---------------------------------------------------------------- result column types
 
 namespace {
@@ -281,18 +360,24 @@ TEST(DialectResultTypes, TypeOfEachExpressionAsWritten)
         {"if(posted, 'Yes', 'No')", T::String, 3},
         {"if(posted, cast('' as date), null)", T::Date, 0},
         {"if(posted, x, 0.00)", T::BCD, 2},
-        {"if(posted, x, 0)", T::Invalid, 0},  // x may hold fractions
-        {"if(posted, 'a', 0)", T::Invalid, 0},
+        {"if(posted, x, 0)", T::Float, 0},  // x may hold fractions
+        {"if(posted, 'a', 0)", T::String, 0},  // values that do not mix are text
+        {"if(posted, trandate, cast('' as timestamp))", T::DateTime, 0},
         {"a.amount * 2 as xdiscamt", T::Float, 0},
         {"qty * 2 + 1", T::Integer, 0},
         {"qty / 2", T::Float, 0},  // a division gives fractions
         {"x / 2", T::Float, 0},
-        {"code / 2", T::Invalid, 0},
-        {"x * 2", T::Invalid, 0},
+        {"code / 2", T::Float, 0},
+        {"x * 2", T::Float, 0},  // a number whatever x holds
+        {"qty % 7", T::Integer, 0},
+        {"-posted", T::Integer, 0},
         {"x * 1.5", T::Float, 0},
         {"rate - qty", T::Float, 0},
-        {"trandate + 1", T::Invalid, 0},
-        {":dToday - x", T::Invalid, 0},
+        {"trandate + 1", T::Date, 0},
+        {"1 + trandate", T::Date, 0},
+        {":dToday - 30", T::Date, 0},
+        {":dToday - trandate", T::Integer, 0},
+        {"trandate - :dToday + 0.5", T::Float, 0},
         {"sum(a.amount)", T::Float, 0},
         {"sum(qty)", T::Integer, 0},
         {"total(qty)", T::Float, 0},
@@ -301,13 +386,40 @@ TEST(DialectResultTypes, TypeOfEachExpressionAsWritten)
         {"min(code)", T::String, 6},
         {"max(record)", T::Integer, 0},
         {"max(x)", T::Invalid, 0},
+        {"max(qty, 1.5)", T::BCD, 1},
+        {"sum(x)", T::Float, 0},
+        {"avg(qty)", T::Float, 0},
+        {"coalesce(rate, 0)", T::Float, 0},
+        {"coalesce(amount, 0)", T::BCD, 2},
+        {"ifnull(qty, 0)", T::Integer, 0},
+        {"coalesce(x, 0)", T::Float, 0},
+        {"coalesce(code, '')", T::String, 6},
         {"a.code", T::String, 6},
-        {"case when posted then 1 else 0 end", T::Invalid, 0},
-        {"code || 'x'", T::Invalid, 0},
-        {"(select max(amount) from t)", T::Invalid, 0},
-        {"upper(code)", T::Invalid, 0},
-        {":cName", T::Invalid, 0},
+        {"case when posted then 1 else 0 end", T::Integer, 0},
+        {"case qty when 1 then amount when 2 then null else 0.5 end * 1", T::Float, 0},
+        {"case when a.amount > 0 then trandate end", T::Date, 0},
+        {"code || 'x'", T::String, 7},
+        {"x || ''", T::String, 0},  // text, whatever x holds
+        {"code + ' (' + code + ')'", T::String, 15},
+        {"code + x", T::String, 0},
+        {"cast(trandate as char(10)) + code", T::String, 16},
+        {"amount + qty", T::Float, 0},
+        {"(select max(amount) from t)", T::BCD, 2},
+        {"(select max(u.code) from u where u.code = a.code)", T::String, 10},
+        {"upper(code)", T::String, 6},
+        {"trim(both ' ' from code)", T::String, 6},
+        {"left(code, 3)", T::String, 3},
+        {"substring(code from 2 for 4)", T::String, 4},
+        {"replace('&&' with '&' in code)", T::String, 0},
+        {"pos('A', code)", T::Integer, 0},
+        {"extract(month from trandate)", T::Integer, 0},
+        {":cName", T::String, 0},
+        {":nAmount", T::Float, 0},
+        {":dToday", T::Date, 0},
+        {":lPosted", T::Boolean, 0},
         {"null", T::Invalid, 0},
+        {"x", T::Invalid, 0},
+        {"nosuchfunction(code)", T::Invalid, 0},
     };
     for (const auto& c : cases) {
         const QString sql = QStringLiteral("select %1 from t a").arg(QLatin1String(c.item));
@@ -316,9 +428,14 @@ TEST(DialectResultTypes, TypeOfEachExpressionAsWritten)
         EXPECT_EQ(hints[0].type, c.type) << c.item;
         EXPECT_EQ(hints[0].size, c.size) << c.item;
     }
-    // Without the tables' columns, expressions over columns say nothing.
-    EXPECT_EQ(resultColumnHints("select sum(amount), 0.00 from t").value(0).type, db::FieldType::Invalid);
-    EXPECT_EQ(resultColumnHints("select sum(amount), 0.00 from t").value(1).type, db::FieldType::BCD);
+    // Without the tables' columns, columns say nothing; expressions over them
+    // are typed by their operators.
+    const QVector<db::FieldDef> bare = resultColumnHints("select amount, sum(amount), 0.00, code || 'x' from t");
+    ASSERT_EQ(bare.size(), 4);
+    EXPECT_EQ(bare[0].type, db::FieldType::Invalid);
+    EXPECT_EQ(bare[1].type, db::FieldType::Float);
+    EXPECT_EQ(bare[2].type, db::FieldType::BCD);
+    EXPECT_EQ(bare[3].type, db::FieldType::String);
 }
 
 TEST(DialectResultTypes, ItemsNamesTablesAndStatements)
@@ -353,8 +470,12 @@ TEST(DialectResultTypes, ItemsNamesTablesAndStatements)
     EXPECT_EQ(h[4].type, T::BCD);
     EXPECT_EQ(resultColumnHints("select max(v) as last from \"\\memory\\m1\" exclusive", testColumns()).value(0).type,
               T::Date);
-    EXPECT_EQ(resultColumnHints("select max(v) from (select v from \"\\memory\\m1\") s", testColumns()).value(0).type,
-              T::Invalid);
+    // A column of a subquery is typed as the subquery types it.
+    h = resultColumnHints("select max(s.v), w from (select v, amount * 2 as w from \"\\memory\\m1\", t) s",
+                          testColumns());
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].type, T::Date);
+    EXPECT_EQ(h[1].type, T::Float);
 
     // The last select of a script; nothing for a script without one.
     h = resultColumnHints("delete from t; select 0.00 as paid, True as ok from t; update t set qty = 1");
@@ -374,6 +495,6 @@ TEST(DialectResultTypes, ItemsNamesTablesAndStatements)
     EXPECT_EQ(h[0].name, "x");
     EXPECT_EQ(h[1].type, T::String);
     EXPECT_EQ(h[1].size, 3);
-    EXPECT_EQ(h[2].type, T::Invalid) << "q is not known";
-    EXPECT_EQ(h[3].type, T::Invalid) << "a Boolean and a number do not mix";
+    EXPECT_EQ(h[2].type, T::Float) << "q is not known: an Integer beside it could drop fractions";
+    EXPECT_EQ(h[3].type, T::Integer) << "Booleans are 0 and 1 among numbers";
 }
