@@ -143,6 +143,15 @@ sqlite3_vfs* g_base = nullptr;
 
 thread_local std::string t_failure;
 
+// The page size and keys of each encrypted file as its database handle last
+// read them, for its journals: a journal is opened for every save.
+struct Loaded {
+    std::string password;
+    std::uint32_t pageSize = 0;
+    Keys keys;
+};
+std::map<std::string, Loaded> g_loaded;
+
 void fail(const std::string& what)
 {
     t_failure = what;
@@ -215,6 +224,25 @@ bool checkHeader(State* st, const unsigned char* h)
     return CRYPTO_memcmp(check, h + kCheckOffset, kMacSize) == 0;
 }
 
+void remember(const State* st)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Loaded& l = g_loaded[st->dbPath];
+    l.password = st->reg.password;
+    l.pageSize = st->pageSize;
+    l.keys = st->keys;
+}
+
+bool recall(State* st)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_loaded.find(st->dbPath);
+    if (it == g_loaded.end() || it->second.password != st->reg.password) return false;
+    st->pageSize = it->second.pageSize;
+    st->keys = it->second.keys;
+    return true;
+}
+
 bool initContexts(State* st)
 {
     if (!st->cipher) st->cipher = EVP_CIPHER_CTX_new();
@@ -232,6 +260,11 @@ int loadHeader(State* st, sqlite3_file* dbFile)
 {
     if (st->loaded) return SQLITE_OK;
     if (st->badKey) return SQLITE_NOTADB;
+    if (!dbFile && st->reg.hasPassword && recall(st)) {
+        if (!initContexts(st)) return SQLITE_NOMEM;
+        st->loaded = true;
+        return SQLITE_OK;
+    }
     unsigned char h[HeaderSize];
     sqlite3_int64 size = 0;
     if (dbFile) {
@@ -262,6 +295,7 @@ int loadHeader(State* st, sqlite3_file* dbFile)
     st->pageSize = get32(h + 20);
     if (!initContexts(st)) return SQLITE_NOMEM;
     st->loaded = true;
+    if (st->kind == Kind::Database) remember(st);
     return SQLITE_OK;
 }
 
@@ -286,6 +320,7 @@ int createHeader(State* st, sqlite3_file* real, std::uint32_t pageSize)
     st->pageSize = pageSize;
     if (!initContexts(st)) return SQLITE_NOMEM;
     st->loaded = true;
+    remember(st);
     return SQLITE_OK;
 }
 

@@ -506,9 +506,7 @@ void Connection::throwLastError(int rc, const QString& sql) const
     const QString failure = cryptvfs::takeFailure();
     if (sqlite3_extended_errcode(db_) == SQLITE_IOERR_DATA) {
         // A page of an encrypted file failed its check: never read on.
-        throw Error(ErrBadKey, QStringLiteral("The encrypted file is damaged: %1 (the password is wrong or the file is damaged)")
-                                   .arg(failure.isEmpty() ? msg : failure),
-                    sql);
+        throw Error(ErrBadKey, QStringLiteral("The encrypted file is damaged: %1").arg(failure.isEmpty() ? msg : failure), sql);
     }
     if (msg.startsWith(QLatin1String("no such table"))) {
         // A table the encrypted file of the folder may hold, while that file

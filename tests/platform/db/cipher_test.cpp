@@ -226,6 +226,11 @@ TEST_F(Cipher, AWrongPasswordFailsCleanly)
             });
             // A table that is missing everywhere stays "no such table" when
             // no encrypted file could hold it... but here one could.
+            expectBadKey("another folder's table", [&] {
+                TempFolder other;
+                auto otherConn = db::Connection::openPrivate(other.path());
+                db::runSql(*otherConn, QStringLiteral("select coname from \"%1/prefer.dat\"").arg(tmp.path()));
+            });
             expectBadKey("createTable", [&] {
                 db::TableDef def;
                 def.name = QStringLiteral("conames");
