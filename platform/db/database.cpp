@@ -428,6 +428,7 @@ QString Connection::schemaForFolder(const QString& folder)
             Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS ") + secSchema);
             st.bind(1, fileUri(secPath, QString::fromLatin1(cryptvfs::VfsName)));
             st.step();
+            cryptvfs::prepareNewFile(db_, secSchema.toUtf8().constData());
         } catch (const Error&) {
             cryptvfs::takeFailure();
             return schema;
