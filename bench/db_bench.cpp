@@ -1,5 +1,6 @@
-// Figures of the database engine: bulk inserts, small commits, and a grouped
-// sum over a large ledger with SQLite's own sum and with the exact one.
+// Figures of the database engine: bulk inserts, small commits, a grouped sum
+// over a large ledger with SQLite's own sum and with the exact one, and the
+// cost of the cipher of secure.dat beside the same work on tables.dat.
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -28,6 +30,81 @@ db::TableDef wideTable()
     def.fields << db::field(QStringLiteral("b1"), QStringLiteral("Boolean"), QStringLiteral("False"));
     def.indexes << db::primaryIndex(QStringLiteral("RecordID")) << db::index(QStringLiteral("record")) << db::index(QStringLiteral("s1"));
     return def;
+}
+
+// 4. The cipher's cost: the same saves and reads on a table of secure.dat
+//    and on a plain one of tables.dat, in a folder of their own.
+void cipherCost(QTextStream& out)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-bench-XXXXXX"));
+    db::Session::setTablePassword(QStringLiteral("bench-pass1"));
+    auto conn = db::Connection::forFolder(dir.path());
+    db::TableDef plain = wideTable();
+    db::TableDef secure = wideTable();
+    secure.name = QStringLiteral("benchsec");
+    secure.encrypted = true;
+    db::createTable(*conn, plain);
+    db::createTable(*conn, secure);
+    // Without syncs: the disk's sync time dwarfs the cipher's and varies from
+    // run to run by more than the whole of it.
+    const QString noSync = QStringLiteral("PRAGMA main.synchronous=OFF; PRAGMA sec.synchronous=OFF");
+    conn->exec(noSync);
+    auto timed = [](const std::function<void()>& work) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        return t.nsecsElapsed() / 1e9;
+    };
+    auto bulk = [&](const QString& table) {
+        return timed([&] {
+            db::Transaction tr(*conn);
+            db::Statement st(*conn, QStringLiteral("INSERT INTO %1 (s1, s2, n1, a1, d1) VALUES (?, ?, ?, ?, ?)").arg(table));
+            for (int r = 0; r < 100000; ++r) {
+                st.reset();
+                st.bind(1, QStringLiteral("CODE%1").arg(r % 1000));
+                st.bind(2, QStringLiteral("Name of row %1").arg(r));
+                st.bind(3, r);
+                st.bind(4, (r % 997) * 0.01);
+                st.bind(5, QStringLiteral("2024-03-31"));
+                st.step();
+            }
+            tr.commit();
+        });
+    };
+    auto commits = [&](const QString& table) {
+        return timed([&] {
+            for (int tx = 0; tx < 1000; ++tx) {
+                db::Transaction tr(*conn);
+                for (int r = 0; r < 10; ++r) db::insertRow(*conn, table, {{QStringLiteral("s1"), QStringLiteral("TX")}, {QStringLiteral("a1"), 1.25}});
+                tr.commit();
+            }
+        });
+    };
+    auto scan = [&](const QString& table) {
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            // A new connection: every page is read from the file (and checked).
+            conn.reset();
+            db::Session::closeAll();
+            conn = db::Connection::forFolder(dir.path());
+            best = std::min(best, timed([&] { conn->scalar(QStringLiteral("SELECT sum(n1) FROM %1 WHERE s2 <> ''").arg(table)); }));
+        }
+        return best;
+    };
+    const double bulkPlain = bulk(plain.name), bulkSecure = bulk(secure.name);
+    const double commitPlain = commits(plain.name), commitSecure = commits(secure.name);
+    conn->exec(QStringLiteral("PRAGMA main.synchronous=FULL; PRAGMA sec.synchronous=FULL"));
+    const double scanPlain = scan(plain.name), scanSecure = scan(secure.name);
+    out << QStringLiteral("the cipher's cost (no syncs):\n");
+    auto line = [&](const char* what, double p, double e) {
+        out << QStringLiteral("%1: tables.dat %2 s, secure.dat %3 s (ratio %4)\n")
+                   .arg(QLatin1String(what)).arg(p, 0, 'f', 3).arg(e, 0, 'f', 3).arg(e / p, 0, 'f', 2);
+    };
+    line("insert 100000 rows, one transaction", bulkPlain, bulkSecure);
+    line("1000 transactions of 10 rows      ", commitPlain, commitSecure);
+    line("scan 100000 rows, fresh connection", scanPlain, scanSecure);
+    conn.reset();
+    db::Session::closeAll();
 }
 
 }  // namespace
@@ -120,5 +197,7 @@ int main(int argc, char** argv)
     const double exact = timeQuery(QStringLiteral("select glrecno, sum(debit-credit) from gl group by glrecno"));
     out << QStringLiteral("grouped sum over 1000000 rows, built-in sum(): %1 s\n").arg(builtin, 0, 'f', 3);
     out << QStringLiteral("grouped sum over 1000000 rows, exact sum():    %1 s (ratio %2)\n").arg(exact, 0, 'f', 3).arg(exact / builtin, 0, 'f', 2);
+    out.flush();
+    cipherCost(out);
     return 0;
 }

@@ -1,20 +1,45 @@
 #pragma once
-// A SQLite VFS that encrypts a database file and its rollback journal with
-// AES-256 in counter mode, the counter taken from the byte offset, so that
-// reads and writes of any size at any offset work unchanged. The key of a
-// file is registered by its path before the file is opened.
+// The file layer (SQLite VFS) through which every file of a folder is opened:
+// tables.dat, secure.dat, their rollback journals and the super-journal of a
+// transaction that writes both. Files whose path is registered with setKey()
+// (secure.dat) are encrypted page by page: AES-256-CTR with a fresh random IV
+// for every page write, kept with an HMAC-SHA-256 of page number, IV and
+// cipher text in the page's reserved bytes, and checked on every read. Their
+// journals are recognised by name, whatever SQLite opens them for, and hold
+// their page images the same way. Everything else passes through unchanged.
+// platform/db/README.md describes the file format.
 
-#include <QByteArray>
 #include <QString>
+
+struct sqlite3;
 
 namespace db::cryptvfs {
 
-constexpr const char* VfsName = "ledgro-aes";
+constexpr const char* VfsName = "ledgro";
 
-// Registers the VFS once (idempotent).
+// An encrypted file starts with a header of this size (salt, key check);
+// SQLite's pages follow it.
+constexpr int HeaderSize = 4096;
+// The end of every page of an encrypted file: IV (16 bytes) and HMAC (32).
+constexpr int ReservedBytes = 48;
+
+// Registers the file layer once (idempotent).
 void ensureRegistered();
-// Key for the database file at path (and its journal): derived from password.
+
+// Marks the database file at path (and its journal) as encrypted with keys
+// derived from password; an empty password marks it encrypted without a key
+// (nothing of it can be read or written). Call before the file or a journal
+// of it can be opened: before the connection's first statement.
 void setKey(const QString& path, const QString& password);
-void clearKey(const QString& path);
+
+// Gives a new, still empty, encrypted database of the connection (schema
+// name) the reserved page bytes the cipher needs. Harmless on an existing
+// file, whose page layout is fixed.
+void prepareNewFile(sqlite3* db, const char* schema);
+
+// The last page check that failed on this thread ("page 3 of ... fails its
+// check"), cleared by the call; empty when none failed. SQLite reports such a
+// failure as SQLITE_IOERR_DATA.
+QString takeFailure();
 
 }  // namespace db::cryptvfs

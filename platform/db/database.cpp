@@ -291,9 +291,13 @@ void Connection::open()
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     });
+    // Every file of the folder goes through the engine's file layer, which
+    // must know secure.dat's key before the first read: rolling back a save
+    // that a crash interrupted reads both files' journals.
+    cryptvfs::setKey(folder_ + QStringLiteral("/secure.dat"), Session::tablePassword());
     const QString path = folder_ + QStringLiteral("/tables.dat");
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(fileUri(path).toUtf8().constData(), &db_, flags, nullptr);
+    int rc = sqlite3_open_v2(fileUri(path).toUtf8().constData(), &db_, flags, cryptvfs::VfsName);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db_);
@@ -334,19 +338,21 @@ void Connection::attachSecure()
     const QString path = folder_ + QStringLiteral("/secure.dat");
     const QString password = Session::tablePassword();
     secureOk_ = false;
+    unopenedSecure_.remove(QStringLiteral("main"));
     if (password.isEmpty()) {
+        if (QFileInfo::exists(path)) unopenedSecure_.insert(QStringLiteral("main"));
         secureError_ = QFileInfo::exists(path)
                            ? QStringLiteral("The encrypted tables in \"%1\" cannot be opened without the table password").arg(path)
                            : QStringLiteral("Encrypted tables cannot be created without the table password");
         return;
     }
-    cryptvfs::setKey(path, password);
     bool attached = false;
     try {
         Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS sec"));
         st.bind(1, fileUri(path, QString::fromLatin1(cryptvfs::VfsName)));
         st.step();
         attached = true;
+        cryptvfs::prepareNewFile(db_, "sec");
     } catch (const Error&) {
         // A wrong key shows as "not a database" when the file is attached.
     }
@@ -359,6 +365,8 @@ void Connection::attachSecure()
     if (rc != SQLITE_OK) {
         sqlite3_exec(db_, "DETACH DATABASE sec", nullptr, nullptr, nullptr);
         secureError_ = QStringLiteral("The encrypted tables in \"%1\" cannot be opened: the table password is wrong or the file is damaged").arg(path);
+        unopenedSecure_.insert(QStringLiteral("main"));
+        cryptvfs::takeFailure();
         return;
     }
     exec(QStringLiteral("PRAGMA sec.journal_mode=DELETE; PRAGMA sec.synchronous=FULL"));
@@ -373,6 +381,7 @@ void Connection::detachFolders()
         sqlite3_exec(db_, ("DETACH DATABASE " + schema + "sec").constData(), nullptr, nullptr, nullptr);
         // A schema still read by an unfinished statement stays attached.
         if (sqlite3_exec(db_, ("DETACH DATABASE " + schema).constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            unopenedSecure_.remove(it.value());
             it = attachedFolders_.erase(it);
         } else {
             ++it;
@@ -396,9 +405,14 @@ QString Connection::schemaForFolder(const QString& folder)
     } else {
         schema = QStringLiteral("fld%1").arg(++nextAttach_);
     }
+    // The folder's encrypted file is known to the file layer before any of
+    // its files is read.
+    const QString password = Session::tablePassword();
+    const QString secPath = canon + QStringLiteral("/secure.dat");
+    cryptvfs::setKey(secPath, password);
     {
         Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-        st.bind(1, fileUri(canon + QStringLiteral("/tables.dat")));
+        st.bind(1, fileUri(canon + QStringLiteral("/tables.dat"), QString::fromLatin1(cryptvfs::VfsName)));
         st.step();
     }
     // Inside a transaction the pragmas cannot run; the defaults (DELETE, FULL)
@@ -406,21 +420,25 @@ QString Connection::schemaForFolder(const QString& folder)
     if (!inTransaction()) exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL").arg(schema));
     attachedFolders_.insert(canon, schema);
     // The encrypted tables of that folder, when the password opens them.
-    const QString password = Session::tablePassword();
-    const QString secPath = canon + QStringLiteral("/secure.dat");
-    if (!password.isEmpty() && QFileInfo::exists(secPath)) {
-        cryptvfs::setKey(secPath, password);
+    if (QFileInfo::exists(secPath)) {
+        unopenedSecure_.insert(schema);
+        if (password.isEmpty()) return schema;
         const QString secSchema = schema + QStringLiteral("sec");
         try {
             Statement st(*this, QStringLiteral("ATTACH DATABASE ? AS ") + secSchema);
             st.bind(1, fileUri(secPath, QString::fromLatin1(cryptvfs::VfsName)));
             st.step();
+            cryptvfs::prepareNewFile(db_, secSchema.toUtf8().constData());
         } catch (const Error&) {
+            cryptvfs::takeFailure();
             return schema;
         }
         const QByteArray probe = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(secSchema).toUtf8();
         if (sqlite3_exec(db_, probe.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(secSchema).toUtf8().constData(), nullptr, nullptr, nullptr);
+            cryptvfs::takeFailure();
+        } else {
+            unopenedSecure_.remove(schema);
         }
     }
     return schema;
@@ -486,7 +504,25 @@ void Connection::throwLastError(int rc, const QString& sql) const
     if (primary == SQLITE_NOTADB) {
         throw Error(ErrBadKey, QStringLiteral("The file is not a database or its password is wrong (%1)").arg(msg), sql);
     }
+    const QString failure = cryptvfs::takeFailure();
+    if (sqlite3_extended_errcode(db_) == SQLITE_IOERR_DATA) {
+        // A page of an encrypted file failed its check: never read on.
+        throw Error(ErrBadKey, QStringLiteral("The encrypted file is damaged: %1").arg(failure.isEmpty() ? msg : failure), sql);
+    }
     if (msg.startsWith(QLatin1String("no such table"))) {
+        // A table the encrypted file of the folder may hold, while that file
+        // could not be opened, is reported as the password error it is.
+        const QString name = msg.section(QLatin1String(": "), 1).trimmed();
+        const QString schema = name.contains('.') ? name.section('.', 0, 0) : QStringLiteral("main");
+        QString owner = schema == QLatin1String("sec") ? QStringLiteral("main") : schema;
+        if (owner.endsWith(QLatin1String("sec")) && unopenedSecure_.contains(owner.chopped(3))) owner.chop(3);
+        if (unopenedSecure_.contains(owner)) {
+            const QString why = owner == QLatin1String("main")
+                                    ? secureError_
+                                    : QStringLiteral("The encrypted tables in \"%1\" cannot be opened: the table password is wrong or the file is damaged")
+                                          .arg(attachedFolders_.key(owner) + QStringLiteral("/secure.dat"));
+            throw Error(ErrBadKey, QStringLiteral("Table \"%1\" cannot be read: %2").arg(name.section('.', -1), why), sql);
+        }
         throw Error(ErrNoTable, msg, sql);
     }
     throw Error(ErrEngine, msg, sql);

@@ -11,6 +11,7 @@
 #include "platform/db/tabledef.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -136,6 +137,9 @@ private:
     sqlite3* db_ = nullptr;
     bool secureOk_ = false;
     QString secureError_;
+    // Schemas ("main", an attached folder's) whose folder has a secure.dat
+    // that the password did not open.
+    QSet<QString> unopenedSecure_;
     // Prepared statements of execute() and scalar(), reused by their text.
     sqlite3_stmt* cachedStatement(const QString& sql);
     QHash<QString, sqlite3_stmt*> statementCache_;

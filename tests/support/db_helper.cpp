@@ -6,9 +6,13 @@
 //     encrypted table "prefer" and the plain table "items" inside one
 //     transaction, with a cache so small that pages reach the files, and dies
 //     before the commit
+//   db_helper save-loop <folder> <password>: saves documents (a counter in the
+//     encrypted "prefer", a header and its lines in tables.dat, one transaction
+//     each) until it is killed; prints "ready" once the folder is open
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "tests/support/twofilesave.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -56,6 +60,15 @@ int main(int argc, char** argv)
             }
             conn->exec(QStringLiteral("UPDATE prefer SET coname = 'changed' WHERE record = 1"));
             std::_Exit(0);
+        }
+        if (mode == QLatin1String("save-loop") && args.size() >= 4) {
+            db::Session::setTablePassword(args[3]);
+            auto conn = db::Connection::forFolder(folder);
+            // A small page cache makes long saves spill pages into the files
+            // before the commit, so that a kill finds them in every state.
+            conn->exec(QStringLiteral("PRAGMA main.cache_size=8; PRAGMA sec.cache_size=2"));
+            out << "ready" << Qt::endl;
+            for (int i = 0;; ++i) testsupport::saveDocument(*conn, 1 + i % 25);
         }
         if (mode == QLatin1String("describe") && args.size() >= 4) {
             auto conn = db::Connection::forFolder(folder);

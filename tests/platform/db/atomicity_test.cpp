@@ -1,0 +1,320 @@
+// A save that writes tables.dat and secure.dat in one transaction is kept
+// whole or not at all: when the process is killed at any moment, and when any
+// one write or sync of the save fails.
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/twofilesave.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using testsupport::TempFolder;
+
+namespace {
+
+// ---------------------------------------------------------------- faults
+
+// A file layer under the engine's own that fails a chosen write or sync.
+// It is made SQLite's default before main() runs, so that the engine's file
+// layer, which stacks on the default one when it registers, goes through it;
+// unarmed it only passes calls on.
+struct Faults {
+    bool counting = false;
+    int writes = 0;
+    int syncs = 0;
+    int failWriteAt = 0;  // 1-based among counted calls; 0: none
+    int failSyncAt = 0;
+    bool persistent = false;  // every later call fails too (a full disk, a lost share)
+    int injected = 0;
+
+    void arm(int writeAt, int syncAt, bool sticky)
+    {
+        *this = Faults();
+        counting = true;
+        failWriteAt = writeAt;
+        failSyncAt = syncAt;
+        persistent = sticky;
+    }
+    void disarm() { *this = Faults(); }
+} g_faults;
+
+sqlite3_vfs g_faultVfs;
+sqlite3_vfs* g_under = nullptr;
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+sqlite3_file* realOf(sqlite3_file* f)
+{
+    return reinterpret_cast<FaultFile*>(f)->real();
+}
+
+bool shouldFail(int count, int at)
+{
+    if (at <= 0) return false;
+    if (count == at || (g_faults.persistent && count > at)) {
+        ++g_faults.injected;
+        return true;
+    }
+    return false;
+}
+
+int fClose(sqlite3_file* f)
+{
+    return realOf(f)->pMethods->xClose(realOf(f));
+}
+int fRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    return realOf(f)->pMethods->xRead(realOf(f), b, n, o);
+}
+int fWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+{
+    if (g_faults.counting && shouldFail(++g_faults.writes, g_faults.failWriteAt)) {
+        return g_faults.persistent ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    }
+    return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+}
+int fTruncate(sqlite3_file* f, sqlite3_int64 s)
+{
+    return realOf(f)->pMethods->xTruncate(realOf(f), s);
+}
+int fSync(sqlite3_file* f, int flags)
+{
+    if (g_faults.counting && shouldFail(++g_faults.syncs, g_faults.failSyncAt)) return SQLITE_IOERR_FSYNC;
+    return realOf(f)->pMethods->xSync(realOf(f), flags);
+}
+int fFileSize(sqlite3_file* f, sqlite3_int64* s)
+{
+    return realOf(f)->pMethods->xFileSize(realOf(f), s);
+}
+int fLock(sqlite3_file* f, int l)
+{
+    return realOf(f)->pMethods->xLock(realOf(f), l);
+}
+int fUnlock(sqlite3_file* f, int l)
+{
+    return realOf(f)->pMethods->xUnlock(realOf(f), l);
+}
+int fCheckReserved(sqlite3_file* f, int* r)
+{
+    return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r);
+}
+int fFileControl(sqlite3_file* f, int op, void* a)
+{
+    return realOf(f)->pMethods->xFileControl(realOf(f), op, a);
+}
+int fSectorSize(sqlite3_file* f)
+{
+    return realOf(f)->pMethods->xSectorSize(realOf(f));
+}
+int fDevice(sqlite3_file* f)
+{
+    return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
+}
+
+const sqlite3_io_methods kFaultMethods = {1,        fClose,       fRead,     fWrite,        fTruncate,   fSync,
+                                          fFileSize, fLock,       fUnlock,   fCheckReserved, fFileControl, fSectorSize,
+                                          fDevice,   nullptr,     nullptr,   nullptr,       nullptr,     nullptr,
+                                          nullptr};
+
+int fOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* f = reinterpret_cast<FaultFile*>(file);
+    f->base.pMethods = nullptr;
+    const int rc = g_under->xOpen(g_under, name, f->real(), flags, outFlags);
+    if (rc == SQLITE_OK) f->base.pMethods = &kFaultMethods;
+    return rc;
+}
+
+struct RegisterFaultVfs {
+    RegisterFaultVfs()
+    {
+        sqlite3_initialize();
+        g_under = sqlite3_vfs_find(nullptr);
+        g_faultVfs = *g_under;
+        g_faultVfs.pNext = nullptr;
+        g_faultVfs.zName = "ledgro-test-faults";
+        g_faultVfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_under->szOsFile;
+        g_faultVfs.xOpen = fOpen;
+        // The other calls of the default layer take no file of ours.
+        sqlite3_vfs_register(&g_faultVfs, 1);
+    }
+} g_registerFaultVfs;
+
+// ---------------------------------------------------------------- fixture
+
+class Atomicity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db::Session::closeAll();
+        db::Session::setTablePassword(QStringLiteral("Secret-Pass"));
+        db::Session::setProgramDir(QString());
+        g_faults.disarm();
+    }
+    void TearDown() override
+    {
+        g_faults.disarm();
+        db::Session::closeAll();
+    }
+
+    // Rollback journals in the folder. (A super-journal whose save failed
+    // or died before any journal named it stays behind, as SQLite leaves
+    // it: nothing refers to it, and deleting one while another workstation
+    // commits would break that commit.)
+    QStringList journals() const
+    {
+        return QDir(tmp.path()).entryList({QStringLiteral("*-journal")}, QDir::Files);
+    }
+    // Journals that SQLite will play back (a journal whose header was never
+    // written is left alone until the next save).
+    int hotJournals() const
+    {
+        int n = 0;
+        for (const auto& name : journals()) {
+            QFile f(tmp.path() + '/' + name);
+            char first = 0;
+            if (f.open(QIODevice::ReadOnly) && f.getChar(&first) && first != 0) ++n;
+        }
+        return n;
+    }
+
+    TempFolder tmp;
+};
+
+TEST_F(Atomicity, TheFaultLayerSeesEveryFileOfTheFolder)
+{
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        testsupport::createTwoFileTables(*conn);
+        g_faults.arm(0, 0, false);
+        testsupport::saveDocument(*conn, 3);
+    }
+    // Both files and their journals are written, and synced: journals,
+    // super-journal, database files.
+    EXPECT_GT(g_faults.writes, 10);
+    EXPECT_GE(g_faults.syncs, 5);
+}
+
+// Every write, then every sync, of a two-file save fails in turn, once or
+// from then on. The error reaches the caller; the folder then holds what it
+// held before, read on the same connection and after reopening.
+TEST_F(Atomicity, AFailedWriteOrSyncLeavesBothFilesAsTheyWere)
+{
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        testsupport::createTwoFileTables(*conn);
+        for (int i = 0; i < 3; ++i) testsupport::saveDocument(*conn, 4);
+    }
+    db::Session::closeAll();
+
+    struct Mode {
+        const char* what;
+        bool sync;
+        bool persistent;
+    } modes[] = {
+        {"one write fails", false, false},
+        {"writes fail from then on", false, true},
+        {"one sync fails", true, false},
+        {"syncs fail from then on", true, true},
+    };
+    int failures = 0;
+    for (const auto& m : modes) {
+        int n = 1;
+        for (;; ++n) {
+            ASSERT_LT(n, 500) << m.what;
+            auto conn = db::Connection::forFolder(tmp.path());
+            const QString before = testsupport::dumpTwoFiles(*conn);
+            // Enough lines that the save spills pages before its commit too.
+            g_faults.arm(m.sync ? 0 : n, m.sync ? n : 0, m.persistent);
+            bool threw = false;
+            try {
+                testsupport::saveDocument(*conn, 40);
+            } catch (const db::Error&) {
+                threw = true;
+            }
+            const bool injected = g_faults.injected > 0;
+            g_faults.disarm();
+            if (!injected) {
+                // Past the last write or sync of the save: it must have worked.
+                EXPECT_FALSE(threw) << m.what << " " << n;
+                EXPECT_EQ(testsupport::checkTwoFiles(*conn).toStdString(), "") << m.what << " " << n;
+                break;
+            }
+            ++failures;
+            EXPECT_TRUE(threw) << m.what << " " << n << ": the failure did not reach the caller";
+            EXPECT_EQ(testsupport::dumpTwoFiles(*conn).toStdString(), before.toStdString()) << m.what << " " << n << ": on the same connection";
+            db::Session::closeAll();
+            conn.reset();
+            auto again = db::Connection::forFolder(tmp.path());
+            EXPECT_EQ(testsupport::dumpTwoFiles(*again).toStdString(), before.toStdString()) << m.what << " " << n << ": after reopening";
+            EXPECT_EQ(testsupport::checkTwoFiles(*again).toStdString(), "") << m.what << " " << n;
+            db::Session::closeAll();
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_GT(n, 5) << m.what;
+        std::printf("%s: %d cases\n", m.what, n - 1);
+    }
+    EXPECT_GT(failures, 40);
+    EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
+}
+
+// A child process saves in a loop and is killed at random moments; after each
+// kill both files pass their checks and hold the same saves.
+TEST_F(Atomicity, KilledDuringSavesBothFilesStayInStep)
+{
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        testsupport::createTwoFileTables(*conn);
+    }
+    db::Session::closeAll();
+    QRandomGenerator rng(20240611);
+    const QString helper = TempFolder::helperProgram(QStringLiteral("db_helper"));
+    int interrupted = 0;
+    int lastCounter = 0;
+    constexpr int kKills = 200;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess child;
+        child.start(helper, {QStringLiteral("save-loop"), tmp.path(), QStringLiteral("Secret-Pass")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray said;
+        while (!said.contains("ready") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(10000);
+            said += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(said.contains("ready")) << k << ": " << child.readAllStandardError().toStdString();
+        QThread::usleep(rng.bounded(40000));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        if (hotJournals() > 0) ++interrupted;
+
+        auto conn = db::Connection::forFolder(tmp.path());
+        ASSERT_TRUE(conn->secureAvailable()) << k << ": " << conn->secureError().toStdString();
+        const QString problems = testsupport::checkTwoFiles(*conn);
+        ASSERT_EQ(problems.toStdString(), "") << "after kill " << k;
+        const int counter = conn->scalar(QStringLiteral("SELECT nextdoc FROM prefer")).toInt();
+        EXPECT_GE(counter, lastCounter);
+        lastCounter = counter;
+        conn.reset();
+        db::Session::closeAll();
+    }
+    // The kills must have found saves under way, not only idle moments.
+    EXPECT_GT(interrupted, kKills / 10);
+    EXPECT_GT(lastCounter, 0);
+    std::printf("%d kills, %d during a save, %d documents saved\n", kKills, interrupted, lastCounter);
+}
+
+}  // namespace
