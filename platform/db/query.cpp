@@ -1,5 +1,7 @@
 #include "platform/db/query.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/cursor.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
@@ -14,11 +16,6 @@
 namespace db {
 
 namespace {
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 // Installs OnProgress as the connection's progress handler while a
 // statement runs. A handler that returns false (or throws) interrupts it.
@@ -74,166 +71,41 @@ FieldDef makeDef(const QString& name, FieldType type)
     return d;
 }
 
-// The type of a result column: the field it comes from when a table
-// definition knows it (certain), else the type its expression as written
-// gives (hint, certain too), else the declared type.
-struct ColumnType {
-    FieldDef def;
-    bool certain = false;
-};
-
-ColumnType columnType(Connection& conn, sqlite3_stmt* st, int i, const QString& name,
-                      QHash<QString, std::optional<TableDef>>& defs, const FieldDef& hint)
-{
-    const bool hinted = hint.type != FieldType::Invalid;
-    const char* dbName = sqlite3_column_database_name(st, i);
-    const char* table = sqlite3_column_table_name(st, i);
-    const char* origin = sqlite3_column_origin_name(st, i);
-    if (dbName && table && origin) {
-        const QString schema = QString::fromUtf8(dbName);
-        const QString t = QString::fromUtf8(table);
-        const QString key = schema.toLower() + QLatin1Char('.') + t.toLower();
-        if (!defs.contains(key)) {
-            std::optional<TableDef> d;
-            try {
-                if (schema == QLatin1String("main") || schema == QLatin1String("sec")) {
-                    d = readTableDef(conn, t);
-                } else if (schema == QLatin1String("mem")) {
-                    d = readTableDef(conn, QStringLiteral("\\memory\\") + t);
-                } else if (schema == QLatin1String("prg") && !Session::programDir().isEmpty()) {
-                    d = readTableDef(*Connection::forFolder(Session::programDir()), t);
-                }
-            } catch (const Error&) {
-                d.reset();
-            }
-            defs.insert(key, d);
-        }
-        const std::optional<TableDef>& d = defs[key];
-        if (d) {
-            const FieldDef* f = d->findField(QString::fromUtf8(origin));
-            // A Memo here may be a column SQL made without a definition (a
-            // table made by select into): its expression knows better.
-            if (f && !(f->type == FieldType::Memo && hinted)) {
-                ColumnType c;
-                c.def = *f;
-                c.def.name = name;
-                c.def.defaultValue = QString();
-                // A Memo here may be a column SQL made without a definition.
-                c.certain = f->type != FieldType::Memo;
-                return c;
-            }
-        }
-    }
-    if (hinted) {
-        ColumnType c;
-        c.def = hint;
-        c.def.name = name;
-        c.certain = true;
-        return c;
-    }
-    const QString decl = QString::fromUtf8(sqlite3_column_decltype(st, i)).toUpper();
-    FieldType type = FieldType::Invalid;
-    if (decl.contains(QLatin1String("INT"))) type = FieldType::Integer;
-    else if (decl.contains(QLatin1String("BOOL"))) type = FieldType::Boolean;
-    else if (decl.contains(QLatin1String("DATETIME")) || decl.contains(QLatin1String("TIMESTAMP"))) type = FieldType::DateTime;
-    else if (decl.contains(QLatin1String("DATE"))) type = FieldType::Date;
-    else if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("TEXT")) || decl.contains(QLatin1String("CLOB"))) type = FieldType::String;
-    else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) || decl.contains(QLatin1String("DOUB")) ||
-             decl.contains(QLatin1String("NUM")) || decl.contains(QLatin1String("DEC"))) type = FieldType::Float;
-    else if (decl.contains(QLatin1String("BLOB"))) type = FieldType::Blob;
-    ColumnType c;
-    c.def = makeDef(name, type);
-    return c;
-}
-
-// The columns of the tables a statement names, from their definitions, for
-// typing the expressions of its result. A Memo may be a column SQL made
-// without a definition, so it says nothing.
-dialect::ColumnTypes tableColumnTypes(Connection& conn, QHash<QString, std::optional<TableDef>>& defs)
-{
-    return [&conn, &defs](const dialect::TableRef& t, const QString& column) {
-        const QString key = (t.memory ? QStringLiteral("\\memory\\") : t.folder + QLatin1Char('|')) + t.name.toLower();
-        if (!defs.contains(key)) {
-            std::optional<TableDef> d;
-            try {
-                if (t.memory)
-                    d = readTableDef(conn, QStringLiteral("\\memory\\") + t.name);
-                else if (t.folder.isEmpty() || canonicalFolder(t.folder) == conn.folder())
-                    d = readTableDef(conn, t.name);
-                else
-                    d = readTableDef(*Connection::forFolder(t.folder), t.name);
-            } catch (const Error&) {
-                d.reset();
-            }
-            defs.insert(key, d);
-        }
-        const std::optional<TableDef>& d = defs[key];
-        const FieldDef* f = d ? d->findField(column) : nullptr;
-        return f && f->type != FieldType::Memo ? *f : FieldDef();
-    };
-}
-
-// The hint of each result column from the items of the select list: items
-// before a "*" by position from the start, those after it from the end. An
-// item named otherwise than its column is left out.
-QVector<FieldDef> alignHints(const QVector<FieldDef>& items, const QStringList& columns)
-{
-    QVector<FieldDef> out(columns.size());
-    int firstStar = -1;
-    int lastStar = -1;
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i].name != QLatin1String("*")) continue;
-        if (firstStar < 0) firstStar = i;
-        lastStar = i;
-    }
-    if (firstStar < 0 && items.size() != columns.size()) return out;
-    auto place = [&](int item, int column) {
-        if (column < 0 || column >= columns.size()) return;
-        const FieldDef& h = items[item];
-        if (!h.name.isEmpty() && h.name.compare(columns[column], Qt::CaseInsensitive) != 0) return;
-        out[column] = h;
-    };
-    for (int i = 0; i < (firstStar < 0 ? items.size() : firstStar); ++i) place(i, i);
-    if (firstStar >= 0) {
-        for (int i = lastStar + 1; i < items.size(); ++i)
-            place(i, static_cast<int>(columns.size() - (items.size() - i)));
-    }
-    return out;
-}
-
 // The type of a column no definition or declaration decides, from its values.
-FieldType typeOfValues(const QVector<Row>& rows, int column)
+template <typename Rows>
+FieldType typeOfValues(const Rows& rows, int column)
 {
-    for (const Row& r : rows) {
-        const QVariant& v = r.at(column);
-        if (isNull(v)) continue;
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            return FieldType::Integer;
-        case QMetaType::Double:
-            return FieldType::Float;
-        case QMetaType::QByteArray:
-            return FieldType::Blob;
-        default:
-            return FieldType::String;
+    for (const auto& r : rows) {
+        switch (r.packed.cell(column).type) {
+            case SQLITE_INTEGER:
+                return FieldType::Integer;
+            case SQLITE_FLOAT:
+                return FieldType::Float;
+            case SQLITE_BLOB:
+                return FieldType::Blob;
+            case SQLITE_TEXT:
+                return FieldType::String;
+            default:
+                break;
         }
     }
     return FieldType::String;
 }
 
 // Text columns holding nothing but dates (or date-times) as stored.
-FieldType temporalText(const QVector<Row>& rows, int column)
+template <typename Rows>
+FieldType temporalText(const Rows& rows, int column)
 {
     FieldType found = FieldType::Invalid;
-    for (const Row& r : rows) {
-        const QVariant& v = r.at(column);
-        if (isNull(v)) continue;
-        if (v.typeId() != QMetaType::QString) return FieldType::Invalid;
-        const QString s = v.toString();
+    FieldDef asDate = makeDef(QString(), FieldType::Date);
+    FieldDef asDateTime = makeDef(QString(), FieldType::DateTime);
+    for (const auto& r : rows) {
+        const RawCell c = r.packed.cell(column);
+        if (c.type == SQLITE_NULL) continue;
+        if (c.type != SQLITE_TEXT) return FieldType::Invalid;
         FieldType t = FieldType::Invalid;
-        if (s.size() == 10 && QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid()) t = FieldType::Date;
-        else if (s.size() == 19 && QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()) t = FieldType::DateTime;
+        if (c.size == 10 && !isNull(fieldValue(asDate, c))) t = FieldType::Date;
+        else if (c.size == 19 && !isNull(fieldValue(asDateTime, c))) t = FieldType::DateTime;
         if (t == FieldType::Invalid || (found != FieldType::Invalid && found != t)) return FieldType::Invalid;
         found = t;
     }
@@ -395,59 +267,41 @@ void Query::execSql()
 void Query::load()
 {
     Connection& c = connection();
+    QVector<SnapRow> rows;
+    QVector<FieldDef> fieldDefs;
+    QVector<bool> certain;
     qint64 affected = 0;
-    QVector<Row> raw;
-    QVector<ColumnType> types;
+    qint64 id = 1;
     {
         ProgressScope scope(c, OnProgress);
         try {
-            std::unique_ptr<Statement> st = prepareSql(c, sqlText(), paramValues(), &affected);
-            if (!st) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
-            QHash<QString, std::optional<TableDef>> defs;
-            QStringList columns;
-            for (int i = 0; i < st->columnCount(); ++i) columns << st->columnName(i);
-            QHash<QString, std::optional<TableDef>> tableDefs;
-            const QVector<FieldDef> hints =
-                alignHints(dialect::resultColumnHints(sqlText(), tableColumnTypes(c, tableDefs)), columns);
-            QStringList names;
-            for (int i = 0; i < st->columnCount(); ++i) {
-                QString name = columns[i];
-                if (names.contains(name, Qt::CaseInsensitive)) {
-                    int n = 1;
-                    while (names.contains(QStringLiteral("%1_%2").arg(name).arg(n), Qt::CaseInsensitive)) ++n;
-                    name = QStringLiteral("%1_%2").arg(name).arg(n);
-                }
-                names << name;
-                types << columnType(c, st->handle(), i, name, defs, hints[i]);
-            }
-            while (st->step()) raw << st->row();
+            Cursor cursor(c, sqlText(), paramValues());
+            if (!cursor.hasResult()) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
+            fieldDefs = cursor.fields();
+            for (int i = 0; i < fieldDefs.size(); ++i) certain << cursor.typeCertain(i);
+            affected = cursor.rowsAffected();
+            while (cursor.next()) rows.append(SnapRow{id++, cursor.packedRow(), Row()});
         } catch (const Error&) {
             scope.rethrowIfStopped();
             throw;
         }
     }
-    QVector<FieldDef> fieldDefs;
-    for (int i = 0; i < types.size(); ++i) {
-        FieldDef d = types[i].def;
-        if (d.type == FieldType::Invalid) d = makeDef(d.name, typeOfValues(raw, i));
-        if (!types[i].certain && (d.type == FieldType::String || d.type == FieldType::Memo)) {
-            const FieldType t = temporalText(raw, i);
+    for (int i = 0; i < fieldDefs.size(); ++i) {
+        FieldDef& d = fieldDefs[i];
+        if (d.type == FieldType::Invalid) d = makeDef(d.name, typeOfValues(rows, i));
+        if (!certain[i] && (d.type == FieldType::String || d.type == FieldType::Memo)) {
+            const FieldType t = temporalText(rows, i);
             if (t != FieldType::Invalid) d = makeDef(d.name, t);
         }
-        fieldDefs << d;
     }
-    rows_.clear();
-    rows_.reserve(raw.size());
-    nextId_ = 1;
-    for (const Row& r : raw) {
-        Row v(fieldDefs.size());
-        for (int i = 0; i < fieldDefs.size(); ++i) v[i] = fieldValue(fieldDefs[i], r.value(i));
-        rows_.append({nextId_++, v});
-    }
+    rows_ = std::move(rows);
+    nextId_ = id;
     indexValid_ = false;
     rowsAffected_ = affected;
     setDataFields(fieldDefs);
+    defs_ = fieldDefs;
     visible_.clear();
+    visible_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i) visible_ << i;
 }
 
@@ -488,12 +342,43 @@ int Query::indexOf(qint64 key)
     return index_.value(key, -1);
 }
 
+Row Query::typedRow(const SnapRow& row) const
+{
+    return row.packed.isEmpty() ? row.values : row.packed.typed(defs_);
+}
+
+Row Query::filterRow(const SnapRow& row, const QVector<int>& used) const
+{
+    if (row.packed.isEmpty()) return row.values;
+    Row r(defs_.size());
+    for (int s : used) {
+        if (s >= 0 && s < r.size()) r[s] = row.packed.value(s, defs_[s]);
+    }
+    return r;
+}
+
+QVector<int> Query::slotsOf(const FilterExpr& condition) const
+{
+    QVector<int> out;
+    for (const QString& n : condition.fieldNames()) {
+        const FilterColumn c = columnFor(n);
+        if (!out.contains(c.slot)) out << c.slot;
+    }
+    return out;
+}
+
 void Query::rebuildVisible()
 {
     const FilterExpr f = activeFilter().bind([this](const QString& n) { return columnFor(n); });
     visible_.clear();
+    if (activeFilter().isEmpty()) {
+        visible_.reserve(rows_.size());
+        for (int i = 0; i < rows_.size(); ++i) visible_ << i;
+        return;
+    }
+    const QVector<int> used = slotsOf(activeFilter());
     for (int i = 0; i < rows_.size(); ++i) {
-        if (f.matches(rows_[i].values)) visible_ << i;
+        if (f.matches(filterRow(rows_[i], used))) visible_ << i;
     }
 }
 
@@ -513,21 +398,36 @@ std::optional<Row> Query::readRow(qint64 key)
 {
     const int idx = indexOf(key);
     if (idx < 0) return std::nullopt;
-    return rows_[idx].values;
+    return typedRow(rows_[idx]);
+}
+
+Row Query::rowAt(int position)
+{
+    if (position < 0 || position >= visible_.size()) return Row();
+    return typedRow(rows_[visible_[position]]);
+}
+
+bool Query::packedAt(int position, PackedRow& row)
+{
+    if (position < 0 || position >= visible_.size()) return false;
+    const SnapRow& r = rows_[visible_[position]];
+    if (r.packed.isEmpty()) return false;
+    row = r.packed;
+    return true;
 }
 
 Row Query::rereadRow(qint64 key)
 {
     const int idx = indexOf(key);
     if (idx < 0) throw Error(ErrEngine, QStringLiteral("Record not found"));
-    return rows_[idx].values;
+    return typedRow(rows_[idx]);
 }
 
 qint64 Query::doInsert(const Row& values, int beforePosition)
 {
     const int idx = beforePosition >= 0 && beforePosition < visible_.size() ? visible_[beforePosition] : static_cast<int>(rows_.size());
     const qint64 id = nextId_++;
-    rows_.insert(idx, {id, values});
+    rows_.insert(idx, SnapRow{id, PackedRow(), values});
     indexValid_ = false;
     rebuildVisible();
     return id;
@@ -537,7 +437,9 @@ bool Query::doUpdate(qint64 key, const Row&, const Row& values, const QVector<bo
 {
     const int idx = indexOf(key);
     if (idx < 0) throw Error(ErrEngine, QStringLiteral("Record not found"));
+    // An edited row is held typed from now on.
     rows_[idx].values = values;
+    rows_[idx].packed = PackedRow();
     if (activeFilter().isEmpty()) return false;
     const bool shown = visible_.contains(idx);
     const bool matches = activeFilter().bind([this](const QString& n) { return columnFor(n); }).matches(values);
@@ -558,8 +460,9 @@ void Query::doDelete(qint64 key, const Row&)
 std::optional<qint64> Query::doFind(const FilterExpr& condition)
 {
     const FilterExpr c = condition.bind([this](const QString& n) { return columnFor(n); });
+    const QVector<int> used = slotsOf(condition);
     for (int i : visible_) {
-        if (c.matches(rows_[i].values)) return rows_[i].id;
+        if (c.matches(filterRow(rows_[i], used))) return rows_[i].id;
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "platform/db/schema.h"
 
+#include "platform/db/connection.h"
+
 #include "platform/db/decimal.h"
 
 #include <QDate>
@@ -65,20 +67,6 @@ QString sqlType(const FieldDef& f)
     }
 }
 
-bool isTrueText(const QString& s)
-{
-    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
-}
-
-QString parseDateText(const QString& s)
-{
-    for (const char* fmt : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
-        if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return QString();
-}
-
 // The SQL DEFAULT clause for a field, empty when the text gives no value.
 QString defaultClause(const FieldDef& f)
 {
@@ -87,7 +75,7 @@ QString defaultClause(const FieldDef& f)
     switch (f.type) {
         case FieldType::Boolean:
             if (d.trimmed().isEmpty()) return QString();
-            return QStringLiteral(" DEFAULT ") + (isTrueText(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
+            return QStringLiteral(" DEFAULT ") + (textIsTrue(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::LargeInt: {
@@ -106,7 +94,7 @@ QString defaultClause(const FieldDef& f)
         case FieldType::AutoInc:
             return QString();
         case FieldType::Date: {
-            const QString dt = parseDateText(d.trimmed());
+            const QString dt = dateText(parseDate(d.trimmed()));
             if (!dt.isEmpty()) return QStringLiteral(" DEFAULT ") + lit(dt);
             if (d.trimmed().compare(QLatin1String("current_date"), Qt::CaseInsensitive) == 0) {
                 return QStringLiteral(" DEFAULT CURRENT_DATE");
@@ -650,113 +638,6 @@ void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
     }
 }
 
-QVariant storageValue(const FieldDef& f, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return QVariant();
-    switch (f.type) {
-        case FieldType::String: {
-            QString s = value.toString().left(f.size);
-            if (f.upperCase) s = s.toUpper();
-            return s;
-        }
-        case FieldType::Memo:
-            return value.toString();
-        case FieldType::Boolean:
-            if (value.typeId() == QMetaType::QString) {
-                const QString s = value.toString().trimmed();
-                if (s.isEmpty()) return QVariant();
-                return isTrueText(s) ? 1 : 0;
-            }
-            return value.toBool() ? 1 : 0;
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::LargeInt:
-        case FieldType::AutoInc: {
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            if (value.typeId() == QMetaType::Double) return static_cast<qlonglong>(std::llround(value.toDouble()));
-            return value.toLongLong();
-        }
-        case FieldType::Float:
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            return value.toDouble();
-        case FieldType::BCD:
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            return bcdRound(value.toDouble(), f.size);
-        case FieldType::Date:
-            if (value.typeId() == QMetaType::QDate) {
-                const QDate d = value.toDate();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-            }
-            if (value.typeId() == QMetaType::QDateTime) {
-                const QDateTime d = value.toDateTime();
-                return d.isValid() ? QVariant(d.date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-            }
-            {
-                const QString s = value.toString().trimmed();
-                if (s.isEmpty()) return QVariant();
-                const QString d = parseDateText(s.left(10));
-                return d.isEmpty() ? QVariant(s) : QVariant(d);
-            }
-        case FieldType::DateTime:
-            if (value.typeId() == QMetaType::QDateTime) {
-                const QDateTime d = value.toDateTime();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
-            }
-            if (value.typeId() == QMetaType::QDate) {
-                const QDate d = value.toDate();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
-                                   : QVariant();
-            }
-            return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString());
-        case FieldType::Time:
-            if (value.typeId() == QMetaType::QTime) return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-            return value.toString();
-        case FieldType::Blob:
-            return value.toByteArray();
-        default:
-            return value;
-    }
-}
-
-QVariant fieldValue(const FieldDef& f, const QVariant& stored)
-{
-    if (!stored.isValid() || stored.isNull()) return QVariant();
-    switch (f.type) {
-        case FieldType::Boolean:
-            return stored.toLongLong() != 0;
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::LargeInt:
-        case FieldType::AutoInc:
-            return stored.toLongLong();
-        case FieldType::Float:
-        case FieldType::BCD:
-            return stored.toDouble();
-        case FieldType::Date: {
-            const QDate d = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        case FieldType::DateTime: {
-            const QString s = stored.toString();
-            QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-            if (!d.isValid()) {
-                const QDate dd = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-                if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
-            }
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        case FieldType::Time: {
-            const QTime t = QTime::fromString(stored.toString(), QStringLiteral("hh:mm:ss"));
-            return t.isValid() ? QVariant(t) : QVariant();
-        }
-        case FieldType::Blob:
-            return stored.toByteArray();
-        default:
-            return stored.toString();
-    }
-}
-
 qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
 {
     return withFreshLayout(conn, table, [&]() -> qint64 {
@@ -905,6 +786,88 @@ void reindex(Connection& conn, const QString& table)
 void rebuildTable(Connection& conn, const QString& table)
 {
     redefineTable(conn, readTableDef(conn, table));
+}
+
+// ---------------------------------------------------------------- on a database
+
+bool tableExists(Database& database, const QString& table)
+{
+    return tableExists(database.connection(), table);
+}
+
+bool hasStoredDefinition(Database& database, const QString& table)
+{
+    return hasStoredDefinition(database.connection(), table);
+}
+
+bool createTable(Database& database, const TableDef& def)
+{
+    return createTable(database.connection(), def);
+}
+
+void dropTable(Database& database, const QString& table)
+{
+    return dropTable(database.connection(), table);
+}
+
+TableDef readTableDef(Database& database, const QString& table)
+{
+    return readTableDef(database.connection(), table);
+}
+
+void redefineTable(Database& database, const TableDef& def)
+{
+    return redefineTable(database.connection(), def);
+}
+
+QStringList tableNames(Database& database)
+{
+    return tableNames(database.connection());
+}
+
+qint64 lastAutoInc(Database& database, const QString& table)
+{
+    return lastAutoInc(database.connection(), table);
+}
+
+void setLastAutoInc(Database& database, const QString& table, qint64 value)
+{
+    return setLastAutoInc(database.connection(), table, value);
+}
+
+qint64 insertRow(Database& database, const QString& table, const FieldValues& values)
+{
+    return insertRow(database.connection(), table, values);
+}
+
+void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
+{
+    return updateRow(database.connection(), table, recordId, original, changes);
+}
+
+void deleteRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original)
+{
+    return deleteRow(database.connection(), table, recordId, original);
+}
+
+bool quickCheck(Database& database, QString* message)
+{
+    return quickCheck(database.connection(), message);
+}
+
+bool integrityCheck(Database& database, QString* message)
+{
+    return integrityCheck(database.connection(), message);
+}
+
+void reindex(Database& database, const QString& table)
+{
+    return reindex(database.connection(), table);
+}
+
+void rebuildTable(Database& database, const QString& table)
+{
+    return rebuildTable(database.connection(), table);
 }
 
 }  // namespace db

@@ -1,5 +1,7 @@
 #include "platform/db/table.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 
 #include <QDate>
@@ -14,21 +16,9 @@ namespace {
 constexpr int kBlock = 128;        // rows read at once
 constexpr int kCacheRows = 8192;   // rows kept before the cache starts over
 
-QString quote(const QString& ident)
-{
-    QString t = ident;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
 bool isRecordId(const QString& name)
 {
     return name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0;
-}
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
 }
 
 [[noreturn]] void openError()
@@ -129,7 +119,7 @@ QString Table::orderSql() const
 {
     QStringList parts;
     for (const OrderPart& p : order_) {
-        QString c = isRecordId(p.name) ? QStringLiteral("rowid") : quote(p.name);
+        QString c = isRecordId(p.name) ? QStringLiteral("rowid") : dialect::quoteName(p.name);
         if (p.noCase) c += QStringLiteral(" COLLATE NOCASE");
         if (p.descending) c += QStringLiteral(" DESC");
         parts << c;
@@ -141,7 +131,7 @@ QString Table::orderSql() const
 QString Table::columnsSql() const
 {
     QStringList cols;
-    for (const FieldDef& f : def_.fields) cols << quote(f.name);
+    for (const FieldDef& f : def_.fields) cols << dialect::quoteName(f.name);
     return cols.isEmpty() ? QStringLiteral("NULL") : cols.join(QStringLiteral(", "));
 }
 
@@ -301,7 +291,7 @@ Table::Stamp Table::currentStamp() const
 {
     Stamp s;
     if (!conn_) return s;
-    sqlite3_file_control(conn_->handle(), schema_.toUtf8().constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
+    sqlite3_file_control(conn_->handle(), schemaUtf8_.constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
     s.changes = sqlite3_total_changes64(conn_->handle());
     return s;
 }
@@ -345,13 +335,6 @@ int Table::positionOf(qint64 key)
     return static_cast<int>(ids_.indexOf(key));
 }
 
-Row Table::convert(const Row& stored, int offset) const
-{
-    Row r(def_.fields.size());
-    for (int i = 0; i < def_.fields.size(); ++i) r[i] = fieldValue(def_.fields[i], stored.value(i + offset));
-    return r;
-}
-
 Row Table::fetchOne(qint64 key)
 {
     Statement st(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnsSql(), from_));
@@ -360,9 +343,9 @@ Row Table::fetchOne(qint64 key)
         cache_.remove(key);
         return Row();
     }
-    const Row r = convert(st.row(), 0);
+    const PackedRow r = PackedRow::fromStatement(st.handle(), 0, static_cast<int>(def_.fields.size()));
     cache_.insert(key, r);
-    return r;
+    return r.typed(def_.fields);
 }
 
 void Table::fetchBlock(int position)
@@ -379,13 +362,14 @@ void Table::fetchBlock(int position)
     marks.fill(QStringLiteral("?"), keys.size());
     Statement st(*conn_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)").arg(columnsSql(), from_, marks.join(QLatin1Char(','))));
     for (int i = 0; i < keys.size(); ++i) st.bind(i + 1, keys[i]);
-    while (st.step()) cache_.insert(sqlite3_column_int64(st.handle(), 0), convert(st.row(), 1));
+    const int n = static_cast<int>(def_.fields.size());
+    while (st.step()) cache_.insert(sqlite3_column_int64(st.handle(), 0), PackedRow::fromStatement(st.handle(), 1, n));
 }
 
 std::optional<Row> Table::readRow(qint64 key)
 {
     auto it = cache_.constFind(key);
-    if (it != cache_.constEnd()) return it.value();
+    if (it != cache_.constEnd()) return it.value().typed(def_.fields);
     const Row r = fetchOne(key);
     if (r.isEmpty() && !def_.fields.isEmpty()) return std::nullopt;
     return r;
@@ -398,7 +382,22 @@ Row Table::rowAt(int position)
     const qint64 key = ids_[position];
     if (!cache_.contains(key)) fetchBlock(position);
     auto it = cache_.constFind(key);
-    return it != cache_.constEnd() ? it.value() : Row();
+    return it != cache_.constEnd() ? it.value().typed(def_.fields) : Row();
+}
+
+bool Table::packedAt(int position, PackedRow& row)
+{
+    ensureIds();
+    if (position < 0 || position >= ids_.size()) return false;
+    const qint64 key = ids_[position];
+    auto it = cache_.constFind(key);
+    if (it == cache_.constEnd()) {
+        fetchBlock(position);
+        it = cache_.constFind(key);
+        if (it == cache_.constEnd()) return false;
+    }
+    row = it.value();
+    return true;
 }
 
 Row Table::rereadRow(qint64 key)
@@ -509,10 +508,11 @@ void Table::doOpen()
     try {
         def_ = readTableDef(*conn_, tableName_);
         schema_ = conn_->schemaOf(tableName_);
+        schemaUtf8_ = schema_.toUtf8();
         if (schema_.isEmpty()) {
             throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(tableName_, conn_->folder()));
         }
-        from_ = quote(schema_) + QLatin1Char('.') + quote(isMemoryName(tableName_) ? memoryBaseName(tableName_) : tableName_);
+        from_ = dialect::quoteName(schema_) + QLatin1Char('.') + dialect::quoteName(isMemoryName(tableName_) ? memoryBaseName(tableName_) : tableName_);
         setDataFields(def_.fields);
         unchecked_ = QVector<bool>(def_.fields.size(), false);
         const Result cols = conn_->select(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"),

@@ -67,6 +67,7 @@ protected:
     int positionOf(qint64 key) override;
     std::optional<Row> readRow(qint64 key) override;
     Row rowAt(int position) override;
+    bool packedAt(int position, PackedRow& row) override;
     Row rereadRow(qint64 key) override;
     qint64 doInsert(const Row& values, int beforePosition) override;
     bool doUpdate(qint64 key, const Row& original, const Row& values, const QVector<bool>& changed) override;
@@ -96,7 +97,6 @@ private:
     void ensureIds();
     Row fetchOne(qint64 key);
     void fetchBlock(int position);
-    Row convert(const Row& stored, int offset) const;
     Stamp currentStamp() const;
     FilterExpr keyBound(const QVariantList& values, int from, bool lower) const;
     QString orderSql() const;
@@ -111,6 +111,7 @@ private:
     std::shared_ptr<Connection> conn_;
     TableDef def_;
     QString schema_;
+    QByteArray schemaUtf8_;
     QString from_;  // "schema"."table"
     QVector<OrderPart> order_;
     bool rangeOn_ = false;
@@ -126,7 +127,7 @@ private:
 
     QVector<qint64> ids_;
     bool idsValid_ = false;
-    QHash<qint64, Row> cache_;
+    QHash<qint64, PackedRow> cache_;  // rows as read, typed when read
     Stamp stamp_;
 };
 

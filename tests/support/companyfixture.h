@@ -45,7 +45,7 @@ protected:
         db::Session::closeAll();
     }
 
-    db::Connection& conn() { return dtaTemp->dbaData.connection(); }
+    db::Database& conn() { return dtaTemp->dbaData; }
     // A statement in the program's dialect on the company folder.
     db::Result sql(const QString& text, const QVariantMap& params = {}) { return db::runSql(conn(), text, params); }
     QVariant scalar(const QString& text, const QVariantMap& params = {})

@@ -1,4 +1,5 @@
-// A second process for the engine tests: it works on a folder the test gives
+// A second process for the engine tests (engine-internal: it drives the
+// connection itself): it works on a folder the test gives
 // it, as another workstation would.
 //   db_helper insert <folder> <tag> <rows> <rows-per-transaction>
 //   db_helper describe <folder> <table>
@@ -7,6 +8,7 @@
 //     transaction, with a cache so small that pages reach the files, and dies
 //     before the commit
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 
