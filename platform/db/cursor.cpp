@@ -276,10 +276,10 @@ Row Cursor::row() const
     return r;
 }
 
-PackedRow Cursor::packedRow() const
+PackedRow Cursor::packedRow()
 {
     if (!onRow_) return PackedRow();
-    return PackedRow::fromStatement(st_->handle(), 0, static_cast<int>(fields_.size()));
+    return packer_.add(st_->handle(), 0, static_cast<int>(fields_.size()));
 }
 
 }  // namespace db

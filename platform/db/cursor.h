@@ -56,8 +56,9 @@ public:
     QVariant value(const QString& name) const;  // throws db::Error for an unknown name
     bool isNull(int column) const;
     Row row() const;
-    // The current row as SQLite gave it, typed when read (PackedRow).
-    PackedRow packedRow() const;
+    // The current row as SQLite gave it, typed when read (PackedRow); the
+    // rows of one cursor share their memory.
+    PackedRow packedRow();
 
     // Rows written by the script's last insert, update, delete or select into.
     qint64 rowsAffected() const { return rowsAffected_; }
@@ -76,6 +77,7 @@ private:
     QVector<bool> certain_;
     qint64 rowsAffected_ = 0;
     bool onRow_ = false;
+    PackedRows packer_;
 };
 
 }  // namespace db

@@ -193,9 +193,8 @@ void DataSet::setBuf(const Row& row)
 void DataSet::setBufPacked(const PackedRow& packed)
 {
     const int n = static_cast<int>(fields_.size());
-    // The buffer is reused when no one else holds it.
-    if (buf_.size() != n || !buf_.isDetached()) buf_ = Row(n);
-    else buf_.fill(QVariant());
+    // The old values stay until overwritten: pending slots are never read.
+    if (buf_.size() != n) buf_ = Row(n);
     packed_ = packed;
     pending_.assign(static_cast<size_t>(n), 1);
     pendingCount_ = n;

@@ -18,6 +18,8 @@
 
 namespace db {
 
+class Statement;
+
 class Table : public DataSet {
 public:
     Table();
@@ -127,7 +129,15 @@ private:
 
     QVector<qint64> ids_;
     bool idsValid_ = false;
-    QHash<qint64, PackedRow> cache_;  // rows as read, typed when read
+    // Rows as read, typed when read: the block of positions the cursor is
+    // in, and single rows read by key.
+    int blockStart_ = -1;
+    QVector<PackedRow> block_;
+    QHash<qint64, PackedRow> cache_;
+    void dropBlock();
+    const PackedRow* blockRow(qint64 key) const;
+    std::unique_ptr<Statement> rangeBlock_;  // a block of rows in RecordID order
+    std::unique_ptr<Statement> keyBlock_;    // a block of rows by their RecordIDs
     Stamp stamp_;
 };
 

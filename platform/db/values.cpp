@@ -5,8 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace db {
 
@@ -480,75 +482,102 @@ T get(const char* p)
 
 }  // namespace
 
-PackedRow PackedRow::fromStatement(sqlite3_stmt* stmt, int first, int count)
+namespace {
+
+// One pass reads every cell (for a text its bytes after its text, as SQLite
+// asks); returns the packed size.
+qsizetype readCells(sqlite3_stmt* stmt, int first, int count, std::vector<RawCell>& cells)
 {
-    // Sizes first (sqlite3_column_bytes after sqlite3_column_text, as SQLite
-    // asks), then one block.
-    int payload = 0;
-    char types[256];
-    std::vector<char> bigTypes;
-    char* t = count <= 256 ? types : (bigTypes.resize(count), bigTypes.data());
-    const char* texts[256];
-    std::vector<const char*> bigTexts;
-    const char** tx = count <= 256 ? texts : (bigTexts.resize(count), bigTexts.data());
-    int sizes[256];
-    std::vector<int> bigSizes;
-    int* sz = count <= 256 ? sizes : (bigSizes.resize(count), bigSizes.data());
+    cells.resize(static_cast<size_t>(count));
+    qsizetype payload = 0;
     for (int i = 0; i < count; ++i) {
-        const int col = first + i;
-        const int type = sqlite3_column_type(stmt, col);
-        t[i] = static_cast<char>(type);
-        switch (type) {
+        RawCell& c = cells[static_cast<size_t>(i)];
+        sqlite3_value* v = sqlite3_column_value(stmt, first + i);
+        c.type = sqlite3_value_type(v);
+        switch (c.type) {
             case SQLITE_INTEGER:
+                c.integer = sqlite3_value_int64(v);
+                c.size = 8;
+                break;
             case SQLITE_FLOAT:
-                sz[i] = 8;
+                c.real = sqlite3_value_double(v);
+                c.size = 8;
                 break;
             case SQLITE_TEXT:
-                tx[i] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                sz[i] = sqlite3_column_bytes(stmt, col);
+                c.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                c.size = sqlite3_value_bytes(v);
                 break;
             case SQLITE_BLOB:
-                tx[i] = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-                sz[i] = sqlite3_column_bytes(stmt, col);
+                c.data = static_cast<const char*>(sqlite3_value_blob(v));
+                c.size = sqlite3_value_bytes(v);
                 break;
             default:
-                sz[i] = 0;
+                c.size = 0;
                 break;
         }
-        payload += sz[i];
+        payload += c.size;
     }
-    PackedRow row;
-    row.data_.resize(PackedHeader::payloadAt(count) + payload);
-    char* p = row.data_.data();
+    return PackedHeader::payloadAt(count) + payload;
+}
+
+void writeCells(char* p, const std::vector<RawCell>& cells)
+{
+    const int count = static_cast<int>(cells.size());
     put<qint32>(p, count);
     int at = PackedHeader::payloadAt(count);
     for (int i = 0; i < count; ++i) {
-        p[PackedHeader::typesAt() + i] = t[i];
+        const RawCell& c = cells[static_cast<size_t>(i)];
+        p[PackedHeader::typesAt() + i] = static_cast<char>(c.type);
         put<qint32>(p + PackedHeader::offsetsAt(count) + 4 * i, at);
-        const int col = first + i;
-        switch (t[i]) {
+        switch (c.type) {
             case SQLITE_INTEGER:
-                put<qint64>(p + at, sqlite3_column_int64(stmt, col));
+                put<qint64>(p + at, c.integer);
                 break;
             case SQLITE_FLOAT:
-                put<double>(p + at, sqlite3_column_double(stmt, col));
+                put<double>(p + at, c.real);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB:
-                if (sz[i] > 0) std::memcpy(p + at, tx[i], static_cast<size_t>(sz[i]));
+                if (c.size > 0) std::memcpy(p + at, c.data, static_cast<size_t>(c.size));
                 break;
             default:
                 break;
         }
-        at += sz[i];
+        at += c.size;
     }
     put<qint32>(p + PackedHeader::offsetsAt(count) + 4 * count, at);
+}
+
+}  // namespace
+
+PackedRow PackedRow::fromStatement(sqlite3_stmt* stmt, int first, int count)
+{
+    PackedRows rows;
+    return rows.add(stmt, first, count);
+}
+
+PackedRow PackedRows::add(sqlite3_stmt* stmt, int first, int count)
+{
+    constexpr qsizetype kChunk = 64 * 1024;
+    thread_local std::vector<RawCell> cells;
+    const qsizetype size = readCells(stmt, first, count, cells);
+    if (!chunk_ || used_ + size > capacity_) {
+        capacity_ = std::max(kChunk, size);
+        chunk_ = std::shared_ptr<char[]>(new char[static_cast<size_t>(capacity_)]);
+        used_ = 0;
+    }
+    char* p = chunk_.get() + used_;
+    writeCells(p, cells);
+    used_ += size;
+    PackedRow row;
+    row.chunk_ = chunk_;
+    row.data_ = p;
     return row;
 }
 
 int PackedRow::size() const
 {
-    return data_.isEmpty() ? 0 : get<qint32>(data_.constData());
+    return data_ ? get<qint32>(data_) : 0;
 }
 
 RawCell PackedRow::cell(int column) const
@@ -556,7 +585,7 @@ RawCell PackedRow::cell(int column) const
     RawCell c;
     const int n = size();
     if (column < 0 || column >= n) return c;
-    const char* p = data_.constData();
+    const char* p = data_;
     c.type = p[PackedHeader::typesAt() + column];
     const int at = get<qint32>(p + PackedHeader::offsetsAt(n) + 4 * column);
     switch (c.type) {

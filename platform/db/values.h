@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -88,13 +89,14 @@ QVariant rawValue(const RawCell& cell);
 QVariant fieldValue(const FieldDef& field, const RawCell& cell);
 
 // A row as SQLite gave it, packed into one block: held by results and
-// table caches, and typed only when a field of it is read.
+// table caches, and typed only when a field of it is read. Rows read
+// together share one allocation (PackedRows).
 class PackedRow {
 public:
     PackedRow() = default;
     // Columns [first, first + count) of the statement's current row.
     static PackedRow fromStatement(sqlite3_stmt* stmt, int first, int count);
-    bool isEmpty() const { return data_.isEmpty(); }
+    bool isEmpty() const { return data_ == nullptr; }
     int size() const;
     RawCell cell(int column) const;
     QVariant value(int column, const FieldDef& field) const { return fieldValue(field, cell(column)); }
@@ -102,7 +104,20 @@ public:
     Row typed(const QVector<FieldDef>& fields) const;
 
 private:
-    QByteArray data_;
+    friend class PackedRows;
+    std::shared_ptr<const char[]> chunk_;  // keeps the block alive
+    const char* data_ = nullptr;
+};
+
+// Packs the rows of a statement into blocks of memory shared by the rows.
+class PackedRows {
+public:
+    PackedRow add(sqlite3_stmt* stmt, int first, int count);
+
+private:
+    std::shared_ptr<char[]> chunk_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
 };
 
 }  // namespace db
