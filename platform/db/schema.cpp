@@ -191,9 +191,17 @@ TableDef fromJson(const QString& name, const QJsonObject& o)
 // Per-connection cache of where each table lives and its stored definition:
 // the row writes look fields up for every row. A schema change by another
 // connection shows as an engine error, after which the entry is read again.
+// The statement of a bulk of inserts naming the same fields, prepared once.
+struct InsertPlan {
+    QStringList names;       // the field names as given
+    QVector<int> fields;     // index into the definition; -1 RecordID; -2 left out
+    std::shared_ptr<Statement> statement;
+};
+
 struct CachedTable {
     QString schema;
     TableDef def;
+    InsertPlan insert;
 };
 
 struct DefCache {
@@ -642,33 +650,60 @@ qint64 insertRow(Connection& conn, const QString& table, const FieldValues& valu
 {
     return withFreshLayout(conn, table, [&]() -> qint64 {
         QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        QStringList cols;
-        QStringList marks;
-        QVariantList params;
-        for (const auto& [name, value] : values) {
-            const FieldDef* f = def.findField(name);
-            if (!f) {
-                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) {
-                    cols << QStringLiteral("rowid");
-                    marks << QStringLiteral("?");
-                    params << value;
-                    continue;
+        cachedDef(conn, table, &schema);
+        CachedTable& entry = cacheOf(conn).tables[table.toLower()];
+        const TableDef& def = entry.def;
+        // Which field each value goes to; an unassigned AutoInc is left out
+        // (it takes the next number).
+        thread_local QVector<int> fields;
+        fields.resize(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const auto& [name, value] = values[i];
+            const int at = def.fieldIndex(name);
+            if (at < 0) {
+                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0) {
+                    throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
                 }
-                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
+                fields[i] = -1;
+            } else {
+                fields[i] = def.fields[at].type == FieldType::AutoInc && isNull(value) ? -2 : at;
             }
-            // An unassigned AutoInc takes the next number.
-            if (f->type == FieldType::AutoInc && (value.isNull() || !value.isValid())) continue;
-            cols << q(f->name);
-            marks << QStringLiteral("?");
-            params << storageValue(*f, value);
         }
-        const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        conn.execute(sql, params);
+        InsertPlan& plan = entry.insert;
+        bool same = plan.statement && plan.fields == fields;
+        for (int i = 0; same && i < values.size(); ++i) same = plan.names[i] == values[i].first;
+        if (!same) {
+            QStringList cols;
+            QStringList marks;
+            plan.names.clear();
+            for (int i = 0; i < values.size(); ++i) {
+                plan.names << values[i].first;
+                if (fields[i] == -2) continue;
+                cols << (fields[i] == -1 ? QStringLiteral("rowid") : q(def.fields[fields[i]].name));
+                marks << QStringLiteral("?");
+            }
+            const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
+            plan.statement.reset();
+            plan.fields = fields;
+            plan.statement = std::make_shared<Statement>(
+                conn, cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        }
+        // Held while it runs: a trigger or a nested write may not drop it.
+        const std::shared_ptr<Statement> st = plan.statement;
+        int param = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (fields[i] == -2) continue;
+            st->bind(++param, fields[i] == -1 ? values[i].second : storageValue(def.fields[fields[i]], values[i].second));
+        }
+        try {
+            st->step();
+        } catch (...) {
+            st->reset();
+            throw;
+        }
+        st->reset();
         return conn.lastInsertRowId();
     });
 }

@@ -118,14 +118,50 @@ QDateTime parseDateTime(const QString& text)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+namespace {
+
+// Digits of a number into a fixed width, written without a format parser
+// (rows are written by the hundred thousand).
+void putDigits(char16_t* p, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+}  // namespace
+
 QString dateText(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!date.isValid()) return QString();
+    if (date.year() < 0 || date.year() > 9999) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString s(10, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(s.data());
+    putDigits(p, date.year(), 4);
+    p[4] = u'-';
+    putDigits(p + 5, date.month(), 2);
+    p[7] = u'-';
+    putDigits(p + 8, date.day(), 2);
+    return s;
 }
 
 QString dateTimeText(const QDateTime& dateTime)
 {
-    return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+    if (!dateTime.isValid()) return QString();
+    const QDate d = dateTime.date();
+    if (d.year() < 0 || d.year() > 9999) return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QTime t = dateTime.time();
+    QString s = dateText(d);
+    s.resize(19);
+    char16_t* p = reinterpret_cast<char16_t*>(s.data());
+    p[10] = u' ';
+    putDigits(p + 11, t.hour(), 2);
+    p[13] = u':';
+    putDigits(p + 14, t.minute(), 2);
+    p[16] = u':';
+    putDigits(p + 17, t.second(), 2);
+    return s;
 }
 
 bool isIntegerType(FieldType t)
