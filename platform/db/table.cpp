@@ -340,14 +340,22 @@ int Table::positionOf(qint64 key)
 
 Row Table::fetchOne(qint64 key)
 {
-    Statement st(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnsSql(), from_));
+    if (!oneRow_) oneRow_ = std::make_unique<Statement>(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnsSql(), from_));
+    Statement& st = *oneRow_;
     st.bind(1, key);
-    if (!st.step()) {
+    PackedRow r;
+    try {
+        if (st.step()) r = PackedRow::fromStatement(st.handle(), 0, static_cast<int>(def_.fields.size()));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (r.isEmpty()) {
         cache_.remove(key);
         dropBlock();
         return Row();
     }
-    const PackedRow r = PackedRow::fromStatement(st.handle(), 0, static_cast<int>(def_.fields.size()));
     if (cache_.size() >= kCacheRows) cache_.clear();
     cache_.insert(key, r);
     return r.typed(def_.fields);
@@ -574,6 +582,7 @@ void Table::doOpen()
         }
         rangeBlock_.reset();
         keyBlock_.reset();
+        oneRow_.reset();
         from_ = dialect::quoteName(schema_) + QLatin1Char('.') + dialect::quoteName(isMemoryName(tableName_) ? memoryBaseName(tableName_) : tableName_);
         setDataFields(def_.fields);
         unchecked_ = QVector<bool>(def_.fields.size(), false);
@@ -601,6 +610,7 @@ void Table::doClose()
 {
     rangeBlock_.reset();
     keyBlock_.reset();
+    oneRow_.reset();
     ids_.clear();
     idsValid_ = false;
     cache_.clear();

@@ -138,6 +138,7 @@ private:
     const PackedRow* blockRow(qint64 key) const;
     std::unique_ptr<Statement> rangeBlock_;  // a block of rows in RecordID order
     std::unique_ptr<Statement> keyBlock_;    // a block of rows by their RecordIDs
+    std::unique_ptr<Statement> oneRow_;      // one row by its RecordID
     Stamp stamp_;
 };
 
