@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "platform/db/tablestore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -136,13 +137,6 @@ QString sqliteType(FieldType type)
     }
 }
 
-QString literal(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // SQLite's DEFAULT value for a field, empty when none.
 QString defaultSql(const FieldDef& f)
 {
@@ -170,7 +164,7 @@ QString defaultSql(const FieldDef& f)
                 return QStringLiteral("CURRENT_DATE");
             if (d.compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("CURRENT_TIMESTAMP");
-            return literal(f.defaultValue);
+            return tablestore::lit(f.defaultValue);
     }
 }
 

@@ -1,11 +1,8 @@
 #include "platform/db/schema.h"
 
-#include "platform/db/connection.h"
-
 #include "platform/db/decimal.h"
+#include "platform/db/tablestore.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,23 +13,9 @@
 
 namespace db {
 
+using namespace tablestore;
+
 namespace {
-
-const QString kCatalog = QStringLiteral("ledgro_catalog");
-
-QString q(const QString& ident)
-{
-    QString t = ident;
-    t.replace('"', QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-QString lit(const QString& text)
-{
-    QString t = text;
-    t.replace('\'', QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 // The declared SQLite type of a field. The affinity word comes first (TEXT,
 // INTEGER, REAL ...); the rest names the field's own type, so that a table
@@ -188,47 +171,6 @@ TableDef fromJson(const QString& name, const QJsonObject& o)
     return def;
 }
 
-// Per-connection cache of where each table lives and its stored definition:
-// the row writes look fields up for every row. A schema change by another
-// connection shows as an engine error, after which the entry is read again.
-// The statement of a bulk of inserts naming the same fields, prepared once.
-struct InsertPlan {
-    QStringList names;       // the field names as given
-    QVector<int> fields;     // index into the definition; -1 RecordID; -2 left out
-    std::shared_ptr<Statement> statement;
-};
-
-struct CachedTable {
-    QString schema;
-    TableDef def;
-    InsertPlan insert;
-};
-
-struct DefCache {
-    QHash<QString, CachedTable> tables;  // key: lower-case table name as given
-};
-
-DefCache& cacheOf(Connection& conn)
-{
-    auto& slot = conn.layoutCache();
-    if (!slot) slot = std::make_shared<DefCache>();
-    return *static_cast<DefCache*>(slot.get());
-}
-
-void forget(Connection& conn, const QString& table)
-{
-    Q_UNUSED(table);
-    // Memory and program tables can share a base name; drop every entry.
-    cacheOf(conn).tables.clear();
-}
-
-void ensureCatalog(Connection& conn, const QString& schema)
-{
-    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (name TEXT PRIMARY KEY, description TEXT, "
-                             "locale INTEGER, major INTEGER, minor INTEGER, encrypted INTEGER, definition TEXT)")
-                  .arg(q(schema), kCatalog));
-}
-
 // Stores the definition in the catalogue of the table's file.
 void writeCatalog(Connection& conn, const QString& schema, const TableDef& def)
 {
@@ -240,69 +182,6 @@ void writeCatalog(Connection& conn, const QString& schema, const TableDef& def)
                   def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
 }
 
-bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
-{
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?")
-                           .arg(q(schema)),
-                       {table})
-               .toInt() > 0;
-}
-
-// The schema of a program table; throws the password error when the table
-// may be in an encrypted file that is not open.
-QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
-{
-    if (isMemoryName(table)) return QStringLiteral("mem");
-    if (schemaHasTable(conn, QStringLiteral("main"), table)) return QStringLiteral("main");
-    if (conn.secureAvailable() && schemaHasTable(conn, QStringLiteral("sec"), table)) return QStringLiteral("sec");
-    if (schemaHasTable(conn, QStringLiteral("mem"), table)) return QStringLiteral("mem");
-    if (mustExist) {
-        if (!conn.secureAvailable() && QFile::exists(conn.folder() + QStringLiteral("/secure.dat"))) {
-            throw Error(ErrBadKey, QStringLiteral("Table \"%1\" not found: %2").arg(table, conn.secureError()));
-        }
-        throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(table, conn.folder()));
-    }
-    return QString();
-}
-
-QString baseName(const QString& table)
-{
-    return isMemoryName(table) ? memoryBaseName(table) : table;
-}
-
-const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
-{
-    auto& c = cacheOf(conn);
-    const QString key = table.toLower();
-    auto it = c.tables.find(key);
-    if (it == c.tables.end()) {
-        CachedTable entry;
-        entry.schema = schemaForTable(conn, table, true);
-        entry.def = readTableDef(conn, table);
-        it = c.tables.insert(key, entry);
-    }
-    if (schemaOut) *schemaOut = it->schema;
-    return it->def;
-}
-
-// Runs a row write; when the cached layout was stale (the table was changed
-// by another connection) the cache is dropped and the write tried once more.
-template <typename F>
-auto withFreshLayout(Connection& conn, const QString& table, F&& write)
-{
-    try {
-        return write();
-    } catch (const Error& e) {
-        const bool layout = e.code() == ErrNoTable || e.message().contains(QLatin1String("no such column")) ||
-                            e.message().contains(QLatin1String("has no column"));
-        if (!layout) throw;
-        forget(conn, table);
-        return write();
-    }
-}
-
-// Triggers that apply the field rules to rows written by any SQL statement:
-// strings cut to their size (and capitals), BCD rounded to its decimals.
 QStringList triggerStatements(const QString& schema, const TableDef& def)
 {
     QStringList conds;
@@ -646,183 +525,6 @@ void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
     }
 }
 
-qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
-{
-    return withFreshLayout(conn, table, [&]() -> qint64 {
-        QString schema;
-        cachedDef(conn, table, &schema);
-        CachedTable& entry = cacheOf(conn).tables[table.toLower()];
-        const TableDef& def = entry.def;
-        // Which field each value goes to; an unassigned AutoInc is left out
-        // (it takes the next number).
-        thread_local QVector<int> fields;
-        fields.resize(values.size());
-        for (int i = 0; i < values.size(); ++i) {
-            const auto& [name, value] = values[i];
-            const int at = def.fieldIndex(name);
-            if (at < 0) {
-                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0) {
-                    throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
-                }
-                fields[i] = -1;
-            } else {
-                fields[i] = def.fields[at].type == FieldType::AutoInc && isNull(value) ? -2 : at;
-            }
-        }
-        InsertPlan& plan = entry.insert;
-        bool same = plan.statement && plan.fields == fields;
-        for (int i = 0; same && i < values.size(); ++i) same = plan.names[i] == values[i].first;
-        if (!same) {
-            QStringList cols;
-            QStringList marks;
-            plan.names.clear();
-            for (int i = 0; i < values.size(); ++i) {
-                plan.names << values[i].first;
-                if (fields[i] == -2) continue;
-                cols << (fields[i] == -1 ? QStringLiteral("rowid") : q(def.fields[fields[i]].name));
-                marks << QStringLiteral("?");
-            }
-            const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
-            plan.statement.reset();
-            plan.fields = fields;
-            plan.statement = std::make_shared<Statement>(
-                conn, cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        }
-        // Held while it runs: a trigger or a nested write may not drop it.
-        const std::shared_ptr<Statement> st = plan.statement;
-        int param = 0;
-        for (int i = 0; i < values.size(); ++i) {
-            if (fields[i] == -2) continue;
-            st->bind(++param, fields[i] == -1 ? values[i].second : storageValue(def.fields[fields[i]], values[i].second));
-        }
-        try {
-            st->step();
-        } catch (...) {
-            st->reset();
-            throw;
-        }
-        st->reset();
-        return conn.lastInsertRowId();
-    });
-}
-
-namespace {
-
-// WHERE terms that hold only while the row still has the values read.
-void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringList& terms, QVariantList& params)
-{
-    for (const auto& [name, value] : original) {
-        const FieldDef* f = def.findField(name);
-        if (!f) continue;
-        const QVariant stored = storageValue(*f, value);
-        if (stored.isNull()) {
-            // Read as null: an empty text in the column reads the same way.
-            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(f->name));
-        } else {
-            terms << QStringLiteral("%1 IS ?").arg(q(f->name));
-            params << stored;
-        }
-    }
-}
-
-[[noreturn]] void throwChanged(Connection& conn, const QString& schema, const QString& table, qint64 recordId)
-{
-    const bool exists =
-        conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)), {recordId})
-            .toInt() > 0;
-    throw Error(ErrRecordChanged,
-                exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
-                       : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
-}
-
-}  // namespace
-
-void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original,
-               const FieldValues& changes)
-{
-    withFreshLayout(conn, table, [&]() {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        const QString name = baseName(table);
-        QStringList sets;
-        QVariantList params;
-        for (const auto& [fname, value] : changes) {
-            const FieldDef* f = def.findField(fname);
-            if (!f)
-                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
-            sets << QStringLiteral("%1 = ?").arg(q(f->name));
-            params << storageValue(*f, value);
-        }
-        QStringList terms{QStringLiteral("rowid = ?")};
-        params << recordId;
-        addOriginalTerms(def, original, terms, params);
-        if (sets.isEmpty()) {
-            // Nothing to write; still report a row that is gone or changed.
-            const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3")
-                                             .arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-                                         params)
-                                 .toLongLong();
-            if (n == 0) throwChanged(conn, schema, name, recordId);
-            return;
-        }
-        const qint64 n = conn.execute(
-            QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
-                .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
-            params);
-        if (n == 0) throwChanged(conn, schema, name, recordId);
-    });
-}
-
-void deleteRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original)
-{
-    withFreshLayout(conn, table, [&]() {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        const QString name = baseName(table);
-        QStringList terms{QStringLiteral("rowid = ?")};
-        QVariantList params{recordId};
-        addOriginalTerms(def, original, terms, params);
-        const qint64 n = conn.execute(
-            QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-            params);
-        if (n == 0) throwChanged(conn, schema, name, recordId);
-    });
-}
-
-bool quickCheck(Connection& conn, QString* message)
-{
-    const Result r = conn.select(QStringLiteral("PRAGMA quick_check"));
-    const QString first = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
-    if (message) *message = first;
-    return first == QLatin1String("ok");
-}
-
-bool integrityCheck(Connection& conn, QString* message)
-{
-    const Result r = conn.select(QStringLiteral("PRAGMA integrity_check"));
-    QStringList lines;
-    for (const auto& row : r.rows) lines << row.value(0).toString();
-    if (message) *message = lines.join('\n');
-    return lines.size() == 1 && lines.first() == QLatin1String("ok");
-}
-
-void reindex(Connection& conn, const QString& table)
-{
-    if (table.isEmpty()) {
-        conn.exec(QStringLiteral("REINDEX"));
-        return;
-    }
-    const QString schema = schemaForTable(conn, table, true);
-    conn.exec(QStringLiteral("REINDEX %1.%2").arg(q(schema), q(baseName(table))));
-}
-
-void rebuildTable(Connection& conn, const QString& table)
-{
-    redefineTable(conn, readTableDef(conn, table));
-}
-
 // ---------------------------------------------------------------- on a database
 
 bool tableExists(Database& database, const QString& table)
@@ -830,79 +532,53 @@ bool tableExists(Database& database, const QString& table)
     return tableExists(database.connection(), table);
 }
 
+
 bool hasStoredDefinition(Database& database, const QString& table)
 {
     return hasStoredDefinition(database.connection(), table);
 }
+
 
 bool createTable(Database& database, const TableDef& def)
 {
     return createTable(database.connection(), def);
 }
 
+
 void dropTable(Database& database, const QString& table)
 {
     return dropTable(database.connection(), table);
 }
+
 
 TableDef readTableDef(Database& database, const QString& table)
 {
     return readTableDef(database.connection(), table);
 }
 
+
 void redefineTable(Database& database, const TableDef& def)
 {
     return redefineTable(database.connection(), def);
 }
+
 
 QStringList tableNames(Database& database)
 {
     return tableNames(database.connection());
 }
 
+
 qint64 lastAutoInc(Database& database, const QString& table)
 {
     return lastAutoInc(database.connection(), table);
 }
+
 
 void setLastAutoInc(Database& database, const QString& table, qint64 value)
 {
     return setLastAutoInc(database.connection(), table, value);
 }
 
-qint64 insertRow(Database& database, const QString& table, const FieldValues& values)
-{
-    return insertRow(database.connection(), table, values);
-}
-
-void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
-{
-    return updateRow(database.connection(), table, recordId, original, changes);
-}
-
-void deleteRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original)
-{
-    return deleteRow(database.connection(), table, recordId, original);
-}
-
-bool quickCheck(Database& database, QString* message)
-{
-    return quickCheck(database.connection(), message);
-}
-
-bool integrityCheck(Database& database, QString* message)
-{
-    return integrityCheck(database.connection(), message);
-}
-
-void reindex(Database& database, const QString& table)
-{
-    return reindex(database.connection(), table);
-}
-
-void rebuildTable(Database& database, const QString& table)
-{
-    return rebuildTable(database.connection(), table);
-}
 
 }  // namespace db
