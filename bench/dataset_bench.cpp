@@ -237,8 +237,8 @@ int main(int argc, char** argv)
         const QString where = QStringLiteral(" where party < 500");
         int held = 0;
         const double engine = best([&] {
-            db::Query q(QStringLiteral("BenchData"), QStringLiteral("select * from ledger where party < :nParty"));
-            q.paramByName(QStringLiteral("nParty")).setAsInteger(500);
+            // The statement as the raw loop runs it, so that both get one plan.
+            db::Query q(QStringLiteral("BenchData"), QStringLiteral("select * from ledger") + where);
             q.open();
             held = q.recordCount();
         });
