@@ -1,9 +1,16 @@
-// Figures of the database engine: bulk inserts, small commits, a grouped sum
-// over a large ledger with SQLite's own sum and with the exact one, and the
-// cost of the cipher of secure.dat beside the same work on tables.dat.
+// Figures of the database engine, each beside the same work done raw on a
+// connection of its own, with the ratio: bulk inserts through the engine
+// (the field rules applied, as every program write does), small commits,
+// and a grouped sum over a large ledger with the exact sum() beside SQLite's
+// own. The target: inserts within 1.5 times raw.
+// Last, the cost of the cipher of secure.dat beside the same work on
+// tables.dat.
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/decimal.h"
 #include "platform/db/schema.h"
+#include "platform/db/sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,15 +20,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
-db::TableDef wideTable()
+db::TableDef wideTable(const QString& name)
 {
     db::TableDef def;
-    def.name = QStringLiteral("bench");
+    def.name = name;
     def.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"));
     for (int i = 1; i <= 6; ++i) def.fields << db::field(QStringLiteral("s%1").arg(i), QStringLiteral("String(20)"), QStringLiteral("x"));
     for (int i = 1; i <= 6; ++i) def.fields << db::field(QStringLiteral("n%1").arg(i), QStringLiteral("Integer"), QStringLiteral("-1"));
@@ -32,6 +41,64 @@ db::TableDef wideTable()
     return def;
 }
 
+void check(int rc, sqlite3* raw)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) qFatal("sqlite: %s", sqlite3_errmsg(raw));
+}
+
+// One row's values, in the engine's form and as raw bytes.
+struct RowValues {
+    db::FieldValues engine;
+    std::vector<QByteArray> texts;  // s1..s6, d1
+    qint64 ints[6];
+    double amounts[5];
+    int flag;
+};
+
+std::vector<RowValues> makeRows(int count)
+{
+    std::vector<RowValues> rows(static_cast<size_t>(count));
+    const QDate date(2024, 3, 31);
+    for (int r = 0; r < count; ++r) {
+        RowValues& v = rows[static_cast<size_t>(r)];
+        const QString code = QStringLiteral("CODE%1").arg(r % 1000);
+        for (int i = 1; i <= 6; ++i) {
+            v.engine.append({QStringLiteral("s%1").arg(i), code});
+            v.texts.push_back(code.toUtf8());
+        }
+        for (int i = 0; i < 6; ++i) {
+            v.ints[i] = r + i;
+            v.engine.append({QStringLiteral("n%1").arg(i + 1), QVariant::fromValue<qlonglong>(v.ints[i])});
+        }
+        for (int i = 0; i < 5; ++i) {
+            // Amounts as the program holds them: already rounded.
+            v.amounts[i] = db::bcdRound((r % 997) * 0.01 + i, 2);
+            v.engine.append({QStringLiteral("a%1").arg(i + 1), v.amounts[i]});
+        }
+        v.engine.append({QStringLiteral("d1"), date});
+        v.texts.push_back(QByteArrayLiteral("2024-03-31"));
+        v.flag = r % 2;
+        v.engine.append({QStringLiteral("b1"), v.flag == 1});
+    }
+    return rows;
+}
+
+void rawInsert(sqlite3_stmt* st, const RowValues& v)
+{
+    for (int i = 0; i < 6; ++i) sqlite3_bind_text(st, i + 1, v.texts[static_cast<size_t>(i)].constData(), -1, SQLITE_STATIC);
+    for (int i = 0; i < 6; ++i) sqlite3_bind_int64(st, i + 7, v.ints[i]);
+    for (int i = 0; i < 5; ++i) sqlite3_bind_double(st, i + 13, v.amounts[i]);
+    sqlite3_bind_text(st, 18, v.texts[6].constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 19, v.flag);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+}
+
+const char* kRawInsert =
+    "INSERT INTO benchraw (s1,s2,s3,s4,s5,s6,n1,n2,n3,n4,n5,n6,a1,a2,a3,a4,a5,d1,b1) "
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+
 // 4. The cipher's cost: the same saves and reads on a table of secure.dat
 //    and on a plain one of tables.dat, in a folder of their own.
 void cipherCost(QTextStream& out)
@@ -39,8 +106,8 @@ void cipherCost(QTextStream& out)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-bench-XXXXXX"));
     db::Session::setTablePassword(QStringLiteral("bench-pass1"));
     auto conn = db::Connection::forFolder(dir.path());
-    db::TableDef plain = wideTable();
-    db::TableDef secure = wideTable();
+    db::TableDef plain = wideTable(QStringLiteral("benchplain"));
+    db::TableDef secure = wideTable(QStringLiteral("benchsec"));
     secure.name = QStringLiteral("benchsec");
     secure.encrypted = true;
     db::createTable(*conn, plain);
@@ -114,89 +181,104 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-bench-XXXXXX"));
     QTextStream out(stdout);
-    auto conn = db::Connection::forFolder(dir.path());
-    db::createTable(*conn, wideTable());
+    db::Database data(QString(), dir.path());
+    // The same table twice: one written through the engine, one raw.
+    db::createTable(data, wideTable(QStringLiteral("bench")));
+    db::createTable(data, wideTable(QStringLiteral("benchraw")));
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((dir.path() + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(raw, 10000);
+    // The rules' triggers call the engine's bcdround(): the raw connection
+    // gets the same function, so both write the same table the same way.
+    db::registerDecimalFunctions(raw);
+
+    auto compare = [&out](const QString& what, double engine, double rawSecs) {
+        out << what.leftJustified(56) << QString::number(engine, 'f', 3).rightJustified(8) << " s   raw "
+            << QString::number(rawSecs, 'f', 3).rightJustified(7) << " s   ratio " << QString::number(engine / rawSecs, 'f', 2)
+            << "\n";
+        out.flush();
+    };
 
     // 1. 200,000 rows of a 20-field table in one transaction.
     {
+        constexpr int kRows = 200000;
+        const std::vector<RowValues> rows = makeRows(kRows);
         QElapsedTimer t;
         t.start();
-        db::Transaction tr(*conn);
-        db::Statement st(*conn, QStringLiteral("INSERT INTO bench (s1,s2,s3,s4,s5,s6,n1,n2,n3,n4,n5,n6,a1,a2,a3,a4,a5,d1,b1) "
-                                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int r = 0; r < 200000; ++r) {
-            st.reset();
-            for (int i = 1; i <= 6; ++i) st.bind(i, QStringLiteral("CODE%1").arg(r % 1000));
-            for (int i = 7; i <= 12; ++i) st.bind(i, r + i);
-            for (int i = 13; i <= 17; ++i) st.bind(i, (r % 997) * 0.01 + i);
-            st.bind(18, QStringLiteral("2024-03-31"));
-            st.bind(19, r % 2);
-            st.step();
+        {
+            db::Transaction tr(data);
+            for (const RowValues& v : rows) db::insertRow(data, QStringLiteral("bench"), v.engine);
+            tr.commit();
         }
-        tr.commit();
-        const double s = t.nsecsElapsed() / 1e9;
-        out << QStringLiteral("insert 200000 rows (20 fields, one transaction): %1 s, %2 rows/s\n").arg(s, 0, 'f', 3).arg(200000 / s, 0, 'f', 0);
-        out.flush();
+        const double engine = t.nsecsElapsed() / 1e9;
+        t.restart();
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(raw, kRawInsert, -1, &st, nullptr), raw);
+        for (const RowValues& v : rows) rawInsert(st, v);
+        sqlite3_finalize(st);
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+        compare(QStringLiteral("insert %1 rows (20 fields, one transaction)").arg(kRows), engine, t.nsecsElapsed() / 1e9);
     }
     // 2. 500 transactions of 10 rows.
     {
+        const std::vector<RowValues> rows = makeRows(10);
         QElapsedTimer t;
         t.start();
         for (int tx = 0; tx < 500; ++tx) {
-            db::Transaction tr(*conn);
-            for (int r = 0; r < 10; ++r) {
-                db::insertRow(*conn, QStringLiteral("bench"), {{QStringLiteral("s1"), QStringLiteral("TX")}, {QStringLiteral("a1"), 1.25}});
-            }
+            db::Transaction tr(data);
+            for (const RowValues& v : rows) db::insertRow(data, QStringLiteral("bench"), v.engine);
             tr.commit();
         }
-        const double s = t.nsecsElapsed() / 1e9;
-        out << QStringLiteral("500 transactions of 10 rows: %1 s, %2 commits/s\n").arg(s, 0, 'f', 3).arg(500 / s, 0, 'f', 1);
-        out.flush();
+        const double engine = t.nsecsElapsed() / 1e9;
+        t.restart();
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(raw, kRawInsert, -1, &st, nullptr), raw);
+        for (int tx = 0; tx < 500; ++tx) {
+            check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+            for (const RowValues& v : rows) rawInsert(st, v);
+            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+        }
+        sqlite3_finalize(st);
+        compare(QStringLiteral("500 transactions of 10 rows"), engine, t.nsecsElapsed() / 1e9);
     }
     // 3. Grouped sums over 1,000,000 ledger rows with a covering index.
     {
-        conn->exec(QStringLiteral("CREATE TABLE gl (glrecno INTEGER, debit REAL, credit REAL)"));
-        db::Transaction tr(*conn);
-        db::Statement st(*conn, QStringLiteral("INSERT INTO gl VALUES (?,?,?)"));
+        check(sqlite3_exec(raw, "CREATE TABLE gl (glrecno INTEGER, debit REAL, credit REAL); BEGIN", nullptr, nullptr, nullptr), raw);
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT INTO gl VALUES (?,?,?)", -1, &st, nullptr), raw);
         for (int r = 0; r < 1000000; ++r) {
-            st.reset();
-            st.bind(1, r % 500);
-            st.bind(2, (r % 7) * 10.05);
-            st.bind(3, (r % 5) * 3.1);
-            st.step();
+            sqlite3_bind_int(st, 1, r % 500);
+            sqlite3_bind_double(st, 2, (r % 7) * 10.05);
+            sqlite3_bind_double(st, 3, (r % 5) * 3.1);
+            sqlite3_step(st);
+            sqlite3_reset(st);
         }
-        tr.commit();
-        conn->exec(QStringLiteral("CREATE INDEX gl_cover ON gl (glrecno, debit, credit)"));
+        sqlite3_finalize(st);
+        check(sqlite3_exec(raw, "COMMIT; CREATE INDEX gl_cover ON gl (glrecno, debit, credit)", nullptr, nullptr, nullptr), raw);
     }
-    auto timeQuery = [&](const QString& sql) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const db::Result r = conn->select(sql);
-            best = std::min(best, t.nsecsElapsed() / 1e9);
-            if (r.rows.size() != 500) out << "unexpected group count\n";
-        }
-        return best;
-    };
-    // SQLite's built-in sum, reached through a connection without our functions.
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2((dir.path() + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const char* grouped = "select glrecno, sum(debit-credit) from gl group by glrecno";
     double builtin = 1e9;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "select glrecno, sum(debit-credit) from gl group by glrecno", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw, grouped, -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
         }
         sqlite3_finalize(st);
         builtin = std::min(builtin, t.nsecsElapsed() / 1e9);
     }
+    double exact = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const db::Result r = db::runSql(data, QString::fromLatin1(grouped));
+        exact = std::min(exact, t.nsecsElapsed() / 1e9);
+        if (r.rows.size() != 500) out << "unexpected group count\n";
+    }
+    compare(QStringLiteral("grouped sum over 1000000 rows, exact sum()"), exact, builtin);
     sqlite3_close(raw);
-    const double exact = timeQuery(QStringLiteral("select glrecno, sum(debit-credit) from gl group by glrecno"));
-    out << QStringLiteral("grouped sum over 1000000 rows, built-in sum(): %1 s\n").arg(builtin, 0, 'f', 3);
-    out << QStringLiteral("grouped sum over 1000000 rows, exact sum():    %1 s (ratio %2)\n").arg(exact, 0, 'f', 3).arg(exact / builtin, 0, 'f', 2);
     out.flush();
     cipherCost(out);
     return 0;

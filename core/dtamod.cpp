@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/qrydefs.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql.h"
 #include "platform/ui/prompter.h"
 #include "core/gltypes.h"
 
@@ -336,9 +337,12 @@ void TdtaMod::tblWclaimsCalcFields(db::DataSet& DataSet)
     const db::Field& debtor = DataSet.fieldByName(QStringLiteral("Arprecno"));
     QString name;
     if (!debtor.isNull()) {
-        auto conn = db::connectionFor(tblArdata.databaseName());
-        name =
-            conn->scalar(QStringLiteral("select arpname from ardata where record=?"), {debtor.asInteger()}).toString();
+        name = db::runSql(*db::connectionFor(tblArdata.databaseName()),
+                          QStringLiteral("select arpname from ardata where record=:nRecord"),
+                          {{QStringLiteral("nRecord"), debtor.asInteger()}})
+                   .rows.value(0)
+                   .value(0)
+                   .toString();
     }
     DataSet.fieldByName(QStringLiteral("Arpname")).setAsString(name);
 }

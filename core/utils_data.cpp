@@ -296,8 +296,8 @@ void DropTempTable(const QString& FileName)
     // create one).
     const QString folder = QDir::currentPath();
     if (QFileInfo(folder + QStringLiteral("/tables.dat")).isFile()) {
-        const auto conn = db::Connection::forFolder(folder);
-        db::runSql(*conn, QStringLiteral("drop table if exists \"") + base + QStringLiteral(".dat\""));
+        db::Database here(QString(), folder);
+        db::runSql(here, QStringLiteral("drop table if exists \"") + base + QStringLiteral(".dat\""));
     }
     for (const char* ext : {".tmp", ".idx", ".blb"}) {
         QFile::remove(base + QLatin1String(ext));

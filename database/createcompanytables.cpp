@@ -7,10 +7,10 @@
 
 void CreateCompanyTables(const QString& Folder)
 {
-    const auto conn = db::Connection::forFolder(Folder);
-    tablecreation::runCreations(*conn, [&] {
+    db::Database folder(QString(), Folder);
+    tablecreation::runCreations(folder, [&] {
         for (const auto& def : CompanyTableDefs()) {
-            db::createTable(*conn, def);
+            db::createTable(folder, def);
         }
     });
 }

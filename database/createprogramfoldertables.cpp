@@ -8,12 +8,12 @@
 
 void CreateProgramFolderTables(const QString& ProgramDir)
 {
-    const auto conn = db::Connection::forFolder(ProgramDir);
-    tablecreation::runCreations(*conn, [&] {
+    db::Database folder(QString(), ProgramDir);
+    tablecreation::runCreations(folder, [&] {
         for (const char* name : {"colist", "cosele", "conames"}) {
-            db::createTable(*conn, *FindCompanyTableDef(QString::fromLatin1(name)));
+            db::createTable(folder, *FindCompanyTableDef(QString::fromLatin1(name)));
         }
-        CreateReferenceTable(*conn, QStringLiteral("mdaccess"));
-        CreateReferenceTable(*conn, QStringLiteral("replist"));
+        CreateReferenceTable(folder, QStringLiteral("mdaccess"));
+        CreateReferenceTable(folder, QStringLiteral("replist"));
     });
 }

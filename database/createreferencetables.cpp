@@ -5,10 +5,10 @@
 
 void CreateReferenceTables(const QString& Folder)
 {
-    const auto conn = db::Connection::forFolder(Folder);
-    tablecreation::runCreations(*conn, [&] {
+    db::Database folder(QString(), Folder);
+    tablecreation::runCreations(folder, [&] {
         for (const auto& def : ReferenceTableDefs()) {
-            CreateReferenceTable(*conn, def.name);
+            CreateReferenceTable(folder, def.name);
         }
     });
 }

@@ -24,7 +24,7 @@ ReferenceSeed ReferenceTableSeed(const QString& table)
     throw db::Error(db::ErrNoTable, QStringLiteral("\"%1\" is not a reference table").arg(table));
 }
 
-bool CreateReferenceTable(db::Connection& conn, const QString& table)
+bool CreateReferenceTable(db::Database& conn, const QString& table)
 {
     const db::TableDef def = ReferenceTableDef(table);
     if (db::tableExists(conn, def.name)) return false;

@@ -36,9 +36,9 @@ ReferenceSeed TaxCodeSeed();          // 33 rows (taxcode)
 db::TableDef ReferenceTableDef(const QString& table);
 ReferenceSeed ReferenceTableSeed(const QString& table);
 
-// Creates the reference table on the connection when it does not exist yet and
+// Creates the reference table in the folder when it does not exist yet and
 // appends its seed rows with their record numbers, then stores its last
 // AutoInc value; table and rows are written all or nothing (in a transaction
 // of their own, or a savepoint of the caller's). Returns true when the table
 // was created. An existing table is left as it is, rows and all.
-bool CreateReferenceTable(db::Connection& conn, const QString& table);
+bool CreateReferenceTable(db::Database& folder, const QString& table);

@@ -2,32 +2,26 @@
 
 namespace tablecreation {
 
-void runCreations(db::Connection& conn, const std::function<void()>& creations)
+void runCreations(db::Database& folder, const std::function<void()>& creations)
 {
-    if (conn.inTransaction()) {
-        creations();
-        return;
-    }
-    conn.begin();
+    db::Transaction tx(folder);
     try {
         creations();
     } catch (...) {
+        // What was created before the error stays: each creation undid its
+        // own partial work.
         try {
-            if (conn.inTransaction()) conn.commit();
+            tx.commit();
         } catch (...) {
-            try {
-                conn.rollback();
-            } catch (...) {
-            }
         }
         throw;
     }
-    conn.commit();
+    tx.commit();
 }
 
-void runAtomically(db::Connection& conn, const std::function<void()>& work)
+void runAtomically(db::Database& folder, const std::function<void()>& work)
 {
-    db::Transaction tx(conn);
+    db::Transaction tx(folder);
     work();
     tx.commit();
 }

@@ -12,10 +12,10 @@ namespace tablecreation {
 // On an error the creations finished before it are still committed, as they
 // would be when each table were created on its own (each creation undoes its
 // own partial work), and the error propagates.
-void runCreations(db::Connection& conn, const std::function<void()>& creations);
+void runCreations(db::Database& folder, const std::function<void()>& creations);
 
 // Runs work all or nothing: in its own write transaction, or in a savepoint
 // of the caller's transaction when one is open.
-void runAtomically(db::Connection& conn, const std::function<void()>& work);
+void runAtomically(db::Database& folder, const std::function<void()>& work);
 
 }  // namespace tablecreation

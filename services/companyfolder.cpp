@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "database/createcompanytables.h"
 #include "database/createreferencetables.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"

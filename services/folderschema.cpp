@@ -1,5 +1,6 @@
 #include "services/folderschema.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"

@@ -38,7 +38,7 @@ QString tableOf(const QString& scratchName)
 }
 
 // A name that no workstation holds and no table of the folder bears.
-QString newScratchName(db::Connection& conn, const QString& folder)
+QString newScratchName(db::Database& data, const QString& folder)
 {
     static const QRegularExpression tmp(QStringLiteral("\\.tmp"), QRegularExpression::CaseInsensitiveOption);
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -48,19 +48,24 @@ QString newScratchName(db::Connection& conn, const QString& folder)
         }
         const QRegularExpressionMatch m = tmp.match(name);
         if (m.hasMatch()) name.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(".dat"));
-        const bool held =
-            conn.scalar(QStringLiteral("select count(*) from tfilelst where lower(filename)=lower(?)"), {name})
-                .toInt() > 0;
-        if (!held && conn.schemaOf(tableOf(name)).isEmpty()) return name;
+        const bool held = db::runSql(data, QStringLiteral("select count(*) as nCount from tfilelst where "
+                                                          "lower(filename)=lower(:cName)"),
+                                     {{QStringLiteral("cName"), name}})
+                              .rows.value(0)
+                              .value(0)
+                              .toInt() > 0;
+        const QString table = tableOf(name);
+        if (!held && !db::tableExists(data, table) && !db::tableExists(data, QStringLiteral("\\memory\\") + table))
+            return name;
     }
     throw db::Error(db::ErrEngine, QStringLiteral("No free scratch name in %1").arg(folder));
 }
 
-void dropScratchTable(db::Connection& conn, const QString& name)
+void dropScratchTable(db::Database& data, const QString& name)
 {
     if (name.isEmpty()) return;
-    db::runSql(conn, QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
-    db::runSql(conn, QStringLiteral("drop table if exists \"%1\";").arg(name));
+    db::runSql(data, QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
+    db::runSql(data, QStringLiteral("drop table if exists \"%1\";").arg(name));
 }
 
 }  // namespace
@@ -74,11 +79,10 @@ bool ManageWorkstationTempFiles(const QString& Action)
     const QVariantMap byAddress = {{QStringLiteral("cIpadd"), address}};
 
     db::Database& data = companyDatabase();
-    db::Connection& conn = data.connection();
     // Reserving is one write transaction, so two workstations starting
     // together never take the same name.
     std::optional<db::Transaction> reserve;
-    if (Action == QLatin1String("start")) reserve.emplace(conn);
+    if (Action == QLatin1String("start")) reserve.emplace(data);
 
     RunSQL(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress);
     int count = WorkQuery1->fieldByName(QStringLiteral("nCount")).asInteger();
@@ -87,7 +91,7 @@ bool ManageWorkstationTempFiles(const QString& Action)
     db::Query& list = dtaQry3->qryTfilelst;
     if (Action == QLatin1String("start")) {
         for (; count < ScratchNameCount; ++count) {
-            const QString name = newScratchName(conn, data.directory());
+            const QString name = newScratchName(data, data.directory());
             RunSQL(QStringLiteral("insert into tfilelst (ipadd, filename) values (:cIpadd, :cFilename) "),
                    {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
         }
@@ -107,7 +111,7 @@ bool ManageWorkstationTempFiles(const QString& Action)
         list.paramByName(QStringLiteral("cIpadd")).setAsString(address);
         list.open();
         for (list.first(); !list.eof(); list.next()) {
-            dropScratchTable(conn, list.fieldByName(QStringLiteral("filename")).asString());
+            dropScratchTable(data, list.fieldByName(QStringLiteral("filename")).asString());
         }
         list.close();
         return true;

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sqlfunctions.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -43,10 +45,25 @@ SessionState& session()
 // the connection itself outlive any one holder.
 thread_local QHash<QString, std::shared_ptr<Connection>> t_connections;
 
+// The named databases of the process; workers may name their own, so the
+// registry is guarded.
 QHash<QString, Database*>& databases()
 {
     static QHash<QString, Database*> d;
     return d;
+}
+
+QMutex& databasesMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+// The connection this thread already has to a folder, or nullptr.
+Connection* openConnection(const QString& folder)
+{
+    auto it = t_connections.constFind(canonicalFolder(folder));
+    return it != t_connections.constEnd() ? it.value().get() : nullptr;
 }
 
 QString fileUri(const QString& path, const QString& vfs = QString())
@@ -89,12 +106,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         sqlite3_bind_double(stmt, index, value.toDouble());
         return;
     case QMetaType::QDate: {
-        const QByteArray t = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray t = dateText(value.toDate()).toUtf8();
         sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         return;
     }
     case QMetaType::QDateTime: {
-        const QByteArray t = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray t = dateTimeText(value.toDateTime()).toUtf8();
         sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -113,20 +130,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 
 QVariant readColumn(sqlite3_stmt* stmt, int i)
 {
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                   sqlite3_column_bytes(stmt, i)));
-    default:
-        return QVariant();
-    }
+    return rawValue(RawCell::ofColumn(stmt, i));
 }
 
 }  // namespace
@@ -672,11 +676,13 @@ bool Connection::inTransaction() const
 Database::Database(const QString& databaseName, const QString& directory)
     : name_(databaseName), directory_(directory)
 {
+    QMutexLocker lock(&databasesMutex());
     if (!name_.isEmpty()) databases().insert(name_.toLower(), this);
 }
 
 Database::~Database()
 {
+    QMutexLocker lock(&databasesMutex());
     auto& d = databases();
     auto it = d.find(name_.toLower());
     if (it != d.end() && it.value() == this) d.erase(it);
@@ -684,6 +690,7 @@ Database::~Database()
 
 void Database::setDatabaseName(const QString& name)
 {
+    QMutexLocker lock(&databasesMutex());
     auto& d = databases();
     auto it = d.find(name_.toLower());
     if (it != d.end() && it.value() == this) d.erase(it);
@@ -699,15 +706,25 @@ void Database::setDirectory(const QString& directory)
     directory_ = directory;
 }
 
+void Database::setPrivate(bool isPrivate)
+{
+    if (connected()) {
+        throw Error(ErrEngine, QStringLiteral("The database \"%1\" must be disconnected to change its connection").arg(name_));
+    }
+    private_ = isPrivate;
+}
+
 void Database::connect()
 {
     if (conn_) return;
-    conn_ = Connection::forFolder(directory_);
+    conn_ = private_ ? Connection::openPrivate(directory_) : Connection::forFolder(directory_);
+    owner_ = QThread::currentThread();
 }
 
 void Database::disconnect()
 {
     conn_.reset();
+    owner_ = nullptr;
 }
 
 void Database::repoint(const QString& directory)
@@ -733,7 +750,25 @@ void Database::repoint(const QString& directory)
 Connection& Database::connection()
 {
     connect();
-    return *conn_;
+    if (owner_ == QThread::currentThread()) return *conn_;
+    return *Connection::forFolder(directory_);
+}
+
+std::shared_ptr<Connection> Database::connectionPtr()
+{
+    connect();
+    if (owner_ == QThread::currentThread()) return conn_;
+    return Connection::forFolder(directory_);
+}
+
+bool Database::secureAvailable()
+{
+    return connection().secureAvailable();
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    connection().setBusyTimeout(ms);
 }
 
 void Database::startTransaction()
@@ -748,26 +783,39 @@ void Database::commit()
 
 void Database::rollback()
 {
-    if (conn_) conn_->rollback();
+    if (!conn_) return;
+    Connection* c = owner_ == QThread::currentThread() ? conn_.get() : openConnection(directory_);
+    if (c) c->rollback();
 }
 
 bool Database::inTransaction() const
 {
-    return conn_ && conn_->inTransaction();
+    if (!conn_) return false;
+    const Connection* c = owner_ == QThread::currentThread() ? conn_.get() : openConnection(directory_);
+    return c && c->inTransaction();
 }
 
 Database* Database::find(const QString& databaseName)
 {
+    QMutexLocker lock(&databasesMutex());
     return databases().value(databaseName.toLower(), nullptr);
 }
 
 QStringList Database::names()
 {
+    QMutexLocker lock(&databasesMutex());
     QStringList n;
     for (auto* d : databases()) n << d->databaseName();
     return n;
 }
 
+std::shared_ptr<Connection> connectionFor(const QString& databaseName)
+{
+    if (databaseName.trimmed().isEmpty()) throw Error(ErrEngine, QStringLiteral("No database name given"));
+    Database* d = Database::find(databaseName);
+    if (d && d->isPrivate()) return d->connectionPtr();
+    return Connection::forFolder(d ? d->directory() : databaseName);
+}
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Database& db, Mode mode) : conn_(db.connection())

@@ -9,6 +9,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/tabledef.h"
+#include "platform/db/values.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,133 +21,25 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace db {
 
-using Row = QVector<QVariant>;
-
+// The rows of a statement, typed as a cursor types them (cursor.h): a Date
+// column holds QDate values, a Boolean bool, an amount double; columns no
+// definition or expression types hold the values as SQLite gives them.
 struct Result {
-    QStringList columns;
+    QStringList columns;      // result names, made unique ("code", "code_1")
+    QVector<FieldDef> fields;  // one per column: name and type
     QVector<Row> rows;
 
     int columnIndex(const QString& name) const;  // case-insensitive, -1 when absent
     QVariant value(int row, const QString& column) const;
 };
 
+// A folder's connection to SQLite: internal to the engine (connection.h).
+// The program reaches the engine through Database, Transaction, the
+// datasets (Table, Query), runSql() and Cursor; code outside the engine
+// only passes a Connection along, never calls it.
 class Connection;
-
-// A prepared statement in SQLite's own dialect (no rewriting). Values bound
-// from QVariant: QDate becomes "yyyy-mm-dd", QDateTime "yyyy-mm-dd hh:mm:ss",
-// bool 0/1, a null QVariant NULL.
-class Statement {
-public:
-    Statement(Connection& conn, const QString& sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index1, const QVariant& value);           // 1-based
-    void bind(const QString& name, const QVariant& value);  // ":name"; ignored when absent
-    int parameterCount() const;
-    QString parameterName(int index1) const;
-
-    bool step();  // true while a row is available; throws db::Error
-    void reset();
-    int columnCount() const;
-    QString columnName(int index) const;
-    QVariant column(int index) const;
-    Row row() const;
-    QString sql() const { return sql_; }
-    sqlite3_stmt* handle() const { return stmt_; }
-
-private:
-    Connection& conn_;
-    sqlite3_stmt* stmt_ = nullptr;
-    QString sql_;
-};
-
-class Connection {
-public:
-    // The shared connection of this thread for the folder; opened when needed
-    // and kept open until Session::closeAll(). Throws db::Error when the
-    // folder cannot be opened.
-    static std::shared_ptr<Connection> forFolder(const QString& folder);
-    // A private connection, not shared (worker threads, tests of several users).
-    static std::shared_ptr<Connection> openPrivate(const QString& folder);
-
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    const QString& folder() const { return folder_; }
-    sqlite3* handle() const { return db_; }
-
-    // SQLite SQL, one or more statements, no result.
-    void exec(const QString& sql);
-    // One statement with positional (QVariantList) or named (QVariantMap) values.
-    Result select(const QString& sql, const QVariantList& params = {});
-    Result select(const QString& sql, const QVariantMap& params);
-    qint64 execute(const QString& sql, const QVariantList& params = {});  // rows affected
-    qint64 execute(const QString& sql, const QVariantMap& params);
-    QVariant scalar(const QString& sql, const QVariantList& params = {});
-    qint64 lastInsertRowId() const;
-    qint64 changes() const;
-
-    // Write transaction (BEGIN IMMEDIATE). Nested starts throw.
-    void begin();
-    void commit();
-    void rollback();
-    bool inTransaction() const;
-
-    // Schema holding another folder's tables.dat, attached on first use
-    // ("main" for this connection's own folder, "prg" for the program folder).
-    QString schemaForFolder(const QString& folder);
-    // "schema"."table" for a table of the folder, looking in that folder's
-    // encrypted file too (attached as the schema name + "sec").
-    QString qualifiedTable(const QString& folder, const QString& table);
-    // "main", "sec", "mem" or "prg" (or an attached folder's schema) for a
-    // table name, empty when no schema holds it. "\memory\x" names look in "mem".
-    QString schemaOf(const QString& table);
-    // True when secure.dat is attached and readable.
-    bool secureAvailable() const { return secureOk_; }
-    // Error text for an unreadable secure.dat (wrong or missing password).
-    const QString& secureError() const { return secureError_; }
-
-    // Busy timeout in milliseconds (default 10000).
-    void setBusyTimeout(int ms);
-
-    // Maps the last SQLite error to db::Error and throws it.
-    [[noreturn]] void throwLastError(int rc, const QString& sql) const;
-
-    // Storage the table-layout code keeps with the connection (see schema.cpp).
-    std::shared_ptr<void>& layoutCache() { return layoutCache_; }
-
-    // Hook run on every new connection (the SQL dialect registers its
-    // functions here).
-    static void addConnectionHook(std::function<void(Connection&)> hook);
-
-private:
-    explicit Connection(const QString& folder);
-    void open();
-    void attachSecure();
-    void detachFolders();
-
-    QString folder_;
-    sqlite3* db_ = nullptr;
-    bool secureOk_ = false;
-    QString secureError_;
-    // Schemas ("main", an attached folder's) whose folder has a secure.dat
-    // that the password did not open.
-    QSet<QString> unopenedSecure_;
-    // Prepared statements of execute() and scalar(), reused by their text.
-    sqlite3_stmt* cachedStatement(const QString& sql);
-    QHash<QString, sqlite3_stmt*> statementCache_;
-    std::shared_ptr<void> layoutCache_;
-    QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
-    int nextAttach_ = 0;
-};
 
 // A named database ("MyData", "MyTempData", "MyMainData", "MyPrgdir").
 class Database {
@@ -166,7 +59,26 @@ public:
     // old folder (connected again when it was) and rethrow.
     void repoint(const QString& directory);
 
-    Connection& connection();  // connects on demand
+    // The connection of the calling thread: connects on demand. A thread
+    // other than the one that connected gets a connection of its own to the
+    // same folder (SQLite connections are not shared between threads), so a
+    // worker that uses the program's databases never touches the main
+    // thread's connection; its transactions are its own.
+    Connection& connection();
+    // A database of its own connection, shared with no other (a second
+    // workstation in tests). Only while disconnected.
+    void setPrivate(bool isPrivate);
+    bool isPrivate() const { return private_; }
+    // connection() as held by the datasets opened on this database.
+    std::shared_ptr<Connection> connectionPtr();
+
+    // True when the encrypted tables of the folder are open (the table
+    // password opens secure.dat).
+    bool secureAvailable();
+
+    // How long a statement of this thread waits for another workstation's
+    // lock before it fails (10 seconds unless set).
+    void setBusyTimeout(int ms);
 
     void startTransaction();
     void commit();
@@ -182,7 +94,9 @@ public:
 private:
     QString name_;
     QString directory_;
+    bool private_ = false;
     std::shared_ptr<Connection> conn_;
+    void* owner_ = nullptr;  // the thread that connected
 };
 
 // A unit of work that is kept whole or not at all; the save routines hold one.
@@ -227,6 +141,10 @@ struct Session {
     // elsewhere close when released).
     static void closeAll();
 };
+
+// The connection of a named database ("MyData") or, when no database has
+// that name, of the folder the name gives. Throws db::Error for an empty name.
+std::shared_ptr<Connection> connectionFor(const QString& databaseName);
 
 // Canonical form of a folder path (absolute, cleaned, "\" read as "/").
 QString canonicalFolder(const QString& folder);

@@ -1,120 +1,14 @@
 #include "platform/db/dataset.h"
 
-#include "platform/db/displayformat.h"
+#include "platform/db/connection.h"
+
+#include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace db {
-
-namespace {
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isNumberType(FieldType t)
-{
-    switch (t) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isIntegerType(FieldType t)
-{
-    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::LargeInt || t == FieldType::AutoInc;
-}
-
-// Shortest text of up to 15 significant digits ("1E20" style exponents).
-QString floatText(double v)
-{
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
-        QString exp = s.mid(e + 1);
-        const bool neg = exp.startsWith(QLatin1Char('-'));
-        if (exp.startsWith(QLatin1Char('+')) || neg) exp = exp.mid(1);
-        while (exp.size() > 1 && exp.startsWith(QLatin1Char('0'))) exp = exp.mid(1);
-        s = s.left(e) + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
-    }
-    return s;
-}
-
-QDate parseDate(const QString& text)
-{
-    const QString s = text.trimmed();
-    for (const char* fmt : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(s.left(fmt[0] == 'y' ? 10 : s.size()), QString::fromLatin1(fmt));
-        if (d.isValid()) return d;
-    }
-    return QDate();
-}
-
-QDateTime parseDateTime(const QString& text)
-{
-    const QString s = text.trimmed();
-    for (const char* fmt : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "dd/MM/yyyy hh:mm:ss",
-                            "dd/MM/yyyy hh:mm"}) {
-        const QDateTime d = QDateTime::fromString(s, QString::fromLatin1(fmt));
-        if (d.isValid()) return d;
-    }
-    const QDate d = parseDate(s);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-}
-
-QString dateTimeText(const QDateTime& dt)
-{
-    if (!dt.isValid()) return QString();
-    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-    return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-}
-
-// A value as text, the way AsString reads it.
-QString plainText(FieldType type, const QVariant& v)
-{
-    if (isNull(v)) return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime:
-        return dateTimeText(v.toDateTime());
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return floatText(v.toDouble());
-    default:
-        break;
-    }
-    if (type == FieldType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
-}
-
-[[noreturn]] void conversionError(const QString& text, const char* what)
-{
-    throw Error(ErrEngine, QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
-}
-
-QString quoteName(const QString& name)
-{
-    QString t = name;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-}  // namespace
 
 QStringList splitFieldList(const QString& list)
 {
@@ -124,175 +18,6 @@ QStringList splitFieldList(const QString& list)
         if (!t.isEmpty()) out << t;
     }
     return out;
-}
-
-std::shared_ptr<Connection> connectionFor(const QString& databaseName)
-{
-    if (databaseName.trimmed().isEmpty()) throw Error(ErrEngine, QStringLiteral("No database name given"));
-    const Database* d = Database::find(databaseName);
-    return Connection::forFolder(d ? d->directory() : databaseName);
-}
-
-// ================================================================ Field
-
-QVariant Field::value() const
-{
-    if (slot_ < 0) return QVariant();
-    const Row& r = ds_->activeRow();
-    return slot_ < r.size() ? r.at(slot_) : QVariant();
-}
-
-void Field::setValue(const QVariant& value)
-{
-    ds_->setFieldValue(*this, value);
-}
-
-bool Field::isNull() const
-{
-    return db::isNull(value());
-}
-
-void Field::clear()
-{
-    setValue(QVariant());
-}
-
-QString Field::asString() const
-{
-    return plainText(def_.type, value());
-}
-
-void Field::setAsString(const QString& value)
-{
-    setValue(value);
-}
-
-qint64 Field::asLargeInt() const
-{
-    const QVariant v = value();
-    if (db::isNull(v)) return 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return std::llround(v.toDouble());
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty()) return 0;
-        bool ok = false;
-        const qint64 i = s.toLongLong(&ok);
-        if (ok) return i;
-        const double d = s.toDouble(&ok);
-        if (ok) return std::llround(d);
-        conversionError(s, "integer value");
-    }
-    default:
-        return v.toLongLong();
-    }
-}
-
-int Field::asInteger() const
-{
-    return static_cast<int>(asLargeInt());
-}
-
-void Field::setAsInteger(qint64 value)
-{
-    setValue(QVariant::fromValue<qlonglong>(value));
-}
-
-double Field::asFloat() const
-{
-    const QVariant v = value();
-    if (db::isNull(v)) return 0;
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty()) return 0;
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        if (!ok) conversionError(s, "floating point value");
-        return d;
-    }
-    return v.toDouble();
-}
-
-void Field::setAsFloat(double value)
-{
-    setValue(value);
-}
-
-bool Field::asBoolean() const
-{
-    const QVariant v = value();
-    if (db::isNull(v)) return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty()) return false;
-        const QChar c = s.at(0).toUpper();
-        if (c == QLatin1Char('T') || c == QLatin1Char('Y') || s == QLatin1String("1")) return true;
-        if (c == QLatin1Char('F') || c == QLatin1Char('N') || s == QLatin1String("0")) return false;
-        conversionError(s, "boolean value");
-    }
-    if (v.typeId() == QMetaType::Double) return v.toDouble() != 0;
-    return v.toLongLong() != 0 || v.toBool();
-}
-
-void Field::setAsBoolean(bool value)
-{
-    setValue(value);
-}
-
-QDate Field::asDate() const
-{
-    const QVariant v = value();
-    if (db::isNull(v)) return QDate();
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    return parseDate(v.toString());
-}
-
-void Field::setAsDate(const QDate& value)
-{
-    setValue(value.isValid() ? QVariant(value) : QVariant());
-}
-
-QDateTime Field::asDateTime() const
-{
-    const QVariant v = value();
-    if (db::isNull(v)) return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    return parseDateTime(v.toString());
-}
-
-void Field::setAsDateTime(const QDateTime& value)
-{
-    setValue(value.isValid() ? QVariant(value) : QVariant());
-}
-
-QString Field::displayText(const QVariant& v) const
-{
-    if (db::isNull(v)) return QString();
-    const FieldType t = def_.type;
-    if (isNumberType(t) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
-        v.typeId() == QMetaType::Int) {
-        if (v.typeId() == QMetaType::Bool || t == FieldType::Boolean) return plainText(t, v);
-        if (!displayFormat_.isEmpty()) {
-            bool ok = false;
-            const double d = v.toDouble(&ok);
-            if (ok) return formatFloat(displayFormat_, d);
-        }
-        if (isIntegerType(t)) return QString::number(v.toLongLong());
-        return plainText(t, v);
-    }
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        if (!displayFormat_.isEmpty()) return formatDateTime(displayFormat_, dt);
-        return v.typeId() == QMetaType::QDate ? dt.date().toString(QStringLiteral("dd/MM/yyyy")) : dateTimeText(dt);
-    }
-    return plainText(t, v);
 }
 
 // ================================================================ DataSet
@@ -405,7 +130,7 @@ void DataSet::setDataFields(const QVector<FieldDef>& defs)
         fields_ << f.get();
     }
     hasComputed_ = fields_.size() > dataCount_;
-    buf_ = Row(fields_.size());
+    setBuf(Row(fields_.size()));
 }
 
 FilterColumn DataSet::columnFor(const QString& name) const
@@ -415,7 +140,7 @@ FilterColumn DataSet::columnFor(const QString& name) const
         throw Error(ErrEngine, QStringLiteral("Field '%1' not found").arg(name));
     }
     FilterColumn c;
-    c.sql = quoteName(f->def_.name);
+    c.sql = dialect::quoteName(f->def_.name);
     c.type = f->def_.type;
     c.slot = f->slot_;
     return c;
@@ -428,59 +153,7 @@ QVariant DataSet::defaultValue(const FieldDef&) const
 
 QVariant DataSet::normalizedValue(const FieldDef& def, const QVariant& v) const
 {
-    if (isNull(v)) return QVariant();
-    const bool text = v.typeId() == QMetaType::QString;
-    const QString s = text ? v.toString().trimmed() : QString();
-    switch (def.type) {
-    case FieldType::Invalid:
-    case FieldType::Blob:
-        return v;
-    case FieldType::Memo:
-        return v.toString();
-    case FieldType::String:
-        if (def.size <= 0) return def.upperCase ? v.toString().toUpper() : plainText(def.type, v);
-        return fieldValue(def, storageValue(def, text ? v : QVariant(plainText(def.type, v))));
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-        if (text) {
-            if (s.isEmpty()) return QVariant();
-            bool ok = false;
-            s.toLongLong(&ok);
-            if (!ok) conversionError(s, "integer value");
-        }
-        break;
-    case FieldType::Float:
-    case FieldType::BCD:
-        if (text) {
-            if (s.isEmpty()) return QVariant();
-            bool ok = false;
-            s.toDouble(&ok);
-            if (!ok) conversionError(s, "floating point value");
-        }
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        if (text) {
-            if (s.isEmpty()) return QVariant();
-            if (def.type == FieldType::Date ? !parseDate(s).isValid() : !parseDateTime(s).isValid()) conversionError(s, "date");
-            if (def.type == FieldType::DateTime) return parseDateTime(s);
-        }
-        break;
-    case FieldType::Boolean:
-        if (text) {
-            if (s.isEmpty()) return QVariant();
-            const QChar c = s.at(0).toUpper();
-            if (c == QLatin1Char('T') || c == QLatin1Char('Y') || s == QLatin1String("1")) return true;
-            if (c == QLatin1Char('F') || c == QLatin1Char('N') || s == QLatin1String("0")) return false;
-            conversionError(s, "boolean value");
-        }
-        break;
-    default:
-        break;
-    }
-    return fieldValue(def, storageValue(def, v));
+    return editValue(def, v);
 }
 
 void DataSet::setFieldValue(Field& field, const QVariant& value)
@@ -506,6 +179,47 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
 void DataSet::checkActive() const
 {
     if (!active()) throw Error(ErrEngine, QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+// ---------------------------------------------------------------- the current row
+
+void DataSet::setBuf(const Row& row)
+{
+    buf_ = row;
+    pendingCount_ = 0;
+    packed_ = PackedRow();
+}
+
+void DataSet::setBufPacked(const PackedRow& packed)
+{
+    const int n = static_cast<int>(fields_.size());
+    // The old values stay until overwritten: pending slots are never read.
+    if (buf_.size() != n) buf_ = Row(n);
+    packed_ = packed;
+    pending_.assign(static_cast<size_t>(n), 1);
+    pendingCount_ = n;
+}
+
+QVariant DataSet::currentValue(int slot) const
+{
+    const Row& r = *active_;
+    if (slot < 0 || slot >= r.size()) return QVariant();
+    if (pendingCount_ > 0 && active_ == &buf_ && pending_[static_cast<size_t>(slot)]) {
+        buf_[slot] = packed_.value(slot, fields_[slot]->def_);
+        pending_[static_cast<size_t>(slot)] = 0;
+        if (--pendingCount_ == 0) packed_ = PackedRow();
+    }
+    return r.at(slot);
+}
+
+void DataSet::materialize() const
+{
+    if (pendingCount_ == 0) return;
+    for (int i = 0; i < buf_.size(); ++i) {
+        if (pending_[static_cast<size_t>(i)]) buf_[i] = packed_.value(i, fields_[i]->def_);
+    }
+    pendingCount_ = 0;
+    packed_ = PackedRow();
 }
 
 // ---------------------------------------------------------------- open/close
@@ -545,7 +259,7 @@ void DataSet::close()
     pos_ = -1;
     posStale_ = false;
     bof_ = eof_ = true;
-    buf_.clear();
+    setBuf(Row());
     saved_.clear();
     original_.clear();
     notify(DataChange::Reset);
@@ -559,7 +273,16 @@ void DataSet::loadAt(int position)
     hasCur_ = true;
     pos_ = position;
     posStale_ = false;
-    buf_ = fullRecord(rowAt(position));
+    // A row read as it is stored is typed field by field as the fields are
+    // read: a walk that reads one field converts one value per row.
+    if (!hasComputed_) {
+        PackedRow packed;
+        if (packedAt(position, packed)) {
+            setBufPacked(packed);
+            return;
+        }
+    }
+    setBuf(fullRecord(rowAt(position)));
 }
 
 void DataSet::loadKey(qint64 key)
@@ -568,7 +291,7 @@ void DataSet::loadKey(qint64 key)
     curKey_ = key;
     hasCur_ = true;
     posStale_ = true;
-    buf_ = fullRecord(row.value_or(Row()));
+    setBuf(fullRecord(row.value_or(Row())));
 }
 
 void DataSet::clearCurrent()
@@ -576,7 +299,7 @@ void DataSet::clearCurrent()
     hasCur_ = false;
     pos_ = -1;
     posStale_ = false;
-    buf_ = Row(fields_.size());
+    setBuf(Row(fields_.size()));
 }
 
 void DataSet::rowsChanged()
@@ -775,7 +498,10 @@ Row DataSet::recordAt(int position)
 {
     checkActive();
     if (position < 0 || position >= rowCount()) return Row();
-    if (state_ == DataSetState::Browse && !posStale_ && position == pos_) return buf_;
+    if (state_ == DataSetState::Browse && !posStale_ && position == pos_) {
+        materialize();
+        return buf_;
+    }
     return fullRecord(rowAt(position));
 }
 
@@ -807,10 +533,11 @@ void DataSet::beginInsert(bool append)
     checkBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
     const int before = append ? -1 : ensurePosition();
+    materialize();
     saved_ = buf_;
     Row r(fields_.size());
     for (int i = 0; i < dataCount_; ++i) r[i] = normalizedValue(fields_[i]->def_, defaultValue(fields_[i]->def_));
-    buf_ = r;
+    setBuf(r);
     original_.clear();
     changed_ = QVector<bool>(dataCount_, false);
     state_ = DataSetState::Insert;
@@ -820,7 +547,7 @@ void DataSet::beginInsert(bool append)
         computeFields(buf_);
     } catch (...) {
         state_ = DataSetState::Browse;
-        buf_ = saved_;
+        setBuf(saved_);
         modified_ = false;
         throw;
     }
@@ -856,7 +583,7 @@ void DataSet::edit()
     if (BeforeEdit) BeforeEdit(*this);
     Row fresh;
     withRetry(OnEditError, [&] { fresh = rereadRow(curKey_); });
-    buf_ = fullRecord(fresh);
+    setBuf(fullRecord(fresh));
     saved_ = buf_;
     original_ = fresh;
     changed_ = QVector<bool>(dataCount_, false);
@@ -884,7 +611,7 @@ void DataSet::post()
     hasCur_ = true;
     curKey_ = key;
     const std::optional<Row> stored = readRow(key);
-    buf_ = fullRecord(stored.value_or(dataPart()));
+    setBuf(fullRecord(stored.value_or(dataPart())));
     if (moved) {
         posStale_ = true;
         notify(DataChange::Reset);
@@ -900,8 +627,7 @@ void DataSet::cancel()
     if (BeforeCancel) BeforeCancel(*this);
     state_ = DataSetState::Browse;
     modified_ = false;
-    buf_ = saved_;
-    if (buf_.size() != fields_.size()) buf_ = Row(fields_.size());
+    setBuf(saved_.size() == fields_.size() ? saved_ : Row(fields_.size()));
     notify(DataChange::StateChanged, posStale_ ? -1 : pos_);
     if (AfterCancel) AfterCancel(*this);
 }
@@ -921,6 +647,7 @@ void DataSet::deleteRecord()
     int p = positionOf(curKey_);
     if (p < 0) p = std::max(pos_, 0);
     if (BeforeDelete) BeforeDelete(*this);
+    materialize();
     withRetry(OnDeleteError, [&] { doDelete(curKey_, buf_.mid(0, dataCount_)); });
     hasCur_ = false;
     const int n = rowCount();
@@ -966,7 +693,7 @@ void DataSet::refreshRecord()
         saved_ = fullRecord(fresh);
         return;
     }
-    buf_ = fullRecord(fresh);
+    setBuf(fullRecord(fresh));
     notify(DataChange::RecordChanged, posStale_ ? -1 : pos_);
 }
 

@@ -265,6 +265,14 @@ protected:
     virtual int positionOf(qint64 key) = 0;  // -1 when not among the rows
     virtual std::optional<Row> readRow(qint64 key) = 0;  // data values
     virtual Row rowAt(int position) { return readRow(keyAt(position)).value_or(Row()); }
+    // The row at a position as SQLite gave it, when the implementation
+    // holds it so; the dataset then types only the fields that are read.
+    virtual bool packedAt(int position, PackedRow& row)
+    {
+        Q_UNUSED(position);
+        Q_UNUSED(row);
+        return false;
+    }
     // The row as stored now (a table reads it again); throws db::Error 8708
     // when it is gone.
     virtual Row rereadRow(qint64 key) = 0;
@@ -304,7 +312,12 @@ private:
 
     Field* makeField(const FieldDef& def, FieldKind kind);
     void setFieldValue(Field& field, const QVariant& value);
-    const Row& activeRow() const { return *active_; }
+    // The value of a slot of the row fields read, typed on first reading.
+    QVariant currentValue(int slot) const;
+    void setBuf(const Row& row);
+    void setBufPacked(const PackedRow& packed);
+    // Types every field of a packed current row.
+    void materialize() const;
     void beginInsert(bool append);
     int ensurePosition();
     void loadAt(int position);
@@ -324,7 +337,12 @@ private:
     bool hasComputed_ = false;
 
     DataSetState state_ = DataSetState::Inactive;
-    Row buf_;       // the current row, or the edit buffer
+    // The current row, or the edit buffer. A row read in its packed form
+    // is typed field by field: pending_ marks the slots not read yet.
+    mutable Row buf_;
+    mutable PackedRow packed_;
+    mutable std::vector<char> pending_;
+    mutable int pendingCount_ = 0;
     Row saved_;     // the current row before editing began
     Row original_;  // data values the edit started from
     QVector<bool> changed_;
@@ -353,8 +371,5 @@ private:
 // Splits "a;b" into field names (spaces trimmed, empty parts dropped).
 QStringList splitFieldList(const QString& list);
 
-// The connection of a named database ("MyData") or, when no database has
-// that name, of the folder the name gives. Throws db::Error for an empty name.
-std::shared_ptr<Connection> connectionFor(const QString& databaseName);
 
 }  // namespace db

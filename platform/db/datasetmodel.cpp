@@ -11,26 +11,6 @@ namespace {
 
 constexpr int kCachedRows = 2048;
 
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Grid order: nulls first, numbers by value, dates by time, text ignoring case.
 int compareValues(const QVariant& a, const QVariant& b)
 {

@@ -5,6 +5,7 @@
 // is null is still a Float; a text that looks like a date is still text).
 
 #include "platform/db/dialect_p.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
 

@@ -117,11 +117,6 @@ Cls classOf(FieldType t)
     }
 }
 
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 // A value in the form the column stores it, so that memory and SQL compare
 // the same things: text, 0/1, numbers, dates as 'yyyy-mm-dd' text.
 QVariant toStorage(FieldType type, const QVariant& v)
@@ -143,22 +138,6 @@ QVariant toStorage(FieldType type, const QVariant& v)
         f.type = type == FieldType::BCD ? FieldType::Float : type;
         return storageValue(f, v);
     }
-    }
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/query.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/cursor.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
@@ -14,11 +16,6 @@
 namespace db {
 
 namespace {
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 // Installs OnProgress as the connection's progress handler while a
 // statement runs. A handler that returns false (or throws) interrupts it.
@@ -221,48 +218,31 @@ void Query::execSql()
 void Query::load()
 {
     Connection& c = connection();
-    qint64 affected = 0;
-    QVector<Row> raw;
+    QVector<SnapRow> rows;
     QVector<FieldDef> fieldDefs;
+    qint64 affected = 0;
+    qint64 id = 1;
     {
         ProgressScope scope(c, OnProgress);
         try {
-            std::unique_ptr<Statement> st = prepareSql(c, sqlText(), paramValues(), &affected);
-            if (!st) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
-            // Each column's type from the definitions and the statement as
-            // written, never from the rows it holds.
-            const QVector<FieldDef> columns =
-                dialect::resultColumnTypes(st->handle(), sqlText(), dialect::columnTypes(c));
-            QStringList names;
-            for (FieldDef d : columns) {
-                QString name = d.name;
-                if (names.contains(name, Qt::CaseInsensitive)) {
-                    int n = 1;
-                    while (names.contains(QStringLiteral("%1_%2").arg(name).arg(n), Qt::CaseInsensitive)) ++n;
-                    name = QStringLiteral("%1_%2").arg(name).arg(n);
-                }
-                names << name;
-                d.name = name;
-                fieldDefs << d;
-            }
-            while (st->step()) raw << st->row();
+            Cursor cursor(c, sqlText(), paramValues());
+            if (!cursor.hasResult()) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
+            fieldDefs = cursor.fields();
+            affected = cursor.rowsAffected();
+            while (cursor.next()) rows.append(SnapRow{id++, cursor.packedRow(), Row()});
         } catch (const Error&) {
             scope.rethrowIfStopped();
             throw;
         }
     }
-    rows_.clear();
-    rows_.reserve(raw.size());
-    nextId_ = 1;
-    for (const Row& r : raw) {
-        Row v(fieldDefs.size());
-        for (int i = 0; i < fieldDefs.size(); ++i) v[i] = fieldValue(fieldDefs[i], r.value(i));
-        rows_.append({nextId_++, v});
-    }
+    rows_ = std::move(rows);
+    nextId_ = id;
     indexValid_ = false;
     rowsAffected_ = affected;
     setDataFields(fieldDefs);
+    defs_ = fieldDefs;
     visible_.clear();
+    visible_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i) visible_ << i;
 }
 
@@ -303,12 +283,43 @@ int Query::indexOf(qint64 key)
     return index_.value(key, -1);
 }
 
+Row Query::typedRow(const SnapRow& row) const
+{
+    return row.packed.isEmpty() ? row.values : row.packed.typed(defs_);
+}
+
+Row Query::filterRow(const SnapRow& row, const QVector<int>& used) const
+{
+    if (row.packed.isEmpty()) return row.values;
+    Row r(defs_.size());
+    for (int s : used) {
+        if (s >= 0 && s < r.size()) r[s] = row.packed.value(s, defs_[s]);
+    }
+    return r;
+}
+
+QVector<int> Query::slotsOf(const FilterExpr& condition) const
+{
+    QVector<int> out;
+    for (const QString& n : condition.fieldNames()) {
+        const FilterColumn c = columnFor(n);
+        if (!out.contains(c.slot)) out << c.slot;
+    }
+    return out;
+}
+
 void Query::rebuildVisible()
 {
     const FilterExpr f = activeFilter().bind([this](const QString& n) { return columnFor(n); });
     visible_.clear();
+    if (activeFilter().isEmpty()) {
+        visible_.reserve(rows_.size());
+        for (int i = 0; i < rows_.size(); ++i) visible_ << i;
+        return;
+    }
+    const QVector<int> used = slotsOf(activeFilter());
     for (int i = 0; i < rows_.size(); ++i) {
-        if (f.matches(rows_[i].values)) visible_ << i;
+        if (f.matches(filterRow(rows_[i], used))) visible_ << i;
     }
 }
 
@@ -328,21 +339,36 @@ std::optional<Row> Query::readRow(qint64 key)
 {
     const int idx = indexOf(key);
     if (idx < 0) return std::nullopt;
-    return rows_[idx].values;
+    return typedRow(rows_[idx]);
+}
+
+Row Query::rowAt(int position)
+{
+    if (position < 0 || position >= visible_.size()) return Row();
+    return typedRow(rows_[visible_[position]]);
+}
+
+bool Query::packedAt(int position, PackedRow& row)
+{
+    if (position < 0 || position >= visible_.size()) return false;
+    const SnapRow& r = rows_[visible_[position]];
+    if (r.packed.isEmpty()) return false;
+    row = r.packed;
+    return true;
 }
 
 Row Query::rereadRow(qint64 key)
 {
     const int idx = indexOf(key);
     if (idx < 0) throw Error(ErrEngine, QStringLiteral("Record not found"));
-    return rows_[idx].values;
+    return typedRow(rows_[idx]);
 }
 
 qint64 Query::doInsert(const Row& values, int beforePosition)
 {
     const int idx = beforePosition >= 0 && beforePosition < visible_.size() ? visible_[beforePosition] : static_cast<int>(rows_.size());
     const qint64 id = nextId_++;
-    rows_.insert(idx, {id, values});
+    rows_.insert(idx, SnapRow{id, PackedRow(), values});
     indexValid_ = false;
     rebuildVisible();
     return id;
@@ -352,7 +378,9 @@ bool Query::doUpdate(qint64 key, const Row&, const Row& values, const QVector<bo
 {
     const int idx = indexOf(key);
     if (idx < 0) throw Error(ErrEngine, QStringLiteral("Record not found"));
+    // An edited row is held typed from now on.
     rows_[idx].values = values;
+    rows_[idx].packed = PackedRow();
     if (activeFilter().isEmpty()) return false;
     const bool shown = visible_.contains(idx);
     const bool matches = activeFilter().bind([this](const QString& n) { return columnFor(n); }).matches(values);
@@ -373,8 +401,9 @@ void Query::doDelete(qint64 key, const Row&)
 std::optional<qint64> Query::doFind(const FilterExpr& condition)
 {
     const FilterExpr c = condition.bind([this](const QString& n) { return columnFor(n); });
+    const QVector<int> used = slotsOf(condition);
     for (int i : visible_) {
-        if (c.matches(rows_[i].values)) return rows_[i].id;
+        if (c.matches(filterRow(rows_[i], used))) return rows_[i].id;
     }
     return std::nullopt;
 }

@@ -126,6 +126,8 @@ protected:
     qint64 keyAt(int position) override;
     int positionOf(qint64 key) override;
     std::optional<Row> readRow(qint64 key) override;
+    Row rowAt(int position) override;
+    bool packedAt(int position, PackedRow& row) override;
     Row rereadRow(qint64 key) override;
     qint64 doInsert(const Row& values, int beforePosition) override;
     bool doUpdate(qint64 key, const Row& original, const Row& values, const QVector<bool>& changed) override;
@@ -136,10 +138,17 @@ protected:
 
 private:
     friend class SqlText;
+    // A row of the result: as SQLite gave it until it is edited, then its
+    // typed values (an inserted row has only those).
     struct SnapRow {
         qint64 id;
+        PackedRow packed;
         Row values;
     };
+    Row typedRow(const SnapRow& row) const;
+    // The row with the given used typed (the rest null), for a condition.
+    Row filterRow(const SnapRow& row, const QVector<int>& used) const;
+    QVector<int> slotsOf(const FilterExpr& condition) const;
 
     void sqlChanged();
     void setText(const QString& text);
@@ -157,6 +166,7 @@ private:
 
     std::shared_ptr<Connection> conn_;
     QVector<SnapRow> rows_;
+    QVector<FieldDef> defs_;  // the data fields of the result
     QVector<int> visible_;  // indexes into rows_, in order
     QHash<qint64, int> index_;
     bool indexValid_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/tabledef.h"
+#include "platform/db/values.h"
 
 #include <QPair>
 #include <QVariant>
@@ -45,10 +46,7 @@ QStringList tableNames(Connection& conn);  // catalogue tables of main and sec
 qint64 lastAutoInc(Connection& conn, const QString& table);
 void setLastAutoInc(Connection& conn, const QString& table, qint64 value);
 
-// Value as stored for the field (type rules applied).
-QVariant storageValue(const FieldDef& field, const QVariant& value);
-// Value as read back from storage for the field (QDate, QDateTime, bool, double...).
-QVariant fieldValue(const FieldDef& field, const QVariant& stored);
+// storageValue() and fieldValue(): values.h.
 
 // Inserts a row; unassigned fields take their defaults. Returns the RecordID.
 qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values);
@@ -64,5 +62,23 @@ bool quickCheck(Connection& conn, QString* message = nullptr);
 bool integrityCheck(Connection& conn, QString* message = nullptr);
 void reindex(Connection& conn, const QString& table = QString());
 void rebuildTable(Connection& conn, const QString& table);
+
+// The same on a named database (the calling thread's connection to it).
+bool tableExists(Database& database, const QString& table);
+bool hasStoredDefinition(Database& database, const QString& table);
+bool createTable(Database& database, const TableDef& def);
+void dropTable(Database& database, const QString& table);
+TableDef readTableDef(Database& database, const QString& table);
+void redefineTable(Database& database, const TableDef& def);
+QStringList tableNames(Database& database);
+qint64 lastAutoInc(Database& database, const QString& table);
+void setLastAutoInc(Database& database, const QString& table, qint64 value);
+qint64 insertRow(Database& database, const QString& table, const FieldValues& values);
+void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes);
+void deleteRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original = {});
+bool quickCheck(Database& database, QString* message = nullptr);
+bool integrityCheck(Database& database, QString* message = nullptr);
+void reindex(Database& database, const QString& table = QString());
+void rebuildTable(Database& database, const QString& table);
 
 }  // namespace db

@@ -1,6 +1,8 @@
 #include "platform/db/sql.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "platform/db/tablestore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -135,13 +137,6 @@ QString sqliteType(FieldType type)
     }
 }
 
-QString literal(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // SQLite's DEFAULT value for a field, empty when none.
 QString defaultSql(const FieldDef& f)
 {
@@ -169,7 +164,7 @@ QString defaultSql(const FieldDef& f)
                 return QStringLiteral("CURRENT_DATE");
             if (d.compare(QLatin1String("current_timestamp"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("CURRENT_TIMESTAMP");
-            return literal(f.defaultValue);
+            return tablestore::lit(f.defaultValue);
     }
 }
 
@@ -564,7 +559,7 @@ private:
             case Kind::Empty:
                 return;
             case Kind::Query:
-                query(s.sql, result);
+                query(s.sql, result, s.text);
                 return;
             case Kind::Command:
                 command(s);
@@ -614,7 +609,9 @@ private:
         }
     }
 
-    void query(const QString& sql, Result* result)
+    // hintText: the statement as written, whose expressions type the
+    // result's computed columns.
+    void query(const QString& sql, Result* result, const QString& hintText)
     {
         Statement st(conn_, sql);
         bindParameters(st, params_);
@@ -623,10 +620,7 @@ private:
             }
             return;
         }
-        Result r;
-        for (int i = 0; i < st.columnCount(); ++i) r.columns << st.columnName(i);
-        while (st.step()) r.rows.append(st.row());
-        *result = r;
+        *result = readResult(conn_, st, hintText);
     }
 
     void command(const Rewritten& s)
@@ -685,7 +679,7 @@ private:
         }
         target_ = t;
         affected_ = conn_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t.sql())).toLongLong();
-        if (result) query(QStringLiteral("SELECT * FROM %1").arg(t.sql()), result);
+        if (result) query(QStringLiteral("SELECT * FROM %1").arg(t.sql()), result, s.text);
     }
 
     void createTableStatement(const Rewritten& s)
@@ -820,6 +814,11 @@ Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& pa
     }
     if (rowsAffected) *rowsAffected = runner.affected();
     return result;
+}
+
+Result runSql(Database& database, const QString& dialectSql, const QVariantMap& params, qint64* rowsAffected)
+{
+    return runSql(database.connection(), dialectSql, params, rowsAffected);
 }
 
 std::unique_ptr<Statement> prepareSql(Connection& conn, const QString& dialectSql, const QVariantMap& params,

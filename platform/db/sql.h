@@ -24,18 +24,11 @@ namespace db {
 // given with or without the colon (case does not matter); a parameter
 // without a value is null. Throws db::Error with SQLite's message and the
 // failing statement as written.
+// The rows are typed as a Cursor types them (cursor.h).
 Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
               qint64* rowsAffected = nullptr);
-
-// For a result read row by row: runs every statement of the script but the
-// last; when the last is a select (or select into), returns it prepared and
-// bound, before its first row. Otherwise runs the last one too and returns
-// nullptr.
-std::unique_ptr<Statement> prepareSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
-                                      qint64* rowsAffected = nullptr);
-
-// Binds the statement's named parameters from params (keys as for runSql).
-void bindParameters(Statement& st, const QVariantMap& params);
+Result runSql(Database& database, const QString& dialectSql, const QVariantMap& params = {},
+              qint64* rowsAffected = nullptr);
 
 // A parameter value as the dialect binds it: a date (or date-time) before
 // 01/01/1900 is the empty date, null; other values as Statement binds them.

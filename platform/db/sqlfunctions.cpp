@@ -1,5 +1,7 @@
 #include "platform/db/sqlfunctions.h"
 
+#include "platform/db/connection.h"
+
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 

@@ -1,5 +1,7 @@
 #include "platform/db/table.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 
 #include <QDate>
@@ -14,21 +16,9 @@ namespace {
 constexpr int kBlock = 128;        // rows read at once
 constexpr int kCacheRows = 8192;   // rows kept before the cache starts over
 
-QString quote(const QString& ident)
-{
-    QString t = ident;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
 bool isRecordId(const QString& name)
 {
     return name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0;
-}
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
 }
 
 [[noreturn]] void openError()
@@ -129,7 +119,7 @@ QString Table::orderSql() const
 {
     QStringList parts;
     for (const OrderPart& p : order_) {
-        QString c = isRecordId(p.name) ? QStringLiteral("rowid") : quote(p.name);
+        QString c = isRecordId(p.name) ? QStringLiteral("rowid") : dialect::quoteName(p.name);
         if (p.noCase) c += QStringLiteral(" COLLATE NOCASE");
         if (p.descending) c += QStringLiteral(" DESC");
         parts << c;
@@ -141,7 +131,7 @@ QString Table::orderSql() const
 QString Table::columnsSql() const
 {
     QStringList cols;
-    for (const FieldDef& f : def_.fields) cols << quote(f.name);
+    for (const FieldDef& f : def_.fields) cols << dialect::quoteName(f.name);
     return cols.isEmpty() ? QStringLiteral("NULL") : cols.join(QStringLiteral(", "));
 }
 
@@ -238,6 +228,7 @@ void Table::rebuildWhere()
     whereFields_ = all.fieldNames();
     whereParams_.clear();
     whereSql_ = all.bind([this](const QString& n) { return columnFor(n); }).toSql(whereParams_);
+    rangeBlock_.reset();
 }
 
 void Table::setRange(const QVariantList& startValues, const QVariantList& endValues)
@@ -301,7 +292,7 @@ Table::Stamp Table::currentStamp() const
 {
     Stamp s;
     if (!conn_) return s;
-    sqlite3_file_control(conn_->handle(), schema_.toUtf8().constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
+    sqlite3_file_control(conn_->handle(), schemaUtf8_.constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
     s.changes = sqlite3_total_changes64(conn_->handle());
     return s;
 }
@@ -313,6 +304,7 @@ void Table::checkChanges()
     if (s == stamp_) return;
     stamp_ = s;
     cache_.clear();
+    dropBlock();
     idsValid_ = false;
     rowsChanged();
 }
@@ -321,6 +313,7 @@ void Table::ensureIds()
 {
     if (idsValid_) return;
     ids_.clear();
+    dropBlock();
     Statement st(*conn_, QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3").arg(from_, whereSql_, orderSql()));
     for (int i = 0; i < whereParams_.size(); ++i) st.bind(i + 1, whereParams_[i]);
     while (st.step()) ids_ << sqlite3_column_int64(st.handle(), 0);
@@ -345,47 +338,109 @@ int Table::positionOf(qint64 key)
     return static_cast<int>(ids_.indexOf(key));
 }
 
-Row Table::convert(const Row& stored, int offset) const
-{
-    Row r(def_.fields.size());
-    for (int i = 0; i < def_.fields.size(); ++i) r[i] = fieldValue(def_.fields[i], stored.value(i + offset));
-    return r;
-}
-
 Row Table::fetchOne(qint64 key)
 {
-    Statement st(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnsSql(), from_));
+    if (!oneRow_) oneRow_ = std::make_unique<Statement>(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnsSql(), from_));
+    Statement& st = *oneRow_;
     st.bind(1, key);
-    if (!st.step()) {
+    PackedRow r;
+    try {
+        if (st.step()) r = PackedRow::fromStatement(st.handle(), 0, static_cast<int>(def_.fields.size()));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (r.isEmpty()) {
         cache_.remove(key);
+        dropBlock();
         return Row();
     }
-    const Row r = convert(st.row(), 0);
+    if (cache_.size() >= kCacheRows) cache_.clear();
     cache_.insert(key, r);
-    return r;
+    return r.typed(def_.fields);
+}
+
+void Table::dropBlock()
+{
+    blockStart_ = -1;
+    block_.clear();
+}
+
+const PackedRow* Table::blockRow(qint64 key) const
+{
+    if (blockStart_ < 0) return nullptr;
+    for (int i = 0; i < block_.size(); ++i) {
+        if (ids_.value(blockStart_ + i) == key) return block_[i].isEmpty() ? nullptr : &block_[i];
+    }
+    return nullptr;
 }
 
 void Table::fetchBlock(int position)
 {
     const int start = position / kBlock * kBlock;
     const int end = std::min(start + kBlock, static_cast<int>(ids_.size()));
-    QVariantList keys;
-    for (int i = start; i < end; ++i) {
-        if (!cache_.contains(ids_[i])) keys << ids_[i];
+    dropBlock();
+    if (start >= end) return;
+    // The statements are prepared once per opening and reset after each
+    // block, so that no read lock outlives the call.
+    std::unique_ptr<Statement>* st = nullptr;
+    const bool byRowid = order_.size() == 1 && isRecordId(order_.first().name) && !order_.first().descending;
+    if (byRowid) {
+        // In RecordID order the block is a range of row numbers: one scan.
+        st = &rangeBlock_;
+        if (!*st) {
+            *st = std::make_unique<Statement>(
+                *conn_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ? AND (%3)")
+                            .arg(columnsSql(), from_, whereSql_));
+        }
+        (*st)->bind(1, ids_[start]);
+        (*st)->bind(2, ids_[end - 1]);
+        for (int i = 0; i < whereParams_.size(); ++i) (*st)->bind(i + 3, whereParams_[i]);
+    } else {
+        st = &keyBlock_;
+        if (!*st) {
+            QStringList marks;
+            marks.fill(QStringLiteral("?"), kBlock);
+            *st = std::make_unique<Statement>(*conn_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                                          .arg(columnsSql(), from_, marks.join(QLatin1Char(','))));
+        }
+        for (int i = 0; i < kBlock; ++i) (*st)->bind(i + 1, ids_[std::min(start + i, end - 1)]);
     }
-    if (keys.isEmpty()) return;
-    if (cache_.size() + keys.size() > kCacheRows) cache_.clear();
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), keys.size());
-    Statement st(*conn_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)").arg(columnsSql(), from_, marks.join(QLatin1Char(','))));
-    for (int i = 0; i < keys.size(); ++i) st.bind(i + 1, keys[i]);
-    while (st.step()) cache_.insert(sqlite3_column_int64(st.handle(), 0), convert(st.row(), 1));
+    block_.resize(end - start);
+    QHash<qint64, int> slotOf;
+    if (!byRowid) {
+        for (int i = start; i < end; ++i) slotOf.insert(ids_[i], i - start);
+    }
+    const int n = static_cast<int>(def_.fields.size());
+    PackedRows packer;
+    try {
+        int next = 0;
+        while ((*st)->step()) {
+            const qint64 id = sqlite3_column_int64((*st)->handle(), 0);
+            int slot = -1;
+            if (byRowid) {
+                while (next < block_.size() && ids_[start + next] < id) ++next;
+                if (next < block_.size() && ids_[start + next] == id) slot = next++;
+            } else {
+                slot = slotOf.value(id, -1);
+            }
+            if (slot >= 0) block_[slot] = packer.add((*st)->handle(), 1, n);
+        }
+    } catch (...) {
+        (*st)->reset();
+        dropBlock();
+        throw;
+    }
+    (*st)->reset();
+    blockStart_ = start;
 }
 
 std::optional<Row> Table::readRow(qint64 key)
 {
+    if (const PackedRow* b = blockRow(key)) return b->typed(def_.fields);
     auto it = cache_.constFind(key);
-    if (it != cache_.constEnd()) return it.value();
+    if (it != cache_.constEnd()) return it.value().typed(def_.fields);
     const Row r = fetchOne(key);
     if (r.isEmpty() && !def_.fields.isEmpty()) return std::nullopt;
     return r;
@@ -393,12 +448,20 @@ std::optional<Row> Table::readRow(qint64 key)
 
 Row Table::rowAt(int position)
 {
+    PackedRow row;
+    return packedAt(position, row) ? row.typed(def_.fields) : Row();
+}
+
+bool Table::packedAt(int position, PackedRow& row)
+{
     ensureIds();
-    if (position < 0 || position >= ids_.size()) return Row();
-    const qint64 key = ids_[position];
-    if (!cache_.contains(key)) fetchBlock(position);
-    auto it = cache_.constFind(key);
-    return it != cache_.constEnd() ? it.value() : Row();
+    if (position < 0 || position >= ids_.size()) return false;
+    if (blockStart_ < 0 || position < blockStart_ || position >= blockStart_ + block_.size()) fetchBlock(position);
+    if (blockStart_ < 0) return false;
+    const PackedRow& r = block_[position - blockStart_];
+    if (r.isEmpty()) return false;
+    row = r;
+    return true;
 }
 
 Row Table::rereadRow(qint64 key)
@@ -441,6 +504,7 @@ bool Table::doUpdate(qint64 key, const Row& original, const Row& values, const Q
     checkChanges();
     updateRow(*conn_, tableName_, key, fieldValues(original, nullptr, true), fieldValues(values, &changed));
     cache_.remove(key);
+    dropBlock();
     bool moved = !idsValid_;
     for (int i = 0; i < def_.fields.size() && i < changed.size(); ++i) {
         if (!changed[i]) continue;
@@ -457,6 +521,7 @@ void Table::doDelete(qint64 key, const Row& original)
     checkChanges();
     deleteRow(*conn_, tableName_, key, fieldValues(original, nullptr, true));
     cache_.remove(key);
+    dropBlock();
     if (idsValid_) ids_.removeOne(key);
     stamp_ = currentStamp();
 }
@@ -474,6 +539,7 @@ std::optional<qint64> Table::doFind(const FilterExpr& condition)
 
 void Table::doFilterChanged()
 {
+    rangeBlock_.reset();
     rebuildWhere();
     idsValid_ = false;
 }
@@ -481,6 +547,7 @@ void Table::doFilterChanged()
 void Table::doRefresh()
 {
     cache_.clear();
+    dropBlock();
     idsValid_ = false;
     stamp_ = currentStamp();
 }
@@ -509,10 +576,14 @@ void Table::doOpen()
     try {
         def_ = readTableDef(*conn_, tableName_);
         schema_ = conn_->schemaOf(tableName_);
+        schemaUtf8_ = schema_.toUtf8();
         if (schema_.isEmpty()) {
             throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(tableName_, conn_->folder()));
         }
-        from_ = quote(schema_) + QLatin1Char('.') + quote(isMemoryName(tableName_) ? memoryBaseName(tableName_) : tableName_);
+        rangeBlock_.reset();
+        keyBlock_.reset();
+        oneRow_.reset();
+        from_ = dialect::quoteName(schema_) + QLatin1Char('.') + dialect::quoteName(isMemoryName(tableName_) ? memoryBaseName(tableName_) : tableName_);
         setDataFields(def_.fields);
         unchecked_ = QVector<bool>(def_.fields.size(), false);
         const Result cols = conn_->select(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"),
@@ -527,6 +598,7 @@ void Table::doOpen()
         ids_.clear();
         idsValid_ = false;
         cache_.clear();
+    dropBlock();
         stamp_ = currentStamp();
     } catch (...) {
         conn_.reset();
@@ -536,9 +608,13 @@ void Table::doOpen()
 
 void Table::doClose()
 {
+    rangeBlock_.reset();
+    keyBlock_.reset();
+    oneRow_.reset();
     ids_.clear();
     idsValid_ = false;
     cache_.clear();
+    dropBlock();
     rangeOn_ = false;
     conn_.reset();
 }

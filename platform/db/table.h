@@ -18,6 +18,8 @@
 
 namespace db {
 
+class Statement;
+
 class Table : public DataSet {
 public:
     Table();
@@ -67,6 +69,7 @@ protected:
     int positionOf(qint64 key) override;
     std::optional<Row> readRow(qint64 key) override;
     Row rowAt(int position) override;
+    bool packedAt(int position, PackedRow& row) override;
     Row rereadRow(qint64 key) override;
     qint64 doInsert(const Row& values, int beforePosition) override;
     bool doUpdate(qint64 key, const Row& original, const Row& values, const QVector<bool>& changed) override;
@@ -96,7 +99,6 @@ private:
     void ensureIds();
     Row fetchOne(qint64 key);
     void fetchBlock(int position);
-    Row convert(const Row& stored, int offset) const;
     Stamp currentStamp() const;
     FilterExpr keyBound(const QVariantList& values, int from, bool lower) const;
     QString orderSql() const;
@@ -111,6 +113,7 @@ private:
     std::shared_ptr<Connection> conn_;
     TableDef def_;
     QString schema_;
+    QByteArray schemaUtf8_;
     QString from_;  // "schema"."table"
     QVector<OrderPart> order_;
     bool rangeOn_ = false;
@@ -126,7 +129,16 @@ private:
 
     QVector<qint64> ids_;
     bool idsValid_ = false;
-    QHash<qint64, Row> cache_;
+    // Rows as read, typed when read: the block of positions the cursor is
+    // in, and single rows read by key.
+    int blockStart_ = -1;
+    QVector<PackedRow> block_;
+    QHash<qint64, PackedRow> cache_;
+    void dropBlock();
+    const PackedRow* blockRow(qint64 key) const;
+    std::unique_ptr<Statement> rangeBlock_;  // a block of rows in RecordID order
+    std::unique_ptr<Statement> keyBlock_;    // a block of rows by their RecordIDs
+    std::unique_ptr<Statement> oneRow_;      // one row by its RecordID
     Stamp stamp_;
 };
 

@@ -59,7 +59,9 @@ TEST_F(DataModules, CompanySwitchMovesTheCompanyDatabasesOnly)
     }
     EXPECT_EQ(dtaTemp->dbaPrgdir.directory(), ProgramDir);
     sql("insert into area (code) values ('OTHER')");
-    EXPECT_EQ(db::Connection::openPrivate(other)->scalar("select code from area").toString(), QStringLiteral("OTHER"));
+    db::Database elsewhere(QString(), other);
+    elsewhere.setPrivate(true);
+    EXPECT_EQ(db::runSql(elsewhere, "select code from area").rows.value(0).value(0).toString(), QStringLiteral("OTHER"));
 
     // A folder that cannot be opened leaves all three where they were.
     const QString missing = temp_.path() + "/no/such/folder";
@@ -95,16 +97,19 @@ protected:
         DataModules::SetUp();
         addRow("sales", {{"invno", "IV001"}, {"csarpname", "Walk-in"}});
         dtaMod->tblSales.open();
-        other_ = db::Connection::openPrivate(DataDir);
+        other_ = std::make_unique<db::Database>(QString(), DataDir);
+        other_->setPrivate(true);
     }
-    std::shared_ptr<db::Connection> other_;
+    // Another workstation on the company folder.
+    std::unique_ptr<db::Database> other_;
+    void elsewhere(const QString& statement) { db::runSql(*other_, statement); }
     const QString gone_ = QStringLiteral("That record has been deleted or its ID changed");
 };
 
 TEST_F(EditErrors, RowDeletedByAnotherUserAbandonsTheEdit)
 {
     db::Table& sales = dtaMod->tblSales;
-    other_->execute("delete from sales");
+    elsewhere("delete from sales");
     EXPECT_THROW(sales.edit(), db::Abort);
     EXPECT_EQ(prompter_.messages(), QStringList({gone_}));
     EXPECT_EQ(sales.state(), db::DataSetState::Browse);
@@ -116,7 +121,7 @@ TEST_F(EditErrors, RowDeletedByAnotherUserAbandonsTheEdit)
     prompter_.clear();
     sales.edit();
     sales.fieldByName("csarpname").setAsString("Mine");
-    other_->execute("delete from sales");
+    elsewhere("delete from sales");
     EXPECT_THROW(sales.post(), db::Abort);
     EXPECT_EQ(prompter_.messages(), QStringList({gone_}));
     EXPECT_EQ(sales.state(), db::DataSetState::Browse);
@@ -128,7 +133,7 @@ TEST_F(EditErrors, RowChangedByAnotherUserIsReadAgainAndTheEditGoesThrough)
     db::Table& sales = dtaMod->tblSales;
     sales.edit();
     sales.fieldByName("csarpname").setAsString("Mine");
-    other_->execute("update sales set invno='THEIRS'");
+    elsewhere("update sales set invno='THEIRS'");
     ASSERT_NO_THROW(sales.post());
     EXPECT_TRUE(prompter_.messages().isEmpty());
     EXPECT_EQ(scalar("select csarpname || '/' || invno from sales").toString(), QStringLiteral("Mine/THEIRS"));
@@ -141,7 +146,7 @@ TEST_F(EditErrors, RowChangedByAnotherUserIsReadAgainAndTheEditGoesThrough)
     ASSERT_TRUE(areas.locate("record", area));
     areas.edit();
     areas.fieldByName("name").setAsString("Mine");
-    other_->execute("delete from area");
+    elsewhere("delete from area");
     try {
         areas.post();
         ADD_FAILURE() << "post went through";

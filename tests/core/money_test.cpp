@@ -4,6 +4,7 @@
 // and read back, and added by the engine's exact sum(). Every way must give
 // the same figure; the test lists each amount on which two of them disagree.
 
+#include "platform/db/connection.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"

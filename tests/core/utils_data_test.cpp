@@ -72,13 +72,15 @@ protected:
     // The table's rows as another workstation reads them.
     int rowsSeenElsewhere(const QString& where)
     {
-        auto other = db::Connection::openPrivate(tmp.path());
-        return other->scalar("select count(*) from stock where " + where).toInt();
+        db::Database other(QString(), tmp.path());
+        other.setPrivate(true);
+        return db::runSql(other, "select count(*) as n from stock where " + where).rows.value(0).value(0).toInt();
     }
 
     testsupport::TempFolder tmp;
     db::Database myData{"MyData", tmp.path()};
-    db::Connection& conn = myData.connection();
+    db::Database& conn = myData;
+    QVariant scalar(const QString& statement) { return db::runSql(myData, statement).rows.value(0).value(0); }
     ui::RecordingWindowKit kit;
     ui::WindowKitScope kitScope{&kit};
     QString savedCwd;
@@ -95,7 +97,7 @@ TEST_F(DataRoutines, PostTableEditsBrowseRowsAndPostsInsertedOnes)
     PostTable(t);  // browse state: edited and posted unchanged
     EXPECT_EQ(t.state(), db::DataSetState::Browse);
     EXPECT_EQ(t.fieldByName("name").asString(), "Bolt");
-    EXPECT_EQ(conn.scalar("select count(*) from stock").toInt(), 4);
+    EXPECT_EQ(scalar("select count(*) from stock").toInt(), 4);
 
     t.edit();
     t.fieldByName("qty").setAsInteger(41);
@@ -119,10 +121,10 @@ TEST_F(DataRoutines, PostTableInsideATransactionWaitsForItsEnd)
     t.append();
     t.fieldByName("code").setAsString("F600");
     PostTable(t);
-    EXPECT_EQ(conn.scalar("select count(*) from stock where code = 'F600'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from stock where code = 'F600'").toInt(), 1);
     EXPECT_EQ(rowsSeenElsewhere("code = 'F600'"), 0);
     myData.rollback();
-    EXPECT_EQ(conn.scalar("select count(*) from stock where code = 'F600'").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from stock where code = 'F600'").toInt(), 0);
 
     myData.startTransaction();
     t.append();
@@ -141,7 +143,7 @@ TEST_F(DataRoutines, PostQueryPostsIntoTheResultOnly)
     PostQuery(q);
     EXPECT_EQ(q.state(), db::DataSetState::Browse);
     EXPECT_EQ(q.fieldByName("qty").asInteger(), 99);
-    EXPECT_EQ(conn.scalar("select qty from stock where code = 'A100'").toInt(), 7);
+    EXPECT_EQ(scalar("select qty from stock where code = 'A100'").toInt(), 7);
 
     q.next();
     PostQuery(q);  // browse state
@@ -287,7 +289,7 @@ TEST_F(DataRoutines, QueriesReturnTheFirstRowOrTheirEmptyValue)
 TEST_F(DataRoutines, ExecuteSqlRunsUnderTheHourglassAndPutsTheCursorBack)
 {
     ExecuteSQL("update stock set qty = qty + 1 where code = 'A100'", "Default", "MyData");
-    EXPECT_EQ(conn.scalar("select qty from stock where code = 'A100'").toInt(), 8);
+    EXPECT_EQ(scalar("select qty from stock where code = 'A100'").toInt(), 8);
     ASSERT_EQ(kit.calls().size(), 2);
     EXPECT_EQ(kit.calls()[0].value, 1);
     EXPECT_EQ(kit.calls()[1].value, 0);
@@ -300,14 +302,14 @@ TEST_F(DataRoutines, ExecuteSqlRunsUnderTheHourglassAndPutsTheCursorBack)
     kit.setBusyCursor(true);
     ExecuteSQL("delete from stock where code = 'D400'", "Default", "MyData");
     EXPECT_TRUE(kit.busyCursor());
-    EXPECT_EQ(conn.scalar("select count(*) from stock").toInt(), 3);
+    EXPECT_EQ(scalar("select count(*) from stock").toInt(), 3);
     kit.setBusyCursor(false);
 
     // Several statements separated by ";" all run.
     ExecuteSQL("update stock set qty = 0 where code = 'B200'; update stock set qty = 99 where code = 'C300';",
                "Default", "MyData");
-    EXPECT_EQ(conn.scalar("select qty from stock where code = 'B200'").toInt(), 0);
-    EXPECT_EQ(conn.scalar("select qty from stock where code = 'C300'").toInt(), 99);
+    EXPECT_EQ(scalar("select qty from stock where code = 'B200'").toInt(), 0);
+    EXPECT_EQ(scalar("select qty from stock where code = 'C300'").toInt(), 99);
 }
 
 // ---------------------------------------------------------------- scratch tables

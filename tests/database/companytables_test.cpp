@@ -68,7 +68,7 @@ protected:
 
     qint64 rowCount(const QString& table)
     {
-        return conn().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+        return scalar(QStringLiteral("select count(*) as n from \"%1\"").arg(table)).toLongLong();
     }
 
     // Everything that a second call could change: each table's stored
@@ -82,8 +82,8 @@ protected:
             if (d.autoIncField()) s << QString::number(db::lastAutoInc(conn(), name));
         }
         for (const char* schema : {"main", "sec"}) {
-            const db::Result r = conn().select(
-                QStringLiteral("SELECT type, name, sql FROM %1.sqlite_master ORDER BY type, name").arg(schema));
+            const db::Result r = db::runSql(
+                conn(), QStringLiteral("select type, name, sql from %1.sqlite_master order by type, name").arg(schema));
             for (const auto& row : r.rows) s << row[0].toString() + ' ' + row[1].toString() + ' ' + row[2].toString();
         }
         return s;
@@ -91,7 +91,7 @@ protected:
 
     db::Row firstRow(const QString& table, QStringList* columns = nullptr)
     {
-        const db::Result r = conn().select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        const db::Result r = db::runSql(conn(), QStringLiteral("select * from \"%1\" order by rowid").arg(table));
         if (columns) *columns = r.columns;
         return r.rows.isEmpty() ? db::Row() : r.rows.first();
     }
@@ -101,7 +101,7 @@ protected:
     {
         const db::TableDef d = db::readTableDef(conn(), table);
         const QVariant stored =
-            conn().scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE rowid = ?").arg(field, table), {rowid});
+            scalar(QStringLiteral("select \"%1\" from \"%2\" where rowid = :nRow").arg(field, table), {{"nRow", rowid}});
         return db::fieldValue(*d.findField(field), stored);
     }
 
@@ -215,7 +215,7 @@ TEST_F(CompanyTables, ErrorsPropagateAndTheNextCallCreatesWhatIsMissing)
 TEST_F(CompanyTables, TablesBeforeAFailureStay)
 {
     // An object in the way of stokmove's record index makes its creation fail.
-    conn().exec(QStringLiteral("CREATE TABLE \"stokmove__record\" (x)"));
+    db::runSql(conn(), QStringLiteral("create table \"stokmove__record\" (x integer)"));
     EXPECT_THROW(CreateCompanyTables(folder_), db::Error);
     const QStringList defs = [] {
         QStringList l;
@@ -226,7 +226,7 @@ TEST_F(CompanyTables, TablesBeforeAFailureStay)
     for (int i = 0; i < defs.size(); ++i) {
         EXPECT_EQ(db::tableExists(conn(), defs[i]), i < failed) << defs[i].toStdString();
     }
-    conn().exec(QStringLiteral("DROP TABLE \"stokmove__record\""));
+    db::runSql(conn(), QStringLiteral("drop table \"stokmove__record\""));
     CreateCompanyTables(folder_);
     for (const auto& name : defs) EXPECT_TRUE(db::tableExists(conn(), name)) << name.toStdString();
     EXPECT_EQ(defText(QStringLiteral("stokmove")), expectedText(*FindCompanyTableDef(QStringLiteral("stokmove"))));
@@ -261,7 +261,8 @@ TEST_F(CompanyTables, EveryDefaultReachesANewRow)
         db::FieldValues values;
         if (textKey) values.append({QStringLiteral("record"), QStringLiteral("K1")});
         const qint64 id = db::insertRow(conn(), def.name, values);
-        const db::Result r = conn().select(QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?").arg(def.name), {id});
+        const db::Result r =
+            db::runSql(conn(), QStringLiteral("select * from \"%1\" where rowid = :nRow").arg(def.name), {{"nRow", id}});
         ASSERT_EQ(r.rows.size(), 1);
         for (const auto& f : def.fields) {
             SCOPED_TRACE(f.name.toStdString());
@@ -298,7 +299,7 @@ TEST_F(CompanyTables, OrderKeysAreTextAndUnique)
     createAll();
     const QString key(75, 'K');
     db::insertRow(conn(), QStringLiteral("order"), {{"record", key}});
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT record FROM \"order\"")).toString(), key);
+    EXPECT_EQ(scalar(QStringLiteral("select record from \"order\"")).toString(), key);
     EXPECT_THROW(db::insertRow(conn(), QStringLiteral("order"), {{"record", key}}), db::Error);
     db::insertRow(conn(), QStringLiteral("orderdet"), {{"record", "L1"}, {"tranrecno", key}});
     EXPECT_DOUBLE_EQ(valueOf("orderdet", 1, "qty").toDouble(), 1.00);
@@ -308,8 +309,8 @@ TEST_F(CompanyTables, OrderKeysAreTextAndUnique)
 TEST_F(CompanyTables, GstSubmissionIndexIsDescending)
 {
     createAll();
-    const QString sql = conn().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
-                                                     "tbl_name = 'gstsub' AND sql LIKE '%taxdate2%'")).toString();
+    const QString sql = scalar(QStringLiteral("select sql from sqlite_master where type = 'index' and "
+                                              "tbl_name = 'gstsub' and sql like '%taxdate2%'")).toString();
     EXPECT_TRUE(sql.contains(QLatin1String("\"taxdate2\" DESC"))) << sql.toStdString();
 }
 
@@ -338,9 +339,9 @@ TEST_F(CompanyTables, EncryptedTablesNeedThePassword)
         for (const auto& def : CompanyTableDefs()) {
             if (def.encrypted) continue;
             EXPECT_TRUE(db::tableExists(c, def.name)) << def.name.toStdString();
-            EXPECT_NO_THROW(c.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(def.name)));
+            EXPECT_NO_THROW(scalar(QStringLiteral("select count(*) as n from \"%1\"").arg(def.name)));
         }
-        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM taxcode")).toInt(), 33);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) as n from taxcode")).toInt(), 33);
     }
     reopen();
 
@@ -361,5 +362,5 @@ TEST_F(CompanyTables, EncryptedTablesNeedThePassword)
     db::Session::setTablePassword(testsupport::kTestTablePassword);
     EXPECT_TRUE(conn().secureAvailable());
     for (const auto& t : encrypted) EXPECT_TRUE(db::tableExists(conn(), t)) << t.toStdString();
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT name FROM mnpsmain")).toString(), QStringLiteral("SECRETUSER"));
+    EXPECT_EQ(scalar(QStringLiteral("select name from mnpsmain")).toString(), QStringLiteral("SECRETUSER"));
 }

@@ -21,9 +21,30 @@ class ReferenceTables : public CompanyFolderFixture {
 protected:
     qint64 count(const QString& sql, const QVariantList& params = {})
     {
-        return conn().scalar(sql, params).toLongLong();
+        return one(sql, params).toLongLong();
     }
-    QVariant one(const QString& sql, const QVariantList& params = {}) { return conn().scalar(sql, params); }
+    // A statement with "?" placeholders, given their values in order.
+    db::Result query(const QString& sql, const QVariantList& params = {})
+    {
+        QString text;
+        QVariantMap named;
+        QChar quote;
+        for (const QChar c : sql) {
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '?') {
+                const QString name = QStringLiteral("p%1").arg(named.size() + 1);
+                named.insert(name, params.value(named.size()));
+                text += ':' + name;
+                continue;
+            }
+            text += c;
+        }
+        return db::runSql(conn(), text, named);
+    }
+    QVariant one(const QString& sql, const QVariantList& params = {}) { return query(sql, params).rows.value(0).value(0); }
 };
 
 struct SeedCount {
@@ -77,7 +98,7 @@ TEST_F(ReferenceTables, CreatedInOrderOnlyWhenAbsent)
 
 TEST_F(ReferenceTables, TablesBeforeAFailureStayWithAllTheirRows)
 {
-    conn().exec(QStringLiteral("CREATE TABLE \"replist__repname\" (x)"));
+    db::runSql(conn(), QStringLiteral("create table \"replist__repname\" (x integer)"));
     EXPECT_THROW(CreateReferenceTables(folder_), db::Error);
     EXPECT_EQ(count("SELECT count(*) FROM country"), 233);
     EXPECT_EQ(count("SELECT count(*) FROM currency"), 113);
@@ -85,7 +106,7 @@ TEST_F(ReferenceTables, TablesBeforeAFailureStayWithAllTheirRows)
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("replist")));  // not half made
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("taxanly")));
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("taxcode")));
-    conn().exec(QStringLiteral("DROP TABLE \"replist__repname\""));
+    db::runSql(conn(), QStringLiteral("drop table \"replist__repname\""));
     CreateReferenceTables(folder_);
     EXPECT_EQ(count("SELECT count(*) FROM replist"), 106);
     EXPECT_EQ(count("SELECT count(*) FROM taxcode"), 33);
@@ -117,7 +138,7 @@ TEST_F(ReferenceTables, ModuleCatalogueRows)
     EXPECT_EQ(desc(42), QStringLiteral("   Change salesmen"));
     // code 2007010 has two rows
     const db::Result dup =
-        conn().select(QStringLiteral("SELECT record, moddesc, modtype FROM mdaccess WHERE module = '2007010' ORDER BY record"));
+        query(QStringLiteral("SELECT record, moddesc, modtype FROM mdaccess WHERE module = '2007010' ORDER BY record"));
     ASSERT_EQ(dup.rows.size(), 2);
     EXPECT_EQ(dup.rows[0][0].toInt(), 150);
     EXPECT_EQ(dup.rows[0][1].toString(), QStringLiteral("   Add GL codes"));
@@ -242,18 +263,17 @@ TEST_F(ReferenceTables, ProgramFolderTables)
 {
     const QString prg = temp_.sub(QStringLiteral("program"));
     CreateProgramFolderTables(prg);
-    const auto prgConn = db::Connection::forFolder(prg);
-    auto& c = *prgConn;
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM mdaccess")).toInt(), 598);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM replist")).toInt(), 106);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM colist")).toInt(), 0);
+    db::Database c(QString(), prg);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from mdaccess")).rows.value(0).value(0).toInt(), 598);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 106);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from colist")).rows.value(0).value(0).toInt(), 0);
     EXPECT_EQ(db::lastAutoInc(c, QStringLiteral("mdaccess")), 909);
 
     db::insertRow(c, QStringLiteral("colist"), {{"cocode", "MAIN"}});
     db::deleteRow(c, QStringLiteral("replist"), 111);
     CreateProgramFolderTables(prg);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM colist")).toInt(), 1);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM replist")).toInt(), 105);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from colist")).rows.value(0).value(0).toInt(), 1);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 105);
 
     // a company folder gets its own catalogue, next to the program folder's master
     CreateCompanyTables(folder_);

@@ -2,6 +2,7 @@
 // conames, mnmodcod, mnpsmain, mdaccess) keep every row and their
 // definitions across closing and reopening the folders.
 
+#include "platform/db/connection.h"
 #include "database/createcompanytables.h"
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"

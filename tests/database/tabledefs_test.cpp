@@ -7,6 +7,7 @@
 //
 //     cd build && LEDGRO_UPDATE_GOLDEN=1 ctest -R TableDefinitions
 
+#include "platform/db/connection.h"
 #include "database/companytabledefs.h"
 #include "database/createprogramfoldertables.h"
 #include "database/referencetables.h"

@@ -59,7 +59,7 @@ protected:
     // Makes the engine refuse to write that open amount into arledger.
     void failWhenLeftBecomes(int amount)
     {
-        conn().exec(QStringLiteral("drop trigger if exists failleft; create trigger failleft before update of "
+        native(QStringLiteral("drop trigger if exists failleft; create trigger failleft before update of "
                                    "\"left\" on arledger when new.\"left\"=%1 begin select raise(abort, "
                                    "'forced failure'); end;")
                         .arg(amount));

@@ -109,10 +109,10 @@ TEST_F(AssetLedgerTest, PostingMarksDepreciationCharges)
     const db::Result r = sql("select farecno, fatrnrecno, trandate, tranno, addref, \"desc\", sdesc, debit, trantype, "
                              "tranrecno, tranrecno2, ob, userrecno, compdepn, compdepndate from aledger order by record");
     ASSERT_EQ(r.rows.size(), 2);
-    EXPECT_EQ(r.rows[0], db::Row({1, types_["NEW"], "2024-01-10", "J1", "REF", "desc", "sdesc", 1200.0, "GLTRAN", 3, 4,
-                                  0, 6, 0, QVariant()}));
-    EXPECT_EQ(r.rows[1].at(13).toInt(), 1);
-    EXPECT_EQ(r.rows[1].at(14).toString(), QStringLiteral("2024-01-31"));
+    EXPECT_EQ(r.rows[0], db::Row({1, types_["NEW"], QDate(2024, 1, 10), "J1", "REF", "desc", "sdesc", 1200.0, "GLTRAN", 3, 4,
+                                  false, 6, false, QVariant()}));
+    EXPECT_TRUE(r.rows[1].at(13).toBool());
+    EXPECT_EQ(r.rows[1].at(14).toDate(), QDate(2024, 1, 31));
     // The cursor is left as it was found.
     EXPECT_FALSE(dtaMod->tblAledger.active());
     EXPECT_THROW(PostAssetLedgerEntry({1, 2, QDate(2024, 1, 1)}), db::Error);
@@ -151,9 +151,9 @@ TEST_F(AssetLedgerTest, TotalsAreRebuiltFromTheLedger)
     }
     const QString columns = "pcost, addcost, dpnbf, dpncurr, nomonthcurr, disposed, sold, solddate";
     const db::Row ra = sql("select " + columns + " from asset where record=:r", {{"r", a}}).rows.first();
-    EXPECT_EQ(ra, db::Row({1500.0, 150.30, 200.10, 0.30, 3, 1, 305.0, "2024-04-01"}));
+    EXPECT_EQ(ra, db::Row({1500.0, 150.30, 200.10, 0.30, 3, true, 305.0, QDate(2024, 4, 1)}));
     const db::Row rb = sql("select " + columns + " from asset where record=:r", {{"r", b}}).rows.first();
-    EXPECT_EQ(rb, db::Row({800.0, 0.0, 0.0, 0.0, 0, 0, 0.0, QVariant()}));
+    EXPECT_EQ(rb, db::Row({800.0, 0.0, 0.0, 0.0, 0, false, 0.0, QVariant()}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Company folders: verification with its version marker, the set-up of the
 // company list's actions, and the copy of a company folder.
 
+#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 

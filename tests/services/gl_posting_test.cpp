@@ -57,8 +57,8 @@ TEST_F(GLPostingTest, PostingWritesTheSameRowByStatementAndDuringARebuild)
     const QVector<db::Row> rows = gledger();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0], rows[1]);
-    const db::Row expected = {5,   "2024-03-05", "T-1", "ADD", "short", "long\ndescription", 100.0, 0.0, 0.6,
-                              0.0, 7,            "INV", 1,     1,     0,       12,                 4};
+    const db::Row expected = {5,   QDate(2024, 3, 5), "T-1", "ADD", "short", "long\ndescription", 100.0, 0.0, 0.6,
+                              0.0, 7,            "INV", 1,     1,     false,   12,                 4};
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(rows[0].at(i).toString(), expected.at(i).toString()) << "column " << i;
     }
@@ -249,7 +249,7 @@ TEST_F(CancelTest, AFailedCancellationChangesNothing)
 {
     const int record = addTransaction(true);
     // The last step, marking the header, fails.
-    conn().exec("create trigger failcancel before update of cancelled on gltran "
+    native("create trigger failcancel before update of cancelled on gltran "
                 "begin select raise(abort, 'forced failure'); end;");
     EXPECT_THROW(cancel("gltran", record, true), db::Error);
     EXPECT_EQ(left("arledger", "INV1"), 40.0);

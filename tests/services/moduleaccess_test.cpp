@@ -191,8 +191,7 @@ TEST_F(UserLogTest, LongActionWordsAreStoredWholeWithTheClockTime)
         EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(),
                   QString::fromLatin1(action));
     }
-    const QDateTime stamp =
-        QDateTime::fromString(scalar("select datetime from userlog top 1").toString(), "yyyy-MM-dd hh:mm:ss");
+    const QDateTime stamp = scalar("select datetime from userlog top 1").toDateTime();
     EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
     EXPECT_LE(stamp, QDateTime::currentDateTime());
 }

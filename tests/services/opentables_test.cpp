@@ -150,8 +150,10 @@ TEST_F(OpenTablesTest, AllOnNewCompanyWritesDefaultRowsOnce)
         for (int i = 0; i < 11; ++i) values << r.value(i).toString();
         rows << values.join('|');
     }
-    EXPECT_EQ(rows, QStringList({"CY Month-To-Date Vs CY Year-To-Date|0|0|0|1|0|0|PROFIT AND LOSS ACCOUNT|1MTDCY|YTDCY|1",
-                                 "CY Year-To-Date Vs LY Year-To-Date|0|0|0|1|0|0|BALANCE SHEET|YTDCY|YTDLY|0"}));
+    EXPECT_EQ(rows, QStringList({"CY Month-To-Date Vs CY Year-To-Date|false|false|false|true|false|false|PROFIT AND "
+                                 "LOSS ACCOUNT|1MTDCY|YTDCY|true",
+                                 "CY Year-To-Date Vs LY Year-To-Date|false|false|false|true|false|false|BALANCE "
+                                 "SHEET|YTDCY|YTDLY|false"}));
     rows.clear();
     for (const char* t : {"paytype", "cctype", "bankname", "area", "sp", "arptype"}) {
         for (const db::Row& r : sql(QStringLiteral("select code, name from %1 order by record").arg(t)).rows) {
@@ -265,12 +267,13 @@ TEST_F(OpenTablesTest, FailureMidwayReportsOnceAndKeepsEarlierTables)
 // empty, so the next start writes all of them.
 TEST_F(OpenTablesTest, DefaultRowsOfATableAreWrittenWhollyOrNotAtAll)
 {
-    conn().exec(QStringLiteral("CREATE TRIGGER paytype_fails BEFORE INSERT ON paytype "
-                               "WHEN (SELECT count(*) FROM paytype) >= 1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    // The third default row repeats the first one's ccard: a unique index on
+    // it makes that write fail after two rows went in.
+    sql(QStringLiteral("create unique index failthird on paytype (ccard)"));
     EXPECT_FALSE(OpenTables(QStringLiteral("paytype"), true));
     EXPECT_EQ(count("paytype"), 0);
     OpenTables(QStringLiteral("paytype"), false);
-    conn().exec(QStringLiteral("DROP TRIGGER paytype_fails"));
+    sql(QStringLiteral("drop index paytype.failthird"));
     prompter_.clear();
     ASSERT_TRUE(OpenTables(QStringLiteral("paytype"), true));
     EXPECT_GT(count("paytype"), 1);

@@ -34,7 +34,7 @@ protected:
     {
         QString base = scratchName;
         base.chop(4);
-        return conn().schemaOf(base.toLower()) == QLatin1String("main");
+        return db::tableExists(conn(), base.toLower());
     }
 };
 

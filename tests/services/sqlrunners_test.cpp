@@ -83,9 +83,10 @@ TEST_F(SqlRunnersTest, LockHeldByAnotherUserIsWarnedOnceAndReportedAsFailure)
     ui::RecordingWindowKit kit;
     ui::WindowKitScope useKit(&kit);
     conn().setBusyTimeout(50);
-    auto other = db::Connection::openPrivate(DataDir);
-    other->begin();
-    other->execute("update area set name='theirs' where code='B1'");
+    db::Database other(QString(), DataDir);
+    other.setPrivate(true);
+    auto held = std::make_unique<db::Transaction>(other);
+    db::runSql(other, "update area set name='theirs' where code='B1'");
 
     struct Case {
         const char* text;
@@ -110,7 +111,7 @@ TEST_F(SqlRunnersTest, LockHeldByAnotherUserIsWarnedOnceAndReportedAsFailure)
         EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
         EXPECT_FALSE(kit.busyCursor());
     }
-    other->rollback();
+    held.reset();  // rolled back
     EXPECT_EQ(scalar("select name from area where code='A1'").toString(), QStringLiteral("A1"));
     EXPECT_EQ(scalar("select count(*) from sqlite_master where name='extra'").toInt(), 0);
 

@@ -2,6 +2,7 @@
 // with every row that can still be read; a table that cannot be rebuilt is
 // never reported as repaired.
 
+#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 

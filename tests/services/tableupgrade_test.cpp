@@ -2,6 +2,7 @@
 // and every index; a second run changes nothing; a fresh folder keeps its
 // layout; columns are never narrowed; the program folder is upgraded too.
 
+#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
@@ -33,7 +34,7 @@ QString describe(const db::IndexDef& i)
 // Every field and index of every table of the folder, as text.
 // Without defaults: columns an older folder gains take the defaults the
 // upgrade gives them, which may differ from a new table's.
-QMap<QString, QStringList> layoutOf(db::Connection& conn, bool withDefaults = true,
+QMap<QString, QStringList> layoutOf(db::Database& conn, bool withDefaults = true,
                                     const QSet<QString>& leaveOut = {})
 {
     QMap<QString, QStringList> all;
@@ -195,8 +196,8 @@ TEST_F(UpgradeTest, AnOlderFolderGainsEveryColumnWithItsDefaultAndEveryIndex)
     EXPECT_EQ(scalar("select invref from arledger").toString(), QStringLiteral("IV1"));
 
     // The preferences and the catalogue stay encrypted.
-    EXPECT_EQ(conn().schemaOf(QStringLiteral("prefer")), QStringLiteral("sec"));
-    EXPECT_EQ(conn().schemaOf(QStringLiteral("mdaccess")), QStringLiteral("sec"));
+    EXPECT_EQ(db::connectionFor(QStringLiteral("MyData"))->schemaOf(QStringLiteral("prefer")), QStringLiteral("sec"));
+    EXPECT_EQ(db::connectionFor(QStringLiteral("MyData"))->schemaOf(QStringLiteral("mdaccess")), QStringLiteral("sec"));
 
     // A second run changes nothing.
     const QStringList again = runUpgrade();

@@ -8,6 +8,7 @@
 #include "core/dtatemp.h"
 #include "core/globals.h"
 #include "database/createprogramfoldertables.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "platform/ui/prompter.h"
@@ -41,7 +42,10 @@ protected:
         CompanyFolderFixture::TearDown();
     }
 
-    db::Connection& conn() { return dtaTemp->dbaData.connection(); }
+    db::Database& conn() { return dtaTemp->dbaData; }
+    // Statements in SQLite's own words that the program's dialect has no use
+    // for (triggers that make a write fail on purpose).
+    void native(const QString& sql) { db::connectionFor(QStringLiteral("MyData"))->exec(sql); }
     // A statement in the program's dialect on the company folder.
     db::Result sql(const QString& text, const QVariantMap& params = {}) { return db::runSql(conn(), text, params); }
     QVariant scalar(const QString& text, const QVariantMap& params = {})

@@ -6,6 +6,7 @@
 #include "database/createcompanytables.h"
 #include "database/createreferencetables.h"
 #include "platform/db/database.h"
+#include "platform/db/sql.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,16 @@ protected:
         db::Session::setTablePassword(QString());
     }
 
-    // The folder's shared connection, held open by the test.
-    db::Connection& conn()
+    // The folder, held open by the test.
+    db::Database& conn()
     {
-        if (!conn_) conn_ = db::Connection::forFolder(folder_);
+        if (!conn_) conn_ = std::make_unique<db::Database>(QString(), folder_);
         return *conn_;
+    }
+    // The first value of a statement in the program's dialect.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {})
+    {
+        return db::runSql(conn(), sql, params).rows.value(0).value(0);
     }
     // Drops every connection, so that the next use opens the folder afresh.
     void reopen()
@@ -54,5 +60,5 @@ protected:
 
     testsupport::TempFolder temp_;
     QString folder_;
-    std::shared_ptr<db::Connection> conn_;
+    std::unique_ptr<db::Database> conn_;
 };

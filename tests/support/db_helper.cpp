@@ -1,4 +1,5 @@
-// A second process for the engine tests: it works on a folder the test gives
+// A second process for the engine tests (engine-internal: it drives the
+// connection itself): it works on a folder the test gives
 // it, as another workstation would.
 //   db_helper insert <folder> <tag> <rows> <rows-per-transaction>
 //   db_helper describe <folder> <table>
@@ -10,6 +11,7 @@
 //     encrypted "prefer", a header and its lines in tables.dat, one transaction
 //     each) until it is killed; prints "ready" once the folder is open
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "tests/support/twofilesave.h"

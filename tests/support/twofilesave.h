@@ -4,6 +4,7 @@
 // (secure.dat), a header and its lines written to tables.dat. Shared by the
 // atomicity tests and the child process they kill (db_helper save-loop).
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 

@@ -2,6 +2,7 @@
 // whole or not at all: when the process is killed at any moment, and when any
 // one write or sync of the save fails.
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "tests/support/tempfolder.h"

@@ -1,6 +1,7 @@
 // The encrypted file (secure.dat): every page write has its own IV, every
 // page read is checked, a wrong password or a damaged byte is a clear error.
 
+#include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"

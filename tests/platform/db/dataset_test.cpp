@@ -2,6 +2,7 @@
 // indexes, query results edited in memory, filters and searches that must
 // find the same rows on both, write conflicts, and the grid model.
 
+#include "platform/db/connection.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/query.h"

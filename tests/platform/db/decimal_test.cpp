@@ -1,6 +1,7 @@
 // The money module at its edges: magnitudes beyond the Currency range, the
 // ten-thousandths of the exact sums, and running sums over amounts.
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "tests/support/tempfolder.h"

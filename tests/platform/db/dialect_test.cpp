@@ -2,6 +2,7 @@
 // parsing. What the rewritten statements compute is checked against SQLite
 // in sql_test.cpp.
 
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
 

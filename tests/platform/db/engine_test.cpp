@@ -1,3 +1,4 @@
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/schema.h"

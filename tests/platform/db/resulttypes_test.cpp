@@ -1,6 +1,7 @@
 // Result columns typed from table definitions and the statement as written:
 // the same type on every row, whatever the rows hold, and on an empty result.
 
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"

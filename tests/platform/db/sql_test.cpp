@@ -1,6 +1,7 @@
 // Statements of the dialect run through runSql() on a small fixture: each
 // rewrite must give the rows and values the program's statements expect.
 
+#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqlfunctions.h"
@@ -105,7 +106,7 @@ TEST_F(DialectSqlTest, EachRewriteGivesTheOriginalResult)
         {"upper('ab') || lower('CD')", "ABcd"},
         {"if(amt>0,'D','C')", "D"},
         {"if(amt<0,'D','C')", "C"},
-        {"cast('' as date) is null", "1"},
+        {"cast('' as date) is null", "true"},
         {"cast(12.5 as char(10))", "12.5"},
         {"cast(1234.0 as char(3))", "123"},
         {"cast(trandate as char(10)) || code", "2024-03-31B1"},
@@ -118,8 +119,9 @@ TEST_F(DialectSqlTest, EachRewriteGivesTheOriginalResult)
         {"trandate + 1", "2024-04-01"},
         {"trandate - 31", "2024-02-29"},
         {"amt - 1", "9"},
-        {"True", "1"},
-        {"False", "0"},
+        // Booleans read typed, in runSql as in a Query.
+        {"True", "true"},
+        {"False", "false"},
         {"lastautoinc('trans')", "5"},
         // "/" gives fractions also over integers.
         {"7/2", "3.5"},
@@ -273,9 +275,9 @@ TEST_F(DialectSqlTest, NamedParameters)
     EXPECT_EQ(one("select count(*) from trans where trandate >= :dDate1 and code = :cCode and ob = :lOb",
                   {{"dDate1", QDate(2024, 1, 1)}, {":cCode", "B1"}, {"LOB", true}}),
               "1");
-    EXPECT_EQ(one("select :dDate1 is null, :nMissing is null from trans", {{"dDate1", QDate(1899, 12, 31)}}), "1");
+    EXPECT_EQ(one("select :dDate1 is null, :nMissing is null from trans", {{"dDate1", QDate(1899, 12, 31)}}), "true");
     EXPECT_EQ(one("select :dDate1 - 1 from trans", {{"dDate1", QDate(2024, 3, 1)}}), "2024-02-29");
-    EXPECT_EQ(one("select :dDate1 is null from trans", {{"dDate1", QDate(1900, 1, 1)}}), "0");
+    EXPECT_EQ(one("select :dDate1 is null from trans", {{"dDate1", QDate(1900, 1, 1)}}), "false");
 }
 
 TEST_F(DialectSqlTest, SelectIntoMemoryTableLivesUntilDropped)

@@ -2,6 +2,7 @@
 // that is no value of its field's type is refused with the table and the
 // field named, and nothing reaches the file.
 
+#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqlfunctions.h"

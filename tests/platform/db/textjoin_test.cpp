@@ -1,6 +1,7 @@
 // "+" between texts joins them, on data: the statements of the program that
 // join with "+", and sums that must stay sums.
 
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"

@@ -1,9 +1,8 @@
 #include "platform/db/schema.h"
 
 #include "platform/db/decimal.h"
+#include "platform/db/tablestore.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,23 +13,9 @@
 
 namespace db {
 
+using namespace tablestore;
+
 namespace {
-
-const QString kCatalog = QStringLiteral("ledgro_catalog");
-
-QString q(const QString& ident)
-{
-    QString t = ident;
-    t.replace('"', QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-QString lit(const QString& text)
-{
-    QString t = text;
-    t.replace('\'', QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 // The declared SQLite type of a field. The affinity word comes first (TEXT,
 // INTEGER, REAL ...); the rest names the field's own type, so that a table
@@ -65,20 +50,6 @@ QString sqlType(const FieldDef& f)
     }
 }
 
-bool isTrueText(const QString& s)
-{
-    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
-}
-
-QString parseDateText(const QString& s)
-{
-    for (const char* fmt : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
-        if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return QString();
-}
-
 // The SQL DEFAULT clause for a field, empty when the text gives no value.
 QString defaultClause(const FieldDef& f)
 {
@@ -87,7 +58,7 @@ QString defaultClause(const FieldDef& f)
     switch (f.type) {
         case FieldType::Boolean:
             if (d.trimmed().isEmpty()) return QString();
-            return QStringLiteral(" DEFAULT ") + (isTrueText(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
+            return QStringLiteral(" DEFAULT ") + (textIsTrue(d.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::LargeInt: {
@@ -106,7 +77,7 @@ QString defaultClause(const FieldDef& f)
         case FieldType::AutoInc:
             return QString();
         case FieldType::Date: {
-            const QString dt = parseDateText(d.trimmed());
+            const QString dt = dateText(parseDate(d.trimmed()));
             if (!dt.isEmpty()) return QStringLiteral(" DEFAULT ") + lit(dt);
             if (d.trimmed().compare(QLatin1String("current_date"), Qt::CaseInsensitive) == 0) {
                 return QStringLiteral(" DEFAULT CURRENT_DATE");
@@ -200,39 +171,6 @@ TableDef fromJson(const QString& name, const QJsonObject& o)
     return def;
 }
 
-// Per-connection cache of where each table lives and its stored definition:
-// the row writes look fields up for every row. A schema change by another
-// connection shows as an engine error, after which the entry is read again.
-struct CachedTable {
-    QString schema;
-    TableDef def;
-};
-
-struct DefCache {
-    QHash<QString, CachedTable> tables;  // key: lower-case table name as given
-};
-
-DefCache& cacheOf(Connection& conn)
-{
-    auto& slot = conn.layoutCache();
-    if (!slot) slot = std::make_shared<DefCache>();
-    return *static_cast<DefCache*>(slot.get());
-}
-
-void forget(Connection& conn, const QString& table)
-{
-    Q_UNUSED(table);
-    // Memory and program tables can share a base name; drop every entry.
-    cacheOf(conn).tables.clear();
-}
-
-void ensureCatalog(Connection& conn, const QString& schema)
-{
-    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (name TEXT PRIMARY KEY, description TEXT, "
-                             "locale INTEGER, major INTEGER, minor INTEGER, encrypted INTEGER, definition TEXT)")
-                  .arg(q(schema), kCatalog));
-}
-
 // Stores the definition in the catalogue of the table's file.
 void writeCatalog(Connection& conn, const QString& schema, const TableDef& def)
 {
@@ -244,69 +182,6 @@ void writeCatalog(Connection& conn, const QString& schema, const TableDef& def)
                   def.encrypted ? 1 : 0, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))});
 }
 
-bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
-{
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?")
-                           .arg(q(schema)),
-                       {table})
-               .toInt() > 0;
-}
-
-// The schema of a program table; throws the password error when the table
-// may be in an encrypted file that is not open.
-QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
-{
-    if (isMemoryName(table)) return QStringLiteral("mem");
-    if (schemaHasTable(conn, QStringLiteral("main"), table)) return QStringLiteral("main");
-    if (conn.secureAvailable() && schemaHasTable(conn, QStringLiteral("sec"), table)) return QStringLiteral("sec");
-    if (schemaHasTable(conn, QStringLiteral("mem"), table)) return QStringLiteral("mem");
-    if (mustExist) {
-        if (!conn.secureAvailable() && QFile::exists(conn.folder() + QStringLiteral("/secure.dat"))) {
-            throw Error(ErrBadKey, QStringLiteral("Table \"%1\" not found: %2").arg(table, conn.secureError()));
-        }
-        throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(table, conn.folder()));
-    }
-    return QString();
-}
-
-QString baseName(const QString& table)
-{
-    return isMemoryName(table) ? memoryBaseName(table) : table;
-}
-
-const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
-{
-    auto& c = cacheOf(conn);
-    const QString key = table.toLower();
-    auto it = c.tables.find(key);
-    if (it == c.tables.end()) {
-        CachedTable entry;
-        entry.schema = schemaForTable(conn, table, true);
-        entry.def = readTableDef(conn, table);
-        it = c.tables.insert(key, entry);
-    }
-    if (schemaOut) *schemaOut = it->schema;
-    return it->def;
-}
-
-// Runs a row write; when the cached layout was stale (the table was changed
-// by another connection) the cache is dropped and the write tried once more.
-template <typename F>
-auto withFreshLayout(Connection& conn, const QString& table, F&& write)
-{
-    try {
-        return write();
-    } catch (const Error& e) {
-        const bool layout = e.code() == ErrNoTable || e.message().contains(QLatin1String("no such column")) ||
-                            e.message().contains(QLatin1String("has no column"));
-        if (!layout) throw;
-        forget(conn, table);
-        return write();
-    }
-}
-
-// Triggers that apply the field rules to rows written by any SQL statement:
-// strings cut to their size (and capitals), BCD rounded to its decimals.
 QStringList triggerStatements(const QString& schema, const TableDef& def)
 {
     QStringList conds;
@@ -650,261 +525,60 @@ void setLastAutoInc(Connection& conn, const QString& table, qint64 value)
     }
 }
 
-QVariant storageValue(const FieldDef& f, const QVariant& value)
+// ---------------------------------------------------------------- on a database
+
+bool tableExists(Database& database, const QString& table)
 {
-    if (!value.isValid() || value.isNull()) return QVariant();
-    switch (f.type) {
-        case FieldType::String: {
-            QString s = value.toString().left(f.size);
-            if (f.upperCase) s = s.toUpper();
-            return s;
-        }
-        case FieldType::Memo:
-            return value.toString();
-        case FieldType::Boolean:
-            if (value.typeId() == QMetaType::QString) {
-                const QString s = value.toString().trimmed();
-                if (s.isEmpty()) return QVariant();
-                return isTrueText(s) ? 1 : 0;
-            }
-            return value.toBool() ? 1 : 0;
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::LargeInt:
-        case FieldType::AutoInc: {
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            if (value.typeId() == QMetaType::Double) return static_cast<qlonglong>(std::llround(value.toDouble()));
-            return value.toLongLong();
-        }
-        case FieldType::Float:
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            return value.toDouble();
-        case FieldType::BCD:
-            if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) return QVariant();
-            return bcdRound(value.toDouble(), f.size);
-        case FieldType::Date:
-            if (value.typeId() == QMetaType::QDate) {
-                const QDate d = value.toDate();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-            }
-            if (value.typeId() == QMetaType::QDateTime) {
-                const QDateTime d = value.toDateTime();
-                return d.isValid() ? QVariant(d.date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-            }
-            {
-                const QString s = value.toString().trimmed();
-                if (s.isEmpty()) return QVariant();
-                const QString d = parseDateText(s.left(10));
-                return d.isEmpty() ? QVariant(s) : QVariant(d);
-            }
-        case FieldType::DateTime:
-            if (value.typeId() == QMetaType::QDateTime) {
-                const QDateTime d = value.toDateTime();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
-            }
-            if (value.typeId() == QMetaType::QDate) {
-                const QDate d = value.toDate();
-                return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
-                                   : QVariant();
-            }
-            return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString());
-        case FieldType::Time:
-            if (value.typeId() == QMetaType::QTime) return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-            return value.toString();
-        case FieldType::Blob:
-            return value.toByteArray();
-        default:
-            return value;
-    }
+    return tableExists(database.connection(), table);
 }
 
-QVariant fieldValue(const FieldDef& f, const QVariant& stored)
+
+bool hasStoredDefinition(Database& database, const QString& table)
 {
-    if (!stored.isValid() || stored.isNull()) return QVariant();
-    switch (f.type) {
-        case FieldType::Boolean:
-            return stored.toLongLong() != 0;
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::LargeInt:
-        case FieldType::AutoInc:
-            return stored.toLongLong();
-        case FieldType::Float:
-        case FieldType::BCD:
-            return stored.toDouble();
-        case FieldType::Date: {
-            const QDate d = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        case FieldType::DateTime: {
-            const QString s = stored.toString();
-            QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-            if (!d.isValid()) {
-                const QDate dd = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-                if (dd.isValid()) d = QDateTime(dd, QTime(0, 0));
-            }
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        case FieldType::Time: {
-            const QTime t = QTime::fromString(stored.toString(), QStringLiteral("hh:mm:ss"));
-            return t.isValid() ? QVariant(t) : QVariant();
-        }
-        case FieldType::Blob:
-            return stored.toByteArray();
-        default:
-            return stored.toString();
-    }
+    return hasStoredDefinition(database.connection(), table);
 }
 
-qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
+
+bool createTable(Database& database, const TableDef& def)
 {
-    return withFreshLayout(conn, table, [&]() -> qint64 {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        QStringList cols;
-        QStringList marks;
-        QVariantList params;
-        for (const auto& [name, value] : values) {
-            const FieldDef* f = def.findField(name);
-            if (!f) {
-                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0) {
-                    cols << QStringLiteral("rowid");
-                    marks << QStringLiteral("?");
-                    params << value;
-                    continue;
-                }
-                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
-            }
-            // An unassigned AutoInc takes the next number.
-            if (f->type == FieldType::AutoInc && (value.isNull() || !value.isValid())) continue;
-            cols << q(f->name);
-            marks << QStringLiteral("?");
-            params << storageValue(*f, value);
-        }
-        const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        conn.execute(sql, params);
-        return conn.lastInsertRowId();
-    });
+    return createTable(database.connection(), def);
 }
 
-namespace {
 
-// WHERE terms that hold only while the row still has the values read.
-void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringList& terms, QVariantList& params)
+void dropTable(Database& database, const QString& table)
 {
-    for (const auto& [name, value] : original) {
-        const FieldDef* f = def.findField(name);
-        if (!f) continue;
-        const QVariant stored = storageValue(*f, value);
-        if (stored.isNull()) {
-            // Read as null: an empty text in the column reads the same way.
-            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(f->name));
-        } else {
-            terms << QStringLiteral("%1 IS ?").arg(q(f->name));
-            params << stored;
-        }
-    }
+    return dropTable(database.connection(), table);
 }
 
-[[noreturn]] void throwChanged(Connection& conn, const QString& schema, const QString& table, qint64 recordId)
+
+TableDef readTableDef(Database& database, const QString& table)
 {
-    const bool exists =
-        conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)), {recordId})
-            .toInt() > 0;
-    throw Error(ErrRecordChanged,
-                exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
-                       : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
+    return readTableDef(database.connection(), table);
 }
 
-}  // namespace
 
-void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original,
-               const FieldValues& changes)
+void redefineTable(Database& database, const TableDef& def)
 {
-    withFreshLayout(conn, table, [&]() {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        const QString name = baseName(table);
-        QStringList sets;
-        QVariantList params;
-        for (const auto& [fname, value] : changes) {
-            const FieldDef* f = def.findField(fname);
-            if (!f)
-                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
-            sets << QStringLiteral("%1 = ?").arg(q(f->name));
-            params << storageValue(*f, value);
-        }
-        QStringList terms{QStringLiteral("rowid = ?")};
-        params << recordId;
-        addOriginalTerms(def, original, terms, params);
-        if (sets.isEmpty()) {
-            // Nothing to write; still report a row that is gone or changed.
-            const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3")
-                                             .arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-                                         params)
-                                 .toLongLong();
-            if (n == 0) throwChanged(conn, schema, name, recordId);
-            return;
-        }
-        const qint64 n = conn.execute(
-            QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
-                .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
-            params);
-        if (n == 0) throwChanged(conn, schema, name, recordId);
-    });
+    return redefineTable(database.connection(), def);
 }
 
-void deleteRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original)
+
+QStringList tableNames(Database& database)
 {
-    withFreshLayout(conn, table, [&]() {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        const QString name = baseName(table);
-        QStringList terms{QStringLiteral("rowid = ?")};
-        QVariantList params{recordId};
-        addOriginalTerms(def, original, terms, params);
-        const qint64 n = conn.execute(
-            QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-            params);
-        if (n == 0) throwChanged(conn, schema, name, recordId);
-    });
+    return tableNames(database.connection());
 }
 
-bool quickCheck(Connection& conn, QString* message)
+
+qint64 lastAutoInc(Database& database, const QString& table)
 {
-    const Result r = conn.select(QStringLiteral("PRAGMA quick_check"));
-    const QString first = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
-    if (message) *message = first;
-    return first == QLatin1String("ok");
+    return lastAutoInc(database.connection(), table);
 }
 
-bool integrityCheck(Connection& conn, QString* message)
+
+void setLastAutoInc(Database& database, const QString& table, qint64 value)
 {
-    const Result r = conn.select(QStringLiteral("PRAGMA integrity_check"));
-    QStringList lines;
-    for (const auto& row : r.rows) lines << row.value(0).toString();
-    if (message) *message = lines.join('\n');
-    return lines.size() == 1 && lines.first() == QLatin1String("ok");
+    return setLastAutoInc(database.connection(), table, value);
 }
 
-void reindex(Connection& conn, const QString& table)
-{
-    if (table.isEmpty()) {
-        conn.exec(QStringLiteral("REINDEX"));
-        return;
-    }
-    const QString schema = schemaForTable(conn, table, true);
-    conn.exec(QStringLiteral("REINDEX %1.%2").arg(q(schema), q(baseName(table))));
-}
-
-void rebuildTable(Connection& conn, const QString& table)
-{
-    redefineTable(conn, readTableDef(conn, table));
-}
 
 }  // namespace db

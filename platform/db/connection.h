@@ -1,0 +1,157 @@
+#pragma once
+// Internal to platform/db: the SQLite connection of a folder and prepared
+// statements in SQLite's own dialect, with the raw handles and the layout
+// cache. Nothing outside the engine includes this header; the program talks
+// to the engine in its own dialect through database.h, sql.h, cursor.h and
+// the datasets.
+
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// A prepared statement in SQLite's own dialect (no rewriting). Values bound
+// from QVariant: QDate becomes "yyyy-mm-dd", QDateTime "yyyy-mm-dd hh:mm:ss",
+// bool 0/1, a null QVariant NULL.
+class Statement {
+public:
+    Statement(Connection& conn, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index1, const QVariant& value);           // 1-based
+    void bind(const QString& name, const QVariant& value);  // ":name"; ignored when absent
+    int parameterCount() const;
+    QString parameterName(int index1) const;
+
+    bool step();  // true while a row is available; throws db::Error
+    void reset();
+    int columnCount() const;
+    QString columnName(int index) const;
+    QVariant column(int index) const;
+    Row row() const;
+    QString sql() const { return sql_; }
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    Connection& conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
+class Connection {
+public:
+    // The shared connection of this thread for the folder; opened when needed
+    // and kept open until Session::closeAll(). Throws db::Error when the
+    // folder cannot be opened.
+    static std::shared_ptr<Connection> forFolder(const QString& folder);
+    // A private connection, not shared (worker threads, tests of several users).
+    static std::shared_ptr<Connection> openPrivate(const QString& folder);
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& folder() const { return folder_; }
+    sqlite3* handle() const { return db_; }
+
+    // SQLite SQL, one or more statements, no result.
+    void exec(const QString& sql);
+    // One statement with positional (QVariantList) or named (QVariantMap) values.
+    Result select(const QString& sql, const QVariantList& params = {});
+    Result select(const QString& sql, const QVariantMap& params);
+    qint64 execute(const QString& sql, const QVariantList& params = {});  // rows affected
+    qint64 execute(const QString& sql, const QVariantMap& params);
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertRowId() const;
+    qint64 changes() const;
+
+    // Write transaction (BEGIN IMMEDIATE). Nested starts throw.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Schema holding another folder's tables.dat, attached on first use
+    // ("main" for this connection's own folder, "prg" for the program folder).
+    QString schemaForFolder(const QString& folder);
+    // "schema"."table" for a table of the folder, looking in that folder's
+    // encrypted file too (attached as the schema name + "sec").
+    QString qualifiedTable(const QString& folder, const QString& table);
+    // "main", "sec", "mem" or "prg" (or an attached folder's schema) for a
+    // table name, empty when no schema holds it. "\memory\x" names look in "mem".
+    QString schemaOf(const QString& table);
+    // True when secure.dat is attached and readable.
+    bool secureAvailable() const { return secureOk_; }
+    // Error text for an unreadable secure.dat (wrong or missing password).
+    const QString& secureError() const { return secureError_; }
+
+    // Busy timeout in milliseconds (default 10000).
+    void setBusyTimeout(int ms);
+
+    // Maps the last SQLite error to db::Error and throws it.
+    [[noreturn]] void throwLastError(int rc, const QString& sql) const;
+
+    // Storage the table-layout code keeps with the connection (see schema.cpp).
+    std::shared_ptr<void>& layoutCache() { return layoutCache_; }
+
+    // Hook run on every new connection (the SQL dialect registers its
+    // functions here).
+    static void addConnectionHook(std::function<void(Connection&)> hook);
+
+private:
+    explicit Connection(const QString& folder);
+    void open();
+    void attachSecure();
+    void detachFolders();
+
+    QString folder_;
+    sqlite3* db_ = nullptr;
+    bool secureOk_ = false;
+    QString secureError_;
+    // Schemas ("main", an attached folder's) whose folder has a secure.dat
+    // that the password did not open.
+    QSet<QString> unopenedSecure_;
+    // Prepared statements of execute() and scalar(), reused by their text.
+    sqlite3_stmt* cachedStatement(const QString& sql);
+    QHash<QString, sqlite3_stmt*> statementCache_;
+    std::shared_ptr<void> layoutCache_;
+    QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
+    int nextAttach_ = 0;
+};
+
+// ---- the dialect on a connection (sql.cpp, cursor.cpp)
+
+// For a result read row by row: runs every statement of the script but the
+// last; when the last is a select (or select into), returns it prepared and
+// bound, before its first row. Otherwise runs the last one too and returns
+// nullptr.
+std::unique_ptr<Statement> prepareSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
+                                      qint64* rowsAffected = nullptr);
+
+// Binds the statement's named parameters from params (keys as for runSql).
+void bindParameters(Statement& st, const QVariantMap& params);
+
+// The type of each result column of a prepared statement (see cursor.h),
+// named uniquely; certain when a table definition or the expression as
+// written gives it.
+struct ResultColumn {
+    FieldDef def;
+    bool certain = false;
+};
+QVector<ResultColumn> resultColumns(Connection& conn, Statement& st, const QString& dialectSql);
+// Every row of the statement, typed.
+Result readResult(Connection& conn, Statement& st, const QString& dialectSql);
+
+}  // namespace db

@@ -1,0 +1,143 @@
+#include "platform/db/cursor.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+
+namespace db {
+
+// ---------------------------------------------------------------- result columns
+
+QVector<ResultColumn> resultColumns(Connection& conn, Statement& st, const QString& dialectSql)
+{
+    // Each column's type from the table definitions and the statement as
+    // written, never from the rows it happens to hold.
+    const QVector<FieldDef> types = dialect::resultColumnTypes(st.handle(), dialectSql, dialect::columnTypes(conn));
+    QStringList names;
+    QVector<ResultColumn> out;
+    for (FieldDef d : types) {
+        QString name = d.name;
+        if (names.contains(name, Qt::CaseInsensitive)) {
+            int n = 1;
+            while (names.contains(QStringLiteral("%1_%2").arg(name).arg(n), Qt::CaseInsensitive)) ++n;
+            name = QStringLiteral("%1_%2").arg(name).arg(n);
+        }
+        names << name;
+        d.name = name;
+        d.defaultValue = QString();
+        out << ResultColumn{d, true};
+    }
+    return out;
+}
+
+Result readResult(Connection& conn, Statement& st, const QString& dialectSql)
+{
+    Result r;
+    for (const ResultColumn& c : resultColumns(conn, st, dialectSql)) {
+        r.columns << c.def.name;
+        r.fields << c.def;
+    }
+    const int n = static_cast<int>(r.fields.size());
+    sqlite3_stmt* h = st.handle();
+    while (st.step()) {
+        Row row(n);
+        for (int i = 0; i < n; ++i) row[i] = fieldValue(r.fields[i], RawCell::ofColumn(h, i));
+        r.rows.append(std::move(row));
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- Cursor
+
+Cursor::Cursor(Database& database, const QString& dialectSql, const QVariantMap& params)
+{
+    hold_ = database.connectionPtr();
+    start(*hold_, dialectSql, params);
+}
+
+Cursor::Cursor(const QString& databaseName, const QString& dialectSql, const QVariantMap& params)
+{
+    hold_ = connectionFor(databaseName);
+    start(*hold_, dialectSql, params);
+}
+
+Cursor::Cursor(Connection& conn, const QString& dialectSql, const QVariantMap& params)
+{
+    start(conn, dialectSql, params);
+}
+
+Cursor::~Cursor() = default;
+
+void Cursor::start(Connection& conn, const QString& dialectSql, const QVariantMap& params)
+{
+    st_ = prepareSql(conn, dialectSql, params, &rowsAffected_);
+    if (!st_) return;
+    for (const ResultColumn& c : resultColumns(conn, *st_, dialectSql)) {
+        columns_ << c.def.name;
+        fields_ << c.def;
+        certain_ << c.certain;
+    }
+}
+
+bool Cursor::next()
+{
+    if (!st_) return false;
+    onRow_ = st_->step();
+    if (!onRow_) st_.reset();
+    return onRow_;
+}
+
+void Cursor::close()
+{
+    st_.reset();
+    onRow_ = false;
+}
+
+int Cursor::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant Cursor::value(int column) const
+{
+    if (!onRow_ || column < 0 || column >= fields_.size()) return QVariant();
+    return fieldValue(fields_[column], RawCell::ofColumn(st_->handle(), column));
+}
+
+QVariant Cursor::value(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0) throw Error(ErrEngine, QStringLiteral("Field '%1' not found").arg(name));
+    return value(i);
+}
+
+bool Cursor::isNull(int column) const
+{
+    if (!onRow_ || column < 0 || column >= fields_.size()) return true;
+    return sqlite3_column_type(st_->handle(), column) == SQLITE_NULL;
+}
+
+Row Cursor::row() const
+{
+    Row r(fields_.size());
+    if (!onRow_) return r;
+    sqlite3_stmt* h = st_->handle();
+    for (int i = 0; i < fields_.size(); ++i) r[i] = fieldValue(fields_[i], RawCell::ofColumn(h, i));
+    return r;
+}
+
+PackedRow Cursor::packedRow()
+{
+    if (!onRow_) return PackedRow();
+    return packer_.add(st_->handle(), 0, static_cast<int>(fields_.size()));
+}
+
+}  // namespace db

@@ -1,0 +1,83 @@
+#pragma once
+// A forward-only cursor over a statement in the program's SQL dialect
+// (sql.h): rows step as SQLite gives them, nothing is held but the current
+// row, and each field is typed as it is read. The types are those every
+// result of the engine takes (Query, runSql): a column takes the type of the
+// table field it comes from, else the type its expression gives as written
+// (dialect::resultColumnHints), else its declared type; a column none of
+// these types gives its values as SQLite holds them.
+//
+//     db::Cursor c(database, "select code, amount, trandate from gltran where batch = :cBatch",
+//                  {{"cBatch", batch}});
+//     while (c.next()) total += c.value(1).toDouble();
+//
+// A script runs as runSql() runs it; the cursor reads its last statement
+// when that is a select (or select into), and has no rows otherwise. While
+// rows remain unread the folder's files stay locked for reading (other
+// workstations cannot commit), so read to the end or close() soon.
+
+#include "platform/db/database.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace db {
+
+class Statement;
+
+class Cursor {
+public:
+    Cursor(Database& database, const QString& dialectSql, const QVariantMap& params = {});
+    // On a named database ("MyData") or a folder.
+    Cursor(const QString& databaseName, const QString& dialectSql, const QVariantMap& params = {});
+    Cursor(Connection& conn, const QString& dialectSql, const QVariantMap& params = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // Steps to the next row; false after the last (the statement is then
+    // finished and its locks released).
+    bool next();
+    // Ends the statement early.
+    void close();
+    // True when the script's last statement gives rows.
+    bool hasResult() const { return st_ != nullptr || !fields_.isEmpty(); }
+
+    int columnCount() const { return static_cast<int>(fields_.size()); }
+    // Result names, unique ("code", "code_1").
+    const QStringList& columns() const { return columns_; }
+    const QVector<FieldDef>& fields() const { return fields_; }
+    int columnIndex(const QString& name) const;  // case-insensitive, -1 when absent
+
+    // Values of the current row, typed.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;  // throws db::Error for an unknown name
+    bool isNull(int column) const;
+    Row row() const;
+    // The current row as SQLite gave it, typed when read (PackedRow); the
+    // rows of one cursor share their memory.
+    PackedRow packedRow();
+
+    // Rows written by the script's last insert, update, delete or select into.
+    qint64 rowsAffected() const { return rowsAffected_; }
+
+    // True for a column whose type comes from a table definition or the
+    // expression as written (not from a declared type alone).
+    bool typeCertain(int column) const { return certain_.value(column); }
+
+private:
+    void start(Connection& conn, const QString& dialectSql, const QVariantMap& params);
+
+    std::shared_ptr<Connection> hold_;
+    std::unique_ptr<Statement> st_;
+    QStringList columns_;
+    QVector<FieldDef> fields_;
+    QVector<bool> certain_;
+    qint64 rowsAffected_ = 0;
+    bool onRow_ = false;
+    PackedRows packer_;
+};
+
+}  // namespace db

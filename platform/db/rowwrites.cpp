@@ -1,0 +1,172 @@
+#include "platform/db/schema.h"
+
+#include "platform/db/tablestore.h"
+
+namespace db {
+
+using namespace tablestore;
+
+qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
+{
+    return withFreshLayout(conn, table, [&]() -> qint64 {
+        QString schema;
+        cachedDef(conn, table, &schema);
+        CachedTable& entry = cacheOf(conn).tables[table.toLower()];
+        const TableDef& def = entry.def;
+        // Which field each value goes to; an unassigned AutoInc is left out
+        // (it takes the next number).
+        thread_local QVector<int> fields;
+        fields.resize(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const auto& [name, value] = values[i];
+            const int at = def.fieldIndex(name);
+            if (at < 0) {
+                if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0) {
+                    throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
+                }
+                fields[i] = -1;
+            } else {
+                fields[i] = def.fields[at].type == FieldType::AutoInc && isNull(value) ? -2 : at;
+            }
+        }
+        InsertPlan& plan = entry.insert;
+        bool same = plan.statement && plan.fields == fields;
+        for (int i = 0; same && i < values.size(); ++i) same = plan.names[i] == values[i].first;
+        if (!same) {
+            QStringList cols;
+            QStringList marks;
+            plan.names.clear();
+            for (int i = 0; i < values.size(); ++i) {
+                plan.names << values[i].first;
+                if (fields[i] == -2) continue;
+                cols << (fields[i] == -1 ? QStringLiteral("rowid") : q(def.fields[fields[i]].name));
+                marks << QStringLiteral("?");
+            }
+            const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
+            plan.statement.reset();
+            plan.fields = fields;
+            plan.statement = std::make_shared<Statement>(
+                conn, cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        }
+        // Held while it runs: a trigger or a nested write may not drop it.
+        const std::shared_ptr<Statement> st = plan.statement;
+        int param = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (fields[i] == -2) continue;
+            st->bind(++param, fields[i] == -1 ? values[i].second : storageValue(def.fields[fields[i]], values[i].second));
+        }
+        try {
+            st->step();
+        } catch (...) {
+            st->reset();
+            throw;
+        }
+        st->reset();
+        return conn.lastInsertRowId();
+    });
+}
+
+namespace {
+
+// WHERE terms that hold only while the row still has the values read.
+void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringList& terms, QVariantList& params)
+{
+    for (const auto& [name, value] : original) {
+        const FieldDef* f = def.findField(name);
+        if (!f) continue;
+        const QVariant stored = storageValue(*f, value);
+        if (stored.isNull()) {
+            // Read as null: an empty text in the column reads the same way.
+            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(f->name));
+        } else {
+            terms << QStringLiteral("%1 IS ?").arg(q(f->name));
+            params << stored;
+        }
+    }
+}
+
+[[noreturn]] void throwChanged(Connection& conn, const QString& schema, const QString& table, qint64 recordId)
+{
+    const bool exists =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)), {recordId})
+            .toInt() > 0;
+    throw Error(ErrRecordChanged,
+                exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
+                       : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
+}
+
+}  // namespace
+
+void updateRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original,
+               const FieldValues& changes)
+{
+    withFreshLayout(conn, table, [&]() {
+        QString schema;
+        const TableDef def = cachedDef(conn, table, &schema);
+        const QString name = baseName(table);
+        QStringList sets;
+        QVariantList params;
+        for (const auto& [fname, value] : changes) {
+            const FieldDef* f = def.findField(fname);
+            if (!f)
+                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
+            sets << QStringLiteral("%1 = ?").arg(q(f->name));
+            params << storageValue(*f, value);
+        }
+        QStringList terms{QStringLiteral("rowid = ?")};
+        params << recordId;
+        addOriginalTerms(def, original, terms, params);
+        if (sets.isEmpty()) {
+            // Nothing to write; still report a row that is gone or changed.
+            const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3")
+                                             .arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
+                                         params)
+                                 .toLongLong();
+            if (n == 0) throwChanged(conn, schema, name, recordId);
+            return;
+        }
+        const qint64 n = conn.execute(
+            QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
+                .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
+            params);
+        if (n == 0) throwChanged(conn, schema, name, recordId);
+    });
+}
+
+void deleteRow(Connection& conn, const QString& table, qint64 recordId, const FieldValues& original)
+{
+    withFreshLayout(conn, table, [&]() {
+        QString schema;
+        const TableDef def = cachedDef(conn, table, &schema);
+        const QString name = baseName(table);
+        QStringList terms{QStringLiteral("rowid = ?")};
+        QVariantList params{recordId};
+        addOriginalTerms(def, original, terms, params);
+        const qint64 n = conn.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
+            params);
+        if (n == 0) throwChanged(conn, schema, name, recordId);
+    });
+}
+
+qint64 insertRow(Database& database, const QString& table, const FieldValues& values)
+{
+    return insertRow(database.connection(), table, values);
+}
+
+
+void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
+{
+    return updateRow(database.connection(), table, recordId, original, changes);
+}
+
+
+void deleteRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original)
+{
+    return deleteRow(database.connection(), table, recordId, original);
+}
+
+
+}  // namespace db

@@ -1,0 +1,82 @@
+#include "platform/db/tablestore.h"
+
+#include <QFile>
+
+namespace db::tablestore {
+
+const QString kCatalog = QStringLiteral("ledgro_catalog");
+
+QString lit(const QString& text)
+{
+    QString t = text;
+    t.replace('\'', QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+DefCache& cacheOf(Connection& conn)
+{
+    auto& slot = conn.layoutCache();
+    if (!slot) slot = std::make_shared<DefCache>();
+    return *static_cast<DefCache*>(slot.get());
+}
+
+void forget(Connection& conn, const QString& table)
+{
+    Q_UNUSED(table);
+    // Memory and program tables can share a base name; drop every entry.
+    cacheOf(conn).tables.clear();
+}
+
+void ensureCatalog(Connection& conn, const QString& schema)
+{
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (name TEXT PRIMARY KEY, description TEXT, "
+                             "locale INTEGER, major INTEGER, minor INTEGER, encrypted INTEGER, definition TEXT)")
+                  .arg(q(schema), kCatalog));
+}
+
+bool schemaHasTable(Connection& conn, const QString& schema, const QString& table)
+{
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ?")
+                           .arg(q(schema)),
+                       {table})
+               .toInt() > 0;
+}
+
+// The schema of a program table; throws the password error when the table
+// may be in an encrypted file that is not open.
+QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
+{
+    if (isMemoryName(table)) return QStringLiteral("mem");
+    if (schemaHasTable(conn, QStringLiteral("main"), table)) return QStringLiteral("main");
+    if (conn.secureAvailable() && schemaHasTable(conn, QStringLiteral("sec"), table)) return QStringLiteral("sec");
+    if (schemaHasTable(conn, QStringLiteral("mem"), table)) return QStringLiteral("mem");
+    if (mustExist) {
+        if (!conn.secureAvailable() && QFile::exists(conn.folder() + QStringLiteral("/secure.dat"))) {
+            throw Error(ErrBadKey, QStringLiteral("Table \"%1\" not found: %2").arg(table, conn.secureError()));
+        }
+        throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(table, conn.folder()));
+    }
+    return QString();
+}
+
+QString baseName(const QString& table)
+{
+    return isMemoryName(table) ? memoryBaseName(table) : table;
+}
+
+const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
+{
+    auto& c = cacheOf(conn);
+    const QString key = table.toLower();
+    auto it = c.tables.find(key);
+    if (it == c.tables.end()) {
+        CachedTable entry;
+        entry.schema = schemaForTable(conn, table, true);
+        entry.def = readTableDef(conn, table);
+        it = c.tables.insert(key, entry);
+    }
+    if (schemaOut) *schemaOut = it->schema;
+    return it->def;
+}
+
+}  // namespace db::tablestore

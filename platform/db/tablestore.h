@@ -1,0 +1,74 @@
+#pragma once
+// Internal to platform/db: what the catalogue, the row writes and the
+// repair share about where a program table lives (schema.h is the public
+// side). A definition read once per connection is cached with the prepared
+// insert of its rows; any schema change through this connection drops the
+// cache, and a write that finds the layout changed by another connection
+// reads it again.
+
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/db/schema.h"
+
+#include <memory>
+
+namespace db::tablestore {
+
+// The catalogue table of each file: one row per table made from a definition.
+extern const QString kCatalog;
+
+inline QString q(const QString& ident)
+{
+    return dialect::quoteName(ident);
+}
+
+// A text literal for DDL ('...' with quotes doubled).
+QString lit(const QString& text);
+
+// The statement of a bulk of inserts naming the same fields, prepared once.
+struct InsertPlan {
+    QStringList names;    // the field names as given
+    QVector<int> fields;  // index into the definition; -1 RecordID; -2 left out
+    std::shared_ptr<Statement> statement;
+};
+
+struct CachedTable {
+    QString schema;
+    TableDef def;
+    InsertPlan insert;
+};
+
+struct DefCache {
+    QHash<QString, CachedTable> tables;  // key: lower-case table name as given
+};
+
+DefCache& cacheOf(Connection& conn);
+// Drops the cached layouts after a change of a table.
+void forget(Connection& conn, const QString& table);
+
+void ensureCatalog(Connection& conn, const QString& schema);
+bool schemaHasTable(Connection& conn, const QString& schema, const QString& table);
+// The schema of a program table; throws the password error when the table
+// may be in an encrypted file that is not open.
+QString schemaForTable(Connection& conn, const QString& table, bool mustExist);
+// The SQLite name of a program table ("\memory\x" gives x).
+QString baseName(const QString& table);
+const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut);
+
+// Runs a row write; when the cached layout was stale (the table was changed
+// by another connection) the cache is dropped and the write tried once more.
+template <typename F>
+auto withFreshLayout(Connection& conn, const QString& table, F&& write)
+{
+    try {
+        return write();
+    } catch (const Error& e) {
+        const bool layout = e.code() == ErrNoTable || e.message().contains(QLatin1String("no such column")) ||
+                            e.message().contains(QLatin1String("has no column"));
+        if (!layout) throw;
+        forget(conn, table);
+        return write();
+    }
+}
+
+}  // namespace db::tablestore
