@@ -78,6 +78,7 @@ struct Session::Impl {
     QList<QByteArray> replyLines;
     QByteArray lastReply;
     bool quitting = false;
+    bool loginSent = false;
 
     QByteArray payload;
     qsizetype uploaded = 0;
@@ -88,6 +89,8 @@ struct Session::Impl {
         const QByteArray text(data, static_cast<qsizetype>(size));
         if (type == CURLINFO_HEADER_OUT && text.startsWith("QUIT")) {
             d->quitting = true;
+        } else if (type == CURLINFO_HEADER_OUT && text.startsWith("AUTH ")) {
+            d->loginSent = true;
         } else if (type == CURLINFO_HEADER_IN && !d->quitting) {
             for (QByteArray line : text.split('\n')) {
                 while (line.endsWith('\r')) line.chop(1);
@@ -158,9 +161,22 @@ struct Session::Impl {
         replyLines.clear();
         lastReply.clear();
         quitting = false;
+        loginSent = false;
         SigpipeBlocked guard;
         const CURLcode rc = curl_easy_perform(curl);
-        if (rc == CURLE_OK) return {true, QString()};
+        if (rc == CURLE_OK) {
+            // libcurl skips the login when the server offers no AUTH (a server
+            // that offers it only after STARTTLS, asked in plain); a user name
+            // was given, so the caller must not take that as logged in.
+            long connects = 0;
+            curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+            if (connects > 0 && !settings.userName.isEmpty() && !loginSent) {
+                curl_easy_cleanup(curl);
+                curl = nullptr;
+                return {false, QStringLiteral("The mail server offered no login (AUTH) on this connection")};
+            }
+            return {true, QString()};
+        }
         const int code = lastReply.left(3).toInt();
         if (code >= 400) return {false, QString::fromUtf8(lastReply)};
         const char* fault = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);

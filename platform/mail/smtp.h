@@ -29,7 +29,9 @@ enum class Security {
 struct ServerSettings {
     QString host;
     int port = 25;
-    // Empty user name: no login is attempted.
+    // Empty user name: no login is attempted. With a user name, a server
+    // that offers no login (AUTH) fails the connection rather than being
+    // taken as logged in.
     QString userName;
     QString password;
     Security security = Security::None;

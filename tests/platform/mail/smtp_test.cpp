@@ -131,6 +131,14 @@ TEST_F(SmtpTest, SecurityTheServerCannotMatchFails)
         EXPECT_EQ(server.count("AUTH LOGIN") + server.count("AUTH PLAIN"), 0);
     }
     {
+        SCOPED_TRACE("plain asked, server offers the login only after STARTTLS: not taken as logged in");
+        SmtpServer server(serverOptions(Tls::StartTls));
+        const mail::Result r = mail::testConnection(settingsFor(server, mail::Security::None));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(server.count("AUTH LOGIN") + server.count("AUTH PLAIN"), 0);
+    }
+    {
         SCOPED_TRACE("TLS on connect against a port greeting in plain text");
         SmtpServer server(serverOptions(Tls::StartTls));
         const mail::Result r = mail::testConnection(settingsFor(server, mail::Security::TlsOnConnect));
@@ -221,8 +229,9 @@ TEST_F(SmtpTest, SentMessageArrivesWithHeadersBodiesAndAttachment)
     m.to = {{"Ahmad bin Ali", "ahmad@customer.test"}, {"", "office@customer.test"}};
     m.cc = {{"Siti \"Finance\" Ong", "siti@customer.test"}};
     m.bcc = {{"Archive", "archive@maju.test"}};
-    m.subject = QString::fromUtf8("Statement 01/03/2024 To 31/03/2024 for Kedai Café Ünïcode — a subject long enough "
-                                  "to need more than one encoded word");
+    m.subject = QString::fromUtf8(
+        "Statement 01/03/2024 To 31/03/2024 for Kedai Café Ünïcode — a subject long enough "
+        "to need more than one encoded word");
     const QString text = QString::fromUtf8(
         "Dear Sir,\n\nPlease find attached your statement.\n.\nA line that ends in spaces   \n"
         "A very long line without any break that goes on and on past the seventy-six characters a "

@@ -252,7 +252,8 @@ private:
                 if (poll(&p, 1, 100) <= 0) continue;
             }
             char chunk[4096];
-            const int n = c.ssl ? SSL_read(c.ssl, chunk, sizeof chunk) : static_cast<int>(recv(c.fd, chunk, sizeof chunk, 0));
+            const int n =
+                c.ssl ? SSL_read(c.ssl, chunk, sizeof chunk) : static_cast<int>(recv(c.fd, chunk, sizeof chunk, 0));
             if (n <= 0) return std::nullopt;
             c.buffer.append(chunk, n);
         }
