@@ -135,8 +135,12 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
         if (def.band(band.type, band.group)) {
             throw TemplateError(("Two " + bandTypeName(band.type) + " bands").toStdString());
         }
+        int subReports = 0;
         for (const QJsonValue& ev : bo.value(QLatin1String("elements")).toArray()) {
             band.elements.push_back(parseElement(ev.toObject(), font, sub));
+            if (band.elements.back().type == ElementType::SubReport && ++subReports > 1) {
+                throw TemplateError("A band holds at most one sub-report");
+            }
         }
         def.bands.push_back(std::move(band));
     }

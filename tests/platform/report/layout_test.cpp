@@ -302,6 +302,8 @@ TEST(TemplateFormat, FaultsAreReportedWithWhatIsWrong)
         {R"({"bands":[{"type":"detail"},{"type":"detail"}]})", "Two detail bands"},
         {R"({"bands":[{"type":"detail","elements":[{"type":"calc","name":"v"}]}]})", "Sum v names no field"},
         {R"({"bands":[{"type":"detail","elements":[{"type":"system","value":"weekday"}]}]})", "Unknown system value"},
+        {R"({"bands":[{"type":"detail","elements":[{"type":"subreport","pipeline":"a"},{"type":"subreport","pipeline":"b"}]}]})",
+         "at most one sub-report"},
         {R"({"page":{"height":20,"margins":{"top":10,"bottom":10}}})", "no room between its margins"},
     };
     for (const auto& c : cases) {
