@@ -43,9 +43,9 @@ QString TextDevice::itemLine(int page, const Item& it)
     static const char* const kinds[] = {"text", "line", "box", "image"};
     QString text = it.kind == ItemKind::Image ? QFileInfo(it.imageFile).fileName() : it.text();
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return QStringLiteral("%1|%2|%3,%4|%5x%6|%7|%8")
+    return QStringLiteral("%1|%2|%3|%4,%5|%6x%7|%8|%9")
         .arg(page)
-        .arg(it.band, mm(it.rect.x()), mm(it.rect.y()), mm(it.rect.width()), mm(it.rect.height()),
+        .arg(it.band, it.name, mm(it.rect.x()), mm(it.rect.y()), mm(it.rect.width()), mm(it.rect.height()),
              QLatin1String(kinds[static_cast<int>(it.kind)]), text);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The output devices. Each takes the laid-out pages one at a time:
-// - TextDevice writes every item as a line (page, band, position, size,
-//   kind, text), for tests and for reading a run;
+// - TextDevice writes every item as a line, "page|band|element|x,y|wxh|
+//   kind|text" (millimetres), for tests and for reading a run;
 // - PdfDevice draws the pages into a PDF file (fonts embedded), each page
 //   written out as it comes;
 // - ExcelDevice writes the laid-out rows as cells of one sheet of an .xlsx

@@ -352,15 +352,35 @@ struct Layout::Impl {
                bool body, bool accumulate)
     {
         std::vector<Item> items;
+        std::vector<const Element*> sources;
         std::vector<std::pair<size_t, const Element*>> calcs;
         double h = height;
+        double grownBottom = -1;  // the lowest designed bottom of a text that grew
         for (const Element* e : elems) {
             Item it;
             if (!makeItem(ctx, *e, it)) continue;
             it.rect.translate(0, -shift);
+            if (it.rect.height() > e->height + 1e-9) grownBottom = std::max(grownBottom, e->y - shift + e->height);
             if (band.stretch) h = std::max(h, it.rect.bottom() + (height - (e->y - shift + e->height)));
             if (e->type == ElementType::Calc || e->type == ElementType::System) calcs.emplace_back(items.size(), e);
             items.push_back(std::move(it));
+            sources.push_back(e);
+        }
+        if (h > height && grownBottom >= 0) {
+            // The band grew: what lies below the grown text moves down with
+            // it, and boxes and lines reaching down to it stretch, so a
+            // frame or a rule stays around and under the row.
+            const double grow = h - height;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Element* e = sources[i];
+                const double top = e->y - shift, bottom = top + e->height;
+                if (items[i].rect.height() > e->height + 1e-9) continue;
+                if (top >= grownBottom - 1e-6) {
+                    items[i].rect.translate(0, grow);
+                } else if ((e->type == ElementType::Box || e->type == ElementType::Line) && bottom >= grownBottom - 1e-6) {
+                    items[i].rect.setHeight(items[i].rect.height() + grow);
+                }
+            }
         }
         if (body && !fits(h)) newPage();
         if (accumulate) {

@@ -20,14 +20,29 @@ QStringList linesOfBand(const QString& text, const QString& band)
     return out;
 }
 
+// Fields of a line of the text device: page|band|element|x,y|wxh|kind|text.
 QString textField(const QString& line)
 {
-    return line.section(QLatin1Char('|'), 5);
+    return line.section(QLatin1Char('|'), 6);
 }
 
 double yOf(const QString& line)
 {
-    return line.section(QLatin1Char('|'), 2, 2).section(QLatin1Char(','), 1, 1).toDouble();
+    return line.section(QLatin1Char('|'), 3, 3).section(QLatin1Char(','), 1, 1).toDouble();
+}
+
+double heightOf(const QString& line)
+{
+    return line.section(QLatin1Char('|'), 4, 4).section(QLatin1Char('x'), 1).toDouble();
+}
+
+QStringList linesOfElement(const QString& text, const QString& name)
+{
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.section(QLatin1Char('|'), 2, 2) == name) out << line;
+    }
+    return out;
 }
 
 }  // namespace
@@ -121,31 +136,39 @@ TEST_F(Layout, LongTextWrapsWithinItsElementAndStretchesItsBand)
     r.setTemplate(report::parseTemplate(R"({
       "pipeline": "pDbsumsales",
       "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
-      "bands": [ { "type": "detail", "height": 6, "stretch": true, "elements": [
+      "bands": [ { "type": "detail", "height": 7, "stretch": true, "elements": [
+        { "type": "box", "name": "shpFrame", "x": 29, "y": 0.5, "width": 42, "height": 5 },
         { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 1, "width": 25, "height": 4 },
         { "type": "field", "name": "dbtRemarks", "field": "remarks", "x": 30, "y": 1, "width": 40, "height": 4,
           "wrap": true, "stretch": true },
-        { "type": "field", "name": "dbtNetamt", "field": "netamt", "format": "#,0.00", "x": 80, "y": 1, "width": 30, "height": 4 }
+        { "type": "field", "name": "dbtNetamt", "field": "netamt", "format": "#,0.00", "x": 80, "y": 1, "width": 30, "height": 4 },
+        { "type": "line", "name": "linRow", "x": 0, "y": 6, "width": 110, "height": 0 }
       ] } ] })"));
     bind(r);
     const QString text = textOf(r);
-    const QStringList details = linesOfBand(text, QStringLiteral("detail"));
-    ASSERT_EQ(details.size(), 6);
-    const QString remarks = details[1];
-    const QStringList lines = textField(remarks).split(QLatin1String("\\n"));
-    EXPECT_GE(lines.size(), 3) << remarks.toStdString();
+    const QStringList remarks = linesOfElement(text, QStringLiteral("dbtRemarks"));
+    ASSERT_EQ(remarks.size(), 2);
+    const QStringList lines = textField(remarks[0]).split(QLatin1String("\\n"));
+    EXPECT_GE(lines.size(), 3) << remarks[0].toStdString();
     // No word is lost or cut, and each line fits the element (measured by
     // characters here: a 40 mm line of 9 pt text holds no more than 30).
     EXPECT_EQ(lines.join(QLatin1Char(' ')), QStringLiteral("Goods delivered to the back door of the warehouse at Jalan "
                                                          "Ampang, to be collected by the driver before noon"));
     for (const QString& l : lines) EXPECT_LE(l.size(), 30) << l.toStdString();
-    const double height = remarks.section(QLatin1Char('|'), 3, 3).section(QLatin1Char('x'), 1).toDouble();
+    const double height = heightOf(remarks[0]);
     EXPECT_GT(height, 4 * 2.5);
-    // The next row starts below the stretched text, with the band's own
-    // space under the element kept (1 mm).
-    EXPECT_NEAR(yOf(details[3]) - yOf(details[0]), 1 + height + 1, 0.11);
-    // The second row has nothing to wrap and keeps its designed height.
-    EXPECT_TRUE(details[4].contains(QLatin1String("|40.0x4.0|")));
+    const double grow = height - 4;
+    // The frame stretches around the text, the rule under the row moves
+    // down with it, the next row starts below and keeps its designed size.
+    const QStringList frames = linesOfElement(text, QStringLiteral("shpFrame"));
+    EXPECT_NEAR(heightOf(frames[0]), 5 + grow, 0.11);
+    EXPECT_NEAR(heightOf(frames[1]), 5, 0.11);
+    const QStringList rules = linesOfElement(text, QStringLiteral("linRow"));
+    EXPECT_NEAR(yOf(rules[0]), 10 + 6 + grow, 0.11);
+    const QStringList invnos = linesOfElement(text, QStringLiteral("dbtInvno"));
+    EXPECT_NEAR(yOf(invnos[1]) - yOf(invnos[0]), 7 + grow, 0.11);
+    EXPECT_NEAR(heightOf(remarks[1]), 4, 0.01);
+    EXPECT_NEAR(yOf(rules[1]) - yOf(invnos[1]), 5, 0.11);
 }
 
 TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)
@@ -164,7 +187,7 @@ TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)
         const int p = line.section(QLatin1Char('|'), 0, 0).toInt();
         const QString band = line.section(QLatin1Char('|'), 1, 1);
         const double top = yOf(line);
-        const double h = line.section(QLatin1Char('|'), 3, 3).section(QLatin1Char('x'), 1).toDouble();
+        const double h = heightOf(line);
         if (p != page) {
             // Every page opens with the whole header, at the top margin.
             EXPECT_EQ(band, QStringLiteral("pageHeader")) << line.toStdString();
@@ -180,8 +203,7 @@ TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)
     }
     EXPECT_EQ(page, result.pages);
     EXPECT_GE(result.pages, 4);
-    EXPECT_EQ(linesOfBand(text, QStringLiteral("pageHeader")).filter(QStringLiteral("lblAmount")).size(), 0);
-    EXPECT_EQ(linesOfBand(text, QStringLiteral("pageHeader")).filter(QStringLiteral("|text|Amount")).size(), result.pages);
+    EXPECT_EQ(linesOfElement(text, QStringLiteral("lblAmount")).size(), result.pages);
     EXPECT_GT(lastBottom, 0);
 }
 
@@ -251,7 +273,8 @@ TEST_F(Layout, SubReportPrintsTheDetailRowsOfEachMasterRowBeneathIt)
     const QString text = textOf(r);
     QStringList got;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        got << line.section(QLatin1Char('|'), 1, 2) + QLatin1Char('|') + textField(line);
+        got << line.section(QLatin1Char('|'), 1, 1) + QLatin1Char('|') + line.section(QLatin1Char('|'), 3, 3) +
+                   QLatin1Char('|') + textField(line);
     }
     // The sub-report sits 10 mm in from the master band and its rows run
     // from its top; the master's elements below it follow them, keeping
