@@ -1,0 +1,297 @@
+#include "platform/report/devices.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace report {
+
+namespace {
+
+QPageLayout pageLayout(const PageSetup& p)
+{
+    // The page is described upright and turned by the orientation, as
+    // printers expect; margins are the template's business.
+    return QPageLayout(QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter),
+                       p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QString mm(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+}  // namespace
+
+// ---- text
+
+TextDevice::TextDevice(QIODevice& out) : out_(out) {}
+
+QString TextDevice::itemLine(int page, const Item& it)
+{
+    static const char* const kinds[] = {"text", "line", "box", "image"};
+    QString text = it.kind == ItemKind::Image ? QFileInfo(it.imageFile).fileName() : it.text();
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QStringLiteral("%1|%2|%3|%4,%5|%6x%7|%8|%9")
+        .arg(page)
+        .arg(it.band, it.name, mm(it.rect.x()), mm(it.rect.y()), mm(it.rect.width()), mm(it.rect.height()),
+             QLatin1String(kinds[static_cast<int>(it.kind)]), text);
+}
+
+void TextDevice::addPage(const Page& page)
+{
+    QByteArray block;
+    for (const Item& it : page.items) {
+        block += itemLine(page.number, it).toUtf8();
+        block += '\n';
+    }
+    if (out_.write(block) != block.size()) throw OutputError("The report text could not be written");
+}
+
+// ---- PDF
+
+PdfDevice::PdfDevice(const QString& fileName) : fileName_(fileName) {}
+
+PdfDevice::~PdfDevice()
+{
+    if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void PdfDevice::begin(const Template& t, int)
+{
+    writer_ = std::make_unique<QPdfWriter>(fileName_);
+    writer_->setResolution(1200);
+    writer_->setCreator(QStringLiteral("VELTA Ledgro+"));
+    writer_->setTitle(t.name);
+    writer_->setPageLayout(pageLayout(t.page));
+    painter_ = std::make_unique<QPainter>();
+    pages_ = 0;
+}
+
+void PdfDevice::addPage(const Page& page)
+{
+    if (pages_ == 0) {
+        if (!painter_->begin(writer_.get())) {
+            throw OutputError(("File " + fileName_ + " could not be created").toStdString());
+        }
+    } else if (!writer_->newPage()) {
+        throw OutputError(("File " + fileName_ + " could not be written").toStdString());
+    }
+    paintPage(*painter_, page);
+    ++pages_;
+}
+
+void PdfDevice::end()
+{
+    if (painter_ && painter_->isActive() && !painter_->end()) {
+        throw OutputError(("File " + fileName_ + " could not be written").toStdString());
+    }
+    painter_.reset();
+    writer_.reset();
+}
+
+// ---- Excel
+
+QString excelFileName(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0) return fileName;
+    return fileName + (suffix == suffix.toUpper() ? QLatin1Char('X') : QLatin1Char('x'));
+}
+
+struct ExcelDevice::Impl {
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    QVector<double> stops;  // from the left margin
+    double left = 0;
+    std::map<QString, lxw_format*> formats;
+    lxw_row_t row = 0;
+    int pages = 0;
+
+    lxw_format* numberFormat(const QString& picture)
+    {
+        auto it = formats.find(picture);
+        if (it != formats.end()) return it->second;
+        lxw_format* f = nullptr;
+        if (!picture.isEmpty()) {
+            // Our pictures read as Excel's, but for the thousands mark,
+            // which Excel wants as "#,##0".
+            QString excel = picture;
+            excel.replace(QLatin1String("#,0"), QLatin1String("#,##0"));
+            f = workbook_add_format(book);
+            format_set_num_format(f, excel.toUtf8().constData());
+        }
+        formats.emplace(picture, f);
+        return f;
+    }
+
+    lxw_col_t column(double x) const
+    {
+        int c = 0;
+        for (int i = 0; i < stops.size(); ++i) {
+            if (stops[i] <= x + 0.05) c = i;
+        }
+        return static_cast<lxw_col_t>(c);
+    }
+};
+
+ExcelDevice::ExcelDevice(const QString& fileName) : d(std::make_unique<Impl>()), fileName_(excelFileName(fileName)) {}
+
+ExcelDevice::~ExcelDevice()
+{
+    if (d->book) workbook_close(d->book);
+}
+
+void ExcelDevice::begin(const Template& t, int)
+{
+    lxw_workbook_options options = {};
+    // Rows go to disk as they are written, so a long report does not
+    // collect in memory.
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = fileName_.toLocal8Bit();
+    d->book = workbook_new_opt(name.constData(), &options);
+    if (!d->book) throw OutputError(("File " + fileName_ + " could not be created").toStdString());
+    d->sheet = workbook_add_worksheet(d->book, nullptr);
+    d->stops = t.columnStops();
+    d->left = t.page.left;
+    if (d->stops.isEmpty() || d->stops.first() > 0.05) d->stops.prepend(0);
+    // Columns as wide as the distance to the next one (about 2 mm a
+    // character).
+    for (int i = 0; i < d->stops.size(); ++i) {
+        const double next = i + 1 < d->stops.size() ? d->stops[i + 1] : t.page.pageWidth() - t.page.left - t.page.right;
+        worksheet_set_column(d->sheet, i, i, std::max(2.0, (next - d->stops[i]) / 2.0), nullptr);
+    }
+    d->row = 0;
+    d->pages = 0;
+}
+
+void ExcelDevice::addPage(const Page& page)
+{
+    ++d->pages;
+    // A sheet has no pages: the page header is written once, page footers
+    // (page numbers, page totals) not at all.
+    std::vector<const Item*> items;
+    for (const Item& it : page.items) {
+        if (it.kind != ItemKind::Text || it.band == QLatin1String("pageFooter")) continue;
+        if (d->pages > 1 && it.band == QLatin1String("pageHeader")) continue;
+        items.push_back(&it);
+    }
+    auto rowKey = [](const Item* it) { return std::make_pair(it->bandSeq, std::lround(it->rect.top() * 2)); };
+    std::stable_sort(items.begin(), items.end(), [&](const Item* a, const Item* b) {
+        return rowKey(a) != rowKey(b) ? rowKey(a) < rowKey(b) : a->rect.left() < b->rect.left();
+    });
+    size_t i = 0;
+    while (i < items.size()) {
+        size_t j = i;
+        std::map<lxw_col_t, std::vector<const Item*>> cells;
+        while (j < items.size() && rowKey(items[j]) == rowKey(items[i])) {
+            cells[d->column(items[j]->rect.left() - d->left)].push_back(items[j]);
+            ++j;
+        }
+        bool wrote = false;
+        for (auto& [col, list] : cells) {
+            if (list.size() == 1 && list.front()->number) {
+                worksheet_write_number(d->sheet, d->row, col, *list.front()->number, d->numberFormat(list.front()->format));
+                wrote = true;
+                continue;
+            }
+            QStringList texts;
+            for (const Item* it : list) {
+                const QString t = it->lines.join(QLatin1Char(' ')).trimmed();
+                if (!t.isEmpty()) texts << t;
+            }
+            if (texts.isEmpty()) continue;
+            worksheet_write_string(d->sheet, d->row, col, texts.join(QLatin1Char(' ')).toUtf8().constData(), nullptr);
+            wrote = true;
+        }
+        if (wrote) ++d->row;
+        i = j;
+    }
+}
+
+void ExcelDevice::end()
+{
+    if (!d->book) return;
+    const lxw_error err = workbook_close(d->book);
+    d->book = nullptr;
+    if (err != LXW_NO_ERROR) {
+        throw OutputError(("File " + fileName_ + " could not be written: " + lxw_strerror(err)).toStdString());
+    }
+}
+
+// ---- printer
+
+PrinterDevice::PrinterDevice(QPrinter& printer, PrinterHooks hooks, bool showPrintDialog, bool showCancelDialog)
+    : printer_(printer), hooks_(std::move(hooks)), printDialog_(showPrintDialog), cancelDialog_(showCancelDialog)
+{
+}
+
+PrinterDevice::~PrinterDevice()
+{
+    if (painter_ && painter_->isActive()) painter_->end();
+}
+
+bool PrinterDevice::prepare(const Template& t)
+{
+    printer_.setPageLayout(pageLayout(t.page));
+    printer_.setFullPage(true);
+    printer_.setDocName(t.name);
+    if (printDialog_ && hooks_.printDialog) return hooks_.printDialog(printer_);
+    return true;
+}
+
+void PrinterDevice::begin(const Template& t, int pageCount)
+{
+    painter_ = std::make_unique<QPainter>();
+    printed_ = 0;
+    pageCount_ = pageCount;
+    cancelled_ = false;
+    if (cancelDialog_ && hooks_.cancelShow) hooks_.cancelShow(pageCount);
+}
+
+void PrinterDevice::addPage(const Page& page)
+{
+    // Pages outside the range chosen in the print dialog are laid out but
+    // not printed.
+    const int from = printer_.fromPage(), to = printer_.toPage();
+    if (from > 0 && (page.number < from || (to > 0 && page.number > to))) return;
+    if (printed_ == 0) {
+        if (!painter_->begin(&printer_)) throw OutputError("The printer could not be opened");
+    } else if (!printer_.newPage()) {
+        throw OutputError("The printer could not start a new page");
+    }
+    paintPage(*painter_, page);
+    ++printed_;
+    if (cancelDialog_ && hooks_.cancelRequested && hooks_.cancelRequested(page.number)) {
+        cancelled_ = true;
+        printer_.abort();
+    }
+}
+
+void PrinterDevice::end()
+{
+    if (painter_ && painter_->isActive()) painter_->end();
+    painter_.reset();
+    if (cancelDialog_ && hooks_.cancelHide) hooks_.cancelHide();
+}
+
+// ---- page list
+
+void PageListDevice::begin(const Template& t, int)
+{
+    list_.clear();
+    list_.setPageSetup(t.page);
+}
+
+}  // namespace report

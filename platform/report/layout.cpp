@@ -1,0 +1,595 @@
+#include "platform/report/layout.h"
+
+#include "platform/db/decimal.h"
+#include "platform/db/displayformat.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+namespace report {
+
+namespace {
+
+// Text is measured at the resolution the PDF device draws at, without
+// hinting, so the widths are the printed ones at any zoom.
+constexpr double kMeasureDpi = 1200;
+constexpr double kMmPerUnit = 25.4 / kMeasureDpi;
+
+class Measurer {
+public:
+    Measurer() : dev_(8, 8, QImage::Format_RGB32)
+    {
+        const int dpm = static_cast<int>(std::lround(kMeasureDpi / 0.0254));
+        dev_.setDotsPerMeterX(dpm);
+        dev_.setDotsPerMeterY(dpm);
+    }
+
+    struct Metrics {
+        std::unique_ptr<QFontMetricsF> fm;
+        double lineHeight = 0;  // mm
+    };
+
+    const Metrics& metrics(const Font& f)
+    {
+        const QString key = f.family + QLatin1Char('|') + QString::number(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+        auto it = cache_.find(key);
+        if (it == cache_.end()) {
+            Metrics m;
+            m.fm = std::make_unique<QFontMetricsF>(toQFont(f), &dev_);
+            m.lineHeight = m.fm->lineSpacing() * kMmPerUnit;
+            it = cache_.emplace(key, std::move(m)).first;
+        }
+        return it->second;
+    }
+
+    // The lines of `text` in an element `widthMm` wide: one per paragraph,
+    // and with `wrap` broken between words (inside a word too long for a
+    // line of its own).
+    QStringList lines(const QString& text, const Font& f, double widthMm, bool wrap)
+    {
+        QString norm = text;
+        norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList paras = norm.split(QLatin1Char('\n'));
+        if (!wrap) return paras;
+        const QFontMetricsF& fm = *metrics(f).fm;
+        const double width = widthMm / kMmPerUnit;
+        QStringList out;
+        for (const QString& para : paras) {
+            const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QString line;
+            for (const QString& word : words) {
+                const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                if (fm.horizontalAdvance(candidate) <= width) {
+                    line = candidate;
+                    continue;
+                }
+                if (!line.isEmpty()) out << line;
+                line = word;
+                while (line.size() > 1 && fm.horizontalAdvance(line) > width) {
+                    int n = line.size() - 1;
+                    while (n > 1 && fm.horizontalAdvance(line.left(n)) > width) --n;
+                    out << line.left(n);
+                    line = line.mid(n);
+                }
+            }
+            out << line;
+        }
+        return out;
+    }
+
+private:
+    QImage dev_;
+    std::unordered_map<QString, Metrics> cache_;
+};
+
+// A running sum or count. Amounts add in whole ten-thousandths, as the
+// database's sums do, so a column of amounts totals to the exact decimal.
+struct Acc {
+    const Element* e = nullptr;
+    const ReportDef* def = nullptr;
+    qint64 units = 0;
+    bool exact = true;
+    double sum = 0;
+    qint64 count = 0;
+
+    void reset()
+    {
+        units = 0;
+        exact = true;
+        sum = 0;
+        count = 0;
+    }
+    void add(const QVariant& v)
+    {
+        ++count;
+        if (e->function != CalcFunction::Sum || !v.isValid() || v.isNull()) return;
+        const double x = v.toDouble();
+        sum += x;
+        std::int64_t u = 0;
+        if (exact && db::isUnitAmount(x) && db::amountUnits(x, &u)) {
+            units += u;
+        } else {
+            exact = false;
+        }
+    }
+    double value() const
+    {
+        if (e->function == CalcFunction::Count) return static_cast<double>(count);
+        return exact ? db::unitsToDouble(units) : sum;
+    }
+};
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString formatNumber(double x, bool integral, const QString& format)
+{
+    if (!format.isEmpty()) return db::formatPicture(format, x);
+    return integral ? QString::number(static_cast<qint64>(x)) : db::formatGeneral(x, 15);
+}
+
+// A value as the report prints it: numbers by the element's picture (the
+// money module's), dates dd/mm/yyyy unless a picture says otherwise.
+QString formatValue(const QVariant& v, const QString& format, std::optional<double>& number)
+{
+    if (!v.isValid() || v.isNull()) return QString();
+    if (isNumber(v)) {
+        number = v.toDouble();
+        const bool integral = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+        return formatNumber(*number, integral, format);
+    }
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return db::formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format, QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime:
+        return db::formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : format, v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+// Stops a run after a device reported a cancel.
+struct Stop {};
+
+}  // namespace
+
+struct Layout::Impl {
+    const Template& t;
+    Pipeline& main;
+    const PipelineSet& others;
+    QString imageFolder;
+    Measurer measure;
+
+    Device* device = nullptr;
+    int pageCount = 0;
+    RunResult result;
+    Page page;
+    bool pageOpen = false;
+    double y = 0, bodyTop = 0, bodyBottom = 0;
+    int bandSeq = 0;
+    std::vector<Acc> accs;
+    QHash<const Element*, int> accIndex;
+    QHash<const ReportDef*, QStringList> defFields;
+
+    struct Ctx {
+        const ReportDef* def = nullptr;
+        Pipeline* pipe = nullptr;
+        double dx = 0;
+        QString prefix;
+        std::shared_ptr<QHash<QString, QVariant>> prev;
+        bool usePrev = false;
+    };
+    Ctx mainCtx;
+
+    Impl(const Template& t_, Pipeline& m, const PipelineSet& o, const QString& folder)
+        : t(t_), main(m), others(o), imageFolder(folder)
+    {
+        collect(t.body);
+    }
+
+    // Calculations get their accumulators, and every def the fields its
+    // footers need from the row before.
+    void collect(const ReportDef& def)
+    {
+        QStringList fields;
+        for (const Group& g : def.groups) fields << g.field;
+        for (const Band& b : def.bands) {
+            for (const Element& e : b.elements) {
+                if (e.type == ElementType::Calc) {
+                    accIndex.insert(&e, static_cast<int>(accs.size()));
+                    accs.push_back(Acc{&e, &def});
+                }
+                if (!e.field.isEmpty() && (e.pipeline.isEmpty() || e.pipeline.compare(def.pipeline, Qt::CaseInsensitive) == 0)) {
+                    fields << e.field;
+                }
+                for (const auto& p : e.params) fields << p.second;
+                if (e.sub) collect(*e.sub);
+            }
+        }
+        fields.removeDuplicates();
+        defFields.insert(&def, fields);
+    }
+
+    Pipeline* pipelineNamed(const QString& name) const
+    {
+        if (name.isEmpty() || name.compare(main.name(), Qt::CaseInsensitive) == 0) return &main;
+        return others.find(name);
+    }
+
+    void checkPipelines(const ReportDef& def) const
+    {
+        for (const Band& b : def.bands) {
+            for (const Element& e : b.elements) {
+                if (!e.pipeline.isEmpty() && !pipelineNamed(e.pipeline)) {
+                    throw TemplateError(("Pipeline " + e.pipeline + " of " + e.name + " is not known").toStdString());
+                }
+                if (e.sub) checkPipelines(*e.sub);
+            }
+        }
+    }
+
+    QVariant value(const Ctx& ctx, const QString& pipeline, const QString& field) const
+    {
+        if (pipeline.isEmpty() || pipeline.compare(ctx.pipe->name(), Qt::CaseInsensitive) == 0) {
+            if (ctx.usePrev || ctx.pipe->eof()) return ctx.prev->value(field);
+            return ctx.pipe->value(field);
+        }
+        const Pipeline* p = pipelineNamed(pipeline);
+        return p ? p->value(field) : QVariant();
+    }
+
+    // ---- elements
+
+    void setText(Item& it, const Element& e, const QString& text)
+    {
+        it.kind = ItemKind::Text;
+        it.font = e.font;
+        it.align = e.align;
+        it.lineHeight = measure.metrics(e.font).lineHeight;
+        it.lines = measure.lines(text, e.font, e.width, e.wrap);
+        if (e.stretch) {
+            it.rect.setHeight(std::max(e.height, it.lines.size() * it.lineHeight));
+        }
+    }
+
+    QString systemText(const Element& e) const
+    {
+        const int count = pageCount > 0 ? pageCount : page.number;
+        if (e.value == QLatin1String("page")) return QString::number(page.number);
+        if (e.value == QLatin1String("pages")) return QString::number(count);
+        if (e.value == QLatin1String("pageOfPages")) return QStringLiteral("Page %1 of %2").arg(page.number).arg(count);
+        if (e.value == QLatin1String("date")) return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return QTime::currentTime().toString(QStringLiteral("hh:mm"));
+    }
+
+    // False when the element prints nothing here.
+    bool makeItem(const Ctx& ctx, const Element& e, Item& it)
+    {
+        it.name = e.name;
+        it.rect = QRectF(e.x, e.y, e.width, e.height);
+        switch (e.type) {
+        case ElementType::Text:
+            setText(it, e, e.text);
+            return true;
+        case ElementType::Field: {
+            std::optional<double> number;
+            const QString text = formatValue(value(ctx, e.pipeline, e.field), e.format, number);
+            setText(it, e, text);
+            it.number = number;
+            it.format = e.format;
+            return true;
+        }
+        case ElementType::Calc: {
+            const double v = accs[accIndex.value(&e)].value();
+            setText(it, e, formatNumber(v, e.function == CalcFunction::Count, e.format));
+            it.number = v;
+            it.format = e.format;
+            return true;
+        }
+        case ElementType::System:
+            setText(it, e, systemText(e));
+            return true;
+        case ElementType::Line:
+        case ElementType::Box:
+            it.kind = e.type == ElementType::Line ? ItemKind::Line : ItemKind::Box;
+            it.lineWidth = e.lineWidth;
+            it.fill = e.fill;
+            return true;
+        case ElementType::Image: {
+            const QString name = e.file.isEmpty() ? value(ctx, e.pipeline, e.field).toString() : e.file;
+            if (name.trimmed().isEmpty()) return false;
+            const QString path = resolveImageFile(name, imageFolder);
+            if (path.isEmpty()) {
+                const QString wanted = imageFileName(name, imageFolder);
+                if (!result.missingImages.contains(wanted)) result.missingImages << wanted;
+                return false;
+            }
+            it.kind = ItemKind::Image;
+            it.imageFile = path;
+            return true;
+        }
+        case ElementType::SubReport:
+            return false;
+        }
+        return false;
+    }
+
+    // ---- pages
+
+    QString bandName(const Ctx& ctx, const Band& b) const
+    {
+        return ctx.prefix + bandTypeName(b.type) + (b.group.isEmpty() ? QString() : QLatin1Char(':') + b.group);
+    }
+
+    bool fits(double h) const { return y + h <= bodyBottom + 1e-6 || y <= bodyTop + 1e-6; }
+
+    // Lays out `elems` of a band as one strip `height` high, their tops
+    // moved up by `shift`; a body strip that does not fit starts a new page.
+    // A detail strip adds its row to the calculations once it has its page.
+    void place(const Ctx& ctx, const Band& band, const std::vector<const Element*>& elems, double shift, double height,
+               bool body, bool accumulate)
+    {
+        std::vector<Item> items;
+        std::vector<const Element*> sources;
+        std::vector<std::pair<size_t, const Element*>> calcs;
+        double h = height;
+        double grownBottom = -1;  // the lowest designed bottom of a text that grew
+        for (const Element* e : elems) {
+            Item it;
+            if (!makeItem(ctx, *e, it)) continue;
+            it.rect.translate(0, -shift);
+            if (it.rect.height() > e->height + 1e-9) grownBottom = std::max(grownBottom, e->y - shift + e->height);
+            if (band.stretch) h = std::max(h, it.rect.bottom() + (height - (e->y - shift + e->height)));
+            if (e->type == ElementType::Calc || e->type == ElementType::System) calcs.emplace_back(items.size(), e);
+            items.push_back(std::move(it));
+            sources.push_back(e);
+        }
+        if (h > height && grownBottom >= 0) {
+            // The band grew: what lies below the grown text moves down with
+            // it, and boxes and lines reaching down to it stretch, so a
+            // frame or a rule stays around and under the row.
+            const double grow = h - height;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Element* e = sources[i];
+                const double top = e->y - shift, bottom = top + e->height;
+                if (items[i].rect.height() > e->height + 1e-9) continue;
+                if (top >= grownBottom - 1e-6) {
+                    items[i].rect.translate(0, grow);
+                } else if ((e->type == ElementType::Box || e->type == ElementType::Line) && bottom >= grownBottom - 1e-6) {
+                    items[i].rect.setHeight(items[i].rect.height() + grow);
+                }
+            }
+        }
+        if (body && !fits(h)) newPage();
+        if (accumulate) {
+            addRow(ctx);
+        }
+        if (accumulate || body) {
+            // The page (and with it page totals and the page number) may
+            // have changed since the strip was measured.
+            for (auto& [index, e] : calcs) {
+                const QRectF rect = items[index].rect;
+                makeItem(ctx, *e, items[index]);
+                items[index].rect = rect;
+            }
+        }
+        const QString name = bandName(ctx, band);
+        for (Item& it : items) {
+            it.rect.translate(t.page.left + ctx.dx, y);
+            it.band = name;
+            it.bandSeq = bandSeq;
+            page.items.push_back(std::move(it));
+        }
+        ++bandSeq;
+        y += h;
+    }
+
+    // A band with its elements; a sub-report element runs its rows between
+    // the elements above it and those below it.
+    void placeBand(const Ctx& ctx, const Band* band, bool body, bool accumulate)
+    {
+        if (!band) {
+            if (accumulate) addRow(ctx);
+            return;
+        }
+        const Element* sub = nullptr;
+        for (const Element& e : band->elements) {
+            if (e.type == ElementType::SubReport) {
+                sub = &e;
+                break;
+            }
+        }
+        std::vector<const Element*> above, below;
+        for (const Element& e : band->elements) {
+            if (&e == sub) continue;
+            (sub && e.y >= sub->y ? below : above).push_back(&e);
+        }
+        if (!sub) {
+            place(ctx, *band, above, 0, band->height, body, accumulate);
+            return;
+        }
+        place(ctx, *band, above, 0, sub->y, body, accumulate);
+        runSub(ctx, *sub);
+        const double rest = sub->y + sub->height;
+        place(ctx, *band, below, rest, std::max(0.0, band->height - rest), body, false);
+    }
+
+    Ctx fixedCtx() const
+    {
+        Ctx c = mainCtx;
+        c.usePrev = main.eof();
+        return c;
+    }
+
+    void newPage()
+    {
+        if (pageOpen) finishPage();
+        page = Page();
+        page.number = result.pages + 1;
+        pageOpen = true;
+        y = t.page.top;
+        const Band* footer = t.body.band(BandType::PageFooter);
+        bodyBottom = t.page.pageHeight() - t.page.bottom - (footer ? footer->height : 0);
+        for (Acc& a : accs) {
+            if (a.e->reset == CalcReset::Page) a.reset();
+        }
+        placeBand(fixedCtx(), t.body.band(BandType::PageHeader), false, false);
+        if (page.number == 1) placeBand(fixedCtx(), t.body.band(BandType::Title), false, false);
+        bodyTop = y;
+    }
+
+    void finishPage()
+    {
+        y = bodyBottom;
+        placeBand(fixedCtx(), t.body.band(BandType::PageFooter), false, false);
+        pageOpen = false;
+        ++result.pages;
+        if (device) {
+            device->addPage(page);
+            if (device->cancelled()) {
+                result.cancelled = true;
+                throw Stop();
+            }
+        }
+        page.items.clear();
+    }
+
+    // ---- rows
+
+    void addRow(const Ctx& ctx)
+    {
+        for (Acc& a : accs) {
+            if (a.def == ctx.def) a.add(a.e->function == CalcFunction::Sum ? value(ctx, a.e->pipeline, a.e->field) : QVariant());
+        }
+    }
+
+    void resetGroup(const Ctx& ctx, const QString& group)
+    {
+        for (Acc& a : accs) {
+            if (a.def == ctx.def && a.e->reset == CalcReset::Group && a.e->group == group) a.reset();
+        }
+    }
+
+    void runSub(const Ctx& master, const Element& e)
+    {
+        QVariantMap params;
+        for (const auto& p : e.params) params.insert(p.first, value(master, QString(), p.second));
+        Ctx c;
+        c.def = e.sub.get();
+        c.pipe = pipelineNamed(e.pipeline);
+        c.dx = master.dx + e.x;
+        c.prefix = QStringLiteral("subreport:");
+        c.prev = std::make_shared<QHash<QString, QVariant>>();
+        runRows(c, params);
+    }
+
+    void runRows(Ctx& ctx, const QVariantMap& params, bool open = true)
+    {
+        const ReportDef& def = *ctx.def;
+        if (open) ctx.pipe->open(params);
+        ctx.prev->clear();
+        for (Acc& a : accs) {
+            if (a.def == &def) a.reset();
+        }
+        const bool isMain = ctx.def == &t.body;
+        const QStringList& fields = defFields[&def];
+        const int levels = static_cast<int>(def.groups.size());
+        QVector<QVariant> keys(levels);
+        bool any = false;
+        while (!ctx.pipe->eof()) {
+            if (!any && !isMain) placeBand(ctx, def.band(BandType::Title), true, false);
+            int from = 0;
+            if (any) {
+                from = levels;
+                for (int i = 0; i < levels; ++i) {
+                    if (ctx.pipe->value(def.groups[i].field) != keys[i]) {
+                        from = i;
+                        break;
+                    }
+                }
+                if (from < levels) footers(ctx, from);
+            }
+            for (int i = 0; i < levels; ++i) keys[i] = ctx.pipe->value(def.groups[i].field);
+            for (int i = from; i < levels; ++i) {
+                resetGroup(ctx, def.groups[i].name);
+                placeBand(ctx, def.band(BandType::GroupHeader, def.groups[i].name), true, false);
+            }
+            placeBand(ctx, def.band(BandType::Detail), true, true);
+            for (const QString& f : fields) ctx.prev->insert(f, ctx.pipe->value(f));
+            any = true;
+            ctx.pipe->next();
+        }
+        if (any) footers(ctx, 0);
+        if (any || isMain) {
+            Ctx last = ctx;
+            last.usePrev = true;
+            placeBand(last, def.band(BandType::Summary), true, false);
+        }
+        ctx.pipe->close();
+    }
+
+    void footers(const Ctx& ctx, int downTo)
+    {
+        Ctx last = ctx;
+        last.usePrev = true;
+        for (int i = static_cast<int>(ctx.def->groups.size()) - 1; i >= downTo; --i) {
+            placeBand(last, ctx.def->band(BandType::GroupFooter, ctx.def->groups[i].name), true, false);
+        }
+    }
+};
+
+Layout::Layout(const Template& t, Pipeline& main, const PipelineSet& others, const QString& imageFolder)
+    : d(std::make_unique<Impl>(t, main, others, imageFolder))
+{
+}
+
+Layout::~Layout() = default;
+
+RunResult Layout::run(Device* device, int pageCount)
+{
+    Impl& s = *d;
+    s.checkPipelines(s.t.body);
+    s.device = device;
+    s.pageCount = pageCount;
+    s.result = RunResult();
+    s.pageOpen = false;
+    s.bandSeq = 0;
+    s.mainCtx = Impl::Ctx();
+    s.mainCtx.def = &s.t.body;
+    s.mainCtx.pipe = &s.main;
+    s.mainCtx.prev = std::make_shared<QHash<QString, QVariant>>();
+    if (device) device->begin(s.t, pageCount);
+    try {
+        s.main.open();
+        s.newPage();
+        s.runRows(s.mainCtx, {}, false);
+        s.finishPage();
+    } catch (const Stop&) {
+    }
+    if (device) device->end();
+    return s.result;
+}
+
+}  // namespace report

@@ -1,0 +1,82 @@
+#pragma once
+// Laid-out pages: what the layout engine hands to the devices. Positions are
+// millimetres from the page's top left corner. A page is small (its items,
+// not pixels), so a preview can keep every page of a report and paint the
+// one it shows.
+
+#include "platform/report/template.h"
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QFont;
+class QPainter;
+
+namespace report {
+
+enum class ItemKind { Text, Line, Box, Image };
+
+struct Item {
+    ItemKind kind = ItemKind::Text;
+    QString band;  // "detail", "groupFooter:customer", "subreport:detail"...
+    int bandSeq = 0;  // counts printed bands over the report: rows of one band share it
+    QString name;     // the element's name
+    QRectF rect;      // mm
+    // Text: the lines as wrapped at layout, so every device breaks them alike.
+    QStringList lines;
+    Font font;
+    Align align = Align::Left;
+    double lineHeight = 0;  // mm
+    // A number shown by a data field or calculation, for spreadsheets.
+    std::optional<double> number;
+    QString format;
+    // Lines and boxes.
+    double lineWidth = 0.2;
+    QString fill;
+    // Images: the file found.
+    QString imageFile;
+
+    QString text() const { return lines.join(QLatin1Char('\n')); }
+};
+
+struct Page {
+    int number = 0;  // from 1
+    std::vector<Item> items;
+};
+
+// Pages a preview shows: every page of a run, kept in order.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual const Page& page(int index) const = 0;  // 0-based
+    virtual const PageSetup& pageSetup() const = 0;
+};
+
+class PageList : public PageSource {
+public:
+    int pageCount() const override { return static_cast<int>(pages_.size()); }
+    const Page& page(int index) const override { return pages_.at(index); }
+    const PageSetup& pageSetup() const override { return setup_; }
+    void setPageSetup(const PageSetup& setup) { setup_ = setup; }
+    void append(Page page) { pages_.push_back(std::move(page)); }
+    void clear() { pages_.clear(); }
+
+private:
+    PageSetup setup_;
+    std::vector<Page> pages_;
+};
+
+// The font an element prints in.
+QFont toQFont(const Font& font);
+
+// Paints a page with `painter` whose device is the page: one millimetre is
+// device resolution / 25.4 device pixels (times the painter's own scale, for
+// a zoomed preview). Used by the PDF and printer devices and the preview.
+void paintPage(QPainter& painter, const Page& page);
+
+}  // namespace report

@@ -1,0 +1,162 @@
+#pragma once
+// Report templates: our own JSON in ".rtm" files. Everything is measured in
+// millimetres from the top left corner of the page (bands) or of the band
+// (elements).
+//
+//   { "version": 1, "name": "...", "pipeline": "pDbsumsales", "passes": 1,
+//     "page": { "width": 210, "height": 297, "orientation": "portrait",
+//               "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+//     "font": { "family": "DejaVu Sans", "size": 9 },
+//     "groups": [ { "name": "customer", "field": "arpcode" } ],
+//     "bands": [ { "type": "pageHeader", "height": 12, "elements": [ ... ] }, ... ] }
+//
+// Band types: title, pageHeader, groupHeader and groupFooter (with "group"),
+// detail, summary, pageFooter. A band with "stretch" grows to hold the text of
+// its stretching elements.
+//
+// Element types and their own keys (all have name, x, y, width, height):
+//   text      "text", font, "align" (left, center, right), "wrap", "stretch"
+//   field     "pipeline" (the report's own when absent), "field", "format"
+//   calc      "function" sum or count, "field", "reset" report, page or
+//             group (with "group"), "format"; shown in a detail band it is
+//             the running value
+//   system    "value": page, pages, pageOfPages ("Page 1 of 3"), date, time
+//   line      "lineWidth"; a line from (x, y) to (x + width, y + height)
+//   box       "lineWidth", "fill" (a colour name, none when absent)
+//   image     "file", or "pipeline" and "field" holding the file name
+//   subreport "pipeline", "params" (detail parameter: master field), and its
+//             own "groups" and "bands" (title, groupHeader, detail,
+//             groupFooter, summary)
+// A missing key takes its default; the designer writes every key back.
+
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace report {
+
+class TemplateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class BandType { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class ElementType { Text, Field, Calc, System, Line, Box, Image, SubReport };
+enum class Align { Left, Center, Right };
+enum class CalcFunction { Sum, Count };
+enum class CalcReset { Report, Page, Group };
+
+QString bandTypeName(BandType type);
+QString elementTypeName(ElementType type);
+
+struct Font {
+    QString family = QStringLiteral("DejaVu Sans");
+    double size = 9;  // points
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const Font&) const = default;
+};
+
+struct ReportDef;
+
+struct Element {
+    ElementType type = ElementType::Text;
+    QString name;
+    double x = 0, y = 0, width = 0, height = 0;
+    // Text of static text elements.
+    QString text;
+    Font font;
+    Align align = Align::Left;
+    bool wrap = false;
+    bool stretch = false;
+    // Data fields, calculations and images by field.
+    QString pipeline;
+    QString field;
+    QString format;
+    // Calculations.
+    CalcFunction function = CalcFunction::Sum;
+    CalcReset reset = CalcReset::Report;
+    QString group;
+    // System values: page, pages, pageOfPages, date, time.
+    QString value;
+    // Lines and boxes.
+    double lineWidth = 0.2;
+    QString fill;
+    // Images by fixed file name.
+    QString file;
+    // Sub-reports: detail parameter name -> master field.
+    QVector<QPair<QString, QString>> params;
+    std::shared_ptr<ReportDef> sub;
+
+    bool showsText() const;
+};
+
+struct Band {
+    BandType type = BandType::Detail;
+    QString group;  // group header and footer
+    double height = 5;
+    bool stretch = false;
+    std::vector<Element> elements;
+};
+
+struct Group {
+    QString name;
+    QString field;
+};
+
+// The body of a report or of a sub-report: its pipeline, groups and bands.
+struct ReportDef {
+    QString pipeline;
+    std::vector<Group> groups;
+    std::vector<Band> bands;
+
+    const Band* band(BandType type, const QString& group = QString()) const;
+    Band* band(BandType type, const QString& group = QString());
+};
+
+struct PageSetup {
+    double width = 210, height = 297;  // portrait measures
+    bool landscape = false;
+    double left = 10, top = 10, right = 10, bottom = 10;
+    double pageWidth() const { return landscape ? height : width; }
+    double pageHeight() const { return landscape ? width : height; }
+    bool operator==(const PageSetup&) const = default;
+};
+
+struct Template {
+    QString name;
+    PageSetup page;
+    Font font;  // the default of elements that name none
+    int passes = 1;
+    ReportDef body;
+
+    // Whether any element shows the page count (which needs two passes).
+    bool usesPageCount() const;
+    // Every distinct left edge of a text-showing element, sub-reports shifted
+    // by their position, in order: the columns of spreadsheet output.
+    QVector<double> columnStops() const;
+};
+
+Template parseTemplate(const QByteArray& json);  // throws TemplateError
+QByteArray templateToJson(const Template& t);
+Template loadTemplateFile(const QString& path);  // throws TemplateError
+void saveTemplateFile(const Template& t, const QString& path);  // throws TemplateError
+
+// The path of `fileName` in `folder`, matched without regard to letter case
+// (the exact name first); empty when no file matches. A name with a folder
+// part is looked up in that folder.
+QString findFileNoCase(const QString& folder, const QString& fileName);
+
+// The image file an element names: a name without an extension gets ".jpg";
+// a relative name is taken in `folder`. Empty when the file does not exist.
+QString resolveImageFile(const QString& name, const QString& folder);
+// The name resolveImageFile looks for (with ".jpg" added when needed).
+QString imageFileName(const QString& name, const QString& folder);
+
+}  // namespace report

@@ -1,0 +1,347 @@
+// The layout engine through the text device: the sample report's bands,
+// groups, totals and pages; wrapping text; images by file name; sub-reports
+// over a detail query positioned by the master row.
+
+#include "tests/platform/report/reportfixture.h"
+#include "tests/support/golden.h"
+
+#include <QImage>
+
+using reporttest::ReportFixture;
+
+namespace {
+
+QStringList linesOfBand(const QString& text, const QString& band)
+{
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.section(QLatin1Char('|'), 1, 1) == band) out << line;
+    }
+    return out;
+}
+
+// Fields of a line of the text device: page|band|element|x,y|wxh|kind|text.
+QString textField(const QString& line)
+{
+    return line.section(QLatin1Char('|'), 6);
+}
+
+double yOf(const QString& line)
+{
+    return line.section(QLatin1Char('|'), 3, 3).section(QLatin1Char(','), 1, 1).toDouble();
+}
+
+double heightOf(const QString& line)
+{
+    return line.section(QLatin1Char('|'), 4, 4).section(QLatin1Char('x'), 1).toDouble();
+}
+
+QStringList linesOfElement(const QString& text, const QString& name)
+{
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.section(QLatin1Char('|'), 2, 2) == name) out << line;
+    }
+    return out;
+}
+
+}  // namespace
+
+class Layout : public ReportFixture {};
+
+TEST_F(Layout, SampleRendersGroupsTotalsAndPagesAsExpected)
+{
+    addSampleSales();
+    report::Report r;
+    setUpSample(r);
+    const QString text = textOf(r);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/platform/report/sample.golden"), text));
+
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_TRUE(result.missingImages.isEmpty());
+    // Each page starts with the page header, the company name first.
+    for (int page = 1; page <= 3; ++page) {
+        const QString first = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^%1\\|").arg(page))).value(0);
+        EXPECT_EQ(first.section(QLatin1Char('|'), 1, 1), QStringLiteral("pageHeader")) << page;
+        EXPECT_EQ(textField(first), QStringLiteral("SYARIKAT CONTOH SDN BHD")) << page;
+    }
+    const QStringList footers = linesOfBand(text, QStringLiteral("groupFooter:customer"));
+    QStringList totals;
+    for (const QString& l : footers) {
+        if (l.contains(QLatin1String("|108.0,")) && l.contains(QLatin1String("|text|"))) totals << textField(l);
+    }
+    // Money by the module's pictures: negatives in parentheses, the exact
+    // sum of 0.10 + 0.20 - 0.30 is a plain zero.
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("13,480.25 "), QStringLiteral("1,000,152.72 "), QStringLiteral("0.00 ")}));
+    const QStringList summary = linesOfBand(text, QStringLiteral("summary"));
+    EXPECT_TRUE(summary.join('\n').contains(QLatin1String("text|1,013,632.97"))) << summary.join('\n').toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("text|(80.25)")));
+    const QStringList pageNumbers = linesOfBand(text, QStringLiteral("pageFooter")).filter(QStringLiteral("Page "));
+    EXPECT_EQ(pageNumbers.size(), 3);
+    EXPECT_TRUE(pageNumbers.value(0).endsWith(QLatin1String("Page 1 of 3")));
+    EXPECT_TRUE(pageNumbers.value(2).endsWith(QLatin1String("Page 3 of 3")));
+}
+
+TEST_F(Layout, GroupsCountRowsAndPageTotalsRestartOnEachPage)
+{
+    addSampleSales();
+    report::Report r;
+    setUpSample(r);
+    const QString text = textOf(r);
+    QStringList counts;
+    for (const QString& l : linesOfBand(text, QStringLiteral("groupFooter:customer"))) {
+        if (l.contains(QLatin1String("|40.0,"))) counts << textField(l);
+    }
+    EXPECT_EQ(counts, (QStringList{"4", "5", "4"}));
+    QStringList pageTotals;
+    for (const QString& l : linesOfBand(text, QStringLiteral("pageFooter"))) {
+        if (l.contains(QLatin1String("|10.0,")) && !l.contains(QLatin1String("|line|"))) pageTotals << textField(l);
+    }
+    // Page 1: A001's four invoices and B002's first; page 2: the rest of
+    // B002 and C003's first three; page 3: C003's last, a zero.
+    EXPECT_EQ(pageTotals, (QStringList{"13,580.15", "1,000,052.82", "0.00"}));
+}
+
+TEST_F(Layout, TwoPassesOnlyWhereThePageCountIsShown)
+{
+    addSampleSales();
+    report::Report r;
+    setUpSample(r);
+    int opens = 0;
+    auto countOpens = [&](db::DataSet&) { ++opens; };
+    salesQuery->AfterOpen = countOpens;
+    // The engine reads the query forward from its first row each pass; the
+    // statement runs once.
+    textOf(r);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(r.templ().usesPageCount());
+
+    report::Template t = r.templ();
+    t.body.band(report::BandType::PageFooter)->elements.pop_back();
+    r.setTemplate(t);
+    const QString text = textOf(r);
+    EXPECT_FALSE(r.templ().usesPageCount());
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_FALSE(text.contains(QLatin1String("Page ")));
+}
+
+TEST_F(Layout, LongTextWrapsWithinItsElementAndStretchesItsBand)
+{
+    addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10, nullptr},
+              {"A001", "Ah Kow Trading", "INV0002", QDate(2024, 1, 4), 20, nullptr}});
+    db::Query(tmp.path(), QStringLiteral("update sales set remarks='Goods delivered to the back door of the warehouse "
+                                         "at Jalan Ampang, to be collected by the driver before noon' where invno='INV0001'"))
+        .execSql();
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbsumsales",
+      "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+      "bands": [ { "type": "detail", "height": 7, "stretch": true, "elements": [
+        { "type": "box", "name": "shpFrame", "x": 29, "y": 0.5, "width": 42, "height": 5 },
+        { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 1, "width": 25, "height": 4 },
+        { "type": "field", "name": "dbtRemarks", "field": "remarks", "x": 30, "y": 1, "width": 40, "height": 4,
+          "wrap": true, "stretch": true },
+        { "type": "field", "name": "dbtNetamt", "field": "netamt", "format": "#,0.00", "x": 80, "y": 1, "width": 30, "height": 4 },
+        { "type": "line", "name": "linRow", "x": 0, "y": 6, "width": 110, "height": 0 }
+      ] } ] })"));
+    bind(r);
+    const QString text = textOf(r);
+    const QStringList remarks = linesOfElement(text, QStringLiteral("dbtRemarks"));
+    ASSERT_EQ(remarks.size(), 2);
+    const QStringList lines = textField(remarks[0]).split(QLatin1String("\\n"));
+    EXPECT_GE(lines.size(), 3) << remarks[0].toStdString();
+    // No word is lost or cut, and each line fits the element (measured by
+    // characters here: a 40 mm line of 9 pt text holds no more than 30).
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), QStringLiteral("Goods delivered to the back door of the warehouse at Jalan "
+                                                         "Ampang, to be collected by the driver before noon"));
+    for (const QString& l : lines) EXPECT_LE(l.size(), 30) << l.toStdString();
+    const double height = heightOf(remarks[0]);
+    EXPECT_GT(height, 4 * 2.5);
+    const double grow = height - 4;
+    // The frame stretches around the text, the rule under the row moves
+    // down with it, the next row starts below and keeps its designed size.
+    const QStringList frames = linesOfElement(text, QStringLiteral("shpFrame"));
+    EXPECT_NEAR(heightOf(frames[0]), 5 + grow, 0.11);
+    EXPECT_NEAR(heightOf(frames[1]), 5, 0.11);
+    const QStringList rules = linesOfElement(text, QStringLiteral("linRow"));
+    EXPECT_NEAR(yOf(rules[0]), 10 + 6 + grow, 0.11);
+    const QStringList invnos = linesOfElement(text, QStringLiteral("dbtInvno"));
+    EXPECT_NEAR(yOf(invnos[1]) - yOf(invnos[0]), 7 + grow, 0.11);
+    EXPECT_NEAR(heightOf(remarks[1]), 4, 0.01);
+    EXPECT_NEAR(yOf(rules[1]) - yOf(invnos[1]), 5, 0.11);
+}
+
+TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)
+{
+    std::vector<reporttest::Sale> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({"A001", "Ah Kow Trading", "INV", QDate(2024, 1, 1), 1.0 * i, nullptr});
+    addSales(rows);
+    report::Report r;
+    setUpSample(r);
+    const QString text = textOf(r);
+    const QStringList all = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QRectF pageBody(0, 8 + 14, 148, 95 - 8 - 8 - 14 - 8);
+    int page = 0;
+    double lastBottom = 0;
+    for (const QString& line : all) {
+        const int p = line.section(QLatin1Char('|'), 0, 0).toInt();
+        const QString band = line.section(QLatin1Char('|'), 1, 1);
+        const double top = yOf(line);
+        const double h = heightOf(line);
+        if (p != page) {
+            // Every page opens with the whole header, at the top margin.
+            EXPECT_EQ(band, QStringLiteral("pageHeader")) << line.toStdString();
+            EXPECT_DOUBLE_EQ(top, 8.0);
+            page = p;
+        }
+        if (band == QLatin1String("detail")) {
+            // Rows stay inside the body: between header and footer.
+            EXPECT_GE(top, pageBody.top() - 1e-6) << line.toStdString();
+            EXPECT_LE(top + h, pageBody.bottom() + 1e-6) << line.toStdString();
+            lastBottom = top + h;
+        }
+    }
+    EXPECT_EQ(page, result.pages);
+    EXPECT_GE(result.pages, 4);
+    EXPECT_EQ(linesOfElement(text, QStringLiteral("lblAmount")).size(), result.pages);
+    EXPECT_GT(lastBottom, 0);
+}
+
+TEST_F(Layout, ImagesAreFoundByFileNameWithJpgAddedAndMissingOnesReported)
+{
+    QImage sig(40, 20, QImage::Format_RGB32);
+    sig.fill(Qt::blue);
+    ASSERT_TRUE(sig.save(tmp.path() + QStringLiteral("/SIGAHMAD.jpg"), "JPEG"));
+    ASSERT_TRUE(sig.save(tmp.path() + QStringLiteral("/logo.png"), "PNG"));
+    addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10, "SIGAHMAD"},
+              {"A001", "Ah Kow Trading", "INV0002", QDate(2024, 1, 4), 20, "logo.png"},
+              {"A001", "Ah Kow Trading", "INV0003", QDate(2024, 1, 5), 30, "SIGLOST"},
+              {"A001", "Ah Kow Trading", "INV0004", QDate(2024, 1, 6), 40, ""}});
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbsumsales",
+      "bands": [ { "type": "detail", "height": 12, "elements": [
+        { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 0, "width": 25, "height": 4 },
+        { "type": "image", "name": "imgSig", "field": "sigfile", "x": 30, "y": 0, "width": 30, "height": 10 }
+      ] } ] })"));
+    bind(r);
+    const QString text = textOf(r);
+    const QStringList images = text.split(QLatin1Char('\n')).filter(QStringLiteral("|image|"));
+    ASSERT_EQ(images.size(), 2) << text.toStdString();
+    EXPECT_TRUE(images[0].endsWith(QLatin1String("|image|SIGAHMAD.jpg")));
+    EXPECT_TRUE(images[1].endsWith(QLatin1String("|image|logo.png")));
+    EXPECT_EQ(result.missingImages, QStringList{tmp.path() + QStringLiteral("/SIGLOST.jpg")});
+
+    // The PDF carries the found images.
+    const QString pdf = tmp.path() + QStringLiteral("/images.pdf");
+    report::PdfDevice dev(pdf);
+    r.printTo(dev);
+    const QString list = reporttest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    EXPECT_EQ(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 2) << list.toStdString();
+}
+
+TEST_F(Layout, SubReportPrintsTheDetailRowsOfEachMasterRowBeneathIt)
+{
+    addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10, nullptr},
+              {"A001", "Ah Kow Trading", "INV0002", QDate(2024, 1, 4), 20, nullptr},
+              {"A001", "Ah Kow Trading", "INV0003", QDate(2024, 1, 5), 30, nullptr},
+              {"B002", "Bintang Hardware", "INV0004", QDate(2024, 1, 6), 40, nullptr}});
+    db::Query customers(tmp.path(), QStringLiteral("select distinct arpcode, arpname from sales order by arpcode"));
+    db::Query invoices(tmp.path(), QStringLiteral("select invno, netamt from sales where arpcode=:cArpcode order by invno"));
+    report::QueryPipeline master(QStringLiteral("pDbcustlist"), customers);
+    report::QueryPipeline detail(QStringLiteral("pDbdetsales"), invoices);
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbcustlist",
+      "bands": [
+        { "type": "detail", "height": 14, "elements": [
+          { "type": "field", "name": "dbtArpcode", "field": "arpcode", "x": 0, "y": 0, "width": 25, "height": 5 },
+          { "type": "subreport", "name": "subInvoices", "pipeline": "pDbdetsales", "params": { "cArpcode": "arpcode" },
+            "x": 10, "y": 5, "width": 100, "height": 4,
+            "bands": [
+              { "type": "detail", "height": 4, "elements": [
+                { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 0, "width": 25, "height": 4 },
+                { "type": "field", "name": "dbtNetamt", "field": "netamt", "format": "#,0.00", "x": 30, "y": 0,
+                  "width": 20, "height": 4, "align": "right" } ] },
+              { "type": "summary", "height": 4, "elements": [
+                { "type": "calc", "name": "varSub", "field": "netamt", "format": "#,0.00", "x": 30, "y": 0,
+                  "width": 20, "height": 4, "align": "right" } ] } ] },
+          { "type": "text", "name": "lblEnd", "text": "end", "x": 0, "y": 10, "width": 20, "height": 4 }
+        ] } ] })"));
+    r.setPipeline(&master);
+    r.pipelines().add(detail);
+    const QString text = textOf(r);
+    QStringList got;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        got << line.section(QLatin1Char('|'), 1, 1) + QLatin1Char('|') + line.section(QLatin1Char('|'), 3, 3) +
+                   QLatin1Char('|') + textField(line);
+    }
+    // The sub-report sits 10 mm in from the master band and its rows run
+    // from its top; the master's elements below it follow them, keeping
+    // their distance (1 mm) from the sub-report's designed space, and the
+    // band's remaining height (5 mm) before the next master row.
+    EXPECT_EQ(got, (QStringList{
+                       "detail|10.0,10.0|A001",
+                       "subreport:detail|20.0,15.0|INV0001",
+                       "subreport:detail|50.0,15.0|10.00",
+                       "subreport:detail|20.0,19.0|INV0002",
+                       "subreport:detail|50.0,19.0|20.00",
+                       "subreport:detail|20.0,23.0|INV0003",
+                       "subreport:detail|50.0,23.0|30.00",
+                       "subreport:summary|50.0,27.0|60.00",
+                       "detail|10.0,32.0|end",
+                       "detail|10.0,36.0|B002",
+                       "subreport:detail|20.0,41.0|INV0004",
+                       "subreport:detail|50.0,41.0|40.00",
+                       "subreport:summary|50.0,45.0|40.00",
+                       "detail|10.0,50.0|end",
+                   }));
+}
+
+TEST(TemplateFormat, SampleSurvivesSavingAndFilesAreFoundWithoutCase)
+{
+    const QString path = report::findFileNoCase(reporttest::templatesDir(), QStringLiteral("repsample.RTM"));
+    ASSERT_TRUE(path.endsWith(QLatin1String("/repSample.rtm")));
+    EXPECT_TRUE(report::findFileNoCase(reporttest::templatesDir(), QStringLiteral("nosuch.rtm")).isEmpty());
+    const report::Template t = report::loadTemplateFile(path);
+    EXPECT_EQ(t.body.groups.size(), 1u);
+    EXPECT_EQ(t.body.bands.size(), 7u);
+    const QByteArray saved = report::templateToJson(t);
+    EXPECT_EQ(report::templateToJson(report::parseTemplate(saved)), saved);
+    const report::Template again = report::parseTemplate(saved);
+    EXPECT_EQ(again.page, t.page);
+    EXPECT_EQ(again.body.band(report::BandType::Detail)->elements[2].format, QStringLiteral("#,0.00 ;(#,0.00)"));
+}
+
+TEST(TemplateFormat, FaultsAreReportedWithWhatIsWrong)
+{
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"bands":[{"type":"middle"}]})", "Unknown band type \"middle\""},
+        {R"({"bands":[{"type":"groupHeader","group":"x"}]})", "Band for unknown group \"x\""},
+        {R"({"bands":[{"type":"detail"},{"type":"detail"}]})", "Two detail bands"},
+        {R"({"bands":[{"type":"detail","elements":[{"type":"calc","name":"v"}]}]})", "Sum v names no field"},
+        {R"({"bands":[{"type":"detail","elements":[{"type":"system","value":"weekday"}]}]})", "Unknown system value"},
+        {R"({"bands":[{"type":"detail","elements":[{"type":"subreport","pipeline":"a"},{"type":"subreport","pipeline":"b"}]}]})",
+         "at most one sub-report"},
+        {R"({"page":{"height":20,"margins":{"top":10,"bottom":10}}})", "no room between its margins"},
+    };
+    for (const auto& c : cases) {
+        try {
+            report::parseTemplate(c.json);
+            ADD_FAILURE() << c.json;
+        } catch (const report::TemplateError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.message))) << e.what();
+        }
+    }
+}
+
+TEST(ImageFiles, ANameWithoutExtensionGetsJpg)
+{
+    EXPECT_EQ(report::imageFileName(QStringLiteral("SIG"), QStringLiteral("/co")), QStringLiteral("/co/SIG.jpg"));
+    EXPECT_EQ(report::imageFileName(QStringLiteral("/sig/a.PNG"), QStringLiteral("/co")), QStringLiteral("/sig/a.PNG"));
+    EXPECT_EQ(report::imageFileName(QStringLiteral("  "), QStringLiteral("/co")), QString());
+}
