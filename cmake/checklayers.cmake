@@ -1,7 +1,7 @@
 # Fails when a folder includes a header of a folder to its right in the
 # layering platform <- database <- core <- services <- subsystems <- app, or
 # when a platform library includes a platform library it may not use: sys is
-# the lowest, crash and db stand on it, ui (the widget kit) stands alone. Each
+# the lowest, crash and db stand on it, ui (the widget kit) stands on db. Each
 # library links exactly the libraries it may use, so an include these rules
 # refuse would also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
@@ -34,7 +34,7 @@ endforeach()
 set(PLATFORM_USES_sys "")
 set(PLATFORM_USES_crash "sys")
 set(PLATFORM_USES_db "sys")
-set(PLATFORM_USES_ui "")
+set(PLATFORM_USES_ui "db")
 foreach(P sys crash db ui)
   file(GLOB_RECURSE FILES "${SOURCE_DIR}/platform/${P}/*.cpp" "${SOURCE_DIR}/platform/${P}/*.h")
   foreach(FILE ${FILES})
