@@ -269,11 +269,61 @@ protected:
         if (row >= 0) emit grid_->rowActivated(row);
     }
 
+    // The indentation of a group's rows in their own colour.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
+    {
+        const int row = grid_->sourceRowOf(index);
+        const bool selected = selectionModel()->isSelected(index);
+        GridStyle look = grid_->rowStyle(row, index.row());
+        if (selected) look = hasFocus() ? GridLook::selection() : GridLook::inactive();
+        painter->fillRect(rect, look.background);
+    }
+
+    // A group row: the caption from the left edge across the columns up to
+    // the first one with a sum, then the group's sums under their columns.
+    void drawGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const GridStyle& look = GridLook::group();
+        const QRect r = option.rect;
+        const bool current = currentIndex().isValid() && currentIndex().row() == index.row() &&
+                             !currentIndex().parent().isValid();
+        painter->save();
+        painter->fillRect(r, current ? GridLook::inactive().background : look.background);
+        painter->setPen(QColor(0xC8, 0xC0, 0xA8));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        // The expand mark.
+        const int mark = indentation();
+        QStyleOption branch;
+        branch.rect = QRect(r.left(), r.top(), mark, r.height());
+        branch.state = QStyle::State_Children | (isExpanded(index) ? QStyle::State_Open : QStyle::State_None);
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, this);
+        painter->setFont(gridFont(true));
+        painter->setPen(QColor(Qt::black));
+        const QFontMetrics fm(painter->font());
+        int captionEnd = r.right();
+        QHeaderView* h = header();
+        for (int c = 1; c < h->count(); ++c) {
+            const QString sum = model()->index(index.row(), c).data().toString();
+            if (sum.isEmpty() || h->isSectionHidden(c)) continue;
+            const QRect cell(h->sectionViewportPosition(c), r.top(), h->sectionSize(c), r.height());
+            captionEnd = qMin(captionEnd, cell.left());
+            painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, sum);
+        }
+        const QRect caption(r.left() + mark + 2, r.top(), captionEnd - r.left() - mark - 6, r.height());
+        const QString text = model()->index(index.row(), 0).data().toString();
+        painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, caption.width()));
+        painter->restore();
+    }
+
     // Typing is the grid's own search, not the view's.
     void keyboardSearch(const QString&) override {}
 
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (grid_->group_->isGroupRow(index)) {
+            drawGroupRow(painter, option, index);
+            return;
+        }
         QTreeView::drawRow(painter, option, index);
         // Grid lines between the rows.
         painter->save();
@@ -331,7 +381,7 @@ public:
         QFont f = gridFont(look.bold);
         painter->setFont(f);
         const QString text = opt.text;
-        Qt::Alignment align = grid_->alignments_.value(index.column(), Qt::AlignLeft) | Qt::AlignVCenter;
+        Qt::Alignment align = grid_->columnAlignment(index.column()) | Qt::AlignVCenter;
         if (group && index.column() > 0) align = Qt::AlignRight | Qt::AlignVCenter;
         const QRect textRect = r.adjusted(4, 0, -4, 0);
         // The part found by the incremental search.
@@ -430,6 +480,7 @@ Grid::Grid(QWidget* parent) : QWidget(parent)
     view_->setModel(group_);
     view_->setItemDelegate(new GridDelegate(this, group_));
     view_->setRootIsDecorated(false);
+    view_->setIndentation(14);
     view_->setUniformRowHeights(true);
     view_->setAllColumnsShowFocus(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -514,6 +565,28 @@ void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
 {
     alignments_.insert(column, alignment);
     view_->viewport()->update();
+}
+
+Qt::Alignment Grid::columnAlignment(int column) const
+{
+    const auto it = alignments_.constFind(column);
+    if (it != alignments_.constEnd()) return it.value();
+    // Numbers stand to the right unless the form says otherwise.
+    if (auto* dm = datasetModel(); dm && dm->dataSet()) {
+        if (db::Field* f = dm->dataSet()->findField(dm->columnFields().value(column))) {
+            switch (f->dataType()) {
+            case db::FieldType::Integer:
+            case db::FieldType::SmallInt:
+            case db::FieldType::LargeInt:
+            case db::FieldType::Float:
+            case db::FieldType::BCD:
+                return Qt::AlignRight;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::AlignLeft;
 }
 
 int Grid::rowCount() const

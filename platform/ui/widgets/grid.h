@@ -61,6 +61,9 @@ public:
     void setColumnHidden(int column, bool hidden);
     // Alignment of a column's cells (numbers go right, dates centre).
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    // A column's alignment: the one set, else right for numbers, left for
+    // the rest.
+    Qt::Alignment columnAlignment(int column) const;
 
     // ---- rows
     int rowCount() const;

@@ -127,15 +127,14 @@ RibbonBar* Ribbon::addBar(const QString& caption, const QString& tab)
     }
     row->insertWidget(at, bar);
     bars_.append(bar);
-    connect(bar, &QObject::destroyed, this, [this, bar] { bars_.removeAll(bar); });
     connect(bar, &RibbonBar::buttonClicked, this, &Ribbon::buttonClicked);
     return bar;
 }
 
 RibbonBar* Ribbon::bar(const QString& caption) const
 {
-    for (RibbonBar* b : bars_) {
-        if (b->caption() == caption) return b;
+    for (const auto& b : bars_) {
+        if (b && b->caption() == caption) return b;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 // icon gets a tile with its caption's first letter in the colour of its bar.
 
 #include <QIcon>
+#include <QPointer>
 #include <QTabWidget>
 
 class QHBoxLayout;
@@ -47,7 +48,7 @@ signals:
 
 private:
     QWidget* tabPage(const QString& tab);
-    QList<RibbonBar*> bars_;
+    QList<QPointer<RibbonBar>> bars_;
 };
 
 // The tile a button gets when it has no icon of its own.

@@ -1,7 +1,7 @@
 #include "platform/ui/widgets/sidebar.h"
 
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -42,28 +42,30 @@ void SideBar::addGroup(const QString& caption)
     column_->insertLayout(at + 1, group_);
 }
 
-QToolButton* SideBar::addItem(const QString& caption, int tag, const QIcon& icon)
+QPushButton* SideBar::addItem(const QString& caption, int tag, const QIcon& icon)
 {
     if (!group_) addGroup(QStringLiteral("Items"));
-    auto* b = new QToolButton(this);
+    auto* b = new QPushButton(icon, caption, this);
     b->setObjectName(QStringLiteral("sideBarItem"));
-    b->setText(caption);
-    b->setIcon(icon);
     b->setProperty(kTag, tag);
-    b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 10px; border: 1px solid transparent;"
+                                    " border-radius: 3px; background: transparent; }"
+                                    " QPushButton:hover { border-color: #8FB1E3; background: rgba(255, 255, 255, 110); }"
+                                    " QPushButton:pressed { background: rgba(49, 106, 197, 70); }"));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     group_->addWidget(b);
     items_.append(b);
-    connect(b, &QToolButton::clicked, this, [this, tag] { emit itemClicked(tag); });
+    connect(b, &QPushButton::clicked, this, [this, tag] { emit itemClicked(tag); });
     return b;
 }
 
-QToolButton* SideBar::item(const QString& caption) const
+QPushButton* SideBar::item(const QString& caption) const
 {
-    for (QToolButton* b : items_) {
+    for (QPushButton* b : items_) {
         if (b->text() == caption) return b;
     }
     return nullptr;

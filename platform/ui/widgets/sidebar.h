@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace ui {
@@ -18,9 +18,9 @@ public:
 
     void addGroup(const QString& caption);
     // An item of the last group (a group "Items" is made when there is none).
-    QToolButton* addItem(const QString& caption, int tag, const QIcon& icon = QIcon());
-    QToolButton* item(const QString& caption) const;
-    QList<QToolButton*> items() const { return items_; }
+    QPushButton* addItem(const QString& caption, int tag, const QIcon& icon = QIcon());
+    QPushButton* item(const QString& caption) const;
+    QList<QPushButton*> items() const { return items_; }
 
 signals:
     void itemClicked(int tag);
@@ -28,7 +28,7 @@ signals:
 private:
     QVBoxLayout* column_;
     QVBoxLayout* group_ = nullptr;
-    QList<QToolButton*> items_;
+    QList<QPushButton*> items_;
 };
 
 }  // namespace ui

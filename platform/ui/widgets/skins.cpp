@@ -23,26 +23,26 @@ QPushButton:hover { border-color: #5C8FD6; }
 QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C9D9F0, stop:1 #A9C2E8); }
 QPushButton:default { border: 1px solid #3875D7; }
 QPushButton:disabled { color: #A0A0A0; border-color: #C0C0C0; }
-QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QPlainTextEdit, QTextEdit {
+QLineEdit, QPlainTextEdit, QTextEdit {
               background-color: white; border: 1px solid #9DA8B8; border-radius: 2px; padding: 1px 2px;
               selection-background-color: #3875D7; selection-color: white; }
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus, QPlainTextEdit:focus { border: 1px solid #3875D7; }
+QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #3875D7; }
 QLineEdit:read-only { background-color: #F2F2F2; }
-QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background-color: #EBEBEB; color: #808080; }
+QLineEdit:disabled { background-color: #EBEBEB; color: #808080; }
 QGroupBox { border: 1px solid #B4B4B4; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1E3F78; font-weight: bold; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1E3F78; }
 QTabWidget::pane { border: 1px solid #B0B0B0; background: #F2F2F2; }
 QTabBar::tab { background: #DCDCDC; border: 1px solid #B0B0B0; padding: 3px 10px; }
 QTabBar::tab:selected { background: #F2F2F2; border-bottom-color: #F2F2F2; }
-#ribbon::pane { border: none; border-bottom: 1px solid #A8A8A8;
-                background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FBFBFB, stop:1 #DEDEDE); }
-#ribbonPage, #ribbonBar { background: transparent; }
+#ribbon::pane { border: none; }
+#ribbonPage { border-bottom: 1px solid #A8A8A8;
+              background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FDFDFD, stop:1 #DADADA); }
 #ribbonBarCaption { color: #4A4A4A; }
 QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 1px 3px; }
 QToolButton:hover { border-color: #8FB1E3; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F3F8FF, stop:1 #D6E5FA); }
 QToolButton:pressed { background: #B9D0F2; }
 #sideBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #E4EAF2, stop:1 #D3DCE8); border: 1px solid #A9B6C8; }
-#sideBarItem { text-align: left; padding: 3px 8px; color: #1E3F78; }
+#sideBarItem { color: #1E3F78; }
 #statusPanel { background-color: #ECECEC; border: 1px solid #B4B4B4; }
 QToolTip { background-color: #FFFFE1; color: black; border: 1px solid #767676; }
 )";
@@ -60,27 +60,27 @@ QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E7D2AE
 QPushButton:hover { border-color: #B8893F; }
 QPushButton:pressed { background: #B08C58; }
 QPushButton:disabled { color: #8C7A66; border-color: #9C8466; }
-QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit, QPlainTextEdit, QTextEdit {
+QLineEdit, QPlainTextEdit, QTextEdit {
               background-color: #FFF8EA; border: 1px solid #8A6A48; border-radius: 2px; padding: 1px 2px;
               selection-background-color: #8A6040; selection-color: white; }
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus { border: 1px solid #B8893F; }
+QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #B8893F; }
 QLineEdit:read-only { background-color: #EFE3CC; }
-QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background-color: #E0D2BA; color: #8C7A66; }
+QLineEdit:disabled { background-color: #E0D2BA; color: #8C7A66; }
 QGroupBox { border: 1px solid #8A6A48; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #5A2E0E; font-weight: bold; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #5A2E0E; }
 QTabWidget::pane { border: 1px solid #8A6A48; background: #D8C19F; }
 QTabBar::tab { background: #B99A70; border: 1px solid #8A6A48; padding: 3px 10px; }
 QTabBar::tab:selected { background: #D8C19F; }
-#ribbon::pane { border: none; border-bottom: 1px solid #5A3A20;
-                background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #9C7350, stop:1 #73502F); }
-#ribbonPage, #ribbonBar { background: transparent; }
+#ribbon::pane { border: none; }
+#ribbonPage { border-bottom: 1px solid #3E2612;
+              background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8E6646, stop:1 #5E3E22); }
 #ribbonBarCaption { color: #F3E2C6; }
 #ribbon QToolButton { color: #FFF4E0; }
 QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 1px 3px; }
 QToolButton:hover { border-color: #E0B870; background: rgba(255, 230, 180, 60); }
 QToolButton:pressed { background: rgba(60, 30, 10, 80); }
 #sideBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #B8966C, stop:1 #A6845B); border: 1px solid #6B4529; }
-#sideBarItem { text-align: left; padding: 3px 8px; color: #2B1B0E; }
+#sideBarItem { color: #2B1B0E; }
 #statusPanel { background-color: #D8C19F; border: 1px solid #8A6A48; }
 QToolTip { background-color: #FFF8EA; color: #2B1B0E; border: 1px solid #6B4529; }
 )";

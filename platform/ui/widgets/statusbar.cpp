@@ -14,13 +14,13 @@ namespace {
 
 const char* const kOwnColors = "ui_ownColors";
 
+// Panel colours are the panel's own style sheet, so that they hold under
+// any skin.
 void showLock(QLabel* panel, const QString& word, bool on)
 {
     panel->setText(word);
     if (panel->property(kOwnColors).toBool()) return;
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::WindowText, on ? QColor(Qt::black) : QColor(0xA0, 0xA0, 0xA0));
-    panel->setPalette(pal);
+    panel->setStyleSheet(on ? QString() : QStringLiteral("color: #A0A0A0;"));
 }
 
 }  // namespace
@@ -77,10 +77,10 @@ void StatusBar::setPanelColors(int index, const QColor& background, const QColor
 {
     QLabel* p = panel(index);
     if (!p) return;
-    QPalette pal = p->palette();
-    if (background.isValid()) pal.setColor(QPalette::Window, background);
-    if (text.isValid()) pal.setColor(QPalette::WindowText, text);
-    p->setPalette(pal);
+    QString sheet;
+    if (background.isValid()) sheet += QStringLiteral("background-color: %1;").arg(background.name());
+    if (text.isValid()) sheet += QStringLiteral("color: %1;").arg(text.name());
+    p->setStyleSheet(sheet);
     p->setProperty(kOwnColors, true);
 }
 

@@ -90,6 +90,8 @@ TEST(StatusBar, PanelsShowTextTogglesAndTheClock)
     EXPECT_EQ(bar.panelText(ins), "OVR");
     EXPECT_EQ(bar.panelText(caps), "CAPS");
     EXPECT_EQ(bar.panelText(num), "NUM");
+    bar.show();
+    QApplication::processEvents();
     const QColor lit = bar.panel(caps)->palette().color(QPalette::WindowText);
     EXPECT_NE(lit, bar.panel(num)->palette().color(QPalette::WindowText)) << "a lock that is off is dimmed";
     ui::setInsertToggle(true);
