@@ -1,10 +1,10 @@
 # Fails when a folder includes a header of a folder to its right in the
 # layering platform <- database <- core <- services <- subsystems <- app, or
 # when a platform library includes a platform library it may not use: sys is
-# the lowest, crash and db stand on it, report on db, ui (the widget kit)
-# and mail (the SMTP client) stand alone. Each library links exactly the
-# libraries it may use, so an include these rules refuse would also be a
-# link the build does not have.
+# the lowest, crash and db stand on it, report and ui (the widget kit)
+# stand on db, mail (the SMTP client) stands alone. Each library links
+# exactly the libraries it may use, so an include these rules refuse would
+# also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
 cmake_minimum_required(VERSION 3.25)
 set(LAYERS "platform;database;core;services;masters documents ledger reports maintenance assets;app")
@@ -35,7 +35,7 @@ endforeach()
 set(PLATFORM_USES_sys "")
 set(PLATFORM_USES_crash "sys")
 set(PLATFORM_USES_db "sys")
-set(PLATFORM_USES_ui "")
+set(PLATFORM_USES_ui "db")
 set(PLATFORM_USES_mail "")
 set(PLATFORM_USES_report "sys;db")
 foreach(P sys crash db ui mail report)

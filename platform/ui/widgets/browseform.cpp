@@ -1,0 +1,147 @@
+#include "platform/ui/widgets/browseform.h"
+
+#include "platform/db/dataset.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+struct ButtonText {
+    BrowseForm::Operation operation;
+    const char* text;
+    const char* name;
+};
+
+constexpr ButtonText kButtons[] = {
+    {BrowseForm::Operation::Add, "&Add", "cmdAdd"},
+    {BrowseForm::Operation::AddFrom, "Add &From", "cmdAddfrom"},
+    {BrowseForm::Operation::Change, "&Change", "cmdChange"},
+    {BrowseForm::Operation::Display, "&Display", "cmdDisplay"},
+    {BrowseForm::Operation::Print, "&Print", "cmdPrint"},
+    {BrowseForm::Operation::List, "Li&st", "cmdList"},
+    {BrowseForm::Operation::Delete, "De&lete", "cmdDelete"},
+};
+
+}  // namespace
+
+BrowseForm::BrowseForm(QWidget* parent) : QDialog(parent)
+{
+    grid_ = new Grid(this);
+    grid_->setObjectName(QStringLiteral("grdGrid"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(8);
+    gridColumn_ = new QVBoxLayout;
+    gridColumn_->addWidget(grid_, 1);
+    outer->addLayout(gridColumn_, 1);
+    buttonColumn_ = new QVBoxLayout;
+    buttonColumn_->setSpacing(4);
+    for (const auto& b : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        button->setMinimumWidth(92);
+        button->hide();
+        buttonColumn_->addWidget(button);
+        buttons_.insert(b.operation, button);
+        const Operation op = b.operation;
+        connect(button, &QPushButton::clicked, this, [this, op] { run(op); });
+    }
+    buttonColumn_->addStretch(1);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("cmdCancel"));
+    close_->setAutoDefault(false);
+    close_->setMinimumWidth(92);
+    buttonColumn_->addWidget(close_);
+    outer->addLayout(buttonColumn_);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid_, &Grid::rowActivated, this, [this] {
+        if (offers(Operation::Change) && button(Operation::Change)->isEnabled()) run(Operation::Change);
+    });
+}
+
+void BrowseForm::setDataSet(db::DataSet* dataSet, const QStringList& fields, const QStringList& headers)
+{
+    ds_ = dataSet;
+    grid_->setDataSet(dataSet, fields, headers);
+}
+
+void BrowseForm::setOperation(Operation operation, int moduleCode, Handler handler)
+{
+    codes_.insert(operation, moduleCode);
+    handlers_.insert(operation, std::move(handler));
+    buttons_.value(operation)->show();
+}
+
+void BrowseForm::hideOperation(Operation operation)
+{
+    handlers_.remove(operation);
+    codes_.remove(operation);
+    buttons_.value(operation)->hide();
+}
+
+qint64 BrowseForm::currentRecord() const
+{
+    if (!ds_ || !ds_->active() || ds_->isEmpty()) return 0;
+    db::Field* f = ds_->findField(QStringLiteral("record"));
+    return f ? f->asLargeInt() : 0;
+}
+
+bool BrowseForm::hasCurrentRow() const
+{
+    if (rowTest_) return rowTest_();
+    if (!ds_) return grid_->currentRow() >= 0;
+    if (!ds_->active() || ds_->isEmpty()) return false;
+    return !ds_->findField(QStringLiteral("record")) || currentRecord() > 0;
+}
+
+bool BrowseForm::run(Operation operation)
+{
+    const auto it = handlers_.constFind(operation);
+    if (it == handlers_.constEnd()) return false;
+    if (operation != Operation::Add && !hasCurrentRow()) return false;
+    const int code = codes_.value(operation);
+    const bool allowed = access_ ? access_(code) : checkAccess(code);
+    if (!allowed) return false;
+    // A copy: the handler may replace the operations.
+    const Handler handler = it.value();
+    handler(code);
+    grid_->view()->setFocus();
+    return true;
+}
+
+void BrowseForm::refreshTo(qint64 record)
+{
+    if (!ds_ || !ds_->active()) return;
+    const qint64 was = currentRecord();
+    ds_->disableControls();
+    ds_->refresh();
+    const QString key = QStringLiteral("record");
+    const bool hasRecord = ds_->findField(key) != nullptr;
+    if (hasRecord && !(record > 0 && ds_->locate(key, record)) && was > 0) ds_->locate(key, was);
+    ds_->enableControls();
+}
+
+void BrowseForm::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        if (offers(Operation::Delete) && button(Operation::Delete)->isEnabled()) run(Operation::Delete);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter in the grid runs Change (Grid::rowActivated); elsewhere it
+        // presses nothing by default.
+        return;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace ui

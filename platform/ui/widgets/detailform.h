@@ -1,0 +1,153 @@
+#pragma once
+// The base of the detail forms that add, change and display one record.
+//
+// A form builds its controls, registers its data fields with addField()
+// (each with the check that runs when the field is left), names its Save
+// and Cancel buttons, and sets its title and mode. The base then gives it:
+// - the caption: mode word, title and, while adding, " (Count: n)";
+// - field marking: a failing field turns yellow with the reason as its hint,
+//   the form counts its marked fields and Save is disabled while any is
+//   marked (no message box: the colour and the hint are the whole report);
+// - the checks run again on Save before the form's own save runs, because a
+//   click on Save does not always leave the field first;
+// - while adding, a save starts the next record in the same window and the
+//   count goes up; changing forms (and forms told so) close after the save;
+// - the close question: closing (Cancel, Esc, the close box) while a field
+//   was changed and none is marked asks "One or more fields have been
+//   updated. Are you sure you want to discard these changes?" (Yes/No, No
+//   the default); No keeps the form open; with a field marked it closes
+//   without asking; displaying never asks;
+// - Enter moves to the next field; typing in the text boxes overwrites the
+//   character after the caret unless the Insert toggle is on, the key is
+//   Backspace or text is selected;
+// - F2 in a field with a lookup runs it;
+// - displaying: the fields are read-only, Save is hidden, Cancel reads "Close".
+
+#include "platform/ui/formmode.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+#include <QAbstractButton>
+class QLineEdit;
+
+namespace ui {
+
+class DetailForm : public QDialog {
+    Q_OBJECT
+public:
+    // The reason a field fails its check; empty when it passes.
+    using Check = std::function<QString()>;
+    using Lookup = std::function<void()>;
+
+    explicit DetailForm(QWidget* parent = nullptr);
+    ~DetailForm() override;
+
+    // ---- mode and caption
+    void setTitle(const QString& title);
+    const QString& title() const { return title_; }
+    // Read-only fields, hidden Save and "Close" while displaying.
+    void setMode(FormMode mode);
+    FormMode mode() const { return mode_; }
+    // Records added since the form opened, the one being entered included.
+    int addCount() const { return addCount_; }
+    void setAddCount(int count);
+
+    // ---- buttons
+    // The button the marking disables (Save, or a dialog's closing button);
+    // a click runs save().
+    void setSaveButton(QAbstractButton* button);
+    QAbstractButton* saveButton() const { return save_; }
+    // A click closes the form through the close question.
+    void setCancelButton(QAbstractButton* button);
+    QAbstractButton* cancelButton() const { return cancel_; }
+
+    // ---- fields
+    // Registers a data field: a user change sets fieldsChanged(), leaving it
+    // runs its check (when given) and marks it, displaying makes it
+    // read-only, and a text box gets overwrite typing.
+    void addField(QWidget* field, Check check = {});
+    QList<QWidget*> fields() const;
+    // Marks a field (yellow, the reason as its hint) or clears its mark. The
+    // count and Save change only when the field's mark really changes.
+    void markField(QWidget* field, bool valid, const QString& reason = QString());
+    bool isMarked(QWidget* field) const { return marked_.contains(field); }
+    int invalidFieldCount() const { return static_cast<int>(marked_.size()); }
+    // Runs one field's check and marks it; true when it passes (a field
+    // without a check passes).
+    bool checkField(QWidget* field);
+    // Runs every check; true when no field is marked afterwards.
+    bool recheckFields();
+    // F2 in the field (or a control inside it) runs the lookup.
+    void setLookup(QWidget* field, Lookup lookup);
+
+    // ---- changes and closing
+    bool fieldsChanged() const { return changed_; }
+    void setFieldsChanged(bool changed) { changed_ = changed; }
+    // The close question (some forms word it otherwise).
+    void setCloseQuestion(const QString& text) { closeQuestion_ = text; }
+    const QString& closeQuestion() const { return closeQuestion_; }
+    static QString defaultCloseQuestion();
+
+    // ---- saving
+    // The form's own save: writes the record and returns true on success
+    // (it reports its own failures).
+    void setSaveHandler(std::function<bool()> handler) { saveHandler_ = std::move(handler); }
+    // Close after a save also while adding (a form opened to add one record).
+    void setCloseAfterSave(bool close) { closeAfterSave_ = close; }
+
+    // The overwrite rule for one key in a text box: true when the character
+    // after the caret is to be selected first, so that the key replaces it.
+    static bool overwrites(const QLineEdit& edit, const QString& typed);
+
+public slots:
+    // Re-checks the fields, runs the save handler and, on success, clears
+    // fieldsChanged() and either starts the next record (adding) or closes.
+    // Returns true when the record was saved.
+    bool save();
+    // Closes unless the close question is answered No.
+    void reject() override;
+
+signals:
+    // A record was saved.
+    void saved();
+    // After a save while adding: the form is to present a fresh record.
+    void nextRecordStarted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateCaption();
+    void applyMode();
+    void setReadOnly(QWidget* field, bool readOnly);
+    void watchTextBox(QLineEdit* edit);
+    QWidget* registeredAncestor(QWidget* w, const QHash<QWidget*, Lookup>& in) const;
+    bool askToClose();
+
+    QString title_;
+    FormMode mode_ = FormMode::Adding;
+    int addCount_ = 1;
+    QPointer<QAbstractButton> save_;
+    QPointer<QAbstractButton> cancel_;
+    QString cancelText_;
+    QList<QPointer<QWidget>> fields_;
+    QHash<QWidget*, Check> checks_;
+    QHash<QWidget*, Lookup> lookups_;
+    QSet<QWidget*> marked_;
+    QSet<QLineEdit*> textBoxes_;
+    bool changed_ = false;
+    bool closeAfterSave_ = false;
+    bool checking_ = false;
+    QString closeQuestion_;
+    std::function<bool()> saveHandler_;
+};
+
+}  // namespace ui

@@ -1,0 +1,852 @@
+#include "platform/ui/widgets/grid.h"
+
+#include "platform/db/datasetmodel.h"
+#include "platform/db/decimal.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+constexpr quintptr kTop = std::numeric_limits<quintptr>::max();
+constexpr int kGroupRole = Qt::UserRole + 0x4701;
+
+QFont gridFont(bool bold = false)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(8);
+    f.setBold(bold);
+    return f;
+}
+
+bool lessThan(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() != b.isNull()) return a.isNull();
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less) return true;
+    if (o == QPartialOrdering::Greater || o == QPartialOrdering::Equivalent) return false;
+    return a.toString() < b.toString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- group model
+
+// The source rows as they are, or under a group row per value of one column.
+class GridGroupModel : public QAbstractItemModel {
+public:
+    struct Group {
+        QVariant value;
+        QString text;
+        QList<int> rows;
+    };
+
+    explicit GridGroupModel(Grid* grid) : QAbstractItemModel(grid), grid_(grid) {}
+
+    void setSource(QAbstractItemModel* source)
+    {
+        beginResetModel();
+        if (source_) disconnect(source_, nullptr, this, nullptr);
+        source_ = source;
+        if (source_) {
+            auto reset = [this] { rebuild(); };
+            connect(source_, &QAbstractItemModel::modelReset, this, reset);
+            connect(source_, &QAbstractItemModel::layoutChanged, this, reset);
+            connect(source_, &QAbstractItemModel::rowsInserted, this, reset);
+            connect(source_, &QAbstractItemModel::rowsRemoved, this, reset);
+            connect(source_, &QAbstractItemModel::columnsInserted, this, reset);
+            connect(source_, &QAbstractItemModel::columnsRemoved, this, reset);
+            connect(source_, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+            connect(source_, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                        if (column_ >= 0) {
+                            rebuild();
+                            return;
+                        }
+                        emit dataChanged(index(a.row(), a.column()), index(b.row(), b.column()), roles);
+                    });
+        }
+        regroup();
+        endResetModel();
+    }
+
+    void setGroupColumn(int column)
+    {
+        beginResetModel();
+        column_ = column;
+        regroup();
+        endResetModel();
+    }
+    int groupColumn() const { return column_; }
+    const QList<Group>& groups() const { return groups_; }
+
+    void rebuild()
+    {
+        beginResetModel();
+        regroup();
+        endResetModel();
+    }
+
+    int sourceRow(const QModelIndex& index) const
+    {
+        if (!index.isValid()) return -1;
+        if (column_ < 0) return index.row();
+        if (index.internalId() == kTop) return -1;
+        return groups_.value(static_cast<int>(index.internalId())).rows.value(index.row(), -1);
+    }
+
+    QModelIndex indexOfSource(int row, int column) const
+    {
+        if (row < 0) return QModelIndex();
+        if (column_ < 0) return index(row, column);
+        for (int g = 0; g < groups_.size(); ++g) {
+            const int at = groups_[g].rows.indexOf(row);
+            if (at >= 0) return createIndex(at, column, static_cast<quintptr>(g));
+        }
+        return QModelIndex();
+    }
+
+    bool isGroupRow(const QModelIndex& index) const { return column_ >= 0 && index.isValid() && index.internalId() == kTop; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (row < 0 || column < 0 || column >= columnCount()) return QModelIndex();
+        if (!parent.isValid()) return createIndex(row, column, kTop);
+        if (column_ >= 0 && parent.internalId() == kTop) return createIndex(row, column, static_cast<quintptr>(parent.row()));
+        return QModelIndex();
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid() || child.internalId() == kTop) return QModelIndex();
+        return createIndex(static_cast<int>(child.internalId()), 0, kTop);
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (!source_) return 0;
+        if (!parent.isValid()) return column_ < 0 ? source_->rowCount() : static_cast<int>(groups_.size());
+        if (column_ >= 0 && parent.internalId() == kTop && parent.column() == 0) return groups_.value(parent.row()).rows.size();
+        return 0;
+    }
+
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return source_ ? source_->columnCount() : 0; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!source_ || !index.isValid()) return QVariant();
+        if (isGroupRow(index)) return groupData(index, role);
+        const int row = sourceRow(index);
+        if (row < 0) return QVariant();
+        return source_->data(source_->index(row, index.column()), role);
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!source_ || isGroupRow(index)) return false;
+        const int row = sourceRow(index);
+        return row >= 0 && source_->setData(source_->index(row, index.column()), value, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!source_ || !index.isValid()) return Qt::NoItemFlags;
+        if (isGroupRow(index)) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return source_->flags(source_->index(sourceRow(index), index.column()));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return source_ ? source_->headerData(section, orientation, role) : QVariant();
+    }
+
+private:
+    QVariant groupData(const QModelIndex& index, int role) const
+    {
+        const Group& g = groups_.at(index.row());
+        if (role == kGroupRole) return true;
+        if (role != Qt::DisplayRole) return QVariant();
+        if (index.column() == 0) {
+            const QString header = source_->headerData(column_, Qt::Horizontal).toString();
+            return QStringLiteral("%1: %2 (%3)").arg(header, g.text.isEmpty() ? QStringLiteral("(blank)") : g.text).arg(g.rows.size());
+        }
+        return grid_->footerTextFor(index.column(), g.rows);
+    }
+
+    void regroup()
+    {
+        groups_.clear();
+        if (!source_ || column_ < 0 || column_ >= source_->columnCount()) {
+            column_ = column_ >= 0 && source_ && column_ < source_->columnCount() ? column_ : -1;
+            return;
+        }
+        const int n = source_->rowCount();
+        QList<Group> found;
+        QHash<QString, int> byKey;
+        for (int r = 0; r < n; ++r) {
+            const QModelIndex i = source_->index(r, column_);
+            QVariant v = source_->data(i, Qt::EditRole);
+            QString text = source_->data(i, Qt::DisplayRole).toString();
+            const QVariant check = source_->data(i, Qt::CheckStateRole);
+            if (check.isValid()) {
+                text = check.toInt() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
+                v = check.toInt() == Qt::Checked;
+            }
+            const QString key = v.isNull() ? QString() : QStringLiteral("v:") + v.toString();
+            auto it = byKey.find(key);
+            if (it == byKey.end()) {
+                it = byKey.insert(key, static_cast<int>(found.size()));
+                found.append({v, text, {}});
+            }
+            found[*it].rows.append(r);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const Group& a, const Group& b) { return lessThan(a.value, b.value); });
+        groups_ = found;
+    }
+
+    Grid* grid_;
+    QPointer<QAbstractItemModel> source_;
+    int column_ = -1;
+    QList<Group> groups_;
+};
+
+// ---------------------------------------------------------------- view
+
+class GridView : public QTreeView {
+public:
+    explicit GridView(Grid* grid) : QTreeView(grid), grid_(grid) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = grid_->currentRow();
+            if (row >= 0) emit grid_->rowActivated(row);
+            event->ignore();
+            return;
+        }
+        if (grid_->searchOn_) {
+            const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            const QString text = event->text();
+            if (key == Qt::Key_Backspace && !grid_->search_.isEmpty()) {
+                grid_->searchBack();
+                return;
+            }
+            if (key == Qt::Key_Escape && !grid_->search_.isEmpty()) {
+                grid_->clearSearch();
+                return;
+            }
+            if (mods == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint()) {
+                grid_->searchKey(text);
+                return;
+            }
+        }
+        if (key == Qt::Key_Escape) {
+            event->ignore();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QTreeView::mouseDoubleClickEvent(event);
+        const QModelIndex i = indexAt(event->position().toPoint());
+        const int row = grid_->sourceRowOf(i);
+        if (row >= 0) emit grid_->rowActivated(row);
+    }
+
+    // The indentation of a group's rows in their own colour.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
+    {
+        const int row = grid_->sourceRowOf(index);
+        const bool selected = selectionModel()->isSelected(index);
+        GridStyle look = grid_->rowStyle(row, index.row());
+        if (selected) look = hasFocus() ? GridLook::selection() : GridLook::inactive();
+        painter->fillRect(rect, look.background);
+    }
+
+    // A group row: the caption from the left edge across the columns up to
+    // the first one with a sum, then the group's sums under their columns.
+    void drawGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const GridStyle& look = GridLook::group();
+        const QRect r = option.rect;
+        const bool current = currentIndex().isValid() && currentIndex().row() == index.row() &&
+                             !currentIndex().parent().isValid();
+        painter->save();
+        painter->fillRect(r, current ? GridLook::inactive().background : look.background);
+        painter->setPen(QColor(0xC8, 0xC0, 0xA8));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        // The expand mark.
+        const int mark = indentation();
+        QStyleOption branch;
+        branch.rect = QRect(r.left(), r.top(), mark, r.height());
+        branch.state = QStyle::State_Children | (isExpanded(index) ? QStyle::State_Open : QStyle::State_None);
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, this);
+        painter->setFont(gridFont(true));
+        painter->setPen(QColor(Qt::black));
+        const QFontMetrics fm(painter->font());
+        int captionEnd = r.right();
+        QHeaderView* h = header();
+        for (int c = 1; c < h->count(); ++c) {
+            const QString sum = model()->index(index.row(), c).data().toString();
+            if (sum.isEmpty() || h->isSectionHidden(c)) continue;
+            const QRect cell(h->sectionViewportPosition(c), r.top(), h->sectionSize(c), r.height());
+            captionEnd = qMin(captionEnd, cell.left());
+            painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, sum);
+        }
+        const QRect caption(r.left() + mark + 2, r.top(), captionEnd - r.left() - mark - 6, r.height());
+        const QString text = model()->index(index.row(), 0).data().toString();
+        painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, caption.width()));
+        painter->restore();
+    }
+
+    // Typing is the grid's own search, not the view's.
+    void keyboardSearch(const QString&) override {}
+
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (grid_->group_->isGroupRow(index)) {
+            drawGroupRow(painter, option, index);
+            return;
+        }
+        QTreeView::drawRow(painter, option, index);
+        // Grid lines between the rows.
+        painter->save();
+        painter->setPen(QColor(0xC8, 0xD4, 0xE3));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+
+private:
+    Grid* grid_;
+};
+
+// ---------------------------------------------------------------- delegate
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(Grid* grid, GridGroupModel* model) : QStyledItemDelegate(grid), grid_(grid), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool group = model_->isGroupRow(index);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const bool focused = grid_->view_->hasFocus();
+        GridStyle look;
+        if (group) {
+            look = GridLook::group();
+            look.bold = true;
+        } else {
+            const int row = model_->sourceRow(index);
+            look = grid_->rowStyle(row, index.row());
+        }
+        if (selected && !group) {
+            const GridStyle& sel = focused ? GridLook::selection() : GridLook::inactive();
+            look.background = sel.background;
+            if (sel.text.isValid()) look.text = sel.text;
+        }
+        const QRect r = opt.rect;
+        painter->save();
+        painter->fillRect(r, look.background.isValid() ? look.background : GridLook::oddRow().background);
+        painter->setPen(QColor(0xC8, 0xD4, 0xE3));
+        painter->drawLine(r.topRight(), r.bottomRight());
+
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if (check.isValid() && index.data(Qt::DisplayRole).toString().isEmpty()) {
+            QStyleOptionButton box;
+            box.rect = checkRect(opt);
+            box.state = QStyle::State_Enabled | (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+            painter->restore();
+            return;
+        }
+
+        QFont f = gridFont(look.bold);
+        painter->setFont(f);
+        const QString text = opt.text;
+        Qt::Alignment align = grid_->columnAlignment(index.column()) | Qt::AlignVCenter;
+        if (group && index.column() > 0) align = Qt::AlignRight | Qt::AlignVCenter;
+        const QRect textRect = r.adjusted(4, 0, -4, 0);
+        // The part found by the incremental search.
+        if (!group && !grid_->search_.isEmpty() && index.column() == grid_->searchColumn_ &&
+            model_->sourceRow(index) == grid_->searchRow_ && text.startsWith(grid_->search_, Qt::CaseInsensitive)) {
+            const QFontMetrics fm(f);
+            const QString elided = fm.elidedText(text, Qt::ElideRight, textRect.width());
+            const int x0 = (align & Qt::AlignRight) ? textRect.right() - fm.horizontalAdvance(elided) + 1
+                          : (align & Qt::AlignHCenter) ? textRect.left() + (textRect.width() - fm.horizontalAdvance(elided)) / 2
+                                                       : textRect.left();
+            const int w = fm.horizontalAdvance(text.left(grid_->search_.size()));
+            painter->fillRect(QRect(x0, r.top() + 1, w, r.height() - 2), GridLook::search().background);
+        }
+        painter->setPen(look.text.isValid() ? look.text : QColor(Qt::black));
+        const QFontMetrics fm(f);
+        painter->drawText(textRect, static_cast<int>(align), fm.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(qMax(s.height(), QFontMetrics(gridFont()).height() + 6));
+        return s;
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        // A check box toggles where it is drawn: in the middle of the cell.
+        if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint())) return false;
+        } else if (event->type() == QEvent::KeyPress) {
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space) return false;
+        } else {
+            return event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress;
+        }
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static QRect checkRect(const QStyleOptionViewItem& opt)
+    {
+        const int s = 13;
+        return QRect(opt.rect.center().x() - s / 2, opt.rect.center().y() - s / 2, s, s);
+    }
+
+    Grid* grid_;
+    GridGroupModel* model_;
+};
+
+// ---------------------------------------------------------------- footer
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(Grid* grid) : QWidget(grid), grid_(grid)
+    {
+        setFixedHeight(QFontMetrics(gridFont(true)).height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const GridStyle& look = GridLook::footer();
+        p.fillRect(rect(), GridLook::background().background);
+        QHeaderView* header = grid_->view_->header();
+        const int offset = mapFrom(grid_, grid_->view_->viewport()->mapTo(grid_, QPoint(0, 0))).x();
+        p.setFont(gridFont(look.bold));
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            const QString text = grid_->footerText(c);
+            const QRect cell(offset + header->sectionViewportPosition(c), 2, header->sectionSize(c), height() - 4);
+            if (text.isEmpty() && grid_->summaries_.value(c, Grid::Summary::None) == Grid::Summary::None) continue;
+            p.fillRect(cell.adjusted(1, 0, -1, 0), look.background);
+            p.setPen(QColor(0x9C, 0x9C, 0x7A));
+            p.drawRect(cell.adjusted(1, 0, -2, -1));
+            p.setPen(look.text);
+            p.drawText(cell.adjusted(4, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+
+private:
+    Grid* grid_;
+};
+
+// ---------------------------------------------------------------- grid
+
+Grid::Grid(QWidget* parent) : QWidget(parent)
+{
+    group_ = new GridGroupModel(this);
+    view_ = new GridView(this);
+    view_->setModel(group_);
+    view_->setItemDelegate(new GridDelegate(this, group_));
+    view_->setRootIsDecorated(false);
+    view_->setIndentation(14);
+    view_->setUniformRowHeights(true);
+    view_->setAllColumnsShowFocus(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setExpandsOnDoubleClick(false);
+    view_->setFont(gridFont());
+    view_->header()->setFont(gridFont(true));
+    view_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view_->header()->setStretchLastSection(true);
+    view_->header()->setSectionsMovable(false);
+    const GridStyle& h = GridLook::header();
+    view_->header()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
+                                                  " padding: 3px 4px; border: none; border-right: 1px solid #5E5E00;"
+                                                  " border-bottom: 1px solid #5E5E00; }")
+                                       .arg(h.background.name(), h.text.name()));
+    view_->setStyleSheet(QStringLiteral("QTreeView { background-color: %1; border: 1px solid #7F9DB9; }")
+                             .arg(GridLook::background().background.name()));
+    footer_ = new GridFooter(this);
+    footer_->hide();
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(view_);
+    lay->addWidget(footer_);
+
+    connect(view_->header(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
+    connect(group_, &QAbstractItemModel::modelReset, this, &Grid::sourceChanged);
+    connect(group_, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { currentChanged(current); });
+}
+
+Grid::~Grid()
+{
+    detachDataSet();
+}
+
+void Grid::setModel(QAbstractItemModel* model)
+{
+    detachDataSet();
+    source_ = model;
+    group_->setSource(model);
+    if (auto* dm = qobject_cast<db::DatasetModel*>(model)) attachDataSet(dm->dataSet());
+    sourceChanged();
+}
+
+db::DatasetModel* Grid::setDataSet(db::DataSet* dataSet, const QStringList& fields, const QStringList& headers)
+{
+    auto* m = new db::DatasetModel(dataSet, this);
+    if (!fields.isEmpty()) m->setColumns(fields, headers);
+    setModel(m);
+    if (owned_) owned_->deleteLater();
+    owned_ = m;
+    return m;
+}
+
+db::DatasetModel* Grid::datasetModel() const
+{
+    return qobject_cast<db::DatasetModel*>(source_.data());
+}
+
+QTreeView* Grid::view() const
+{
+    return view_;
+}
+
+void Grid::setColumnWidth(int column, int width)
+{
+    view_->setColumnWidth(column, width);
+}
+
+void Grid::setColumnHidden(int column, bool hidden)
+{
+    view_->setColumnHidden(column, hidden);
+    footer_->update();
+}
+
+void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    alignments_.insert(column, alignment);
+    view_->viewport()->update();
+}
+
+Qt::Alignment Grid::columnAlignment(int column) const
+{
+    const auto it = alignments_.constFind(column);
+    if (it != alignments_.constEnd()) return it.value();
+    // Numbers stand to the right unless the form says otherwise.
+    if (auto* dm = datasetModel(); dm && dm->dataSet()) {
+        if (db::Field* f = dm->dataSet()->findField(dm->columnFields().value(column))) {
+            switch (f->dataType()) {
+            case db::FieldType::Integer:
+            case db::FieldType::SmallInt:
+            case db::FieldType::LargeInt:
+            case db::FieldType::Float:
+            case db::FieldType::BCD:
+                return Qt::AlignRight;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::AlignLeft;
+}
+
+int Grid::rowCount() const
+{
+    return source_ ? source_->rowCount() : 0;
+}
+
+int Grid::sourceRowOf(const QModelIndex& index) const
+{
+    return group_->sourceRow(index);
+}
+
+QModelIndex Grid::viewIndexOf(int row, int column) const
+{
+    return group_->indexOfSource(row, column);
+}
+
+int Grid::currentRow() const
+{
+    return sourceRowOf(view_->currentIndex());
+}
+
+void Grid::setCurrentRow(int row)
+{
+    const int column = qMax(0, view_->currentIndex().column());
+    const QModelIndex i = viewIndexOf(row, column);
+    if (!i.isValid()) return;
+    view_->setCurrentIndex(i);
+    view_->scrollTo(i);
+}
+
+void Grid::setRowStyle(RowStyle style)
+{
+    rowStyle_ = std::move(style);
+    view_->viewport()->update();
+}
+
+GridStyle Grid::rowStyle(int row, int visualPosition) const
+{
+    GridStyle base = visualPosition % 2 == 0 ? GridLook::evenRow() : GridLook::oddRow();
+    if (rowStyle_ && row >= 0) {
+        if (const GridStyle* s = gridStyle(rowStyle_(row))) {
+            if (s->background.isValid()) base.background = s->background;
+            if (s->text.isValid()) base.text = s->text;
+            base.bold = s->bold;
+        }
+    }
+    return base;
+}
+
+void Grid::setFooter(int column, Summary summary, const QString& picture)
+{
+    if (summary == Summary::None) {
+        summaries_.remove(column);
+    } else {
+        summaries_.insert(column, summary);
+    }
+    pictures_.insert(column, picture);
+    footer_->setVisible(!summaries_.isEmpty());
+    footer_->update();
+    if (group_->groupColumn() >= 0) view_->viewport()->update();
+}
+
+bool Grid::footerVisible() const
+{
+    return !summaries_.isEmpty();
+}
+
+double Grid::columnSum(int column, const QList<int>& rows) const
+{
+    if (!source_) return 0;
+    QList<int> which = rows;
+    if (rows.isEmpty()) {
+        for (int r = 0; r < source_->rowCount(); ++r) which << r;
+    }
+    std::int64_t units = 0;
+    double plain = 0;
+    bool exact = true;
+    for (int r : which) {
+        const QVariant v = source_->data(source_->index(r, column), Qt::EditRole);
+        if (v.isNull() || !v.isValid()) continue;
+        const double d = v.toDouble();
+        plain += d;
+        std::int64_t u = 0;
+        if (exact && db::isUnitAmount(d) && db::amountUnits(d, &u)) {
+            units += u;
+        } else {
+            exact = false;
+        }
+    }
+    return exact ? db::unitsToDouble(units) : plain;
+}
+
+QString Grid::footerTextFor(int column, const QList<int>& rows) const
+{
+    const Summary s = summaries_.value(column, Summary::None);
+    if (s == Summary::None || !source_ || rows.isEmpty()) return QString();
+    if (s == Summary::Count) return QString::number(rows.size());
+    return db::formatPicture(pictures_.value(column), columnSum(column, rows));
+}
+
+QString Grid::footerText(int column) const
+{
+    const Summary s = summaries_.value(column, Summary::None);
+    if (s == Summary::None || !source_) return QString();
+    if (s == Summary::Count) return QString::number(source_->rowCount());
+    return db::formatPicture(pictures_.value(column), columnSum(column));
+}
+
+void Grid::setGroupColumn(int column)
+{
+    const int row = currentRow();
+    group_->setGroupColumn(column);
+    view_->setRootIsDecorated(column >= 0);
+    if (column >= 0) view_->expandAll();
+    if (row >= 0) setCurrentRow(row);
+}
+
+int Grid::groupColumn() const
+{
+    return group_->groupColumn();
+}
+
+void Grid::expandAll()
+{
+    view_->expandAll();
+}
+
+void Grid::collapseAll()
+{
+    view_->collapseAll();
+}
+
+void Grid::setIncrementalSearch(bool on)
+{
+    searchOn_ = on;
+    if (!on) clearSearch();
+}
+
+bool Grid::search(const QString& text, int column)
+{
+    if (!source_ || column < 0) return false;
+    const int n = source_->rowCount();
+    // In the order the rows are shown.
+    QList<int> order;
+    if (group_->groupColumn() < 0) {
+        for (int r = 0; r < n; ++r) order << r;
+    } else {
+        for (const auto& g : group_->groups()) order << g.rows;
+    }
+    for (int r : order) {
+        const QString cell = source_->data(source_->index(r, column), Qt::DisplayRole).toString();
+        if (cell.startsWith(text, Qt::CaseInsensitive)) {
+            searching_ = true;
+            const QModelIndex i = viewIndexOf(r, column);
+            view_->setCurrentIndex(i);
+            view_->scrollTo(i);
+            searching_ = false;
+            search_ = text;
+            searchColumn_ = column;
+            searchRow_ = r;
+            view_->viewport()->update();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Grid::searchKey(const QString& text)
+{
+    int column = view_->currentIndex().column();
+    if (column < 0) {
+        for (int c = 0; c < group_->columnCount(); ++c) {
+            if (!view_->isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+        }
+    }
+    if (!search_.isEmpty() && column != searchColumn_) search_.clear();
+    if (search(search_ + text, column)) return true;
+    QApplication::beep();
+    return false;
+}
+
+void Grid::searchBack()
+{
+    const QString shorter = search_.left(search_.size() - 1);
+    if (shorter.isEmpty()) {
+        clearSearch();
+        return;
+    }
+    search(shorter, searchColumn_);
+}
+
+void Grid::clearSearch()
+{
+    search_.clear();
+    searchRow_ = -1;
+    view_->viewport()->update();
+}
+
+void Grid::sourceChanged()
+{
+    footer_->update();
+    if (group_->groupColumn() >= 0) view_->expandAll();
+    search_.clear();
+    searchRow_ = -1;
+    followDataSet();
+}
+
+void Grid::currentChanged(const QModelIndex& current)
+{
+    const int row = sourceRowOf(current);
+    if (!searching_) {
+        search_.clear();
+        searchRow_ = -1;
+    }
+    if (ds_ && row >= 0 && !fromDataSet_) {
+        if (auto* dm = datasetModel()) {
+            const int position = dm->positionOfRow(row);
+            fromGrid_ = true;
+            if (position >= 0 && ds_->active() && ds_->position() != position) ds_->setRecNo(position + 1);
+            fromGrid_ = false;
+        }
+    }
+    emit currentRowChanged(row);
+}
+
+void Grid::followDataSet()
+{
+    auto* dm = datasetModel();
+    if (!ds_ || !dm || !ds_->active() || fromGrid_) return;
+    const int position = ds_->position();
+    const int row = position < 0 ? -1 : dm->rowOfPosition(position);
+    if (row < 0 || row == currentRow()) return;
+    fromDataSet_ = true;
+    setCurrentRow(row);
+    fromDataSet_ = false;
+}
+
+void Grid::attachDataSet(db::DataSet* ds)
+{
+    ds_ = ds;
+    if (!ds_) return;
+    listener_ = ds_->addListener([this](db::DataChange change, int) {
+        if (change == db::DataChange::Destroyed) {
+            ds_ = nullptr;
+            listener_ = 0;
+            return;
+        }
+        if (change == db::DataChange::Scrolled) followDataSet();
+    });
+}
+
+void Grid::detachDataSet()
+{
+    if (ds_ && listener_) ds_->removeListener(listener_);
+    ds_ = nullptr;
+    listener_ = 0;
+}
+
+}  // namespace ui

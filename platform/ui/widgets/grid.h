@@ -1,0 +1,143 @@
+#pragma once
+// The grid of the forms: a read-only table over an item model (a
+// db::DatasetModel over a table or query, normally) drawn in the grid look
+// of gridstyles.h, with
+// - check boxes for Boolean columns, centred;
+// - footers under chosen columns: the sum (exact: amounts are added in
+//   whole ten-thousandths, so 0.10 + 0.20 - 0.30 is 0) or the count of the
+//   rows, through a picture;
+// - grouping by one column: a group row for each value (in value order),
+//   showing the value, the count of its rows and the footer sums of its rows
+//   under their columns, with the rows of the group beneath it;
+// - incremental search: typing in the grid moves to the first row (from the
+//   top) whose text in the current column begins with what was typed (case
+//   ignored) and highlights the part found; a character that would find
+//   nothing is refused; Backspace takes one back; Esc or moving away ends
+//   the search;
+// - row styles: a hook names the style of a row (gridStyle());
+// - over a dataset model the grid follows the dataset's cursor and moves it
+//   to the row the user selects, so that a form reads the current row.
+
+#include "platform/ui/widgets/gridstyles.h"
+
+#include <QPointer>
+#include <QTreeView>
+#include <QWidget>
+
+#include <functional>
+
+namespace db {
+class DataSet;
+class DatasetModel;
+}  // namespace db
+
+namespace ui {
+
+class GridFooter;
+class GridGroupModel;
+class GridView;
+
+class Grid : public QWidget {
+    Q_OBJECT
+public:
+    enum class Summary { None, Sum, Count };
+    // The style of a source row: a name of gridStyle(), empty for the row's
+    // own (even or odd).
+    using RowStyle = std::function<QString(int row)>;
+
+    explicit Grid(QWidget* parent = nullptr);
+    ~Grid() override;
+
+    // A model of rows and columns (not owned).
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const { return source_; }
+    // A dataset model made and owned by the grid; fields and their captions
+    // as db::DatasetModel::setColumns takes them.
+    db::DatasetModel* setDataSet(db::DataSet* dataSet, const QStringList& fields = {}, const QStringList& headers = {});
+    db::DatasetModel* datasetModel() const;
+
+    QTreeView* view() const;
+    void setColumnWidth(int column, int width);
+    void setColumnHidden(int column, bool hidden);
+    // Alignment of a column's cells (numbers go right, dates centre).
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    // A column's alignment: the one set, else right for numbers, left for
+    // the rest.
+    Qt::Alignment columnAlignment(int column) const;
+
+    // ---- rows
+    int rowCount() const;
+    // The current source row; -1 when none.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void setRowStyle(RowStyle style);
+    // The style a source row is drawn with (its own even/odd one when the
+    // hook names none).
+    GridStyle rowStyle(int row, int visualPosition) const;
+
+    // ---- footers
+    void setFooter(int column, Summary summary, const QString& picture = QStringLiteral("#,0.00;-#,0.00"));
+    bool footerVisible() const;
+    // The footer's text under a column; empty when it has none.
+    QString footerText(int column) const;
+    // The footer text of a column over some source rows (a group's).
+    QString footerTextFor(int column, const QList<int>& rows) const;
+    // The exact sum of a column over rows (all rows when none given).
+    double columnSum(int column, const QList<int>& rows = {}) const;
+
+    // ---- grouping
+    void setGroupColumn(int column);  // -1: no grouping
+    int groupColumn() const;
+    // Expands or collapses every group.
+    void expandAll();
+    void collapseAll();
+
+    // ---- incremental search
+    void setIncrementalSearch(bool on);
+    bool incrementalSearch() const { return searchOn_; }
+    const QString& searchText() const { return search_; }
+    // Searches from the top in a column; true (and the row made current)
+    // when a row matches.
+    bool search(const QString& text, int column);
+    void clearSearch();
+
+signals:
+    void currentRowChanged(int row);
+    // Enter or a double click on a row.
+    void rowActivated(int row);
+
+private:
+    friend class GridView;
+    friend class GridDelegate;
+    friend class GridFooter;
+    void sourceChanged();
+    void currentChanged(const QModelIndex& current);
+    void followDataSet();
+    int sourceRowOf(const QModelIndex& index) const;
+    QModelIndex viewIndexOf(int row, int column) const;
+    bool searchKey(const QString& text);
+    void searchBack();
+    void attachDataSet(db::DataSet* ds);
+    void detachDataSet();
+
+    QPointer<QAbstractItemModel> source_;
+    db::DatasetModel* owned_ = nullptr;
+    GridGroupModel* group_ = nullptr;
+    GridView* view_ = nullptr;
+    GridFooter* footer_ = nullptr;
+    RowStyle rowStyle_;
+    QHash<int, Summary> summaries_;
+    QHash<int, QString> pictures_;
+    QHash<int, Qt::Alignment> alignments_;
+    bool searchOn_ = true;
+    QString search_;
+    int searchColumn_ = -1;
+    int searchRow_ = -1;
+    bool searching_ = false;    // the search is moving the grid
+    bool fromDataSet_ = false;  // the grid follows the dataset's cursor
+    bool fromGrid_ = false;     // the dataset follows the grid
+    db::DataSet* ds_ = nullptr;
+    int listener_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,290 @@
+// The detail-form base, offscreen: marking, the checks on leaving and on
+// Save, captions and the add count, the close question, Enter, overwrite
+// typing, F2 and the display mode.
+
+#include "platform/ui/keyboardstate.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString blankCheck(const QLineEdit* e)
+{
+    return e->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+}
+
+// A salesman-like form: code, name and rate, Save and Cancel.
+class SampleForm : public ui::DetailForm {
+public:
+    explicit SampleForm(ui::FormMode mode = ui::FormMode::Adding)
+    {
+        auto* lay = new QFormLayout(this);
+        code = new ui::CodeEdit(this);
+        code->setObjectName("edtCode");
+        code->setUpperCase(true);
+        name = new QLineEdit(this);
+        name->setObjectName("edtName");
+        rate = new ui::MoneyEdit(this);
+        ok = new QPushButton("Sa&ve", this);
+        cancel = new QPushButton("Cancel", this);
+        lay->addRow("&Code:", code);
+        lay->addRow("&Name:", name);
+        lay->addRow("C&omm. Rate:", rate);
+        lay->addRow(ok, cancel);
+        addField(code, [this] { return blankCheck(code); });
+        addField(name, [this] { return blankCheck(name); });
+        addField(rate);
+        setSaveButton(ok);
+        setCancelButton(cancel);
+        setTitle("Salesman Data");
+        setMode(mode);
+        setSaveHandler([this] {
+            ++saves;
+            return true;
+        });
+        code->setText("S1");
+        name->setText("Ahmad");
+    }
+
+    void showActive()
+    {
+        show();
+        activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+
+    ui::CodeEdit* code;
+    QLineEdit* name;
+    ui::MoneyEdit* rate;
+    QPushButton* ok;
+    QPushButton* cancel;
+    int saves = 0;
+};
+
+TEST(DetailForm, MarkingDisablesSaveShowsTheReasonAndCountsEachFieldOnce)
+{
+    SampleForm form;
+    EXPECT_TRUE(form.ok->isEnabled());
+
+    form.markField(form.code, false, "Duplicate code found");
+    EXPECT_FALSE(form.ok->isEnabled());
+    EXPECT_EQ(form.code->toolTip(), "Duplicate code found");
+    EXPECT_TRUE(form.code->styleSheet().contains("#FFFF00"));
+    form.markField(form.code, false, "Code is not valid");  // already marked: counted once
+    EXPECT_EQ(form.code->toolTip(), "Code is not valid");
+    form.markField(form.name, false, "Field cannot be blank");
+    EXPECT_EQ(form.invalidFieldCount(), 2);
+
+    form.markField(form.code, true);
+    EXPECT_EQ(form.invalidFieldCount(), 1);
+    EXPECT_FALSE(form.ok->isEnabled()) << "another field is still marked";
+    EXPECT_TRUE(form.code->toolTip().isEmpty());
+    EXPECT_FALSE(form.code->styleSheet().contains("#FFFF00"));
+    form.markField(form.name, true);
+    form.markField(form.name, true);  // already clear: the count stays at 0
+    EXPECT_EQ(form.invalidFieldCount(), 0);
+    EXPECT_TRUE(form.ok->isEnabled());
+}
+
+TEST(DetailForm, FieldsAreCheckedOnLeavingAndAgainOnSave)
+{
+    ui::ScriptedPrompter scripted;
+    ui::PrompterScope scope(&scripted);
+    SampleForm form;
+    form.showActive();
+
+    form.code->setFocus();
+    form.code->clear();
+    QTest::keyClick(form.code, Qt::Key_Tab);
+    EXPECT_TRUE(form.isMarked(form.code)) << "left blank";
+    EXPECT_EQ(form.code->toolTip(), "Field cannot be blank");
+    form.code->setFocus();
+    QTest::keyClicks(form.code, "s2");
+    EXPECT_EQ(form.code->text(), "S2") << "codes are typed in capitals";
+    QTest::keyClick(form.code, Qt::Key_Tab);
+    EXPECT_FALSE(form.isMarked(form.code));
+
+    // A field emptied without being left is caught by Save's own check.
+    form.name->clear();
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(form.saves, 0);
+    EXPECT_TRUE(form.isMarked(form.name));
+    EXPECT_TRUE(scripted.records().isEmpty()) << "marking shows no message";
+}
+
+TEST(DetailForm, CaptionsAndTheAddCount)
+{
+    EXPECT_EQ(ui::formCaption(ui::FormMode::Adding, "Salesman Data", 1), "Adding Salesman Data (Count: 1)");
+    EXPECT_EQ(ui::formCaption(ui::FormMode::Changing, "Salesman Data", 3), "Changing Salesman Data");
+    EXPECT_EQ(ui::formCaption(ui::FormMode::Displaying, "Salesman Data", 1), "Displaying Salesman Data");
+
+    SampleForm adding;
+    adding.show();
+    QSignalSpy next(&adding, &ui::DetailForm::nextRecordStarted);
+    EXPECT_EQ(adding.windowTitle(), "Adding Salesman Data (Count: 1)");
+    ASSERT_TRUE(adding.save());
+    EXPECT_EQ(adding.windowTitle(), "Adding Salesman Data (Count: 2)");
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_TRUE(adding.isVisible()) << "adding goes on with the next record";
+    EXPECT_FALSE(adding.fieldsChanged());
+
+    SampleForm changing(ui::FormMode::Changing);
+    changing.show();
+    EXPECT_EQ(changing.windowTitle(), "Changing Salesman Data");
+    ASSERT_TRUE(changing.save());
+    EXPECT_FALSE(changing.isVisible());
+    EXPECT_EQ(changing.result(), QDialog::Accepted);
+
+    SampleForm once;
+    once.setCloseAfterSave(true);
+    once.show();
+    ASSERT_TRUE(once.save());
+    EXPECT_FALSE(once.isVisible()) << "a form opened to add one record closes after it";
+}
+
+TEST(DetailForm, CloseQuestionOnlyWhenChangedAndNothingMarked)
+{
+    ui::ScriptedPrompter scripted;
+    ui::PrompterScope scope(&scripted);
+    const QString question = "One or more fields have been updated. Are you sure you want to discard these changes?";
+
+    {
+        SampleForm form;
+        form.show();
+        form.cancel->click();
+        EXPECT_FALSE(form.isVisible()) << "unchanged: closes without asking";
+        EXPECT_TRUE(scripted.records().isEmpty());
+    }
+    {
+        SampleForm form;
+        form.showActive();
+        form.name->setFocus();
+        QTest::keyClicks(form.name, "x");
+        EXPECT_TRUE(form.fieldsChanged());
+        scripted.answer(ui::Button::No);
+        form.cancel->click();
+        EXPECT_TRUE(form.isVisible()) << "No keeps the form open";
+        ASSERT_EQ(scripted.records().size(), 1);
+        const ui::Message& m = scripted.records().first().message;
+        EXPECT_EQ(m.text, question);
+        EXPECT_EQ(m.caption, "Confirm");
+        EXPECT_EQ(m.kind, ui::MessageKind::Confirmation);
+        EXPECT_EQ(m.buttons, ui::Button::Yes | ui::Button::No);
+        EXPECT_EQ(m.defaultButton, ui::Button::No);
+
+        QTest::keyClick(&form, Qt::Key_Escape);  // asked again, answered by default: No
+        EXPECT_TRUE(form.isVisible());
+        scripted.answer(ui::Button::Yes);
+        form.close();  // the window's close box
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(scripted.records().size(), 3);
+    }
+    scripted.clear();
+    {
+        SampleForm form;
+        form.show();
+        form.setFieldsChanged(true);
+        form.markField(form.name, false, "Field cannot be blank");
+        form.cancel->click();
+        EXPECT_FALSE(form.isVisible()) << "a marked field closes without asking";
+        EXPECT_TRUE(scripted.records().isEmpty());
+    }
+    {
+        SampleForm form(ui::FormMode::Displaying);
+        form.show();
+        form.setFieldsChanged(true);
+        form.cancel->click();
+        EXPECT_FALSE(form.isVisible()) << "displaying never asks";
+        EXPECT_TRUE(scripted.records().isEmpty());
+    }
+}
+
+TEST(DetailForm, EnterMovesToTheNextField)
+{
+    SampleForm form;
+    form.showActive();
+    form.code->setFocus();
+    QTest::keyClick(form.code, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.name);
+    QTest::keyClick(form.name, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.rate);
+    EXPECT_EQ(form.saves, 0) << "Enter does not press Save";
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(DetailForm, TypingOverwritesUnlessInsertIsOnOrTextIsSelected)
+{
+    ui::setInsertToggle(false);
+    SampleForm form;
+    form.showActive();
+    form.name->setFocus();
+    form.name->setText("ABCD");
+    form.name->setCursorPosition(1);
+    QTest::keyClicks(form.name, "xy");
+    EXPECT_EQ(form.name->text(), "AxyD");
+    QTest::keyClicks(form.name, "zw");
+    EXPECT_EQ(form.name->text(), "Axyzw") << "z replaces D, w is added at the end";
+    form.name->setCursorPosition(2);
+    QTest::keyClick(form.name, Qt::Key_Backspace);
+    EXPECT_EQ(form.name->text(), "Ayzw") << "Backspace deletes as usual";
+
+    QTest::keyClick(form.name, Qt::Key_Insert);
+    EXPECT_TRUE(ui::insertToggle());
+    form.name->setCursorPosition(1);
+    QTest::keyClicks(form.name, "Q");
+    EXPECT_EQ(form.name->text(), "AQyzw") << "Insert on: the key is inserted";
+    QTest::keyClick(form.name, Qt::Key_Insert);
+    EXPECT_FALSE(ui::insertToggle());
+
+    form.name->setSelection(0, 3);
+    QTest::keyClicks(form.name, "k");
+    EXPECT_EQ(form.name->text(), "kzw") << "a selection is replaced as a whole";
+}
+
+TEST(DetailForm, F2RunsTheFieldsLookup)
+{
+    SampleForm form;
+    form.showActive();
+    int looked = 0;
+    form.setLookup(form.name, [&looked] { ++looked; });
+    form.code->setLookup([](const QString& text) { return text == "S1" ? QStringLiteral("S100") : QString(); });
+    form.name->setFocus();
+    QTest::keyClick(form.name, Qt::Key_F2);
+    EXPECT_EQ(looked, 1);
+
+    form.code->setFocus();
+    QTest::keyClick(form.code, Qt::Key_F2);
+    EXPECT_EQ(form.code->text(), "S100");
+    EXPECT_TRUE(form.fieldsChanged()) << "a code chosen is a change";
+    QTest::keyClick(form.code, Qt::Key_F2);
+    EXPECT_EQ(form.code->text(), "S100") << "nothing chosen leaves the text";
+}
+
+TEST(DetailForm, DisplayingMakesFieldsReadOnlyAndHidesSave)
+{
+    SampleForm form(ui::FormMode::Displaying);
+    form.show();
+    EXPECT_TRUE(form.code->isReadOnly());
+    EXPECT_TRUE(form.rate->isReadOnly());
+    EXPECT_FALSE(form.ok->isVisible());
+    EXPECT_EQ(form.cancel->text(), "Close");
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(form.saves, 0);
+
+    form.setMode(ui::FormMode::Changing);
+    EXPECT_FALSE(form.code->isReadOnly());
+    EXPECT_TRUE(form.ok->isVisible());
+    EXPECT_EQ(form.cancel->text(), "Cancel");
+}
+
+}  // namespace

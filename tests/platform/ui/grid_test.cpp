@@ -1,0 +1,253 @@
+// The grid over a dataset model and the browse form, offscreen: check-box
+// columns, exact footers, grouping, incremental search, the cursor kept in
+// step, and the browse operations with their access checks.
+
+#include "platform/db/datasetmodel.h"
+#include "platform/ui/access.h"
+#include "platform/ui/widgets/browseform.h"
+#include "platform/ui/widgets/grid.h"
+#include "tests/platform/ui/uifixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSet>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QStringList kFields{"code", "name", "area", "amount", "hide"};
+const QStringList kHeaders{"Code", "Name", "Area", "Amount", "Hide"};
+constexpr int kCode = 0, kName = 1, kArea = 2, kAmount = 3, kHide = 4;
+
+class GridTest : public uitest::LinesFixture {
+protected:
+    void showGrid()
+    {
+        grid.setDataSet(query.get(), kFields, kHeaders);
+        grid.resize(600, 300);
+        grid.show();
+        grid.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        grid.view()->setFocus();
+    }
+    QString cell(int row, int column) const
+    {
+        const QAbstractItemModel* m = grid.view()->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    QImage cellImage(int row, int column)
+    {
+        const QAbstractItemModel* m = grid.view()->model();
+        const QRect r = grid.view()->visualRect(m->index(row, column));
+        return grid.view()->viewport()->grab(r).toImage();
+    }
+
+    ui::Grid grid;
+};
+
+TEST_F(GridTest, BooleanColumnsAreDrawnAsCheckBoxes)
+{
+    showGrid();
+    const QAbstractItemModel* m = grid.view()->model();
+    EXPECT_EQ(m->data(m->index(1, kHide), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->data(m->index(0, kHide), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(cell(1, kHide).isEmpty()) << "no True/False text";
+    grid.setCurrentRow(3);  // away from the rows compared
+    // Both draw a box (more than the cell's colour and its grid line); rows
+    // 0, 2 and 4 share the even-row colour, and only the ticked box differs.
+    const QImage unticked = cellImage(0, kHide);
+    QSet<QRgb> colours;
+    for (int y = 0; y < unticked.height(); ++y) {
+        for (int x = 0; x < unticked.width(); ++x) colours.insert(unticked.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2);
+    EXPECT_EQ(unticked, cellImage(2, kHide));
+    EXPECT_NE(unticked, cellImage(4, kHide));
+}
+
+TEST_F(GridTest, FootersSumExactlyAndCount)
+{
+    showGrid();
+    grid.setFooter(kAmount, ui::Grid::Summary::Sum);
+    grid.setFooter(kCode, ui::Grid::Summary::Count);
+    EXPECT_TRUE(grid.footerVisible());
+    EXPECT_EQ(grid.footerText(kAmount), "1,334.55");
+    EXPECT_EQ(grid.footerText(kCode), "5");
+    EXPECT_EQ(grid.footerText(kName), "");
+    // 0.10 + 0.20 - 0.30 is 0, not a floating remainder.
+    EXPECT_EQ(grid.columnSum(kAmount, {0, 1, 2}), 0.0);
+
+    // Ten rows of 0.10 sum to 1 exactly (adding doubles gives 0.9999999999999999).
+    for (int i = 0; i < 10; ++i) {
+        query->append();
+        query->fieldByName("code").setAsString(QString("Z%1").arg(i));
+        query->fieldByName("amount").setAsFloat(0.10);
+        query->post();
+    }
+    QList<int> tens;
+    for (int r = 5; r < 15; ++r) tens << r;
+    EXPECT_EQ(grid.columnSum(kAmount, tens), 1.0);
+    EXPECT_EQ(grid.footerText(kCode), "15") << "the footer follows the rows";
+    grid.setFooter(kAmount, ui::Grid::Summary::Sum, "#,0.00 ;(#,0.00)");
+    EXPECT_EQ(grid.footerText(kAmount), "1,335.55 ");
+}
+
+TEST_F(GridTest, IncrementalSearchMovesToTheFirstMatch)
+{
+    showGrid();
+    grid.setCurrentRow(4);
+    grid.view()->setCurrentIndex(grid.view()->model()->index(4, kName));
+    QTest::keyClicks(grid.view(), "b");
+    EXPECT_EQ(grid.currentRow(), 1) << "from the top, in the current column";
+    EXPECT_EQ(query->fieldByName("code").asString(), "B2") << "the dataset follows";
+    QTest::keyClicks(grid.view(), "e");
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.searchText(), "be");
+    QTest::keyClicks(grid.view(), "x");
+    EXPECT_EQ(grid.currentRow(), 2) << "a key that finds nothing is refused";
+    EXPECT_EQ(grid.searchText(), "be");
+    QTest::keyClick(grid.view(), Qt::Key_Backspace);
+    EXPECT_EQ(grid.searchText(), "b");
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_TRUE(grid.searchText().isEmpty()) << "moving ends the search";
+    EXPECT_EQ(grid.currentRow(), 2);
+
+    grid.view()->setCurrentIndex(grid.view()->model()->index(0, kCode));
+    QTest::keyClicks(grid.view(), "c4");
+    EXPECT_EQ(grid.currentRow(), 3);
+
+    // The grid follows the dataset's own moves too.
+    query->first();
+    EXPECT_EQ(grid.currentRow(), 0);
+}
+
+TEST_F(GridTest, GroupingShowsAGroupRowWithItsSums)
+{
+    showGrid();
+    grid.setFooter(kAmount, ui::Grid::Summary::Sum);
+    grid.setGroupColumn(kArea);
+    const QAbstractItemModel* m = grid.view()->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    QStringList groups;
+    for (int g = 0; g < 3; ++g) groups << m->data(m->index(g, 0)).toString();
+    EXPECT_EQ(groups, QStringList({"Area: JB (1)", "Area: KL (2)", "Area: PG (2)"}));
+    const QModelIndex kl = m->index(1, 0);
+    EXPECT_EQ(m->data(m->index(1, kAmount)).toString(), "-0.20");
+    ASSERT_EQ(m->rowCount(kl), 2);
+    EXPECT_EQ(m->data(m->index(1, kName, kl)).toString(), "Berjaya Stationery");
+    EXPECT_EQ(grid.footerText(kAmount), "1,334.55") << "the footer still sums every row";
+
+    query->locate("code", "D5");
+    EXPECT_EQ(grid.currentRow(), 4);
+    grid.view()->setCurrentIndex(m->index(0, kCode, m->index(0, 0)));
+    EXPECT_EQ(query->fieldByName("code").asString(), "C4");
+
+    grid.setGroupColumn(-1);
+    EXPECT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(grid.currentRow(), 3);
+}
+
+TEST_F(GridTest, RowStylesByName)
+{
+    showGrid();
+    grid.setRowStyle([this](int row) {
+        return grid.view()->model()->data(grid.view()->model()->index(row, kHide), Qt::CheckStateRole).toInt() == Qt::Checked
+                   ? QStringLiteral("YellowOnBlack")
+                   : QString();
+    });
+    EXPECT_EQ(grid.rowStyle(1, 1).background, QColor(Qt::yellow));
+    EXPECT_EQ(grid.rowStyle(0, 0).background, QColor(0xD9, 0xEA, 0xF7)) << "even rows";
+    EXPECT_EQ(grid.rowStyle(2, 1).background, QColor(Qt::white)) << "odd rows";
+    ASSERT_NE(ui::gridStyle("cxStyleOddBold"), nullptr);
+    EXPECT_TRUE(ui::gridStyle("cxStyleOddBold")->bold);
+    EXPECT_EQ(ui::gridStyleNames().size(), 30);
+    EXPECT_EQ(ui::gridStyle("NoSuchStyle"), nullptr);
+}
+
+// ---------------------------------------------------------------- browse form
+
+class BrowseTest : public uitest::LinesFixture {
+protected:
+    void SetUp() override
+    {
+        LinesFixture::SetUp();
+        ui::setAccessCheck([this](int code) {
+            checked << code;
+            return code != refused;
+        });
+        form.setDataSet(query.get(), {"code", "name"}, {"Code", "Name"});
+        form.setWindowTitle("Manage Salesmen");
+        using Op = ui::BrowseForm::Operation;
+        for (auto [op, code] : {std::pair{Op::Add, 1000105}, {Op::Change, 1000110}, {Op::Display, 1000115}, {Op::Delete, 1000120}}) {
+            form.setOperation(op, code, [this](int c) { ran << c; });
+        }
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    void TearDown() override
+    {
+        ui::setAccessCheck({});
+        LinesFixture::TearDown();
+    }
+
+    ui::BrowseForm form;
+    QList<int> checked;
+    QList<int> ran;
+    int refused = 0;
+};
+
+TEST_F(BrowseTest, OperationsCheckAccessBeforeTheyRun)
+{
+    using Op = ui::BrowseForm::Operation;
+    EXPECT_TRUE(form.button(Op::Add)->isVisible());
+    EXPECT_FALSE(form.button(Op::AddFrom)->isVisible()) << "not offered";
+    EXPECT_FALSE(form.button(Op::Print)->isVisible());
+    EXPECT_EQ(form.button(Op::Delete)->text(), "De&lete");
+
+    form.button(Op::Change)->click();
+    refused = 1000120;
+    form.button(Op::Delete)->click();
+    EXPECT_EQ(checked, QList<int>({1000110, 1000120}));
+    EXPECT_EQ(ran, QList<int>({1000110})) << "a refused code runs nothing";
+    EXPECT_FALSE(form.run(Op::Print));
+
+    // Keys of the grid: Enter and a double click change, Delete deletes.
+    refused = 0;
+    ran.clear();
+    form.grid()->view()->setFocus();
+    QTest::keyClick(form.grid()->view(), Qt::Key_Return);
+    QTest::keyClick(form.grid()->view(), Qt::Key_Delete);
+    EXPECT_EQ(ran, QList<int>({1000110, 1000120}));
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(form.grid()->view(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(BrowseTest, OnlyAddWorksWithoutARow)
+{
+    using Op = ui::BrowseForm::Operation;
+    query->setFilter("code = 'none'");
+    query->setFiltered(true);
+    EXPECT_FALSE(form.hasCurrentRow());
+    for (Op op : {Op::Change, Op::Display, Op::Delete}) EXPECT_FALSE(form.run(op));
+    EXPECT_TRUE(form.run(Op::Add));
+    EXPECT_EQ(checked, QList<int>({1000105})) << "no check for an operation without its row";
+}
+
+TEST_F(BrowseTest, RefreshMovesToTheSavedRowOrBack)
+{
+    query->locate("code", "B3");
+    db::insertRow(*conn, "lines", db::FieldValues{{"code", "B4"}, {"name", "Baru Enterprise"}});
+    const qint64 added = conn->scalar("select record from lines where code = 'B4'").toLongLong();
+    form.refreshTo(added);
+    EXPECT_EQ(query->fieldByName("code").asString(), "B4");
+    EXPECT_EQ(form.grid()->rowCount(), 6);
+    EXPECT_EQ(form.grid()->currentRow(), 3);
+    query->locate("code", "C4");
+    form.refreshTo(0);
+    EXPECT_EQ(query->fieldByName("code").asString(), "C4") << "nothing saved: back to the row that was current";
+}
+
+}  // namespace
