@@ -2,6 +2,7 @@
 // A folder with sales rows of three customers and a report-control row, the
 // pipelines the sample template prints from, and helpers to read outputs.
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"

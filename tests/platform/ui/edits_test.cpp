@@ -2,6 +2,7 @@
 // rounded by the money rule, dates typed as dd/mm/yyyy with the blank date,
 // the popup calendar, spin boxes left blank and combo boxes over a dataset.
 
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"

@@ -2,6 +2,7 @@
 // A small folder database with a table of lines for the grid and browse
 // form tests.
 
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"
