@@ -224,4 +224,367 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CommitOfASecondSave", Failure::CommitLocked, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A seeded random series of saves, second saves, cancellations and
+// deletions of invoices and notes, receipts and payments with their
+// cancellation, and stock adjustments, some saves rolled back. Checked
+// against the ledgers' own rules (each invoice's open amount is its rows'
+// rounded sum, each item's quantity on hand the sum of its movements' effects,
+// each source's GL rows balanced) and against a model of what every live
+// document should have posted, which catches a posting lost or doubled.
+class PostingSeriesTest : public DocumentPostingTest {
+protected:
+    struct Source {
+        Document doc;         // documents
+        QVector<QPair<QString, qint64>> applied;  // receipts: invoice number and cents
+        bool receipt = false;
+        bool adjustment = false;
+        bool live = true;     // neither cancelled nor deleted
+        bool cancelled = false;
+        bool deleted = false;
+    };
+
+    void SetUp() override
+    {
+        DocumentPostingTest::SetUp();
+        sql("insert into stokdat (code, name) values ('!NS', 'Non-stock line')");
+        pseudo = scalar("select max(record) from stokdat").toInt();
+        sql("insert into stokdat (code, name, nonstock) values ('SVC', 'Service', True)");
+        service = scalar("select max(record) from stokdat").toInt();
+        for (int item : items) initialQty[item] = 1000000;  // 100 units, in ten-thousandths
+    }
+
+    int pick(int n) { return static_cast<int>(rng.bounded(n)); }
+    qint64 cents(int from, int to) { return from + pick(to - from + 1); }
+
+    DocumentLine randomLine(const QString& kind)
+    {
+        DocumentLine l;
+        const int r = pick(10);
+        l.stkrecno = r == 0 ? pseudo : r == 1 ? service : items[pick(items.size())];
+        const bool purchase = kind.startsWith(QLatin1String("AP"));
+        l.glrecno = purchase ? kPurchases : (pick(2) ? kSales : kSales2);
+        l.taxrecno = pick(3) ? 5 : 0;
+        l.taxglrecno = l.taxrecno ? kTax : 0;
+        l.qty = (1 + pick(40)) / 4.0;  // quarters of a unit
+        l.unitp = (100 + pick(900)) / 100.0;
+        const double gross = RoundDecimals(2, l.qty * l.unitp);
+        l.taxamt = l.taxrecno ? RoundDecimals(2, gross * 0.06) : 0.0;
+        l.total = gross + l.taxamt;
+        return l;
+    }
+
+    Document newDocument(const QString& kind)
+    {
+        Document d;
+        d.trantype = kind;
+        d.record = ++lastRecord;
+        d.number = kind + QString::number(d.record);
+        d.arprecno = 1 + pick(3);
+        d.party = QStringLiteral("Party %1").arg(d.arprecno);
+        d.date = QDate(2024, 1, 1).addDays(pick(90));
+        d.ctrlrecno = testsupport::isDebtorsKind(kind) ? kDebtorsCtrl : kCreditorsCtrl;
+        return d;
+    }
+
+    void fillLines(Document& d)
+    {
+        d.lines.clear();
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) d.lines << randomLine(d.trantype);
+        if (d.trantype == QLatin1String("INV") || d.trantype == QLatin1String("APINV")) return;
+        // Notes credit or debit invoices of their party (or a number with no
+        // invoice row yet).
+        const QString invoiceKind = testsupport::isDebtorsKind(d.trantype) ? QStringLiteral("INV") : QStringLiteral("APINV");
+        QStringList invoices;
+        for (const Source& s : sources) {
+            if (!s.receipt && !s.adjustment && s.doc.trantype == invoiceKind && s.doc.arprecno == d.arprecno) {
+                invoices << s.doc.number;
+            }
+        }
+        for (DocumentLine& l : d.lines) {
+            l.invno = invoices.isEmpty() || pick(8) == 0 ? QStringLiteral("NOINV%1").arg(pick(3))
+                                                           : invoices[pick(invoices.size())];
+        }
+    }
+
+    // Runs one save; now and then the caller's transaction fails after the
+    // postings and everything is rolled back (the model then stays as it was).
+    bool inSave(const std::function<void()>& work)
+    {
+        const bool fail = pick(12) == 0;
+        try {
+            db::Transaction tx(conn());
+            work();
+            if (fail) throw std::runtime_error("the save failed after posting");
+            tx.commit();
+        } catch (const std::runtime_error&) {
+            ++rolledBack;
+            return false;
+        }
+        return true;
+    }
+
+    void saveDocument(Source& s)
+    {
+        if (inSave([&] { testsupport::PostDocument(s.doc); })) s.live = true;
+    }
+
+    void reverseSource(Source& s, bool Delete)
+    {
+        if (s.receipt) {
+            inSave([&] {
+                if (Delete) {
+                    ReverseGLEntries("GLTRAN", s.doc.record, true);
+                    sql("delete from gltran where record=:n", {{"n", s.doc.record}});
+                } else {
+                    db::Query header(QStringLiteral("MyData"), "select * from gltran where record=:nRecord");
+                    header.paramByName("nRecord").setAsInteger(s.doc.record);
+                    header.open();
+                    db::Query lines(QStringLiteral("MyData"), "select * from gltran2");
+                    CancelGLTransaction(header, lines, true);
+                }
+            }) && (s.live = false, s.cancelled = !Delete, s.deleted = Delete);
+            return;
+        }
+        if (s.adjustment) {
+            inSave([&] { ReverseStockMovements(s.doc.trantype, s.doc.record, Delete); }) &&
+                (s.live = false, s.cancelled = !Delete, s.deleted = Delete);
+            return;
+        }
+        inSave([&] { testsupport::ReverseDocument(s.doc.trantype, s.doc.record, Delete); }) &&
+            (s.live = false, s.cancelled = !Delete, s.deleted = Delete);
+    }
+
+    // A receipt from a debtor (or a payment to a creditor) applied to one or
+    // two of the party's invoices.
+    void receipt(bool debtors)
+    {
+        Source s;
+        s.receipt = true;
+        s.doc = newDocument(debtors ? "RT" : "PY");
+        s.doc.ctrlrecno = debtors ? kDebtorsCtrl : kCreditorsCtrl;
+        const QString invoiceKind = debtors ? QStringLiteral("INV") : QStringLiteral("APINV");
+        QStringList invoices;
+        for (const Source& o : sources) {
+            if (o.live && !o.receipt && o.doc.trantype == invoiceKind && o.doc.arprecno == s.doc.arprecno) {
+                invoices << o.doc.number;
+            }
+        }
+        if (invoices.isEmpty()) return;
+        const int n = std::min<int>(invoices.size(), 1 + pick(2));
+        for (int i = 0; i < n; ++i) s.applied << qMakePair(invoices[pick(invoices.size())], cents(1, 20000));
+        const QString ledger = debtors ? QStringLiteral("ar") : QStringLiteral("ap");
+        const bool ok = inSave([&] {
+            sql("insert into gltran (trantype, trandate, tranno, amt) values ('RT', :d, :t, 0)",
+                {{"d", s.doc.date}, {"t", s.doc.number}});
+            s.doc.record = scalar("select max(record) from gltran").toInt();
+            qint64 total = 0;
+            int line = 0;
+            for (const auto& [invref, amt] : s.applied) {
+                ++line;
+                total += amt;
+                const double a = testsupport::fromCents(amt);
+                sql("insert into gltran2 (gltranrecno, glrecno, credit) values (:n, :g, :a)",
+                    {{"n", s.doc.record}, {"g", s.doc.ctrlrecno}, {"a", a}});
+                sql("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) "
+                    "values (:n, :l, :p, :i, :a, :d)",
+                    {{"n", s.doc.record}, {"l", line}, {"p", s.doc.arprecno}, {"i", invref}, {"a", a}, {"d", debtors}});
+                PostArApLedgerEntry({s.doc.arprecno, s.doc.date, invref, s.doc.number, QString(), 0.0,
+                                     debtors ? -a : a, 0.0, "GLTRAN", s.doc.record, line, false, 0, ledger});
+                PostGLEntry({s.doc.ctrlrecno, s.doc.date, s.doc.number, QString(), s.doc.party, QString(),
+                             debtors ? 0.0 : a, debtors ? a : 0.0, 0.0, 0.0, 0, "GLTRAN", s.doc.record, line, false,
+                             0, CurrentUserRecNo});
+            }
+            const double t = testsupport::fromCents(total);
+            PostGLEntry({kBank, s.doc.date, s.doc.number, QString(), s.doc.party, QString(), debtors ? t : 0.0,
+                         debtors ? 0.0 : t, 0.0, 0.0, 0, "GLTRAN", s.doc.record, 0, false, 0, CurrentUserRecNo});
+            sql("update gltran set amt=:a where record=:n", {{"a", t}, {"n", s.doc.record}});
+        });
+        if (ok) sources << s;
+    }
+
+    void adjustment()
+    {
+        Source s;
+        s.adjustment = true;
+        s.doc = newDocument(pick(2) ? "STADJINCQTY" : "STADJDECQTY");
+        s.doc.lines << randomLine("STADJ");
+        const DocumentLine& l = s.doc.lines.first();
+        if (inSave([&] {
+                PostStockMovement({l.stkrecno, 0, s.doc.date, 0, s.doc.number, "Adjustment", 0.0, l.qty, l.unitp, 0.0,
+                                   0.0, l.total, s.doc.trantype, s.doc.record, 1, false, 0.0, 0});
+            })) {
+            sources << s;
+        }
+    }
+
+    // What the live sources should have posted.
+    struct Expected {
+        QMap<std::tuple<QString, int, QString>, qint64> party;  // (ledger, party, invref) -> cents
+        QMap<int, qint64> onHand;                                 // item -> ten-thousandths
+        qint64 glDebits = 0;
+    };
+
+    Expected expected() const
+    {
+        Expected e;
+        for (auto it = initialQty.begin(); it != initialQty.end(); ++it) e.onHand[it.key()] = it.value();
+        for (const Source& s : sources) {
+            if (!s.live) continue;
+            const Document& d = s.doc;
+            if (s.receipt) {
+                const bool debtors = d.trantype == QLatin1String("RT");
+                for (const auto& [invref, amt] : s.applied) {
+                    e.party[{debtors ? "arledger" : "apledger", d.arprecno, invref}] += debtors ? -amt : amt;
+                    e.glDebits += amt;
+                }
+                continue;
+            }
+            const bool in = StockMovementFlagsFor(d.trantype, 1).isin;
+            for (const DocumentLine& l : d.lines) {
+                if (e.onHand.contains(l.stkrecno)) e.onHand[l.stkrecno] += (in ? 1 : -1) * std::llround(l.qty * 10000);
+            }
+            if (s.adjustment) continue;
+            const QString ledger = testsupport::isDebtorsKind(d.trantype) ? "arledger" : "apledger";
+            const qint64 sign = testsupport::isCreditPartyKind(d.trantype) ? -1 : 1;
+            qint64 net = 0;
+            for (const DocumentLine& l : d.lines) {
+                net += toCents(l.total);
+                if (d.trantype != QLatin1String("INV") && d.trantype != QLatin1String("APINV")) {
+                    e.party[{ledger, d.arprecno, l.invno}] += sign * toCents(l.total);
+                }
+            }
+            if (d.trantype == QLatin1String("INV") || d.trantype == QLatin1String("APINV")) {
+                e.party[{ledger, d.arprecno, d.number}] += sign * net;
+            }
+            e.glDebits += net;
+        }
+        return e;
+    }
+
+    void checkLedgers(const QString& when)
+    {
+        SCOPED_TRACE(when.toStdString());
+        const Expected e = expected();
+
+        // Every invoice's open amount is the rounded sum of its rows, held on
+        // one row at most, and that sum is what the live documents posted.
+        QMap<std::tuple<QString, int, QString>, qint64> debits;
+        for (const QString ledger : {QStringLiteral("arledger"), QStringLiteral("apledger")}) {
+            QMap<QPair<int, QString>, QPair<qint64, qint64>> sums;  // debit, left
+            QMap<QPair<int, QString>, int> holders;
+            for (const db::Row& r : sql("select arprecno, invref, debit, \"left\" from " + ledger).rows) {
+                const QPair<int, QString> key(r[0].toInt(), r[1].toString());
+                sums[key].first += toCents(r[2].toDouble());
+                sums[key].second += toCents(r[3].toDouble());
+                if (toCents(r[3].toDouble()) != 0) ++holders[key];
+            }
+            for (auto it = sums.begin(); it != sums.end(); ++it) {
+                EXPECT_EQ(it->second, it->first) << ledger.toStdString() << " " << it.key().second.toStdString();
+                EXPECT_LE(holders.value(it.key()), 1) << it.key().second.toStdString();
+                if (it->first != 0) debits[{ledger, it.key().first, it.key().second}] = it->first;
+            }
+        }
+        QMap<std::tuple<QString, int, QString>, qint64> wanted;
+        for (auto it = e.party.begin(); it != e.party.end(); ++it) {
+            if (it.value() != 0) wanted.insert(it.key(), it.value());
+        }
+        EXPECT_EQ(debits, wanted);
+
+        // On hand is the sum of the movements' effects, and what the live
+        // documents moved.
+        QMap<int, qint64> moved = initialQty;
+        for (const db::Row& r : sql("select stkrecno, isin, qty from stokmove").rows) {
+            moved[r[0].toInt()] += (r[1].toBool() ? 1 : -1) * std::llround(r[2].toDouble() * 10000);
+        }
+        QMap<int, qint64> onHand;
+        for (const db::Row& r : sql("select record, qtyonhand from stokdat").rows) {
+            if (r[0].toInt() != pseudo && r[0].toInt() != service) onHand[r[0].toInt()] = std::llround(r[1].toDouble() * 10000);
+        }
+        EXPECT_EQ(onHand, moved);
+        EXPECT_EQ(onHand, e.onHand);
+
+        // Every source's GL rows balance, in exact cents.
+        QMap<QPair<QString, int>, qint64> balance;
+        qint64 glDebits = 0;
+        for (const db::Row& r : sql("select trantype, tranrecno, debit, credit from gledger").rows) {
+            balance[{r[0].toString(), r[1].toInt()}] += toCents(r[2].toDouble()) - toCents(r[3].toDouble());
+            glDebits += toCents(r[2].toDouble());
+        }
+        for (auto it = balance.begin(); it != balance.end(); ++it) {
+            EXPECT_EQ(it.value(), 0) << it.key().first.toStdString() << " " << it.key().second;
+        }
+        EXPECT_EQ(glDebits, e.glDebits);
+    }
+
+    QRandomGenerator rng;
+    QVector<Source> sources;
+    QMap<int, qint64> initialQty;
+    int lastRecord = 1000;
+    int pseudo = 0, service = 0, rolledBack = 0;
+};
+
+TEST_F(PostingSeriesTest, LedgersStayConsistentThroughARandomSeriesOfPostingsAndReversals)
+{
+    for (const quint32 seed : {11u, 2024u, 777u}) {
+        rng.seed(seed);
+        for (int step = 1; step <= 100; ++step) {
+            const int op = pick(100);
+            QVector<int> live, documents;
+            for (int i = 0; i < sources.size(); ++i) {
+                if (sources[i].live) live << i;
+                if (sources[i].live && !sources[i].receipt && !sources[i].adjustment) documents << i;
+            }
+            if (op < 22) {
+                Source s;
+                s.doc = newDocument("INV");
+                fillLines(s.doc);
+                s.live = false;
+                sources << s;
+                saveDocument(sources.back());
+            } else if (op < 32) {
+                Source s;
+                s.doc = newDocument("APINV");
+                fillLines(s.doc);
+                s.live = false;
+                sources << s;
+                saveDocument(sources.back());
+            } else if (op < 44) {
+                static const char* notes[] = {"ARCN", "ARDN", "APCN", "APDN", "ARCN"};
+                Source s;
+                s.doc = newDocument(notes[pick(5)]);
+                fillLines(s.doc);
+                s.live = false;
+                sources << s;
+                saveDocument(sources.back());
+            } else if (op < 56 && !documents.isEmpty()) {
+                // A second save with other lines.
+                Source& s = sources[documents[pick(documents.size())]];
+                Source changed = s;
+                fillLines(changed.doc);
+                if (inSave([&] { testsupport::PostDocument(changed.doc); })) s = changed;
+            } else if (op < 72) {
+                receipt(pick(3) != 0);
+            } else if (op < 80) {
+                adjustment();
+            } else if (!live.isEmpty()) {
+                reverseSource(sources[live[pick(live.size())]], op >= 90);
+            }
+            if (step % 20 == 0) checkLedgers(QStringLiteral("seed %1, step %2").arg(seed).arg(step));
+            if (HasFailure()) return;
+        }
+    }
+    // The series went through every kind of step.
+    int receipts = 0, cancelled = 0, deleted = 0;
+    for (const Source& s : sources) {
+        receipts += s.receipt;
+        cancelled += s.cancelled;
+        deleted += s.deleted;
+    }
+    EXPECT_GT(receipts, 10);
+    EXPECT_GT(cancelled, 5);
+    EXPECT_GT(deleted, 5);
+    EXPECT_GT(rolledBack, 5);
+}
+
 }  // namespace
