@@ -470,7 +470,7 @@ protected:
         // Every invoice's open amount is the rounded sum of its rows, held on
         // one row at most, and that sum is what the live documents posted.
         QMap<std::tuple<QString, int, QString>, qint64> debits;
-        for (const QString ledger : {QStringLiteral("arledger"), QStringLiteral("apledger")}) {
+        for (const QString& ledger : {QStringLiteral("arledger"), QStringLiteral("apledger")}) {
             QMap<QPair<int, QString>, QPair<qint64, qint64>> sums;  // debit, left
             QMap<QPair<int, QString>, int> holders;
             for (const db::Row& r : sql("select arprecno, invref, debit, \"left\" from " + ledger).rows) {

@@ -129,7 +129,8 @@ inline void PostDocument(const Document& d)
             PostArApLedgerEntry({d.arprecno, d.date, l.invno, d.number, QString(), 0.0, sign * l.total, 0.0, t,
                                  d.record, 0, false, d.batchrecno, ledger});
         }
-        const double sellPrice = t == QLatin1String("INV") && l.qty != 0 ? std::round((l.total - l.taxamt) / l.qty * 100.0) / 100.0 : 0.0;
+        const double sellPrice =
+            t == QLatin1String("INV") && l.qty != 0 ? std::round((l.total - l.taxamt) / l.qty * 100.0) / 100.0 : 0.0;
         PostStockMovement({l.stkrecno, d.arprecno, d.date, 0, d.number, d.party, 0.0, l.qty, l.unitp, 0.0,
                            l.taxamt, l.total, t, d.record, d.record * 1000 + lineNo, false, sellPrice,
                            d.batchrecno});
@@ -142,8 +143,10 @@ inline void PostDocument(const Document& d)
                 CostStockIssue(l.stkrecno, l.qty);
             }
         }
-        MarkStockCostsStale();
     }
+    // One mark for the save: the company flag is the same however many of
+    // its lines moved stock.
+    if (!d.lines.isEmpty()) MarkStockCostsStale();
 
     // Amounts on the credit side for a debit-party kind, on the debit side
     // for a credit-party kind; the control account takes the other side.
