@@ -196,7 +196,7 @@ TEST_P(SaveFailureTest, AFailingStepUndoesTheWholeSaveAndTheNextSaveWorks)
     EXPECT_EQ(scalar("select sum(debit)-sum(credit) from gledger where tranrecno=2").toDouble(), 0.0);
     // Items 1 and 2 carry lines 1, 5, 9 and 2, 6, 10 (first save 15 and 18
     // units, the changed one twice that); items 3 and 4 lines 3, 7 and 4, 8.
-    const double first = c.resave ? 1.0 : 0.0;
+    const double earlierSave = c.resave ? 1.0 : 0.0;
     const QVector<double> units = {15, 18, 10, 12};
     for (int i = 0; i < 4; ++i) {
         const double expected = 100 - units[i] /* invoice 1 */ - 2 * units[i] /* invoice 2 */;
@@ -206,7 +206,7 @@ TEST_P(SaveFailureTest, AFailingStepUndoesTheWholeSaveAndTheNextSaveWorks)
     // The layers were costed once for invoice 1, once for each successful
     // save of invoice 2, and not for the failed one: item 1 issued
     // 15 + 30 (+ 15) units from its layers of 30, 20 and 50.
-    const double issued = 15 + 30 + first * 15;
+    const double issued = 15 + 30 + earlierSave * 15;
     const double lot1 = std::max(0.0, 30 - issued);
     const double lot2 = std::max(0.0, 20 - std::max(0.0, issued - 30));
     const double lot3 = 50 - std::max(0.0, issued - 50);
