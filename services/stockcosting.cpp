@@ -64,6 +64,11 @@ bool withItem(int stkRecNo, Work work)
     try {
         if (t.findKey({stkRecNo})) {
             found = true;
+            // The layers are read from the row as edit() reads it afresh from
+            // the table, never from what the cursor showed before: after a
+            // rolled-back save the cursor may still show that save's values,
+            // and costing on them would write a lost update.
+            t.edit();
             Layers l;
             for (int i = 1; i <= 10; ++i) {
                 l.lot[i] = t.fieldByName(lotName(i)).asFloat();
@@ -73,12 +78,13 @@ bool withItem(int stkRecNo, Work work)
             l.avgcost = t.fieldByName(QStringLiteral("avgcost")).asFloat();
             const Layers before = l;
             if (work(l)) {
-                t.edit();
                 for (int i = 1; i <= 10; ++i) {
                     if (l.lot[i] != before.lot[i]) t.fieldByName(lotName(i)).setAsFloat(l.lot[i]);
                     if (l.cost[i] != before.cost[i]) t.fieldByName(costName(i)).setAsFloat(l.cost[i]);
                 }
                 t.post();
+            } else {
+                t.cancel();
             }
         }
     } catch (...) {

@@ -211,6 +211,26 @@ TEST_F(StockCostingTest, LifoMirrorsFifo)
     EXPECT_DOUBLE_EQ(lot(2), 2);
 }
 
+TEST_F(StockCostingTest, CostingAfterARolledBackSaveStartsFromTheStoredLayers)
+{
+    use("FIFO");
+    CostStockReceipt(item, 30, 2.00);
+    try {
+        db::Transaction save(conn());
+        CostStockIssue(item, 10);
+        // The save looks at the item through the stock cursor and then fails.
+        ASSERT_TRUE(dtaMod->tblStokdat.locate("record", item));
+        EXPECT_DOUBLE_EQ(dtaMod->tblStokdat.fieldByName("lot1").asFloat(), 20);
+        throw std::runtime_error("the save failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_DOUBLE_EQ(lot(1), 30);
+    // The next issue takes 5 from the 30 the table holds, not from the 20
+    // the rolled-back save had left in the cursor.
+    EXPECT_DOUBLE_EQ(CostStockIssue(item, 5), 2.00);
+    EXPECT_DOUBLE_EQ(lot(1), 25);
+}
+
 TEST_F(StockCostingTest, UnknownItemsAreLeftAloneAndTheIndexIsPutBack)
 {
     use("FIFO");
