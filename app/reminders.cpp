@@ -126,9 +126,10 @@ BackupStatus MakeBackupStatus(const QDateTime& LastBackup, const QDate& Today)
     } else {
         s.status = QString::number(s.days - 1) + QStringLiteral(" DAYS AGO");
     }
-    // The minutes with two digits: "4:05PM", never "4:5PM".
+    // Hour and minute as plain numbers; FormatTime12 gives the minutes two
+    // digits ("16:5" shows as 4:05PM).
     const QTime t = LastBackup.time();
-    const QString time = QString::number(t.hour()) + QLatin1Char(':') + PadZeros(t.minute(), 2);
+    const QString time = QString::number(t.hour()) + QLatin1Char(':') + QString::number(t.minute());
     s.status += QStringLiteral(" AT ") + AsciiUpper(FormatTime12(time.left(5)));
     return s;
 }

@@ -81,6 +81,16 @@ TfrmAccess::TfrmAccess(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag), p
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdHint, &QPushButton::clicked, this, [this] { cmdHintClick(); });
+    // The marks follow the typing, so that OK is offered as soon as both
+    // boxes hold text; OK then checks what has not been checked yet.
+    connect(edtName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        prompt_.markField(QStringLiteral("edtName"), !t.isEmpty());
+        showMarks();
+    });
+    connect(edtPassword, &QLineEdit::textEdited, this, [this](const QString& t) {
+        prompt_.markField(QStringLiteral("edtPassword"), !t.isEmpty());
+        showMarks();
+    });
     edtName->installEventFilter(this);
     edtPassword->installEventFilter(this);
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
@@ -207,11 +217,19 @@ bool TfrmAccess::eventFilter(QObject* Watched, QEvent* Event)
 void TfrmAccess::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        if (focusWidget() == cmdOK) {
+        // Enter leaves the box: it is checked at once, and the check
+        // decides where the focus goes.
+        checking_ = true;
+        if (focusWidget() == edtName) {
+            edtNameExit();
+        } else if (focusWidget() == edtPassword) {
+            edtPasswordExit();
+        } else if (focusWidget() == cmdOK) {
             cmdOKClick();
         } else {
             focusNextChild();
         }
+        checking_ = false;
         return;
     }
     QDialog::keyPressEvent(Event);  // Esc rejects
