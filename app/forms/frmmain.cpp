@@ -152,9 +152,14 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
     buildRibbon();
 
     auto* central = new QWidget(this);
-    auto* body = new QHBoxLayout(central);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(ribbon);
+    auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
+    outer->addLayout(body, 1);
     buildSideBar();
     body->addWidget(sideBar);
     auto* gridArea = new QWidget(central);
@@ -170,9 +175,11 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
     pnlRmdgrid->setAlignment(Qt::AlignCenter);
     pnlRmdgrid->setAutoFillBackground(true);
     pnlRmdgrid->setStyleSheet(QStringLiteral("QLabel { background: #0080C0; }"));
-    pnlRmdgrid->setVisible(false);
-    stackLayout->addWidget(pnlRmdgrid);
     stackLayout->addWidget(grdGrid);
+    stackLayout->addWidget(pnlRmdgrid);
+    stackLayout->setCurrentWidget(grdGrid);
+    // The banner lies over the grid, hidden until the Rmd button rolls it in.
+    pnlRmdgrid->setVisible(false);
     gridLayout->addWidget(stack, 1);
     staBackup = new QLabel(QStringLiteral("Last Backup: Unknown"), gridArea);
     staBackup->setObjectName(QStringLiteral("staBackup"));
@@ -311,14 +318,6 @@ void TfrmMain::buildRibbon()
     tabs->addTab(page, QString());
     tabs->setFixedHeight(page->sizeHint().height() + 6);
     ribbon = tabs;
-    setMenuWidget(nullptr);
-    auto* top = new QWidget(this);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->setSpacing(0);
-    topLayout->addWidget(menuBar());
-    topLayout->addWidget(tabs);
-    setMenuWidget(top);
 }
 
 void TfrmMain::buildSideBar()
@@ -375,11 +374,17 @@ void TfrmMain::buildGrid()
     grdGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The rows come in the query's order until the user sorts by a column.
+    grdGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdGrid->setSortingEnabled(true);
     grdGrid->verticalHeader()->hide();
     grdGrid->horizontalHeader()->setStretchLastSection(true);
     grdGrid->horizontalHeader()->setSortIndicatorShown(false);
     grdGrid->verticalHeader()->setDefaultSectionSize(20);
+    const int widths[] = {130, 360, 100, 100, 90, 90, 0, 160};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) {
+        if (widths[c] > 0) grdGrid->setColumnWidth(c, widths[c]);
+    }
     connect(grdGrid, &QTableView::doubleClicked, this, [this] { RunReminderAction(ReminderChangeCode, *this); });
     grdGrid->installEventFilter(this);
 }
@@ -596,6 +601,10 @@ void TfrmMain::refreshReminderGrid(bool Reset)
                 text = archived;
             }
             auto* cell = new QStandardItem(text);
+            const QString key = QString::fromLatin1(c.key);
+            if (key == QLatin1String("amt") || key == QLatin1String("grace") || key == QLatin1String("daysleft")) {
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
             if (style) {
                 if (style->color) cell->setBackground(QColor(QRgb(*style->color)));
                 if (style->textColor) cell->setForeground(QColor(QRgb(*style->textColor)));
@@ -733,6 +742,7 @@ void TfrmMain::toggleBanner()
 {
     ui::windowKit().setBusyCursor(true);
     pnlRmdgrid->setVisible(bannerShown_);
+    if (bannerShown_) pnlRmdgrid->raise();
     sideBar->setVisible(!bannerShown_);
     bannerShown_ = !bannerShown_;
     ui::windowKit().setBusyCursor(false);
