@@ -1,21 +1,20 @@
+#include "app/forms/programmain.h"
 #include "platform/crash/crash.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QTextStream>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VELTA Ledgro+"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELTA Ledgro+"));
     // The company folder is the folder the program is started in; crash
-    // reports go there.
+    // reports go there ("ERROR.LST").
     crash::install(QDir::currentPath());
     crash::setTitleBar(QStringLiteral("VELTA Ledgro+"));
     crash::setVersion(QStringLiteral("2023.1.03"));
     try {
-        QTextStream(stderr) << "VELTA Ledgro+ 2023.1.03: the program's windows are not built yet.\n";
-        return 1;
+        return RunProgram(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     } catch (...) {
         crash::reportException();
         return 3;

@@ -95,7 +95,8 @@ extern QStringList GLTypeCodes;
 
 // --- Settings ---------------------------------------------------------------------
 // 150 variant slots, numbered 0 to 149; each used slot has a fixed type,
-// default and meaning. Unused slots (13, 31, 33, 37, 38 ...) and 135 to 149
+// default and meaning. Unused slots (13, 31, 37, 38 ...), slot 33 until the
+// preferences are loaded, and 135 to 149
 // start as an invalid QVariant (unassigned).
 //
 // Slot 84 (GST-lock date) is a QDate, today minus 7300 days, rather than a
@@ -139,6 +140,7 @@ constexpr int BatchLocked = 28;  // locked flag of the current batch
 constexpr int BatchDateFrom = 29;  // start of the current batch's allowed dates
 constexpr int BatchDateTo = 30;  // end of the current batch's allowed dates
 constexpr int ClaimRecNo = 32;  // expense claim record for its line form
+constexpr int AskForDate = 33;  // ask for the program date at start (`ask4date`); unassigned until the preferences load
 constexpr int RepostBatchRecNo = 34;  // batch of the document being re-posted
 constexpr int TempRecNo = 35;  // negative temporary record of a GL transaction line
 constexpr int ModeWord = 36;  // mode word handed to the next form

@@ -225,7 +225,9 @@ QVector<QueryDef> WorkQueryDefs()
           " a.amt, a.userrecno, a.foruserlist, a.isdemo, a.dodemo, c.realname as createdby",
           " from remind a left join rmdcat b on (a.grprecno=b.record) ",
           " left join mnpsmain c on (a.userrecno=c.record)",
-          " where pos(:cUserrecno, a.foruserlist)>0 or a.foruserlist='all'",
+          // cUserrecno is the number between blanks and the list gets a
+          // leading blank, so user 1 never matches user 11's entry.
+          " where pos(:cUserrecno, ' ' || a.foruserlist)>0 or a.foruserlist='all'",
           " order by a.retain, a.expdate"},
          {"cUserrecno String"}},
         {"qryGaf", {"select 0 as lncnt, cast('' as char(160)) as line from prefer where record=-1"}, {}},

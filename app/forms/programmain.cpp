@@ -1,0 +1,74 @@
+#include "app/forms/programmain.h"
+
+#include "app/forms/dialogprompter.h"
+#include "app/forms/frmabout.h"
+#include "app/forms/frmmain.h"
+#include "app/forms/registerappforms.h"
+#include "app/startup.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/qtwindowkit.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+
+StartupResult StartProgramWindows(const QStringList& Arguments, const QString& ProgramFolder, TfrmMain*& Main)
+{
+    RegisterAppForms(ui::windowRegistry());
+    InstallAppFormHooks();
+
+    StartupUi startupUi;
+    startupUi.createMainWindow = [&Main] { Main = new TfrmMain(); };
+    startupUi.showSplash = [] {
+        frmAbout = new TfrmAbout(0);
+        frmAbout->lblVersion->setText(QStringLiteral("2023.1.03").trimmed());
+        frmAbout->show();
+        frmAbout->repaint();
+        QCoreApplication::processEvents();
+    };
+    startupUi.splashStatus = [](const QString& text) {
+        if (frmAbout) frmAbout->setStatus(text);
+    };
+    startupUi.splashGauge = [](bool visible) {
+        if (frmAbout) frmAbout->showGauge(visible);
+    };
+    startupUi.splashGaugePosition = [](int percent) {
+        if (frmAbout) frmAbout->setGauge(percent);
+    };
+    startupUi.hideSplash = [] {
+        if (frmAbout) frmAbout->hide();
+    };
+    startupUi.busyCursor = [](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        }
+    };
+    return ProgramStartup(Arguments, ProgramFolder, startupUi);
+}
+
+int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
+{
+    DialogPrompter prompter;
+    ui::PrompterScope prompterScope(&prompter);
+    ui::QtWindowKit kit;
+    ui::WindowKitScope kitScope(&kit);
+
+    TfrmMain* main = nullptr;
+    const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);
+    kit.setMainWindow(main);
+    int code = 0;
+    if (result.terminate) {
+        // A failed set-up: the program ends without its first show.
+        code = 1;
+    } else {
+        main->show();
+        code = QApplication::exec();
+    }
+    delete main;
+    delete frmAbout;
+    ProgramShutdown();
+    return code;
+}

@@ -1,0 +1,27 @@
+#include "app/forms/registerappforms.h"
+
+#include "app/forms/frmabout.h"
+#include "app/forms/frmaccess.h"
+#include "platform/ui/registry.h"
+#include "services/moduleaccess.h"
+
+void RegisterAppForms(ui::WindowRegistry& Registry)
+{
+    Registry.add(QStringLiteral("TfrmAbout"), [](const ui::WindowRequest& r) {
+        TfrmAbout* previous = frmAbout;
+        TfrmAbout form(r.tag.value_or(1));
+        frmAbout = &form;
+        const int result = form.exec();
+        frmAbout = previous;
+        return result;
+    });
+    Registry.add(QStringLiteral("TfrmAccess"), [](const ui::WindowRequest& r) {
+        TfrmAccess form(r.tag.value_or(0));
+        return form.exec();
+    });
+}
+
+void InstallAppFormHooks()
+{
+    AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
+}

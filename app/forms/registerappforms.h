@@ -1,0 +1,12 @@
+#pragma once
+// The frame's windows in the window registry, and the hooks through which
+// the data services open them.
+
+namespace ui {
+class WindowRegistry;
+}
+
+// Registers the frame's windows: TfrmAbout and TfrmAccess.
+void RegisterAppForms(ui::WindowRegistry& Registry);
+// The access check's login prompt opens TfrmAccess through the registry.
+void InstallAppFormHooks();

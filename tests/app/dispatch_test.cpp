@@ -1,0 +1,269 @@
+// Module dispatch: the item table, the order of the checks, the follow-ups.
+
+#include "tests/app/appfixture.h"
+
+#include "app/dispatch.h"
+#include "app/firstshow.h"
+#include "app/forms/registerappforms.h"
+
+#include <iostream>
+
+namespace {
+
+class DispatchTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        start();
+        struct Host : MainWindowHost {
+        } host;
+        RunFirstShow(host);  // the default chart, the supervisor logged in
+        answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalOk; };
+        prompter_.clear();
+        requests_.clear();
+    }
+    void grantOnly(const QString& modules)
+    {
+        exec("update mnpsmain set modules=:m where record=:r", {{"m", modules}, {"r", CurrentUserRecNo}});
+    }
+    struct Host : MainWindowHost {
+        void setReminderTimer(bool On) override { timer << On; }
+        void pressExit() override { ++exits; }
+        void showLastBackup() override { ++backupStatus; }
+        QList<bool> timer;
+        int exits = 0;
+        int backupStatus = 0;
+    } host_;
+};
+
+const QString kRefused = QStringLiteral("You have not been allowed access to this module");
+const QString kNoRE = QStringLiteral("There is no RE type code in the list of general ledger codes");
+const QString kBadGL = QStringLiteral("One or more default GL codes in Change Preferences is not valid");
+
+TEST_F(DispatchTest, EveryItemOpensItsWindowWithItsTagOnlyWhenItsCodeIsGranted)
+{
+    int windowsChecked = 0;
+    for (const MenuItemDef& item : MenuItems()) {
+        const QString opens = QString::fromLatin1(item.opens);
+        if (opens.isEmpty() || item.action == Action::Click) continue;
+        SCOPED_TRACE(item.name);
+        const std::optional<int> tag = item.tag == TagKind::Code    ? std::optional<int>(item.code)
+                                       : item.tag == TagKind::Fixed ? std::optional<int>(item.fixedTag)
+                                                                    : std::nullopt;
+        // Granted: the window, with its Tag, between timer off and on.
+        grantOnly(QStringLiteral("_%1_").arg(item.code));
+        requests_.clear();
+        host_.timer.clear();
+        DispatchMenuItem(item.name, host_);
+        const auto opened = windows();
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.front().formClass, opens);
+        EXPECT_EQ(opened.front().tag, tag);
+        EXPECT_EQ(host_.timer.first(), false);
+        EXPECT_EQ(host_.timer.last(), true);
+        ++windowsChecked;
+
+        // Refused: nothing opens, unless the item has no access check.
+        grantOnly(QStringLiteral("_9999999_"));
+        requests_.clear();
+        prompter_.clear();
+        DispatchMenuItem(item.name, host_);
+        if (item.code == 0) {
+            EXPECT_FALSE(windows().empty());
+        } else {
+            EXPECT_TRUE(windows().empty());
+            EXPECT_EQ(prompter_.messages(), QStringList{kRefused});
+        }
+    }
+    EXPECT_GT(windowsChecked, 150);
+}
+
+TEST_F(DispatchTest, ItemsCarryTheirCodesAndWindows)
+{
+    const struct {
+        const char* name;
+        int code;
+        const char* opens;
+        std::optional<int> tag;
+    } cases[] = {
+        {"mnuBackup", 3000005, "TfrmBackup", 3000005},   {"mnuRestore", 3000010, "TfrmBackup", 3000010},
+        {"mnuGlcode", 2007005, "TfrmMaingl", {}},         {"spdGlcode", 2007005, "TfrmMaingl", {}},
+        {"mnuCwbank", 2003000, "TfrmMaingl", 2003000},    {"mnuArinv", 1000900, "TfrmRctbrow", 1000900},
+        {"spdArinv", 1000900, "TfrmRctbrow", 1000900},    {"mnuCsndlvr", 1002200, "TfrmRctbrow", 1002200},
+        {"mnuCompany", 5000015, "TfrmMaincomp", 5000015}, {"mnuChgdate", 0, "TfrmChgdate", 0},
+        {"mnuAbout", 0, "TfrmAbout", 1},                  {"mnuBfst", 1001960, "TfrmClosegl", 1001960},
+        {"mnuClosegl", 5000050, "TfrmClosegl", {}},       {"mnuPl", 4001020, "TfrmBspl", 4001020},
+        {"mnuLastyr", 0, "TfrmLastyear", {}},             {"spdSo", 1000995, "TfrmSohlp", 1000995},
+        {"mnuCsncsale", 2000200, "TfrmCsn", 2000200},     {"mnuAtrail", 6000015, "TfrmReports", 6000015},
+    };
+    for (const auto& c : cases) {
+        const MenuItemDef* item = FindMenuItem(QString::fromLatin1(c.name));
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->code, c.code) << c.name;
+        EXPECT_EQ(QString::fromLatin1(item->opens), QString::fromLatin1(c.opens)) << c.name;
+        const std::optional<int> tag = item->tag == TagKind::Code    ? std::optional<int>(item->code)
+                                       : item->tag == TagKind::Fixed ? std::optional<int>(item->fixedTag)
+                                                                     : std::nullopt;
+        EXPECT_EQ(tag, c.tag) << c.name;
+    }
+    // Component names are unique.
+    QSet<QString> names;
+    for (const MenuItemDef& item : MenuItems()) {
+        EXPECT_FALSE(names.contains(QString::fromLatin1(item.name))) << item.name;
+        names.insert(QString::fromLatin1(item.name));
+    }
+}
+
+TEST_F(DispatchTest, WithoutAnREAccountTheMessageComesBeforeAnyAccessCheck)
+{
+    exec("update glac set gltype='BS' where gltype='RE'");
+    grantOnly("_9999999_");
+    DispatchMenuItem("mnuArinv", host_);
+    EXPECT_EQ(prompter_.messages(), QStringList{kNoRE});
+    EXPECT_TRUE(windows().empty());
+    EXPECT_TRUE(host_.timer.isEmpty());
+
+    prompter_.clear();
+    DispatchMenuItem("mnuGltran", host_);
+    EXPECT_EQ(prompter_.messages(), QStringList{kNoRE});
+}
+
+TEST_F(DispatchTest, WithABadDefaultAccountTheAccessCheckComesFirstThenTheWarning)
+{
+    exec("update prefer set defsales=999999");
+    grantOnly("_9999999_");
+    DispatchMenuItem("mnuArinv", host_);
+    EXPECT_EQ(prompter_.messages(), QStringList{kRefused});
+
+    prompter_.clear();
+    grantOnly("_1000900_");
+    DispatchMenuItem("mnuArinv", host_);
+    EXPECT_EQ(prompter_.messages(), QStringList{kBadGL});
+    EXPECT_TRUE(windows().empty());
+
+    // The GL transactions need no default accounts.
+    prompter_.clear();
+    grantOnly("_2008005_");
+    DispatchMenuItem("mnuGltran", host_);
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+    ASSERT_EQ(windows().size(), 1u);
+}
+
+TEST_F(DispatchTest, DeliveriesAndUnlistedNamesReachTheDocumentManager)
+{
+    grantOnly("_1002200_1003000_");
+    DispatchMenuItem("spdCsndlv", host_);
+    DispatchDocumentManager("mnuNoSuchItem", host_);
+    const auto opened = windows();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].tag, 1002200);
+    EXPECT_EQ(opened[1].tag, 1003000);
+}
+
+TEST_F(DispatchTest, ResetDataFilesClosesWithoutAQuestionOnlyWhenCompleted)
+{
+    grantOnly("_5000105_");
+    answer_ = [](const ui::WindowRequest&) -> std::optional<int> {
+        Settings[slot::DataChanged] = true;
+        return ui::ModalOk;
+    };
+    DispatchMenuItem("mnuReset", host_);
+    EXPECT_EQ(host_.exits, 1);
+    EXPECT_TRUE(ExitWithoutAsking);
+
+    ExitWithoutAsking = false;
+    answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalCancel; };
+    DispatchMenuItem("mnuReset", host_);
+    EXPECT_EQ(host_.exits, 1);
+    EXPECT_FALSE(ExitWithoutAsking);
+    EXPECT_EQ(host_.backupStatus, 1);
+}
+
+TEST_F(DispatchTest, YearEndRunsTheRebuildOnlyAfterAFinishedClosing)
+{
+    grantOnly("_5000050_");
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass == QLatin1String("TfrmClosegl")) Settings[slot::DialogResult] = 1;
+        return ui::ModalOk;
+    };
+    DispatchMenuItem("mnuClosegl", host_);
+    auto opened = windows();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].formClass, QStringLiteral("TfrmRebuild"));
+    EXPECT_EQ(opened[1].tag, 9999999);
+    EXPECT_EQ(Settings[slot::DialogResult].toInt(), 0);
+    EXPECT_EQ(prompter_.messages().size(), 1);
+    EXPECT_EQ(host_.backupStatus, 1);
+}
+
+TEST_F(DispatchTest, LoginNewUserLogsTheOldUserOutFirstAndAFailureKeepsHim)
+{
+    exec("insert into mnpsmain (name, access, modules) values ('ann', 3, '')");
+    const int oldRecNo = CurrentUserRecNo;
+    loginAs_ = QStringLiteral("ann");
+    EXPECT_TRUE(LoginNewUser(host_));
+    auto rows = svc::select("select action, remarks from userlog order by record desc top 2");
+    rows->last();
+    EXPECT_EQ(rows->fieldByName("action").asString(), QStringLiteral("LOGOUT"));
+    EXPECT_EQ(rows->fieldByName("remarks").asString(), QStringLiteral("s"));
+    rows->first();
+    EXPECT_EQ(rows->fieldByName("action").asString(), QStringLiteral("LOGINNEW"));
+    EXPECT_EQ(rows->fieldByName("remarks").asString(), QStringLiteral("ann"));
+    EXPECT_NE(CurrentUserRecNo, oldRecNo);
+
+    const int annRecNo = CurrentUserRecNo;
+    const int annAccess = CurrentUserAccess;
+    loginOk_ = false;
+    EXPECT_FALSE(LoginNewUser(host_));
+    EXPECT_EQ(CurrentUserRecNo, annRecNo);
+    EXPECT_EQ(CurrentUserAccess, annAccess);
+    EXPECT_FALSE(Settings[slot::DataChanged].toBool());
+}
+
+TEST_F(DispatchTest, AnItemIsEnabledOnlyWhenItsWindowIsBuilt)
+{
+    ui::windowRegistry().clear();
+    RegisterAppForms(ui::windowRegistry());
+    EXPECT_TRUE(MenuItemEnabled(*FindMenuItem("mnuAbout")));
+    EXPECT_TRUE(MenuItemEnabled(*FindMenuItem("mnuExit")));
+    EXPECT_TRUE(MenuItemEnabled(*FindMenuItem("mnuLogin")));
+    EXPECT_FALSE(MenuItemEnabled(*FindMenuItem("mnuArinv")));
+    EXPECT_FALSE(MenuItemEnabled(*FindMenuItem("spdCsndlv")));  // clicks a document manager item
+    ui::windowRegistry().add("TfrmRctbrow", [](const ui::WindowRequest&) { return 1; });
+    EXPECT_TRUE(MenuItemEnabled(*FindMenuItem("spdCsndlv")));
+}
+
+TEST_F(DispatchTest, CodesStillWithoutAWindow)
+{
+    ui::windowRegistry().clear();
+    RegisterAppForms(ui::windowRegistry());
+    const QStringList missing = ItemsWithoutWindow();
+    std::cout << "Module codes still without a window (" << missing.size() << "):\n";
+    for (const QString& line : missing) std::cout << "  " << line.toStdString() << "\n";
+    EXPECT_FALSE(missing.join('\n').contains("TfrmAbout"));
+}
+
+TEST_F(DispatchTest, TheMenusForTheUserFollowTheSettings)
+{
+    struct Host : MainWindowHost {
+        void setItemVisible(const QString& Name, bool Visible) override { shown[Name] = Visible; }
+        QMap<QString, bool> shown;
+    } host;
+    Settings[slot::GstOn] = false;
+    ApplyUserMenus(host);
+    EXPECT_FALSE(host.shown.value("mnuGst", true));
+    EXPECT_FALSE(host.shown.value("mnuDgstvstat", true));
+    EXPECT_FALSE(host.shown.value("mnuChqwriter", true));
+    EXPECT_FALSE(host.shown.value("spdReminders", true));
+    EXPECT_TRUE(host.shown.value("spdQuote"));
+    EXPECT_TRUE(host.shown.value("spdConsignc"));
+
+    Settings[slot::BatchesOn] = false;
+    EXPECT_TRUE(MenuItemVisible(*FindMenuItem("mnuBatch"), false));
+    EXPECT_FALSE(MenuItemVisible(*FindMenuItem("mnuBatch"), true));
+    Settings[slot::NetworkFolder] = true;
+    EXPECT_FALSE(MenuItemVisible(*FindMenuItem("mnuCompany")));
+}
+
+}  // namespace

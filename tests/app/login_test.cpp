@@ -1,0 +1,151 @@
+// The login and module access prompt.
+
+#include "tests/app/appfixture.h"
+
+#include "app/forms/frmaccess.h"
+#include "app/loginrules.h"
+#include "services/passwords.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class LoginTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        start();
+        exec("insert into mnpsmain (name, password, access, override) values ('ann', :p, 3, True)",
+             {{"p", HashUserPassword("Secret")}});
+        exec("insert into mnpsmain (name, password, access, override) values ('bob', :p, 9, False)",
+             {{"p", HashUserPassword("pw")}});
+        AccessLoginMode = true;
+    }
+};
+
+TEST_F(LoginTest, ThreeUnknownNamesEndThePromptWithoutAnyPasswordTried)
+{
+    AccessPrompt p(9999900);
+    p.show();
+    EXPECT_EQ(p.nameExit("zed"), AccessPrompt::Next::NameBox);
+    EXPECT_EQ(p.nameExit("yan"), AccessPrompt::Next::NameBox);
+    EXPECT_EQ(p.nameExit("xu"), AccessPrompt::Next::Close);
+    p.close();
+    EXPECT_FALSE(AccessGranted);
+    EXPECT_EQ(prompter_.messages(), QStringList({"Name is not valid. You have 2 tries left.",
+                                                 "Name is not valid. You have 1 try left.",
+                                                 "Name is not valid. You have 0 tries left."}));
+    EXPECT_EQ(p.passwordTries(), 3);
+}
+
+TEST_F(LoginTest, PasswordsMatchWithBlanksAroundButNotInAnotherCase)
+{
+    AccessPrompt p(9999900);
+    p.show();
+    ASSERT_EQ(p.nameExit("ANN"), AccessPrompt::Next::PasswordBox);  // found without regard to case
+    EXPECT_FALSE(p.ok("ANN"));                                        // no password checked yet
+    EXPECT_EQ(p.passwordExit("secret"), AccessPrompt::Next::PasswordBox);
+    EXPECT_TRUE(p.passwordCleared());
+    EXPECT_EQ(p.passwordTries(), 2);
+    EXPECT_EQ(p.nameTries(), 3);  // a wrong password costs no name try
+    EXPECT_EQ(p.passwordExit("  Secret "), AccessPrompt::Next::OkButton);
+    EXPECT_TRUE(p.okEnabled());
+    EXPECT_TRUE(p.ok("ANN"));
+    EXPECT_TRUE(AccessGranted);
+    EXPECT_EQ(CurrentUserName, QStringLiteral("ANN"));  // as typed
+    EXPECT_EQ(CurrentUserRecNo, scalar("select record from mnpsmain where name='ann'").toInt());
+    EXPECT_EQ(CurrentUserAccess, 3);
+    EXPECT_TRUE(CurrentUserOverride);
+    EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
+}
+
+TEST_F(LoginTest, ThreeWrongPasswordsEndThePrompt)
+{
+    AccessPrompt p(9999900);
+    p.show();
+    p.nameExit("ann");
+    p.passwordExit("a");
+    p.passwordExit("b");
+    EXPECT_EQ(p.passwordExit("c"), AccessPrompt::Next::Close);
+    EXPECT_EQ(prompter_.messages().last(), QStringLiteral("Password is not correct. You have 0 tries left."));
+    EXPECT_FALSE(AccessGranted);
+}
+
+TEST_F(LoginTest, ACancelledOrFailedPromptLeavesTheOverrideFlag)
+{
+    CurrentUserOverride = false;
+    {
+        AccessPrompt p(9999900);
+        p.show();
+        p.nameExit("ann");  // ann may override
+        EXPECT_TRUE(CurrentUserOverride);
+        p.close();  // Cancel
+    }
+    EXPECT_FALSE(CurrentUserOverride);
+    EXPECT_FALSE(AccessGranted);
+}
+
+TEST_F(LoginTest, ALevelAboveTheModulesCostsNoTry)
+{
+    exec("update mnmodcod set modaccess=5 where module='1000900'");
+    AccessLoginMode = false;
+    AccessPrompt p(1000900);
+    p.show();
+    EXPECT_EQ(p.nameExit("bob"), AccessPrompt::Next::NameBox);
+    EXPECT_EQ(prompter_.messages(), QStringList{"Access to this module not allowed"});
+    EXPECT_EQ(p.nameTries(), 3);
+    EXPECT_EQ(p.nameExit("ann"), AccessPrompt::Next::PasswordBox);
+    p.passwordExit("Secret");
+    EXPECT_TRUE(p.ok("ann"));
+    EXPECT_EQ(CurrentUserRecNo, -1);  // a module prompt makes nobody current
+}
+
+TEST_F(LoginTest, TheStatusLine)
+{
+    const struct {
+        int tag;
+        const char* caption;
+        const char* status;
+        int level;
+    } cases[] = {
+        {0, "", "User Login", 9},
+        {9999900, "", "Access Program", 9},
+        {9999900, "Login New User", "Login New User", 9},
+        {1234567, "", "Unknown", 9},
+    };
+    for (const auto& c : cases) {
+        Settings[slot::AccessCaption] = QString::fromLatin1(c.caption);
+        AccessPrompt p(c.tag);
+        p.show();
+        EXPECT_EQ(p.statusText(), QString::fromLatin1(c.status)) << c.tag;
+        EXPECT_EQ(p.moduleLevel(), c.level);
+        EXPECT_FALSE(p.okEnabled());
+        EXPECT_TRUE(p.nameMarked());
+    }
+}
+
+TEST_F(LoginTest, TheWindowLogsInWithKeysAndRefusesOkBeforeThePasswordIsChecked)
+{
+    TfrmAccess form(9999900);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClicks(form.edtName, "ann");
+    QTest::keyClick(form.edtName, Qt::Key_Return);  // Enter moves on, checking the name
+    EXPECT_TRUE(form.edtPassword->isEnabled());
+    form.edtPassword->setFocus();
+    QTest::keyClicks(form.edtPassword, "secret");
+    form.cmdOK->click();  // checked first: wrong, so the prompt stays
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
+    EXPECT_TRUE(form.edtPassword->text().isEmpty());
+    QTest::keyClicks(form.edtPassword, "Secret");
+    form.cmdOK->click();  // the click checks the password first
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(AccessGranted);
+    EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
+}
+
+}  // namespace

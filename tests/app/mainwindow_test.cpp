@@ -1,0 +1,83 @@
+// The main window offscreen: its first show, its items, and a picture of it
+// at 1280 x 800 kept in the build folder for looking at.
+
+#include "tests/app/appfixture.h"
+
+#include "app/dispatch.h"
+#include "app/forms/frmmain.h"
+#include "app/forms/registerappforms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+
+namespace {
+
+class MainWindowTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        shotDir_ = QDir::currentPath();
+        AppFixture::SetUp();
+        RegisterAppForms(ui::windowRegistry());
+        StartupUi ui;
+        ui.createMainWindow = [this] { main_ = new TfrmMain(); };
+        start({}, ui);
+    }
+    void TearDown() override
+    {
+        delete main_;
+        AppFixture::TearDown();
+    }
+    TfrmMain* main_ = nullptr;
+    QString shotDir_;
+};
+
+TEST_F(MainWindowTest, FirstShowRendersAt1280x800)
+{
+    exec("update prefer set coname='Acme Trading Sdn Bhd', lastbackupdate=:d",
+         {{"d", QDateTime(QDate::currentDate().addDays(-1), QTime(9, 5))}});
+    ReportParams[1] = QStringLiteral("Acme Trading Sdn Bhd");
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* desc;
+        int days;
+        bool archived;
+    } rows[] = {{"Renew business licence", 20, false},
+                {"Pay office rent", 3, false},
+                {"Submit SST return", 0, false},
+                {"Collect from Syarikat Maju", -4, false},
+                {"Annual audit", -30, true}};
+    for (const auto& r : rows) {
+        exec("insert into remind (desc, expdate, grace, retain, amt, userrecno, foruserlist) "
+             "values (:d, :x, 5, :a, 1250.50, 1, 'all')",
+             {{"d", QString::fromLatin1(r.desc)}, {"x", today.addDays(r.days)}, {"a", r.archived}});
+    }
+    main_->resize(1280, 800);
+    main_->show();
+    main_->FormShow();
+    QApplication::processEvents();
+
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("VELTA Ledgro+ 2023.1.03 - ACME TRADING SDN BHD"));
+    EXPECT_TRUE(main_->panelText(0).startsWith(QStringLiteral("Current Directory: ")));
+    EXPECT_TRUE(main_->panelText(0).endsWith(QStringLiteral(". User: s")));
+    EXPECT_EQ(main_->staBackup->text(), QStringLiteral("LAST BACKUP DONE: YESTERDAY AT 9:05AM"));
+    EXPECT_EQ(main_->grdGrid->model()->rowCount(), 5);
+    // Functions without their window are offered disabled; the frame's own work.
+    EXPECT_FALSE(main_->action("mnuArinv")->isEnabled());
+    EXPECT_TRUE(main_->action("mnuAbout")->isEnabled());
+    EXPECT_TRUE(main_->action("mnuExit")->isEnabled());
+    EXPECT_FALSE(main_->action("mnuChqwriter")->isVisible());
+
+    const QString file = QDir(shotDir_).filePath(QStringLiteral("mainwindow.png"));
+    ASSERT_TRUE(main_->grab().save(file));
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+
+    // Exit: the question, then the LOGOUT row.
+    prompter_.answer(ui::Button::Yes);
+    EXPECT_TRUE(main_->close());
+    EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(), QStringLiteral("LOGOUT"));
+}
+
+}  // namespace

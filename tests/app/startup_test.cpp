@@ -1,0 +1,116 @@
+// The program's start-up on a company folder.
+
+#include "tests/app/appfixture.h"
+
+#include "core/utils.h"
+#include "services/opentables.h"
+
+#include <QFile>
+
+namespace {
+
+class StartupTest : public AppFixture {
+protected:
+    QString marker() const { return QDir(company_).filePath(QStringLiteral("version.chk")); }
+    QString markerText() const
+    {
+        QString t;
+        LoadLineFile(marker(), t);
+        return t;
+    }
+    StartupUi recording()
+    {
+        StartupUi ui;
+        ui.createMainWindow = [this] { steps_ << QStringLiteral("main window"); };
+        ui.showSplash = [this] { steps_ << QStringLiteral("splash"); };
+        ui.splashStatus = [this](const QString& t) { steps_ << t; };
+        return ui;
+    }
+    QStringList steps_;
+};
+
+TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
+{
+    ASSERT_FALSE(QFile::exists(marker()));
+    StartupResult r = start({}, recording());
+    EXPECT_EQ(r.storedVersion, QStringLiteral("AlwaysCheck"));
+    EXPECT_TRUE(r.setUpRan);
+    EXPECT_TRUE(r.openResult);
+    EXPECT_FALSE(r.terminate);
+    EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+    // Every table opens, with the default rows written once.
+    EXPECT_TRUE(OpenTables(QStringLiteral("all"), true, false));
+    OpenTables(QStringLiteral("all"), false, false);
+    EXPECT_EQ(scalar("select count(*) from prefer").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from mnpsmain").toInt(), 1);
+    EXPECT_GT(scalar("select count(*) from mnmodcod").toInt(), 100);  // merged from the program folder
+
+    EXPECT_EQ(ProgramVersion, QStringLiteral("2023.1.03"));
+    EXPECT_EQ(DataDir, QDir::currentPath());
+    EXPECT_EQ(Settings[slot::CompanyFolder].toString(), DataDir);
+    EXPECT_TRUE(AccessGranted);
+    EXPECT_TRUE(StartupDone);
+    for (int s = ScratchNameFirstSlot; s < ScratchNameFirstSlot + ScratchNameCount; ++s) {
+        EXPECT_TRUE(Settings[s].toString().startsWith(QLatin1String("nc"))) << s;
+    }
+    EXPECT_EQ(db::Session::tablePassword(), TablePassword);
+    EXPECT_TRUE(QFileInfo(r.privateDir).isDir());
+
+    const QStringList expected = {QStringLiteral("main window"),         QStringLiteral("splash"),
+                                  QStringLiteral("Creating Queries ..."), QStringLiteral("Creating Temporary Files ..."),
+                                  QStringLiteral("Creating Common Data Module ..."),
+                                  QStringLiteral("Opening Data Files ..."), QStringLiteral("Opening Report Files ..."),
+                                  QStringLiteral("Initialising Data Files...")};
+    QStringList seen;
+    for (const QString& s : steps_) {
+        if (expected.contains(s)) seen << s;
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
+
+    restart();
+    steps_.clear();
+    r = start({}, recording());
+    EXPECT_EQ(r.storedVersion, QStringLiteral("2023.1.03"));
+    EXPECT_FALSE(r.setUpRan);
+    EXPECT_FALSE(steps_.contains(QStringLiteral("Opening Data Files ...")));
+    EXPECT_TRUE(AccessGranted);
+}
+
+TEST_F(StartupTest, FrInAnyCaseForcesTheSetUpAndWritesTheMarkerAgain)
+{
+    start();
+    restart();
+    SaveLineFile(marker(), QStringLiteral("2023.1.03"));
+    const StartupResult r = start({QStringLiteral("/FR")});
+    EXPECT_TRUE(r.fullSetup);
+    EXPECT_TRUE(r.setUpRan);
+    EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+
+    restart();
+    const StartupResult other = start({QStringLiteral("/fx"), QStringLiteral("fr")});
+    EXPECT_FALSE(other.fullSetup);
+    EXPECT_FALSE(other.setUpRan);
+}
+
+TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
+{
+    start();
+    restart();
+    SaveLineFile(marker(), QStringLiteral("2022.1.01"));
+    const StartupResult r = start();
+    EXPECT_TRUE(r.setUpRan);
+    EXPECT_FALSE(r.fullSetup);
+    EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+}
+
+TEST_F(StartupTest, TheCompanyNameComesFromThePreferences)
+{
+    start();
+    exec("update prefer set coname=:c", {{"c", "Acme && Sons Sdn Bhd"}});
+    restart();
+    start();
+    EXPECT_EQ(ReportParams[1].toString(), QStringLiteral("Acme && Sons Sdn Bhd"));
+}
+
+}  // namespace
