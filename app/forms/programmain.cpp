@@ -15,7 +15,7 @@
 
 StartupResult StartProgramWindows(const QStringList& Arguments, const QString& ProgramFolder, TfrmMain*& Main)
 {
-    RegisterAppForms(ui::windowRegistry());
+    RegisterProgramForms(ui::windowRegistry());
     InstallAppFormHooks();
 
     StartupUi startupUi;

@@ -2,6 +2,7 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "masters/forms/registermasterforms.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 
@@ -19,6 +20,12 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         TfrmAccess form(r.tag.value_or(0));
         return form.exec();
     });
+}
+
+void RegisterProgramForms(ui::WindowRegistry& Registry)
+{
+    RegisterAppForms(Registry);
+    RegisterMasterForms(Registry);
 }
 
 void InstallAppFormHooks()

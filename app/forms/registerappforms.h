@@ -8,5 +8,7 @@ class WindowRegistry;
 
 // Registers the frame's windows: TfrmAbout and TfrmAccess.
 void RegisterAppForms(ui::WindowRegistry& Registry);
+// Every window of the program: the frame's and each subsystem's.
+void RegisterProgramForms(ui::WindowRegistry& Registry);
 // The access check's login prompt opens TfrmAccess through the registry.
 void InstallAppFormHooks();

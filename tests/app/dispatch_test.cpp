@@ -237,7 +237,7 @@ TEST_F(DispatchTest, AnItemIsEnabledOnlyWhenItsWindowIsBuilt)
 TEST_F(DispatchTest, CodesStillWithoutAWindow)
 {
     ui::windowRegistry().clear();
-    RegisterAppForms(ui::windowRegistry());
+    RegisterProgramForms(ui::windowRegistry());
     const QStringList missing = ItemsWithoutWindow();
     std::cout << "Module codes still without a window (" << missing.size() << "):\n";
     for (const QString& line : missing) std::cout << "  " << line.toStdString() << "\n";
