@@ -418,7 +418,10 @@ QVector<UpgradeGroup> buildGroups()
                       {"add avgunitcost decimal(12,4) default 0.0000", "add sellprice decimal(12,2) default 0.00",
                        "add batchrecno integer default 0", "redefine avgunitcost decimal(12,4) default 0.0000",
                        "redefine unitamt decimal(12,4) default 0.0000",
-                       "redefine qty decimal(12,4) default 0.0000"})});
+                       "redefine qty decimal(12,4) default 0.0000",
+                       // The longest code posted, "STADJINCQTY", must be kept
+                       // whole or its movements are never found to reverse.
+                       "redefine trantype varchar(12)"})});
     g << group("Checking field structures for STOKRCT2.DAT...",
                {alter("stokrct2", {"redefine unitamt decimal(12,4) default 0.0000",
                                    "redefine qty decimal(12,4) default 0.0000"})});
@@ -534,6 +537,8 @@ QVector<UpgradeGroup> buildGroups()
         g << group(QStringLiteral("Checking Table Structure for ") + name.toUpper() + QStringLiteral(".DAT..."),
                    {alter(name, c)});
     }
+    // Action words such as "CHANGEPRICE" and "CLEAR CLAIMS" are logged whole.
+    g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine action varchar(20)"})});
     return g;
 }
 

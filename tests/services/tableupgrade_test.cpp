@@ -218,6 +218,24 @@ TEST_F(UpgradeTest, AColumnIsNeverNarrowed)
     EXPECT_EQ(db::runSql(*prg, QStringLiteral("select coname from conames")).rows.first().value(0).toString(), name);
 }
 
+// Fields an older folder holds narrower than the program writes are widened,
+// the rows kept.
+TEST_F(UpgradeTest, NarrowerFieldsOfAnOlderFolderAreWidened)
+{
+    sql("alter table userlog redefine action varchar(10)");
+    sql("alter table stokmove redefine trantype varchar(10)");
+    sql("insert into userlog (action) values ('LOGIN')");
+    sql("insert into stokmove (trantype) values ('STADJ')");
+    ASSERT_EQ(db::readTableDef(conn(), QStringLiteral("userlog")).findField(QStringLiteral("action"))->size, 10);
+    runUpgrade();
+    EXPECT_EQ(db::readTableDef(conn(), QStringLiteral("userlog")).findField(QStringLiteral("action"))->size, 20);
+    EXPECT_EQ(db::readTableDef(conn(), QStringLiteral("stokmove")).findField(QStringLiteral("trantype"))->size, 12);
+    EXPECT_EQ(scalar("select action from userlog").toString(), QStringLiteral("LOGIN"));
+    EXPECT_EQ(scalar("select trantype from stokmove").toString(), QStringLiteral("STADJ"));
+    sql("insert into userlog (action) values ('CLEAR CLAIMS')");
+    EXPECT_EQ(scalar("select count(*) from userlog where action='CLEAR CLAIMS'").toInt(), 1);
+}
+
 // A program folder of an older version gets its company list's columns, so
 // that the company list opens.
 TEST_F(UpgradeTest, TheProgramFolderIsUpgradedToo)
