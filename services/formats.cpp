@@ -28,9 +28,11 @@ void setPanel(int panel, const QString& text, qint64 color = -1)
     if (SetStatusPanelHook) SetStatusPanelHook(panel, text, color);
 }
 
+// The folder is shown as it is spelt: on this system /data/acme and
+// /DATA/ACME are two folders, so a path in capitals would name the wrong one.
 QString folderAndUser(const QString& folder, const QString& user)
 {
-    return QStringLiteral("Current Directory: ") + AsciiUpper(folder) + QStringLiteral(". User: ") + user;
+    return QStringLiteral("Current Directory: ") + folder + QStringLiteral(". User: ") + user;
 }
 
 // The data-module fields a format goes to: datasets with their field names.

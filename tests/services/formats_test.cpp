@@ -37,12 +37,12 @@ TEST_F(FormatsTest, CaptionAndStatusBar)
     UpdateMainCaption(QStringLiteral("Ali & Sons"));
     EXPECT_EQ(title, QStringLiteral("VELTA Ledgro+"));
     EXPECT_EQ(caption, QStringLiteral("VELTA Ledgro+ 2023.1.03 - ALI & SONS"));
-    EXPECT_EQ(panels[0], "Current Directory: " + DataDir.toUpper() + ". User: jo");
+    EXPECT_EQ(panels[0], "Current Directory: " + DataDir + ". User: jo");
 
     panels.clear();
     colors.clear();
     UpdateStatusBar();
-    EXPECT_EQ(panels[0], "Current Directory: " + DataDir.toUpper() + ". User: jo");
+    EXPECT_EQ(panels[0], "Current Directory: " + DataDir + ". User: jo");
     EXPECT_EQ(colors[0], 0xA6CAF0);  // red 166, green 202, blue 240
     EXPECT_EQ(panels[1], QStringLiteral("05/03/2024"));
 
