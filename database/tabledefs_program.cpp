@@ -106,7 +106,8 @@ QVector<db::TableDef> ProgramTableDefs()
                   field("computername", "String(50)"),
                   field("userrecno", "Integer"),
                   field("datetime", "DateTime"),
-                  field("module", "String(50)"),
+                  // Wide enough for the longest window caption logged as a module.
+                  field("module", "String(80)"),
                   // Wide enough for the longest action word logged ("CLEAR CLAIMS").
                   field("action", "String(20)"),
                   field("remarks", "String(100)"),

@@ -1,0 +1,52 @@
+#pragma once
+// TfrmGlob: the general-ledger opening balances with, behind DLOB and CLOB,
+// the debtors' and creditors' opening invoices. The three lists are edited
+// in memory and written by one Save.
+
+#include "masters/glopening.h"
+#include "platform/ui/widgets/browseform.h"
+
+class QProgressBar;
+class QPushButton;
+
+namespace ui {
+class DateEdit;
+class StatusBar;
+}  // namespace ui
+
+class TfrmGlob : public ui::BrowseForm {
+    Q_OBJECT
+public:
+    explicit TfrmGlob(QWidget* parent = nullptr);
+    ~TfrmGlob() override;
+
+    ui::DateEdit* datObdate;
+    QPushButton *cmdDlob, *cmdClob, *cmdSave;
+    ui::StatusBar* StatusBar1;
+    QProgressBar* ProgressBar1;
+    int staGl = 1, staDr = 2, staCr = 3;
+
+    // The checks the window runs after every change of a list.
+    void balanceCheck();
+    void controlCheck(const QString& Which);  // "all", "dr" or "cr"
+    void updateButtons();
+    bool obDateValid() const { return obDateError_.isEmpty(); }
+    QString panelText(int Panel) const;
+    PanelColour panelColour(int Panel) const { return colours_.value(Panel); }
+
+    // Save (the Save button).
+    void saveClick();
+
+    void reject() override;
+
+private:
+    void detail(int Code);
+    void deleteRow();
+    void partyList(int Code);
+    void checkObDate();
+    void setPanel(int Panel, const PanelStatus& Status);
+
+    QDate fiscalStart_;
+    QString obDateError_;
+    QHash<int, PanelColour> colours_;
+};

@@ -1,0 +1,213 @@
+#include "masters/glopening.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "masters/masterdata.h"
+#include "masters/openinglists.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "services/arap_posting.h"
+#include "services/gl_posting.h"
+#include "services/moduleaccess.h"
+
+#include <exception>
+
+namespace {
+
+QString thousands(double Value) { return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), Value); }
+
+void say(const OpeningProgress& Progress, const QString& Text)
+{
+    if (Progress.status) Progress.status(Text);
+}
+
+void gauge(const OpeningProgress& Progress, int Position, int Maximum)
+{
+    if (Progress.gauge) Progress.gauge(Position, Maximum);
+}
+
+}  // namespace
+
+double GLListDifference(db::DataSet& GlList)
+{
+    double debit = 0.0, credit = 0.0;
+    openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
+        debit += Value(QStringLiteral("debit")).toDouble();
+        credit += Value(QStringLiteral("credit")).toDouble();
+    });
+    return RoundDecimals(2, RoundDecimals(2, debit) - RoundDecimals(2, credit));
+}
+
+PanelStatus GLBalanceStatus(double D)
+{
+    if (RoundDecimals(2, D) == 0.0) return {QStringLiteral("GL DR=GL CR"), PanelColour::Lime};
+    return {QStringLiteral("GL ") + (D > 0 ? QStringLiteral("DR>") : QStringLiteral("CR>")) + QStringLiteral(": ") +
+                thousands(D),
+            PanelColour::Yellow};
+}
+
+double ControlAccountAmount(db::DataSet& GlList, const QString& GLType)
+{
+    double amount = 0.0;
+    bool found = false;
+    openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
+        if (found || Value(QStringLiteral("gltype")).toString().trimmed() != GLType) return;
+        found = true;
+        amount = Value(QStringLiteral("debit")).toDouble() - Value(QStringLiteral("credit")).toDouble();
+    });
+    return amount;
+}
+
+bool HasControlAccount(db::DataSet& GlList, const QString& GLType)
+{
+    bool found = false;
+    openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
+        if (Value(QStringLiteral("gltype")).toString().trimmed() == GLType) found = true;
+    });
+    return found;
+}
+
+PanelStatus LedgerControlStatus(const QString& Prefix, double ControlAmount, double InvoiceTotal, bool HasInvoices)
+{
+    if (ControlAmount == 0.0 && !HasInvoices) return {QStringLiteral("No ") + Prefix + QStringLiteral(" OB"), PanelColour::Silver};
+    if (RoundDecimals(2, ControlAmount) == RoundDecimals(2, InvoiceTotal))
+        return {Prefix + QStringLiteral(" OB=GL Ctrl"), PanelColour::Lime};
+    return {Prefix + QStringLiteral(" Diff: ") + thousands(ControlAmount - InvoiceTotal), PanelColour::Yellow};
+}
+
+double ProposedOpeningAmount(double D) { return RoundDecimals(2, D) == 0.0 ? 1.0 : -D; }
+
+QDate FirstFiscalDate(int FiscalMonth1, int CurrentYear)
+{
+    return QDate::fromString(QStringLiteral("01/") + PadZeros(FiscalMonth1, 2) + QStringLiteral("/") +
+                                 QString::number(CurrentYear),
+                             QStringLiteral("dd/MM/yyyy"));
+}
+
+QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart)
+{
+    if (!ObDate.isValid()) return QStringLiteral("Date cannot be blank");
+    if (FiscalStart.isValid() && ObDate > FiscalStart) return QStringLiteral("Date cannot be later than the first fiscal date");
+    return QString();
+}
+
+namespace {
+
+void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const OpeningProgress& Progress)
+{
+    // The previous rows are walked for the gauge only; nothing is written.
+    say(Progress, QStringLiteral("Updating previous GL opening balances..."));
+    const int previous = masterdata::scalar(QStringLiteral("select count(*) from gledger where ob ")).toInt();
+    gauge(Progress, previous, previous);
+
+    say(Progress, QStringLiteral("Removing previous GL opening balances..."));
+    masterdata::exec(QStringLiteral("delete from gledger where ob "));
+
+    say(Progress, QStringLiteral("Saving GL opening balance changes..."));
+    const int total = GlList.recordCount();
+    int done = 0;
+    openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
+        PostGLEntry({Value(QStringLiteral("glrecno")), ObDate, Value(QStringLiteral("tranno")),
+                     Value(QStringLiteral("addref")), Value(QStringLiteral("sdesc")), Value(QStringLiteral("desc")),
+                     Value(QStringLiteral("debit")).toDouble(), Value(QStringLiteral("credit")).toDouble(), 0.0, 0.0, 0,
+                     QStringLiteral("GLOB"), -1, -1, true, 0, CurrentUserRecNo});
+        gauge(Progress, ++done, total);
+    });
+}
+
+void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgress& Progress)
+{
+    const bool ar = Ledger == QLatin1String("ar");
+    const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
+    say(Progress, QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
+    masterdata::exec(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                     QStringLiteral(" where ob "));
+    say(Progress, QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
+    const int total = List.active() ? List.recordCount() : 0;
+    if (total == 0) return;
+    int done = 0;
+    openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
+        PostArApLedgerEntry({Value(QStringLiteral("arprecno")), Value(QStringLiteral("trandate")),
+                             Value(QStringLiteral("invref")), Value(QStringLiteral("ref")),
+                             Value(QStringLiteral("ckoref")), 0.0, Value(QStringLiteral("debit")).toDouble(),
+                             Value(QStringLiteral("taxdebit")).toDouble(), QStringLiteral("OB"), -1, -1, true, -1,
+                             Ledger});
+        gauge(Progress, ++done, total);
+    });
+    WriteUserLog(ar ? QStringLiteral("Manage Debtors' Opening Balances") : QStringLiteral("Manage Creditors' Opening Balances"),
+                 QStringLiteral("OPENBAL"), QString());
+}
+
+// Every invoice whose open amount differs from the sum of its rows gets it
+// recomputed: removing the old opening rows may have left other rows of the
+// same invoice (payments against it) with a stale open amount.
+void recalcOpenAmounts(const QString& Ledger)
+{
+    const bool ar = Ledger == QLatin1String("ar");
+    const db::Result groups = masterdata::select(
+        QStringLiteral("select arprecno, invref, sum(debit) as nDebit, sum(\"left\") as nLeft from ") +
+        (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+        QStringLiteral(" group by arprecno, invref order by arprecno, invref"));
+    for (const db::Row& row : groups.rows) {
+        if (RoundDecimals(2, row.value(2).toDouble()) != RoundDecimals(2, row.value(3).toDouble()))
+            RecalcInvoiceBalance(row.value(0).toInt(), row.value(1).toString(), Ledger);
+    }
+}
+
+}  // namespace
+
+bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
+                         const QString& Module, const OpeningProgress& Progress, QString* Error)
+{
+    try {
+        db::Transaction tr(masterdata::company());
+        saveGLRows(GlList, ObDate, Progress);
+        WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
+        savePartyRows(ArList, QStringLiteral("ar"), Progress);
+        savePartyRows(ApList, QStringLiteral("ap"), Progress);
+        say(Progress, QStringLiteral("Performing balance updates for debtors'..."));
+        recalcOpenAmounts(QStringLiteral("ar"));
+        say(Progress, QStringLiteral("Performing balance updates for creditors'..."));
+        recalcOpenAmounts(QStringLiteral("ap"));
+        tr.commit();
+        say(Progress, QStringLiteral("Completed"));
+        return true;
+    } catch (const db::Error& e) {
+        if (Error) *Error = e.message();
+    } catch (const std::exception& e) {
+        if (Error) *Error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+PanelStatus PartyControlStatus(double ControlAmount, double ListTotal)
+{
+    const double diff = ControlAmount - ListTotal;
+    if (RoundDecimals(2, diff) == 0.0) return {QStringLiteral("Control=Total"), PanelColour::Lime};
+    return {thousands(diff), PanelColour::Yellow};
+}
+
+namespace {
+
+PartyRef partyFrom(const db::Result& r)
+{
+    if (r.rows.isEmpty()) return {};
+    return {r.rows.first().value(0).toInt(), r.rows.first().value(1).toString(), r.rows.first().value(2).toString()};
+}
+
+QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar") ? QStringLiteral("ardata") : QStringLiteral("apdata"); }
+
+}  // namespace
+
+PartyRef FirstParty(const QString& Ledger)
+{
+    return partyFrom(masterdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+                                        QStringLiteral(" order by arpcode top 1")));
+}
+
+PartyRef FindParty(const QString& Ledger, const QString& Code)
+{
+    return partyFrom(masterdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+                                            QStringLiteral(" where arpcode=:cArpcode"),
+                                        {{QStringLiteral("cArpcode"), Code}}));
+}

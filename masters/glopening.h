@@ -1,0 +1,80 @@
+#pragma once
+// The general-ledger opening balances and, saved with them, the debtors' and
+// creditors' opening invoices. The three working lists (qryGlob, qryArob,
+// qryApob) are edited in memory; one save replaces every opening row of
+// `gledger`, `arledger` and `apledger` in one transaction.
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+// How a status panel is painted.
+enum class PanelColour { Lime, Yellow, Silver };
+
+struct PanelStatus {
+    QString text;
+    PanelColour colour = PanelColour::Lime;
+};
+
+// The rounded total of debits minus the rounded total of credits of the GL
+// list.
+double GLListDifference(db::DataSet& GlList);
+// "GL DR=GL CR" (lime) when D is 0, else "GL DR>: " or "GL CR>: " and D with
+// thousands separators (yellow).
+PanelStatus GLBalanceStatus(double D);
+
+// The opening amount (`amt`) of the first GL row of the account type ("DL",
+// "CL"); 0 when there is none.
+double ControlAccountAmount(db::DataSet& GlList, const QString& GLType);
+// Whether the GL list holds a row of the account type.
+bool HasControlAccount(db::DataSet& GlList, const QString& GLType);
+// The control panel of the debtors ("DL") or creditors ("CL"): with a
+// control amount or invoices, "DL OB=GL Ctrl" (lime) when both agree to the
+// cent, else "DL Diff: " + the difference (yellow); otherwise "No DL OB"
+// (silver).
+PanelStatus LedgerControlStatus(const QString& Prefix, double ControlAmount, double InvoiceTotal, bool HasInvoices);
+
+// The amount a new GL row proposes: what balances the list again, 1.00 when
+// it balances already.
+double ProposedOpeningAmount(double D);
+
+// The first day of the current fiscal year: 01/month/year.
+QDate FirstFiscalDate(int FiscalMonth1, int CurrentYear);
+// The OB date's check: "" when it passes.
+QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart);
+
+// What the save reports as it goes (either may be unset).
+struct OpeningProgress {
+    std::function<void(const QString& Text)> status;
+    std::function<void(int Position, int Maximum)> gauge;
+};
+
+// Writes the three lists in one transaction on "MyData": the GL opening rows
+// go in again with ObDate and type "GLOB", the party rows with their own
+// dates and type "OB", the user log records it (Module, "UPDATE"; the party
+// modules with "OPENBAL" when they have rows), and every invoice whose open
+// amount no longer matches its rows is recomputed. False, with nothing
+// written and the engine's message in Error, when any step fails.
+bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
+                         const QString& Module, const OpeningProgress& Progress = {}, QString* Error = nullptr);
+
+// The debtors' and creditors' opening invoices.
+
+// "Control=Total" (lime) when the control amount and the list total agree
+// to the cent, else the difference with thousands separators (yellow).
+PanelStatus PartyControlStatus(double ControlAmount, double ListTotal);
+
+// The first debtor (Ledger "ar") or creditor: record, code and name; record
+// 0 when there is none.
+struct PartyRef {
+    int record = 0;
+    QString code, name;
+};
+PartyRef FirstParty(const QString& Ledger);
+// The party with that code, or record 0.
+PartyRef FindParty(const QString& Ledger, const QString& Code);

@@ -1,0 +1,25 @@
+#include "masters/openinglists.h"
+
+namespace openinglist {
+
+void forEachRow(db::DataSet& List, const std::function<void(const FieldReader& Value)>& Each)
+{
+    if (!List.active()) return;
+    const int n = List.recordCount();
+    for (int i = 0; i < n; ++i) {
+        const db::Row row = List.recordAt(i);
+        Each([&](const QString& Field) -> QVariant {
+            const db::Field* f = List.findField(Field);
+            return f && f->index() < row.size() ? row.at(f->index()) : QVariant();
+        });
+    }
+}
+
+double sum(db::DataSet& List, const QString& Field)
+{
+    double total = 0.0;
+    forEachRow(List, [&](const FieldReader& Value) { total += Value(Field).toDouble(); });
+    return total;
+}
+
+}  // namespace openinglist
