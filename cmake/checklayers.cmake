@@ -2,7 +2,8 @@
 # layering platform <- database <- core <- services <- subsystems <- app, or
 # when a platform library includes a platform library it may not use: sys is
 # the lowest, crash and db stand on it, report and ui (the widget kit)
-# stand on db, mail (the SMTP client) stands alone. Each library links
+# stand on db (the report windows also on the kit's prompter), mail (the
+# SMTP client) stands alone. Each library links
 # exactly the libraries it may use, so an include these rules refuse would
 # also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
@@ -37,7 +38,7 @@ set(PLATFORM_USES_crash "sys")
 set(PLATFORM_USES_db "sys")
 set(PLATFORM_USES_ui "db")
 set(PLATFORM_USES_mail "")
-set(PLATFORM_USES_report "sys;db")
+set(PLATFORM_USES_report "sys;db;ui")
 foreach(P sys crash db ui mail report)
   file(GLOB_RECURSE FILES "${SOURCE_DIR}/platform/${P}/*.cpp" "${SOURCE_DIR}/platform/${P}/*.h")
   foreach(FILE ${FILES})

@@ -2,6 +2,8 @@
 
 #include "app/forms/dialogprompter.h"
 #include "app/forms/frmabout.h"
+#include "app/forms/frmformat.h"
+#include "app/forms/frmmyprevue.h"
 #include "app/forms/frmmain.h"
 #include "app/forms/registerappforms.h"
 #include "app/startup.h"
@@ -55,6 +57,7 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     ui::PrompterScope prompterScope(&prompter);
     ui::QtWindowKit kit;
     ui::WindowKitScope kitScope(&kit);
+    RegisterFormatAccessForm(kit);
 
     TfrmMain* main = nullptr;
     const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);
@@ -70,5 +73,6 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     delete main;
     delete frmAbout;
     ProgramShutdown();
+    UnregisterPreviewer();
     return code;
 }

@@ -2,7 +2,9 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmmyprevue.h"
 #include "masters/forms/registermasterforms.h"
+#include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 
@@ -31,4 +33,6 @@ void RegisterProgramForms(ui::WindowRegistry& Registry)
 void InstallAppFormHooks()
 {
     AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
+    RegisterPreviewer();
+    report::installDesignerWindow();
 }

@@ -10,5 +10,6 @@ class WindowRegistry;
 void RegisterAppForms(ui::WindowRegistry& Registry);
 // Every window of the program: the frame's and each subsystem's.
 void RegisterProgramForms(ui::WindowRegistry& Registry);
-// The access check's login prompt opens TfrmAccess through the registry.
+// The access check's login prompt opens TfrmAccess through the registry;
+// reports sent to the screen open TfrmMyprevue.
 void InstallAppFormHooks();

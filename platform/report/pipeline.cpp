@@ -1,34 +1,46 @@
 #include "platform/report/pipeline.h"
 
+#include "platform/db/cursor.h"
 #include "platform/db/query.h"
 
 namespace report {
 
 QueryPipeline::QueryPipeline(const QString& name, db::Query& query) : Pipeline(name), query_(query) {}
 
+QueryPipeline::~QueryPipeline() = default;
+
 void QueryPipeline::open(const QVariantMap& params)
 {
-    // A detail pipeline runs its statement again for every master row; a
-    // pipeline without parameters reads the result the caller opened, or
-    // opens it.
+    close();
+    // A detail pipeline runs its statement again for every master row, with
+    // the master's values; the query keeps them as its parameters.
     if (!params.isEmpty()) {
-        query_.close();
         for (auto it = params.begin(); it != params.end(); ++it) {
             query_.paramByName(it.key()).setValue(it.value());
         }
     }
-    fields_.clear();
-    if (!query_.active()) query_.open();
-    query_.first();
+    if (query_.active() && params.isEmpty()) {
+        query_.first();
+        return;
+    }
+    QVariantMap values;
+    for (int i = 0; i < query_.paramCount(); ++i) values.insert(query_.param(i).name(), query_.param(i).value());
+    cursor_ = std::make_unique<db::Cursor>(query_.connection(), query_.sqlText(), values);
+    cursorOnRow_ = cursor_->next();
 }
 
 bool QueryPipeline::eof() const
 {
+    if (cursor_) return !cursorOnRow_;
     return !query_.active() || query_.eof();
 }
 
 void QueryPipeline::next()
 {
+    if (cursor_) {
+        if (cursorOnRow_) cursorOnRow_ = cursor_->next();
+        return;
+    }
     query_.next();
 }
 
@@ -41,16 +53,33 @@ db::Field* QueryPipeline::fieldFor(const QString& name) const
     return f;
 }
 
+int QueryPipeline::columnFor(const QString& name) const
+{
+    auto it = columns_.constFind(name);
+    if (it != columns_.constEnd()) return it.value();
+    const int c = cursor_->columnIndex(name);
+    columns_.insert(name, c);
+    return c;
+}
+
 QVariant QueryPipeline::value(const QString& field) const
 {
     if (eof()) return QVariant();
+    if (cursor_) {
+        const int c = columnFor(field);
+        return c < 0 ? QVariant() : cursor_->value(c);
+    }
     db::Field* f = fieldFor(field);
     return f ? f->value() : QVariant();
 }
 
 void QueryPipeline::close()
 {
+    // Ending the cursor releases the read lock it holds on the folder.
+    cursor_.reset();
+    cursorOnRow_ = false;
     fields_.clear();
+    columns_.clear();
 }
 
 CurrentRowPipeline::CurrentRowPipeline(const QString& name, db::DataSet& dataSet) : Pipeline(name), ds_(dataSet) {}

@@ -5,7 +5,11 @@
 // its rows.
 //
 // QueryPipeline walks one of the program's queries; it is the only place
-// that knows how rows are read from the database layer. CurrentRowPipeline
+// that knows how rows are read from the database layer. A query the caller
+// has not opened is read through a forward cursor over its statement and
+// parameters, so the rows stream from the database one at a time; a query
+// the caller opened (and may have filtered or edited) is walked as it
+// stands. CurrentRowPipeline
 // shows the current row of a dataset without moving it: the report-control
 // row (`repctrl`) the templates read their headings from.
 
@@ -14,9 +18,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 namespace db {
+class Cursor;
 class DataSet;
 class Field;
 class Query;
@@ -51,6 +57,7 @@ private:
 class QueryPipeline : public Pipeline {
 public:
     QueryPipeline(const QString& name, db::Query& query);
+    ~QueryPipeline() override;
     void open(const QVariantMap& params = {}) override;
     bool eof() const override;
     void next() override;
@@ -58,12 +65,18 @@ public:
     void close() override;
 
     db::Query& query() const { return query_; }
+    // True while the rows come from a cursor rather than the open query.
+    bool streaming() const { return cursor_ != nullptr; }
 
 private:
     db::Field* fieldFor(const QString& name) const;
+    int columnFor(const QString& name) const;
 
     db::Query& query_;
+    std::unique_ptr<db::Cursor> cursor_;
+    bool cursorOnRow_ = false;
     mutable QHash<QString, db::Field*> fields_;
+    mutable QHash<QString, int> columns_;
 };
 
 // The current row of a dataset, as one row; the dataset is not moved.

@@ -69,7 +69,18 @@ public:
     void setShowCancelDialog(bool show) { showCancelDialog_ = show; }
     // The printer of "Printer" (the system's default printer when none).
     void setPrinter(QPrinter* printer) { printer_ = printer; }
+    QPrinter* printer() const { return printer_; }
     void setPrinterHooks(PrinterHooks hooks) { hooks_ = std::move(hooks); }
+    // The hooks set, else the real dialogs.
+    PrinterHooks printerHooks() const { return hooks_ ? *hooks_ : standardPrinterHooks(); }
+
+    // ---- search
+    // The dialog that asks the report's search criteria before a preview
+    // lays the pages out again (true: the criteria changed). A report
+    // without one shows no Search Data button.
+    void setAutoSearchDialog(std::function<bool(Report&)> dialog) { autoSearch_ = std::move(dialog); }
+    bool showAutoSearchDialog() const { return static_cast<bool>(autoSearch_); }
+    bool runAutoSearchDialog() { return autoSearch_ && autoSearch_(*this); }
 
     // Runs the report to its device type. Throws TemplateError, OutputError
     // and the database's errors; an unknown device type is an OutputError.
@@ -97,6 +108,7 @@ private:
     bool showCancelDialog_ = true;
     QPrinter* printer_ = nullptr;
     std::optional<PrinterHooks> hooks_;
+    std::function<bool(Report&)> autoSearch_;
     RunResult result_;
 };
 

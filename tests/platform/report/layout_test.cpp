@@ -110,10 +110,11 @@ TEST_F(Layout, TwoPassesOnlyWhereThePageCountIsShown)
     int opens = 0;
     auto countOpens = [&](db::DataSet&) { ++opens; };
     salesQuery->AfterOpen = countOpens;
-    // The engine reads the query forward from its first row each pass; the
-    // statement runs once.
+    // Each pass streams the statement through a cursor; the query itself is
+    // never opened, so it never holds the rows.
     textOf(r);
-    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(opens, 0);
+    EXPECT_FALSE(salesQuery->active());
     EXPECT_TRUE(r.templ().usesPageCount());
 
     report::Template t = r.templ();

@@ -1,0 +1,405 @@
+#include "platform/report/widgets/designerwindow.h"
+
+#include "platform/report/designer.h"
+#include "platform/report/report.h"
+#include "platform/report/widgets/viewer.h"
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+// Keeps the first page and stops the run there.
+class FirstPageDevice : public Device {
+public:
+    explicit FirstPageDevice(PageList& list) : list_(list) {}
+    void begin(const Template& t, int) override { list_.setPageSetup(t.page); }
+    void addPage(const Page& page) override { list_.append(page); }
+    bool cancelled() const override { return list_.pageCount() > 0; }
+
+private:
+    PageList& list_;
+};
+
+QString bandLabel(const Band& b)
+{
+    return b.group.isEmpty() ? bandTypeName(b.type) : bandTypeName(b.type) + QStringLiteral(": ") + b.group;
+}
+
+QDoubleSpinBox* mmBox(QWidget* parent, const QString& name)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setObjectName(name);
+    s->setDecimals(1);
+    s->setRange(0, 1000);
+    s->setSingleStep(0.5);
+    s->setSuffix(QStringLiteral(" mm"));
+    return s;
+}
+
+const ElementType kAddable[] = {ElementType::Text, ElementType::Field, ElementType::Calc, ElementType::System,
+                                ElementType::Line, ElementType::Box, ElementType::Image};
+
+}  // namespace
+
+DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
+    : QDialog(parent), designer_(designer), report_(*designer.report()), t_(designer.report()->templ())
+{
+    setObjectName(QStringLiteral("ppDesigner"));
+    setWindowTitle(designer.caption().isEmpty() ? QStringLiteral("Report Designer") : designer.caption());
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* left = new QWidget(split);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    tvwBands = new QTreeWidget(left);
+    tvwBands->setObjectName(QStringLiteral("tvwBands"));
+    tvwBands->setHeaderLabels({QStringLiteral("Bands and Elements")});
+    leftLayout->addWidget(tvwBands, 1);
+    auto* addRow = new QHBoxLayout;
+    cboNewType = new QComboBox(left);
+    cboNewType->setObjectName(QStringLiteral("cboNewType"));
+    for (ElementType type : kAddable) cboNewType->addItem(elementTypeName(type), int(type));
+    cmdAdd = new QPushButton(QStringLiteral("&Add"), left);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdDelete = new QPushButton(QStringLiteral("&Delete"), left);
+    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+    addRow->addWidget(cboNewType, 1);
+    addRow->addWidget(cmdAdd);
+    addRow->addWidget(cmdDelete);
+    leftLayout->addLayout(addRow);
+
+    auto* props = new QWidget(left);
+    auto* form = new QFormLayout(props);
+    form->setContentsMargins(0, 6, 0, 0);
+    edtName = new QLineEdit(props);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setReadOnly(true);
+    edtText = new QLineEdit(props);
+    edtText->setObjectName(QStringLiteral("edtText"));
+    edtPipeline = new QLineEdit(props);
+    edtPipeline->setObjectName(QStringLiteral("edtPipeline"));
+    edtField = new QLineEdit(props);
+    edtField->setObjectName(QStringLiteral("edtField"));
+    edtFormat = new QLineEdit(props);
+    edtFormat->setObjectName(QStringLiteral("edtFormat"));
+    spnLeft = mmBox(props, QStringLiteral("spnLeft"));
+    spnTop = mmBox(props, QStringLiteral("spnTop"));
+    spnWidth = mmBox(props, QStringLiteral("spnWidth"));
+    spnHeight = mmBox(props, QStringLiteral("spnHeight"));
+    cboFont = new QFontComboBox(props);
+    cboFont->setObjectName(QStringLiteral("cboFont"));
+    spnFontSize = new QDoubleSpinBox(props);
+    spnFontSize->setObjectName(QStringLiteral("spnFontSize"));
+    spnFontSize->setRange(4, 72);
+    spnFontSize->setDecimals(1);
+    chkBold = new QCheckBox(QStringLiteral("Bold"), props);
+    chkBold->setObjectName(QStringLiteral("chkBold"));
+    chkItalic = new QCheckBox(QStringLiteral("Italic"), props);
+    chkItalic->setObjectName(QStringLiteral("chkItalic"));
+    cboAlign = new QComboBox(props);
+    cboAlign->setObjectName(QStringLiteral("cboAlign"));
+    cboAlign->addItem(QStringLiteral("Left"), int(Align::Left));
+    cboAlign->addItem(QStringLiteral("Center"), int(Align::Center));
+    cboAlign->addItem(QStringLiteral("Right"), int(Align::Right));
+    form->addRow(QStringLiteral("Name"), edtName);
+    form->addRow(QStringLiteral("Text"), edtText);
+    form->addRow(QStringLiteral("Pipeline"), edtPipeline);
+    form->addRow(QStringLiteral("Field"), edtField);
+    form->addRow(QStringLiteral("Format"), edtFormat);
+    auto* pos = new QHBoxLayout;
+    pos->addWidget(spnLeft);
+    pos->addWidget(spnTop);
+    form->addRow(QStringLiteral("Left, Top"), pos);
+    auto* size = new QHBoxLayout;
+    size->addWidget(spnWidth);
+    size->addWidget(spnHeight);
+    form->addRow(QStringLiteral("Width, Height"), size);
+    form->addRow(QStringLiteral("Font"), cboFont);
+    auto* style = new QHBoxLayout;
+    style->addWidget(spnFontSize);
+    style->addWidget(chkBold);
+    style->addWidget(chkItalic);
+    form->addRow(QStringLiteral("Size"), style);
+    form->addRow(QStringLiteral("Alignment"), cboAlign);
+    leftLayout->addWidget(props);
+
+    auto* right = new QWidget(split);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    lblPreview = new QLabel(QStringLiteral("First page"), right);
+    lblPreview->setObjectName(QStringLiteral("lblPreview"));
+    vwrPreview = new Viewer(right);
+    vwrPreview->setObjectName(QStringLiteral("vwrPreview"));
+    vwrPreview->setZoomSetting(ZoomSetting::WholePage);
+    rightLayout->addWidget(lblPreview);
+    rightLayout->addWidget(vwrPreview, 1);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    connect(tvwBands, &QTreeWidget::currentItemChanged, this, [this] { showProperties(); });
+    for (QLineEdit* e : {edtText, edtPipeline, edtField, edtFormat}) {
+        connect(e, &QLineEdit::textEdited, this, [this] { propertiesChanged(); });
+    }
+    for (QDoubleSpinBox* s : {spnLeft, spnTop, spnWidth, spnHeight, spnFontSize}) {
+        connect(s, &QDoubleSpinBox::valueChanged, this, [this] { propertiesChanged(); });
+    }
+    connect(cboFont, &QFontComboBox::currentFontChanged, this, [this] { propertiesChanged(); });
+    connect(chkBold, &QCheckBox::toggled, this, [this] { propertiesChanged(); });
+    connect(chkItalic, &QCheckBox::toggled, this, [this] { propertiesChanged(); });
+    connect(cboAlign, &QComboBox::currentIndexChanged, this, [this] { propertiesChanged(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { addElement(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteElement(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+
+    resize(1100, 720);
+    buildTree();
+    showProperties();
+    refreshPreview();
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+QString DesignerWindow::itemText(const Element& e) const
+{
+    QString t = e.name + QStringLiteral(" (") + elementTypeName(e.type) + QLatin1Char(')');
+    if (e.type == ElementType::Text && !e.text.isEmpty()) t += QStringLiteral(" \"") + e.text + QLatin1Char('"');
+    if (!e.field.isEmpty()) t += QStringLiteral(" [") + e.field + QLatin1Char(']');
+    return t;
+}
+
+void DesignerWindow::buildTree()
+{
+    tvwBands->clear();
+    for (int b = 0; b < int(t_.body.bands.size()); ++b) {
+        const Band& band = t_.body.bands[b];
+        auto* bandItem = new QTreeWidgetItem(tvwBands, {bandLabel(band)});
+        bandItem->setData(0, Qt::UserRole, b);
+        bandItem->setData(0, Qt::UserRole + 1, -1);
+        for (int e = 0; e < int(band.elements.size()); ++e) {
+            auto* item = new QTreeWidgetItem(bandItem, {itemText(band.elements[e])});
+            item->setData(0, Qt::UserRole, b);
+            item->setData(0, Qt::UserRole + 1, e);
+        }
+    }
+    tvwBands->expandAll();
+}
+
+std::pair<int, int> DesignerWindow::positionOf(QTreeWidgetItem* item) const
+{
+    if (!item) return {-1, -1};
+    return {item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt()};
+}
+
+Element* DesignerWindow::currentElement()
+{
+    const auto [b, e] = positionOf(tvwBands->currentItem());
+    if (b < 0 || e < 0) return nullptr;
+    return &t_.body.bands[b].elements[e];
+}
+
+bool DesignerWindow::selectElement(const QString& name)
+{
+    for (int i = 0; i < tvwBands->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* band = tvwBands->topLevelItem(i);
+        for (int j = 0; j < band->childCount(); ++j) {
+            const auto [b, e] = positionOf(band->child(j));
+            if (t_.body.bands[b].elements[e].name.compare(name, Qt::CaseInsensitive) == 0) {
+                tvwBands->setCurrentItem(band->child(j));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DesignerWindow::showProperties()
+{
+    loading_ = true;
+    Element* el = currentElement();
+    const bool on = el != nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{edtText, edtPipeline, edtField, edtFormat, spnLeft, spnTop, spnWidth,
+                                                      spnHeight, cboFont, spnFontSize, chkBold, chkItalic, cboAlign,
+                                                      cmdDelete}) {
+        w->setEnabled(on);
+    }
+    if (el) {
+        edtName->setText(el->name);
+        edtText->setText(el->text);
+        edtText->setEnabled(el->type == ElementType::Text);
+        edtPipeline->setText(el->pipeline);
+        edtField->setText(el->field);
+        edtFormat->setText(el->format);
+        spnLeft->setValue(el->x);
+        spnTop->setValue(el->y);
+        spnWidth->setValue(el->width);
+        spnHeight->setValue(el->height);
+        cboFont->setCurrentFont(QFont(el->font.family));
+        spnFontSize->setValue(el->font.size);
+        chkBold->setChecked(el->font.bold);
+        chkItalic->setChecked(el->font.italic);
+        cboAlign->setCurrentIndex(cboAlign->findData(int(el->align)));
+    } else {
+        for (QLineEdit* e : {edtName, edtText, edtPipeline, edtField, edtFormat}) e->clear();
+    }
+    loading_ = false;
+}
+
+void DesignerWindow::propertiesChanged()
+{
+    if (loading_) return;
+    Element* el = currentElement();
+    if (!el) return;
+    if (el->type == ElementType::Text) el->text = edtText->text();
+    el->pipeline = edtPipeline->text().trimmed();
+    el->field = edtField->text().trimmed();
+    el->format = edtFormat->text();
+    el->x = spnLeft->value();
+    el->y = spnTop->value();
+    el->width = spnWidth->value();
+    el->height = spnHeight->value();
+    el->font.family = cboFont->currentFont().family();
+    el->font.size = spnFontSize->value();
+    el->font.bold = chkBold->isChecked();
+    el->font.italic = chkItalic->isChecked();
+    el->align = static_cast<Align>(cboAlign->currentData().toInt());
+    tvwBands->currentItem()->setText(0, itemText(*el));
+    modified_ = true;
+    refreshPreview();
+}
+
+void DesignerWindow::addElement()
+{
+    auto [b, e] = positionOf(tvwBands->currentItem());
+    if (b < 0) {
+        if (t_.body.bands.empty()) return;
+        b = 0;
+    }
+    Band& band = t_.body.bands[b];
+    Element el;
+    el.type = static_cast<ElementType>(cboNewType->currentData().toInt());
+    // A name not used yet in the template.
+    const QString base = elementTypeName(el.type);
+    for (int n = 1;; ++n) {
+        const QString name = base + QString::number(n);
+        bool used = false;
+        for (const Band& bb : t_.body.bands) {
+            for (const Element& x : bb.elements) used = used || x.name.compare(name, Qt::CaseInsensitive) == 0;
+        }
+        if (!used) {
+            el.name = name;
+            break;
+        }
+    }
+    el.font = t_.font;
+    el.width = el.type == ElementType::Line ? 40 : 30;
+    el.height = el.type == ElementType::Line ? 0 : std::min(5.0, band.height);
+    if (el.type == ElementType::Text) el.text = QStringLiteral("Text");
+    if (el.type == ElementType::System) el.value = QStringLiteral("page");
+    band.elements.push_back(el);
+    modified_ = true;
+    buildTree();
+    selectElement(el.name);
+    refreshPreview();
+}
+
+void DesignerWindow::deleteElement()
+{
+    const auto [b, e] = positionOf(tvwBands->currentItem());
+    if (b < 0 || e < 0) return;
+    auto& list = t_.body.bands[b].elements;
+    list.erase(list.begin() + e);
+    modified_ = true;
+    buildTree();
+    showProperties();
+    refreshPreview();
+}
+
+void DesignerWindow::refreshPreview()
+{
+    // The first page on the report's current data, as the engine lays it out.
+    PageList pages;
+    pages.setPageSetup(t_.page);
+    const Template saved = report_.templ();
+    report_.setTemplate(t_);
+    QString problem;
+    try {
+        FirstPageDevice device(pages);
+        report_.printTo(device);
+    } catch (const std::exception& ex) {
+        problem = QString::fromUtf8(ex.what());
+    }
+    report_.setTemplate(saved);
+    vwrPreview->setPages(pages);
+    lblPreview->setText(problem.isEmpty() ? QStringLiteral("First page") : QStringLiteral("First page: ") + problem);
+}
+
+bool DesignerWindow::save()
+{
+    const QString file = report_.templateFileName();
+    try {
+        if (file.isEmpty()) throw TemplateError("The report has no template file");
+        saveTemplateFile(t_, file);
+    } catch (const std::exception& ex) {
+        ui::showError(QStringLiteral("The report format could not be saved.\n") + QString::fromUtf8(ex.what()));
+        return false;
+    }
+    report_.setTemplate(t_);
+    modified_ = false;
+    return true;
+}
+
+void DesignerWindow::reject()
+{
+    if (modified_) {
+        const QString name = QFileInfo(report_.templateFileName()).fileName();
+        if (ui::askYesNo(QStringLiteral("Save the changes to ") + name + QStringLiteral("?"), true)) {
+            if (!save()) return;
+        }
+    }
+    QDialog::reject();
+}
+
+void installDesignerWindow()
+{
+    setDesignerWindow([](Designer& designer) {
+        // The caller showed the hourglass while it loaded the template.
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        DesignerWindow window(designer, QApplication::activeWindow());
+        window.exec();
+    });
+}
+
+}  // namespace report

@@ -1,0 +1,169 @@
+// The report designer: open the sample, change an element's text and
+// position, add and delete elements, save, reopen: the file holds the
+// change and the engine prints it; the live preview shows the first page.
+
+#include "platform/report/designer.h"
+#include "platform/report/widgets/designerwindow.h"
+#include "platform/report/widgets/viewer.h"
+#include "platform/ui/prompter.h"
+#include "tests/platform/report/reportfixture.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using reporttest::ReportFixture;
+
+class DesignerTest : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        addSampleSales();
+        file = tmp.path() + QStringLiteral("/repsample.rtm");
+        ASSERT_TRUE(QFile::copy(report::findFileNoCase(reporttest::templatesDir(), QStringLiteral("repSample.rtm")), file));
+        r.setTemplateFileName(file);
+        r.loadTemplate();
+        bind(r);
+        designer.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
+        designer.setReport(&r);
+    }
+
+    static QStringList elementLines(const QString& text, const QString& name)
+    {
+        QStringList out;
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.section(QLatin1Char('|'), 2, 2) == name) out << line;
+        }
+        return out;
+    }
+
+    QString file;
+    report::Report r;
+    report::Designer designer;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{&prompter};
+};
+
+TEST_F(DesignerTest, ChangedTextAndPositionAreSavedAndPrinted)
+{
+    report::DesignerWindow w(designer);
+    EXPECT_EQ(w.windowTitle(), "VELTA Ledgro+ Report Writer");
+    ASSERT_EQ(w.tvwBands->topLevelItemCount(), int(r.templ().body.bands.size()));
+    ASSERT_TRUE(w.selectElement(QStringLiteral("lblTitle")));
+    EXPECT_EQ(w.edtText->text(), "Sales By Customer");
+
+    w.edtText->selectAll();
+    QTest::keyClicks(w.edtText, QStringLiteral("Customer Sales Summary"));
+    w.spnLeft->setValue(12.5);
+    w.spnTop->setValue(3);
+    w.cboAlign->setCurrentIndex(w.cboAlign->findData(int(report::Align::Left)));
+    EXPECT_TRUE(w.modified());
+    EXPECT_TRUE(w.tvwBands->currentItem()->text(0).contains(QStringLiteral("Customer Sales Summary")));
+    ASSERT_TRUE(w.save());
+    EXPECT_FALSE(w.modified());
+
+    // The file holds the change, read afresh.
+    const report::Template saved = report::loadTemplateFile(file);
+    const report::Band* title = saved.body.band(report::BandType::Title);
+    ASSERT_NE(title, nullptr);
+    const auto it = std::find_if(title->elements.begin(), title->elements.end(),
+                                 [](const report::Element& e) { return e.name == QLatin1String("lblTitle"); });
+    ASSERT_NE(it, title->elements.end());
+    EXPECT_EQ(it->text, "Customer Sales Summary");
+    EXPECT_DOUBLE_EQ(it->x, 12.5);
+    EXPECT_DOUBLE_EQ(it->y, 3);
+    EXPECT_EQ(it->align, report::Align::Left);
+
+    // The engine prints it from the reopened file.
+    report::Report again;
+    again.setTemplateFileName(file);
+    again.loadTemplate();
+    bind(again);
+    const QStringList lines = elementLines(textOf(again), QStringLiteral("lblTitle"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].section(QLatin1Char('|'), 6), "Customer Sales Summary");
+    // Left margin 10 + 12.5; top margin 8 + the page header's 14 + 3.
+    EXPECT_EQ(lines[0].section(QLatin1Char('|'), 3, 3), "22.5,25.0");
+}
+
+TEST_F(DesignerTest, AddedAndDeletedElementsReachTheFileAndThePreviewShowsTheFirstPage)
+{
+    report::DesignerWindow w(designer);
+    EXPECT_EQ(w.vwrPreview->pageCount(), 1) << "only the first page is laid out";
+    EXPECT_EQ(w.lblPreview->text(), "First page");
+
+    ASSERT_TRUE(w.selectElement(QStringLiteral("lblReportTotal")));
+    w.cboNewType->setCurrentIndex(w.cboNewType->findText(QStringLiteral("text")));
+    w.addElement();
+    report::Element* added = w.currentElement();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name, "text1");
+    w.edtText->setText(QString());
+    QTest::keyClicks(w.edtText, QStringLiteral("End of report"));
+
+    ASSERT_TRUE(w.selectElement(QStringLiteral("dbtDate")));
+    w.deleteElement();
+    EXPECT_FALSE(w.selectElement(QStringLiteral("dbtDate")));
+    ASSERT_TRUE(w.save());
+
+    report::Report again;
+    again.setTemplateFileName(file);
+    again.loadTemplate();
+    bind(again);
+    const QString text = textOf(again);
+    EXPECT_TRUE(elementLines(text, QStringLiteral("dbtDate")).isEmpty());
+    const QStringList end = elementLines(text, QStringLiteral("text1"));
+    ASSERT_EQ(end.size(), 1);
+    EXPECT_EQ(end[0].section(QLatin1Char('|'), 1, 1), "summary");
+    EXPECT_EQ(end[0].section(QLatin1Char('|'), 6), "End of report");
+}
+
+TEST_F(DesignerTest, ClosingWithChangesAsksToSaveAndAFailedSaveIsReported)
+{
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    {
+        report::DesignerWindow w(designer);
+        ASSERT_TRUE(w.selectElement(QStringLiteral("lblTitle")));
+        w.spnLeft->setValue(40);
+        prompter.answer(ui::Button::No);
+        w.reject();
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messages()[0], "Save the changes to repsample.rtm?");
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before) << "No leaves the file as it was";
+
+    r.setTemplateFileName(tmp.path() + QStringLiteral("/missing/folder/rep.rtm"));
+    report::DesignerWindow w(designer);
+    EXPECT_FALSE(w.save());
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_TRUE(prompter.messages()[1].startsWith(QStringLiteral("The report format could not be saved.")));
+}
+
+TEST_F(DesignerTest, ShowModalOpensTheRegisteredWindowOnTheReport)
+{
+    report::setDesignerWindow({});
+    EXPECT_THROW(designer.showModal(), std::logic_error);
+    report::installDesignerWindow();
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<report::DesignerWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        shownTitle = w->windowTitle();
+        w->reject();
+    });
+    designer.showModal();
+    EXPECT_EQ(shownTitle, "VELTA Ledgro+ Report Writer");
+    report::setDesignerWindow({});
+}
