@@ -3,6 +3,7 @@
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
 #include "masters/forms/registermasterforms.h"
+#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 
@@ -31,4 +32,6 @@ void RegisterProgramForms(ui::WindowRegistry& Registry)
 void InstallAppFormHooks()
 {
     AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
+    // The browse forms' buttons pass the user's rights; a refusal is reported.
+    ui::setAccessCheck([](int ModuleCode) { return CheckModuleAccess(ModuleCode); });
 }
