@@ -2,6 +2,7 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmhelpform.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
@@ -21,6 +22,7 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         TfrmAccess form(r.tag.value_or(0));
         return form.exec();
     });
+    RegisterHelpform(Registry);
 }
 
 void RegisterProgramForms(ui::WindowRegistry& Registry)
@@ -32,6 +34,7 @@ void RegisterProgramForms(ui::WindowRegistry& Registry)
 void InstallAppFormHooks()
 {
     AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
+    LookupDialogHook = [](int LookupCode) { ui::OpenWindow(QStringLiteral("TfrmHelpform"), LookupCode); };
     // The browse forms' buttons pass the user's rights; a refusal is reported.
     ui::setAccessCheck([](int ModuleCode) { return CheckModuleAccess(ModuleCode); });
 }
