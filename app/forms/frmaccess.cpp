@@ -1,5 +1,8 @@
 #include "app/forms/frmaccess.h"
 
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/keyboard.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QStyle>
@@ -17,6 +20,7 @@
 TfrmAccess::TfrmAccess(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag), prompt_(Tag)
 {
     setObjectName(QStringLiteral("frmAccess"));
+    ui::installKeyboardWatcher();  // the Insert key flips overwrite typing
     setWindowTitle(QStringLiteral("Module Access Verification"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -194,6 +198,14 @@ void TfrmAccess::cmdHintClick()
 
 bool TfrmAccess::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::KeyPress && (Watched == edtName || Watched == edtPassword)) {
+        // Typing overwrites the character after the caret unless Insert is
+        // on, as in every entry box of the program.
+        auto* box = static_cast<QLineEdit*>(Watched);
+        if (ui::DetailForm::overwrites(*box, static_cast<QKeyEvent*>(Event)->text())) {
+            box->setSelection(box->cursorPosition(), 1);
+        }
+    }
     if (Event->type() == QEvent::FocusOut && !checking_ && isVisible()) {
         const auto* focus = static_cast<QFocusEvent*>(Event);
         // Leaving for Cancel or Hint, or losing the focus to a message box

@@ -8,6 +8,11 @@
 #include "core/dtatemp.h"
 #include "core/globals.h"
 #include "platform/db/query.h"
+#include "platform/ui/widgets/ribbon.h"
+#include "platform/ui/widgets/sidebar.h"
+#include "platform/ui/widgets/skins.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "platform/ui/widgets/windowgeometry.h"
 #include "platform/ui/windowkit.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -68,12 +73,12 @@ struct RibbonButton {
     const char* hint;
     QStyle::StandardPixmap icon;
 };
-struct RibbonBar {
+struct RibbonBarDef {
     const char* caption;
     std::initializer_list<RibbonButton> buttons;
 };
 
-const RibbonBar kRibbon[] = {
+const RibbonBarDef kRibbon[] = {
     {"General",
      {{"spdGlcode", "Manage GL codes", QStyle::SP_FileDialogListView},
       {"spdGltran", "Manage GL transactions", QStyle::SP_FileDialogDetailedView},
@@ -121,17 +126,14 @@ const Column kColumns[] = {
     {"retain", "Archived", "retain"},     {"createdby", "Created By", "createdby"},
 };
 constexpr int kRetainColumn = 6;
+// The status bar's panels written by the program; the rest are the kit's.
+constexpr int kTextPanels = 3;
 constexpr int RecordRole = Qt::UserRole + 1;
 constexpr int UserRole = Qt::UserRole + 2;
 
 QString str(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-QString iniFile()
-{
-    return QDir::current().filePath(QStringLiteral("tavin.ini"));
 }
 
 }  // namespace
@@ -147,6 +149,9 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
     font.setPointSize(8);
     setFont(font);
     setMinimumSize(1100, 400);
+    // The window is designed under the Snow Leopard skin; it is the one the
+    // program starts with.
+    if (ui::currentSkin().isEmpty()) ui::applySkin(ui::snowLeopardSkin());
 
     buildMenus();
     buildRibbon();
@@ -190,9 +195,9 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent)
                                             "background: #FF0000; border-top: 1px solid #808080; }"));
     gridLayout->addWidget(staBackup);
     body->addWidget(gridArea, 1);
-    setCentralWidget(central);
-
     buildStatusBar();
+    outer->addWidget(staBar);
+    setCentralWidget(central);
 
     tmrTimer = new QTimer(this);
     tmrTimer->setObjectName(QStringLiteral("tmrTimer"));
@@ -253,37 +258,23 @@ void TfrmMain::buildMenus()
 
 void TfrmMain::buildRibbon()
 {
-    // One tab without a tab header, holding the bars of large buttons.
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("dxRibbon1"));
-    tabs->tabBar()->hide();
-    tabs->setDocumentMode(true);
-    auto* page = new QWidget(tabs);
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(6);
-    const QSize iconSize(32, 32);
-    for (const RibbonBar& bar : kRibbon) {
-        auto* frame = new QFrame(page);
-        frame->setFrameShape(QFrame::StyledPanel);
-        auto* v = new QVBoxLayout(frame);
-        v->setContentsMargins(2, 2, 2, 0);
-        v->setSpacing(0);
-        auto* h = new QHBoxLayout();
-        h->setSpacing(1);
-        for (const RibbonButton& b : bar.buttons) {
+    // One tab without a tab header, holding the bars of large buttons. Each
+    // button carries an action of its name, so that the menus' rules
+    // (visible, enabled) reach it the same way.
+    auto* kitRibbon = new ui::Ribbon(this);
+    kitRibbon->setObjectName(QStringLiteral("dxRibbon1"));
+    kitRibbon->setTabHeadersVisible(false);
+    for (const RibbonBarDef& barDef : kRibbon) {
+        ui::RibbonBar* bar = kitRibbon->addBar(str(barDef.caption));
+        for (const RibbonButton& b : barDef.buttons) {
             const MenuItemDef* item = FindMenuItem(str(b.name));
-            auto* button = new QToolButton(frame);
-            auto* a = new QAction(style()->standardIcon(b.icon), item ? str(item->caption) : QString(), button);
-            a->setObjectName(str(b.name));
+            const QString name = str(b.name);
+            const QString caption = item ? str(item->caption) : QString();
+            QToolButton* button = bar->addButton(name, caption, str(b.hint));
+            auto* a = new QAction(button->icon(), caption, button);
+            a->setObjectName(name);
             a->setToolTip(str(b.hint));
             button->setDefaultAction(a);
-            button->setObjectName(str(b.name));
-            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            button->setIconSize(iconSize);
-            button->setAutoRaise(true);
-            button->setMinimumWidth(54);
-            const QString name = str(b.name);
             if (item && item->action == Action::DropDown) {
                 auto* drop = new QMenu(button);
                 for (const QString& entry : name == QLatin1String("spdConsign") ? kDebtorsDropDown : kCreditorsDropDown) {
@@ -299,40 +290,21 @@ void TfrmMain::buildRibbon()
                 }
                 button->setMenu(drop);
                 button->setPopupMode(QToolButton::InstantPopup);
-            } else {
-                connect(a, &QAction::triggered, this, [this, name] { onItem(name); });
             }
             if (item) button->setVisible(MenuItemVisible(*item, false));
             actions_.insert(name, a);
             buttons_.insert(name, button);
-            h->addWidget(button);
         }
-        v->addLayout(h);
-        auto* caption = new QLabel(str(bar.caption), frame);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("QLabel { color: #404040; }"));
-        v->addWidget(caption);
-        row->addWidget(frame);
     }
-    row->addStretch(1);
-    tabs->addTab(page, QString());
-    tabs->setFixedHeight(page->sizeHint().height() + 6);
-    ribbon = tabs;
+    // A button without a drop-down menu reports its name.
+    connect(kitRibbon, &ui::Ribbon::buttonClicked, this, [this](const QString& name) { onItem(name); });
+    ribbon = kitRibbon;
 }
 
 void TfrmMain::buildSideBar()
 {
-    sideBar = new QWidget(this);
-    sideBar->setObjectName(QStringLiteral("sideBar"));
-    sideBar->setFixedWidth(145);
-    sideBar->setAutoFillBackground(true);
-    sideBar->setStyleSheet(QStringLiteral("#sideBar { background: #dfe8f6; border-right: 1px solid #99bbe8; }"));
-    auto* v = new QVBoxLayout(sideBar);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(2);
-    auto* group = new QLabel(QStringLiteral("Reminders"), sideBar);
-    group->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; padding: 4px; background: #c7d9f1; }"));
-    v->addWidget(group);
+    auto* bar = new ui::SideBar(this);
+    bar->addGroup(QStringLiteral("Reminders"));
     const struct {
         const char* caption;
         int code;
@@ -345,20 +317,9 @@ void TfrmMain::buildSideBar()
         {"Refresh", ReminderRefreshCode, QStyle::SP_BrowserReload},
         {"Categories", ReminderCategoriesCode, QStyle::SP_DirIcon},
     };
-    for (const auto& it : items) {
-        auto* b = new QToolButton(sideBar);
-        b->setText(str(it.caption));
-        b->setIcon(style()->standardIcon(it.icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        b->setProperty("Tag", it.code);
-        b->setObjectName(QStringLiteral("sideBar") + str(it.caption));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const int code = it.code;
-        connect(b, &QToolButton::clicked, this, [this, code] { RunReminderAction(code, *this); });
-        v->addWidget(b);
-    }
-    v->addStretch(1);
+    for (const auto& it : items) bar->addItem(str(it.caption), it.code, style()->standardIcon(it.icon));
+    connect(bar, &ui::SideBar::itemClicked, this, [this](int code) { RunReminderAction(code, *this); });
+    sideBar = bar;
 }
 
 void TfrmMain::buildGrid()
@@ -391,40 +352,18 @@ void TfrmMain::buildGrid()
 
 void TfrmMain::buildStatusBar()
 {
-    staBar = statusBar();
-    staBar->setObjectName(QStringLiteral("staBar"));
-    staBar->setSizeGripEnabled(false);
-    const struct {
-        const char* text;
-        int width;
-    } panels[] = {{"Ready", 0}, {"", 90}, {"", 150}, {"CAPS", 44}, {"NUM", 44}, {"INS", 44}, {"", 130}};
-    for (const auto& p : panels) {
-        auto* l = new QLabel(str(p.text), staBar);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAutoFillBackground(true);
-        l->setContentsMargins(4, 0, 4, 0);
-        if (p.width > 0) {
-            l->setMinimumWidth(p.width);
-            l->setAlignment(Qt::AlignCenter);
-            staBar->addPermanentWidget(l);
-        } else {
-            staBar->addWidget(l, 1);
-        }
-        panels_ << l;
-    }
-    clock_ = new QTimer(this);
-    clock_->setInterval(1000);
-    connect(clock_, &QTimer::timeout, this, [this] { updateKeyPanels(); });
-    clock_->start();
-    updateKeyPanels();
-}
-
-void TfrmMain::updateKeyPanels()
-{
-    // The keyboard's lock states are not readable portably; the panels
-    // keep their names and the clock runs.
-    panels_[6]->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm AP")));
+    // Panels: 0 folder and user, 1 program date, 2 free text, then the
+    // keyboard's Caps Lock, Num Lock and Insert toggle, and the clock.
+    staBar = new ui::StatusBar(this);
+    staBar->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
+    staBar->addPanel(ui::StatusBar::Panel::Text, 90);
+    staBar->addPanel(ui::StatusBar::Panel::Text, 150);
+    staBar->addPanel(ui::StatusBar::Panel::CapsLock, 44);
+    staBar->addPanel(ui::StatusBar::Panel::NumLock, 44);
+    staBar->addPanel(ui::StatusBar::Panel::Insert, 44);
+    staBar->addPanel(ui::StatusBar::Panel::Clock, 130);
+    staBar->setPanelAlignment(1, Qt::AlignCenter);
+    staBar->setPanelAlignment(2, Qt::AlignCenter);
 }
 
 void TfrmMain::installHooks()
@@ -435,7 +374,7 @@ void TfrmMain::installHooks()
     MainStatusTextHook = [this] { return panelText(0); };
     SetMainStatusTextHook = [this](const QString& text) {
         setPanel(0, text, -1);
-        panels_[0]->repaint();
+        staBar->panel(0)->repaint();
     };
     MainWindowVisibleHook = [this](bool visible) {
         if (visible) {
@@ -450,19 +389,14 @@ void TfrmMain::installHooks()
 
 QString TfrmMain::panelText(int Panel) const
 {
-    return Panel >= 0 && Panel < panels_.size() ? panels_[Panel]->text() : QString();
+    return Panel >= 0 && Panel < kTextPanels ? staBar->panelText(Panel) : QString();
 }
 
 void TfrmMain::setPanel(int Panel, const QString& Text, qint64 Color)
 {
-    if (Panel < 0 || Panel >= panels_.size()) return;
-    QLabel* l = panels_[Panel];
-    l->setText(Text);
-    if (Color >= 0) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, QColor(QRgb(Color)));
-        l->setPalette(p);
-    }
+    if (Panel < 0 || Panel >= kTextPanels) return;
+    staBar->setPanelText(Panel, Text);
+    if (Color >= 0) staBar->setPanelColors(Panel, QColor(QRgb(Color)));
 }
 
 void TfrmMain::updateEnabledItems()
@@ -519,7 +453,13 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
 
 void TfrmMain::keyPressEvent(QKeyEvent* Event)
 {
-    if (DeveloperMode && Event->key() == Qt::Key_Escape && !(Event->modifiers() & Qt::ShiftModifier)) {
+    const bool shift = Event->modifiers() & Qt::ShiftModifier;
+    if ((DeveloperMode || DeveloperParentMode) && shift && Event->key() == Qt::Key_F2) {
+        // The developer's skin key: switches between the two skins.
+        ui::applySkin(ui::currentSkin() == ui::notesLeatherSkin() ? ui::snowLeopardSkin() : ui::notesLeatherSkin());
+        return;
+    }
+    if (DeveloperMode && Event->key() == Qt::Key_Escape && !shift) {
         pressExit();
         return;
     }
@@ -750,26 +690,16 @@ void TfrmMain::toggleBanner()
 
 void TfrmMain::restoreGeometryFromIni()
 {
-    QSettings ini(iniFile(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("frmMain"));
+    if (ui::restoreWindowGeometry(this, ui::mainWindowSettingsFile(), ui::mainWindowSection())) return;
+    // Nothing kept yet: the design size, centred.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1280, 800);
-    const int w = std::max(1100, ini.value(QStringLiteral("Width"), 1180).toInt());
-    const int h = std::max(400, ini.value(QStringLiteral("Height"), 700).toInt());
-    resize(w, h);
-    if (ini.contains(QStringLiteral("Left")) && ini.contains(QStringLiteral("Top"))) {
-        move(ini.value(QStringLiteral("Left")).toInt(), ini.value(QStringLiteral("Top")).toInt());
-    } else {
-        move(screen.center() - QPoint(w / 2, h / 2));
-    }
+    const QSize size = QSize(1180, 700).boundedTo(screen.size()).expandedTo(minimumSize());
+    resize(size);
+    move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 void TfrmMain::saveGeometryToIni()
 {
-    QSettings ini(iniFile(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("frmMain"));
-    ini.setValue(QStringLiteral("Left"), x());
-    ini.setValue(QStringLiteral("Top"), y());
-    ini.setValue(QStringLiteral("Width"), width());
-    ini.setValue(QStringLiteral("Height"), height());
+    ui::saveWindowGeometry(this, ui::mainWindowSettingsFile(), ui::mainWindowSection());
 }

@@ -5,8 +5,9 @@
 // module dispatch; the first show and the exit follow the frame's
 // routines, to which the window lends itself as MainWindowHost.
 //
-// The ribbon, the side bar and the status bar are each built by one
-// private function, so that the widget kit's classes can stand in for them.
+// The ribbon, the side bar, the status bar (with the keyboard and clock
+// panels), the skins and the window placement kept in "tavin.ini" are the
+// widget kit's.
 
 #include "app/mainhost.h"
 
@@ -18,11 +19,13 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStandardItemModel;
-class QStatusBar;
 class QTableView;
 class QTimer;
 class QToolButton;
 class QWidget;
+namespace ui {
+class StatusBar;
+}
 
 class TfrmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
@@ -61,7 +64,7 @@ public:
     QTableView* grdGrid = nullptr;
     QLabel* staBackup = nullptr;
     QLabel* pnlRmdgrid = nullptr;
-    QStatusBar* staBar = nullptr;
+    ui::StatusBar* staBar = nullptr;
     QWidget* sideBar = nullptr;
     QWidget* ribbon = nullptr;
     QTimer* tmrTimer = nullptr;
@@ -86,13 +89,10 @@ private:
     void setPanel(int Panel, const QString& Text, qint64 Color);
     void restoreGeometryFromIni();
     void saveGeometryToIni();
-    void updateKeyPanels();
 
     QHash<QString, QAction*> actions_;
     QHash<QString, QToolButton*> buttons_;
     QStandardItemModel* model_ = nullptr;
-    QVector<QLabel*> panels_;
-    QTimer* clock_ = nullptr;
     bool firstShowPending_ = true;
     bool activatedOnce_ = false;
     bool bannerShown_ = false;  // the Rmd toggle

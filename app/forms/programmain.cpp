@@ -1,6 +1,5 @@
 #include "app/forms/programmain.h"
 
-#include "app/forms/dialogprompter.h"
 #include "app/forms/frmabout.h"
 #include "app/forms/frmformat.h"
 #include "app/forms/frmmyprevue.h"
@@ -9,6 +8,7 @@
 #include "app/startup.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/qtprompter.h"
 #include "platform/ui/widgets/qtwindowkit.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ StartupResult StartProgramWindows(const QStringList& Arguments, const QString& P
 
 int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
 {
-    DialogPrompter prompter;
+    ui::QtPrompter prompter;
     ui::PrompterScope prompterScope(&prompter);
     ui::QtWindowKit kit;
     ui::WindowKitScope kitScope(&kit);
@@ -62,6 +62,7 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     TfrmMain* main = nullptr;
     const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);
     kit.setMainWindow(main);
+    prompter.setParent(main);
     int code = 0;
     if (result.terminate) {
         // A failed set-up: the program ends without its first show.

@@ -2,9 +2,11 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmhelpform.h"
 #include "app/forms/frmmyprevue.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/report/widgets/designerwindow.h"
+#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 
@@ -22,6 +24,7 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         TfrmAccess form(r.tag.value_or(0));
         return form.exec();
     });
+    RegisterHelpform(Registry);
 }
 
 void RegisterProgramForms(ui::WindowRegistry& Registry)
@@ -35,4 +38,7 @@ void InstallAppFormHooks()
     AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
     RegisterPreviewer();
     report::installDesignerWindow();
+    LookupDialogHook = [](int LookupCode) { ui::OpenWindow(QStringLiteral("TfrmHelpform"), LookupCode); };
+    // The browse forms' buttons pass the user's rights; a refusal is reported.
+    ui::setAccessCheck([](int ModuleCode) { return CheckModuleAccess(ModuleCode); });
 }

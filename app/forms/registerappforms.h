@@ -6,10 +6,11 @@ namespace ui {
 class WindowRegistry;
 }
 
-// Registers the frame's windows: TfrmAbout and TfrmAccess.
+// Registers the frame's windows: TfrmAbout, TfrmAccess and TfrmHelpform.
 void RegisterAppForms(ui::WindowRegistry& Registry);
 // Every window of the program: the frame's and each subsystem's.
 void RegisterProgramForms(ui::WindowRegistry& Registry);
-// The access check's login prompt opens TfrmAccess through the registry;
-// reports sent to the screen open TfrmMyprevue.
+// The access check's login prompt (TfrmAccess), the lookup dialog
+// (TfrmHelpform) and the browse forms' access check; reports sent to the
+// screen open TfrmMyprevue.
 void InstallAppFormHooks();

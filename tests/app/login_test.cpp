@@ -3,7 +3,11 @@
 #include "tests/app/appfixture.h"
 
 #include "app/forms/frmaccess.h"
+#include "app/forms/registerappforms.h"
 #include "app/loginrules.h"
+#include "platform/ui/access.h"
+#include "platform/ui/keyboardstate.h"
+#include "core/dtaqry3.h"
 #include "services/passwords.h"
 
 #include <QLineEdit>
@@ -146,6 +150,38 @@ TEST_F(LoginTest, TheWindowLogsInWithKeysAndRefusesOkBeforeThePasswordIsChecked)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(AccessGranted);
     EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
+}
+
+
+TEST_F(LoginTest, TheBoxesTypeOverUnlessInsertIsOn)
+{
+    TfrmAccess form(9999900);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const bool insertWas = ui::insertToggle();
+    for (const bool insert : {false, true}) {
+        ui::setInsertToggle(insert);
+        form.edtName->setText(QStringLiteral("bxb"));
+        form.edtName->setFocus();
+        form.edtName->setCursorPosition(1);
+        QTest::keyClicks(form.edtName, "o");
+        EXPECT_EQ(form.edtName->text(), insert ? QStringLiteral("boxb") : QStringLiteral("bob")) << insert;
+    }
+    ui::setInsertToggle(insertWas);
+}
+
+TEST_F(LoginTest, TheProgramsAccessCheckGuardsTheBrowseForms)
+{
+    // Installed with the program's hooks: a right held passes, one not held
+    // is refused with the access message.
+    InstallAppFormHooks();
+    exec("update mnpsmain set modules='_1000600_' where name='bob'");
+    CurrentUserRecNo = scalar("select record from mnpsmain where name='bob'").toInt();
+    CurrentUserName = QStringLiteral("bob");
+    if (dtaQry3) dtaQry3->qryMnpsmain.close();  // read again with the rights just set
+    EXPECT_TRUE(ui::checkAccess(1000600));
+    EXPECT_FALSE(ui::checkAccess(1000605));
+    EXPECT_EQ(prompter_.messages(), QStringList{"You have not been allowed access to this module"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <QTableView>
 
 namespace {
@@ -78,6 +79,10 @@ TEST_F(MainWindowTest, FirstShowRendersAt1280x800)
     prompter_.answer(ui::Button::Yes);
     EXPECT_TRUE(main_->close());
     EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(), QStringLiteral("LOGOUT"));
+    // The window's place is kept for the next start.
+    QSettings ini(QDir::current().filePath(QStringLiteral("tavin.ini")), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("frmMain/Width")).toInt(), 1280);
+    EXPECT_EQ(ini.value(QStringLiteral("frmMain/Height")).toInt(), 800);
 }
 
 }  // namespace

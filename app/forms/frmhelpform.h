@@ -1,0 +1,108 @@
+#pragma once
+// TfrmHelpform: the lookup dialog behind F2 in the code fields. ShowLookup
+// opens it with a lookup code as its Tag; the code chooses the list (rows,
+// columns, title, the column handed back, the detail form of Add).
+//
+// The exchange with the caller: the caller leaves its field's text in
+// HelpSelection (the list opens on that row), HelpFilter for the tax codes
+// and the Settings slots a list reads. Select leaves the chosen row's value
+// in HelpSelection and Settings slot 1 at 1 (some lists hand back one more
+// value: slot 16, slot 63); the Close button leaves HelpSelection as it was
+// and slot 1 at 2. Whatever way it closes, HelpLastCode keeps the value of
+// the row that was current.
+//
+// Lists are read with bound parameters; the values of the slots and of
+// HelpFilter never become statement text. A table name handed over in a slot
+// (the asset transactions' work table) must be a plain name.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QPushButton;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class Grid;
+class WindowRegistry;
+}
+
+struct LookupColumn {
+    QString field;
+    QString caption;
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// What a lookup code shows, as computed from the globals when the dialog
+// opens.
+struct LookupList {
+    QString title;
+    QList<LookupColumn> columns;
+    QString returned = QStringLiteral("code");
+    int addCode = -1;       // module code of the Add form; -1 for none
+    QString addForm;        // its form class
+    bool addOffered = false;  // the list offers Add (the right is checked apart)
+    // The list's rows: a query of the query module as it stands (shared)...
+    QString sharedQuery;
+    QVariantMap sharedParams;    // set on the shared query before it opens
+    bool reopenShared = false;   // closed first so that the parameters count
+    // ...or a statement of the dialog's own with its parameters.
+    QString sql;
+    QVariantMap params;
+    bool sortFirstColumn = false;  // the first column sorted ascending
+    QString amountField;           // shown with "#,0.00;-#,0.00"
+};
+
+// The list of a lookup code. Throws db::Error for a work table name that is
+// not a plain table name.
+LookupList DescribeLookup(int LookupCode);
+
+class TfrmHelpform : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmHelpform(int Tag, QWidget* Parent = nullptr);
+    ~TfrmHelpform() override;
+
+    int tag() const { return tag_; }
+    const LookupList& list() const { return list_; }
+    db::Query& listQuery() const { return *query_; }
+
+    ui::Grid* grdGrid = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // The handlers, for the keys and the tests.
+    void cmdOKClick();
+    void cmdCancelClick();
+    void cmdAddClick();
+    // Space: the list sorted ascending by a column.
+    void sortByColumn(int Column);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void done(int Result) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    QString currentValue() const;
+    void locateValue(const QString& Value);
+
+    int tag_;
+    LookupList list_;
+    db::Query* query_ = nullptr;
+    std::unique_ptr<db::Query> own_;
+    bool openBefore_ = false;
+    bool closed_ = false;
+};
+
+// Registers TfrmHelpform: its Tag is the lookup code.
+void RegisterHelpform(ui::WindowRegistry& Registry);
