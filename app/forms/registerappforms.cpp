@@ -2,6 +2,10 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmcosele.h"
+#include "app/forms/frmcoseled.h"
+#include "app/forms/frmmaincomp.h"
+#include "app/forms/frmmaincompdet.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
@@ -18,6 +22,27 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
     });
     Registry.add(QStringLiteral("TfrmAccess"), [](const ui::WindowRequest& r) {
         TfrmAccess form(r.tag.value_or(0));
+        return form.exec();
+    });
+    RegisterCompanyForms(Registry);
+}
+
+void RegisterCompanyForms(ui::WindowRegistry& Registry)
+{
+    Registry.add(QStringLiteral("TfrmMaincomp"), [](const ui::WindowRequest& r) {
+        TfrmMaincomp form(r.tag.value_or(CompanyListSelectCode));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmMaincompdet"), [](const ui::WindowRequest& r) {
+        TfrmMaincompdet form(r.tag.value_or(CompanyAddCode));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCosele"), [](const ui::WindowRequest&) {
+        TfrmCosele form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCoseled"), [](const ui::WindowRequest& r) {
+        TfrmCoseled form(r.tag.value_or(CompanyNameAddCode));
         return form.exec();
     });
 }
