@@ -88,6 +88,7 @@ TfrmMaincompdet::TfrmMaincompdet(int Tag, QWidget* Parent) : ui::DetailForm(Pare
     cboConame->setObjectName(QStringLiteral("cboConame"));
     cboConame->setMinimumWidth(320);
     edtDirname = edit(grpTo, "edtDirname");
+    edtDirname->setMinimumWidth(420);
     cmdBrowse = new QToolButton(grpTo);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     cmdBrowse->setText(QStringLiteral("..."));

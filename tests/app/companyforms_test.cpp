@@ -63,10 +63,14 @@ protected:
         QDir().mkpath(startDir_ + "/screenshots");
         w.grab().save(startDir_ + "/screenshots/" + name + ".png");
     }
+    // The field gets the focus and loses it again, as a Tab out of it.
     void leave(QWidget* w)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(w, &out);
+        QApplication::setActiveWindow(w->window());
+        w->setFocus();
+        QApplication::processEvents();
+        w->clearFocus();
+        QApplication::processEvents();
     }
     bool yellow(QWidget* w) { return w->palette().color(QPalette::Base) == QColor(Qt::yellow) || !w->toolTip().isEmpty(); }
 };
@@ -102,7 +106,7 @@ TEST_F(CompanyFormsTest, ManageModeShowsHiddenEntriesMarksBrokenOnesAndWillNotCl
     seedList();
     addEntry("ACME", 2023, "/srv/acme2023", "ACME TRADING");
     addEntry("OLD", 2019, "/srv/old2019", "OLD CO", true);
-    exec("update " + list() + " set corecno=777 where cocode='OLD'");
+    exec("update " + list() + " set corecno=777, coname='NOBODY' where cocode='OLD'");
 
     TfrmMaincomp form(CompanyManageCode);
     form.show();
