@@ -2,7 +2,11 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmcosele.h"
+#include "app/forms/frmcoseled.h"
 #include "app/forms/frmhelpform.h"
+#include "app/forms/frmmaincomp.h"
+#include "app/forms/frmmaincompdet.h"
 #include "app/forms/frmmyprevue.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/report/widgets/designerwindow.h"
@@ -25,6 +29,27 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         return form.exec();
     });
     RegisterHelpform(Registry);
+    RegisterCompanyForms(Registry);
+}
+
+void RegisterCompanyForms(ui::WindowRegistry& Registry)
+{
+    Registry.add(QStringLiteral("TfrmMaincomp"), [](const ui::WindowRequest& r) {
+        TfrmMaincomp form(r.tag.value_or(CompanyListSelectCode));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmMaincompdet"), [](const ui::WindowRequest& r) {
+        TfrmMaincompdet form(r.tag.value_or(CompanyAddCode));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCosele"), [](const ui::WindowRequest&) {
+        TfrmCosele form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCoseled"), [](const ui::WindowRequest& r) {
+        TfrmCoseled form(r.tag.value_or(CompanyNameAddCode));
+        return form.exec();
+    });
 }
 
 void RegisterProgramForms(ui::WindowRegistry& Registry)

@@ -175,6 +175,8 @@ public:
 private:
     QVariant groupData(const QModelIndex& index, int role) const
     {
+        // The view may still ask for a row of the groups before a reset.
+        if (index.row() < 0 || index.row() >= groups_.size()) return QVariant();
         const Group& g = groups_.at(index.row());
         if (role == kGroupRole) return true;
         if (role != Qt::DisplayRole) return QVariant();

@@ -1,0 +1,201 @@
+#pragma once
+// The company list of the program folder (`colist`), the company names it
+// links to (`cosele`) and the selection of the company folder to work in.
+// The windows TfrmMaincomp, TfrmMaincompdet, TfrmCosele and TfrmCoseled show
+// these routines; everything they change goes through here, each save and
+// delete in one transaction on "MyData" (the program folder's tables are
+// reached through its connection).
+//
+// The list is read through the shared queries qryColist, qryCosele,
+// qryConames and qryPrefer, which the company list opens and closes
+// together; the routines that change rows re-read qryColist (or qryCosele)
+// afterwards, so that a grid over it shows the change.
+
+#include "services/companyfolder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Module codes of the company list and its forms.
+constexpr int CompanyManageCode = 5000015;
+constexpr int CompanyListSelectCode = 5000020;
+constexpr int CompanyAddCode = 5000025;
+constexpr int CompanyAddFromCode = 5000030;
+constexpr int CompanyChangeCode = 5000035;
+constexpr int CompanyDisplayCode = 5000037;
+constexpr int CompanyDeleteCode = 5000040;
+constexpr int CompanyNamesCode = 5000200;
+constexpr int CompanyNameAddCode = 5000205;
+constexpr int CompanyNameChangeCode = 5000210;
+constexpr int CompanyNameDeleteCode = 5000215;
+
+// The widest company code the list keeps (`cocode` is String(4)).
+constexpr int CompanyCodeLength = 4;
+
+// One entry of the company list.
+struct CompanyEntry {
+    int record = 0;
+    QString cocode;
+    int yearend = 0;
+    int corecno = 0;
+    QString coname;
+    QString dirname;
+    QString altdirname;
+    QString remarks;
+    bool defcompany = false;
+    bool hide = false;
+    bool error = false;
+};
+
+// "\"" + ProgramDir + "/" + Table + ".dat\"": a program-folder table in a
+// statement.
+QString ProgramFolderTable(const QString& Table);
+
+// ---- the list ----------------------------------------------------------------
+
+// The four queries the list works with: "prefer", "colist", "conames",
+// "cosele".
+const QStringList& CompanyListQueries();
+
+// Opens the four queries (an empty `colist` gets the entry "MAIN" of the
+// open folder, an empty `cosele` the name "NEW COMPANY"), links every entry
+// without a name (`corecno` below 1) to the name with the lowest record and
+// stands on the first entry. True when the queries opened.
+bool OpenCompanyList();
+// Closes the four queries.
+void CloseCompanyList();
+// Re-reads qryColist and stands on Record (on the first row when it is
+// gone or 0).
+void ReloadCompanyList(int Record);
+
+// The current row of qryColist (an empty entry when there is none).
+CompanyEntry CurrentCompanyEntry();
+// The entry of that record in `colist`; false when there is none.
+bool ReadCompanyEntry(int Record, CompanyEntry& Entry);
+
+// Moves qryColist to the entry whose `dirname` is Folder, letter case
+// ignored, else to the one whose `altdirname` is; false when none is.
+bool LocateCompanyFolder(const QString& Folder);
+
+// Whether two folder paths name the same folder (paths keep their case).
+bool SameCompanyFolder(const QString& A, const QString& B);
+
+// How a selection ended.
+enum class CompanySelection {
+    Hidden,      // a hidden entry: refused with a warning
+    SameFolder,  // the folder already open: the list closes with result 2
+    NotSetUp,    // the folder could not be prepared: the list stays open
+    Restored,    // switching or the login failed: the previous folder is back
+    Selected,    // the new folder is open and the user logged in
+};
+
+// What a selection needs of the list's window: the progress of the folder
+// set-up, and hiding the list around the login (false) and showing it again
+// (true).
+struct CompanySelectUi {
+    CompanyFolderUi folder;
+    std::function<void(bool Visible)> showList;
+};
+
+// Selects Entry: refuses a hidden entry, closes on the open folder,
+// prepares the folder (missing folder and tables created), points
+// "MyData", "MyTempData" and "MyMainData" and Settings slot 99 at it,
+// re-reads the four queries (slot 46 from its preferences) and asks for the
+// login. On success the company name (ReportParams slot 1), DataDir, the
+// main caption and the status bar follow. When anything after the set-up
+// fails, or the login is refused, the previous folder, slot 99, company
+// name and caption are put back and the list stands on Entry again.
+CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi& Ui = {});
+
+// Delete: refused for the entry of the open folder ("Cannot delete record
+// whose directory you are currently in"); then the access check 5000040 and
+// the question. Only the `colist` row goes; its folder stays on disk. True
+// when the entry was deleted.
+bool DeleteCompanyEntry(const CompanyEntry& Entry);
+
+// Hide: asks whether to hide the entry (or to remove its hidden status) and
+// turns `hide` over. True when it changed.
+bool ToggleCompanyHidden(const CompanyEntry& Entry);
+
+// Verify: the folder of Entry is prepared as for a selection, with messages
+// (the open folder itself is refused), its progress also in the list's
+// status (Settings slot 36 "verifycompany" meanwhile). The list stands on
+// Entry again afterwards.
+bool VerifyCompanyEntry(const CompanyEntry& Entry, const CompanyFolderUi& Ui = {});
+
+// The close check of the manage mode: entries whose name link points to no
+// name are linked to the name of their stored text when there is one, the
+// `error` flags are set again, the list is re-read (standing on the entry
+// that was current), and with entries still in error "Please correct the
+// invalid company name(s) found" is shown. True when the list may close
+// (no error, or developer mode).
+bool CompanyListMayClose();
+
+// Closing the list: with result 2 the list stands on the open folder's
+// entry and, when its `dirname` or `altdirname` is DataDir exactly, that
+// entry's name becomes the company name (ReportParams slot 1).
+void CompanyListClosing(int ModalResult);
+
+// ---- one entry --------------------------------------------------------------------
+
+// The year end a new entry starts with: the program date's year + 1.
+int DefaultCompanyYearEnd();
+// The folder suggested for a code and year end: the open company folder +
+// "/" + code + year.
+QString SuggestedCompanyFolder(const QString& Code, int YearEnd);
+// A new entry: code "NEW", YearEnd, the suggested folder, linked to the
+// name NameRecord / Name.
+CompanyEntry NewCompanyEntry(int YearEnd, int NameRecord, const QString& Name);
+// The entry Add From suggests for Source: the same code and name, the next
+// year end, and the folder and remarks with the source's year replaced by
+// the new one.
+CompanyEntry NextYearCompanyEntry(const CompanyEntry& Source);
+
+// The checks of the entry form; each gives the reason the value fails, or
+// an empty text. Mode is the form's Tag; Record the entry's own record (0
+// for a new one).
+QString CheckCompanyCode(const QString& Code);
+QString CheckDuplicateCompanyEntry(int Mode, int Record, const QString& Code, int YearEnd, const QString& Dir);
+// Dir is checked in this order: an absolute path, not the source folder
+// (Add From), the duplicate test, and no other folder for the entry of the
+// open company folder (StartingDir is the entry's folder when the form
+// opened).
+QString CheckCompanyDirectory(int Mode, int Record, const QString& Code, int YearEnd, const QString& Dir,
+                              const QString& SourceDir, const QString& StartingDir);
+QString CheckCompanyNameChoice(const QString& Name);
+
+// The message of the directory rule.
+QString CompanyDirectoryNotAbsoluteMessage();
+
+// Saves Entry for the entry form's Mode (add, add from, change). The entry
+// is written in one transaction with its user-log row (Module is the form's
+// caption), then, for a change of folder, the folder is renamed (a folder
+// of the new name already there is taken as it is; a failed rename keeps
+// the old folder in the entry, warns, and fails the save), and then the
+// folder is prepared (SetUpCompanyFolder with SourceDir for Add From). A
+// new entry whose folder could not be prepared is removed again, so the
+// list names no folder that was never made. Only the entry of the open
+// company folder changes the company name of the program. Settings slot 0
+// is the entry's record and slot 47 True after a save. False after a
+// failure (reported); Entry.record is set on success.
+bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir, const QString& SourceDir,
+                      const QString& Module, const CompanyFolderUi& Ui = {});
+
+// ---- company names -----------------------------------------------------------------
+
+// The name an entry in the name box stands for: "NAME REQUIRED" for an
+// empty one.
+QString CompanyNameOrRequired(const QString& Name);
+// The name check: in Add any name already in `cosele` is a duplicate
+// ("Duplicate company name found"); in Change one other than Record is
+// ("Company name already entered"). Empty when the name may be saved.
+QString CheckCompanyName(bool Adding, int Record, const QString& Name);
+// Adds (Record 0) or renames the name; a rename reaches every entry linked
+// to it, and no other. Settings slot 47 becomes True first and slot 0 the
+// saved record. The saved record, or 0 after a failure (reported).
+int SaveCompanyName(int Record, const QString& Name);
+// Delete, refused in this order: the only name, a name an entry links to,
+// the access check 5000215, the question. True when deleted.
+bool DeleteCompanyName(int Record, const QString& Name);
