@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 #include "services/validation.h"
 
 #include <stdexcept>
@@ -18,7 +18,7 @@ void fail(const QString& why) { throw std::runtime_error(why.toStdString()); }
 QString CheckCategoryCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return S("Code cannot be blank");
-    if (!svc::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
+    if (!masters::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -37,7 +37,7 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
         if (Which != CategoryGlField::Asset && DepnRate == 0) return QString();
         return S("Blank GL code not allowed");
     }
-    auto q = svc::select(S("select record, glname, gltype, fincategory from glac where glcode=:cGlcode"),
+    auto q = masters::select(S("select record, glname, gltype, fincategory from glac where glcode=:cGlcode"),
                          {{S("cGlcode"), Code}});
     if (q->isEmpty()) return S("GL code is not valid");
     const int record = q->fieldByName(S("record")).asInteger();
@@ -45,8 +45,8 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
         return S("GL code does not have the ") + S("AD category");
     if (Which == CategoryGlField::Asset && q->fieldByName(S("gltype")).asString() != QLatin1String("AL"))
         return S("GL code does not have the ") + S("AL type");
-    if (record == svc::scalar(S("select defdrctrl from prefer")).toInt()) return S("Debtors' control code is not allowed");
-    if (record == svc::scalar(S("select defcrctrl from prefer")).toInt())
+    if (record == masters::scalar(S("select defdrctrl from prefer")).toInt()) return S("Debtors' control code is not allowed");
+    if (record == masters::scalar(S("select defcrctrl from prefer")).toInt())
         return S("Creditors' control code is not allowed");
     if (Name) *Name = q->fieldByName(S("glname")).asString();
     return QString();
@@ -55,7 +55,7 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
 static int glRecord(const QString& code)
 {
     if (code.trimmed().isEmpty()) return 0;
-    return svc::scalar(S("select record from glac where glcode=:cGlcode"), {{S("cGlcode"), code}}).toInt();
+    return masters::scalar(S("select record from glac where glcode=:cGlcode"), {{S("cGlcode"), code}}).toInt();
 }
 
 int SaveAssetCategory(AssetCategoryData& Data)
@@ -70,7 +70,7 @@ int SaveAssetCategory(AssetCategoryData& Data)
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Provision, Data.provcode, Data.depnrate);
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Asset, Data.assetcode, Data.depnrate);
     if (!why.isEmpty()) fail(why);
-    svc::execute(S("insert into assetcat (code, name, assettype, depnrate, depnrated, odepnrate, depnrecno, "
+    masters::execute(S("insert into assetcat (code, name, assettype, depnrate, depnrated, odepnrate, depnrecno, "
                    "dprovrecno, assetrecno, catnextno, catprefix, catsuffix, catlpad) values (:cCode, :cName, "
                    ":cAssettype, :nDepnrate, :dDepnrated, :nOdepnrate, :nDepnrecno, :nDprovrecno, :nAssetrecno, "
                    ":nCatnextno, :cCatprefix, :cCatsuffix, :nCatlpad)"),
@@ -87,7 +87,7 @@ int SaveAssetCategory(AssetCategoryData& Data)
                   {S("cCatprefix"), Data.catprefix.toUpper()},
                   {S("cCatsuffix"), Data.catsuffix.toUpper()},
                   {S("nCatlpad"), qMax(1, Data.catlpad)}});
-    const int record = svc::scalar(S("select lastautoinc('assetcat') as record from assetcat top 1 ")).toInt();
+    const int record = masters::scalar(S("select lastautoinc('assetcat') as record from assetcat top 1 ")).toInt();
     WriteUserLog(S("Add") + S(" FA Category Data"), S("ADD"), Data.code.toUpper());
     tx.commit();
     return record;
@@ -96,7 +96,7 @@ int SaveAssetCategory(AssetCategoryData& Data)
 QString CheckAssetCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return QString();
-    if (!svc::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
+    if (!masters::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -152,7 +152,7 @@ AssetSaveResult SaveAsset(AssetData& Data)
         if (!why.isEmpty()) fail(why);
         result.code = Data.code.toUpper();
     }
-    svc::execute(S("insert into asset (catrecno, code, name, sname, pdate, keyindate, invoice, addref, pfrom, "
+    masters::execute(S("insert into asset (catrecno, code, name, sname, pdate, keyindate, invoice, addref, pfrom, "
                    "serialno, location, size, sizeunit, owner, assid, warranty, pcost, nomonth, nomonthcurr, "
                    "nomonthbf, dpnmonth, dpnlast, sold, disposed, ob, trantype, tranrecno) values (:nCatrecno, "
                    ":cCode, :cName, :cSname, :dPdate, :dKeyindate, :cInvoice, :cAddref, :cPfrom, :cSerialno, "
@@ -183,7 +183,7 @@ AssetSaveResult SaveAsset(AssetData& Data)
                   {S("lDisposed"), Data.sold > 0},
                   {S("cTrantype"), Data.trantype},
                   {S("nTranrecno"), Data.tranrecno}});
-    result.record = svc::scalar(S("select lastautoinc('asset') as record from asset top 1 ")).toInt();
+    result.record = masters::scalar(S("select lastautoinc('asset') as record from asset top 1 ")).toInt();
     WriteUserLog(S("Add") + S(" ") + S(" Asset Data"), S("ADD"), result.code);
     tx.commit();
     return result;

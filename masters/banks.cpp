@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +35,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Blank GL code not allowed");
-    auto q = svc::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    auto q = masters::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
     if (q->isEmpty()) return S("GL code is not valid");
     const QString type = q->fieldByName(S("gltype")).asString();
     if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
@@ -43,7 +43,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     const int glrecno = q->fieldByName(S("record")).asInteger();
     if (GlRecNo) *GlRecNo = glrecno;
     if (GlName) *GlName = q->fieldByName(S("glname")).asString();
-    auto b = svc::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "),
+    auto b = masters::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "),
                          {{S("nGlrecno"), glrecno}});
     for (b->first(); !b->eof(); b->next())
         if (b->fieldByName(S("record")).asInteger() != BankRecord) return S("Duplicate code found");
@@ -52,7 +52,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
 
 QString CheckChosenBankGlCode(const QString& Code)
 {
-    const QString type = svc::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}})
+    const QString type = masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}})
                              .toString();
     if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL"))
         return S("GL code cannot be an asset, debtors' or creditors' control code");
@@ -124,7 +124,7 @@ int DeleteChequeRange(QVector<ChequeNumber>& List, const QString& Start, const Q
 BankData ReadBank(int Record)
 {
     BankData d;
-    auto q = svc::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
+    auto q = masters::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
                            "where b.record=:nRecord"),
                          {{S("nRecord"), Record}});
     if (q->isEmpty()) return d;
@@ -143,7 +143,7 @@ BankData ReadBank(int Record)
 QVector<ChequeNumber> ReadChequeNumbers(int BankRecord)
 {
     QVector<ChequeNumber> list;
-    auto q = svc::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
+    auto q = masters::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
                          {{S("nCwbankrecno"), BankRecord}});
     for (q->first(); !q->eof(); q->next())
         list.push_back({q->fieldByName(S("chequeno")).asString(), q->fieldByName(S("used")).asBoolean(),
@@ -169,12 +169,12 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
                            {S("nRecord"), Data.record}};
     int record = Data.record;
     if (adding) {
-        svc::execute(S("insert into cwbank (glrecno, chqprefix, chqformat, word1width, bankname, payee1width, "
+        masters::execute(S("insert into cwbank (glrecno, chqprefix, chqformat, word1width, bankname, payee1width, "
                        "bankaddress, bankacno) values (:nGlrecno, :cChqprefix, :cChqformat, :nWord1width, "
                        ":cBankname, :nPayee1width, :cBankaddress, :cBankacno)"),
                      p);
-        record = svc::scalar(S("select lastautoinc('cwbank') as record from cwbank top 1 ")).toInt();
-    } else if (svc::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
+        record = masters::scalar(S("select lastautoinc('cwbank') as record from cwbank top 1 ")).toInt();
+    } else if (masters::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
                               "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
                               "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
                             p) != 1) {
@@ -196,7 +196,7 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
             stored.insert(c.chequeno);
             continue;
         }
-        svc::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
+        masters::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
                      {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
         if (wanted.contains(c.chequeno)) {  // a duplicate row of a kept number: keep the first only
             stored.insert(c.chequeno);
@@ -204,7 +204,7 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
     }
     for (const ChequeNumber& c : List) {
         if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;
-        svc::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
+        masters::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
                        ":cChequeno, :lUsed, :nCwlogrecno)"),
                      {{S("nCwbankrecno"), record},
                       {S("cChequeno"), c.chequeno},
@@ -227,8 +227,8 @@ void DeleteBank(int Record)
 {
     db::Transaction tx(svc::dataDatabase());
     const QString acno =
-        svc::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
-    svc::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
+        masters::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
+    masters::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete Bank Account"), S("DELETE"), acno);
     tx.commit();
 }

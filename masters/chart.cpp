@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <QSet>
 
@@ -19,14 +19,14 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 // Record of the row a select finds; 0 when none.
 int recordOf(const QString& sql, const QVariantMap& params)
 {
-    const QVariant v = svc::scalar(sql, params);
+    const QVariant v = masters::scalar(sql, params);
     return v.isNull() ? 0 : v.toInt();
 }
 
 // Whether any row other than Record passes the select of records.
 bool takenByOther(const QString& sql, const QVariantMap& params, int Record)
 {
-    auto q = svc::select(sql, params);
+    auto q = masters::select(sql, params);
     for (q->first(); !q->eof(); q->next())
         if (q->fieldByName(QStringLiteral("record")).asInteger() != Record) return true;
     return false;
@@ -105,7 +105,7 @@ bool ReadGlCodeAndName(int Record, QString& Code, QString& Name)
     Code.clear();
     Name.clear();
     if (Record <= 0) return false;
-    auto q = svc::select(S("select glcode, glname from glac where record=:nRecord "), {{S("nRecord"), Record}});
+    auto q = masters::select(S("select glcode, glname from glac where record=:nRecord "), {{S("nRecord"), Record}});
     if (q->isEmpty()) return false;
     Code = q->fieldByName(S("glcode")).asString();
     Name = q->fieldByName(S("glname")).asString();
@@ -115,7 +115,7 @@ bool ReadGlCodeAndName(int Record, QString& Code, QString& Name)
 static QVector<GlAccountRef> accounts(const QString& sql)
 {
     QVector<GlAccountRef> out;
-    auto q = svc::select(sql);
+    auto q = masters::select(sql);
     for (q->first(); !q->eof(); q->next())
         out.push_back({q->fieldByName(S("record")).asInteger(), q->fieldByName(S("glcode")).asString(),
                        q->fieldByName(S("glname")).asString()});
@@ -154,11 +154,11 @@ int SaveGlCode(GlCodeData& Data)
                            {S("nFinorder"), Data.finorder},     {S("nGrprecno"), Data.grprecno},
                            {S("nFadepnrecno"), Data.fadepnrecno}, {S("nRecord"), Data.record}};
     if (adding) {
-        svc::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder, grprecno, fadepnrecno) "
+        masters::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder, grprecno, fadepnrecno) "
                        "values (:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder, :nGrprecno, :nFadepnrecno) "),
                      p);
     } else {
-        if (svc::execute(S("update glac set glcode=:cGlcode, glname=:cGlname, gltype=:cGltype, "
+        if (masters::execute(S("update glac set glcode=:cGlcode, glname=:cGlname, gltype=:cGltype, "
                            "fincategory=:cFincategory, finorder=:nFinorder, grprecno=:nGrprecno, "
                            "fadepnrecno=:nFadepnrecno where record=:nRecord"),
                          p) != 1)
@@ -177,7 +177,7 @@ QString GlCodeDeleteRefusal(int Record)
         return S("This general ledger code cannot be deleted currently because it is being used");
     QStringList cols;
     for (int i = 0; i <= 24; ++i) cols << S("glast") + QString::number(i);
-    auto q = svc::select(S("select ") + cols.join(S(", ")) + S(" from glac where record=:nRecord"),
+    auto q = masters::select(S("select ") + cols.join(S(", ")) + S(" from glac where record=:nRecord"),
                          {{S("nRecord"), Record}});
     if (!q->isEmpty())
         for (const QString& c : cols)
@@ -189,16 +189,16 @@ QString GlCodeDeleteRefusal(int Record)
 void DeleteGlCode(int Record)
 {
     db::Transaction tx(svc::dataDatabase());
-    const QString code = svc::scalar(S("select glcode from glac where record=:nRecord"), {{S("nRecord"), Record}})
+    const QString code = masters::scalar(S("select glcode from glac where record=:nRecord"), {{S("nRecord"), Record}})
                              .toString();
-    svc::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), Record}});
+    masters::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete GL Code"), S("DELETE"), code);
     tx.commit();
 }
 
 bool GeneralLedgerHasEntries()
 {
-    return !svc::select(S("select record from gledger top 1"))->isEmpty();
+    return !masters::select(S("select record from gledger top 1"))->isEmpty();
 }
 
 const QVector<SampleAccount>& SampleChart()
@@ -349,7 +349,7 @@ bool accountReferenced(int Record)
         "or assetclearrecno=:nRecord top 1",
     };
     for (const char* sql : probes)
-        if (!svc::select(S(sql), {{S("nRecord"), Record}})->isEmpty()) return true;
+        if (!masters::select(S(sql), {{S("nRecord"), Record}})->isEmpty()) return true;
     return false;
 }
 
@@ -364,7 +364,7 @@ QString CreateSampleChart()
     // The accounts something refers to keep their records, so that no
     // document, stock item or tax code is left pointing at nothing.
     QHash<QString, int> kept;
-    auto all = svc::select(S("select record, glcode, gltype from glac order by glcode"));
+    auto all = masters::select(S("select record, glcode, gltype from glac order by glcode"));
     for (all->first(); !all->eof(); all->next()) {
         const int record = all->fieldByName(S("record")).asInteger();
         if (!accountReferenced(record)) continue;
@@ -378,18 +378,18 @@ QString CreateSampleChart()
     }
     all.reset();
     if (kept.isEmpty()) {
-        svc::execute(S("delete from glac"));
+        masters::execute(S("delete from glac"));
     } else {
         QVariantList keep;
         for (int r : std::as_const(kept)) keep << r;
-        auto rows = svc::select(S("select record from glac"));
+        auto rows = masters::select(S("select record from glac"));
         QVector<int> drop;
         for (rows->first(); !rows->eof(); rows->next()) {
             const int r = rows->fieldByName(S("record")).asInteger();
             if (!keep.contains(r)) drop << r;
         }
         rows.reset();
-        for (int r : drop) svc::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), r}});
+        for (int r : drop) masters::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), r}});
     }
     for (const SampleAccount& a : SampleChart()) {
         const QVariantMap p = {{S("cGlcode"), S(a.glcode)},
@@ -400,11 +400,11 @@ QString CreateSampleChart()
         if (kept.contains(S(a.glcode))) {
             QVariantMap u = p;
             u.insert(S("nRecord"), kept.value(S(a.glcode)));
-            svc::execute(S("update glac set glname=:cGlname, gltype=:cGltype, fincategory=:cFincategory, "
+            masters::execute(S("update glac set glname=:cGlname, gltype=:cGltype, fincategory=:cFincategory, "
                            "finorder=:nFinorder where record=:nRecord"),
                          u);
         } else {
-            svc::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
+            masters::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
                            "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder)"),
                          p);
         }
@@ -428,12 +428,12 @@ QString CreateSampleChart()
     for (const auto& d : defaults) {
         const int record = recordOfCode(S(d[0]));
         if (record > 0)
-            svc::execute(S("update prefer set ") + S(d[1]) + S("=:nRecord"), {{S("nRecord"), record}});
+            masters::execute(S("update prefer set ") + S(d[1]) + S("=:nRecord"), {{S("nRecord"), record}});
     }
     for (const auto& link : SampleDepreciationLinks()) {
         const int record = recordOfCode(link.second);
         if (record > 0)
-            svc::execute(S("update glac set fadepnrecno=:nRecord where glcode=:cGlcode"),
+            masters::execute(S("update glac set fadepnrecno=:nRecord where glcode=:cGlcode"),
                          {{S("nRecord"), record}, {S("cGlcode"), link.first}});
     }
     tx.commit();

@@ -4,7 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,7 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 
 bool takenByOther(const QString& sql, const QString& param, const QString& value, int Record)
 {
-    auto q = svc::select(sql, {{param, value}});
+    auto q = masters::select(sql, {{param, value}});
     for (q->first(); !q->eof(); q->next())
         if (q->fieldByName(S("record")).asInteger() != Record) return true;
     return false;
@@ -32,7 +32,7 @@ const QVector<SourceDocEntry>& SourceDocList()
 
 QString ProposedGlTypeNo()
 {
-    const int last = svc::scalar(S("select max(typeno) as nLast from gltype")).toInt();
+    const int last = masters::scalar(S("select max(typeno) as nLast from gltype")).toInt();
     const int next = last + 1;
     return next >= 1 && next <= 9 ? QString::number(next) : S("1");
 }
@@ -81,14 +81,14 @@ int SaveGlTransType(GlTransTypeData& Data)
                            {S("cShortcode"), Data.shortcode},
                            {S("nRecord"), Data.record}};
     if (adding)
-        svc::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
+        masters::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
                        ":cShortcode)"),
                      p);
-    else if (svc::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
+    else if (masters::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
                             "shortcode=:cShortcode where record=:nRecord"),
                           p) != 1)
         throw db::Error(8708, S("The type was deleted by another user"));
-    const int record = svc::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
+    const int record = masters::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
     tx.commit();
     Data.record = record;
     return record;

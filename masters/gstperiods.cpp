@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -22,7 +22,7 @@ QDate FirstGstPeriodDay()
 
 int GstReturnMonths()
 {
-    const int n = svc::scalar(S("select gstretnmonth from prefer")).toInt();
+    const int n = masters::scalar(S("select gstretnmonth from prefer")).toInt();
     return n < 1 ? 1 : n;
 }
 
@@ -56,7 +56,7 @@ QDate DefaultGstSubmissionDate(const QDate& To)
 QString CheckGstStartDate(const QDate& From, int Record)
 {
     if (!From.isValid()) return S("Date cannot be blank");
-    auto q = svc::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
+    auto q = masters::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
     for (q->first(); !q->eof(); q->next())
         if (q->fieldByName(S("record")).asInteger() != Record) return S("Duplicate date found");
     return QString();
@@ -80,7 +80,7 @@ QString CheckGstPeriodLength(const QDate& From, const QDate& To, int Months)
 
 QString CheckGstOverlap(const QDate& From, const QDate& To, int Record)
 {
-    auto q = svc::select(S("select record, taxdate1, taxdate2 from gstsub where taxdate1<=:dTaxdate2 and "
+    auto q = masters::select(S("select record, taxdate1, taxdate2 from gstsub where taxdate1<=:dTaxdate2 and "
                            "taxdate2>=:dTaxdate1 and record<>:nRecord order by taxdate1"),
                          {{S("dTaxdate1"), From}, {S("dTaxdate2"), To}, {S("nRecord"), Record}});
     if (q->isEmpty()) return QString();
@@ -109,11 +109,11 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
                            {S("cRemarks"), Data.remarks},   {S("nRecord"), Data.record}};
     int record = Data.record;
     if (adding) {
-        svc::execute(S("insert into gstsub (taxdate1, taxdate2, subdate, taxamt, subtranno, claimcf, remarks) values "
+        masters::execute(S("insert into gstsub (taxdate1, taxdate2, subdate, taxamt, subtranno, claimcf, remarks) values "
                        "(:dTaxdate1, :dTaxdate2, :dSubdate, :nTaxamt, :cSubtranno, :lClaimcf, :cRemarks) "),
                      p);
-        record = svc::scalar(S("select lastautoinc('gstsub') as record from gstsub top 1 ")).toInt();
-    } else if (svc::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
+        record = masters::scalar(S("select lastautoinc('gstsub') as record from gstsub top 1 ")).toInt();
+    } else if (masters::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
                               "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
                               "where record=:nRecord"),
                             p) != 1) {
@@ -127,6 +127,6 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
 void DeleteGstSubmission(int Record)
 {
     db::Transaction tx(svc::dataDatabase());
-    svc::execute(S("delete from gstsub where record=:nRecord"), {{S("nRecord"), Record}});
+    masters::execute(S("delete from gstsub where record=:nRecord"), {{S("nRecord"), Record}});
     tx.commit();
 }

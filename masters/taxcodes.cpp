@@ -5,7 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <stdexcept>
 
@@ -37,7 +37,7 @@ void ApplyTaxTypeRule(TaxCodeData& Data)
 QString CheckTaxCodeText(const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
-    auto q = svc::select(S("select record from ") + S("taxcode") + S(" where code=:cCode and record>0 "),
+    auto q = masters::select(S("select record from ") + S("taxcode") + S(" where code=:cCode and record>0 "),
                          {{S("cCode"), Code}});
     for (q->first(); !q->eof(); q->next())
         if (q->fieldByName(S("record")).asInteger() != Record) return S("Duplicate code found");
@@ -64,7 +64,7 @@ QString CheckTaxGlCode(const QString& Code, int* GlRecNo, QString* GlName)
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
-    auto q = svc::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    auto q = masters::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
     if (q->isEmpty()) return S("Code is not valid");
     if (GlRecNo) *GlRecNo = q->fieldByName(S("record")).asInteger();
     if (GlName) *GlName = q->fieldByName(S("glname")).asString();
@@ -84,12 +84,12 @@ QString CheckGst03MapText(const QString& Text)
 
 double FlatGstRate()
 {
-    return svc::scalar(S("select flatgstrate from prefer")).toDouble();
+    return masters::scalar(S("select flatgstrate from prefer")).toDouble();
 }
 
 int DefaultTaxAnalysisRecNo()
 {
-    return svc::scalar(S("select record from taxanly order by record top 1")).toInt();
+    return masters::scalar(S("select record from taxanly order by record top 1")).toInt();
 }
 
 int SaveTaxCode(TaxCodeData& Data)
@@ -113,12 +113,12 @@ int SaveTaxCode(TaxCodeData& Data)
         {S("cGst03maptax"), Data.gst03maptax}, {S("lClaimable"), Data.claimable},   {S("lIsflatrate"), Data.isflatrate},
         {S("nRecord"), Data.record}};
     if (adding) {
-        svc::execute(S("insert into taxcode (type, suppexporder, code, \"desc\", rate, anlyrecno, glrecno, showinhelp, "
+        masters::execute(S("insert into taxcode (type, suppexporder, code, \"desc\", rate, anlyrecno, glrecno, showinhelp, "
                        "gst03mapexp, gst03maptax, claimable, isflatrate) values (:cType, :nSuppexporder, :cCode, "
                        ":cDesc, :nRate, :nAnlyrecno, :nGlrecno, :lShowinhelp, :cGst03mapexp, :cGst03maptax, "
                        ":lClaimable, :lIsflatrate)"),
                      p);
-    } else if (svc::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
+    } else if (masters::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
                               "\"desc\"=:cDesc, rate=:nRate, anlyrecno=:nAnlyrecno, glrecno=:nGlrecno, "
                               "showinhelp=:lShowinhelp, gst03mapexp=:cGst03mapexp, gst03maptax=:cGst03maptax, "
                               "claimable=:lClaimable, isflatrate=:lIsflatrate where record=:nRecord"),
@@ -126,7 +126,7 @@ int SaveTaxCode(TaxCodeData& Data)
         throw db::Error(8708, S("The tax code was deleted by another user"));
     }
     const int record =
-        adding ? svc::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
+        adding ? masters::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
     WriteUserLog((adding ? S("Add") : S("Change")) + S(" Tax ") + S("Codes"), adding ? S("ADD") : S("CHANGE"),
                  Data.code);
     tx.commit();

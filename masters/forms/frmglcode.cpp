@@ -4,7 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,7 +21,7 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 GlCodeData readAccount(int record)
 {
     GlCodeData d;
-    auto q = svc::select(S("select * from glac where record=:nRecord"), {{S("nRecord"), record}});
+    auto q = masters::select(S("select * from glac where record=:nRecord"), {{S("nRecord"), record}});
     if (q->isEmpty()) return d;
     d.record = record;
     d.glcode = q->fieldByName(S("glcode")).asString();

@@ -16,7 +16,6 @@ class SpinEdit;
 }
 
 class TfrmGlcode : public ui::DetailForm {
-    Q_OBJECT
 public:
     explicit TfrmGlcode(int Tag, QWidget* parent = nullptr);
 

@@ -10,7 +10,7 @@
 #include "services/formats.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -160,7 +160,7 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     if (mode == ui::FormMode::Adding) {
         startNext();
     } else {
-        auto q = svc::select(S("select * from gstsub where record=:nRecord"),
+        auto q = masters::select(S("select * from gstsub where record=:nRecord"),
                              {{S("nRecord"), Settings[slot::SavedRecNo].toInt()}});
         if (!q->isEmpty()) {
             data_.record = Settings[slot::SavedRecNo].toInt();

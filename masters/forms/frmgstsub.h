@@ -18,7 +18,6 @@ class MoneyEdit;
 }
 
 class TfrmGstsub : public ui::BrowseForm {
-    Q_OBJECT
 public:
     explicit TfrmGstsub(int Tag, QWidget* parent = nullptr);
     ~TfrmGstsub() override;
@@ -29,7 +28,6 @@ private:
 };
 
 class TfrmGstsubdet : public ui::DetailForm {
-    Q_OBJECT
 public:
     explicit TfrmGstsubdet(int Tag, QWidget* parent = nullptr);
 

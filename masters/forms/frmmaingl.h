@@ -7,7 +7,6 @@
 class QPushButton;
 
 class TfrmMaingl : public ui::BrowseForm {
-    Q_OBJECT
 public:
     explicit TfrmMaingl(int Tag, QWidget* parent = nullptr);
     ~TfrmMaingl() override;

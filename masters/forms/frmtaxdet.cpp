@@ -5,7 +5,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "masters/boundstatements.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +22,7 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 TaxCodeData readTaxCode(int record)
 {
     TaxCodeData d;
-    auto q = svc::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
+    auto q = masters::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
                            "where t.record=:nRecord"),
                          {{S("nRecord"), record}});
     if (q->isEmpty()) return d;
@@ -46,7 +46,7 @@ TaxCodeData newTaxCode()
 {
     TaxCodeData d;
     d.anlyrecno = DefaultTaxAnalysisRecNo();
-    d.glcode = svc::scalar(S("select glcode from glac order by glcode top 1")).toString();
+    d.glcode = masters::scalar(S("select glcode from glac order by glcode top 1")).toString();
     return d;
 }
 }  // namespace

@@ -16,7 +16,6 @@ class NumberEdit;
 }
 
 class TfrmTaxdet : public ui::DetailForm {
-    Q_OBJECT
 public:
     explicit TfrmTaxdet(int Tag, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "masters/forms/registermasterforms_p.h"
 
+#include "masters/forms/frmcwbank.h"
 #include "masters/forms/frmglcode.h"
 #include "masters/forms/frmgstsub.h"
 #include "masters/forms/frmtaxdet.h"
@@ -29,6 +30,8 @@ void RegisterAccountForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmMaingl>(Registry, "TfrmMaingl");
     addForm<TfrmGlcode>(Registry, "TfrmGlcode", 2007020);
+    addForm<TfrmCwbank>(Registry, "TfrmCwbank", 2003015);
+    addForm<TfrmAllochq>(Registry, "TfrmAllochq");
     addForm<TfrmTaxdet>(Registry, "TfrmTaxdet", 4000515);
     addForm<TfrmGstsub>(Registry, "TfrmGstsub");
     addForm<TfrmGstsubdet>(Registry, "TfrmGstsubdet", 4000887);
