@@ -24,8 +24,14 @@ TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_
     setObjectName(S("frmMaingl"));
     using Op = ui::BrowseForm::Operation;
     queries_ = bank_ ? S("prefer_glac_cwbank_cwchq") : S("glac_glacref_glacref2");
-    OpenQueries(queries_, true);
+    // One query at a time: one that cannot open leaves the others usable.
+    for (const QString& name : queries_.split(QLatin1Char('_'))) OpenQueries(name, true);
     if (bank_) {
+        // The bank list is not among the queries opened by name.
+        if (!dtaQry3->qryCwbank.active()) {
+            dtaQry3->qryCwbank.open();
+            openedBanks_ = true;
+        }
         setWindowTitle(S("Manage Bank Accounts"));
         setDataSet(&dtaQry3->qryCwbank, {S("bankacno"), S("bankname")}, {S("Bank A/C"), S("Bank Name")});
         setOperation(Op::Add, 2003005, [this](int c) { openDetail(c); });
@@ -70,7 +76,8 @@ TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_
 
 TfrmMaingl::~TfrmMaingl()
 {
-    OpenQueries(queries_, false);
+    for (const QString& name : queries_.split(QLatin1Char('_'))) OpenQueries(name, false);
+    if (openedBanks_) dtaQry3->qryCwbank.close();
 }
 
 void TfrmMaingl::openDetail(int moduleCode)

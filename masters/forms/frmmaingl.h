@@ -23,4 +23,5 @@ private:
     bool bank_;
     QPushButton* cmdSample_ = nullptr;
     QString queries_;
+    bool openedBanks_ = false;
 };

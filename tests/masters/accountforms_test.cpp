@@ -184,7 +184,9 @@ TEST_F(AccountFormsTest, BankFormWritesChequesOnlyOnSave)
     form.edtChqformat->setText("BANK");
     EXPECT_FALSE(form.checkField(form.edtChqformat));
     form.edtChqformat->setText("BANK2");
+    EXPECT_TRUE(form.checkField(form.edtChqformat));
     form.edtBankacno->setText("12-3456 789");
+    EXPECT_TRUE(form.checkField(form.edtBankacno));
     ui::WindowHookScope hook([&form](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmAllochq") return std::nullopt;
         TfrmAllochq alloc(0, &form);
