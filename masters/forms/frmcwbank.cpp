@@ -119,7 +119,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     rangeTo->setObjectName(S("lblRangeTo"));
 
     auto* chq = new QGridLayout;
-    chq->addWidget(new QLabel(S("Allocated Cheque &Numbers:"), this), 0, 0, 1, 3);
+    chq->addWidget(buddyLabel("Allocated Cheque &Numbers:", grdCheques, this), 0, 0, 1, 3);
     chq->addWidget(grdCheques, 1, 0, 6, 1);
     chq->addWidget(cmdAdd, 1, 1);
     chq->addWidget(cmdDelete, 2, 1);

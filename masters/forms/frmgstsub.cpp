@@ -117,7 +117,9 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     auto* amountRow = new QHBoxLayout;
     amountRow->addWidget(edtTaxamt);
     amountRow->addWidget(new QLabel(S("(+ Paid, - Claimed)"), this));
-    f->addRow(S("Ta&x Amount:"), amountRow);
+    auto* amountLabel = new QLabel(S("Ta&x Amount:"), this);
+    amountLabel->setBuddy(edtTaxamt);
+    f->addRow(amountLabel, amountRow);
     f->addRow(S("Clai&m C/F:"), chkClaimcf);
     f->addRow(chkRemarks, memRemarks);
     cmdOK = new QPushButton(S("Sa&ve"), this);

@@ -54,6 +54,8 @@ TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_
         setDataSet(&dtaQry3->qryGlac,
                    {S("glcode"), S("glname"), S("gltype"), S("fincategory"), S("finorder"), S("grpcode")},
                    {S("Code"), S("Name"), S("TP"), S("FC"), S("ORD"), S("Grp.Code")});
+        const int widths[] = {80, 250, 40, 40, 50, 80};
+        for (int c = 0; c < 6; ++c) grid()->setColumnWidth(c, widths[c]);
         setOperation(Op::Add, 2007010, [this](int c) { openDetail(c); });
         setOperation(Op::Change, 2007015, [this](int c) { openDetail(c); });
         setOperation(Op::Display, 2007020, [this](int c) { openDetail(c); });
