@@ -1,7 +1,9 @@
 #include "masters/forms/registermasterforms_p.h"
 
+#include "masters/forms/frmassetdet.h"
 #include "masters/forms/frmcwbank.h"
 #include "masters/forms/frmglcode.h"
+#include "masters/forms/frmgltypedet.h"
 #include "masters/forms/frmgstsub.h"
 #include "masters/forms/frmtaxdet.h"
 #include "masters/forms/frmmaingl.h"
@@ -32,6 +34,9 @@ void RegisterAccountForms(ui::WindowRegistry& Registry)
     addForm<TfrmGlcode>(Registry, "TfrmGlcode", 2007020);
     addForm<TfrmCwbank>(Registry, "TfrmCwbank", 2003015);
     addForm<TfrmAllochq>(Registry, "TfrmAllochq");
+    addForm<TfrmGltypedet>(Registry, "TfrmGltypedet", 2007305);
+    addForm<TfrmAcatdet>(Registry, "TfrmAcatdet", 2004010);
+    addForm<TfrmAssetdet>(Registry, "TfrmAssetdet", 2004110);
     addForm<TfrmTaxdet>(Registry, "TfrmTaxdet", 4000515);
     addForm<TfrmGstsub>(Registry, "TfrmGstsub");
     addForm<TfrmGstsubdet>(Registry, "TfrmGstsubdet", 4000887);

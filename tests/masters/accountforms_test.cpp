@@ -3,8 +3,10 @@
 
 #include "core/dtaqry3.h"
 #include "masters/banks.h"
+#include "masters/forms/frmassetdet.h"
 #include "masters/forms/frmcwbank.h"
 #include "masters/forms/frmglcode.h"
+#include "masters/forms/frmgltypedet.h"
 #include "masters/forms/frmgstsub.h"
 #include "masters/forms/frmmaingl.h"
 #include "masters/forms/frmtaxdet.h"
@@ -207,4 +209,61 @@ TEST_F(AccountFormsTest, BankFormWritesChequesOnlyOnSave)
     EXPECT_TRUE(form.save());
     EXPECT_EQ(count("cwchq"), 10);
     EXPECT_EQ(logRows("Add Cheques"), 1);
+}
+
+TEST_F(AccountFormsTest, GlTypeFormRefusesDuplicates)
+{
+    sql("delete from gltype");
+    sql("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('1', 'Petty cash', 'PC', 'PC')");
+    TfrmGltypedet form(2007305);
+    snapshot(form, "frmgltypedet.png");
+    EXPECT_EQ(form.windowTitle(), "Adding GL Transaction Types (Count: 1)");
+    EXPECT_EQ(form.spnTypeno->value(), 2);
+    form.spnTypeno->setValue(1);
+    EXPECT_FALSE(form.checkField(form.spnTypeno));
+    EXPECT_EQ(form.spnTypeno->toolTip(), "Duplicate number found");
+    form.spnTypeno->setValue(2);
+    form.edtDesc->setText("Petty cash");
+    EXPECT_FALSE(form.checkField(form.edtDesc));
+    EXPECT_EQ(form.edtDesc->toolTip(), "Duplicate description found");
+    form.edtDesc->setText("Payments");
+    form.edtShortcode->setText("PC");
+    EXPECT_FALSE(form.checkField(form.edtShortcode));
+    EXPECT_EQ(form.edtShortcode->toolTip(), "Duplicate code found");
+    form.edtShortcode->setText("PV");
+    EXPECT_TRUE(form.save());
+    EXPECT_EQ(count("gltype"), 2);
+    EXPECT_EQ(form.spnTypeno->value(), 3);
+}
+
+TEST_F(AccountFormsTest, AssetFormAssignsTheCodeAndAddsACategoryNotInTheList)
+{
+    ProgramDate = QDate::currentDate();
+    sql("update prefer set entrydate1=:a, entrydate2=:b", {{"a", QDate(2000, 1, 1)}, {"b", QDate(2099, 12, 31)}});
+    ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
+    account("AL1", "AL");
+    sql("insert into assetcat (code, name, catprefix, catnextno, catlpad) values ('MV', 'Motor', 'MV', 7, 5)");
+    TfrmAssetdet form(2004110);
+    snapshot(form, "frmassetdet.png");
+    EXPECT_EQ(form.windowTitle(), "Adding Asset Data (Count: 1)");
+    EXPECT_TRUE(form.save());
+    EXPECT_EQ(scalar("select code from asset").toString(), "MV00007");
+    EXPECT_TRUE(prompter_.messages().contains("Code successfully assigned"));
+    EXPECT_EQ(Settings[slot::SavedAssetCode].toString(), "MV00007");
+
+    ui::WindowHookScope hook([](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmAcatdet") return std::nullopt;
+        TfrmAcatdet cat(2004010);
+        EXPECT_EQ(cat.edtCode->text(), "MOTOR");
+        EXPECT_EQ(cat.edtName->text(), "motor");
+        cat.edtAssetcode->setText("AL1");
+        cat.checkField(cat.edtAssetcode);
+        return cat.save() ? ui::ModalOk : ui::ModalCancel;
+    });
+    prompter_.answer(ui::Button::Yes);
+    form.cboCatrecno->setEditText("motor");
+    form.checkField(form.cboCatrecno);
+    EXPECT_EQ(scalar("select count(*) from assetcat where code='MOTOR'").toInt(), 1);
+    EXPECT_EQ(form.cboCatrecno->currentData().toInt(), scalar("select record from assetcat where code='MOTOR'").toInt());
+    EXPECT_EQ(logRows("Add FA Category Data"), 1);
 }
