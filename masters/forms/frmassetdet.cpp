@@ -23,6 +23,13 @@
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 
+QLabel* buddy(const QString& text, QWidget* w, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(w);
+    return l;
+}
+
 QHBoxLayout* saveCancel(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
 {
     ok = new QPushButton(S("Sa&ve"), parent);
@@ -98,7 +105,7 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     auto* rates = new QHBoxLayout;
     rates->addWidget(edtDepnrate);
     rates->addWidget(new QLabel(S("% (New)"), this));
-    rates->addWidget(new QLabel(S("E&ff. Date:"), this));
+    rates->addWidget(buddy(S("E&ff. Date:"), datDepnrated, this));
     rates->addWidget(datDepnrated);
     auto* rateLabel = new QLabel(S("&Depn. Rate:"), this);
     rateLabel->setBuddy(edtDepnrate);
@@ -112,13 +119,13 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     f->addRow(orateLabel, orates);
     auto* codes = new QGroupBox(S("Codes Used In General Ledger (F2)"), this);
     auto* cg = new QGridLayout(codes);
-    cg->addWidget(new QLabel(S("D&epn.:"), codes), 0, 0);
+    cg->addWidget(buddy(S("D&epn.:"), edtDepncode, codes), 0, 0);
     cg->addWidget(edtDepncode, 0, 1);
     cg->addWidget(lblDepnname, 0, 2);
-    cg->addWidget(new QLabel(S("Pr&ovision:"), codes), 1, 0);
+    cg->addWidget(buddy(S("Pr&ovision:"), edtProvcode, codes), 1, 0);
     cg->addWidget(edtProvcode, 1, 1);
     cg->addWidget(lblProvname, 1, 2);
-    cg->addWidget(new QLabel(S("A&sset:"), codes), 2, 0);
+    cg->addWidget(buddy(S("A&sset:"), edtAssetcode, codes), 2, 0);
     cg->addWidget(edtAssetcode, 2, 1);
     cg->addWidget(lblAssetname, 2, 2);
     auto* numbering = new QGroupBox(S("A&uto Number:"), this);
@@ -308,13 +315,13 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     ++r;
     auto* plan = new QGroupBox(S("Months For Amort./Depn."), this);
     auto* pg = new QGridLayout(plan);
-    pg->addWidget(new QLabel(S("Tota&l:"), plan), 0, 0);
+    pg->addWidget(buddy(S("Tota&l:"), spnNomonth, plan), 0, 0);
     pg->addWidget(spnNomonth, 0, 1);
-    pg->addWidget(new QLabel(S("Cu&rrent:"), plan), 0, 2);
+    pg->addWidget(buddy(S("Cu&rrent:"), spnNomonthcurr, plan), 0, 2);
     pg->addWidget(spnNomonthcurr, 0, 3);
     pg->addWidget(new QLabel(S("B/Fwd.:"), plan), 0, 4);
     pg->addWidget(spnNomonthbf, 0, 5);
-    pg->addWidget(new QLabel(S("Monthl&y:"), plan), 1, 0);
+    pg->addWidget(buddy(S("Monthl&y:"), edtDpnmonth, plan), 1, 0);
     pg->addWidget(edtDpnmonth, 1, 1);
     pg->addWidget(new QLabel(S("Last Amt.:"), plan), 1, 2);
     pg->addWidget(edtDpnlast, 1, 3);
