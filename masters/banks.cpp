@@ -1,0 +1,234 @@
+#include "masters/banks.h"
+
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "services/lookups.h"
+#include "services/moduleaccess.h"
+#include "masters/boundstatements.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+bool sixDigits(const QString& t)
+{
+    static const QRegularExpression re(S("^[0-9]{6}$"));
+    return re.match(t).hasMatch();
+}
+
+QString six(int n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); }
+
+void sortList(QVector<ChequeNumber>& list)
+{
+    std::sort(list.begin(), list.end(),
+              [](const ChequeNumber& a, const ChequeNumber& b) { return a.chequeno < b.chequeno; });
+}
+}  // namespace
+
+QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QString* GlName)
+{
+    if (GlRecNo) *GlRecNo = 0;
+    if (GlName) GlName->clear();
+    if (Code.trimmed().isEmpty()) return S("Blank GL code not allowed");
+    auto q = masters::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    if (q->isEmpty()) return S("GL code is not valid");
+    const QString type = q->fieldByName(S("gltype")).asString();
+    if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
+    if (type == QLatin1String("CL")) return S("Creditors'") + S(" control code not allowed");
+    const int glrecno = q->fieldByName(S("record")).asInteger();
+    if (GlRecNo) *GlRecNo = glrecno;
+    if (GlName) *GlName = q->fieldByName(S("glname")).asString();
+    auto b = masters::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "),
+                         {{S("nGlrecno"), glrecno}});
+    for (b->first(); !b->eof(); b->next())
+        if (b->fieldByName(S("record")).asInteger() != BankRecord) return S("Duplicate code found");
+    return QString();
+}
+
+QString CheckChosenBankGlCode(const QString& Code)
+{
+    const QString type = masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}})
+                             .toString();
+    if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL"))
+        return S("GL code cannot be an asset, debtors' or creditors' control code");
+    return QString();
+}
+
+QString CheckBankFieldText(const QString& Text)
+{
+    return Text.trimmed().isEmpty() ? S("Field cannot be blank") : QString();
+}
+
+QString CheckChequeFormatText(const QString& Text)
+{
+    if (Text.trimmed().isEmpty()) return S("Field cannot be blank");
+    if (Text.trimmed().toUpper() == QLatin1String("BANK"))
+        return S("BANK is a reserved word and cannot be used for the cheque format field");
+    return QString();
+}
+
+QString CheckBankAccountNoText(const QString& Text)
+{
+    if (Text.trimmed().isEmpty()) return S("Field cannot be blank");
+    QString digits = Text;
+    digits.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    static const QRegularExpression re(S("^[0-9]+$"));
+    if (!re.match(digits).hasMatch()) return S("Bank account number can only contain dashes, spaces and numbers");
+    return QString();
+}
+
+QString CheckChequeNumberText(const QString& Text)
+{
+    if (Text.trimmed().isEmpty()) return S("Field cannot be blank");
+    if (!sixDigits(Text)) return S("Field must contain only 6 digits");
+    if (Text == QLatin1String("000000")) return S("Field must contain a value");
+    return QString();
+}
+
+int AllocateChequeNumbers(QVector<ChequeNumber>& List, const QString& Start, const QString& End)
+{
+    if (!sixDigits(Start) || !sixDigits(End)) return 0;
+    QSet<QString> have;
+    for (const ChequeNumber& c : List) have.insert(c.chequeno);
+    int added = 0;
+    for (int n = Start.toInt(); n <= End.toInt(); ++n) {
+        const QString no = six(n);
+        if (have.contains(no)) continue;
+        List.push_back({no, false, 0});
+        have.insert(no);
+        ++added;
+    }
+    sortList(List);
+    return added;
+}
+
+QString ChequesAddedMessage(int Count)
+{
+    return QString::number(Count) + S(" cheque number") + (Count == 1 ? QString() : S("s")) + S(" added");
+}
+
+int DeleteChequeRange(QVector<ChequeNumber>& List, const QString& Start, const QString& End)
+{
+    const auto before = List.size();
+    List.erase(std::remove_if(List.begin(), List.end(),
+                              [&](const ChequeNumber& c) { return c.chequeno >= Start && c.chequeno <= End; }),
+               List.end());
+    return static_cast<int>(before - List.size());
+}
+
+BankData ReadBank(int Record)
+{
+    BankData d;
+    auto q = masters::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
+                           "where b.record=:nRecord"),
+                         {{S("nRecord"), Record}});
+    if (q->isEmpty()) return d;
+    d.record = Record;
+    d.glcode = q->fieldByName(S("glcode")).asString();
+    d.chqprefix = q->fieldByName(S("chqprefix")).asString();
+    d.chqformat = q->fieldByName(S("chqformat")).asString();
+    d.word1width = q->fieldByName(S("word1width")).asInteger();
+    d.bankname = q->fieldByName(S("bankname")).asString();
+    d.payee1width = q->fieldByName(S("payee1width")).asInteger();
+    d.bankaddress = q->fieldByName(S("bankaddress")).asString();
+    d.bankacno = q->fieldByName(S("bankacno")).asString();
+    return d;
+}
+
+QVector<ChequeNumber> ReadChequeNumbers(int BankRecord)
+{
+    QVector<ChequeNumber> list;
+    auto q = masters::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
+                         {{S("nCwbankrecno"), BankRecord}});
+    for (q->first(); !q->eof(); q->next())
+        list.push_back({q->fieldByName(S("chequeno")).asString(), q->fieldByName(S("used")).asBoolean(),
+                        q->fieldByName(S("cwlogrecno")).asInteger()});
+    return list;
+}
+
+int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs)
+{
+    const bool adding = Data.record <= 0;
+    db::Transaction tx(svc::dataDatabase());
+    int glrecno = 0;
+    QString why = CheckBankGlCode(Data.glcode, Data.record, &glrecno);
+    for (const QString& t : {Data.chqprefix, Data.bankname, Data.bankaddress})
+        if (why.isEmpty()) why = CheckBankFieldText(t);
+    if (why.isEmpty()) why = CheckChequeFormatText(Data.chqformat);
+    if (why.isEmpty()) why = CheckBankAccountNoText(Data.bankacno);
+    if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
+    const QVariantMap p = {{S("nGlrecno"), glrecno},           {S("cChqprefix"), Data.chqprefix},
+                           {S("cChqformat"), Data.chqformat},   {S("nWord1width"), Data.word1width},
+                           {S("cBankname"), Data.bankname},     {S("nPayee1width"), Data.payee1width},
+                           {S("cBankaddress"), Data.bankaddress}, {S("cBankacno"), Data.bankacno},
+                           {S("nRecord"), Data.record}};
+    int record = Data.record;
+    if (adding) {
+        masters::execute(S("insert into cwbank (glrecno, chqprefix, chqformat, word1width, bankname, payee1width, "
+                       "bankaddress, bankacno) values (:nGlrecno, :cChqprefix, :cChqformat, :nWord1width, "
+                       ":cBankname, :nPayee1width, :cBankaddress, :cBankacno)"),
+                     p);
+        record = masters::scalar(S("select lastautoinc('cwbank') as record from cwbank top 1 ")).toInt();
+    } else if (masters::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
+                              "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
+                              "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
+                            p) != 1) {
+        throw db::Error(8708, S("The bank account was deleted by another user"));
+    }
+    WriteUserLog(adding ? S("Add Bank Account") : S("Change Bank Account"), adding ? S("ADD") : S("CHANGE"),
+                 Data.bankacno);
+    for (const PendingLog& l : Logs) WriteUserLog(l.module, l.action, l.remarks);
+
+    // Stored numbers still in the list keep their rows (a printed cheque's
+    // used flag and cheque-log link with them); the others go, and the new
+    // ones are added.
+    QSet<QString> wanted;
+    for (const ChequeNumber& c : List)
+        if (!c.chequeno.isEmpty()) wanted.insert(c.chequeno);
+    QSet<QString> stored;
+    for (const ChequeNumber& c : ReadChequeNumbers(record)) {
+        if (wanted.contains(c.chequeno) && !stored.contains(c.chequeno)) {
+            stored.insert(c.chequeno);
+            continue;
+        }
+        masters::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
+                     {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
+        if (wanted.contains(c.chequeno)) {  // a duplicate row of a kept number: keep the first only
+            stored.insert(c.chequeno);
+        }
+    }
+    for (const ChequeNumber& c : List) {
+        if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;
+        masters::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
+                       ":cChequeno, :lUsed, :nCwlogrecno)"),
+                     {{S("nCwbankrecno"), record},
+                      {S("cChequeno"), c.chequeno},
+                      {S("lUsed"), c.used},
+                      {S("nCwlogrecno"), c.cwlogrecno}});
+        stored.insert(c.chequeno);
+    }
+    tx.commit();
+    Data.record = record;
+    return record;
+}
+
+QString BankDeleteRefusal(int Record)
+{
+    return IsRecordInUse(Record, S("cwbank")) ? S("This bank account cannot be deleted currently because it is being used")
+                                              : QString();
+}
+
+void DeleteBank(int Record)
+{
+    db::Transaction tx(svc::dataDatabase());
+    const QString acno =
+        masters::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
+    masters::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
+    WriteUserLog(S("Delete Bank Account"), S("DELETE"), acno);
+    tx.commit();
+}

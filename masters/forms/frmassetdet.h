@@ -1,0 +1,87 @@
+#pragma once
+// TfrmAcatdet: adds one fixed-asset category (Tag 2004010), usually from the
+// asset form's category box (OpenedFromForm, NotInListValue).
+// TfrmAssetdet: adds assets (Tag 2004110); a blank code is drawn from the
+// category's numbering when the asset is saved.
+
+#include "masters/assets.h"
+#include "platform/ui/widgets/detailform.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+namespace ui {
+class CodeEdit;
+class DateEdit;
+class NumberEdit;
+class SpinEdit;
+}
+
+class TfrmAcatdet : public ui::DetailForm {
+public:
+    explicit TfrmAcatdet(int Tag, QWidget* parent = nullptr);
+
+    ui::CodeEdit* edtCode;
+    QLineEdit* edtName;
+    QComboBox* cboAssettype;
+    ui::NumberEdit* edtDepnrate;
+    ui::DateEdit* datDepnrated;
+    ui::NumberEdit* edtOdepnrate;
+    ui::CodeEdit* edtDepncode;
+    ui::CodeEdit* edtProvcode;
+    ui::CodeEdit* edtAssetcode;
+    QLabel* lblDepnname;
+    QLabel* lblProvname;
+    QLabel* lblAssetname;
+    ui::SpinEdit* spnCatnextno;
+    QLineEdit* edtCatprefix;
+    QLineEdit* edtCatsuffix;
+    ui::SpinEdit* spnCatlpad;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    bool cmdOKClick();
+
+private:
+    QString checkGl(CategoryGlField which, ui::CodeEdit* edit, QLabel* name);
+};
+
+class TfrmAssetdet : public ui::DetailForm {
+public:
+    explicit TfrmAssetdet(int Tag, QWidget* parent = nullptr);
+
+    QComboBox* cboCatrecno;
+    ui::CodeEdit* edtCode;
+    QCheckBox* chkDescription;
+    QPlainTextEdit* memName;
+    ui::DateEdit* datPdate;
+    QLineEdit* edtInvoice;
+    QLineEdit* edtAddref;
+    QLineEdit* edtPfrom;
+    QLineEdit* edtSerialno;
+    QLineEdit* edtLocation;
+    ui::NumberEdit* edtSize;
+    QLineEdit* edtSizeunit;
+    QLineEdit* edtOwner;
+    QLineEdit* edtAssid;
+    ui::DateEdit* datWarranty;
+    ui::SpinEdit* spnNomonth;
+    ui::SpinEdit* spnNomonthcurr;
+    ui::SpinEdit* spnNomonthbf;
+    ui::NumberEdit* edtDpnmonth;
+    ui::NumberEdit* edtDpnlast;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    bool cmdOKClick();
+    void fillCategories();
+
+private:
+    void showRecord();
+    void startNext();
+    void categoryLeft();
+    AssetData data_;
+};

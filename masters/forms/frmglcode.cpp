@@ -1,0 +1,240 @@
+#include "masters/forms/frmglcode.h"
+
+#include "core/globals.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+#include "masters/boundstatements.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+
+GlCodeData readAccount(int record)
+{
+    GlCodeData d;
+    auto q = masters::select(S("select * from glac where record=:nRecord"), {{S("nRecord"), record}});
+    if (q->isEmpty()) return d;
+    d.record = record;
+    d.glcode = q->fieldByName(S("glcode")).asString();
+    d.glname = q->fieldByName(S("glname")).asString();
+    d.gltype = q->fieldByName(S("gltype")).asString();
+    d.fincategory = q->fieldByName(S("fincategory")).asString();
+    d.finorder = q->fieldByName(S("finorder")).asInteger();
+    d.grprecno = qMax(0, q->fieldByName(S("grprecno")).asInteger());
+    d.fadepnrecno = qMax(0, q->fieldByName(S("fadepnrecno")).asInteger());
+    return d;
+}
+
+// The combo's item whose stored value (item data) equals the value.
+void selectValue(QComboBox* box, const QVariant& value)
+{
+    const int i = box->findData(value);
+    box->setCurrentIndex(i);
+    if (i < 0 && box->isEditable()) box->setEditText(QString());
+}
+}  // namespace
+
+TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(S("frmGlcode"));
+    setTitle(S("General Ledger Codes"));
+    const ui::FormMode mode = Tag == 2007010   ? ui::FormMode::Adding
+                              : Tag == 2007015 ? ui::FormMode::Changing
+                                               : ui::FormMode::Displaying;
+
+    auto* details = new QGroupBox(S("Details"), this);
+    auto* dl = new QFormLayout(details);
+    edtGlcode = new ui::CodeEdit(details);
+    edtGlcode->setObjectName(S("edtGlcode"));
+    edtGlcode->setUpperCase(true);
+    edtGlcode->setMaxLength(10);
+    edtGlname = new QLineEdit(details);
+    edtGlname->setObjectName(S("edtGlname"));
+    edtGlname->setMaxLength(50);
+    cboGltype = new QComboBox(details);
+    cboGltype->setObjectName(S("cboGltype"));
+    for (const CodeAndText& t : GlTypeList()) cboGltype->addItem(t.text, t.value);
+    dl->addRow(S("&Code:"), edtGlcode);
+    dl->addRow(S("&Name:"), edtGlname);
+    dl->addRow(S("&Type:"), cboGltype);
+
+    auto* fin = new QGroupBox(S("Financial Statements"), this);
+    auto* fl = new QFormLayout(fin);
+    cboFincategory = new QComboBox(fin);
+    cboFincategory->setObjectName(S("cboFincategory"));
+    for (const CodeAndText& t : FinCategoryList()) cboFincategory->addItem(t.text, t.value);
+    spnFinorder = new ui::SpinEdit(fin);
+    spnFinorder->setObjectName(S("spnFinorder"));
+    spnFinorder->setRange(1, 999);
+    spnFinorder->setBlankValue(1);
+    cboGrprecno = new QComboBox(fin);
+    cboGrprecno->setObjectName(S("cboGrprecno"));
+    cboGrprecno->setEditable(true);
+    cboFadepnrecno = new QComboBox(fin);
+    cboFadepnrecno->setObjectName(S("cboFadepnrecno"));
+    cboFadepnrecno->setEditable(true);
+    lblGrpname = new QLabel(fin);
+    lblDepnname = new QLabel(fin);
+    fl->addRow(S("Cate&gory:"), cboFincategory);
+    fl->addRow(S("&Order:"), spnFinorder);
+    fl->addRow(S("Grou&p Code:"), cboGrprecno);
+    fl->addRow(S("Group Name:"), lblGrpname);
+    fl->addRow(S("&Depn. Code:"), cboFadepnrecno);
+    fl->addRow(S("Depn. Name:"), lblDepnname);
+
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdOK->setObjectName(S("cmdOK"));
+    cmdCancel = new QPushButton(S("Cancel"), this);
+    cmdCancel->setObjectName(S("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(details);
+    layout->addWidget(fin);
+    layout->addLayout(buttons);
+
+    fillLinkLists();
+    addField(edtGlcode, [this] { return CheckGlCodeText(edtGlcode->text(), data_.record); });
+    addField(edtGlname, [this] { return CheckGlNameText(edtGlname->text()); });
+    addField(cboGltype, [this] {
+        if (cboGltype->currentIndex() < 0) cboGltype->setCurrentIndex(0);
+        return CheckGlTypeText(cboGltype->currentData().toString(), data_.record);
+    });
+    addField(cboFincategory, [this] {
+        categoryLeft();
+        return QString();
+    });
+    addField(spnFinorder);
+    addField(cboGrprecno, [this] {
+        refreshLinkLabels();
+        return QString();
+    });
+    addField(cboFadepnrecno, [this] {
+        refreshLinkLabels();
+        return QString();
+    });
+    connect(cboFincategory, &QComboBox::currentIndexChanged, this, [this] { categoryLeft(); });
+    connect(cboGrprecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
+    connect(cboFadepnrecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return cmdOKClick(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
+
+    if (mode == ui::FormMode::Adding) {
+        data_ = GlCodeData();
+        if (OpenedFromForm) {
+            data_.glname = NotInListValue;
+            setCloseAfterSave(true);
+        }
+    } else {
+        data_ = readAccount(Settings[slot::SavedRecNo].toInt());
+    }
+    setMode(mode);
+    showRecord(data_);
+    setFieldsChanged(false);
+    edtGlcode->selectAll();
+    edtGlcode->setFocus();
+}
+
+void TfrmGlcode::fillLinkLists()
+{
+    cboGrprecno->clear();
+    cboGrprecno->addItem(QString(), 0);
+    for (const GlAccountRef& a : AllGlAccounts()) cboGrprecno->addItem(a.glcode + S(" - ") + a.glname, a.record);
+    cboFadepnrecno->clear();
+    cboFadepnrecno->addItem(QString(), 0);
+    for (const GlAccountRef& a : DepreciationAccounts())
+        cboFadepnrecno->addItem(a.glcode + S(" - ") + a.glname, a.record);
+}
+
+void TfrmGlcode::showRecord(const GlCodeData& d)
+{
+    edtGlcode->setText(d.glcode);
+    edtGlname->setText(d.glname);
+    selectValue(cboGltype, d.gltype);
+    selectValue(cboFincategory, NormalFinCategory(d.fincategory));
+    spnFinorder->setValue(d.finorder);
+    selectValue(cboGrprecno, d.grprecno);
+    selectValue(cboFadepnrecno, d.fadepnrecno);
+    const bool fa = NormalFinCategory(d.fincategory) == QLatin1String("FA");
+    cboFadepnrecno->setEnabled(fa && mode() != ui::FormMode::Displaying);
+    refreshLinkLabels();
+}
+
+void TfrmGlcode::categoryLeft()
+{
+    const bool fa = cboFincategory->currentData().toString() == QLatin1String("FA");
+    cboFadepnrecno->setEnabled(fa && mode() != ui::FormMode::Displaying);
+    lblDepnname->setEnabled(fa);
+    if (!fa) {
+        data_.fadepnrecno = 0;
+        selectValue(cboFadepnrecno, 0);
+    }
+}
+
+void TfrmGlcode::refreshLinkLabels()
+{
+    QString code, name;
+    ReadGlCodeAndName(cboGrprecno->currentData().toInt(), code, name);
+    lblGrpname->setText(name);
+    ReadGlCodeAndName(cboFadepnrecno->currentData().toInt(), code, name);
+    lblDepnname->setText(name);
+}
+
+void TfrmGlcode::gather()
+{
+    data_.glcode = edtGlcode->text().trimmed().toUpper();
+    data_.glname = edtGlname->text();
+    data_.gltype = cboGltype->currentData().toString();
+    data_.fincategory = cboFincategory->currentData().toString();
+    data_.finorder = spnFinorder->value();
+    // An empty text clears a link; a text no item has keeps the link chosen before.
+    data_.grprecno = cboGrprecno->currentText().isEmpty() ? 0 : qMax(0, cboGrprecno->currentData().toInt());
+    data_.fadepnrecno = cboFadepnrecno->currentText().isEmpty() ? 0 : qMax(0, cboFadepnrecno->currentData().toInt());
+    ApplyFinCategoryRule(data_);
+}
+
+bool TfrmGlcode::cmdOKClick()
+{
+    gather();
+    try {
+        SaveGlCode(data_);
+    } catch (const std::exception&) {
+        ui::showWarning(S("This data could not be saved at this time. Please try again later."));
+        edtGlcode->setFocus();
+        return false;
+    }
+    savedCode_ = data_.glcode;
+    Settings[slot::DataChanged] = true;
+    Settings[slot::SavedRecNo] = data_.record;
+    setFieldsChanged(false);
+    return true;
+}
+
+void TfrmGlcode::startNext()
+{
+    // The next account starts from the one just saved; its code is marked
+    // as a duplicate until the user types a new one.
+    GlCodeData next;
+    next.glcode = data_.glcode;
+    next.glname = data_.glname;
+    next.gltype = data_.gltype;
+    data_ = next;
+    fillLinkLists();
+    showRecord(data_);
+    checkField(edtGlcode);
+    setFieldsChanged(false);
+    edtGlcode->setFocus();
+}

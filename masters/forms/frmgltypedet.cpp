@@ -1,0 +1,125 @@
+#include "masters/forms/frmgltypedet.h"
+
+#include "core/globals.h"
+#include "masters/boundstatements.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+}  // namespace
+
+TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(S("frmGltypedet"));
+    setTitle(S("GL Transaction Types"));
+    const ui::FormMode mode = Tag == 2007310 ? ui::FormMode::Changing : ui::FormMode::Adding;
+    lblCaution = new QLabel(
+        S("<span style='color:red; font-weight:bold'>CAUTION</span>: Do not change the number and source document "
+          "fields if they are being used."),
+        this);
+    lblCaution->setWordWrap(true);
+    lblCaution->setVisible(mode == ui::FormMode::Changing);
+    spnTypeno = new ui::SpinEdit(this);
+    spnTypeno->setObjectName(S("spnTypeno"));
+    spnTypeno->setRange(1, 9);
+    spnTypeno->setBlankValue(1);
+    edtDesc = new QLineEdit(this);
+    edtDesc->setObjectName(S("edtDesc"));
+    edtDesc->setMaxLength(30);
+    cboSrcdoc = new QComboBox(this);
+    cboSrcdoc->setObjectName(S("cboSrcdoc"));
+    for (const SourceDocEntry& e : SourceDocList()) cboSrcdoc->addItem(e.text, e.value);
+    edtShortcode = new ui::CodeEdit(this);
+    edtShortcode->setObjectName(S("edtShortcode"));
+    edtShortcode->setUpperCase(true);
+    edtShortcode->setMaxLength(2);
+    auto* f = new QFormLayout;
+    f->addRow(S("N&umber:"), spnTypeno);
+    f->addRow(S("D&esc.:"), edtDesc);
+    f->addRow(S("S&rc. Doc.:"), cboSrcdoc);
+    f->addRow(S("&Code:"), edtShortcode);
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdOK->setObjectName(S("cmdOK"));
+    cmdCancel = new QPushButton(S("Cancel"), this);
+    cmdCancel->setObjectName(S("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblCaution);
+    layout->addLayout(f);
+    layout->addLayout(buttons);
+
+    addField(spnTypeno, [this] { return CheckGlTypeNo(QString::number(spnTypeno->value()), data_.record); });
+    addField(edtDesc, [this] { return CheckGlTypeDesc(edtDesc->text(), data_.record); });
+    addField(cboSrcdoc);
+    addField(edtShortcode, [this] { return CheckGlTypeShortcode(edtShortcode->text().toUpper(), data_.record); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return cmdOKClick(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
+
+    if (mode == ui::FormMode::Adding) {
+        data_ = GlTransTypeData();
+        data_.typeno = ProposedGlTypeNo();
+    } else {
+        auto q = masters::select(S("select * from gltype where record=:nRecord"),
+                                 {{S("nRecord"), Settings[slot::SavedRecNo].toInt()}});
+        if (!q->isEmpty()) {
+            data_.record = Settings[slot::SavedRecNo].toInt();
+            data_.typeno = q->fieldByName(S("typeno")).asString();
+            data_.desc = q->fieldByName(S("desc")).asString();
+            data_.srcdoc = q->fieldByName(S("srcdoc")).asString();
+            data_.shortcode = q->fieldByName(S("shortcode")).asString();
+        }
+    }
+    setMode(mode);
+    showRecord();
+    setFieldsChanged(false);
+    spnTypeno->setFocus();
+}
+
+void TfrmGltypedet::showRecord()
+{
+    spnTypeno->setValue(qBound(1, data_.typeno.toInt(), 9));
+    edtDesc->setText(data_.desc);
+    cboSrcdoc->setCurrentIndex(qMax(0, cboSrcdoc->findData(data_.srcdoc)));
+    edtShortcode->setText(data_.shortcode);
+}
+
+bool TfrmGltypedet::cmdOKClick()
+{
+    data_.typeno = QString::number(spnTypeno->value());
+    data_.desc = edtDesc->text();
+    data_.srcdoc = cboSrcdoc->currentData().toString();
+    data_.shortcode = edtShortcode->text().toUpper();
+    try {
+        SaveGlTransType(data_);
+    } catch (const std::exception&) {
+        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        spnTypeno->setFocus();
+        return false;
+    }
+    Settings[slot::DataChanged] = true;
+    Settings[slot::SavedRecNo] = data_.record;
+    return true;
+}
+
+void TfrmGltypedet::startNext()
+{
+    data_ = GlTransTypeData();
+    data_.typeno = ProposedGlTypeNo();
+    showRecord();
+    setFieldsChanged(false);
+    spnTypeno->setFocus();
+}

@@ -1,0 +1,263 @@
+#include "masters/forms/frmgstsub.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/formats.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "masters/boundstatements.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+}  // namespace
+
+TfrmGstsub::TfrmGstsub(int, QWidget* parent) : ui::BrowseForm(parent)
+{
+    setObjectName(S("frmGstsub"));
+    setWindowTitle(S("Manage GST Submission Data"));
+    OpenQueries(S("gstsub"), true);
+    setDataSet(&dtaQry3->qryGstsub, {S("taxdate1"), S("taxdate2"), S("subdate"), S("subtranno"), S("taxamt")},
+               {S("Tax Date From"), S("Tax Date To"), S("Sub. Date"), S("Tran. Ref."), S("Tax Amount")});
+    auto* notice = new QLabel(
+        S("<span style='color:red; font-weight:bold'>IMPORTANT</span>: Transactions with dates earlier than or "
+          "equal to the \"Tax Date To\" will be blocked from changes or deletions or used in additions unless "
+          "you override the behaviour in Change Preferences."),
+        this);
+    notice->setWordWrap(true);
+    gridColumn()->insertWidget(0, notice);
+    using Op = ui::BrowseForm::Operation;
+    setOperation(Op::Add, 4000880, [this](int c) { openDetail(c); });
+    setOperation(Op::Change, 4000885, [this](int c) { openDetail(c); });
+    setOperation(Op::Display, 4000887, [this](int c) { openDetail(c); });
+    setOperation(Op::Delete, 4000890, [this](int) { deletePeriod(); });
+    // Adding and changing a period need their rights as deleting does.
+    setAccessCheck([](int code) { return code == 4000887 || CheckModuleAccess(code); });
+    resize(640, 420);
+}
+
+TfrmGstsub::~TfrmGstsub()
+{
+    Settings[slot::GstLockDate] = GetGSTLockDate();
+    OpenQueries(S("gstsub"), false);
+}
+
+void TfrmGstsub::openDetail(int moduleCode)
+{
+    Settings[slot::DataChanged] = false;
+    Settings[slot::SavedRecNo] = moduleCode == 4000880 ? 0 : static_cast<int>(currentRecord());
+    ui::OpenWindow(S("TfrmGstsubdet"), moduleCode);
+    if (Settings[slot::DataChanged].toBool()) refreshTo(Settings[slot::SavedRecNo].toInt());
+    grid()->setFocus();
+}
+
+void TfrmGstsub::deletePeriod()
+{
+    if (!ui::askYesNo(S("Are you sure you want to DELETE this record?"), false, S("Confirm"))) return;
+    try {
+        DeleteGstSubmission(static_cast<int>(currentRecord()));
+    } catch (const std::exception&) {
+        ui::showWarning(S("This record could not be deleted at this time. Please try again later."));
+        return;
+    }
+    refreshTo(0);
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(S("frmGstsubdet"));
+    setTitle(S("GST Submission Data"));
+    setCloseQuestion(S("One or more fields were updated. Are you sure you want to discard these changes?"));
+    const ui::FormMode mode = Tag == 4000880   ? ui::FormMode::Adding
+                              : Tag == 4000885 ? ui::FormMode::Changing
+                                               : ui::FormMode::Displaying;
+    months_ = GstReturnMonths();
+    datTaxdate1 = new ui::DateEdit(this);
+    datTaxdate1->setObjectName(S("datTaxdate1"));
+    datTaxdate2 = new ui::DateEdit(this);
+    datTaxdate2->setObjectName(S("datTaxdate2"));
+    datSubdate = new ui::DateEdit(this);
+    datSubdate->setObjectName(S("datSubdate"));
+    edtSubtranno = new QLineEdit(this);
+    edtSubtranno->setObjectName(S("edtSubtranno"));
+    edtSubtranno->setMaxLength(20);
+    edtTaxamt = new ui::MoneyEdit(this);
+    edtTaxamt->setObjectName(S("edtTaxamt"));
+    chkClaimcf = new QCheckBox(this);
+    chkClaimcf->setObjectName(S("chkClaimcf"));
+    chkRemarks = new QCheckBox(S("Remar&ks:"), this);
+    chkRemarks->setObjectName(S("chkRemarks"));
+    memRemarks = new QPlainTextEdit(this);
+    memRemarks->setObjectName(S("memRemarks"));
+    memRemarks->setEnabled(false);
+    memRemarks->setTabChangesFocus(true);
+
+    auto* f = new QFormLayout;
+    f->addRow(S("Tax Period &From:"), datTaxdate1);
+    f->addRow(S("Tax Period &To:"), datTaxdate2);
+    f->addRow(S("&Submission Date:"), datSubdate);
+    f->addRow(S("&Reference:"), edtSubtranno);
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(edtTaxamt);
+    amountRow->addWidget(new QLabel(S("(+ Paid, - Claimed)"), this));
+    auto* amountLabel = new QLabel(S("Ta&x Amount:"), this);
+    amountLabel->setBuddy(edtTaxamt);
+    f->addRow(amountLabel, amountRow);
+    f->addRow(S("Clai&m C/F:"), chkClaimcf);
+    f->addRow(chkRemarks, memRemarks);
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdOK->setObjectName(S("cmdOK"));
+    cmdCancel = new QPushButton(S("Cancel"), this);
+    cmdCancel->setObjectName(S("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(f);
+    layout->addLayout(buttons);
+
+    addField(datTaxdate1, [this] { return checkFrom(); });
+    addField(datTaxdate2, [this] { return checkTo(); });
+    addField(datSubdate, [this] { return CheckGstSubmissionDate(datSubdate->date(), datTaxdate2->date()); });
+    addField(edtSubtranno,
+             [this] { return edtSubtranno->text().trimmed().isEmpty() ? S("Field cannot be blank") : QString(); });
+    addField(edtTaxamt, [this] {
+        if (edtTaxamt->text().trimmed().isEmpty()) edtTaxamt->setValue(1.00);
+        if (edtTaxamt->value() >= 0) chkClaimcf->setChecked(false);
+        return std::llround(edtTaxamt->value() * 100) == 0 ? S("Value cannot be 0.00") : QString();
+    });
+    addField(chkClaimcf);
+    addField(memRemarks);
+    // A paid amount carries nothing forward.
+    connect(chkClaimcf, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && edtTaxamt->value() >= 0) chkClaimcf->setChecked(false);
+    });
+    connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
+        memRemarks->setEnabled(on);
+        if (on) memRemarks->setFocus();
+    });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return cmdOKClick(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
+
+    if (mode == ui::FormMode::Adding) {
+        startNext();
+    } else {
+        auto q = masters::select(S("select * from gstsub where record=:nRecord"),
+                             {{S("nRecord"), Settings[slot::SavedRecNo].toInt()}});
+        if (!q->isEmpty()) {
+            data_.record = Settings[slot::SavedRecNo].toInt();
+            data_.taxdate1 = q->fieldByName(S("taxdate1")).asDate();
+            data_.taxdate2 = q->fieldByName(S("taxdate2")).asDate();
+            data_.subdate = q->fieldByName(S("subdate")).asDate();
+            data_.taxamt = q->fieldByName(S("taxamt")).asFloat();
+            data_.subtranno = q->fieldByName(S("subtranno")).asString();
+            data_.claimcf = q->fieldByName(S("claimcf")).asBoolean();
+            data_.remarks = q->fieldByName(S("remarks")).asString();
+        }
+        showRecord();
+    }
+    setMode(mode);
+    setFieldsChanged(false);
+    datTaxdate1->setFocus();
+}
+
+void TfrmGstsubdet::showRecord()
+{
+    datTaxdate1->setDate(data_.taxdate1);
+    datTaxdate2->setDate(data_.taxdate2);
+    datSubdate->setDate(data_.subdate);
+    edtSubtranno->setText(data_.subtranno);
+    edtTaxamt->setValue(data_.taxamt);
+    chkClaimcf->setChecked(data_.claimcf);
+    memRemarks->setPlainText(data_.remarks);
+}
+
+void TfrmGstsubdet::startNext()
+{
+    const GstPeriodDates p = DefaultGstPeriod(ProgramDate, months_);
+    data_ = GstSubmission();
+    data_.taxdate1 = p.from;
+    data_.taxdate2 = p.to;
+    data_.subdate = DefaultGstSubmissionDate(p.to);
+    showRecord();
+    setFieldsChanged(false);
+    datTaxdate1->setFocus();
+}
+
+QString TfrmGstsubdet::checkFrom()
+{
+    if (!datTaxdate1->date().isValid()) return S("Date cannot be blank");
+    const GstPeriodDates p = GstPeriodFromStart(datTaxdate1->date(), months_);
+    datTaxdate1->setDate(p.from);
+    datTaxdate2->setDate(p.to);
+    const QString why = CheckGstStartDate(p.from, data_.record);
+    if (why.isEmpty()) checkField(datSubdate);
+    return why;
+}
+
+QString TfrmGstsubdet::checkTo()
+{
+    if (!datTaxdate2->date().isValid()) return S("Date cannot be blank");
+    const GstPeriodDates p = GstPeriodFromEnd(datTaxdate2->date(), months_);
+    datTaxdate1->setDate(p.from);
+    datTaxdate2->setDate(p.to);
+    checkField(datSubdate);
+    return QString();
+}
+
+bool TfrmGstsubdet::cmdOKClick()
+{
+    data_.taxdate1 = datTaxdate1->date();
+    data_.taxdate2 = datTaxdate2->date();
+    data_.subdate = datSubdate->date();
+    data_.subtranno = edtSubtranno->text();
+    data_.taxamt = edtTaxamt->value();
+    data_.claimcf = chkClaimcf->isChecked();
+    data_.remarks = memRemarks->toPlainText();
+    const QString length = CheckGstPeriodLength(data_.taxdate1, data_.taxdate2, months_);
+    if (!length.isEmpty()) {
+        ui::showError(length);
+        datTaxdate1->setFocus();
+        return false;
+    }
+    try {
+        SaveGstSubmission(data_, months_);
+    } catch (const db::Error&) {
+        datTaxdate1->setFocus();
+        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        return false;
+    } catch (const std::runtime_error& e) {
+        // A refusal of the period itself (another period starts that day or
+        // shares days with it) says why.
+        ui::showWarning(QString::fromStdString(e.what()));
+        datTaxdate1->setFocus();
+        return false;
+    } catch (const std::exception&) {
+        datTaxdate1->setFocus();
+        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        return false;
+    }
+    Settings[slot::DataChanged] = true;
+    Settings[slot::SavedRecNo] = data_.record;
+    return true;
+}

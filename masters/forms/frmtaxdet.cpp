@@ -1,0 +1,259 @@
+#include "masters/forms/frmtaxdet.h"
+
+#include "core/globals.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/moduleaccess.h"
+#include "masters/boundstatements.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+
+TaxCodeData readTaxCode(int record)
+{
+    TaxCodeData d;
+    auto q = masters::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
+                           "where t.record=:nRecord"),
+                         {{S("nRecord"), record}});
+    if (q->isEmpty()) return d;
+    d.record = record;
+    d.type = q->fieldByName(S("type")).asString();
+    d.code = q->fieldByName(S("code")).asString();
+    d.desc = q->fieldByName(S("desc")).asString();
+    d.claimable = q->fieldByName(S("claimable")).asBoolean();
+    d.isflatrate = q->fieldByName(S("isflatrate")).asBoolean();
+    d.rate = q->fieldByName(S("rate")).asFloat();
+    d.glcode = q->fieldByName(S("glcode")).asString();
+    d.gst03mapexp = q->fieldByName(S("gst03mapexp")).asString();
+    d.gst03maptax = q->fieldByName(S("gst03maptax")).asString();
+    d.showinhelp = q->fieldByName(S("showinhelp")).asBoolean();
+    d.suppexporder = q->fieldByName(S("suppexporder")).asInteger();
+    d.anlyrecno = q->fieldByName(S("anlyrecno")).asInteger();
+    return d;
+}
+
+TaxCodeData newTaxCode()
+{
+    TaxCodeData d;
+    d.anlyrecno = DefaultTaxAnalysisRecNo();
+    d.glcode = masters::scalar(S("select glcode from glac order by glcode top 1")).toString();
+    return d;
+}
+}  // namespace
+
+TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(S("frmTaxdet"));
+    setTitle(S("Tax ") + S("Codes"));
+    const ui::FormMode mode = Tag == 4000505   ? ui::FormMode::Adding
+                              : Tag == 4000510 ? ui::FormMode::Changing
+                                               : ui::FormMode::Displaying;
+    cboType = new QComboBox(this);
+    cboType->setObjectName(S("cboType"));
+    for (const TaxTypeEntry& t : TaxTypeList()) cboType->addItem(t.text, t.value);
+    edtCode = new ui::CodeEdit(this);
+    edtCode->setObjectName(S("edtCode"));
+    edtCode->setUpperCase(true);
+    edtCode->setMaxLength(10);
+    edtDesc = new QLineEdit(this);
+    edtDesc->setObjectName(S("edtDesc"));
+    edtDesc->setMaxLength(100);
+    chkClaimable = new QCheckBox(this);
+    chkClaimable->setObjectName(S("chkClaimable"));
+    chkIsflatrate = new QCheckBox(S("&Flat Rate"), this);
+    chkIsflatrate->setObjectName(S("chkIsflatrate"));
+    edtRate = new ui::NumberEdit(this, 2);
+    edtRate->setObjectName(S("edtRate"));
+    lblRate = new QLabel(S("&Rate:"), this);
+    lblRate->setBuddy(edtRate);
+    edtGlcode = new ui::CodeEdit(this);
+    edtGlcode->setObjectName(S("edtGlcode"));
+    edtGlcode->setUpperCase(true);
+    lblGlname = new QLabel(this);
+    edtGst03mapexp = new QLineEdit(this);
+    edtGst03mapexp->setObjectName(S("edtGst03mapexp"));
+    edtGst03mapexp->setMaxLength(10);
+    edtGst03maptax = new QLineEdit(this);
+    edtGst03maptax->setObjectName(S("edtGst03maptax"));
+    edtGst03maptax->setMaxLength(10);
+    chkShowinhelp = new QCheckBox(S("Sho&w In Code Selection Window"), this);
+    chkShowinhelp->setObjectName(S("chkShowinhelp"));
+    for (QLineEdit* e : {edtGst03mapexp, edtGst03maptax})
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toLower());
+            e->setCursorPosition(pos);
+        });
+
+    auto* g = new QGridLayout;
+    int row = 0;
+    const auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(S(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    g->addWidget(label("T&ype:", cboType), row, 0);
+    g->addWidget(cboType, row++, 1, 1, 2);
+    g->addWidget(label("&Code:", edtCode), row, 0);
+    g->addWidget(edtCode, row++, 1);
+    g->addWidget(label("&Description:", edtDesc), row, 0);
+    g->addWidget(edtDesc, row++, 1, 1, 2);
+    g->addWidget(label("C&laimable:", chkClaimable), row, 0);
+    auto* claimRow = new QHBoxLayout;
+    claimRow->addWidget(chkClaimable);
+    claimRow->addWidget(new QLabel(S("(Not applicable for supplies)"), this));
+    claimRow->addStretch();
+    g->addLayout(claimRow, row++, 1, 1, 2);
+    g->addWidget(lblRate, row, 0);
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(edtRate);
+    rateRow->addWidget(new QLabel(S("%"), this));
+    rateRow->addWidget(chkIsflatrate);
+    rateRow->addStretch();
+    g->addLayout(rateRow, row++, 1, 1, 2);
+    g->addWidget(label("&GL Code (F2):", edtGlcode), row, 0);
+    g->addWidget(edtGlcode, row, 1);
+    g->addWidget(lblGlname, row++, 2);
+    g->addWidget(label("GST-03 Am&t. Map:", edtGst03mapexp), row, 0);
+    g->addWidget(edtGst03mapexp, row++, 1);
+    g->addWidget(label("GST-03 Tax &Map:", edtGst03maptax), row, 0);
+    g->addWidget(edtGst03maptax, row++, 1);
+    g->addWidget(chkShowinhelp, row++, 1, 1, 2);
+
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdOK->setObjectName(S("cmdOK"));
+    cmdCancel = new QPushButton(S("Cancel"), this);
+    cmdCancel->setObjectName(S("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(g);
+    layout->addLayout(buttons);
+
+    addField(cboType, [this] {
+        applyTypeRule();
+        return QString();
+    });
+    addField(edtCode, [this] { return CheckTaxCodeText(edtCode->text(), data_.record); });
+    addField(edtDesc, [this] { return CheckTaxDescText(edtDesc->text()); });
+    addField(chkClaimable);
+    addField(chkIsflatrate);
+    addField(edtRate, [this] { return CheckTaxRateText(edtRate->text()); });
+    addField(edtGlcode, [this] {
+        QString name;
+        const QString why = CheckTaxGlCode(edtGlcode->text(), nullptr, &name);
+        lblGlname->setText(name);
+        return why;
+    });
+    addField(edtGst03mapexp, [this] { return CheckGst03MapText(edtGst03mapexp->text()); });
+    addField(edtGst03maptax, [this] { return CheckGst03MapText(edtGst03maptax->text()); });
+    addField(chkShowinhelp);
+    edtGlcode->setLookup([](const QString& text) {
+        Settings[slot::LookupText] = text;
+        HelpSelection.clear();
+        ShowLookup(9000155);
+        return HelpSelection;
+    });
+    setLookup(edtGlcode, [this] {
+        if (edtGlcode->lookup()) checkField(edtGlcode);
+    });
+    connect(cboType, &QComboBox::currentIndexChanged, this, [this] { applyTypeRule(); });
+    connect(chkIsflatrate, &QCheckBox::toggled, this, [this] { applyFlatRate(true); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return cmdOKClick(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
+
+    data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(Settings[slot::SavedRecNo].toInt());
+    setMode(mode);
+    showRecord();
+    if (mode != ui::FormMode::Displaying) checkField(edtGlcode);
+    setFieldsChanged(false);
+    cboType->setFocus();
+}
+
+void TfrmTaxdet::showRecord()
+{
+    const QSignalBlocker b1(cboType), b2(chkIsflatrate);
+    cboType->setCurrentIndex(qMax(0, cboType->findData(data_.type)));
+    edtCode->setText(data_.code);
+    edtDesc->setText(data_.desc);
+    chkClaimable->setChecked(data_.claimable);
+    chkIsflatrate->setChecked(data_.isflatrate);
+    edtRate->setValue(data_.rate);
+    edtGlcode->setText(data_.glcode);
+    QString name;
+    CheckTaxGlCode(data_.glcode, nullptr, &name);
+    lblGlname->setText(name);
+    edtGst03mapexp->setText(data_.gst03mapexp);
+    edtGst03maptax->setText(data_.gst03maptax);
+    chkShowinhelp->setChecked(data_.showinhelp);
+    applyFlatRate(false);
+    if (mode() != ui::FormMode::Displaying) applyTypeRule();
+}
+
+void TfrmTaxdet::applyTypeRule()
+{
+    const bool supply = IsSupplyTaxType(cboType->currentData().toString());
+    if (supply) chkClaimable->setChecked(false);
+    chkClaimable->setEnabled(!supply && mode() != ui::FormMode::Displaying);
+}
+
+void TfrmTaxdet::applyFlatRate(bool setRate)
+{
+    const bool flat = chkIsflatrate->isChecked();
+    edtRate->setReadOnly(flat || mode() == ui::FormMode::Displaying);
+    edtRate->setFocusPolicy(flat ? Qt::NoFocus : Qt::StrongFocus);
+    lblRate->setText(flat ? S("Rate:") : S("&Rate:"));
+    if (flat && setRate) {
+        edtRate->setValue(FlatGstRate());
+        checkField(edtRate);
+    }
+}
+
+bool TfrmTaxdet::cmdOKClick()
+{
+    Settings[slot::DataChanged] = true;
+    data_.type = cboType->currentData().toString();
+    data_.code = edtCode->text().trimmed().toUpper();
+    data_.desc = edtDesc->text();
+    data_.claimable = chkClaimable->isChecked();
+    data_.isflatrate = chkIsflatrate->isChecked();
+    data_.rate = edtRate->value();
+    data_.glcode = edtGlcode->text().trimmed().toUpper();
+    data_.gst03mapexp = edtGst03mapexp->text();
+    data_.gst03maptax = edtGst03maptax->text();
+    data_.showinhelp = chkShowinhelp->isChecked();
+    const bool adding = data_.record <= 0;
+    try {
+        SaveTaxCode(data_);
+    } catch (const std::exception&) {
+        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        cboType->setFocus();
+        return false;
+    }
+    if (adding) Settings[slot::SavedRecNo] = data_.record;
+    return true;
+}
+
+void TfrmTaxdet::startNext()
+{
+    data_ = newTaxCode();
+    showRecord();
+    checkField(edtCode);
+    checkField(edtGlcode);
+    setFieldsChanged(false);
+    cboType->setFocus();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// TfrmTaxdet: adds (Tag 4000505), changes (4000510) or displays (4000515)
+// one tax code; changes and displays work on the code of Settings slot 0.
+
+#include "masters/taxcodes.h"
+#include "platform/ui/widgets/detailform.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace ui {
+class CodeEdit;
+class NumberEdit;
+}
+
+class TfrmTaxdet : public ui::DetailForm {
+public:
+    explicit TfrmTaxdet(int Tag, QWidget* parent = nullptr);
+
+    QComboBox* cboType;
+    ui::CodeEdit* edtCode;
+    QLineEdit* edtDesc;
+    QCheckBox* chkClaimable;
+    QCheckBox* chkIsflatrate;
+    ui::NumberEdit* edtRate;
+    QLabel* lblRate;
+    ui::CodeEdit* edtGlcode;
+    QLabel* lblGlname;
+    QLineEdit* edtGst03mapexp;
+    QLineEdit* edtGst03maptax;
+    QCheckBox* chkShowinhelp;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    bool cmdOKClick();
+    void applyTypeRule();
+    void applyFlatRate(bool setRate);
+
+private:
+    void showRecord();
+    void startNext();
+    TaxCodeData data_;
+};

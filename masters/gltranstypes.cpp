@@ -1,0 +1,95 @@
+#include "masters/gltranstypes.h"
+
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "services/moduleaccess.h"
+#include "masters/boundstatements.h"
+
+#include <stdexcept>
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+bool takenByOther(const QString& sql, const QString& param, const QString& value, int Record)
+{
+    auto q = masters::select(sql, {{param, value}});
+    for (q->first(); !q->eof(); q->next())
+        if (q->fieldByName(S("record")).asInteger() != Record) return true;
+    return false;
+}
+}  // namespace
+
+const QVector<SourceDocEntry>& SourceDocList()
+{
+    static const QVector<SourceDocEntry> list = {{S("PC"), S("Petty Cash Voucher")},
+                                                 {S("PV"), S("Payment Voucher")},
+                                                 {S("JV"), S("Journal Voucher")},
+                                                 {S("RT"), S("Receipt")},
+                                                 {S("OT"), S("Others")}};
+    return list;
+}
+
+QString ProposedGlTypeNo()
+{
+    const int last = masters::scalar(S("select max(typeno) as nLast from gltype")).toInt();
+    const int next = last + 1;
+    return next >= 1 && next <= 9 ? QString::number(next) : S("1");
+}
+
+QString CheckGlTypeNo(const QString& TypeNo, int Record)
+{
+    bool ok = false;
+    const int n = TypeNo.toInt(&ok);
+    if (!ok || n < 1 || n > 9) return S("Number must lie between 1 and 9");
+    if (takenByOther(S("select record from gltype where typeno=:cTypeno and record>0 "), S("cTypeno"), TypeNo, Record))
+        return S("Duplicate number found");
+    return QString();
+}
+
+QString CheckGlTypeDesc(const QString& Desc, int Record)
+{
+    if (Desc.trimmed().isEmpty()) return S("Field cannot be blank");
+    if (takenByOther(S("select record from gltype where \"desc\"=:cDesc and record>0 "), S("cDesc"), Desc, Record))
+        return S("Duplicate ") + S("description") + S(" found");
+    return QString();
+}
+
+QString CheckGlTypeShortcode(const QString& Code, int Record)
+{
+    if (Code.trimmed().isEmpty()) return S("Field cannot be blank");
+    if (takenByOther(S("select record from gltype where shortcode=:cShortcode and record>0 "), S("cShortcode"), Code,
+                     Record))
+        return S("Duplicate ") + S("code") + S(" found");
+    return QString();
+}
+
+int SaveGlTransType(GlTransTypeData& Data)
+{
+    const bool adding = Data.record <= 0;
+    Data.shortcode = Data.shortcode.toUpper();
+    db::Transaction tx(svc::dataDatabase());
+    QString why = CheckGlTypeNo(Data.typeno, Data.record);
+    if (why.isEmpty()) why = CheckGlTypeDesc(Data.desc, Data.record);
+    if (why.isEmpty()) why = CheckGlTypeShortcode(Data.shortcode, Data.record);
+    if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
+    WriteUserLog((adding ? S("Add") : S("Change")) + S(" GL Transaction Type"), adding ? S("ADD") : S("CHANGE"),
+                 Data.srcdoc);
+    const QVariantMap p = {{S("cTypeno"), Data.typeno},
+                           {S("cDesc"), Data.desc},
+                           {S("cSrcdoc"), Data.srcdoc},
+                           {S("cShortcode"), Data.shortcode},
+                           {S("nRecord"), Data.record}};
+    if (adding)
+        masters::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
+                       ":cShortcode)"),
+                     p);
+    else if (masters::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
+                            "shortcode=:cShortcode where record=:nRecord"),
+                          p) != 1)
+        throw db::Error(8708, S("The type was deleted by another user"));
+    const int record = masters::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
+    tx.commit();
+    Data.record = record;
+    return record;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// GL transaction types (`gltype`): numbers "1" to "9", each number,
+// description and short code used once.
+
+#include <QString>
+#include <QVector>
+
+struct GlTransTypeData {
+    int record = 0;  // 0 while adding
+    QString typeno = QStringLiteral("1");
+    QString desc = QStringLiteral("*New Description");
+    QString srcdoc = QStringLiteral("PC");
+    QString shortcode = QStringLiteral("NA");
+};
+
+struct SourceDocEntry {
+    QString value;
+    QString text;
+};
+const QVector<SourceDocEntry>& SourceDocList();
+
+// One more than the highest number stored; "1" when that would not fit one digit.
+QString ProposedGlTypeNo();
+QString CheckGlTypeNo(const QString& TypeNo, int Record);
+QString CheckGlTypeDesc(const QString& Desc, int Record);
+QString CheckGlTypeShortcode(const QString& Code, int Record);
+// Writes the type and its user-log row in one transaction; returns its
+// record. std::runtime_error when a check fails, db::Error when the write fails.
+int SaveGlTransType(GlTransTypeData& Data);

@@ -1,0 +1,135 @@
+#include "masters/taxcodes.h"
+
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "services/moduleaccess.h"
+#include "masters/boundstatements.h"
+
+#include <stdexcept>
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+}  // namespace
+
+const QVector<TaxTypeEntry>& TaxTypeList()
+{
+    static const QVector<TaxTypeEntry> list = {
+        {S("PU"), S("Purchase - Unknown Type")}, {S("PS"), S("Purchase - Standard Rated")},
+        {S("PZ"), S("Purchase - Zero Rated")},   {S("PE"), S("Purchase - Exempt")},
+        {S("SS"), S("Supply - Standard Rated")}, {S("SZ"), S("Supply - Zero Rated")},
+        {S("SE"), S("Supply - Exempt")},         {S("SU"), S("Supply - Unknown Type")},
+    };
+    return list;
+}
+
+bool IsSupplyTaxType(const QString& Type)
+{
+    return Type.startsWith(QLatin1Char('S'));
+}
+
+void ApplyTaxTypeRule(TaxCodeData& Data)
+{
+    if (IsSupplyTaxType(Data.type)) Data.claimable = false;
+}
+
+QString CheckTaxCodeText(const QString& Code, int Record)
+{
+    if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
+    auto q = masters::select(S("select record from ") + S("taxcode") + S(" where code=:cCode and record>0 "),
+                         {{S("cCode"), Code}});
+    for (q->first(); !q->eof(); q->next())
+        if (q->fieldByName(S("record")).asInteger() != Record) return S("Duplicate code found");
+    return QString();
+}
+
+QString CheckTaxDescText(const QString& Desc)
+{
+    return Desc.trimmed().isEmpty() ? S("Description cannot be blank") : QString();
+}
+
+QString CheckTaxRateText(const QString& Text)
+{
+    // Read as the number it is: cutting the decimals off first would let
+    // "-0.5" through as 0.
+    bool ok = false;
+    const double v = Text.trimmed().isEmpty() ? 0 : Text.trimmed().toDouble(&ok);
+    if (!Text.trimmed().isEmpty() && !ok) return S("Rate is not valid");
+    return v < 0 ? S("Rate cannot be negative") : QString();
+}
+
+QString CheckTaxGlCode(const QString& Code, int* GlRecNo, QString* GlName)
+{
+    if (GlRecNo) *GlRecNo = 0;
+    if (GlName) GlName->clear();
+    if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
+    auto q = masters::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    if (q->isEmpty()) return S("Code is not valid");
+    if (GlRecNo) *GlRecNo = q->fieldByName(S("record")).asInteger();
+    if (GlName) *GlName = q->fieldByName(S("glname")).asString();
+    return QString();
+}
+
+bool IsGst03Map(const QString& Text)
+{
+    return Text.isEmpty() || IsDigits(Text) || IsDigitsThenLetters(Text);
+}
+
+QString CheckGst03MapText(const QString& Text)
+{
+    return IsGst03Map(Text) ? QString()
+                            : S("Field can only contain numbers followed by letters or contain numbers only");
+}
+
+double FlatGstRate()
+{
+    return masters::scalar(S("select flatgstrate from prefer")).toDouble();
+}
+
+int DefaultTaxAnalysisRecNo()
+{
+    return masters::scalar(S("select record from taxanly order by record top 1")).toInt();
+}
+
+int SaveTaxCode(TaxCodeData& Data)
+{
+    ApplyTaxTypeRule(Data);
+    const bool adding = Data.record <= 0;
+    db::Transaction tx(svc::dataDatabase());
+    int glrecno = 0;
+    QString why = CheckTaxCodeText(Data.code, Data.record);
+    if (why.isEmpty()) why = CheckTaxDescText(Data.desc);
+    if (why.isEmpty() && Data.rate < 0) why = S("Rate cannot be negative");
+    if (why.isEmpty()) why = CheckTaxGlCode(Data.glcode, &glrecno);
+    if (why.isEmpty()) why = CheckGst03MapText(Data.gst03mapexp);
+    if (why.isEmpty()) why = CheckGst03MapText(Data.gst03maptax);
+    if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
+    if (Data.isflatrate) Data.rate = FlatGstRate();
+    const QVariantMap p = {
+        {S("cType"), Data.type},           {S("nSuppexporder"), Data.suppexporder}, {S("cCode"), Data.code},
+        {S("cDesc"), Data.desc},           {S("nRate"), Data.rate},                 {S("nAnlyrecno"), Data.anlyrecno},
+        {S("nGlrecno"), glrecno},          {S("lShowinhelp"), Data.showinhelp},     {S("cGst03mapexp"), Data.gst03mapexp},
+        {S("cGst03maptax"), Data.gst03maptax}, {S("lClaimable"), Data.claimable},   {S("lIsflatrate"), Data.isflatrate},
+        {S("nRecord"), Data.record}};
+    if (adding) {
+        masters::execute(S("insert into taxcode (type, suppexporder, code, \"desc\", rate, anlyrecno, glrecno, showinhelp, "
+                       "gst03mapexp, gst03maptax, claimable, isflatrate) values (:cType, :nSuppexporder, :cCode, "
+                       ":cDesc, :nRate, :nAnlyrecno, :nGlrecno, :lShowinhelp, :cGst03mapexp, :cGst03maptax, "
+                       ":lClaimable, :lIsflatrate)"),
+                     p);
+    } else if (masters::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
+                              "\"desc\"=:cDesc, rate=:nRate, anlyrecno=:nAnlyrecno, glrecno=:nGlrecno, "
+                              "showinhelp=:lShowinhelp, gst03mapexp=:cGst03mapexp, gst03maptax=:cGst03maptax, "
+                              "claimable=:lClaimable, isflatrate=:lIsflatrate where record=:nRecord"),
+                            p) != 1) {
+        throw db::Error(8708, S("The tax code was deleted by another user"));
+    }
+    const int record =
+        adding ? masters::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
+    WriteUserLog((adding ? S("Add") : S("Change")) + S(" Tax ") + S("Codes"), adding ? S("ADD") : S("CHANGE"),
+                 Data.code);
+    tx.commit();
+    Data.record = record;
+    return record;
+}
