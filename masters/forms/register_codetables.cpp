@@ -1,6 +1,7 @@
 #include "masters/forms/registermasterforms_p.h"
 
 #include "masters/forms/frmareadet.h"
+#include "masters/forms/frmarpcode.h"
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
 #include "platform/ui/registry.h"
@@ -25,4 +26,5 @@ void RegisterCodeTableForms(ui::WindowRegistry& Registry)
     addForm<TfrmSpbrow>(Registry, "TfrmSpbrow");
     addForm<TfrmSpdet>(Registry, "TfrmSpdet");
     addForm<TfrmAreadet>(Registry, "TfrmAreadet");
+    addForm<TfrmArpcode>(Registry, "TfrmArpcode");
 }
