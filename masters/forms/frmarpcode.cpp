@@ -109,7 +109,9 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         row->addWidget(spnPriceno_);
         row->addWidget(new QLabel(QStringLiteral("0=Default, 1-5=Other Specified Levels"), details));
         row->addStretch();
-        form->addRow(QStringLiteral("P&rice Level:"), row);
+        auto* lblPrice = new QLabel(QStringLiteral("P&rice Level:"), details);
+        lblPrice->setBuddy(spnPriceno_);
+        form->addRow(lblPrice, row);
         addField(spnPriceno_);
         const struct {
             const char *field, *label, *table, *kind;

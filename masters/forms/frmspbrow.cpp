@@ -144,8 +144,9 @@ void TfrmSpbrow::setUp()
         g->setColumnWidth(0, 50);
         g->setColumnWidth(1, 70);
     } else if (t == QLatin1String("ardata")) {
-        g->setColumnWidth(0, 90);
-        g->setColumnWidth(1, 260);
+        g->setColumnWidth(0, 80);
+        g->setColumnWidth(1, 230);
+        for (int c = 2; c < 6; ++c) g->setColumnWidth(c, 75);
     } else {
         g->setColumnWidth(0, 110);
     }
