@@ -4,6 +4,7 @@
 #include "masters/forms/frmarpcode.h"
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
+#include "masters/forms/frmsrchbcode.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -27,4 +28,5 @@ void RegisterCodeTableForms(ui::WindowRegistry& Registry)
     addForm<TfrmSpdet>(Registry, "TfrmSpdet");
     addForm<TfrmAreadet>(Registry, "TfrmAreadet");
     addForm<TfrmArpcode>(Registry, "TfrmArpcode");
+    addForm<TfrmSrchbcode>(Registry, "TfrmSrchbcode");
 }
