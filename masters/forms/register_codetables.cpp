@@ -5,6 +5,7 @@
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
 #include "masters/forms/frmsrchbcode.h"
+#include "masters/forms/frmstockdet.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -29,4 +30,5 @@ void RegisterCodeTableForms(ui::WindowRegistry& Registry)
     addForm<TfrmAreadet>(Registry, "TfrmAreadet");
     addForm<TfrmArpcode>(Registry, "TfrmArpcode");
     addForm<TfrmSrchbcode>(Registry, "TfrmSrchbcode");
+    addForm<TfrmStockdet>(Registry, "TfrmStockdet");
 }

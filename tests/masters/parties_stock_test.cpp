@@ -111,8 +111,8 @@ protected:
     {
         CompanyFixture::SetUp();
         Settings[slot::LogUser] = true;
-        sql("insert into taxcode (type, code, desc) values ('SR', 'SR', 'Standard rated supply'), ('TX', 'TX', "
-            "'Taxable purchase')");
+        sql("insert into taxcode (type, code, desc) values ('SR', 'ZS', 'Test supply'), ('TX', 'ZP', "
+            "'Test purchase')");
         sql("insert into apdata (arpcode, arpname) values ('SUP', 'Supplier')");
         sql("insert into glac (glcode, glname) values ('500-000', 'Sales')");
         sql("insert into stokcat (code, name) values ('HW', 'Hardware')");
@@ -131,10 +131,10 @@ TEST_F(StockItems, ChecksOfBarCodePricesAndTaxCodes)
     EXPECT_EQ(CheckDefaultPrice("!FREIGHT", "-1"), QStringLiteral("Value cannot be negative"));
     EXPECT_EQ(CheckDefaultPrice("BOLT", "0"), QStringLiteral("Value must be more than 0.00"));
     EXPECT_EQ(CheckNotNegativeAmount("-0.01"), QStringLiteral("Value cannot be negative"));
-    EXPECT_EQ(CheckTaxCode("TX", u'S'), QStringLiteral("Tax code is not a supply type"));
-    EXPECT_EQ(CheckTaxCode("SR", u'P'), QStringLiteral("Tax code is not a purchase type"));
+    EXPECT_EQ(CheckTaxCode("ZP", u'S'), QStringLiteral("Tax code is not a supply type"));
+    EXPECT_EQ(CheckTaxCode("ZS", u'P'), QStringLiteral("Tax code is not a purchase type"));
     EXPECT_EQ(CheckTaxCode("XX", u'S'), QStringLiteral("Tax code is not valid"));
-    EXPECT_EQ(CheckTaxCode("SR", u'S'), QString());
+    EXPECT_EQ(CheckTaxCode("ZS", u'S'), QString());
     EXPECT_EQ(CheckSupplierCode("NOPE"), QStringLiteral("Code is not valid"));
     EXPECT_EQ(CheckGLCode("500-000"), QString());
 }
@@ -146,8 +146,8 @@ TEST_F(StockItems, ANonStockItemAtPriceZeroIsSavedWithItsLinksResolved)
     item["name"] = "Freight";
     item["baseprice"] = 0.0;
     StockLinks links;
-    links.taxcode = "SR";
-    links.purtaxcode = "TX";
+    links.taxcode = "ZS";
+    links.purtaxcode = "ZP";
     links.supp1 = "SUP";
     links.salecode = "500-000";
     const int rec = SaveStockItem(StockSaveMode::Add, item, links);
@@ -155,7 +155,7 @@ TEST_F(StockItems, ANonStockItemAtPriceZeroIsSavedWithItsLinksResolved)
     const QVariantMap saved = ReadStockItem(rec);
     EXPECT_TRUE(saved["nonstock"].toBool());
     EXPECT_DOUBLE_EQ(saved["baseprice"].toDouble(), 0.0);
-    EXPECT_EQ(StockItemLinks(saved).taxcode, QStringLiteral("SR"));
+    EXPECT_EQ(StockItemLinks(saved).taxcode, QStringLiteral("ZS"));
     EXPECT_EQ(StockItemLinks(saved).supp1, QStringLiteral("SUP"));
     EXPECT_EQ(StockItemLinks(saved).salecode, QStringLiteral("500-000"));
     EXPECT_EQ(saved["supp2recno"].toInt(), 0);
