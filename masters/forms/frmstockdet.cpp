@@ -10,6 +10,7 @@
 #include "services/opentables.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,7 +86,23 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     memFulldesc_ = new QPlainTextEdit(this);
     memFulldesc_->setObjectName(QStringLiteral("memFulldesc"));
     memFulldesc_->setMaximumHeight(60);
-    left->addRow(QStringLiteral("&Full Name:"), memFulldesc_);
+    memFulldesc_->setReadOnly(true);
+    memFulldesc_->setTabChangesFocus(true);
+    // The full name is changed only after "Change" is ticked; leaving it
+    // empty gives it the name back.
+    auto* chkFulldesc = new QCheckBox(QStringLiteral("Change"), this);
+    chkFulldesc->setObjectName(QStringLiteral("chkFulldesc"));
+    auto* fullRow = new QHBoxLayout;
+    fullRow->addWidget(memFulldesc_, 1);
+    fullRow->addWidget(chkFulldesc, 0, Qt::AlignTop);
+    auto* lblFull = new QLabel(QStringLiteral("&Full Name:"), this);
+    lblFull->setBuddy(memFulldesc_);
+    left->addRow(lblFull, fullRow);
+    connect(chkFulldesc, &QCheckBox::toggled, this, [this](bool on) {
+        memFulldesc_->setReadOnly(!on);
+        if (on) memFulldesc_->setFocus();
+    });
+    chkFulldesc_ = chkFulldesc;
     QLineEdit* barcode = line("barcode", "edtBarcode", "&Bar Code:", ean ? 13 : 20, true, left, 200);
     QLineEdit* ums = line("ums", "edtUms", "&Unit:", 4, true, left, 80);
     QLineEdit* bin = line("binno", "edtBinno", "B&in No.:", 15, false, left, 160);
@@ -99,6 +116,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     addField(packing);
     addField(name, [name] { return CheckStockName(name->text()); });
     addField(memFulldesc_);
+    addField(chkFulldesc);
     addField(barcode, [barcode, ean] { return CheckBarcode(barcode->text(), ean); });
     addField(ums, [ums] { return CheckStockUnit(ums->text()); });
     addField(bin);
@@ -126,7 +144,9 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         auto* row = new QHBoxLayout;
         row->addWidget(e);
         row->addWidget(n, 1);
-        into->addRow(QString::fromLatin1(label), row);
+        auto* lbl = new QLabel(QString::fromLatin1(label), this);
+        lbl->setBuddy(e);
+        into->addRow(lbl, row);
         links_.insert(QString::fromLatin1(key), e);
         linkNames_.insert(QString::fromLatin1(key), n);
         addField(e, [e, n, check, describe] {
@@ -166,6 +186,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         const QString f = kNumbers.at(i);
         QLineEdit* e = line(f.toLatin1().constData(), ("edt" + f.left(1).toUpper() + f.mid(1)).toLatin1().constData(),
                             qtyLabels[i - 6], 0, false, qf, 110);
+        e->setMinimumWidth(90);
         e->setAlignment(Qt::AlignRight);
         addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
     }
@@ -261,6 +282,19 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
 TfrmStockdet::~TfrmStockdet()
 {
     for (db::Query* q : opened_) q->close();
+}
+
+bool TfrmStockdet::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = ui::DetailForm::eventFilter(watched, event);
+    if (watched == memFulldesc_ && event->type() == QEvent::FocusOut && chkFulldesc_->isChecked()) {
+        chkFulldesc_->setChecked(false);
+        if (memFulldesc_->toPlainText().isEmpty() && mode() != ui::FormMode::Displaying) {
+            const QString name = edits_.value("name")->text();
+            memFulldesc_->setPlainText(name.isEmpty() ? QStringLiteral("Some Name") : name);
+        }
+    }
+    return handled;
 }
 
 void TfrmStockdet::showEvent(QShowEvent* event)

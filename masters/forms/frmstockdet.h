@@ -38,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startItem(const QVariantMap& item);
@@ -60,6 +61,7 @@ private:
     QHash<QString, QCheckBox*> checks_;
     ui::LookupCombo* cboCategory_;
     QPlainTextEdit* memFulldesc_;
+    QCheckBox* chkFulldesc_ = nullptr;
     QLabel* lblQtyonhand_;
     QPushButton* cmdOK_;
     QWidget* navigator_;

@@ -95,6 +95,7 @@ TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
     EXPECT_EQ(form.edit("baseprice2")->text(), QStringLiteral("2.20"));
     EXPECT_EQ(form.link("Gstcode")->text(), QStringLiteral("ZS"));
     EXPECT_EQ(form.link("Supp1")->text(), QStringLiteral("SUP"));
+    form.grab().save("masters_stock_form.png");
     EXPECT_FALSE(form.save());  // a code is needed
     form.edit("code")->setText("BOLT10");
     ASSERT_TRUE(form.save());
