@@ -1,0 +1,301 @@
+#include "masters/codetables.h"
+
+#include "core/dtatemp.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/sql.h"
+#include "services/moduleaccess.h"
+
+#include <exception>
+
+namespace {
+
+QStringList L(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* s : items) out << QString::fromUtf8(s);
+    return out;
+}
+
+CodeTableInfo plain(int tag, const char* table, const char* caption, const char* form, int add, int change,
+                    int display, int del, const char* word)
+{
+    CodeTableInfo i;
+    i.tag = tag;
+    i.table = QString::fromLatin1(table);
+    i.caption = QString::fromLatin1(caption);
+    i.detailForm = QString::fromLatin1(form);
+    i.addCode = add;
+    i.changeCode = change;
+    i.displayCode = display;
+    i.deleteCode = del;
+    i.word = QString::fromLatin1(word);
+    i.codeField = QStringLiteral("code");
+    i.querySql = QStringLiteral("select * from ") + i.table + QStringLiteral(" order by code");
+    i.columns = L({"code", "name"});
+    i.headers = L({"Code", "Name"});
+    i.queries = QStringList{i.table};
+    return i;
+}
+
+db::Database& data() { return dtaTemp->dbaData; }
+
+int firstRecord(const QString& sql, const QVariantMap& params)
+{
+    const db::Result r = db::runSql(data(), sql, params);
+    return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
+}
+
+// Another row than Record holds the value in the field.
+bool duplicate(const QString& table, const QString& field, const QString& value, int record)
+{
+    const db::Result r = db::runSql(
+        data(), QStringLiteral("select record from ") + table + QStringLiteral(" where ") + field +
+                    QStringLiteral("=:cValue and record>0 "),
+        {{QStringLiteral("cValue"), value}});
+    for (const db::Row& row : r.rows)
+        if (record <= 0 || row.value(0).toInt() != record) return true;
+    return false;
+}
+
+}  // namespace
+
+const QVector<CodeTableInfo>& CodeTables()
+{
+    static const QVector<CodeTableInfo> tables = [] {
+        QVector<CodeTableInfo> t;
+        t << plain(1000100, "sp", "Manage Salesmen", "TfrmSpdet", 1000105, 1000110, 1000115, 1000120, "salesman");
+        t << plain(1000200, "arptype", "Manage Business Types", "TfrmAreadet", 1000205, 1000210, 1000215, 1000220,
+                   "business type");
+        t.last().queries << QStringLiteral("indcode");
+        t << plain(1000300, "paytype", "Manage Payment Types", "TfrmAreadet", 1000305, 1000310, 1000315, 1000320,
+                   "payment type");
+        // Displaying an industry code is allowed by the location display right.
+        t << plain(1000450, "indcode", "Manage Industry Codes", "TfrmAreadet", 1000455, 1000460, 1000515, 1000465,
+                   "industry code");
+        t << plain(1000500, "area", "Manage Locations", "TfrmAreadet", 1000505, 1000510, 1000515, 1000520,
+                   "location");
+
+        CodeTableInfo ar = plain(1000600, "ardata", "Manage Debtors", "TfrmArpcode", 1000605, 1000610, 1000615,
+                                 1000620, "debtor");
+        ar.codeField = QStringLiteral("arpcode");
+        ar.querySql = DebtorBrowseSql();
+        ar.columns = L({"arpcode", "arpname", "location", "busitype", "sp", "ind"});
+        ar.headers = L({"Code", "Name", "Location", "Business", "Salesman", "Industry"});
+        ar.queries = L({"ardata", "area", "arptype", "sp", "arship"});
+        t << ar;
+
+        CodeTableInfo ap = plain(2000005, "apdata", "Manage Creditors", "TfrmArpcode", 2000010, 2000015, 2000020,
+                                 2000025, "creditor");
+        ap.codeField = QStringLiteral("arpcode");
+        ap.querySql = QStringLiteral("select * from apdata order by arpcode");
+        ap.columns = L({"arpcode", "arpname"});
+        t << ap;
+
+        // Stock categories have no display right: the button is hidden.
+        t << plain(1000675, "stokcat", "Manage Stock Categories", "TfrmSpdet", 1000680, 1000685, 0, 1000695,
+                   "stock category");
+
+        CodeTableInfo st = plain(1000700, "stokdat", "Manage Stock Data", "TfrmStockdet", 1000705, 1000710, 1000715,
+                                 1000720, "stock");
+        st.addFromCode = 1000707;
+        st.searchCode = 1000725;
+        st.columns = L({"code", "name", "ums", "hide"});
+        st.headers = L({"Code", "Name", "Unit", "Hide"});
+        st.queries = L({"stokdat", "apdata", "taxcode", "glac", "prefer", "stokcat"});
+        t << st;
+
+        // GL transaction types have no display right and their form adds and
+        // changes only: Display is not offered.
+        CodeTableInfo gl = plain(2007300, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", 2007305, 2007310,
+                                 0, 2007315, "GL transaction type");
+        gl.codeField = QStringLiteral("srcdoc");
+        gl.querySql = QStringLiteral("select * from gltype order by typeno");
+        gl.columns = L({"typeno", "shortcode", "desc", "srcdoc"});
+        gl.headers = L({"Number", "Code", "Description", "Src. Doc."});
+        t << gl;
+
+        CodeTableInfo tx = plain(4000500, "taxcode", "Manage Tax Codes", "TfrmTaxdet", 4000505, 4000510, 4000515,
+                                 4000520, "tax code");
+        tx.querySql = QStringLiteral("select *, left(type,1) as ttype from taxcode order by ttype,code");
+        tx.columns = L({"type", "code", "desc"});
+        tx.headers = L({"Type", "Code", "Description"});
+        tx.queries = L({"taxcode", "glac", "taxanly"});
+        t << tx;
+        return t;
+    }();
+    return tables;
+}
+
+const CodeTableInfo* CodeTableForTag(int Tag)
+{
+    for (const CodeTableInfo& i : CodeTables())
+        if (i.tag == Tag) return &i;
+    return nullptr;
+}
+
+QString DebtorBrowseSql()
+{
+    return QStringLiteral(
+        "select a.*, b.code as location, b.name as locname, c.code as busitype, c.name as businame, d.code as sp, "
+        "d.name as spname, e.code as ind, e.name as indname from ardata a left join area b on "
+        "(a.arparearecno=b.record) left join arptype c on (a.arpdtyperecno=c.record) left join sp d on "
+        "(a.arpsprecno=d.record) left join indcode e on (c.indcoderecno=e.record) order by a.arpcode ");
+}
+
+QString InUseMessage(const CodeTableInfo& Info)
+{
+    return QStringLiteral("This ") + Info.word + QStringLiteral(" code cannot be deleted currently because it is being used");
+}
+
+QString DeleteQuestion(const CodeTableInfo& Info)
+{
+    return QStringLiteral("Are you sure you want to delete this ") + Info.word + QStringLiteral("'s data?");
+}
+
+QString DeleteLogModule(const CodeTableInfo& Info) { return ProperCase(QStringLiteral("Delete ") + Info.word); }
+
+bool DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo)
+{
+    if (RecordNo <= 0) return false;
+    try {
+        db::Transaction tx(data());
+        const db::Result r = db::runSql(data(), QStringLiteral("select ") + Info.codeField +
+                                                    QStringLiteral(" from ") + Info.table +
+                                                    QStringLiteral(" where record=:nRecord"),
+                                        {{QStringLiteral("nRecord"), RecordNo}});
+        if (r.rows.isEmpty()) return false;
+        WriteUserLog(DeleteLogModule(Info), QStringLiteral("DELETE"), r.rows.first().value(0).toString());
+        db::runSql(data(), QStringLiteral("delete from ") + Info.table + QStringLiteral(" where record=:nRecord"),
+                   {{QStringLiteral("nRecord"), RecordNo}});
+        if (Info.table == QLatin1String("ardata"))
+            db::runSql(data(), QStringLiteral("delete from arship where arprecno=:nRecord"),
+                       {{QStringLiteral("nRecord"), RecordNo}});
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- the small code tables -------------------------------------------------------
+
+QString CodeKindTable(CodeKind Kind)
+{
+    switch (Kind) {
+    case CodeKind::Salesman: return QStringLiteral("sp");
+    case CodeKind::StockCategory: return QStringLiteral("stokcat");
+    case CodeKind::BusinessType: return QStringLiteral("arptype");
+    case CodeKind::IndustryCode: return QStringLiteral("indcode");
+    case CodeKind::PaymentType: return QStringLiteral("paytype");
+    case CodeKind::Location: break;
+    }
+    return QStringLiteral("area");
+}
+
+QString CodeKindTitle(CodeKind Kind)
+{
+    switch (Kind) {
+    case CodeKind::Salesman: return QStringLiteral("Salesman");
+    case CodeKind::StockCategory: return QStringLiteral("Stock Category");
+    case CodeKind::BusinessType: return QStringLiteral("Business Type");
+    case CodeKind::IndustryCode: return QStringLiteral("Industry Code");
+    case CodeKind::PaymentType: return QStringLiteral("Payment Type");
+    case CodeKind::Location: break;
+    }
+    return QStringLiteral("Location");
+}
+
+CodeKind AreaKindOfModule(int Module)
+{
+    switch (Module) {
+    case 1000200: return CodeKind::BusinessType;
+    case 1000450: return CodeKind::IndustryCode;
+    case 1000300: return CodeKind::PaymentType;
+    default: return CodeKind::Location;
+    }
+}
+
+CodeRow ReadCodeRow(CodeKind Kind, int RecordNo)
+{
+    CodeRow row;
+    const db::Result r = db::runSql(data(), QStringLiteral("select * from ") + CodeKindTable(Kind) +
+                                                QStringLiteral(" where record=:nRecord"),
+                                    {{QStringLiteral("nRecord"), RecordNo}});
+    if (r.rows.isEmpty()) return row;
+    row.record = r.value(0, QStringLiteral("record")).toInt();
+    row.code = r.value(0, QStringLiteral("code")).toString();
+    row.name = r.value(0, QStringLiteral("name")).toString();
+    if (Kind == CodeKind::Salesman) row.commrate = r.value(0, QStringLiteral("commrate")).toDouble();
+    if (Kind == CodeKind::BusinessType) row.indcoderecno = r.value(0, QStringLiteral("indcoderecno")).toInt();
+    return row;
+}
+
+QString CheckCodeRowCode(CodeKind Kind, const QString& Code, int Record)
+{
+    if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
+    if (duplicate(CodeKindTable(Kind), QStringLiteral("code"), Code, Record)) return QStringLiteral("Duplicate code found");
+    return {};
+}
+
+QString CheckIndustryCodeDigits(const QString& Code)
+{
+    if (Code.size() != 5 || !IsDigits(Code)) return QStringLiteral("Field can only contain 5 digits");
+    return {};
+}
+
+QString CheckCodeRowName(CodeKind Kind, const QString& Name, int Record)
+{
+    if (Name.trimmed().isEmpty()) return QStringLiteral("Name cannot be blank");
+    if (Kind == CodeKind::IndustryCode && duplicate(QStringLiteral("indcode"), QStringLiteral("name"), Name, Record))
+        return QStringLiteral("Duplicate name found");
+    return {};
+}
+
+QString CheckCommissionRate(const QString& Text)
+{
+    const double rate = RoundDecimals(2, ParseAmount(Text));
+    if (rate < 0) return QStringLiteral("Commission rate cannot be negative");
+    if (rate > 100) return QStringLiteral("Commission rate cannot be more than 100.00%");
+    return {};
+}
+
+int SaveCodeRow(CodeKind Kind, const CodeRow& Row)
+{
+    const QString table = CodeKindTable(Kind);
+    const bool adding = Row.record <= 0;
+    const bool sp = Kind == CodeKind::Salesman;
+    const bool bt = Kind == CodeKind::BusinessType;
+    QString sql;
+    if (adding) {
+        sql = QStringLiteral("insert into ") + table + QStringLiteral(" (code, name") +
+              (sp ? QStringLiteral(", commrate") : bt ? QStringLiteral(",indcoderecno") : QString()) +
+              QStringLiteral(") values (:cCode, :cName") +
+              (sp ? QStringLiteral(", :nCommrate") : bt ? QStringLiteral(", :nIndcoderecno") : QString()) +
+              QStringLiteral(") ");
+    } else {
+        sql = QStringLiteral("update ") + table + QStringLiteral(" set code=:cCode, name=:cName") +
+              (sp ? QStringLiteral(", commrate=:nCommrate") : bt ? QStringLiteral(", indcoderecno=:nIndcoderecno") : QString()) +
+              QStringLiteral(" where record=:nRecord");
+    }
+    QVariantMap params{{QStringLiteral("cCode"), Row.code},
+                       {QStringLiteral("cName"), Row.name},
+                       {QStringLiteral("nRecord"), Row.record}};
+    if (sp) params.insert(QStringLiteral("nCommrate"), RoundDecimals(2, Row.commrate));
+    if (bt) params.insert(QStringLiteral("nIndcoderecno"), Row.indcoderecno);
+    try {
+        db::Transaction tx(data());
+        WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) + CodeKindTitle(Kind) +
+                         QStringLiteral(" Data"),
+                     adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Row.code);
+        db::runSql(data(), sql, params);
+        const int record = adding ? firstRecord(QStringLiteral("select record from ") + table +
+                                                    QStringLiteral(" where code=:cCode and record>0 order by record desc"),
+                                                {{QStringLiteral("cCode"), Row.code}})
+                                  : Row.record;
+        tx.commit();
+        return record;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}

@@ -1,0 +1,450 @@
+#include "masters/forms/frmarpcode.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "masters/forms/frmshipdet.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/opentables.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+ui::FormMode modeOfTag(int tag)
+{
+    if (tag == 1000605 || tag == 2000010) return ui::FormMode::Adding;
+    if (tag == 1000610 || tag == 2000015) return ui::FormMode::Changing;
+    return ui::FormMode::Displaying;
+}
+
+QString cap(const QString& f) { return f.left(1).toUpper() + f.mid(1); }
+
+}  // namespace
+
+TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
+    : ui::DetailForm(parent), tag_(Tag), debtor_(Tag >= 1000605 && Tag <= 1000615)
+{
+    setObjectName(QStringLiteral("frmArpcode"));
+    const ui::FormMode mode = modeOfTag(Tag);
+    const bool gst = Settings[slot::GstOn].toBool();
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("pgcMain"));
+
+    // ---- Details
+    auto* details = new QWidget(tabs_);
+    auto* form = new QFormLayout(details);
+    auto line = [&](const char* field, const char* label, int size, bool upper = false, int width = 320) {
+        QLineEdit* e = upper ? new ui::CodeEdit(details) : new QLineEdit(details);
+        if (upper) static_cast<ui::CodeEdit*>(e)->setUpperCase(true);
+        e->setObjectName(QStringLiteral("edt") + cap(QString::fromLatin1(field)));
+        e->setMaxLength(size);
+        e->setMaximumWidth(width);
+        e->setMinimumWidth(qMin(width, 120));
+        edits_.insert(QString::fromLatin1(field), e);
+        if (label) form->addRow(QString::fromLatin1(label), e);
+        return e;
+    };
+    auto date = [&](const char* field, const char* label) {
+        auto* d = new ui::DateEdit(details);
+        d->setObjectName(QStringLiteral("dat") + cap(QString::fromLatin1(field)));
+        d->setMaximumWidth(120);
+        dates_.insert(QString::fromLatin1(field), d);
+        form->addRow(QString::fromLatin1(label), d);
+        addField(d, [d] { return d->hasValidText() ? QString() : QStringLiteral("Date is not valid"); });
+        return d;
+    };
+    QLineEdit* code = line("arpcode", "&Code:", 10, true, 120);
+    QLineEdit* name = line("arpname", "N&ame:", 50);
+    addField(code, [this, code] { return CheckPartyCode(debtor_, code->text(), row_.value("record").toInt()); });
+    addField(name, [name] { return CheckPartyName(name->text()); });
+    if (gst) {
+        addField(line("arpbrnno", "&Business Regn. No.:", 16, true, 180));
+        addField(line("arpgstno", "&GST No.:", 16, true, 180));
+        date("arpgstdate", "GST Ve&rified Date:");
+        if (!debtor_) {
+            addField(line("arpsbappno", "SB Approva&l No.:", 15, true, 180));
+            date("arpsbappdate", "Approval Date:");
+        }
+    }
+    addField(line("arpadd1", "A&ddress:", 50));
+    addField(line("arpadd2", "", 50));
+    addField(line("arpadd3", "", 50));
+    QLineEdit* post = line("arppostcode", "&Postcode:", 5, false, 80);
+    addField(post, [post] { return CheckPostcode(post->text()); });
+    addField(line("arptel1", "&Telephone 1:", 20, false, 180));
+    addField(line("arptel2", "&2:", 20, false, 180));
+    addField(line("arpfax", "&Fax:", 20, false, 180));
+    addField(line("arphp", "&Handphone:", 20, false, 180));
+    addField(line("arpcp", "C&ontact Person:", 50));
+    QLineEdit* terms = line("arpterms", "Terms (da&ys):", 9, false, 80);
+    QLineEdit* credit = line("arpcredit", "Credit Li&mit (RM):", 9, false, 120);
+    addField(terms, [terms] { return CheckNotNegativeInteger(terms->text()); });
+    addField(credit, [credit] { return CheckNotNegativeInteger(credit->text()); });
+    QLineEdit* mail = line("arpemail", "&E-Mail Address:", 50);
+    addField(mail, [mail] { return CheckEmail(mail->text()); });
+    addField(line("arpwebsite", "&Web Site:", 50));
+    if (debtor_) {
+        spnPriceno_ = new ui::SpinEdit(details);
+        spnPriceno_->setObjectName(QStringLiteral("spnArppriceno"));
+        spnPriceno_->setRange(0, 5);
+        auto* row = new QHBoxLayout;
+        row->addWidget(spnPriceno_);
+        row->addWidget(new QLabel(QStringLiteral("0=Default, 1-5=Other Specified Levels"), details));
+        row->addStretch();
+        auto* lblPrice = new QLabel(QStringLiteral("P&rice Level:"), details);
+        lblPrice->setBuddy(spnPriceno_);
+        form->addRow(lblPrice, row);
+        addField(spnPriceno_);
+        const struct {
+            const char *field, *label, *table, *kind;
+        } links[] = {{"arparearecno", "&Location:", "area", "Location"},
+                     {"arpdtyperecno", "&Business Type:", "arptype", "Business type"},
+                     {"arpsprecno", "&Salesman:", "sp", "Salesman"}};
+        for (const auto& l : links) {
+            auto* c = new ui::LookupCombo(details);
+            c->setObjectName(QStringLiteral("cbo") + cap(QString::fromLatin1(l.field)));
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->setMinimumWidth(260);
+            db::Query* q = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + cap(QString::fromLatin1(l.table))) : nullptr;
+            if (q && !q->active()) {
+                OpenQueries(QString::fromLatin1(l.table), true);
+                if (q->active()) openedLists_ << q;
+            }
+            if (q) c->setListSource(q, QStringLiteral("record"), QStringLiteral("name"));
+            combos_.insert(QString::fromLatin1(l.field), c);
+            form->addRow(QString::fromLatin1(l.label), c);
+            addField(c, [c] { return c->currentText().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+            const QString field = QString::fromLatin1(l.field);
+            const QString kind = QString::fromLatin1(l.kind);
+            connect(c, &ui::LookupCombo::notInList, this, [this, field, kind](const QString& text) {
+                if (ui::askYesNo(kind + QStringLiteral(" not found. Do you wish to add?"), false, QStringLiteral("Confirm")))
+                    notInList(field, text);
+                else
+                    combos_.value(field)->setFocus();
+            });
+        }
+    }
+    tabs_->addTab(details, QStringLiteral("Details"));
+
+    // ---- Control (debtors)
+    if (debtor_) {
+        auto* control = new QWidget(tabs_);
+        auto* v = new QVBoxLayout(control);
+        const struct {
+            const char *field, *label;
+        } flags[] = {{"arpstmt", "Print &Statement"},
+                     {"arpstmtbyemail", "Send &Statement By E-mail"},
+                     {"arpreminder", "Print &Reminders"},
+                     {"arpinvoice", "&Allow Invoicing"},
+                     {"arpodinv", "Allow &Overdue Invoicing"},
+                     {"arpocinv", "Allow Over &Credit Invoicing"}};
+        for (const auto& f : flags) {
+            auto* b = new QCheckBox(QString::fromLatin1(f.label), control);
+            b->setObjectName(QStringLiteral("chk") + cap(QString::fromLatin1(f.field)));
+            checks_.insert(QString::fromLatin1(f.field), b);
+            v->addWidget(b);
+            addField(b);
+        }
+        checks_.value("arpstmtbyemail")->hide();
+        connect(checks_.value("arpstmt"), &QCheckBox::toggled, checks_.value("arpstmtbyemail"), &QWidget::setEnabled);
+        connect(checks_.value("arpinvoice"), &QCheckBox::toggled, this, [this](bool on) {
+            checks_.value("arpodinv")->setEnabled(on);
+            checks_.value("arpocinv")->setEnabled(on);
+        });
+        v->addStretch();
+        tabs_->addTab(control, QStringLiteral("Control"));
+
+        // ---- Shipping
+        auto* shipping = new QWidget(tabs_);
+        auto* h = new QHBoxLayout(shipping);
+        grdShip_ = new QTableWidget(0, 3, shipping);
+        grdShip_->setObjectName(QStringLiteral("grdShip"));
+        grdShip_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Address")});
+        grdShip_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grdShip_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdShip_->setSelectionMode(QAbstractItemView::SingleSelection);
+        grdShip_->horizontalHeader()->setStretchLastSection(true);
+        grdShip_->verticalHeader()->hide();
+        h->addWidget(grdShip_, 1);
+        auto* col = new QVBoxLayout;
+        const char* texts[] = {"&Add", "&Change", "&Delete"};
+        for (int i = 0; i < 3; ++i) {
+            shipButtons_[i] = new QPushButton(QString::fromLatin1(texts[i]), shipping);
+            col->addWidget(shipButtons_[i]);
+        }
+        col->addStretch();
+        h->addLayout(col);
+        connect(shipButtons_[0], &QPushButton::clicked, this, [this] { cmdShipAdd(); });
+        connect(shipButtons_[1], &QPushButton::clicked, this, [this] { cmdShipChange(); });
+        connect(shipButtons_[2], &QPushButton::clicked, this, [this] { cmdShipDelete(); });
+        connect(grdShip_, &QTableWidget::cellDoubleClicked, this, [this] {
+            if (this->mode() == ui::FormMode::Displaying) return;
+            cmdShipChange();
+        });
+        tabs_->addTab(shipping, QStringLiteral("Shipping"));
+    }
+
+    // ---- Remarks
+    memRemarks_ = new QPlainTextEdit(tabs_);
+    memRemarks_->setObjectName(QStringLiteral("memArpremarks"));
+    addField(memRemarks_);
+    tabs_->addTab(memRemarks_, QStringLiteral("Remarks"));
+
+    cmdNext_ = new QPushButton(QStringLiteral("&Next"), this);
+    cmdNext_->setObjectName(QStringLiteral("cmdNext"));
+    connect(cmdNext_, &QPushButton::clicked, this, [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
+    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    setSaveButton(cmdOK_);
+    setCancelButton(cancel);
+    navigator_ = new QWidget(this);
+    auto* nav = new QHBoxLayout(navigator_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* text;
+        int step;
+    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
+    for (const auto& m : moves) {
+        auto* b = new QToolButton(navigator_);
+        b->setText(QString::fromLatin1(m.text));
+        const int step = m.step;
+        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
+        nav->addWidget(b);
+    }
+    navigator_->setVisible(mode == ui::FormMode::Displaying);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
+    buttons->addStretch();
+    buttons->addWidget(cmdNext_);
+    buttons->addWidget(cmdOK_);
+    buttons->addWidget(cancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(tabs_);
+    outer->addLayout(buttons);
+    resize(620, debtor_ ? 720 : 600);
+
+    setTitle(debtor_ ? QStringLiteral("Debtor's Data") : QStringLiteral("Creditor's Data"));
+    setMode(mode);
+    if (mode == ui::FormMode::Displaying) {
+        for (QPushButton* b : shipButtons_)
+            if (b) b->hide();
+    }
+    setSaveHandler([this] { return saveParty(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
+
+    const QString table = debtor_ ? QStringLiteral("ardata") : QStringLiteral("apdata");
+    query_ = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + cap(table)) : nullptr;
+    if (query_ && !query_->active()) {
+        OpenQueries(table, true);
+        openedQuery_ = query_->active();
+    }
+    if (mode == ui::FormMode::Adding) startNew();
+    else loadCurrent();
+    FieldsChanged = false;
+    setFieldsChanged(false);
+}
+
+TfrmArpcode::~TfrmArpcode()
+{
+    if (openedQuery_ && query_) query_->close();
+    for (db::Query* q : openedLists_) q->close();
+}
+
+void TfrmArpcode::showEvent(QShowEvent* event)
+{
+    ui::DetailForm::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    if (mode() == ui::FormMode::Displaying) return;
+    // A blank link is marked at once.
+    for (ui::LookupCombo* c : combos_) checkField(c);
+    edits_.value("arpcode")->setFocus();
+}
+
+void TfrmArpcode::startNew()
+{
+    row_ = NewParty(debtor_);
+    Settings[slot::PartyRecNo] = SessionTempRecNo;
+    ships_.clear();
+    showRow();
+    tabs_->setCurrentIndex(0);
+    edits_.value("arpcode")->setFocus();
+    edits_.value("arpcode")->selectAll();
+}
+
+void TfrmArpcode::loadCurrent()
+{
+    int record = 0;
+    if (query_ && query_->active() && !query_->isEmpty()) record = query_->fieldByName(QStringLiteral("record")).asInteger();
+    row_ = ReadParty(debtor_, record);
+    Settings[slot::PartyRecNo] = record > 0 ? record : SessionTempRecNo;
+    ships_ = debtor_ && record > 0 ? ReadShipAddresses(record) : QVector<ShipAddress>();
+    showRow();
+}
+
+void TfrmArpcode::showRow()
+{
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) it.value()->setText(row_.value(it.key()).toString());
+    for (auto it = dates_.cbegin(); it != dates_.cend(); ++it) it.value()->setDate(row_.value(it.key()).toDate());
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) it.value()->setChecked(row_.value(it.key()).toBool());
+    if (debtor_) {
+        checks_.value("arpstmtbyemail")->setEnabled(checks_.value("arpstmt")->isChecked());
+        checks_.value("arpodinv")->setEnabled(checks_.value("arpinvoice")->isChecked());
+        checks_.value("arpocinv")->setEnabled(checks_.value("arpinvoice")->isChecked());
+    }
+    for (auto it = combos_.cbegin(); it != combos_.cend(); ++it) {
+        it.value()->reload();
+        if (!it.value()->setKeyValue(row_.value(it.key()).toInt())) it.value()->setEditText(QString());
+    }
+    if (spnPriceno_) spnPriceno_->setValue(row_.value("arppriceno").toInt());
+    memRemarks_->setPlainText(row_.value("arpremarks").toString());
+    fillShipGrid();
+    for (QWidget* f : fields()) markField(f, true);
+}
+
+void TfrmArpcode::fillShipGrid()
+{
+    if (!grdShip_) return;
+    grdShip_->setRowCount(static_cast<int>(ships_.size()));
+    for (int i = 0; i < ships_.size(); ++i) {
+        const ShipAddress& a = ships_.at(i);
+        grdShip_->setItem(i, 0, new QTableWidgetItem(a.shipcode));
+        grdShip_->setItem(i, 1, new QTableWidgetItem(a.shipdesc));
+        grdShip_->setItem(i, 2, new QTableWidgetItem(a.shipadd1));
+    }
+}
+
+void TfrmArpcode::readRow()
+{
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) row_[it.key()] = it.value()->text();
+    row_["arpterms"] = ParseInteger(edits_.value("arpterms")->text());
+    row_["arpcredit"] = ParseInteger(edits_.value("arpcredit")->text());
+    for (auto it = dates_.cbegin(); it != dates_.cend(); ++it) row_[it.key()] = it.value()->date();
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) row_[it.key()] = it.value()->isChecked();
+    for (auto it = combos_.cbegin(); it != combos_.cend(); ++it) {
+        ui::LookupCombo* c = it.value();
+        const int i = c->findText(c->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        row_[it.key()] = i >= 0 ? c->itemData(i).toInt() : 0;
+    }
+    if (debtor_) {
+        row_["arpsp"] = combos_.value("arpsprecno")->currentText();
+        row_["arppriceno"] = spnPriceno_->value();
+    }
+    row_["arpremarks"] = memRemarks_->toPlainText();
+}
+
+bool TfrmArpcode::saveParty()
+{
+    readRow();
+    const int saved = SaveParty(debtor_, row_, ships_);
+    if (saved <= 0) {
+        ui::showWarning(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        tabs_->setCurrentIndex(0);
+        edits_.value("arpcode")->setFocus();
+        return false;
+    }
+    Settings[slot::SavedRecNo] = saved;
+    Settings[slot::PartyRecNo] = saved;
+    FieldsChanged = false;
+    return true;
+}
+
+void TfrmArpcode::notInList(const QString& field, const QString& text)
+{
+    OpenedFromForm = true;
+    NotInListValue = text;
+    const int oldModule = CodeTableModule;
+    try {
+        if (field == QLatin1String("arparearecno")) {
+            CodeTableModule = 1000500;
+            ui::OpenWindow(QStringLiteral("TfrmAreadet"), 1000505);
+        } else if (field == QLatin1String("arpdtyperecno")) {
+            CodeTableModule = 1000200;
+            ui::OpenWindow(QStringLiteral("TfrmAreadet"), 1000205);
+        } else {
+            ui::OpenWindow(QStringLiteral("TfrmSpdet"), 1000105);
+        }
+    } catch (const std::exception&) {
+    }
+    CodeTableModule = oldModule;
+    OpenedFromForm = false;
+    ui::LookupCombo* c = combos_.value(field);
+    // The list is read again: the row added there is now in it.
+    const QString table2 = field == QLatin1String("arparearecno") ? QStringLiteral("area")
+                           : field == QLatin1String("arpdtyperecno") ? QStringLiteral("arptype")
+                                                                      : QStringLiteral("sp");
+    if (db::Query* q = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + cap(table2)) : nullptr) {
+        if (q->active()) q->refresh();
+    }
+    c->reload();
+    const int i = c->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0) {
+        c->setCurrentIndex(i);
+        row_[field] = c->itemData(i).toInt();
+        markField(c, true);
+        setFieldsChanged(true);
+    } else {
+        c->setEditText(text);
+        markField(c, false, QStringLiteral("Field cannot be blank"));
+        c->setFocus();
+    }
+}
+
+void TfrmArpcode::cmdShipAdd()
+{
+    TfrmShipdet form(1000630, ships_, -1, edits_.value("arpname")->text(), this);
+    form.exec();
+    fillShipGrid();
+    if (FieldsChanged) setFieldsChanged(true);
+}
+
+void TfrmArpcode::cmdShipChange()
+{
+    const int row = grdShip_->currentRow();
+    if (row < 0 || row >= ships_.size()) return;
+    TfrmShipdet form(1000635, ships_, row, edits_.value("arpname")->text(), this);
+    form.exec();
+    fillShipGrid();
+    if (FieldsChanged) setFieldsChanged(true);
+}
+
+void TfrmArpcode::cmdShipDelete()
+{
+    const int row = grdShip_->currentRow();
+    if (row < 0 || row >= ships_.size()) return;
+    ships_.removeAt(row);
+    fillShipGrid();
+    FieldsChanged = true;
+    setFieldsChanged(true);
+}
+
+void TfrmArpcode::navigate(int step)
+{
+    if (!query_ || !query_->active()) return;
+    if (step == -2) query_->first();
+    else if (step == 2) query_->last();
+    else if (step == -1) query_->prior();
+    else query_->next();
+    loadCurrent();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// TfrmArpcode ("Debtor's Data"): adds, changes and displays a debtor (Tags
+// 1000605, 1000610, 1000615) or a creditor (2000010, 2000015, 2000020), with
+// a debtor's shipping addresses, saved together in one transaction.
+
+#include "masters/parties.h"
+#include "platform/ui/widgets/detailform.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class DateEdit;
+class LookupCombo;
+class SpinEdit;
+}
+
+class TfrmArpcode : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmArpcode(int Tag, QWidget* parent = nullptr);
+    ~TfrmArpcode() override;
+
+    bool debtor() const { return debtor_; }
+    QLineEdit* edit(const QString& field) const { return edits_.value(field); }
+    QCheckBox* check(const QString& field) const { return checks_.value(field); }
+    ui::LookupCombo* combo(const QString& field) const { return combos_.value(field); }
+    QTabWidget* pgcMain() const { return tabs_; }
+    QTableWidget* grdShip() const { return grdShip_; }
+    QPushButton* cmdOK() const { return cmdOK_; }
+    QPushButton* shipButton(int i) const { return shipButtons_[i]; }  // 0 add, 1 change, 2 delete
+    const QVector<ShipAddress>& addresses() const { return ships_; }
+
+    // The shipping tab's buttons.
+    void cmdShipAdd();
+    void cmdShipChange();
+    void cmdShipDelete();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void startNew();
+    void loadCurrent();
+    void showRow();
+    void readRow();
+    void fillShipGrid();
+    bool saveParty();
+    void notInList(const QString& field, const QString& text);
+    void navigate(int step);
+
+    int tag_;
+    bool debtor_;
+    QVariantMap row_;
+    QVector<ShipAddress> ships_;
+    db::Query* query_ = nullptr;
+    bool openedQuery_ = false;
+    QList<db::Query*> openedLists_;
+    bool started_ = false;
+    QTabWidget* tabs_;
+    QHash<QString, QLineEdit*> edits_;
+    QHash<QString, QCheckBox*> checks_;
+    QHash<QString, ui::LookupCombo*> combos_;
+    QHash<QString, ui::DateEdit*> dates_;
+    ui::SpinEdit* spnPriceno_ = nullptr;
+    QPlainTextEdit* memRemarks_;
+    QTableWidget* grdShip_ = nullptr;
+    QPushButton* shipButtons_[3] = {nullptr, nullptr, nullptr};
+    QPushButton* cmdOK_;
+    QPushButton* cmdNext_;
+    QWidget* navigator_;
+};

@@ -1,0 +1,392 @@
+#include "masters/forms/frmstockdet.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kNumbers{"baseprice", "baseprice1", "baseprice2", "baseprice3", "baseprice4", "baseprice5",
+                           "reorder", "minimum", "maximum", "msrp", "stdcost"};
+
+QString amountText(double v) { return QString::number(RoundDecimals(4, v), 'f', 2); }
+
+db::Query* shared(const QString& table, QList<db::Query*>& opened)
+{
+    db::Query* q = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + table.left(1).toUpper() + table.mid(1)) : nullptr;
+    if (q && !q->active()) {
+        OpenQueries(table, true);
+        if (q->active()) opened << q;
+    }
+    return q;
+}
+
+}  // namespace
+
+TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(Tag)
+{
+    setObjectName(QStringLiteral("frmStockdet"));
+    const ui::FormMode mode = Tag == 1000705 || Tag == 1000707 ? ui::FormMode::Adding
+                              : Tag == 1000710                 ? ui::FormMode::Changing
+                                                               : ui::FormMode::Displaying;
+    saveMode_ = Tag == 1000707 ? StockSaveMode::AddFrom : Tag == 1000710 ? StockSaveMode::Change : StockSaveMode::Add;
+    const bool gst = Settings[slot::GstOn].toBool();
+    const bool ean = Settings[slot::BarcodeType].toString() == QLatin1String("EAN13");
+
+    query_ = shared(QStringLiteral("stokdat"), opened_);
+    catQuery_ = shared(QStringLiteral("stokcat"), opened_);
+    shared(QStringLiteral("apdata"), opened_);
+
+    auto* left = new QFormLayout;
+    auto line = [&](const char* field, const char* name, const char* label, int size, bool upper, QFormLayout* into,
+                    int width = 300) {
+        QLineEdit* e = upper ? new ui::CodeEdit(this) : new QLineEdit(this);
+        if (upper) static_cast<ui::CodeEdit*>(e)->setUpperCase(true);
+        e->setObjectName(QString::fromLatin1(name));
+        if (size > 0) e->setMaxLength(size);
+        e->setMaximumWidth(width);
+        edits_.insert(QString::fromLatin1(field), e);
+        into->addRow(QString::fromLatin1(label), e);
+        return e;
+    };
+    QLineEdit* code = line("code", "edtCode", "&Code (! Prefixed=NS):", 20, true, left, 200);
+    auto* hide = new QCheckBox(QStringLiteral("Hide In He&lp"), this);
+    auto* csnc = new QCheckBox(QStringLiteral("Cr. Consignment It&em"), this);
+    checks_.insert(QStringLiteral("hide"), hide);
+    checks_.insert(QStringLiteral("iscsnc"), csnc);
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(hide);
+    flags->addWidget(csnc);
+    flags->addStretch();
+    left->addRow(QString(), flags);
+    cboCategory_ = new ui::LookupCombo(this);
+    cboCategory_->setObjectName(QStringLiteral("cboCategory"));
+    if (catQuery_) cboCategory_->setListSource(catQuery_, QStringLiteral("record"), QStringLiteral("name"));
+    left->addRow(QStringLiteral("C&ategory:"), cboCategory_);
+    QLineEdit* packing = line("packing", "edtPacking", "Packin&g:", 15, false, left, 160);
+    QLineEdit* name = line("name", "edtName", "&Name:", 50, false, left);
+    memFulldesc_ = new QPlainTextEdit(this);
+    memFulldesc_->setObjectName(QStringLiteral("memFulldesc"));
+    memFulldesc_->setMaximumHeight(60);
+    memFulldesc_->setReadOnly(true);
+    memFulldesc_->setTabChangesFocus(true);
+    // The full name is changed only after "Change" is ticked; leaving it
+    // empty gives it the name back.
+    auto* chkFulldesc = new QCheckBox(QStringLiteral("Change"), this);
+    chkFulldesc->setObjectName(QStringLiteral("chkFulldesc"));
+    auto* fullRow = new QHBoxLayout;
+    fullRow->addWidget(memFulldesc_, 1);
+    fullRow->addWidget(chkFulldesc, 0, Qt::AlignTop);
+    auto* lblFull = new QLabel(QStringLiteral("&Full Name:"), this);
+    lblFull->setBuddy(memFulldesc_);
+    left->addRow(lblFull, fullRow);
+    connect(chkFulldesc, &QCheckBox::toggled, this, [this](bool on) {
+        memFulldesc_->setReadOnly(!on);
+        if (on) memFulldesc_->setFocus();
+    });
+    chkFulldesc_ = chkFulldesc;
+    QLineEdit* barcode = line("barcode", "edtBarcode", "&Bar Code:", ean ? 13 : 20, true, left, 200);
+    QLineEdit* ums = line("ums", "edtUms", "&Unit:", 4, true, left, 80);
+    QLineEdit* bin = line("binno", "edtBinno", "B&in No.:", 15, false, left, 160);
+
+    addField(code, [this, code] {
+        return CheckStockCode(code->text(), saveMode_ == StockSaveMode::Change ? item_.value("record").toInt() : 0);
+    });
+    addField(hide);
+    addField(csnc);
+    addField(cboCategory_);
+    addField(packing);
+    addField(name, [name] { return CheckStockName(name->text()); });
+    addField(memFulldesc_);
+    addField(chkFulldesc);
+    addField(barcode, [barcode, ean] { return CheckBarcode(barcode->text(), ean); });
+    addField(ums, [ums] { return CheckStockUnit(ums->text()); });
+    addField(bin);
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        const QString full = memFulldesc_->toPlainText();
+        if (full.isEmpty() || full == QLatin1String("*New Name")) memFulldesc_->setPlainText(name->text());
+    });
+
+    auto linkRow = [&](const char* key, const char* label, QFormLayout* into, int lookupCode, const char* filter,
+                       std::function<QString(const QString&)> check, std::function<QString(const QString&)> describe) {
+        auto* e = new ui::CodeEdit(this);
+        e->setUpperCase(true);
+        e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(key));
+        e->setMaximumWidth(110);
+        auto* n = new QLabel(this);
+        n->setMinimumWidth(160);
+        const QString f = QString::fromLatin1(filter);
+        e->setLookup([lookupCode, f](const QString& text) {
+            HelpSelection = text;
+            HelpFilter = f;
+            ShowLookup(lookupCode);
+            HelpFilter.clear();
+            return HelpSelection;
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(e);
+        row->addWidget(n, 1);
+        auto* lbl = new QLabel(QString::fromLatin1(label), this);
+        lbl->setBuddy(e);
+        into->addRow(lbl, row);
+        links_.insert(QString::fromLatin1(key), e);
+        linkNames_.insert(QString::fromLatin1(key), n);
+        addField(e, [e, n, check, describe] {
+            const QString m = check(e->text());
+            n->setText(m.isEmpty() ? describe(e->text()) : QString());
+            return m;
+        });
+        return e;
+    };
+    auto* taxForm = new QFormLayout;
+    linkRow("Gstcode", "Sale Ta&x Code (F2):", taxForm, 9000255, "S",
+            [](const QString& c) { return CheckTaxCode(c, u'S'); }, TaxCodeDescription);
+    linkRow("Purtaxcode", "Pur. Tax C&ode (F2):", taxForm, 9000255, "P",
+            [](const QString& c) { return CheckTaxCode(c, u'P'); }, TaxCodeDescription);
+    auto* taxBox = new QWidget(this);
+    taxBox->setLayout(taxForm);
+    taxForm->setContentsMargins(0, 0, 0, 0);
+    taxBox->setVisible(gst);
+
+    auto* prices = new QGroupBox(QStringLiteral("Prices"), this);
+    auto* pf = new QFormLayout(prices);
+    const char* priceLabels[] = {"&Default:", "Level &1:", "Level &2:", "Level &3:", "Level &4:", "Level &5:"};
+    for (int i = 0; i < 6; ++i) {
+        const QString f = kNumbers.at(i);
+        QLineEdit* e = line(f.toLatin1().constData(), ("edt" + f.left(1).toUpper() + f.mid(1)).toLatin1().constData(),
+                            priceLabels[i], 0, false, pf, 110);
+        e->setAlignment(Qt::AlignRight);
+        if (i == 0)
+            addField(e, [this, e] { return CheckDefaultPrice(edits_.value("code")->text(), e->text()); });
+        else
+            addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
+    }
+    auto* qty = new QGroupBox(QStringLiteral("Quantities"), this);
+    auto* qf = new QFormLayout(qty);
+    const char* qtyLabels[] = {"&Reorder:", "&Minimum:", "Maxim&um:", "MSRP:", "Standard Cos&t:"};
+    for (int i = 6; i < 11; ++i) {
+        const QString f = kNumbers.at(i);
+        QLineEdit* e = line(f.toLatin1().constData(), ("edt" + f.left(1).toUpper() + f.mid(1)).toLatin1().constData(),
+                            qtyLabels[i - 6], 0, false, qf, 110);
+        e->setMinimumWidth(90);
+        e->setAlignment(Qt::AlignRight);
+        addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
+    }
+    lblQtyonhand_ = new QLabel(this);
+    lblQtyonhand_->setObjectName(QStringLiteral("lblQtyonhand"));
+    qf->addRow(QStringLiteral("Available:"), lblQtyonhand_);
+
+    auto* supp = new QGroupBox(QStringLiteral("Suppliers (F2)"), this);
+    auto* sf = new QFormLayout(supp);
+    linkRow("Supp1", "&Primary:", sf, 9800050, "", CheckSupplierCode, SupplierName);
+    linkRow("Supp2", "Secondar&y:", sf, 9800050, "", CheckSupplierCode, SupplierName);
+    auto* gl = new QGroupBox(QStringLiteral("GL Codes (F2)"), this);
+    auto* gf = new QFormLayout(gl);
+    linkRow("Salecode", "&Sales:", gf, 9000155, "", CheckGLCode, GLCodeName);
+    linkRow("Purcode", "Purc&hases:", gf, 9000155, "", CheckGLCode, GLCodeName);
+
+    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    setSaveButton(cmdOK_);
+    setCancelButton(cancel);
+    navigator_ = new QWidget(this);
+    auto* nav = new QHBoxLayout(navigator_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* text;
+        int step;
+    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
+    for (const auto& m : moves) {
+        auto* b = new QToolButton(navigator_);
+        b->setText(QString::fromLatin1(m.text));
+        const int step = m.step;
+        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
+        nav->addWidget(b);
+    }
+    navigator_->setVisible(mode == ui::FormMode::Displaying);
+
+    auto* leftCol = new QVBoxLayout;
+    leftCol->addLayout(left);
+    leftCol->addWidget(taxBox);
+    leftCol->addWidget(supp);
+    leftCol->addWidget(gl);
+    leftCol->addStretch();
+    auto* rightCol = new QVBoxLayout;
+    rightCol->addWidget(prices);
+    rightCol->addWidget(qty);
+    rightCol->addStretch();
+    auto* cols = new QHBoxLayout;
+    cols->addLayout(leftCol, 3);
+    cols->addLayout(rightCol, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK_);
+    buttons->addWidget(cancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(cols);
+    outer->addLayout(buttons);
+
+    setTitle(QStringLiteral("Stock Data"));
+    setMode(mode);
+    setSaveHandler([this] { return saveItem(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
+        // The next item keeps the supplier and GL codes typed for this one.
+        const StockLinks kept = typedLinks();
+        startItem(NewStockItem());
+        links_.value("Supp1")->setText(kept.supp1);
+        links_.value("Supp2")->setText(kept.supp2);
+        links_.value("Salecode")->setText(kept.salecode);
+        links_.value("Purcode")->setText(kept.purcode);
+        for (const char* k : {"Supp1", "Supp2", "Salecode", "Purcode"}) checkField(links_.value(k));
+    });
+
+    const int current = query_ && query_->active() && !query_->isEmpty()
+                            ? query_->fieldByName(QStringLiteral("record")).asInteger()
+                            : 0;
+    if (Tag == 1000705) {
+        startItem(NewStockItem(OpenedFromForm ? NotInListValue : QString()));
+        setCloseAfterSave(OpenedFromForm);
+    } else if (Tag == 1000707) {
+        const QVariantMap copy = CopyStockItem(current);
+        startItem(copy);
+        setCloseAfterSave(true);
+        setWindowTitle(QStringLiteral("Adding Stock Data From Code ") + copy.value("sourcecode").toString());
+    } else {
+        startItem(ReadStockItem(current));
+    }
+    FieldsChanged = false;
+    setFieldsChanged(false);
+}
+
+TfrmStockdet::~TfrmStockdet()
+{
+    for (db::Query* q : opened_) q->close();
+}
+
+bool TfrmStockdet::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = ui::DetailForm::eventFilter(watched, event);
+    if (watched == memFulldesc_ && event->type() == QEvent::FocusOut && chkFulldesc_->isChecked()) {
+        chkFulldesc_->setChecked(false);
+        if (memFulldesc_->toPlainText().isEmpty() && mode() != ui::FormMode::Displaying) {
+            const QString name = edits_.value("name")->text();
+            memFulldesc_->setPlainText(name.isEmpty() ? QStringLiteral("Some Name") : name);
+        }
+    }
+    return handled;
+}
+
+void TfrmStockdet::showEvent(QShowEvent* event)
+{
+    ui::DetailForm::showEvent(event);
+    if (tag_ == 1000707)
+        setWindowTitle(QStringLiteral("Adding Stock Data From Code ") + item_.value("sourcecode").toString());
+    if (started_) return;
+    started_ = true;
+    if (mode() != ui::FormMode::Displaying) {
+        edits_.value("code")->setFocus();
+        edits_.value("code")->selectAll();
+    }
+}
+
+void TfrmStockdet::startItem(const QVariantMap& item)
+{
+    item_ = item;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        if (kNumbers.contains(it.key())) it.value()->setText(amountText(item_.value(it.key()).toDouble()));
+        else it.value()->setText(item_.value(it.key()).toString());
+    }
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) it.value()->setChecked(item_.value(it.key()).toBool());
+    memFulldesc_->setPlainText(item_.value("fulldesc").toString());
+    lblQtyonhand_->setText(amountText(item_.value("qtyonhand").toDouble()));
+    cboCategory_->reload();
+    cboCategory_->setKeyValue(item_.value("catrecno").toInt());
+    showLinks(StockItemLinks(item_));
+    for (QWidget* f : fields()) markField(f, true);
+}
+
+void TfrmStockdet::showLinks(const StockLinks& l)
+{
+    const QPair<const char*, QString> pairs[] = {{"Gstcode", l.taxcode},  {"Purtaxcode", l.purtaxcode},
+                                                 {"Supp1", l.supp1},      {"Supp2", l.supp2},
+                                                 {"Salecode", l.salecode}, {"Purcode", l.purcode}};
+    for (const auto& p : pairs) links_.value(QString::fromLatin1(p.first))->setText(p.second);
+    linkNames_.value("Gstcode")->setText(TaxCodeDescription(l.taxcode));
+    linkNames_.value("Purtaxcode")->setText(TaxCodeDescription(l.purtaxcode));
+    linkNames_.value("Supp1")->setText(SupplierName(l.supp1));
+    linkNames_.value("Supp2")->setText(SupplierName(l.supp2));
+    linkNames_.value("Salecode")->setText(GLCodeName(l.salecode));
+    linkNames_.value("Purcode")->setText(GLCodeName(l.purcode));
+}
+
+StockLinks TfrmStockdet::typedLinks() const
+{
+    StockLinks l;
+    l.taxcode = links_.value("Gstcode")->text();
+    l.purtaxcode = links_.value("Purtaxcode")->text();
+    l.supp1 = links_.value("Supp1")->text();
+    l.supp2 = links_.value("Supp2")->text();
+    l.salecode = links_.value("Salecode")->text();
+    l.purcode = links_.value("Purcode")->text();
+    return l;
+}
+
+bool TfrmStockdet::saveItem()
+{
+    QVariantMap row = item_;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        if (kNumbers.contains(it.key())) row[it.key()] = RoundDecimals(4, ParseAmount(it.value()->text()));
+        else row[it.key()] = it.value()->text();
+    }
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) row[it.key()] = it.value()->isChecked();
+    row["fulldesc"] = memFulldesc_->toPlainText();
+    if (cboCategory_->currentIndex() >= 0) row["catrecno"] = cboCategory_->keyValue();
+    const int saved = SaveStockItem(saveMode_, row, typedLinks());
+    if (saved <= 0) {
+        ui::showWarning(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        edits_.value("code")->setFocus();
+        return false;
+    }
+    Settings[slot::SavedRecNo] = saved;
+    FieldsChanged = false;
+    return true;
+}
+
+void TfrmStockdet::loadCurrent()
+{
+    const int current = query_ && query_->active() && !query_->isEmpty()
+                            ? query_->fieldByName(QStringLiteral("record")).asInteger()
+                            : 0;
+    startItem(ReadStockItem(current));
+}
+
+void TfrmStockdet::navigate(int step)
+{
+    if (!query_ || !query_->active()) return;
+    if (step == -2) query_->first();
+    else if (step == 2) query_->last();
+    else if (step == -1) query_->prior();
+    else query_->next();
+    loadCurrent();
+}

@@ -1,0 +1,184 @@
+// The code tables behind the browser and the small code forms: the table of
+// each browser Tag, deletes in one transaction, and the checks and saves of
+// salesmen, categories and the area-form tables.
+
+#include "masters/codetables.h"
+#include "tests/support/companyfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CodeTableRows : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::LogUser] = true;
+    }
+    int logRows(const QString& module, const QString& remarks)
+    {
+        return scalar(QStringLiteral("select count(*) from userlog where module=:m and remarks=:r"),
+                      {{"m", module}, {"r", remarks}})
+            .toInt();
+    }
+};
+
+TEST(CodeTableInfo, EachTagChoosesItsTableCaptionColumnsAndRights)
+{
+    struct Case {
+        int tag;
+        const char *table, *caption, *form;
+        int add, change, display, del;
+        const char *firstHeader, *logModule;
+        int columns;
+    };
+    const Case cases[] = {
+        {1000100, "sp", "Manage Salesmen", "TfrmSpdet", 1000105, 1000110, 1000115, 1000120, "Code", "Delete Salesman", 2},
+        {1000200, "arptype", "Manage Business Types", "TfrmAreadet", 1000205, 1000210, 1000215, 1000220, "Code", "Delete Business Type", 2},
+        {1000300, "paytype", "Manage Payment Types", "TfrmAreadet", 1000305, 1000310, 1000315, 1000320, "Code", "Delete Payment Type", 2},
+        {1000450, "indcode", "Manage Industry Codes", "TfrmAreadet", 1000455, 1000460, 1000515, 1000465, "Code", "Delete Industry Code", 2},
+        {1000500, "area", "Manage Locations", "TfrmAreadet", 1000505, 1000510, 1000515, 1000520, "Code", "Delete Location", 2},
+        {1000600, "ardata", "Manage Debtors", "TfrmArpcode", 1000605, 1000610, 1000615, 1000620, "Code", "Delete Debtor", 6},
+        {2000005, "apdata", "Manage Creditors", "TfrmArpcode", 2000010, 2000015, 2000020, 2000025, "Code", "Delete Creditor", 2},
+        {1000675, "stokcat", "Manage Stock Categories", "TfrmSpdet", 1000680, 1000685, 0, 1000695, "Code", "Delete Stock Category", 2},
+        {1000700, "stokdat", "Manage Stock Data", "TfrmStockdet", 1000705, 1000710, 1000715, 1000720, "Code", "Delete Stock", 4},
+        {2007300, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", 2007305, 2007310, 0, 2007315, "Number", "Delete GL Transaction Type", 4},
+        {4000500, "taxcode", "Manage Tax Codes", "TfrmTaxdet", 4000505, 4000510, 4000515, 4000520, "Type", "Delete Tax Code", 3},
+    };
+    ASSERT_EQ(CodeTables().size(), 11);
+    for (const Case& c : cases) {
+        const CodeTableInfo* i = CodeTableForTag(c.tag);
+        ASSERT_NE(i, nullptr) << c.tag;
+        EXPECT_EQ(i->table, QString::fromLatin1(c.table));
+        EXPECT_EQ(i->caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(i->detailForm, QString::fromLatin1(c.form));
+        EXPECT_EQ(i->addCode, c.add);
+        EXPECT_EQ(i->changeCode, c.change);
+        EXPECT_EQ(i->displayCode, c.display) << c.tag;
+        EXPECT_EQ(i->deleteCode, c.del);
+        EXPECT_EQ(i->headers.value(0), QString::fromLatin1(c.firstHeader));
+        EXPECT_EQ(i->columns.size(), c.columns) << c.tag;
+        EXPECT_EQ(i->headers.size(), c.columns) << c.tag;
+        EXPECT_EQ(DeleteLogModule(*i), QString::fromLatin1(c.logModule));
+        EXPECT_EQ(i->addFromCode != 0, c.tag == 1000700);
+    }
+    EXPECT_EQ(CodeTableForTag(1000700)->addFromCode, 1000707);
+    EXPECT_EQ(CodeTableForTag(1000700)->searchCode, 1000725);
+    EXPECT_EQ(CodeTableForTag(1234), nullptr);
+    EXPECT_EQ(InUseMessage(*CodeTableForTag(1000100)),
+              QStringLiteral("This salesman code cannot be deleted currently because it is being used"));
+    EXPECT_EQ(DeleteQuestion(*CodeTableForTag(1000600)), QStringLiteral("Are you sure you want to delete this debtor's data?"));
+}
+
+TEST_F(CodeTableRows, DeletingADebtorTakesItsShippingAddressesAndLogsTheCode)
+{
+    sql("insert into ardata (arpcode, arpname) values ('D1', 'One')");
+    sql("insert into ardata (arpcode, arpname) values ('D2', 'Two')");
+    const int d1 = scalar("select record from ardata where arpcode='D1'").toInt();
+    const int d2 = scalar("select record from ardata where arpcode='D2'").toInt();
+    sql("insert into arship (arprecno, shipcode) values (:a, 'A'), (:a, 'B'), (:b, 'C')", {{"a", d1}, {"b", d2}});
+
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(1000600), d1));
+    EXPECT_EQ(count("ardata"), 1);
+    EXPECT_EQ(scalar("select count(*) from arship where arprecno=:a", {{"a", d1}}).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from arship where arprecno=:b", {{"b", d2}}).toInt(), 1);
+    EXPECT_EQ(logRows("Delete Debtor", "D1"), 1);
+}
+
+TEST_F(CodeTableRows, AFailedDeleteKeepsRowAddressesAndLog)
+{
+    sql("insert into ardata (arpcode, arpname) values ('D1', 'One')");
+    const int d1 = scalar("select record from ardata where arpcode='D1'").toInt();
+    sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", d1}});
+    native("create trigger failship before delete on arship begin select raise(abort, 'disk full'); end");
+
+    EXPECT_FALSE(DeleteCodeTableRow(*CodeTableForTag(1000600), d1));
+    EXPECT_EQ(count("ardata"), 1);
+    EXPECT_EQ(count("arship"), 1);
+    EXPECT_EQ(logRows("Delete Debtor", "D1"), 0);
+}
+
+TEST_F(CodeTableRows, DeletingAGLTypeLogsItsSourceDocumentAndACreditorTouchesNothingElse)
+{
+    sql("insert into gltype (typeno, desc, srcdoc, shortcode) values ('9', 'Test', 'ZZ', 'TT')");
+    const int rec = scalar("select record from gltype where typeno='9'").toInt();
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(2007300), rec));
+    EXPECT_EQ(logRows("Delete GL Transaction Type", "ZZ"), 1);
+
+    sql("insert into apdata (arpcode, arpname) values ('C1', 'Cred')");
+    const int c1 = scalar("select record from apdata where arpcode='C1'").toInt();
+    sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", c1}});
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(2000005), c1));
+    EXPECT_EQ(count("arship"), 1);
+}
+
+TEST_F(CodeTableRows, CommissionRateRange)
+{
+    EXPECT_EQ(CheckCommissionRate("100"), QString());
+    EXPECT_EQ(CheckCommissionRate(""), QString());
+    EXPECT_EQ(CheckCommissionRate("100.01"), QStringLiteral("Commission rate cannot be more than 100.00%"));
+    EXPECT_EQ(CheckCommissionRate("-0.5"), QStringLiteral("Commission rate cannot be negative"));
+}
+
+TEST_F(CodeTableRows, SalesmanSaveAddsThenChangesWithItsLogRows)
+{
+    CodeRow row{0, "NORTH", "North team", 12.5, 0};
+    const int rec = SaveCodeRow(CodeKind::Salesman, row);
+    ASSERT_GT(rec, 0);
+    EXPECT_DOUBLE_EQ(scalar("select commrate from sp where record=:r", {{"r", rec}}).toDouble(), 12.5);
+    EXPECT_EQ(logRows("Add Salesman Data", "NORTH"), 1);
+
+    // Its own code is no duplicate while changing; another salesman's is.
+    sql("insert into sp (code, name) values ('SOUTH', 'South')");
+    EXPECT_EQ(CheckCodeRowCode(CodeKind::Salesman, "NORTH", rec), QString());
+    EXPECT_EQ(CheckCodeRowCode(CodeKind::Salesman, "SOUTH", rec), QStringLiteral("Duplicate code found"));
+    EXPECT_EQ(CheckCodeRowCode(CodeKind::Salesman, "NORTH", 0), QStringLiteral("Duplicate code found"));
+    EXPECT_EQ(CheckCodeRowCode(CodeKind::Salesman, " ", 0), QStringLiteral("Code cannot be blank"));
+
+    row.record = rec;
+    row.name = "Northern";
+    row.commrate = 0;
+    EXPECT_EQ(SaveCodeRow(CodeKind::Salesman, row), rec);
+    EXPECT_EQ(scalar("select name from sp where record=:r", {{"r", rec}}).toString(), QStringLiteral("Northern"));
+    EXPECT_EQ(logRows("Change Salesman Data", "NORTH"), 1);
+}
+
+TEST_F(CodeTableRows, AFailedSaveKeepsTableAndLog)
+{
+    native("create trigger failsp before insert on stokcat begin select raise(abort, 'locked'); end");
+    EXPECT_EQ(SaveCodeRow(CodeKind::StockCategory, CodeRow{0, "HW", "Hardware", 0, 0}), 0);
+    EXPECT_EQ(count("stokcat"), 0);
+    EXPECT_EQ(logRows("Add Stock Category Data", "HW"), 0);
+}
+
+TEST_F(CodeTableRows, IndustryCodesAreFiveDigitsWithUniqueNamesLocationsMayShareNames)
+{
+    for (const char* bad : {"1234", "12a45", "123456", ""})
+        EXPECT_EQ(CheckIndustryCodeDigits(bad), QStringLiteral("Field can only contain 5 digits")) << bad;
+    EXPECT_EQ(CheckIndustryCodeDigits("00000"), QString());
+
+    const int ind = SaveCodeRow(CodeKind::IndustryCode, CodeRow{0, "00000", "Retail", 0, 0});
+    ASSERT_GT(ind, 0);
+    EXPECT_EQ(CheckCodeRowName(CodeKind::IndustryCode, "Retail", 0), QStringLiteral("Duplicate name found"));
+    EXPECT_EQ(CheckCodeRowName(CodeKind::IndustryCode, "Retail", ind), QString());
+
+    ASSERT_GT(SaveCodeRow(CodeKind::Location, CodeRow{0, "KL", "Central", 0, 0}), 0);
+    EXPECT_EQ(CheckCodeRowName(CodeKind::Location, "Central", 0), QString());
+    EXPECT_GT(SaveCodeRow(CodeKind::Location, CodeRow{0, "PJ", "Central", 0, 0}), 0);
+
+    const int bt = SaveCodeRow(CodeKind::BusinessType, CodeRow{0, "SHOP", "Shop", 0, ind});
+    EXPECT_EQ(scalar("select indcoderecno from arptype where record=:r", {{"r", bt}}).toInt(), ind);
+    EXPECT_EQ(logRows("Add Business Type Data", "SHOP"), 1);
+}
+
+TEST(CodeKinds, TheAreaFormEditsLocationsUnlessTheModuleNamesAnotherTable)
+{
+    EXPECT_EQ(AreaKindOfModule(1000200), CodeKind::BusinessType);
+    EXPECT_EQ(AreaKindOfModule(1000450), CodeKind::IndustryCode);
+    EXPECT_EQ(AreaKindOfModule(1000300), CodeKind::PaymentType);
+    EXPECT_EQ(AreaKindOfModule(0), CodeKind::Location);
+    EXPECT_EQ(AreaKindOfModule(1000400), CodeKind::Location);
+}
+
+}  // namespace
