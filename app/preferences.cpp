@@ -342,11 +342,12 @@ mail::ServerSettings PreferMailSettings(const QVariantMap& Values)
     return s;
 }
 
-bool TestPreferMailConnection(const QVariantMap& Values, bool& Tested)
+bool TestPreferMailConnection(const QVariantMap& Values, bool& Tested, const std::function<void(bool Ok)>& Outcome)
 {
     if (Values.value(QStringLiteral("emailsvr")).toString().trimmed() == QLatin1String("-")) return false;
     const mail::Result r = mail::testConnection(PreferMailSettings(Values));
     Tested = r.ok;
+    if (Outcome) Outcome(r.ok);
     if (r.ok) {
         ui::showInformation(QStringLiteral("Test connection to the mail server successfully carried out"));
     } else {

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 
 // ---- field checks -------------------------------------------------------------
 
@@ -110,4 +111,6 @@ mail::ServerSettings PreferMailSettings(const QVariantMap& Values);
 // connection to the mail server successfully carried out" or "Unable to
 // test connect to the mail server" (with the server's reason below it), and
 // sets Tested to the outcome. Returns true when the test ran.
-bool TestPreferMailConnection(const QVariantMap& Values, bool& Tested);
+// Outcome, when given, hears the result just before the message is shown.
+bool TestPreferMailConnection(const QVariantMap& Values, bool& Tested,
+                              const std::function<void(bool Ok)>& Outcome = {});

@@ -2,6 +2,7 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmprefer.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
@@ -18,6 +19,10 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
     });
     Registry.add(QStringLiteral("TfrmAccess"), [](const ui::WindowRequest& r) {
         TfrmAccess form(r.tag.value_or(0));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmPrefer"), [](const ui::WindowRequest&) {
+        TfrmPrefer form;
         return form.exec();
     });
 }

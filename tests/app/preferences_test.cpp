@@ -3,6 +3,7 @@
 #include "app/preferences.h"
 #include "core/globals.h"
 #include "services/opentables.h"
+#include "services/tableupgrade.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/support/companyfixture.h"
 
@@ -16,6 +17,7 @@ protected:
     void SetUp() override
     {
         CompanyFixture::SetUp();
+        RunStructureUpgrade("MyData");  // the columns later versions added
         OpenTableList({"prefer"}, true);  // the default preferences row
         OpenTableList({"prefer"}, false);
         sql("insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')");
