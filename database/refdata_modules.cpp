@@ -646,7 +646,7 @@ ReferenceSeed ModuleCatalogueSeed()
     seed.fields = QStringList{QStringLiteral("record"), QStringLiteral("modcode"), QStringLiteral("modcodesub"),
                               QStringLiteral("moddesc"), QStringLiteral("modaccess"), QStringLiteral("module"),
                               QStringLiteral("modtype"), QStringLiteral("proc"), QStringLiteral("web")};
-    seed.lastAutoInc = 909;
+    seed.lastAutoInc = 910;
     for (const auto& m : kModules) {
         const QString module = QString::fromLatin1(m.module);
         seed.rows.append(QVariantList{m.record, module.left(5), module.mid(5), QString::fromLatin1(m.moddesc), 9,

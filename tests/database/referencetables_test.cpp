@@ -92,7 +92,7 @@ TEST_F(ReferenceTables, CreatedInOrderOnlyWhenAbsent)
     db::dropTable(conn(), QStringLiteral("mdaccess"));
     CreateReferenceTables(folder_);
     EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 599);
-    EXPECT_EQ(db::insertRow(conn(), QStringLiteral("mdaccess"), {{"module", "9999999"}}), 910);
+    EXPECT_EQ(db::insertRow(conn(), QStringLiteral("mdaccess"), {{"module", "9999999"}}), 911);
     EXPECT_EQ(count("SELECT count(*) FROM taxcode"), 32);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ReferenceTables, ModuleCatalogueRows)
     EXPECT_EQ(count("SELECT count(*) FROM mdaccess WHERE modcode || modcodesub <> module"), 0);
     // rows per group
     const QList<QPair<const char*, int>> groups = {
-        {"A-COMMON", 66},  {"B-GLEDGER", 47},  {"C-DLEDGER", 112}, {"D-CLEDGER", 57},   {"F-SLEDGER", 41},
+        {"A-COMMON", 67},  {"B-GLEDGER", 47},  {"C-DLEDGER", 112}, {"D-CLEDGER", 57},   {"F-SLEDGER", 41},
         {"G-DRCONSIGN", 41}, {"H-CRCONSIGN", 37}, {"L-GST", 42},     {"M-REMINDERS", 10}, {"N-PORDERS", 14},
         {"O-QUOTATIONS", 14}, {"P-CWRITER", 15}, {"Q-ITEM2INV", 10}, {"R-EMPREG", 6},     {"S-EXCLAIM", 25},
         {"T-FAREG", 34},   {"W-WEB", 24},      {"Z-MISC", 3},
