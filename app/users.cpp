@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+int UserBeingEdited = 0;
+
 QString CheckUserName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");

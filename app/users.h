@@ -5,6 +5,10 @@
 
 #include <QString>
 
+// The user the list hands to the user detail (changing) and to the module
+// rights window: its `record`.
+extern int UserBeingEdited;
+
 // Module codes of the user functions.
 constexpr int UsersModuleCode = 6000000;
 constexpr int UserAddCode = 6000002;

@@ -2,7 +2,9 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmmodule.h"
 #include "app/forms/frmprefer.h"
+#include "app/forms/frmusers.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
@@ -23,6 +25,18 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
     });
     Registry.add(QStringLiteral("TfrmPrefer"), [](const ui::WindowRequest&) {
         TfrmPrefer form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmUsers"), [](const ui::WindowRequest&) {
+        TfrmUsers form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmUserdet"), [](const ui::WindowRequest& r) {
+        TfrmUserdet form(r.tag.value_or(6000002));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmModule"), [](const ui::WindowRequest&) {
+        TfrmModule form;
         return form.exec();
     });
 }
