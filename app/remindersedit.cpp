@@ -8,6 +8,8 @@
 #include "services/moduleaccess.h"
 #include "services/statements.h"
 
+int CategoryBeingEdited = 0;
+
 QString CheckCategoryName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");

@@ -14,6 +14,9 @@ constexpr int CategoryDeleteCode = 2009115;
 
 // ---- categories (`rmdcat`)
 
+// The category the list hands to the category detail when changing.
+extern int CategoryBeingEdited;
+
 // "Field cannot be blank", or "Duplicate name found" when another category
 // has the name in any letter case (EditedRecord: the one being changed, 0
 // while adding).

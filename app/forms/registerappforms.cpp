@@ -2,8 +2,11 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmcatdet.h"
+#include "app/forms/frmcategory.h"
 #include "app/forms/frmmodule.h"
 #include "app/forms/frmprefer.h"
+#include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/registry.h"
@@ -37,6 +40,18 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
     });
     Registry.add(QStringLiteral("TfrmModule"), [](const ui::WindowRequest&) {
         TfrmModule form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCategory"), [](const ui::WindowRequest&) {
+        TfrmCategory form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCatdet"), [](const ui::WindowRequest& r) {
+        TfrmCatdet form(r.tag.value_or(2009105));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmRemind"), [](const ui::WindowRequest& r) {
+        TfrmRemind form(r.tag.value_or(2009205));
         return form.exec();
     });
 }
