@@ -27,35 +27,35 @@ const QString kCodeNotValid = QStringLiteral("Code is not valid");
 QString paramLetter(const QVariant& v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::QString:
-        return QStringLiteral("c");
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return QStringLiteral("d");
-    case QMetaType::Bool:
-        return QStringLiteral("l");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return QStringLiteral("n");
-    default:
-        return QStringLiteral("c");
+        case QMetaType::QString:
+            return QStringLiteral("c");
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return QStringLiteral("d");
+        case QMetaType::Bool:
+            return QStringLiteral("l");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return QStringLiteral("n");
+        default:
+            return QStringLiteral("c");
     }
 }
 
 bool isNumber(const QVariant& v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -117,10 +117,9 @@ void refreshSettings(const QVariantMap& v)
     Settings[slot::RoundingOn] = v.value(QStringLiteral("rounding")).toBool();
     Settings[slot::GstLockOn] = v.value(QStringLiteral("gstlock")).toBool();
     Settings[slot::AllowPrevYearUpdate] = v.value(QStringLiteral("allowprevyrupd")).toBool();
-    Settings[slot::FiscalYearStart] = StrToDate(QStringLiteral("01/") +
-                                                PadZeros(v.value(QStringLiteral("fiscalmonth1")).toInt(), 2) +
-                                                QLatin1Char('/') +
-                                                QString::number(v.value(QStringLiteral("currentyear")).toInt()));
+    Settings[slot::FiscalYearStart] =
+        StrToDate(QStringLiteral("01/") + PadZeros(v.value(QStringLiteral("fiscalmonth1")).toInt(), 2) +
+                  QLatin1Char('/') + QString::number(v.value(QStringLiteral("currentyear")).toInt()));
     Settings[slot::ShowReset] = v.value(QStringLiteral("showreset")).toBool();
     Settings[slot::ReminderRefresh] = v.value(QStringLiteral("rmdrefresh")).toInt();
     Settings[slot::BarcodeType] = v.value(QStringLiteral("barcodetype")).toString();
@@ -154,12 +153,13 @@ QString CheckPreferGLCode(const QString& Code, GLBoxKind Kind, QString& Name)
     Name = rows->fieldByName(QStringLiteral("glname")).asString();
     const QString type = rows->fieldByName(QStringLiteral("gltype")).asString().trimmed().toUpper();
     switch (Kind) {
-    case GLBoxKind::DebtorsControl:
-        return type == QLatin1String("DL") ? QString() : QStringLiteral("GL code must be a debtors' control code");
-    case GLBoxKind::CreditorsControl:
-        return type == QLatin1String("CL") ? QString() : QStringLiteral("GL code must be a creditors' control code");
-    case GLBoxKind::Ordinary:
-        break;
+        case GLBoxKind::DebtorsControl:
+            return type == QLatin1String("DL") ? QString() : QStringLiteral("GL code must be a debtors' control code");
+        case GLBoxKind::CreditorsControl:
+            return type == QLatin1String("CL") ? QString()
+                                               : QStringLiteral("GL code must be a creditors' control code");
+        case GLBoxKind::Ordinary:
+            break;
     }
     if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL")) {
         return QStringLiteral("GL code cannot be an asset, debtors' or creditors' control code");
@@ -221,8 +221,7 @@ QString CheckPreferBackupDir(const QString& Text)
 
 bool MoreThanOneBatchPerModule()
 {
-    auto rows = svc::select(
-        QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
+    auto rows = svc::select(QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
     for (rows->first(); !rows->eof(); rows->next()) {
         if (rows->fieldByName(QStringLiteral("nBatchid")).asInteger() > 1) return true;
     }
@@ -239,14 +238,11 @@ QString CheckPreferBatches(bool Ticked)
 bool PreferColumnNeverWritten(const QString& Column)
 {
     static const QSet<QString> never = [] {
-        QSet<QString> s{QStringLiteral("record"),        QStringLiteral("coname"),
-                        QStringLiteral("uconame"),       QStringLiteral("comaxpcbrate"),
-                        QStringLiteral("lastclosedate"), QStringLiteral("updrepdir"),
-                        QStringLiteral("srcrepdir"),     QStringLiteral("lastbackupdate"),
-                        QStringLiteral("tapdir"),        QStringLiteral("csnsaledate"),
-                        QStringLiteral("csnretndate"),   QStringLiteral("csncrctdate"),
-                        QStringLiteral("csncretndate"),  QStringLiteral("csncsaledate"),
-                        QStringLiteral("defmsic")};
+        QSet<QString> s{QStringLiteral("record"),       QStringLiteral("coname"),         QStringLiteral("uconame"),
+                        QStringLiteral("comaxpcbrate"), QStringLiteral("lastclosedate"),  QStringLiteral("updrepdir"),
+                        QStringLiteral("srcrepdir"),    QStringLiteral("lastbackupdate"), QStringLiteral("tapdir"),
+                        QStringLiteral("csnsaledate"),  QStringLiteral("csnretndate"),    QStringLiteral("csncrctdate"),
+                        QStringLiteral("csncretndate"), QStringLiteral("csncsaledate"),   QStringLiteral("defmsic")};
         for (int i = 1; i <= 10; ++i) s.insert(QStringLiteral("arpcode") + QString::number(i));
         return s;
     }();
@@ -303,8 +299,8 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
             const QString column = it.key();
             if (PreferColumnNeverWritten(column) || !Edit.original.contains(column)) continue;
             if (sameValue(Edit.original.value(column), it.value())) continue;
-            const QString param = paramLetter(it.value().isValid() ? it.value() : Edit.original.value(column)) +
-                                  capitalised(column);
+            const QString param =
+                paramLetter(it.value().isValid() ? it.value() : Edit.original.value(column)) + capitalised(column);
             sets << column + QStringLiteral("=:") + param;
             params.insert(param, it.value());
         }
@@ -336,7 +332,7 @@ mail::ServerSettings PreferMailSettings(const QVariantMap& Values)
     s.userName = Values.value(QStringLiteral("emailname")).toString();
     s.password = Values.value(QStringLiteral("emailpass")).toString();
     s.security = Values.value(QStringLiteral("emailsecure")).toBool() ? mail::Security::TlsOnConnect
-                                                                     : mail::Security::StartTlsWhenOffered;
+                                                                      : mail::Security::StartTlsWhenOffered;
     s.caFile = PreferMailTrustFile;
     s.timeoutSeconds = PreferMailTimeoutSeconds;
     return s;

@@ -152,10 +152,14 @@ double ReminderAmount(const QString& Text)
 
 int SaveReminder(const ReminderData& R)
 {
-    QVariantMap p{{QStringLiteral("nGrprecno"), R.grprecno},  {QStringLiteral("cDesc"), R.desc},
-                  {QStringLiteral("dExpdate"), R.expdate},    {QStringLiteral("nGrace"), R.grace},
-                  {QStringLiteral("lRetain"), R.retain},      {QStringLiteral("cLongdesc"), R.longdesc},
-                  {QStringLiteral("nAmt"), R.amt},            {QStringLiteral("cForuserlist"), R.foruserlist},
+    QVariantMap p{{QStringLiteral("nGrprecno"), R.grprecno},
+                  {QStringLiteral("cDesc"), R.desc},
+                  {QStringLiteral("dExpdate"), R.expdate},
+                  {QStringLiteral("nGrace"), R.grace},
+                  {QStringLiteral("lRetain"), R.retain},
+                  {QStringLiteral("cLongdesc"), R.longdesc},
+                  {QStringLiteral("nAmt"), R.amt},
+                  {QStringLiteral("cForuserlist"), R.foruserlist},
                   {QStringLiteral("nUserrecno"), R.userrecno}};
     try {
         db::Transaction work(svc::dataDatabase());

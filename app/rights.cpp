@@ -13,15 +13,19 @@ namespace {
 
 const QString kOfferedGroups = QStringLiteral("A-B-C-O-G-D-N-H-F-L-M-");
 
-QString token(const QString& code) { return QLatin1Char('_') + code + QLatin1Char('_'); }
+QString token(const QString& code)
+{
+    return QLatin1Char('_') + code + QLatin1Char('_');
+}
 
 }  // namespace
 
 QVector<OfferedModule> OfferedModules()
 {
     QVector<OfferedModule> rows;
-    auto q = svc::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
-                                        "order by modtype, module"));
+    auto q =
+        svc::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
+                                   "order by modtype, module"));
     for (q->first(); !q->eof(); q->next()) {
         OfferedModule m;
         m.modtype = q->fieldByName(QStringLiteral("modtype")).asString();
@@ -72,7 +76,7 @@ bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const Q
                                         {{QStringLiteral("cName"), OtherName}});
     if (rights.isNull() && !svc::scalar(QStringLiteral("select count(*) from mnpsmain where name=:cName"),
                                         {{QStringLiteral("cName"), OtherName}})
-                                 .toInt()) {
+                                .toInt()) {
         return false;
     }
     TickModules(Rows, rights.toString());

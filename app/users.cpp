@@ -29,7 +29,8 @@ QString CheckExistingPassword(const QString& Typed, const QString& StoredHash, b
 {
     if (Reset) return QString();
     if (Typed.isEmpty()) return QStringLiteral("Field cannot be blank");
-    return CheckUserPassword(Typed.trimmed(), StoredHash) ? QString() : QStringLiteral("Existing password is not valid");
+    return CheckUserPassword(Typed.trimmed(), StoredHash) ? QString()
+                                                          : QStringLiteral("Existing password is not valid");
 }
 
 QString CheckNewPassword(const QString& New)
@@ -110,7 +111,8 @@ bool DeleteUser(int Record)
                                          {{QStringLiteral("nRecord"), Record}})
                                  .toString();
         WriteUserLog(QStringLiteral("Delete User"), QStringLiteral("DELETE"), name);
-        svc::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"), {{QStringLiteral("nRecord"), Record}});
+        svc::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"),
+                     {{QStringLiteral("nRecord"), Record}});
         work.commit();
         return true;
     } catch (const std::exception&) {

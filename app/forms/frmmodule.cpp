@@ -138,7 +138,8 @@ QVector<OfferedModule> TfrmModule::rows() const
 void TfrmModule::setAllow(const QString& Module, bool Allow)
 {
     for (QTreeWidgetItem* item : items_) {
-        if (item->data(0, Qt::UserRole).toString() == Module) item->setCheckState(1, Allow ? Qt::Checked : Qt::Unchecked);
+        if (item->data(0, Qt::UserRole).toString() == Module)
+            item->setCheckState(1, Allow ? Qt::Checked : Qt::Unchecked);
     }
 }
 

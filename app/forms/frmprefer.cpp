@@ -33,23 +33,36 @@ struct SourceRow {
 
 // The numbering rows of the Source Docs pages, top to bottom.
 const SourceRow kSourceRows[] = {
-    {"General Ledger", "&Receipt:", "rct"},       {"General Ledger", "&Journal Vr.:", "jv"},
-    {"General Ledger", "Pett&y Cash Vr.:", "pc"}, {"General Ledger", "Pay&ment Vr.:", "pv"},
-    {"General Ledger", "&Other Vr.:", "ot"},      {"Debtors' Ledger", "&Invoice/DO:", "inv"},
-    {"Debtors' Ledger", "Cr&edit Note:", "cn"},   {"Debtors' Ledger", "De&bit Note:", "dn"},
-    {"Debtors' Ledger", "&Quotation:", "qt"},     {"Debtors' Ledger", "Sales Order:", "ord"},
-    {"Debtors' Ledger", "Consi&gn. Dlvry:", "csn"}, {"Debtors' Ledger", "Consign. Sales:", "csnsale"},
-    {"Debtors' Ledger", "Consign. Retn.:", "csnretn"}, {"Creditors' Ledger", "&Debit Note:", "cdn"},
-    {"Creditors' Ledger", "P&urchase Order:", "po"}, {"Creditors' Ledger", "Con&sign. Retn.:", "csncretn"},
-    {"Creditors' Ledger", "Consign. Sales:", "csncsale"}, {"Stock Ledger", "Adjus&tment:", "sa"},
+    {"General Ledger", "&Receipt:", "rct"},
+    {"General Ledger", "&Journal Vr.:", "jv"},
+    {"General Ledger", "Pett&y Cash Vr.:", "pc"},
+    {"General Ledger", "Pay&ment Vr.:", "pv"},
+    {"General Ledger", "&Other Vr.:", "ot"},
+    {"Debtors' Ledger", "&Invoice/DO:", "inv"},
+    {"Debtors' Ledger", "Cr&edit Note:", "cn"},
+    {"Debtors' Ledger", "De&bit Note:", "dn"},
+    {"Debtors' Ledger", "&Quotation:", "qt"},
+    {"Debtors' Ledger", "Sales Order:", "ord"},
+    {"Debtors' Ledger", "Consi&gn. Dlvry:", "csn"},
+    {"Debtors' Ledger", "Consign. Sales:", "csnsale"},
+    {"Debtors' Ledger", "Consign. Retn.:", "csnretn"},
+    {"Creditors' Ledger", "&Debit Note:", "cdn"},
+    {"Creditors' Ledger", "P&urchase Order:", "po"},
+    {"Creditors' Ledger", "Con&sign. Retn.:", "csncretn"},
+    {"Creditors' Ledger", "Consign. Sales:", "csncsale"},
+    {"Stock Ledger", "Adjus&tment:", "sa"},
 };
 
 QString nextField(const QString& stem)
 {
-    return stem == QLatin1String("ord") ? QStringLiteral("ordnextno") : QStringLiteral("next") + stem + QStringLiteral("no");
+    return stem == QLatin1String("ord") ? QStringLiteral("ordnextno")
+                                        : QStringLiteral("next") + stem + QStringLiteral("no");
 }
 
-QString cap(const QString& s) { return s.left(1).toUpper() + s.mid(1); }
+QString cap(const QString& s)
+{
+    return s.left(1).toUpper() + s.mid(1);
+}
 
 ui::SpinEdit* spin(int lo, int hi, int blank)
 {
@@ -186,7 +199,8 @@ QWidget* TfrmPrefer::buildCompany()
           QStringLiteral("chgafterprint"), 0);
     ++row;
     check(QStringLiteral("Prompt Date At Start&up:"), QStringLiteral("chkAsk4date"), QStringLiteral("ask4date"), 0);
-    chkBatches = check(QStringLiteral("&Batch Processing:"), QStringLiteral("chkBatches"), QStringLiteral("batches"), 2);
+    chkBatches =
+        check(QStringLiteral("&Batch Processing:"), QStringLiteral("chkBatches"), QStringLiteral("batches"), 2);
     ++row;
 
     auto* spins = new QGridLayout;
@@ -218,8 +232,8 @@ QWidget* TfrmPrefer::buildCompany()
         ageing->addWidget(spnAge[i]);
     }
     ageing->addWidget(new QLabel(QStringLiteral("and above.")));
-    chkAgefollowmonth =
-        bind(new QCheckBox(QStringLiteral("Follow Mont&h")), QStringLiteral("chkAgefollowmonth"), QStringLiteral("agefollowmonth"));
+    chkAgefollowmonth = bind(new QCheckBox(QStringLiteral("Follow Mont&h")), QStringLiteral("chkAgefollowmonth"),
+                             QStringLiteral("agefollowmonth"));
     ageing->addWidget(chkAgefollowmonth);
     ageing->addStretch();
     form->addLayout(ageing, row++, 0, 1, 4);
@@ -235,9 +249,9 @@ QWidget* TfrmPrefer::buildGLCodes()
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("Default GL Codes (Press F2 To Select)"));
     auto* grid = new QGridLayout(group);
-    const char* captions[9] = {"&Sales:",      "Sa&les Return:",     "&Cash Sale Rct.:",
-                               "R&ounding Adj.:", "Deb&tors' Control:", "P&urchases:",
-                               "Purch&ases Return:", "Cas&h Pur. Pay.:", "Cr&editors' Control:"};
+    const char* captions[9] = {
+        "&Sales:",     "Sa&les Return:",     "&Cash Sale Rct.:", "R&ounding Adj.:",     "Deb&tors' Control:",
+        "P&urchases:", "Purch&ases Return:", "Cas&h Pur. Pay.:", "Cr&editors' Control:"};
     int row = 0;
     for (int i = 0; i < 9; ++i) {
         if (i == 0 || i == 5) {
@@ -280,7 +294,8 @@ QWidget* TfrmPrefer::buildSourceDocs()
         auto* outer = new QVBoxLayout(p);
         auto* g = new QGridLayout;
         int col = 1;
-        for (const char* h : {"Next No.", "Prefix", "Suffix", "Left Zeroes No."}) g->addWidget(new QLabel(QString::fromLatin1(h)), 0, col++);
+        for (const char* h : {"Next No.", "Prefix", "Suffix", "Left Zeroes No."})
+            g->addWidget(new QLabel(QString::fromLatin1(h)), 0, col++);
         outer->addLayout(g);
         outer->addStretch();
         grids.insert(QString::fromLatin1(title), g);
@@ -298,7 +313,8 @@ QWidget* TfrmPrefer::buildSourceDocs()
         prefix->setUpperCase(true);
         suffix->setUpperCase(true);
         // A blank left-zeroes box is 0: the number is written without leading zeroes.
-        auto* lpad = bind(spin(0, 9, 0), QStringLiteral("spn") + cap(stem) + QStringLiteral("lpad"), stem + QStringLiteral("lpad"));
+        auto* lpad = bind(spin(0, 9, 0), QStringLiteral("spn") + cap(stem) + QStringLiteral("lpad"),
+                          stem + QStringLiteral("lpad"));
         g->addWidget(buddy(QString::fromLatin1(r.caption), next), row, 0);
         g->addWidget(next, row, 1);
         g->addWidget(prefix, row, 2);
@@ -385,11 +401,12 @@ QWidget* TfrmPrefer::buildControl()
         auto* g = new QGroupBox(title);
         auto* l = new QVBoxLayout(g);
         for (const auto& b : boxes) {
-            auto* c = bind(new QCheckBox(QString::fromUtf8(b[0])), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]));
+            auto* c =
+                bind(new QCheckBox(QString::fromUtf8(b[0])), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]));
             l->addWidget(c);
             if (QString::fromLatin1(b[1]) == QLatin1String("chkPostnetsales")) {
-                l->addWidget(new QLabel(
-                    QStringLiteral("(If selected, sales/purchase amount will be net of body discount)")));
+                l->addWidget(
+                    new QLabel(QStringLiteral("(If selected, sales/purchase amount will be net of body discount)")));
             }
         }
         v->addWidget(g);
@@ -455,7 +472,8 @@ QWidget* TfrmPrefer::buildMiscellaneous()
 
     auto* logging = new QGroupBox(QStringLiteral("User Logging"));
     auto* ll = new QHBoxLayout(logging);
-    chkLoguser = bind(new QCheckBox(QStringLiteral("En&able")), QStringLiteral("chkLoguser"), QStringLiteral("loguser"));
+    chkLoguser =
+        bind(new QCheckBox(QStringLiteral("En&able")), QStringLiteral("chkLoguser"), QStringLiteral("loguser"));
     spnLoglines = bind(spin(20, 99999, 20), QStringLiteral("spnLoglines"), QStringLiteral("loglines"));
     spnClearlog = bind(spin(1, 99999, 1), QStringLiteral("spnClearlog"), QStringLiteral("clearlog"));
     lblLoglines = buddy(QStringLiteral("Maximum &Lines:"), spnLoglines);
@@ -499,6 +517,12 @@ void TfrmPrefer::showEvent(QShowEvent* Event)
 {
     ui::DetailForm::showEvent(Event);
     if (!shown_) FormShow();
+}
+
+void TfrmPrefer::done(int Result)
+{
+    closing_ = true;
+    ui::DetailForm::done(Result);
 }
 
 void TfrmPrefer::FormShow()
@@ -662,18 +686,18 @@ bool TfrmPrefer::cmdOKClick()
 {
     collectValues();
     switch (SavePreferences(edit_, fieldsChanged())) {
-    case PreferencesSaveResult::Saved:
-        FieldsChanged = false;
-        DetailFieldsChanged = true;
-        return true;
-    case PreferencesSaveResult::EmailTestNeeded:
-        pagPrefer->setCurrentIndex(3);
-        cmdTest->setFocus();
-        return false;
-    case PreferencesSaveResult::Failed:
-        pagPrefer->setCurrentIndex(0);
-        edtConumber->setFocus();
-        return false;
+        case PreferencesSaveResult::Saved:
+            FieldsChanged = false;
+            DetailFieldsChanged = true;
+            return true;
+        case PreferencesSaveResult::EmailTestNeeded:
+            pagPrefer->setCurrentIndex(3);
+            cmdTest->setFocus();
+            return false;
+        case PreferencesSaveResult::Failed:
+            pagPrefer->setCurrentIndex(0);
+            edtConumber->setFocus();
+            return false;
     }
     return false;
 }
@@ -714,23 +738,23 @@ void TfrmPrefer::pageChanged(int Index)
     if (!shown_) return;
     QWidget* first = nullptr;
     switch (Index) {
-    case 0:
-        first = edtConumber;
-        break;
-    case 1:
-        first = glBoxes.value(0);
-        break;
-    case 3:
-        first = edtEmailsvr;
-        break;
-    case 4:
-        first = named_.value(QStringLiteral("chkValidqt4inv"));
-        break;
-    case 5:
-        first = edtBackupdir;
-        break;
-    default:
-        break;
+        case 0:
+            first = edtConumber;
+            break;
+        case 1:
+            first = glBoxes.value(0);
+            break;
+        case 3:
+            first = edtEmailsvr;
+            break;
+        case 4:
+            first = named_.value(QStringLiteral("chkValidqt4inv"));
+            break;
+        case 5:
+            first = edtBackupdir;
+            break;
+        default:
+            break;
     }
     if (first) first->setFocus();
 }

@@ -78,6 +78,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // Closing: the batch rule no longer runs while the controls go.
+    void done(int Result) override;
 
 private:
     struct Binding {

@@ -210,11 +210,12 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
         cmdNone->setEnabled(false);
         chk2edit->setEnabled(false);
         chkIncludedusers->setEnabled(false);
-        auto rows = svc::select(QStringLiteral("select record from remind where pos(:cUserrecno, ' ' || foruserlist)>0"
-                                               " or foruserlist='all' order by retain, expdate"),
-                                {{QStringLiteral("cUserrecno"),
-                                  QLatin1Char(' ') + QString::number(CurrentUserRecNo) + QLatin1Char(' ')}});
-        for (rows->first(); !rows->eof(); rows->next()) navRecords_ << rows->fieldByName(QStringLiteral("record")).asInteger();
+        auto rows = svc::select(
+            QStringLiteral("select record from remind where pos(:cUserrecno, ' ' || foruserlist)>0"
+                           " or foruserlist='all' order by retain, expdate"),
+            {{QStringLiteral("cUserrecno"), QLatin1Char(' ') + QString::number(CurrentUserRecNo) + QLatin1Char(' ')}});
+        for (rows->first(); !rows->eof(); rows->next())
+            navRecords_ << rows->fieldByName(QStringLiteral("record")).asInteger();
     }
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         // The next reminder keeps the due date just used.

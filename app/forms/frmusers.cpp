@@ -30,9 +30,8 @@ TfrmUsers::TfrmUsers(QWidget* Parent) : QDialog(Parent)
     setWindowTitle(QStringLiteral("Manage Users And Module Access"));
     grdUsers = new QTableWidget(0, 5);
     grdUsers->setObjectName(QStringLiteral("grdUsers"));
-    grdUsers->setHorizontalHeaderLabels(
-        {QStringLiteral("User's Name"), QStringLiteral("Real Name"), QStringLiteral("Ovr"), QStringLiteral("Modules"),
-         QStringLiteral("record")});
+    grdUsers->setHorizontalHeaderLabels({QStringLiteral("User's Name"), QStringLiteral("Real Name"),
+                                         QStringLiteral("Ovr"), QStringLiteral("Modules"), QStringLiteral("record")});
     grdUsers->setColumnHidden(3, true);
     grdUsers->setColumnHidden(4, true);
     grdUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,7 +73,8 @@ TfrmUsers::TfrmUsers(QWidget* Parent) : QDialog(Parent)
 void TfrmUsers::reload(int Locate)
 {
     grdUsers->setRowCount(0);
-    auto rows = svc::select(QStringLiteral("select record, name, realname, override, modules from mnpsmain order by name"));
+    auto rows =
+        svc::select(QStringLiteral("select record, name, realname, override, modules from mnpsmain order by name"));
     int row = 0;
     int current = 0;
     for (rows->first(); !rows->eof(); rows->next(), ++row) {
@@ -202,9 +202,9 @@ TfrmUserdet::TfrmUserdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), add
     auto* browse = new QToolButton;
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString file = ui::prompter().openFile(QStringLiteral("Select Signature File"),
-                                                     Settings[slot::CompanyFolder].toString(),
-                                                     QStringLiteral("JPEG files|*.JPG|PNG files|*.PNG"));
+        const QString file =
+            ui::prompter().openFile(QStringLiteral("Select Signature File"), Settings[slot::CompanyFolder].toString(),
+                                    QStringLiteral("JPEG files|*.JPG|PNG files|*.PNG"));
         if (file.isEmpty()) return;
         edtSigfile->setText(file);
         setFieldsChanged(true);
@@ -252,8 +252,9 @@ TfrmUserdet::TfrmUserdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), add
     setSaveHandler([this] { return saveUser(); });
 
     addField(edtName, [this] { return CheckUserName(edtName->text(), adding_ ? 0 : record_); });
-    addField(edtRealname,
-             [this] { return edtRealname->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    addField(edtRealname, [this] {
+        return edtRealname->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
     addField(edtPassword, [this] {
         if (!chkChgpass->isChecked() || adding_) return QString();
         return CheckExistingPassword(edtPassword->text(), storedHash_, reset_);

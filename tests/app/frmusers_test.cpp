@@ -72,7 +72,8 @@ TEST_F(FrmUsersTest, AddingUsersOneAfterAnother)
     const int clerk = record("clerk");
     EXPECT_GT(clerk, 0);
     EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), clerk);
-    EXPECT_TRUE(CheckUserPassword("pw1", scalar("select password from mnpsmain where record=:n", {{"n", clerk}}).toString()));
+    EXPECT_TRUE(
+        CheckUserPassword("pw1", scalar("select password from mnpsmain where record=:n", {{"n", clerk}}).toString()));
     EXPECT_EQ(f.windowTitle(), "Adding User's Data (Count: 2)");
     EXPECT_EQ(f.edtName->text(), "s");
     EXPECT_TRUE(f.isMarked(f.edtNewpass));
@@ -153,7 +154,8 @@ TEST_F(FrmUsersTest, ModuleRightsWindow)
         prompter_.clear();
         prompter_.answer(ui::Button::No);
         f.reject();
-        EXPECT_EQ(prompter_.messages().value(0), "Record appears to have been changed. Do you wish to discard changes?");
+        EXPECT_EQ(prompter_.messages().value(0),
+                  "Record appears to have been changed. Do you wish to discard changes?");
     }
 }
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         CompanyFixture::SetUp();
-        RunStructureUpgrade("MyData");  // the columns later versions added
+        RunStructureUpgrade("MyData");    // the columns later versions added
         OpenTableList({"prefer"}, true);  // the default preferences row
         OpenTableList({"prefer"}, false);
         sql("insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')");
@@ -161,8 +161,9 @@ TEST_F(PreferencesTest, EmailParametersWantATestBeforeSaving)
     PreferencesEdit e = ReadPreferencesForEdit();
     e.values["coadd1"] = "NEW ADDRESS";
     EXPECT_EQ(SavePreferences(e, true), PreferencesSaveResult::EmailTestNeeded);
-    EXPECT_EQ(prompter_.messages().value(0), "One or more fields for email parameters have been changed. Please "
-                                             "click the Test button to verify.");
+    EXPECT_EQ(prompter_.messages().value(0),
+              "One or more fields for email parameters have been changed. Please "
+              "click the Test button to verify.");
     EXPECT_NE(scalar("select coadd1 from prefer").toString(), "NEW ADDRESS");
     EXPECT_EQ(logRows(), 0);
 

@@ -68,7 +68,7 @@ TEST_F(UsersTest, DetailChecks)
     EXPECT_EQ(CheckUserName("", 0), "Field cannot be blank");
     EXPECT_EQ(CheckUserName("ANN", 0), "User name already entered");
     EXPECT_EQ(CheckUserName("aNn", supervisor()), "User name already entered");  // renaming to another's name
-    EXPECT_TRUE(CheckUserName("ANN", ann).isEmpty());                              // keeping one's own
+    EXPECT_TRUE(CheckUserName("ANN", ann).isEmpty());                            // keeping one's own
     EXPECT_TRUE(CheckUserName("bob", 0).isEmpty());
 
     const QString stored = HashUserPassword("Secret");
