@@ -6,7 +6,11 @@
 #include "platform/ui/widgets/edits.h"
 #include "services/opentables.h"
 #include "services/tableupgrade.h"
+#include "tests/platform/mail/smtpserver.h"
 #include "tests/support/companyfixture.h"
+
+#include <QFile>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -181,6 +185,36 @@ TEST_F(FrmPreferTest, CloseQuestionOnlyForRealChanges)
     EXPECT_EQ(prompter_.messages().value(0),
               "One or more fields have been updated. Are you sure you want to discard the changes?");
     EXPECT_TRUE(second.isVisible());
+}
+
+TEST_F(FrmPreferTest, SuccessfulTestLetsSaveThroughUntilAParameterChanges)
+{
+    testmail::Certificate cert;
+    QFile ca(folder_ + "/ca.pem");
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(cert.pem());
+    ca.close();
+    PreferMailTrustFile = ca.fileName();
+    testmail::ServerOptions o;
+    o.tls = testmail::Tls::StartTls;
+    o.certificate = &cert;
+    testmail::SmtpServer server(o);
+
+    form_->edtEmailsvr->setText("127.0.0.1");
+    form_->edtEmailsmtpport->setText(QString::number(server.port()));
+    form_->edtEmailname->setText("clerk");
+    form_->edtEmailpass->setText("Pa55 word");
+    form_->cmdTest->click();
+    PreferMailTrustFile.clear();
+    EXPECT_TRUE(form_->emailTested());
+    EXPECT_EQ(prompter_.messages().value(0), "Test connection to the mail server successfully carried out");
+    EXPECT_FALSE(form_->lblStatus->isVisible());
+
+    // A change of the port wants a new test before Save goes through.
+    form_->edtEmailsmtpport->setFocus();
+    QTest::keyClick(form_->edtEmailsmtpport, Qt::Key_End);
+    QTest::keyClick(form_->edtEmailsmtpport, Qt::Key_Backspace);
+    EXPECT_FALSE(form_->emailTested());
 }
 
 }  // namespace
