@@ -1,4 +1,4 @@
-// The module catalogue: the 598 seed rows of mdaccess in the order they are
+// The module catalogue: the 599 seed rows of mdaccess in the order they are
 // appended (by group, then module code), each with its record number. modcode
 // and modcodesub are the first five and the last two digits of the module
 // code. proc is False on 56 rows; web is True on the 24 rows of "W-WEB".
@@ -73,6 +73,7 @@ const ModuleRow kModules[] = {
     {773, "6000002", "Add user", "A-COMMON", true, false},
     {774, "6000004", "Change user", "A-COMMON", true, false},
     {732, "6000005", "Manage module access", "A-COMMON", true, false},
+    {910, "6000007", "Delete user", "A-COMMON", true, false},
     {731, "6000015", "Print audit trail", "A-COMMON", true, false},
     {884, "6000017", "   Clear user logs", "A-COMMON", true, false},
     {755, "7000000", "Show GST main menu", "A-COMMON", false, false},
@@ -645,7 +646,7 @@ ReferenceSeed ModuleCatalogueSeed()
     seed.fields = QStringList{QStringLiteral("record"), QStringLiteral("modcode"), QStringLiteral("modcodesub"),
                               QStringLiteral("moddesc"), QStringLiteral("modaccess"), QStringLiteral("module"),
                               QStringLiteral("modtype"), QStringLiteral("proc"), QStringLiteral("web")};
-    seed.lastAutoInc = 909;
+    seed.lastAutoInc = 910;
     for (const auto& m : kModules) {
         const QString module = QString::fromLatin1(m.module);
         seed.rows.append(QVariantList{m.record, module.left(5), module.mid(5), QString::fromLatin1(m.moddesc), 9,

@@ -2,12 +2,18 @@
 
 #include "app/forms/frmabout.h"
 #include "app/forms/frmaccess.h"
+#include "app/forms/frmcatdet.h"
+#include "app/forms/frmcategory.h"
 #include "app/forms/frmcosele.h"
 #include "app/forms/frmcoseled.h"
 #include "app/forms/frmhelpform.h"
 #include "app/forms/frmmaincomp.h"
 #include "app/forms/frmmaincompdet.h"
+#include "app/forms/frmmodule.h"
 #include "app/forms/frmmyprevue.h"
+#include "app/forms/frmprefer.h"
+#include "app/forms/frmremind.h"
+#include "app/forms/frmusers.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/access.h"
@@ -26,6 +32,34 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
     });
     Registry.add(QStringLiteral("TfrmAccess"), [](const ui::WindowRequest& r) {
         TfrmAccess form(r.tag.value_or(0));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmPrefer"), [](const ui::WindowRequest&) {
+        TfrmPrefer form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmUsers"), [](const ui::WindowRequest&) {
+        TfrmUsers form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmUserdet"), [](const ui::WindowRequest& r) {
+        TfrmUserdet form(r.tag.value_or(6000002));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmModule"), [](const ui::WindowRequest&) {
+        TfrmModule form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCategory"), [](const ui::WindowRequest&) {
+        TfrmCategory form;
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmCatdet"), [](const ui::WindowRequest& r) {
+        TfrmCatdet form(r.tag.value_or(2009105));
+        return form.exec();
+    });
+    Registry.add(QStringLiteral("TfrmRemind"), [](const ui::WindowRequest& r) {
+        TfrmRemind form(r.tag.value_or(2009205));
         return form.exec();
     });
     RegisterHelpform(Registry);

@@ -123,8 +123,10 @@ struct Session::Impl {
         if (!curl) return false;
         const ServerSettings& s = settings;
         curl_easy_setopt(curl, CURLOPT_URL, serverUrl(s).constData());
-        curl_easy_setopt(curl, CURLOPT_USE_SSL,
-                         static_cast<long>(s.security == Security::StartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+        long useSsl = CURLUSESSL_NONE;
+        if (s.security == Security::StartTls) useSsl = CURLUSESSL_ALL;
+        if (s.security == Security::StartTlsWhenOffered) useSsl = CURLUSESSL_TRY;
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
         curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -23,6 +23,9 @@ namespace mail {
 enum class Security {
     None,         // plain connection throughout
     StartTls,     // plain greeting, then STARTTLS; refused if the server does not offer it
+    // STARTTLS whenever the server offers it, plain otherwise (a server on
+    // the plain port that can encrypt never sees the password in clear).
+    StartTlsWhenOffered,
     TlsOnConnect  // TLS from the first byte (smtps, usually port 465)
 };
 

@@ -56,7 +56,7 @@ struct SeedCount {
 // Rows per table and the last AutoInc values (the next new row is one more:
 // 234, 477, 910, 217, 33, 56).
 const SeedCount kSeedCounts[] = {
-    {"country", 233, 233}, {"currency", 113, 476}, {"mdaccess", 598, 909},
+    {"country", 233, 233}, {"currency", 113, 476}, {"mdaccess", 599, 910},
     {"replist", 106, 216}, {"taxanly", 31, 32},     {"taxcode", 33, 55},
 };
 
@@ -86,13 +86,13 @@ TEST_F(ReferenceTables, CreatedInOrderOnlyWhenAbsent)
     CreateReferenceTables(folder_);
     EXPECT_EQ(count("SELECT count(*) FROM taxcode"), 32);  // deleted rows are not seeded again
     EXPECT_EQ(count("SELECT count(*) FROM country"), 234);
-    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 598);
+    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 599);
 
     // a table whose files were removed is written afresh with all its rows
     db::dropTable(conn(), QStringLiteral("mdaccess"));
     CreateReferenceTables(folder_);
-    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 598);
-    EXPECT_EQ(db::insertRow(conn(), QStringLiteral("mdaccess"), {{"module", "9999999"}}), 910);
+    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 599);
+    EXPECT_EQ(db::insertRow(conn(), QStringLiteral("mdaccess"), {{"module", "9999999"}}), 911);
     EXPECT_EQ(count("SELECT count(*) FROM taxcode"), 32);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ReferenceTables, TablesBeforeAFailureStayWithAllTheirRows)
     EXPECT_THROW(CreateReferenceTables(folder_), db::Error);
     EXPECT_EQ(count("SELECT count(*) FROM country"), 233);
     EXPECT_EQ(count("SELECT count(*) FROM currency"), 113);
-    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 598);
+    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 599);
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("replist")));  // not half made
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("taxanly")));
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("taxcode")));
@@ -117,11 +117,11 @@ TEST_F(ReferenceTables, TablesBeforeAFailureStayWithAllTheirRows)
 TEST_F(ReferenceTables, ModuleCatalogueRows)
 {
     CreateReferenceTables(folder_);
-    // record numbers as listed, 1 to 909 with gaps
+    // record numbers as listed, 1 to 910 with gaps
     QSet<qint64> records;
     for (const auto& row : ModuleCatalogueSeed().rows) records.insert(row[0].toLongLong());
-    EXPECT_EQ(records.size(), 598);
-    EXPECT_EQ(count("SELECT count(DISTINCT record) FROM mdaccess"), 598);
+    EXPECT_EQ(records.size(), 599);
+    EXPECT_EQ(count("SELECT count(DISTINCT record) FROM mdaccess"), 599);
     EXPECT_EQ(count("SELECT min(record) FROM mdaccess"), 1);
 
     auto desc = [&](int record) { return one("SELECT moddesc FROM mdaccess WHERE record = ?", {record}).toString(); };
@@ -147,7 +147,7 @@ TEST_F(ReferenceTables, ModuleCatalogueRows)
     EXPECT_EQ(dup.rows[1][1].toString(), QStringLiteral("   Change creditors' payments"));
     EXPECT_EQ(dup.rows[1][2].toString(), QStringLiteral("D-CLEDGER"));
     // flags
-    EXPECT_EQ(count("SELECT count(*) FROM mdaccess WHERE modaccess = 9"), 598);
+    EXPECT_EQ(count("SELECT count(*) FROM mdaccess WHERE modaccess = 9"), 599);
     EXPECT_EQ(count("SELECT count(*) FROM mdaccess WHERE proc = 0"), 56);
     EXPECT_EQ(one("SELECT proc FROM mdaccess WHERE module = '5000050'").toInt(), 0);
     EXPECT_EQ(one("SELECT proc FROM mdaccess WHERE module = '9999900'").toInt(), 1);
@@ -157,7 +157,7 @@ TEST_F(ReferenceTables, ModuleCatalogueRows)
     EXPECT_EQ(count("SELECT count(*) FROM mdaccess WHERE modcode || modcodesub <> module"), 0);
     // rows per group
     const QList<QPair<const char*, int>> groups = {
-        {"A-COMMON", 66},  {"B-GLEDGER", 47},  {"C-DLEDGER", 112}, {"D-CLEDGER", 57},   {"F-SLEDGER", 41},
+        {"A-COMMON", 67},  {"B-GLEDGER", 47},  {"C-DLEDGER", 112}, {"D-CLEDGER", 57},   {"F-SLEDGER", 41},
         {"G-DRCONSIGN", 41}, {"H-CRCONSIGN", 37}, {"L-GST", 42},     {"M-REMINDERS", 10}, {"N-PORDERS", 14},
         {"O-QUOTATIONS", 14}, {"P-CWRITER", 15}, {"Q-ITEM2INV", 10}, {"R-EMPREG", 6},     {"S-EXCLAIM", 25},
         {"T-FAREG", 34},   {"W-WEB", 24},      {"Z-MISC", 3},
@@ -264,10 +264,10 @@ TEST_F(ReferenceTables, ProgramFolderTables)
     const QString prg = temp_.sub(QStringLiteral("program"));
     CreateProgramFolderTables(prg);
     db::Database c(QString(), prg);
-    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from mdaccess")).rows.value(0).value(0).toInt(), 598);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from mdaccess")).rows.value(0).value(0).toInt(), 599);
     EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 106);
     EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from colist")).rows.value(0).value(0).toInt(), 0);
-    EXPECT_EQ(db::lastAutoInc(c, QStringLiteral("mdaccess")), 909);
+    EXPECT_EQ(db::lastAutoInc(c, QStringLiteral("mdaccess")), 910);
 
     db::insertRow(c, QStringLiteral("colist"), {{"cocode", "MAIN"}});
     db::deleteRow(c, QStringLiteral("replist"), 111);
@@ -278,7 +278,7 @@ TEST_F(ReferenceTables, ProgramFolderTables)
     // a company folder gets its own catalogue, next to the program folder's master
     CreateCompanyTables(folder_);
     CreateReferenceTables(folder_);
-    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 598);
+    EXPECT_EQ(count("SELECT count(*) FROM mdaccess"), 599);
 }
 
 TEST_F(ReferenceTables, UnknownReferenceTable)

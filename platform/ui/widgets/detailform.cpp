@@ -26,6 +26,8 @@ const char* const kPlainSheet = "ui_plainStyleSheet";
 // combo box) follows that control's rules, not a text box's.
 bool isTextBox(const QLineEdit* edit)
 {
+    // A box whose typing inserts (numbers, paths) says so by this property.
+    if (edit->property("insertTyping").toBool()) return false;
     for (QWidget* p = edit->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) return false;
         if (p->isWindow()) break;

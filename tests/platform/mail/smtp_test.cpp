@@ -107,6 +107,22 @@ TEST_F(SmtpTest, ConnectionTestLogsInAndQuitsInEveryMode)
     }
 }
 
+TEST_F(SmtpTest, StartTlsWhenOfferedEncryptsWheneverTheServerCan)
+{
+    for (Tls tls : {Tls::None, Tls::StartTls}) {
+        SCOPED_TRACE(static_cast<int>(tls));
+        SmtpServer server(serverOptions(tls));
+        const mail::Result r = mail::testConnection(settingsFor(server, mail::Security::StartTlsWhenOffered));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(server.count("STARTTLS"), tls == Tls::StartTls ? 1 : 0);
+        for (const testmail::Command& c : server.commands()) {
+            if (c.verb.startsWith("AUTH")) {
+                EXPECT_EQ(c.overTls, tls == Tls::StartTls);
+            }
+        }
+    }
+}
+
 TEST_F(SmtpTest, WrongPasswordReportsTheServersReply)
 {
     for (Tls tls : kAllModes) {

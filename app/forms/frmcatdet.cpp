@@ -1,0 +1,84 @@
+#include "app/forms/frmcatdet.h"
+
+#include "app/remindersedit.h"
+#include "core/globals.h"
+#include "services/statements.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmCatdet::TfrmCatdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), adding_(Tag != CategoryChangeCode)
+{
+    setObjectName(QStringLiteral("TfrmCatdet"));
+    edtName = new QLineEdit;
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMaxLength(30);
+    auto* label = new QLabel(QStringLiteral("N&ame:"));
+    label->setBuddy(edtName);
+    cmdOK = new QPushButton(QStringLiteral("Sa&ve"));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton* b : {cmdOK, cmdCancel}) b->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(edtName, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(row);
+    root->addLayout(buttons);
+    resize(380, 100);
+
+    setTitle(QStringLiteral("Categories"));
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return saveCategory(); });
+    addField(edtName, [this] { return CheckCategoryName(edtName->text(), adding_ ? 0 : record_); });
+    // Opened from the reminder form to add the one name typed there.
+    setCloseAfterSave(OpenedFromForm);
+    setMode(adding_ ? ui::FormMode::Adding : ui::FormMode::Changing);
+
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startRecord(); });
+    startRecord();
+    setFieldsChanged(false);
+}
+
+void TfrmCatdet::startRecord()
+{
+    if (adding_) {
+        record_ = 0;
+        edtName->setText(OpenedFromForm ? NotInListValue : QStringLiteral("*Change Me*"));
+        edtName->selectAll();
+    } else {
+        record_ = CategoryBeingEdited;
+        edtName->setText(svc::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
+                                     {{QStringLiteral("nRecord"), record_}})
+                             .toString());
+    }
+    edtName->setFocus();
+}
+
+bool TfrmCatdet::saveCategory()
+{
+    const int record = SaveCategory(record_, edtName->text(), windowTitle());
+    if (record <= 0) {
+        edtName->setFocus();
+        return false;
+    }
+    Settings[slot::SavedRecNo] = record;
+    Settings[slot::DataChanged] = true;
+    return true;
+}
+
+void TfrmCatdet::reject()
+{
+    // Nothing typed here is worth a question.
+    setFieldsChanged(false);
+    ui::DetailForm::reject();
+}

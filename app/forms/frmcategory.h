@@ -1,0 +1,28 @@
+#pragma once
+// TfrmCategory ("Manage Reminder Categories"): the reminder categories with
+// Add, Change and Delete, each behind its own right.
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+class TfrmCategory : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCategory(QWidget* Parent = nullptr);
+
+    QTableWidget* grdCategory = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdChange = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    int currentRecord() const;
+    void reload(int Locate = 0);
+    void cmdAddClick(bool Adding);
+    void cmdDeleteClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// TfrmModule ("Manage Module Access"): the module rights of one user
+// (UserBeingEdited) as Allow boxes grouped by module type, with Allow All,
+// Allow None, Clone from another user and Save.
+
+#include "app/rights.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TfrmModule : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmModule(QWidget* Parent = nullptr);
+
+    QTreeWidget* grdModule = nullptr;
+    QPushButton* cmdAll = nullptr;
+    QPushButton* cmdNone = nullptr;
+    QPushButton* cmdClone = nullptr;
+    QComboBox* cboUsername = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QStatusBar* staBar = nullptr;
+
+    bool fieldsChanged() const { return changed_; }
+    // The ticks as they stand.
+    QVector<OfferedModule> rows() const;
+    // Ticks or clears the Allow box of a module (as a click would).
+    void setAllow(const QString& Module, bool Allow);
+
+    void cmdAllClick(bool Allow);
+    void cmdCloneClick();
+    bool cmdOKClick();
+    void reject() override;
+
+private:
+    void fill(const QVector<OfferedModule>& Rows);
+
+    QVector<OfferedModule> rows_;
+    QList<QTreeWidgetItem*> items_;
+    int record_ = 0;
+    QString name_;
+    QString realName_;
+    QString oldRights_;
+    bool changed_ = false;
+    bool filling_ = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Module rights of one user (the `modules` rights string of `mnpsmain`,
+// "_" + seven-digit code + "_" per granted module) without the window: the
+// modules offered for ticking, the ticks read from and written into the
+// string, the copy of another user's rights and the save.
+
+#include <QString>
+#include <QVector>
+
+struct OfferedModule {
+    QString modtype;  // "A-COMMON", the group the grid shows
+    QString module;   // seven-digit code
+    QString moddesc;
+    bool allow = false;
+};
+
+// The catalogue rows in use (`proc`) of the groups A, B, C, D, F, G, H, L,
+// M, N and O, by group and code, without 5000095; nothing ticked.
+QVector<OfferedModule> OfferedModules();
+
+// Ticks exactly the rows whose "_code_" occurs in Rights.
+void TickModules(QVector<OfferedModule>& Rows, const QString& Rights);
+void SetAllAllow(QVector<OfferedModule>& Rows, bool Allow);
+
+// The rights string to store: the ticked rows in list order, then every
+// right of OldRights to a module the list does not offer (those the grid
+// cannot show stay as they were rather than being dropped by the save).
+QString BuildRightsString(const QVector<OfferedModule>& Rows, const QString& OldRights);
+
+// Clone: clears every tick, then ticks what the user named OtherName holds.
+// Nothing when the name is empty or no user has it; the error "Cannot clone
+// the same user" when it is EditedName. True when ticks were copied.
+bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const QString& EditedName);
+
+// Stores the string and the "Manage Module Access" log row as one unit of
+// work; false after the warning "The records could not be saved at this
+// time. Please try again later.".
+bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights);

@@ -1,0 +1,125 @@
+// The reminder and category windows offscreen.
+
+#include "tests/app/appfixture.h"
+
+#include "app/forms/frmcategory.h"
+#include "app/forms/frmcatdet.h"
+#include "app/forms/frmremind.h"
+#include "app/remindersedit.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class FrmRemindTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        start();
+        CurrentUserRecNo = scalar("select record from mnpsmain where name='s'").toInt();
+        exec("insert into mnpsmain (name, realname) values ('ann', 'Ann')");
+        ann_ = scalar("select record from mnpsmain where name='ann'").toInt();
+        taxes_ = SaveCategory(0, "Taxes", "Adding Categories");
+    }
+    void shot(QWidget& w, const char* file)
+    {
+        w.show();
+        ASSERT_TRUE(w.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(file)));
+    }
+    int ann_ = 0;
+    int taxes_ = 0;
+};
+
+TEST_F(FrmRemindTest, AddingRemindersKeepsTheLastDueDate)
+{
+    ProgramDate = QDate(2024, 3, 1);
+    TfrmRemind f(2009205);
+    shot(f, "frmremind.png");
+    EXPECT_EQ(f.windowTitle(), "Adding Reminders (Count: 1)");
+    EXPECT_FALSE(f.dbNav->isVisible());
+    f.cboGroup->setCurrentText("Taxes");
+    f.edtDesc->setText("Quit rent");
+    f.checkField(f.edtDesc);
+    f.spnDays2exp->setValue(30);
+    f.checkField(f.spnDays2exp);
+    EXPECT_EQ(f.datExpdate->date(), QDate(2024, 3, 31));
+    f.edtAmt->setValue(-5);
+    f.checkField(f.edtAmt);
+    EXPECT_EQ(f.edtAmt->value(), 0.0);
+    ASSERT_EQ(f.chkIncludedusers->count(), 1);
+    f.setAllUsers(true);
+    f.setFieldsChanged(true);
+    ASSERT_TRUE(f.save());
+    const ReminderData saved = ReadReminder(Settings[slot::SavedRecNo].toInt());
+    EXPECT_EQ(saved.desc, "Quit rent");
+    EXPECT_EQ(saved.longdesc, "Quit rent");
+    EXPECT_EQ(saved.grprecno, taxes_);
+    EXPECT_EQ(saved.foruserlist, QString::number(CurrentUserRecNo) + " " + QString::number(ann_) + " ");
+    EXPECT_EQ(saved.userrecno, CurrentUserRecNo);
+    EXPECT_TRUE(Settings[slot::DataChanged].toBool());
+    EXPECT_EQ(f.windowTitle(), "Adding Reminders (Count: 2)");
+    EXPECT_EQ(f.datExpdate->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(f.edtDesc->text(), "*Change Me*");
+}
+
+TEST_F(FrmRemindTest, CategoryNotInListAddedThroughTheCategoryForm)
+{
+    TfrmRemind f(2009205);
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmCatdet") return ui::ModalCancel;
+        EXPECT_TRUE(OpenedFromForm);
+        EXPECT_EQ(NotInListValue, "Licences");
+        TfrmCatdet d(r.tag.value_or(0));
+        EXPECT_EQ(d.edtName->text(), "Licences");
+        EXPECT_TRUE(d.save());
+        return ui::ModalOk;
+    };
+    f.cboGroup->setCurrentText("Licences");
+    prompter_.answer(ui::Button::Yes);
+    EXPECT_TRUE(f.checkField(f.cboGroup));
+    EXPECT_EQ(prompter_.messages().value(0), "Category not found. Do you wish to add it?");
+    EXPECT_GT(CategoryRecordOf("Licences"), 0);
+
+    SCOPED_TRACE("answered No: the typed text is refused");
+    f.cboGroup->setCurrentText("Permits");
+    prompter_.answer(ui::Button::No);
+    EXPECT_FALSE(f.checkField(f.cboGroup));
+    EXPECT_EQ(CategoryRecordOf("Permits"), 0);
+}
+
+TEST_F(FrmRemindTest, CategoryListAndDetail)
+{
+    ReminderData r = ReadReminder(0);
+    r.grprecno = taxes_;
+    r.foruserlist = "1 ";
+    SaveReminder(r);
+    const int spare = SaveCategory(0, "Spare", "Adding Categories");
+
+    TfrmCategory list;
+    shot(list, "frmcategory.png");
+    EXPECT_EQ(list.grdCategory->rowCount(), 2);
+    list.reload(taxes_);
+    list.cmdDelete->click();
+    EXPECT_EQ(prompter_.messages().value(0), "This category cannot be deleted because it is being used");
+
+    CategoryBeingEdited = spare;
+    TfrmCatdet d(CategoryChangeCode);
+    shot(d, "frmcatdet.png");
+    EXPECT_EQ(d.windowTitle(), "Changing Categories");
+    d.edtName->setText("TAXES");
+    EXPECT_FALSE(d.checkField(d.edtName));
+    EXPECT_EQ(d.edtName->toolTip(), "Duplicate name found");
+    d.edtName->setText("Spare parts");
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(CategoryRecordOf("Spare parts"), spare);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The preferences' checks, save and mail server test, headless.
+
+#include "app/preferences.h"
+#include "core/globals.h"
+#include "services/opentables.h"
+#include "services/tableupgrade.h"
+#include "tests/platform/mail/smtpserver.h"
+#include "tests/support/companyfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PreferencesTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        RunStructureUpgrade("MyData");    // the columns later versions added
+        OpenTableList({"prefer"}, true);  // the default preferences row
+        OpenTableList({"prefer"}, false);
+        sql("insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')");
+        sql("insert into glac (glcode, glname, gltype) values ('300-000', 'TRADE DEBTORS', 'DL')");
+        sql("insert into glac (glcode, glname, gltype) values ('400-000', 'TRADE CREDITORS', 'CL')");
+        sql("insert into glac (glcode, glname, gltype) values ('200-000', 'FIXED ASSETS', 'AL')");
+        sql("update prefer set emailsvr='-', loguser=True");
+    }
+    int logRows() { return scalar("select count(*) from userlog where action='CHGPREFER'").toInt(); }
+};
+
+TEST_F(PreferencesTest, GLCodeRuleByKindOfBox)
+{
+    struct Case {
+        const char* code;
+        GLBoxKind kind;
+        const char* reason;
+    } cases[] = {
+        {"500-000", GLBoxKind::Ordinary, ""},
+        {"300-000", GLBoxKind::Ordinary, "GL code cannot be an asset, debtors' or creditors' control code"},
+        {"200-000", GLBoxKind::Ordinary, "GL code cannot be an asset, debtors' or creditors' control code"},
+        {"300-000", GLBoxKind::DebtorsControl, ""},
+        {"500-000", GLBoxKind::DebtorsControl, "GL code must be a debtors' control code"},
+        {"400-000", GLBoxKind::CreditorsControl, ""},
+        {"300-000", GLBoxKind::CreditorsControl, "GL code must be a creditors' control code"},
+        {"999-999", GLBoxKind::Ordinary, "Code is not valid"},
+        {"", GLBoxKind::Ordinary, "Code is not valid"},
+    };
+    for (const Case& c : cases) {
+        QString name;
+        EXPECT_EQ(CheckPreferGLCode(c.code, c.kind, name), QString(c.reason)) << c.code;
+        if (QString(c.reason) == "Code is not valid") EXPECT_EQ(name, "Code is not valid");
+    }
+    QString name;
+    CheckPreferGLCode("500-000", GLBoxKind::Ordinary, name);
+    EXPECT_EQ(name, "SALES");
+}
+
+TEST_F(PreferencesTest, FieldRules)
+{
+    for (const char* ok : {"", "0", "3", "300", " 45 "}) EXPECT_TRUE(CheckPreferReminderRefresh(ok).isEmpty()) << ok;
+    for (const char* bad : {"1", "2", "301", "-3", "x"})
+        EXPECT_EQ(CheckPreferReminderRefresh(bad), "Value is not valid") << bad;
+
+    EXPECT_TRUE(CheckPreferAgeing({30, 60, 60, 120, 150}).isEmpty());
+    EXPECT_EQ(CheckPreferAgeing({30, 60, 50, 120, 150}), "Ageing period is not in ascending order");
+
+    const QDate jan(2024, 1, 1), dec(2024, 12, 31);
+    EXPECT_TRUE(CheckPreferDates(jan, dec, true).isEmpty());
+    EXPECT_TRUE(CheckPreferDates(jan, jan, false).isEmpty());
+    EXPECT_EQ(CheckPreferDates(dec, jan, false), "Ending date must be later than or equal to the starting date");
+    EXPECT_EQ(CheckPreferDates(QDate(), dec, true), "Date cannot be blank");
+    EXPECT_EQ(CheckPreferDates(jan, QDate(), false), "Date cannot be blank");
+
+    EXPECT_TRUE(CheckPreferEmail("").isEmpty());
+    EXPECT_TRUE(CheckPreferEmail("accounts@acme.com.my").isEmpty());
+    EXPECT_EQ(CheckPreferEmail("accounts@"), "Email address is not valid");
+
+    EXPECT_TRUE(CheckPreferBackupDir("").isEmpty());
+    EXPECT_TRUE(CheckPreferBackupDir(folder_).isEmpty());
+    EXPECT_EQ(CheckPreferBackupDir(folder_ + "/no such folder"), "Directory does not exist");
+
+    EXPECT_TRUE(CheckPreferMaxLines(100, 100).isEmpty());
+    EXPECT_EQ(CheckPreferMaxLines(50, 100), "Maximum lines must be greater than or equal to the lines to clear");
+    EXPECT_EQ(CheckPreferClearLines(50, 100), "Lines to clear must be less than or equal to the maximum lines");
+
+    EXPECT_TRUE(CheckPreferBatches(false).isEmpty());
+    sql("insert into batch (module, batchid) values ('GT', 'A1')");
+    sql("insert into batch (module, batchid) values ('DI', 'B1')");
+    EXPECT_TRUE(CheckPreferBatches(false).isEmpty());
+    sql("insert into batch (module, batchid) values ('GT', 'A2')");
+    EXPECT_EQ(CheckPreferBatches(false),
+              "Batch processing cannot be turned off if more than one batch ID per module has been created");
+    EXPECT_TRUE(CheckPreferBatches(true).isEmpty());
+}
+
+TEST_F(PreferencesTest, SaveWritesChangesRefreshesSettingsAndLogs)
+{
+    PreferencesEdit e = ReadPreferencesForEdit();
+    e.values["decplaces"] = 3;
+    e.values["fiscalmonth1"] = 4;
+    e.values["currentyear"] = 2024;
+    e.values["coadd1"] = "1 JALAN AMPANG";
+    e.glCodes["defsales"] = "500-000";
+    e.glCodes["defdrctrl"] = "300-000";
+    e.barcodeType = "CODE39";
+    ASSERT_EQ(SavePreferences(e, true), PreferencesSaveResult::Saved);
+
+    EXPECT_EQ(Settings[slot::PriceDecimals].toInt(), 3);
+    EXPECT_EQ(Settings[slot::PriceFormat].toString(), "#,0.000;-#,0.000");
+    EXPECT_EQ(Settings[slot::FiscalYearStart].toDate(), QDate(2024, 4, 1));
+    EXPECT_EQ(Settings[slot::BarcodeType].toString(), "CODE39");
+    EXPECT_EQ(scalar("select coadd1 from prefer").toString(), "1 JALAN AMPANG");
+    EXPECT_EQ(scalar("select defsales from prefer").toInt(),
+              scalar("select record from glac where glcode='500-000'").toInt());
+    EXPECT_EQ(scalar("select defdrctrl from prefer").toInt(),
+              scalar("select record from glac where glcode='300-000'").toInt());
+    EXPECT_EQ(logRows(), 1);
+
+    SCOPED_TRACE("logging turned off by the save itself writes no row");
+    PreferencesEdit off = ReadPreferencesForEdit();
+    off.values["loguser"] = false;
+    ASSERT_EQ(SavePreferences(off, false), PreferencesSaveResult::Saved);
+    EXPECT_EQ(logRows(), 1);
+    EXPECT_FALSE(Settings[slot::LogUser].toBool());
+}
+
+TEST_F(PreferencesTest, CountersMovedMeanwhileSurviveTheSave)
+{
+    sql("update prefer set nextinvno=10, nextrctno=20");
+    PreferencesEdit e = ReadPreferencesForEdit();
+    // Another workstation draws invoice numbers while the dialog is open.
+    sql("update prefer set nextinvno=15");
+    e.values["nextrctno"] = 500;  // the user sets the receipt counter only
+    e.values["cofax"] = "03-1234";
+    ASSERT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 15);
+    EXPECT_EQ(scalar("select nextrctno from prefer").toInt(), 500);
+}
+
+TEST_F(PreferencesTest, FailedSaveRollsBackAndKeepsSettings)
+{
+    Settings[slot::PriceDecimals] = 2;
+    Settings[slot::LogUser] = true;
+    native("create trigger failuserlog before insert on userlog begin select raise(abort, 'disk full'); end");
+    PreferencesEdit e = ReadPreferencesForEdit();
+    e.values["decplaces"] = 4;
+    e.values["coadd1"] = "CHANGED";
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Failed);
+    EXPECT_EQ(prompter_.messages().value(0),
+              "The preferences could not be saved at this time. Please try again later.");
+    EXPECT_NE(scalar("select coadd1 from prefer").toString(), "CHANGED");
+    EXPECT_NE(scalar("select decplaces from prefer").toInt(), 4);
+    EXPECT_EQ(Settings[slot::PriceDecimals].toInt(), 2);
+    EXPECT_TRUE(Settings[slot::LogUser].toBool());
+}
+
+TEST_F(PreferencesTest, EmailParametersWantATestBeforeSaving)
+{
+    sql("update prefer set emailsvr='mail.acme.test', emailtested=False");
+    PreferencesEdit e = ReadPreferencesForEdit();
+    e.values["coadd1"] = "NEW ADDRESS";
+    EXPECT_EQ(SavePreferences(e, true), PreferencesSaveResult::EmailTestNeeded);
+    EXPECT_EQ(prompter_.messages().value(0),
+              "One or more fields for email parameters have been changed. Please "
+              "click the Test button to verify.");
+    EXPECT_NE(scalar("select coadd1 from prefer").toString(), "NEW ADDRESS");
+    EXPECT_EQ(logRows(), 0);
+
+    SCOPED_TRACE("nothing changed: no question, the save goes through");
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+
+    SCOPED_TRACE("after a successful test the flag is stored");
+    e.emailTested = true;
+    EXPECT_EQ(SavePreferences(e, true), PreferencesSaveResult::Saved);
+    EXPECT_TRUE(scalar("select emailtested from prefer").toBool());
+}
+
+class PreferencesMailTest : public PreferencesTest {
+protected:
+    void SetUp() override
+    {
+        PreferencesTest::SetUp();
+        QFile f(folder_ + "/ca.pem");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cert_.pem());
+        f.close();
+        PreferMailTrustFile = f.fileName();
+    }
+    void TearDown() override
+    {
+        PreferMailTrustFile.clear();
+        PreferencesTest::TearDown();
+    }
+    QVariantMap valuesFor(int port, bool secure, const QString& password = "Pa55 word")
+    {
+        return {{"emailsvr", "127.0.0.1"},
+                {"emailport", port},
+                {"emailname", "clerk"},
+                {"emailpass", password},
+                {"emailsecure", secure}};
+    }
+    testmail::Certificate cert_;
+};
+
+TEST_F(PreferencesMailTest, ConnectionTestAgainstALocalServer)
+{
+    struct Case {
+        testmail::Tls tls;
+        bool secure;
+        bool ok;
+        const char* what;
+    } cases[] = {
+        {testmail::Tls::None, false, true, "plain"},
+        {testmail::Tls::StartTls, false, true, "STARTTLS taken when the server offers it"},
+        {testmail::Tls::OnConnect, true, true, "TLS on connect"},
+        {testmail::Tls::StartTls, true, false, "secure connection against a STARTTLS port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testmail::ServerOptions o;
+        o.tls = c.tls;
+        o.certificate = &cert_;
+        testmail::SmtpServer server(o);
+        prompter_.clear();
+        bool tested = !c.ok;
+        EXPECT_TRUE(TestPreferMailConnection(valuesFor(server.port(), c.secure), tested));
+        EXPECT_EQ(tested, c.ok);
+        const QString shown = prompter_.messages().value(0);
+        if (c.ok) {
+            EXPECT_EQ(shown, "Test connection to the mail server successfully carried out");
+        } else {
+            EXPECT_TRUE(shown.startsWith("Unable to test connect to the mail server")) << shown.toStdString();
+        }
+    }
+}
+
+TEST_F(PreferencesMailTest, WrongPasswordOrSilentServerFails)
+{
+    {
+        testmail::ServerOptions o;
+        o.tls = testmail::Tls::OnConnect;
+        o.certificate = &cert_;
+        testmail::SmtpServer server(o);
+        bool tested = true;
+        TestPreferMailConnection(valuesFor(server.port(), true, "wrong"), tested);
+        EXPECT_FALSE(tested);
+        EXPECT_TRUE(prompter_.messages().value(0).startsWith("Unable to test connect to the mail server"));
+    }
+    {
+        // A port that accepts the connection and never greets.
+        prompter_.clear();
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(fd, 1);
+        socklen_t len = sizeof addr;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        const QVariantMap v = valuesFor(ntohs(addr.sin_port), false);
+        EXPECT_EQ(PreferMailSettings(v).security, mail::Security::StartTlsWhenOffered);
+        PreferMailTimeoutSeconds = 2;
+        bool tested = true;
+        EXPECT_TRUE(TestPreferMailConnection(v, tested));
+        PreferMailTimeoutSeconds = 20;
+        EXPECT_FALSE(tested);
+        EXPECT_TRUE(prompter_.messages().value(0).startsWith("Unable to test connect to the mail server"));
+        close(fd);
+    }
+    {
+        SCOPED_TRACE("server \"-\": nothing happens");
+        prompter_.clear();
+        bool tested = true;
+        EXPECT_FALSE(TestPreferMailConnection({{"emailsvr", "-"}}, tested));
+        EXPECT_TRUE(tested);
+        EXPECT_TRUE(prompter_.messages().isEmpty());
+    }
+}
+
+}  // namespace
