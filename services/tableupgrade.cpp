@@ -539,6 +539,9 @@ QVector<UpgradeGroup> buildGroups()
     }
     // Action words such as "CHANGEPRICE" and "CLEAR CLAIMS" are logged whole.
     g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine action varchar(20)"})});
+    // The module a user-log row names is written whole, window captions
+    // included.
+    g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine module varchar(80)"})});
     return g;
 }
 

@@ -236,6 +236,20 @@ TEST_F(UpgradeTest, NarrowerFieldsOfAnOlderFolderAreWidened)
     EXPECT_EQ(scalar("select count(*) from userlog where action='CLEAR CLAIMS'").toInt(), 1);
 }
 
+// A user-log module of an older folder is widened to take a window's whole
+// caption, and the rows it held keep their text.
+TEST_F(UpgradeTest, TheUserLogModuleOfAnOlderFolderIsWidened)
+{
+    sql("alter table userlog redefine module varchar(30)");
+    sql("insert into userlog (module, action) values ('Manage Opening Stock', 'OBSTOCK')");
+    runUpgrade();
+    EXPECT_EQ(db::readTableDef(conn(), QStringLiteral("userlog")).findField(QStringLiteral("module"))->size, 80);
+    EXPECT_EQ(scalar("select module from userlog").toString(), QStringLiteral("Manage Opening Stock"));
+    const QString caption = QStringLiteral("Manage General Ledger, Debtors' and Creditors' Opening Balances");
+    sql("insert into userlog (module, action) values (:m, 'UPDATE')", {{"m", caption}});
+    EXPECT_EQ(scalar("select module from userlog where action='UPDATE'").toString(), caption);
+}
+
 // A program folder of an older version gets its company list's columns, so
 // that the company list opens.
 TEST_F(UpgradeTest, TheProgramFolderIsUpgradedToo)

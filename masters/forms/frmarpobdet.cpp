@@ -1,0 +1,296 @@
+#include "masters/forms/frmarpobdet.h"
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "masters/forms/formhelp.h"
+#include "masters/glopening.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
+    : ui::DetailForm(parent), debtors_(Tag >= 1009020 && Tag <= 1009030)
+{
+    setObjectName(QStringLiteral("frmArpobdet"));
+    edtArpcode = new ui::CodeEdit(this);
+    edtArpcode->setUpperCase(true);
+    edtArpcode->setMaxLength(10);
+    edtArpname = new QLineEdit(this);
+    edtArpname->setReadOnly(true);
+    edtArpname->setFocusPolicy(Qt::NoFocus);
+    datTrandate = new ui::DateEdit(this);
+    edtInvref = new QLineEdit(this);
+    edtInvref->setMaxLength(20);
+    edtCkoref = new QLineEdit(this);
+    edtCkoref->setMaxLength(20);
+    edtRef = new QLineEdit(this);
+    edtRef->setMaxLength(20);
+    edtDebit = new ui::MoneyEdit(this);
+    edtDebit->setEditFormat(QStringLiteral("#0.00;-#0.00"));
+    edtTaxdebit = new ui::MoneyEdit(this);
+    edtTaxdebit->setEditFormat(QStringLiteral("#0.00;-#0.00"));
+    cmdOK = new QPushButton(QStringLiteral("Sa&ve"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdFirst = new QToolButton(this);
+    cmdPrior = new QToolButton(this);
+    cmdNext = new QToolButton(this);
+    cmdLast = new QToolButton(this);
+    cmdFirst->setArrowType(Qt::UpArrow);
+    cmdPrior->setArrowType(Qt::LeftArrow);
+    cmdNext->setArrowType(Qt::RightArrow);
+    cmdLast->setArrowType(Qt::DownArrow);
+    cmdFirst->setToolTip(QStringLiteral("First"));
+    cmdPrior->setToolTip(QStringLiteral("Prior"));
+    cmdNext->setToolTip(QStringLiteral("Next"));
+    cmdLast->setToolTip(QStringLiteral("Last"));
+    const char* names[] = {"edtArpcode", "edtArpname", "datTrandate", "edtInvref", "edtCkoref", "edtRef",
+                           "edtDebit",   "edtTaxdebit", "cmdOK",      "cmdCancel", "cmdFirst",  "cmdPrior",
+                           "cmdNext",    "cmdLast"};
+    QWidget* widgets[] = {edtArpcode, edtArpname, datTrandate, edtInvref, edtCkoref, edtRef,  edtDebit,
+                          edtTaxdebit, cmdOK,     cmdCancel,   cmdFirst,  cmdPrior,  cmdNext, cmdLast};
+    for (int i = 0; i < 14; ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
+
+    auto* form = new QFormLayout;
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(label(QStringLiteral("&Code (F2):"), edtArpcode), edtArpcode);
+    form->addRow(QStringLiteral("Name:"), edtArpname);
+    form->addRow(label(QStringLiteral("&Date:"), datTrandate), datTrandate);
+    form->addRow(label(QStringLiteral("&Invoice No.:"), edtInvref), edtInvref);
+    form->addRow(label(QStringLiteral("C&hq./Rct. Ref.:"), edtCkoref), edtCkoref);
+    form->addRow(label(QStringLiteral("&Other Ref.:"), edtRef), edtRef);
+    lblDebit = label(QStringLiteral("&Amount (inc. GST):"), edtDebit);
+    lblCredit = new QLabel(QStringLiteral("(Credit amounts should be negative)"), this);
+    auto* amtRow = new QHBoxLayout;
+    amtRow->addWidget(edtDebit);
+    amtRow->addWidget(lblCredit);
+    amtRow->addStretch();
+    form->addRow(lblDebit, amtRow);
+    lblTaxdebit = label(QStringLiteral("&GST Amount:"), edtTaxdebit);
+    form->addRow(lblTaxdebit, edtTaxdebit);
+
+    auto* buttons = new QHBoxLayout;
+    for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
+        buttons->addWidget(b);
+        b->hide();
+    }
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+    connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
+    connect(cmdPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
+    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(1); });
+    connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(2); });
+
+    const bool gst = Settings[slot::GstOn].toBool();
+    if (!gst) {
+        // Without GST the tax amount is neither shown nor asked.
+        lblDebit->setText(QStringLiteral("&Amount:"));
+        lblTaxdebit->hide();
+        edtTaxdebit->hide();
+    }
+
+    addField(edtArpcode, [this] { return checkCode(); });
+    addField(datTrandate, [this] {
+        if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
+        return QString();
+    });
+    addField(edtInvref, [this] {
+        return edtInvref->text().trimmed().isEmpty() ? QStringLiteral("Invoice number cannot be blank") : QString();
+    });
+    addField(edtCkoref);
+    addField(edtRef);
+    addField(edtDebit, [this] {
+        if (edtDebit->text().trimmed().isEmpty()) edtDebit->setValue(0.0);
+        return ParseAmount(edtDebit->text()) == 0.0 ? QStringLiteral("Value cannot be 0.00") : QString();
+    });
+    addField(edtTaxdebit, [this] {
+        if (edtTaxdebit->text().trimmed().isEmpty()) edtTaxdebit->setValue(0.0);
+        return QString();
+    });
+    setLookup(edtArpcode, [this] { lookup(); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return saveRow(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
+        newRow();
+        checkField(edtInvref);
+        edtArpcode->setFocus();
+    });
+
+    setTitle(debtors_ ? QStringLiteral("Debtor's Opening Balances") : QStringLiteral("Creditor's Opening Balances"));
+    const int base = debtors_ ? 1009020 : 2001120;
+    const ui::FormMode mode = Tag == base       ? ui::FormMode::Adding
+                              : Tag == base + 5 ? ui::FormMode::Changing
+                                                : ui::FormMode::Displaying;
+    // New rows start with the first party and the program date.
+    const PartyRef first = FirstParty(ledger());
+    nextRecno_ = first.record;
+    nextCode_ = first.code;
+    nextName_ = first.name;
+    nextDate_ = ProgramDate;
+    if (mode == ui::FormMode::Adding) {
+        newRow();
+    } else {
+        editedPosition_ = list().recNo();
+        showRow();
+    }
+    setMode(mode);
+    if (mode == ui::FormMode::Displaying) {
+        for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) b->show();
+        cmdCancel->setFocus();
+    } else {
+        checkField(edtInvref);
+        edtArpcode->setFocus();
+    }
+    setFieldsChanged(false);
+    resize(520, gst ? 300 : 270);
+}
+
+db::Query& TfrmArpobdet::list() const { return debtors_ ? dtaQry->qryArob : dtaQry->qryApob; }
+
+QString TfrmArpobdet::ledger() const { return debtors_ ? QStringLiteral("ar") : QStringLiteral("ap"); }
+
+void TfrmArpobdet::newRow()
+{
+    arprecno_ = nextRecno_;
+    edtArpcode->setText(nextCode_);
+    edtArpname->setText(nextName_);
+    datTrandate->setDate(nextDate_);
+    edtInvref->setText(QStringLiteral("New Invoice"));
+    edtCkoref->clear();
+    edtRef->clear();
+    edtDebit->setValue(debtors_ ? 1.00 : -1.00);
+    edtTaxdebit->setValue(0.0);
+    edtInvref->selectAll();
+    edtCkoref->selectAll();
+    edtRef->selectAll();
+}
+
+void TfrmArpobdet::showRow()
+{
+    db::Query& q = list();
+    arprecno_ = q.fieldByName(QStringLiteral("arprecno")).asInteger();
+    edtArpcode->setText(q.fieldByName(QStringLiteral("arpcode")).asString());
+    edtArpname->setText(q.fieldByName(QStringLiteral("arpname")).asString());
+    datTrandate->setDate(q.fieldByName(QStringLiteral("trandate")).asDate());
+    edtInvref->setText(q.fieldByName(QStringLiteral("invref")).asString());
+    edtCkoref->setText(q.fieldByName(QStringLiteral("ckoref")).asString());
+    edtRef->setText(q.fieldByName(QStringLiteral("ref")).asString());
+    edtDebit->setValue(q.fieldByName(QStringLiteral("debit")).asFloat());
+    edtTaxdebit->setValue(q.fieldByName(QStringLiteral("taxdebit")).asFloat());
+}
+
+void TfrmArpobdet::navigate(int Step)
+{
+    db::Query& q = list();
+    if (!q.active() || q.isEmpty()) return;
+    switch (Step) {
+        case -2: q.first(); break;
+        case -1: q.prior(); break;
+        case 1: q.next(); break;
+        default: q.last(); break;
+    }
+    editedPosition_ = q.recNo();
+    showRow();
+}
+
+QString TfrmArpobdet::checkCode()
+{
+    const QString code = edtArpcode->text().trimmed();
+    if (code.isEmpty()) {
+        edtArpname->setText(QStringLiteral("Blank code not allowed"));
+        return QStringLiteral("Blank code not allowed");
+    }
+    PartyRef party = FindParty(ledger(), code);
+    if (party.record == 0) {
+        edtArpname->setText(QStringLiteral("Code is not valid"));
+        const QString chosen = masterforms::lookupCode(debtors_ ? 9800000 : 9800050, code);
+        if (chosen != code) {
+            edtArpcode->setText(chosen);
+            party = FindParty(ledger(), chosen);
+        }
+        if (party.record == 0) return QStringLiteral("Code is not valid");
+    }
+    edtArpname->setText(party.name);
+    if (mode() != ui::FormMode::Displaying) {
+        arprecno_ = party.record;
+        edtArpcode->setText(party.code);
+    }
+    return QString();
+}
+
+void TfrmArpobdet::lookup()
+{
+    const QString chosen = masterforms::lookupCode(debtors_ ? 9800000 : 9800050, edtArpcode->text());
+    edtArpcode->setText(chosen);
+    const PartyRef party = chosen.trimmed().isEmpty() ? PartyRef{} : FindParty(ledger(), chosen.trimmed());
+    if (party.record == 0) {
+        edtArpname->setText(QStringLiteral("Code is not valid"));
+        markField(edtArpcode, false, QStringLiteral("Code is not valid"));
+        return;
+    }
+    arprecno_ = party.record;
+    edtArpname->setText(party.name);
+    markField(edtArpcode, true);
+}
+
+bool TfrmArpobdet::saveRow()
+{
+    db::Query& q = list();
+    // The next added row starts with this row's party and date.
+    const int recno = arprecno_;
+    const QString code = edtArpcode->text().trimmed(), name = edtArpname->text();
+    const QDate date = datTrandate->date();
+    try {
+        if (mode() == ui::FormMode::Adding) {
+            q.append();
+        } else {
+            q.setRecNo(editedPosition_);
+            q.edit();
+        }
+        q.fieldByName(QStringLiteral("arprecno")).setAsInteger(recno);
+        q.fieldByName(QStringLiteral("arpcode")).setAsString(code);
+        q.fieldByName(QStringLiteral("arpname")).setAsString(name);
+        q.fieldByName(QStringLiteral("trandate")).setAsDate(date);
+        q.fieldByName(QStringLiteral("invref")).setAsString(edtInvref->text().trimmed());
+        q.fieldByName(QStringLiteral("ckoref")).setAsString(edtCkoref->text());
+        q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
+        q.fieldByName(QStringLiteral("debit")).setAsFloat(RoundDecimals(2, ParseAmount(edtDebit->text())));
+        q.fieldByName(QStringLiteral("taxdebit")).setAsFloat(RoundDecimals(2, ParseAmount(edtTaxdebit->text())));
+        q.fieldByName(QStringLiteral("lNew")).setAsBoolean(true);
+        PostQuery(q);
+    } catch (const std::exception&) {
+        if (q.state() != db::DataSetState::Browse) q.cancel();
+        ui::showError(QStringLiteral("This data could not be saved at this time. Please try again later."));
+        edtArpcode->setFocus();
+        return false;
+    }
+    FieldsChanged = true;
+    DetailFieldsChanged = true;
+    nextRecno_ = recno;
+    nextCode_ = code;
+    nextName_ = name;
+    nextDate_ = date;
+    return true;
+}
+
+void TfrmArpobdet::reject()
+{
+    setFieldsChanged(false);
+    ui::DetailForm::reject();
+}

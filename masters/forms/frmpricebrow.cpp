@@ -1,0 +1,124 @@
+#include "masters/forms/frmpricebrow.h"
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "masters/forms/frmpricedet.h"
+#include "masters/prices.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "services/opentables.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+db::Query& list() { return dtaQry->qryPrice; }
+
+const QStringList kTables = {QStringLiteral("prefer"), QStringLiteral("sp"),      QStringLiteral("stokdat"),
+                             QStringLiteral("ardata"), QStringLiteral("userlog"), QStringLiteral("price")};
+
+}  // namespace
+
+TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
+{
+    setObjectName(QStringLiteral("frmPricebrow"));
+    setWindowTitle(QStringLiteral("Manage Price Table"));
+    OpenTableList(kTables, true);
+    list().close();
+    list().open();
+
+    setDataSet(&list(),
+               {QStringLiteral("arpcode"), QStringLiteral("arpname"), QStringLiteral("code"), QStringLiteral("name"),
+                QStringLiteral("spname")},
+               {QStringLiteral("DbtrCode"), QStringLiteral("Debtor's Name"), QStringLiteral("Stock Code"),
+                QStringLiteral("Stock Name"), QStringLiteral("Salesman")});
+    grid()->setIncrementalSearch(true);
+    grid()->setColumnWidth(0, 80);
+    grid()->setColumnWidth(1, 200);
+    grid()->setColumnWidth(2, 90);
+    grid()->setColumnWidth(3, 200);
+
+    setRowTest([] {
+        db::Query& l = list();
+        return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("record")).asInteger() > 0;
+    });
+    setOperation(Operation::Add, 1000805, [this](int c) { detail(c); });
+    setOperation(Operation::Change, 1000810, [this](int c) { detail(c); });
+    setOperation(Operation::Display, 1000815, [this](int c) { detail(c); });
+    setOperation(Operation::Delete, 1000820, [this](int) { deleteRow(); });
+    setOperation(Operation::List, 4000045, [](int c) { ui::OpenWindow(QStringLiteral("TfrmRepdlgr"), c); });
+    cmdList = button(Operation::List);
+    cmdList->setText(QStringLiteral("Lis&t"));
+
+    cmdChgsp = new QPushButton(QStringLiteral("Sales&men"), this);
+    cmdChgprice = new QPushButton(QStringLiteral("&Prices"), this);
+    cmdFastadd = new QPushButton(QStringLiteral("&Fast Add"), this);
+    cmdFastdele = new QPushButton(QStringLiteral("Fa&st Delete"), this);
+    const char* names[] = {"cmdChgsp", "cmdChgprice", "cmdFastadd", "cmdFastdele"};
+    QPushButton* buttons[] = {cmdChgsp, cmdChgprice, cmdFastadd, cmdFastdele};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i]->setObjectName(QLatin1String(names[i]));
+        buttonColumn()->insertWidget(buttonColumn()->count() - 1, buttons[i]);
+    }
+    connect(cmdChgsp, &QPushButton::clicked, this, [this] { bulk(1000825, QStringLiteral("TfrmChgsp"), true); });
+    connect(cmdChgprice, &QPushButton::clicked, this, [this] { bulk(1000830, QStringLiteral("TfrmChgprice"), false); });
+    connect(cmdFastadd, &QPushButton::clicked, this, [this] { bulk(1000835, QStringLiteral("TfrmFastadd"), true); });
+    connect(cmdFastdele, &QPushButton::clicked, this, [this] { bulk(1000840, QStringLiteral("TfrmFastdele"), true); });
+    resize(760, 440);
+    grid()->setFocus();
+}
+
+TfrmPricebrow::~TfrmPricebrow()
+{
+    list().close();
+    OpenTableList(kTables, false);
+}
+
+void TfrmPricebrow::reopenAt(qint64 Record, bool LastWhenGone)
+{
+    db::Query& q = list();
+    q.close();
+    q.open();
+    if (Record > 0 && q.locate(QStringLiteral("record"), Record)) return;
+    if (LastWhenGone && !q.isEmpty()) q.last();
+}
+
+void TfrmPricebrow::detail(int Code)
+{
+    TfrmPricedet::LastSavedRecord = 0;
+    ui::OpenWindow(QStringLiteral("TfrmPricedet"), Code);
+    if (Code != 1000815 && TfrmPricedet::LastSavedRecord > 0) reopenAt(TfrmPricedet::LastSavedRecord, false);
+}
+
+void TfrmPricebrow::bulk(int Code, const QString& FormClass, bool Refresh)
+{
+    // Every bulk change but the fast addition works from the current row.
+    if (Code != 1000835 && !hasCurrentRow()) return;
+    if (!ui::checkAccess(Code)) return;
+    Settings[slot::DataChanged] = false;
+    const qint64 current = currentRecord();
+    ui::OpenWindow(FormClass, Code);
+    if (Refresh && Settings[slot::DataChanged].toBool()) reopenAt(current, true);
+}
+
+void TfrmPricebrow::deleteRow()
+{
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this debtor/stock price data?"), false,
+                      QStringLiteral("Confirm")))
+        return;
+    db::Query& q = list();
+    const qint64 record = q.fieldByName(QStringLiteral("record")).asInteger();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = DeletePriceRow(static_cast<int>(record), &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) ui::showError(error.isEmpty() ? QStringLiteral("The record could not be deleted.") : error);
+    // Stay where the deleted row was: on the row after it, or on the new
+    // last row when it was the last.
+    q.next();
+    const qint64 next = q.eof() ? -1 : q.fieldByName(QStringLiteral("record")).asInteger();
+    reopenAt(next, true);
+}

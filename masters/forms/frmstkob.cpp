@@ -1,0 +1,140 @@
+#include "masters/forms/frmstkob.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "masters/stockopening.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "services/opentables.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+db::Query& list() { return dtaQry3->qryStokob; }
+
+const QStringList kQueries = {QStringLiteral("prefer"), QStringLiteral("stokob")};
+
+}  // namespace
+
+TfrmStkob::TfrmStkob(QWidget* parent) : ui::BrowseForm(parent)
+{
+    setObjectName(QStringLiteral("frmStkob"));
+    setWindowTitle(QStringLiteral("Manage Opening Stock Balances"));
+    // The list is read afresh each time the window opens.
+    OpenQueryList(kQueries, false);
+    OpenQueryList(kQueries, true);
+    db::Query& q = list();
+    for (const char* f : {"qty", "unitamt", "netamt"}) {
+        if (db::Field* field = q.findField(QLatin1String(f))) {
+            field->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+            field->setEditFormat(QStringLiteral("#0.00;-#0.00"));
+        }
+    }
+    for (const char* f : {"trandate", "expdate"}) {
+        if (db::Field* field = q.findField(QLatin1String(f))) field->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    }
+
+    setDataSet(&q,
+               {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("ref"), QStringLiteral("qty"),
+                QStringLiteral("unitamt"), QStringLiteral("netamt")},
+               {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Ref. No."), QStringLiteral("Quantity"),
+                QStringLiteral("Unit Amt."), QStringLiteral("Net. Amt.")});
+    grid()->setFooter(5, ui::Grid::Summary::Sum, QStringLiteral("#,0.00;-#,0.00"));
+    grid()->setColumnWidth(0, 90);
+    grid()->setColumnWidth(1, 200);
+    grid()->setColumnWidth(2, 90);
+
+    // Rows added since the window opened have no record yet but are rows
+    // all the same: every row names its item.
+    setRowTest([] {
+        db::Query& l = list();
+        return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
+    });
+    setOperation(Operation::Add, 1001905, [this](int c) { detail(c); });
+    setOperation(Operation::Change, 1001910, [this](int c) { detail(c); });
+    setOperation(Operation::Display, 1001915, [this](int c) { detail(c); });
+    setOperation(Operation::Delete, 1001920, [this](int) { deleteRow(); });
+    button(Operation::Change)->setText(QStringLiteral("C&hange"));
+
+    cmdSave = new QPushButton(QStringLiteral("Sa&ve"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    buttonColumn()->insertWidget(buttonColumn()->count() - 1, cmdSave);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { saveClick(); });
+
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMaximumHeight(10);
+    ProgressBar1->setValue(0);
+    gridColumn()->addWidget(StatusBar1);
+    gridColumn()->addWidget(ProgressBar1);
+    resize(720, 440);
+
+    FieldsChanged = false;
+    grid()->setFocus();
+}
+
+TfrmStkob::~TfrmStkob()
+{
+    // Closing the list drops whatever was not saved.
+    OpenQueryList(kQueries, false);
+}
+
+void TfrmStkob::detail(int Code)
+{
+    ui::OpenWindow(QStringLiteral("TfrmStkobdet"), Code);
+}
+
+void TfrmStkob::deleteRow()
+{
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this opening balance?"), false,
+                      QStringLiteral("Confirm")))
+        return;
+    list().deleteRecord();
+    FieldsChanged = true;
+}
+
+bool TfrmStkob::saveClick()
+{
+    setEnabled(false);
+    cmdSave->setEnabled(false);
+    closeButton()->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OpeningProgress progress;
+    progress.status = [this](const QString& Text) { StatusBar1->setPanelText(0, Text); };
+    progress.gauge = [this](int Position, int Maximum) {
+        ProgressBar1->setMaximum(qMax(1, Maximum));
+        ProgressBar1->setValue(Position);
+    };
+    const bool ok = SaveStockOpeningBalances(list(), progress);
+    QApplication::restoreOverrideCursor();
+    StatusBar1->setPanelText(0, QString());
+    ProgressBar1->setValue(0);
+    setEnabled(true);
+    cmdSave->setEnabled(true);
+    closeButton()->setEnabled(true);
+    if (!ok) {
+        ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
+        grid()->setFocus();
+        return false;
+    }
+    FieldsChanged = false;
+    accept();
+    return true;
+}
+
+void TfrmStkob::reject()
+{
+    if (FieldsChanged &&
+        !ui::askYesNo(QStringLiteral("One or more records were updated. Are you sure you want to discard these changes?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    ui::BrowseForm::reject();
+}

@@ -1,0 +1,324 @@
+#include "masters/forms/frmstkobdet.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "masters/forms/formhelp.h"
+#include "masters/masterdata.h"
+#include "masters/stockopening.h"
+#include "platform/db/query.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/validation.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+db::Query& list() { return dtaQry3->qryStokob; }
+
+QString blank(const QLineEdit* e)
+{
+    return e->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+}
+
+ui::NumberEdit* amountEdit(QWidget* parent)
+{
+    auto* e = new ui::NumberEdit(parent, 4);
+    e->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+    e->setEditFormat(QStringLiteral("#0.00;-#0.00"));
+    return e;
+}
+
+}  // namespace
+
+TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(QStringLiteral("frmStkobdet"));
+    edtCode = new ui::CodeEdit(this);
+    edtCode->setUpperCase(true);
+    edtName = new QLineEdit(this);
+    edtUms = new QLineEdit(this);
+    for (QLineEdit* e : {edtName, edtUms}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    edtUms->setMaximumWidth(80);
+    datTrandate = new ui::DateEdit(this);
+    edtRef = new QLineEdit(this);
+    edtRef->setMaxLength(20);
+    edtDesc = new QLineEdit(this);
+    edtDesc->setMaxLength(50);
+    edtQty = amountEdit(this);
+    edtUnitamt = amountEdit(this);
+    edtNetamt = new ui::NumberEdit(this, 2);
+    edtNetamt->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+    edtNetamt->setReadOnly(true);
+    edtNetamt->setFocusPolicy(Qt::NoFocus);
+    datExpdate = new ui::DateEdit(this);
+    cmdOK = new QPushButton(QStringLiteral("Sa&ve"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdFirst = new QToolButton(this);
+    cmdPrior = new QToolButton(this);
+    cmdNext = new QToolButton(this);
+    cmdLast = new QToolButton(this);
+    cmdFirst->setArrowType(Qt::UpArrow);
+    cmdPrior->setArrowType(Qt::LeftArrow);
+    cmdNext->setArrowType(Qt::RightArrow);
+    cmdLast->setArrowType(Qt::DownArrow);
+    cmdFirst->setToolTip(QStringLiteral("First"));
+    cmdPrior->setToolTip(QStringLiteral("Prior"));
+    cmdNext->setToolTip(QStringLiteral("Next"));
+    cmdLast->setToolTip(QStringLiteral("Last"));
+    const char* names[] = {"edtCode",   "edtName",    "edtUms",    "datTrandate", "edtRef",
+                           "edtDesc",   "edtQty",     "edtUnitamt", "edtNetamt",  "datExpdate",
+                           "cmdOK",     "cmdCancel",  "cmdFirst",  "cmdPrior",    "cmdNext",
+                           "cmdLast"};
+    QWidget* widgets[] = {edtCode,  edtName,  edtUms,  datTrandate, edtRef,   edtDesc,  edtQty,  edtUnitamt,
+                          edtNetamt, datExpdate, cmdOK, cmdCancel,  cmdFirst, cmdPrior, cmdNext, cmdLast};
+    for (int i = 0; i < 16; ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
+
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* form = new QFormLayout;
+    form->addRow(label(QStringLiteral("&Code (F2):"), edtCode), edtCode);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(edtName);
+    nameRow->addWidget(edtUms);
+    form->addRow(QStringLiteral("Name:"), nameRow);
+    form->addRow(label(QStringLiteral("&Date:"), datTrandate), datTrandate);
+    form->addRow(label(QStringLiteral("&Ref. No.:"), edtRef), edtRef);
+    form->addRow(label(QStringLiteral("D&escription:"), edtDesc), edtDesc);
+    form->addRow(label(QStringLiteral("&Quantity:"), edtQty), edtQty);
+    form->addRow(label(QStringLiteral("&Unit Amount:"), edtUnitamt), edtUnitamt);
+    form->addRow(QStringLiteral("Net Amount:"), edtNetamt);
+    form->addRow(label(QStringLiteral("Ex&piry Date:"), datExpdate), datExpdate);
+    auto* buttons = new QHBoxLayout;
+    for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
+        buttons->addWidget(b);
+        b->hide();
+    }
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+    connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
+    connect(cmdPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
+    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(1); });
+    connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(2); });
+
+    addField(edtCode, [this] { return checkCode(); });
+    addField(datTrandate, [this] {
+        if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
+        QString msg;
+        return ValidateEntryDate(msg, datTrandate->date()) ? QString() : msg;
+    });
+    addField(edtRef, [this] { return blank(edtRef); });
+    addField(edtDesc, [this] { return blank(edtDesc); });
+    addField(edtQty, [this] {
+        computeNet();
+        return edtQty->value() == 0.0 ? QStringLiteral("Value cannot be zero") : QString();
+    });
+    addField(edtUnitamt, [this] {
+        computeNet();
+        return edtUnitamt->value() < 0.0 ? QStringLiteral("Value cannot be negative") : QString();
+    });
+    addField(datExpdate, [this] {
+        if (datExpdate->isBlank()) return QString();
+        QString msg;
+        return ValidateEntryDate(msg, datExpdate->date()) ? QString() : msg;
+    });
+    setLookup(edtCode, [this] { lookup(); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return saveRow(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
+        newRow();
+        edtCode->setFocus();
+    });
+
+    setTitle(QStringLiteral("Opening Stock Balances"));
+    const ui::FormMode mode = Tag == 1001905   ? ui::FormMode::Adding
+                              : Tag == 1001910 ? ui::FormMode::Changing
+                                               : ui::FormMode::Displaying;
+    if (mode == ui::FormMode::Adding) {
+        newRow();
+    } else {
+        editedPosition_ = list().recNo();
+        showRow();
+    }
+    setMode(mode);
+    if (mode == ui::FormMode::Displaying) {
+        for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) b->show();
+        cmdCancel->setFocus();
+    } else {
+        edtCode->setFocus();
+    }
+    setFieldsChanged(false);
+    resize(500, 360);
+}
+
+void TfrmStkobdet::showItem(int Record)
+{
+    const db::Result r = masterdata::select(QStringLiteral("select code, name, ums from stokdat where record=:nRecord"),
+                                            {{QStringLiteral("nRecord"), Record}});
+    if (r.rows.isEmpty()) {
+        edtCode->clear();
+        edtName->clear();
+        edtUms->clear();
+        return;
+    }
+    edtCode->setText(r.rows.first().value(0).toString());
+    edtName->setText(r.rows.first().value(1).toString());
+    edtUms->setText(r.rows.first().value(2).toString());
+}
+
+void TfrmStkobdet::newRow()
+{
+    const db::Result r = masterdata::select(QStringLiteral("select record from stokdat order by record top 1"));
+    stkrecno_ = r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
+    showItem(stkrecno_);
+    datTrandate->setDate(ProgramDate);
+    edtRef->setText(QStringLiteral("New Tran"));
+    edtDesc->setText(QStringLiteral("Opening Balance"));
+    edtQty->setValue(1.0);
+    edtUnitamt->setValue(1.0);
+    edtNetamt->setValue(1.0);
+    datExpdate->setDate(QDate());
+}
+
+void TfrmStkobdet::showRow()
+{
+    db::Query& q = list();
+    stkrecno_ = q.fieldByName(QStringLiteral("stkrecno")).asInteger();
+    showItem(stkrecno_);
+    datTrandate->setDate(q.fieldByName(QStringLiteral("trandate")).asDate());
+    edtRef->setText(q.fieldByName(QStringLiteral("ref")).asString());
+    edtDesc->setText(q.fieldByName(QStringLiteral("desc")).asString());
+    edtQty->setValue(q.fieldByName(QStringLiteral("qty")).asFloat());
+    edtUnitamt->setValue(q.fieldByName(QStringLiteral("unitamt")).asFloat());
+    edtNetamt->setValue(q.fieldByName(QStringLiteral("netamt")).asFloat());
+    const QDate expiry = q.fieldByName(QStringLiteral("expdate")).asDate();
+    datExpdate->setDate(expiry.isValid() && expiry >= QDate(1900, 1, 1) ? expiry : QDate());
+}
+
+void TfrmStkobdet::navigate(int Step)
+{
+    db::Query& q = list();
+    if (!q.active() || q.isEmpty()) return;
+    switch (Step) {
+        case -2: q.first(); break;
+        case -1: q.prior(); break;
+        case 1: q.next(); break;
+        default: q.last(); break;
+    }
+    editedPosition_ = q.recNo();
+    showRow();
+}
+
+void TfrmStkobdet::computeNet()
+{
+    edtNetamt->setValue(StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
+}
+
+QString TfrmStkobdet::checkCode()
+{
+    const QString typed = edtCode->text().trimmed();
+    StockItemCheck item = CheckOpeningStockCode(typed);
+    if (!item.found && !typed.isEmpty()) {
+        edtName->setText(QStringLiteral("Code is not valid"));
+        edtUms->clear();
+        const QString chosen = masterforms::lookupCode(9800100, typed);
+        if (chosen == typed) return QStringLiteral("Code is not valid");
+        edtCode->setText(chosen);
+        item = CheckOpeningStockCode(chosen.trimmed());
+    }
+    if (!item.found) {
+        edtName->setText(item.error);
+        edtUms->clear();
+        return item.error;
+    }
+    // A barcode gives way to the item's code.
+    edtCode->setText(item.code);
+    edtName->setText(item.name);
+    edtUms->setText(item.ums);
+    if (!item.error.isEmpty()) return item.error;
+    if (mode() != ui::FormMode::Displaying) stkrecno_ = item.record;
+    return QString();
+}
+
+void TfrmStkobdet::lookup()
+{
+    const QString chosen = masterforms::lookupCode(9800100, edtCode->text());
+    edtCode->setText(chosen);
+    const QString code = chosen.trimmed();
+    const db::Result r = masterdata::select(QStringLiteral("select record, name, nonstock, ums from stokdat where code=:cCode"),
+                                            {{QStringLiteral("cCode"), code}});
+    if (code.isEmpty() || r.rows.isEmpty()) {
+        edtName->setText(QStringLiteral("Code is not valid"));
+        markField(edtCode, false, QStringLiteral("Code is not valid"));
+        return;
+    }
+    const db::Row& row = r.rows.first();
+    edtName->setText(row.value(1).toString());
+    edtUms->setText(row.value(3).toString());
+    if (row.value(2).toBool()) {
+        markField(edtCode, false, QStringLiteral("Non-stock codes not allowed for opening balances"));
+        return;
+    }
+    stkrecno_ = row.value(0).toInt();
+    markField(edtCode, true);
+}
+
+bool TfrmStkobdet::saveRow()
+{
+    db::Query& q = list();
+    computeNet();
+    const QDate expiry = datExpdate->isBlank() ? QDate() : datExpdate->date();
+    try {
+        if (mode() == ui::FormMode::Adding) {
+            q.append();
+        } else {
+            q.setRecNo(editedPosition_);
+            q.edit();
+        }
+        q.fieldByName(QStringLiteral("stkrecno")).setAsInteger(stkrecno_);
+        q.fieldByName(QStringLiteral("code")).setAsString(edtCode->text().trimmed());
+        q.fieldByName(QStringLiteral("name")).setAsString(edtName->text());
+        q.fieldByName(QStringLiteral("trandate")).setAsDate(datTrandate->date());
+        q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
+        q.fieldByName(QStringLiteral("desc")).setAsString(edtDesc->text());
+        q.fieldByName(QStringLiteral("qty")).setAsFloat(edtQty->value());
+        q.fieldByName(QStringLiteral("unitamt")).setAsFloat(edtUnitamt->value());
+        q.fieldByName(QStringLiteral("netamt")).setAsFloat(
+            StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
+        if (expiry.isValid()) {
+            q.fieldByName(QStringLiteral("expdate")).setAsDate(expiry);
+        } else {
+            q.fieldByName(QStringLiteral("expdate")).clear();
+        }
+        PostQuery(q);
+    } catch (const std::exception&) {
+        // The row stays in the window for another try.
+        if (q.state() != db::DataSetState::Browse) q.cancel();
+        edtCode->setFocus();
+        return false;
+    }
+    FieldsChanged = true;
+    return true;
+}
+
+void TfrmStkobdet::reject()
+{
+    setFieldsChanged(false);
+    ui::DetailForm::reject();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// TfrmStkobdet: one row of the stock opening list, added (Tag 1001905),
+// changed (1001910) or displayed (any other Tag).
+
+#include "platform/ui/widgets/detailform.h"
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ui {
+class CodeEdit;
+class DateEdit;
+class NumberEdit;
+}  // namespace ui
+
+class TfrmStkobdet : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmStkobdet(int Tag, QWidget* parent = nullptr);
+
+    ui::CodeEdit* edtCode;
+    QLineEdit *edtName, *edtUms, *edtRef, *edtDesc;
+    ui::DateEdit *datTrandate, *datExpdate;
+    ui::NumberEdit *edtQty, *edtUnitamt, *edtNetamt;
+    QPushButton *cmdOK, *cmdCancel;
+    QToolButton *cmdFirst, *cmdPrior, *cmdNext, *cmdLast;
+
+    int stkrecno() const { return stkrecno_; }
+
+    // Closing asks nothing: an unsaved row is simply dropped.
+    void reject() override;
+
+private:
+    QString checkCode();
+    void lookup();
+    void showItem(int Record);
+    void computeNet();
+    bool saveRow();
+    void newRow();
+    void showRow();
+    void navigate(int Step);
+
+    int stkrecno_ = 0;
+    int editedPosition_ = -1;
+};
