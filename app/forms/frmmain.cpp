@@ -270,7 +270,7 @@ void TfrmMain::buildRibbon()
             const MenuItemDef* item = FindMenuItem(str(b.name));
             const QString name = str(b.name);
             const QString caption = item ? str(item->caption) : QString();
-            QToolButton* button = bar->addButton(name, caption, str(b.hint));
+            QToolButton* button = bar->addButton(name, caption, str(b.hint), style()->standardIcon(b.icon));
             auto* a = new QAction(button->icon(), caption, button);
             a->setObjectName(name);
             a->setToolTip(str(b.hint));

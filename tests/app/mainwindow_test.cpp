@@ -21,7 +21,7 @@ protected:
     {
         shotDir_ = QDir::currentPath();
         AppFixture::SetUp();
-        RegisterAppForms(ui::windowRegistry());
+        RegisterProgramForms(ui::windowRegistry());
         StartupUi ui;
         ui.createMainWindow = [this] { main_ = new TfrmMain(); };
         start({}, ui);
