@@ -93,6 +93,8 @@ TfrmRepcon::TfrmRepcon(QObject* Parent) : QObject(Parent)
     for (const QString& n : pipelines_.names()) ppReport2.pipelines().add(*pipeline(n));
     Series1.name = QStringLiteral("Series1");
     Series1.color = Qt::red;
+    ppReport2.setChartSeries(QStringLiteral("Series1"), &Series1);
+    ppReport2.setBeforeGenerate(QStringLiteral("groupHeader:ppGroup2"), [this] { ppGroupHeaderBand2BeforeGenerate(); });
 
     ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
 }
@@ -122,15 +124,13 @@ bool TrendChart(const std::function<QVariant(const QString&)>& TrendRow,
 
 void TfrmRepcon::ppGroupHeaderBand2BeforeGenerate()
 {
-    if (!dtaQry || !dtaQry3) return;
-    db::Query& trend = dtaQry->qryTrend;
-    db::Query& repctrl = dtaQry3->qryRepctrl;
-    auto field = [](db::DataSet& ds) {
-        return [&ds](const QString& name) -> QVariant {
-            if (!ds.active() || (ds.eof() && ds.bof())) return QVariant();
-            db::Field* f = ds.findField(name);
-            return f ? f->value() : QVariant();
-        };
+    // The rows the report stands on: the trend row of the group about to
+    // print and the report-control row.
+    const report::Pipeline* trend = pipeline(QStringLiteral("pDbtrend"));
+    const report::Pipeline* repctrl = pipeline(QStringLiteral("pDbrepctrl"));
+    if (!trend || !repctrl || trend->eof()) return;
+    auto field = [](const report::Pipeline* p) {
+        return [p](const QString& name) { return p->value(name); };
     };
     TrendChart(field(trend), field(repctrl), Series1, varTotals);
 }

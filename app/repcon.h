@@ -27,12 +27,13 @@ public:
     const report::PipelineSet& pipelines() const { return pipelines_; }
 
     // The trend-analysis report over pDbtrend, with pDbrepctrl for its
-    // headings; its chart shows Series1.
+    // headings. Its template groups the rows as "ppGroup2" and its chart
+    // shows the series "Series1", which the group header's event fills.
     report::Report ppReport2;
     report::ChartSeries Series1;
     QString varTotals;
     // Before each GL code's group header of the trend report: the chart's
-    // points and the period total from the current trend row.
+    // points and the period total from the trend row the report is on.
     void ppGroupHeaderBand2BeforeGenerate();
 
     report::Designer ppDesigner;

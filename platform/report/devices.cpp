@@ -40,8 +40,10 @@ TextDevice::TextDevice(QIODevice& out) : out_(out) {}
 
 QString TextDevice::itemLine(int page, const Item& it)
 {
-    static const char* const kinds[] = {"text", "line", "box", "image"};
-    QString text = it.kind == ItemKind::Image ? QFileInfo(it.imageFile).fileName() : it.text();
+    static const char* const kinds[] = {"text", "line", "box", "image", "chart"};
+    QString text = it.kind == ItemKind::Image                ? QFileInfo(it.imageFile).fileName()
+                   : it.kind == ItemKind::Chart && it.chart ? it.chart->describe()
+                                                            : it.text();
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QStringLiteral("%1|%2|%3|%4,%5|%6x%7|%8|%9")
         .arg(page)

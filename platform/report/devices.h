@@ -1,12 +1,14 @@
 #pragma once
 // The output devices. Each takes the laid-out pages one at a time:
 // - TextDevice writes every item as a line, "page|band|element|x,y|wxh|
-//   kind|text" (millimetres), for tests and for reading a run;
+//   kind|text" (millimetres), for tests and for reading a run; a chart's
+//   text is its series, axes and points (Chart::describe);
 // - PdfDevice draws the pages into a PDF file (fonts embedded), each page
 //   written out as it comes;
 // - ExcelDevice writes the laid-out rows as cells of one sheet of an .xlsx
 //   file, numbers as numbers; a name ending ".xls" is written as ".xlsx"
-//   (excelFileName), since the old format has no maintained writer;
+//   (excelFileName), since the old format has no maintained writer; lines,
+//   boxes, images and charts have no cells and are left out;
 // - PrinterDevice draws on a QPrinter, after the print dialog when asked,
 //   with a cancel dialog while it prints; both dialogs come through hooks;
 // - PageListDevice keeps the pages, for a preview.

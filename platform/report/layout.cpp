@@ -192,6 +192,8 @@ struct Layout::Impl {
     std::vector<Acc> accs;
     QHash<const Element*, int> accIndex;
     QHash<const ReportDef*, QStringList> defFields;
+    Layout::BandEvents bandEvents;
+    Layout::SeriesSet chartSeries;
 
     struct Ctx {
         const ReportDef* def = nullptr;
@@ -238,12 +240,30 @@ struct Layout::Impl {
         return others.find(name);
     }
 
+    const ChartSeries* seriesNamed(const QString& name) const
+    {
+        for (auto it = chartSeries.begin(); it != chartSeries.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+        }
+        return nullptr;
+    }
+
     void checkPipelines(const ReportDef& def) const
     {
         for (const Band& b : def.bands) {
             for (const Element& e : b.elements) {
                 if (!e.pipeline.isEmpty() && !pipelineNamed(e.pipeline)) {
                     throw TemplateError(("Pipeline " + e.pipeline + " of " + e.name + " is not known").toStdString());
+                }
+                if (e.type == ElementType::Chart) {
+                    // The report's own rows stream past once: a chart reads
+                    // the whole of another pipeline, or a handed series.
+                    if (!e.pipeline.isEmpty() && pipelineNamed(e.pipeline) == &main) {
+                        throw TemplateError(("Chart " + e.name + " cannot chart the report's own pipeline").toStdString());
+                    }
+                    if (e.pipeline.isEmpty() && !seriesNamed(e.series)) {
+                        throw TemplateError(("Series " + e.series + " of chart " + e.name + " is not known").toStdString());
+                    }
                 }
                 if (e.sub) checkPipelines(*e.sub);
             }
@@ -330,10 +350,47 @@ struct Layout::Impl {
             it.imageFile = path;
             return true;
         }
+        case ElementType::Chart:
+            it.kind = ItemKind::Chart;
+            it.font = e.font;
+            it.chart = makeChart(ctx, e);
+            return true;
         case ElementType::SubReport:
             return false;
         }
         return false;
+    }
+
+    // The chart's points: the rows of its pipeline (opened for the master
+    // row it prints with, as a sub-report's), or its series as handed now.
+    std::shared_ptr<const Chart> makeChart(const Ctx& ctx, const Element& e)
+    {
+        auto chart = std::make_shared<Chart>();
+        chart->title = e.title;
+        chart->xTitle = e.xTitle;
+        chart->yTitle = e.yTitle;
+        chart->legend = e.legend;
+        if (e.pipeline.isEmpty()) {
+            chart->series = *seriesNamed(e.series);
+            chart->series.name = e.series;
+            return chart;
+        }
+        chart->series.name = e.series;
+        chart->series.color = QColor::fromString(e.color);
+        Pipeline* p = pipelineNamed(e.pipeline);
+        if (p == ctx.pipe) {
+            throw TemplateError(("Chart " + e.name + " cannot chart the rows it prints among").toStdString());
+        }
+        QVariantMap params;
+        for (const auto& pr : e.params) params.insert(pr.first, value(ctx, QString(), pr.second));
+        p->open(params);
+        for (int n = 1; !p->eof(); ++n, p->next()) {
+            std::optional<double> ignored;
+            const QString label = e.labelField.isEmpty() ? QString::number(n) : formatValue(p->value(e.labelField), QString(), ignored);
+            chart->series.add(p->value(e.field).toDouble(), label);
+        }
+        p->close();
+        return chart;
     }
 
     // ---- pages
@@ -413,6 +470,10 @@ struct Layout::Impl {
         if (!band) {
             if (accumulate) addRow(ctx);
             return;
+        }
+        if (!bandEvents.isEmpty()) {
+            const auto event = bandEvents.constFind(bandName(ctx, *band));
+            if (event != bandEvents.constEnd() && *event) (*event)();
         }
         const Element* sub = nullptr;
         for (const Element& e : band->elements) {
@@ -566,6 +627,16 @@ Layout::Layout(const Template& t, Pipeline& main, const PipelineSet& others, con
 }
 
 Layout::~Layout() = default;
+
+void Layout::setBandEvents(const BandEvents& events)
+{
+    d->bandEvents = events;
+}
+
+void Layout::setChartSeries(const SeriesSet& series)
+{
+    d->chartSeries = series;
+}
 
 RunResult Layout::run(Device* device, int pageCount)
 {

@@ -14,8 +14,10 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/template.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace report {
@@ -53,6 +55,16 @@ public:
     // imageFolder.
     Layout(const Template& t, Pipeline& main, const PipelineSet& others, const QString& imageFolder);
     ~Layout();
+
+    // Run before a band is laid out, by the band's name as its items carry
+    // it ("groupHeader:ppGroup2", "detail", "subreport:detail"), while the
+    // pipelines stand on the row the band prints: a report's band events.
+    using BandEvents = QHash<QString, std::function<void()>>;
+    void setBandEvents(const BandEvents& events);
+    // The series that charts without a pipeline show, by name (letter case
+    // ignored); a chart takes the points its series holds when it prints.
+    using SeriesSet = QHash<QString, const ChartSeries*>;
+    void setChartSeries(const SeriesSet& series);
 
     // One pass. With pageCount 0 the page count prints as the pages laid
     // out so far; a device of null only counts the pages.

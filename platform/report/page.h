@@ -4,12 +4,14 @@
 // not pixels), so a preview can keep every page of a report and paint the
 // one it shows.
 
+#include "platform/report/chart.h"
 #include "platform/report/template.h"
 
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,7 +20,7 @@ class QPainter;
 
 namespace report {
 
-enum class ItemKind { Text, Line, Box, Image };
+enum class ItemKind { Text, Line, Box, Image, Chart };
 
 struct Item {
     ItemKind kind = ItemKind::Text;
@@ -39,6 +41,9 @@ struct Item {
     QString fill;
     // Images: the file found.
     QString imageFile;
+    // Charts: the points as they were when the chart printed (shared by the
+    // copies of the page a preview keeps).
+    std::shared_ptr<const Chart> chart;
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };

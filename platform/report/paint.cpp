@@ -82,6 +82,9 @@ void paintPage(QPainter& painter, const Page& page)
             painter.drawImage(r(target), img);
             break;
         }
+        case ItemKind::Chart:
+            if (it.chart) paintChart(painter, r(it.rect), s, *it.chart, toQFont(it.font));
+            break;
         }
     }
     painter.restore();

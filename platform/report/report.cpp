@@ -48,6 +48,8 @@ bool Report::twoPass() const
 RunResult Report::printTo(Device& device)
 {
     Layout layout(template_, mainPipeline(), pipelines_, imageFolder_);
+    layout.setBandEvents(bandEvents_);
+    layout.setChartSeries(chartSeries_);
     int pageCount = 0;
     if (twoPass()) pageCount = layout.run(nullptr, 0).pages;
     result_ = layout.run(&device, pageCount);

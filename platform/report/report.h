@@ -58,6 +58,18 @@ public:
     // Relative image file names are taken here (the company folder).
     void setImageFolder(const QString& folder) { imageFolder_ = folder; }
 
+    // ---- events and charts
+    // Runs `event` before each print of the band named `band`, as its items
+    // name it ("groupHeader:ppGroup2"); an empty event removes it.
+    void setBeforeGenerate(const QString& band, std::function<void()> event)
+    {
+        if (event) bandEvents_[band] = std::move(event);
+        else bandEvents_.remove(band);
+    }
+    // The series a chart without a pipeline shows under `name`, filled by
+    // the report's owner (usually in a band event); it must outlive the runs.
+    void setChartSeries(const QString& name, const ChartSeries* series) { chartSeries_[name] = series; }
+
     // ---- output
     void setDeviceType(const QString& type) { deviceType_ = type; }
     const QString& deviceType() const { return deviceType_; }
@@ -101,6 +113,8 @@ private:
     Pipeline* pipeline_ = nullptr;
     PipelineSet pipelines_;
     QString imageFolder_;
+    Layout::BandEvents bandEvents_;
+    Layout::SeriesSet chartSeries_;
     QString deviceType_ = QStringLiteral("Screen");
     QString outputFile_;
     int passes_ = 1;

@@ -15,7 +15,7 @@ namespace report {
 namespace {
 
 const char* const kBandNames[] = {"title", "pageHeader", "groupHeader", "detail", "groupFooter", "summary", "pageFooter"};
-const char* const kElementNames[] = {"text", "field", "calc", "system", "line", "box", "image", "subreport"};
+const char* const kElementNames[] = {"text", "field", "calc", "system", "line", "box", "image", "subreport", "chart"};
 
 template <typename E, size_t N>
 E enumOf(const QString& text, const char* const (&names)[N], const QString& what)
@@ -98,6 +98,24 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     if (e.type == ElementType::System) {
         static const QStringList values{"page", "pages", "pageOfPages", "date", "time"};
         if (!values.contains(e.value)) throw TemplateError(("Unknown system value \"" + e.value + "\"").toStdString());
+    }
+    if (e.type == ElementType::Chart) {
+        e.series = o.value(QLatin1String("series")).toString();
+        e.color = o.value(QLatin1String("color")).toString(QStringLiteral("red"));
+        e.title = o.value(QLatin1String("title")).toString();
+        e.xTitle = o.value(QLatin1String("xTitle")).toString();
+        e.yTitle = o.value(QLatin1String("yTitle")).toString();
+        e.legend = o.value(QLatin1String("legend")).toBool(true);
+        e.labelField = o.value(QLatin1String("labelField")).toString();
+        if (!QColor::isValidColorName(e.color)) {
+            throw TemplateError(("Chart " + e.name + " has an unknown colour \"" + e.color + "\"").toStdString());
+        }
+        if (e.pipeline.isEmpty() && e.series.isEmpty()) {
+            throw TemplateError(("Chart " + e.name + " names neither a pipeline nor a series").toStdString());
+        }
+        if (!e.pipeline.isEmpty() && e.field.isEmpty()) {
+            throw TemplateError(("Chart " + e.name + " names no field to chart").toStdString());
+        }
     }
     if (e.type == ElementType::SubReport) {
         if (inSub) throw TemplateError("A sub-report cannot hold another sub-report");
@@ -191,6 +209,24 @@ QJsonObject elementJson(const Element& e)
         QJsonObject params;
         for (const auto& p : e.params) params.insert(p.first, p.second);
         o.insert("params", params);
+        break;
+    }
+    case ElementType::Chart: {
+        o.insert("series", e.series);
+        o.insert("color", e.color);
+        o.insert("title", e.title);
+        o.insert("xTitle", e.xTitle);
+        o.insert("yTitle", e.yTitle);
+        o.insert("legend", e.legend);
+        o.insert("font", fontJson(e.font));
+        if (!e.pipeline.isEmpty()) {
+            o.insert("pipeline", e.pipeline);
+            o.insert("field", e.field);
+            o.insert("labelField", e.labelField);
+            QJsonObject params;
+            for (const auto& p : e.params) params.insert(p.first, p.second);
+            o.insert("params", params);
+        }
         break;
     }
     }

@@ -24,6 +24,14 @@
 //   line      "lineWidth"; a line from (x, y) to (x + width, y + height)
 //   box       "lineWidth", "fill" (a colour name, none when absent)
 //   image     "file", or "pipeline" and "field" holding the file name
+//   chart     a line chart: "series" (the name its legend shows), "color"
+//             (of the line; red when absent), "title", "xTitle" and "yTitle"
+//             (bottom and left axis), "legend" (shown unless false), font
+//             (its texts); its points are either the rows of "pipeline"
+//             ("field" the values, "labelField" the bottom axis' labels,
+//             "params" as for a sub-report), read afresh each time the
+//             chart prints, or, with no pipeline, the series the report
+//             hands under the name "series" (filled by a band event)
 //   subreport "pipeline", "params" (detail parameter: master field), and its
 //             own "groups" and "bands" (title, groupHeader, detail,
 //             groupFooter, summary)
@@ -47,7 +55,7 @@ public:
 };
 
 enum class BandType { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
-enum class ElementType { Text, Field, Calc, System, Line, Box, Image, SubReport };
+enum class ElementType { Text, Field, Calc, System, Line, Box, Image, SubReport, Chart };
 enum class Align { Left, Center, Right };
 enum class CalcFunction { Sum, Count };
 enum class CalcReset { Report, Page, Group };
@@ -90,7 +98,16 @@ struct Element {
     QString fill;
     // Images by fixed file name.
     QString file;
-    // Sub-reports: detail parameter name -> master field.
+    // Charts.
+    QString series;
+    QString color;
+    QString title;
+    QString xTitle;
+    QString yTitle;
+    bool legend = true;
+    QString labelField;
+    // Sub-reports and charts over a detail pipeline: detail parameter name
+    // -> master field.
     QVector<QPair<QString, QString>> params;
     std::shared_ptr<ReportDef> sub;
 

@@ -4,6 +4,7 @@
 #include "app/repcon.h"
 #include "tests/app/appfixture.h"
 
+#include <QBuffer>
 #include <QColor>
 
 namespace {
@@ -105,4 +106,41 @@ TEST(TrendChart, OtherReportsAndEmptyPeriodRangesLeaveOrClearTheChart)
     EXPECT_TRUE(TrendChart(reader(trend), reader(repctrl("reptrend")), s, totals));
     EXPECT_TRUE(s.points.empty()) << "a range running backwards gives no points";
     EXPECT_EQ(totals, "Total For Period: 11.00");
+}
+
+TEST_F(ReportContainer, TheTrendReportChartsEachGlCodeFromItsGroupHeaderEvent)
+{
+    ASSERT_FALSE(start().terminate);
+    exec(QStringLiteral("delete from repctrl"));
+    exec(QStringLiteral("insert into repctrl (reportname, sstr1, sstr2, sstr3) values ('reptrend', 'Jan', 'Feb', 'Mar')"));
+    dtaQry3->qryRepctrl.close();
+    dtaQry3->qryRepctrl.open();
+    // Two GL codes as the trend run leaves them: an income account over
+    // periods 1 to 3 and an expense account over periods 2 to 3.
+    dtaQry->qryTrend.close();
+    dtaQry->qryTrend.setSqlText(QStringLiteral(
+        "select '1000' as glcode, 'Sales' as glname, 'IN' as fincategory, 1 as fiscal1, 3 as fiscal2, "
+        "-100.4 as c1, -200 as c2, -50 as c3, -350.4 as cbalance "
+        "union all select '6000', 'Rent', 'EX', 2, 3, 0, 40, 60.25, 100.25 order by glcode"));
+    dtaQry->qryTrend.open();
+    frmRepcon->ppReport2.setTemplate(report::parseTemplate(R"({
+        "groups": [ { "name": "ppGroup2", "field": "glcode" } ],
+        "bands": [
+          { "type": "groupHeader", "group": "ppGroup2", "height": 6, "elements": [
+            { "type": "field", "name": "dbtGlcode", "field": "glcode", "x": 0, "y": 0, "width": 20, "height": 5 } ] },
+          { "type": "detail", "height": 60, "elements": [
+            { "type": "chart", "name": "ppTchart", "x": 0, "y": 0, "width": 180, "height": 60,
+              "series": "Series1", "xTitle": "Fiscal Periods", "yTitle": "Amounts" } ] } ] })"));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    report::TextDevice device(out);
+    frmRepcon->ppReport2.printTo(device);
+    QStringList charts;
+    for (const QString& line : QString::fromUtf8(out.data()).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("|chart|"))) charts << line.section(QLatin1Char('|'), 6);
+    }
+    ASSERT_EQ(charts.size(), 2);
+    EXPECT_EQ(charts[0], "Series1 #ff0000 Fiscal Periods/Amounts: Jan=100; Feb=200; Mar=50");
+    EXPECT_EQ(charts[1], "Series1 #ff0000 Fiscal Periods/Amounts: Feb=40; Mar=60");
+    EXPECT_EQ(frmRepcon->varTotals, "Total For Period: 100.25");
 }

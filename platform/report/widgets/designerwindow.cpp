@@ -54,7 +54,7 @@ QDoubleSpinBox* mmBox(QWidget* parent, const QString& name)
 }
 
 const ElementType kAddable[] = {ElementType::Text, ElementType::Field, ElementType::Calc, ElementType::System,
-                                ElementType::Line, ElementType::Box, ElementType::Image};
+                                ElementType::Line, ElementType::Box, ElementType::Image, ElementType::Chart};
 
 }  // namespace
 
@@ -324,10 +324,13 @@ void DesignerWindow::addElement()
         }
     }
     el.font = t_.font;
-    el.width = el.type == ElementType::Line ? 40 : 30;
-    el.height = el.type == ElementType::Line ? 0 : std::min(5.0, band.height);
+    el.width = el.type == ElementType::Line ? 40 : el.type == ElementType::Chart ? 80 : 30;
+    el.height = el.type == ElementType::Line ? 0 : el.type == ElementType::Chart ? band.height : std::min(5.0, band.height);
     if (el.type == ElementType::Text) el.text = QStringLiteral("Text");
     if (el.type == ElementType::System) el.value = QStringLiteral("page");
+    // A chart shows the series of its name until a pipeline and field are
+    // given.
+    if (el.type == ElementType::Chart) el.series = el.name;
     band.elements.push_back(el);
     modified_ = true;
     buildTree();
