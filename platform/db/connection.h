@@ -83,6 +83,15 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Moves on every rollback of this connection, full or to a savepoint
+    // (SQLite's change count and data version do not: a rollback undoes
+    // rows without counting as a change), so that a reader holding rows it
+    // read inside the undone work knows to read them again.
+    quint64 rollbackCount() const { return rollbacks_; }
+    // Called by every path that rolls back to a savepoint (SQLite reports
+    // only full rollbacks through its hook).
+    void noteRollback() { ++rollbacks_; }
+
     // Schema holding another folder's tables.dat, attached on first use
     // ("main" for this connection's own folder, "prg" for the program folder).
     QString schemaForFolder(const QString& folder);
@@ -129,6 +138,7 @@ private:
     std::shared_ptr<void> layoutCache_;
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
+    quint64 rollbacks_ = 0;
 };
 
 // ---- the dialect on a connection (sql.cpp, cursor.cpp)

@@ -270,6 +270,9 @@ Connection::~Connection()
     for (auto* st : statementCache_) sqlite3_finalize(st);
     statementCache_.clear();
     if (db_) {
+        // A statement still held elsewhere keeps the handle open past this
+        // object; its final rollback must not reach it.
+        sqlite3_rollback_hook(db_, nullptr, nullptr);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -309,6 +312,10 @@ void Connection::open()
         throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
     }
     sqlite3_extended_result_codes(db_, 0);
+    // Every full rollback, asked for or forced by an error, moves the
+    // connection's rollback count.
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Connection*>(self)->noteRollback(); }, this);
     // A double-quoted name is a name, never a string: a misspelt column must
     // fail rather than compare against its own name.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -850,6 +857,7 @@ Transaction::~Transaction()
         } else if (conn_.inTransaction()) {
             // An error that ended the whole transaction (SQLite does so on a
             // full disk or I/O error) leaves nothing to roll back to.
+            conn_.noteRollback();
             conn_.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
         }
     } catch (...) {

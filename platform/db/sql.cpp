@@ -634,6 +634,8 @@ private:
         if (first == QLatin1String("insert") || first == QLatin1String("update") || first == QLatin1String("delete")) {
             affected_ = conn_.changes();
         }
+        // "rollback to" a savepoint undoes rows without SQLite's hook.
+        if (first == QLatin1String("rollback")) conn_.noteRollback();
     }
 
     // select ... into t: the table made from the result, replacing one of

@@ -294,6 +294,7 @@ Table::Stamp Table::currentStamp() const
     if (!conn_) return s;
     sqlite3_file_control(conn_->handle(), schemaUtf8_.constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
     s.changes = sqlite3_total_changes64(conn_->handle());
+    s.rollbacks = conn_->rollbackCount();
     return s;
 }
 

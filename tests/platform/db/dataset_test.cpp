@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QSignalSpy>
 
+#include <optional>
+
 using testsupport::TempFolder;
 
 namespace {
@@ -358,6 +360,49 @@ TEST_F(DatasetTest, EditChangedByAnotherConnectionRaises8708AndRetryWritesOverIt
     t.first();
     EXPECT_EQ(t.recordCount(), 5);
     EXPECT_EQ(walk(t, s("arpcode")).last(), s("F6"));
+}
+
+// Work undone by a rollback, whole or back to a nested transaction's
+// savepoint, is undone for the open tables too: the next move shows the
+// stored rows without a refresh, and an edit begun afterwards posts against
+// what is stored (no false 8708, none of the undone values written).
+TEST_F(DatasetTest, RolledBackWorkIsNotShownAndEditsAfterItPost)
+{
+    for (const bool toSavepoint : {false, true}) {
+        SCOPED_TRACE(toSavepoint ? "rolled back to a savepoint" : "rolled back whole");
+        db::Table t(tmp.path(), s("parties"));
+        t.open();
+        ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+        ASSERT_EQ(t.fieldByName(s("terms")).asInteger(), 30);
+        std::optional<db::Transaction> outer;
+        if (toSavepoint) outer.emplace(*conn);
+        {
+            db::Transaction tx(*conn);
+            EXPECT_EQ(tx.nested(), toSavepoint);
+            t.edit();
+            t.fieldByName(s("terms")).setAsInteger(99);
+            t.post();
+            db::runSql(*conn, s("insert into parties (arpcode, terms) values ('G7', 1)"));
+            db::runSql(*conn, s("update parties set balance = 555 where arpcode = 'C3'"));
+            ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+            EXPECT_EQ(t.fieldByName(s("terms")).asInteger(), 99);
+            EXPECT_DOUBLE_EQ(t.fieldByName(s("balance")).asFloat(), 555);
+            EXPECT_EQ(t.recordCount(), 6);
+        }  // not committed: rolled back
+        t.first();
+        EXPECT_EQ(t.recordCount(), 5);
+        EXPECT_FALSE(t.locate(s("arpcode"), s("G7")));
+        ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+        EXPECT_EQ(t.fieldByName(s("terms")).asInteger(), 30);
+        EXPECT_DOUBLE_EQ(t.fieldByName(s("balance")).asFloat(), 120.5);
+
+        t.edit();
+        t.fieldByName(s("arpname")).setAsString(toSavepoint ? s("Carter Two") : s("Carter One"));
+        EXPECT_NO_THROW(t.post());
+        if (outer) outer->commit();
+        EXPECT_EQ(stored(s("select arpname || '/' || terms || '/' || balance from parties where arpcode = 'C3'")).toString(),
+                  toSavepoint ? s("Carter Two/30/120.5") : s("Carter One/30/120.5"));
+    }
 }
 
 // A result table made by a select into: its computed columns have no
