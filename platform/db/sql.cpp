@@ -516,13 +516,32 @@ public:
 
     qint64 affected() const { return affected_; }
 
+    // A select or command is rewritten once per text until the schema
+    // changes (the rewrite reads the table definitions). One that names a
+    // folder by path is rewritten each time, as the schema a folder is
+    // attached under lasts only until the next transaction starts.
     Rewritten rewrite(const QString& statement)
     {
+        const QString key = QStringLiteral("rewrite:") + statement;
+        if (const auto kept = conn_.keptWork(key)) return *static_cast<const Rewritten*>(kept.get());
+        bool resolved = false;
+        const dialect::FolderResolver resolver = folderResolver(conn_);
+        Rewritten r;
         try {
-            return dialect::rewriteStatement(statement, folderResolver(conn_), dialect::columnTypes(conn_));
+            r = dialect::rewriteStatement(
+                statement,
+                [&](const QString& folder, const QString& table) {
+                    resolved = true;
+                    return resolver(folder, table);
+                },
+                dialect::columnTypes(conn_));
         } catch (const Error& e) {
             throw Error(e.code(), e.message(), statement);
         }
+        if (!resolved && (r.kind == Kind::Query || r.kind == Kind::Command)) {
+            conn_.keepWork(key, std::make_shared<Rewritten>(r));
+        }
+        return r;
     }
 
     // Runs one statement; a select's rows go to result when given.
