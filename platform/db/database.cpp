@@ -891,6 +891,13 @@ Database* Database::find(const QString& databaseName)
     return databases().value(databaseName.toLower(), nullptr);
 }
 
+Database& Database::named(const QString& databaseName)
+{
+    Database* d = find(databaseName);
+    if (!d) throw Error(ErrEngine, QStringLiteral("No database is named \"%1\"").arg(databaseName));
+    return *d;
+}
+
 QStringList Database::names()
 {
     QMutexLocker lock(&databasesMutex());
@@ -914,6 +921,12 @@ Transaction::Transaction(Database& db, Mode mode) : conn_(db.connection())
 }
 
 Transaction::Transaction(Connection& conn, Mode mode) : conn_(conn)
+{
+    start(mode);
+}
+
+Transaction::Transaction(const QString& databaseName, Mode mode)
+    : hold_(connectionFor(databaseName)), conn_(*hold_)
 {
     start(mode);
 }
