@@ -405,6 +405,44 @@ TEST_F(DatasetTest, RolledBackWorkIsNotShownAndEditsAfterItPost)
     }
 }
 
+// A row appended through the table takes its place in the row list the
+// cursor holds (or stays out of it when the filter or range leaves it out):
+// the table then walks as a table opened afresh does.
+TEST_F(DatasetTest, RowsAppendedThroughTheTableWalkAsAFreshTable)
+{
+    const struct {
+        const char* filter;
+        bool range;
+    } cases[] = {{"", false}, {"terms > 10", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + (c.range ? " range" : ""));
+        auto prepare = [&](db::Table& t) {
+            if (*c.filter) {
+                t.setFilter(s(c.filter));
+                t.setFiltered(true);
+            }
+            t.open();
+            if (c.range) t.setRange({2}, {40});
+        };
+        db::Table t(tmp.path(), s("parties"));
+        prepare(t);
+        t.last();
+        const int before = t.recordCount();
+        for (const int terms : {5, 40, 50}) {
+            t.append();
+            t.fieldByName(s("arpcode")).setAsString(QStringLiteral("N%1").arg(terms));
+            t.fieldByName(s("terms")).setAsInteger(terms);
+            t.post();
+        }
+        db::Table fresh(tmp.path(), s("parties"));
+        prepare(fresh);
+        EXPECT_GT(fresh.recordCount(), before);
+        EXPECT_EQ(t.recordCount(), fresh.recordCount());
+        EXPECT_EQ(walk(t, s("arpcode")), walk(fresh, s("arpcode")));
+        db::runSql(*conn, s("delete from parties where arpcode like 'N%'"));
+    }
+}
+
 // A result table made by a select into: its computed columns have no
 // declared type, and an edit through a table must still post.
 TEST_F(DatasetTest, TableOverAResultTableEditsAndRefreshes)
