@@ -510,6 +510,19 @@ int findIndex(const TableDef& def, const QString& name)
 
 // ---------------------------------------------------------------- runner
 
+// The first word of a statement, lower case ("insert", "update" ...).
+QString leadingWord(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('/'))) {
+        const auto tokens = dialect::tokenize(t);
+        return tokens.isEmpty() ? QString() : tokens.first().text.toLower();
+    }
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isLetter()) ++n;
+    return t.left(n).toLower();
+}
+
 class Runner {
 public:
     Runner(Connection& conn, const QVariantMap& params) : conn_(conn), params_(params) {}
@@ -648,8 +661,7 @@ private:
         bindParameters(st, params_);
         while (st.step()) {
         }
-        const auto tokens = dialect::tokenize(s.sql);
-        const QString first = tokens.isEmpty() ? QString() : tokens.first().text.toLower();
+        const QString first = leadingWord(s.sql);
         if (first == QLatin1String("insert") || first == QLatin1String("update") || first == QLatin1String("delete")) {
             affected_ = conn_.changes();
         }
