@@ -6,16 +6,16 @@
 
 void GetSourceDocOfGLType(const QString& TypeNo, QString& SrcDoc)
 {
-    auto conn = db::connectionFor(QStringLiteral("MyData"));
-    const db::Result r = db::runSql(*conn, QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
+    db::Database& data = db::Database::named(QStringLiteral("MyData"));
+    const db::Result r = db::runSql(data, QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
                                     {{QStringLiteral("cTypeno"), TypeNo}});
     SrcDoc = r.rows.isEmpty() ? QStringLiteral("??") : r.rows.first().value(0).toString();
 }
 
 void LoadGLTypeCodes()
 {
-    auto conn = db::connectionFor(QStringLiteral("MyData"));
-    const db::Result r = db::runSql(*conn, QStringLiteral("select typeno, shortcode from gltype order by typeno"));
+    db::Database& data = db::Database::named(QStringLiteral("MyData"));
+    const db::Result r = db::runSql(data, QStringLiteral("select typeno, shortcode from gltype order by typeno"));
     GLTypeNos.clear();
     GLTypeCodes.clear();
     for (const db::Row& row : r.rows) {

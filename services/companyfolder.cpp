@@ -5,7 +5,6 @@
 #include "core/utils.h"
 #include "database/createcompanytables.h"
 #include "database/createreferencetables.h"
-#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -134,9 +133,10 @@ bool isScratchName(const QString& name)
 // the copy takes whole: they are dropped from the copy.
 void dropScratchTables(const QString& folder)
 {
-    const auto conn = db::Connection::openPrivate(folder);
-    for (const QString& t : db::tableNames(*conn)) {
-        if (isScratchName(t)) db::dropTable(*conn, t);
+    db::Database copy(QString(), folder);
+    copy.setPrivate(true);
+    for (const QString& t : db::tableNames(copy)) {
+        if (isScratchName(t)) db::dropTable(copy, t);
     }
 }
 

@@ -43,8 +43,8 @@ void changeRow(db::Table& t, Values values)
 // The first column of the first row of a statement on "MyData", 0 without one.
 int queryInt(const QString& sql)
 {
-    auto conn = db::connectionFor(QStringLiteral("MyData"));
-    const db::Result r = db::runSql(*conn, sql);
+    db::Database& data = db::Database::named(QStringLiteral("MyData"));
+    const db::Result r = db::runSql(data, sql);
     return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
 }
 

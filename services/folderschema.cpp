@@ -1,6 +1,5 @@
 #include "services/folderschema.h"
 
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
@@ -8,16 +7,17 @@
 
 FolderSchema::FolderSchema(const QString& DatabaseName)
 {
-    const db::Database* d = db::Database::find(DatabaseName);
+    db::Database* d = db::Database::find(DatabaseName);
     if (!d || d->directory().isEmpty()) {
         throw db::Error(db::ErrEngine, QStringLiteral("No database is named \"%1\"").arg(DatabaseName));
     }
+    database_ = db::Database::find(DatabaseName);
     conn_ = db::connectionFor(DatabaseName);
 }
 
 QString FolderSchema::folder() const
 {
-    return conn_->folder();
+    return db::canonicalFolder(database_->directory());
 }
 
 bool FolderSchema::exists(const QString& Table) const
@@ -40,19 +40,19 @@ db::Result FolderSchema::run(const QString& Script, const QVariantMap& Params) c
     return db::runSql(*conn_, Script, Params);
 }
 
-qint64 FolderSchema::execNative(const QString& Sql, const QVariantList& Params) const
-{
-    return conn_->execute(Sql, Params);
-}
-
-db::Result FolderSchema::selectNative(const QString& Sql, const QVariantList& Params) const
-{
-    return conn_->select(Sql, Params);
-}
-
 QString FolderSchema::schemaOf(const QString& Table) const
 {
-    return conn_->schemaOf(Table);
+    return db::schemaOf(*conn_, Table);
+}
+
+bool FolderSchema::sound(const QString& Table) const
+{
+    return db::tableSound(*conn_, Table);
+}
+
+int FolderSchema::salvage(const QString& Table) const
+{
+    return db::salvageTable(*conn_, Table);
 }
 
 void FolderSchema::create(const db::TableDef& Def) const

@@ -27,11 +27,13 @@ public:
     QStringList tables() const;
     // A script in the program's dialect; the result of its last select.
     db::Result run(const QString& Script, const QVariantMap& Params = {}) const;
-    // A statement in SQLite's own words (the rebuild of a damaged table).
-    qint64 execNative(const QString& Sql, const QVariantList& Params = {}) const;
-    db::Result selectNative(const QString& Sql, const QVariantList& Params = {}) const;
     // "main", "sec" ... : the SQLite schema that holds the table.
     QString schemaOf(const QString& Table) const;
+    // The table and its indexes pass the engine's integrity check.
+    bool sound(const QString& Table) const;
+    // Rebuilds a damaged table from its readable rows (db::salvageTable);
+    // returns the rows kept.
+    int salvage(const QString& Table) const;
 
     // Rebuilding a table: its definition created again, rows written back
     // with their RecordID, the last automatic number kept.
@@ -44,5 +46,6 @@ public:
     std::unique_ptr<db::Transaction> transaction() const;
 
 private:
+    db::Database* database_ = nullptr;
     std::shared_ptr<db::Connection> conn_;
 };

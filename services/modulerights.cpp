@@ -35,9 +35,9 @@ void MergeModuleCatalogue()
 void AddFirstUser(db::Table& Mnpsmain)
 {
     if (!Mnpsmain.isEmpty()) return;
-    auto conn = db::connectionFor(QStringLiteral("MyData"));
+    db::Database& data = db::Database::named(QStringLiteral("MyData"));
     const db::Result catalogue =
-        db::runSql(*conn, QStringLiteral("select module from mdaccess where proc order by record"));
+        db::runSql(data, QStringLiteral("select module from mdaccess where proc order by record"));
     QString modules;
     for (const db::Row& row : catalogue.rows) {
         modules += QLatin1Char('_') + row.value(0).toString() + QLatin1Char('_');

@@ -154,7 +154,7 @@ const QVector<Step>& steps()
 void addDefaults(Run& run, const Step& step, db::Table& table)
 {
     if (!step.defaults) return;
-    db::Transaction tr(table.connection());
+    db::Transaction tr(table.databaseName());
     step.defaults(run, table);
     tr.commit();
 }

@@ -35,11 +35,10 @@ Hourglass::~Hourglass()
     if (shown_) ui::windowKit().setBusyCursor(false);
 }
 
-db::Connection& companyData()
+db::Database& companyData()
 {
-    // connectionFor hands out the calling thread's shared connection; it is
-    // kept open by the thread's session, so the reference stays valid.
-    return *db::connectionFor(QStringLiteral("MyData"));
+    // Its connection() is the calling thread's own connection to the folder.
+    return db::Database::named(QStringLiteral("MyData"));
 }
 
 qint64 exec(const QString& sql, const QVariantMap& params)

@@ -29,8 +29,8 @@ private:
     bool shown_ = false;
 };
 
-// The calling thread's connection to "MyData", the company folder.
-db::Connection& companyData();
+// "MyData", the company folder (each thread works on its own connection).
+db::Database& companyData();
 
 // A statement or script in the program's dialect on companyData(); returns
 // the rows written by its last write.

@@ -3,7 +3,6 @@
 #include "core/dtatemp.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <limits>
 
 SplashProgressHooks SplashHooks;
 std::function<void(const QString& Text)> CompanyListStatusHook;
@@ -62,23 +60,10 @@ QString statementDatabase()
     return Settings[slot::ModeWord].toString() == QLatin1String("verifycompany") ? QStringLiteral("MyTempData") : kData;
 }
 
-QString quoted(const QString& name)
-{
-    return db::dialect::quoteName(name);
-}
-
 // The table and its indexes pass the engine's integrity check.
 bool sound(const FolderSchema& folder, const QString& table)
 {
-    try {
-        const QString schema = folder.schemaOf(table);
-        if (schema.isEmpty()) return false;
-        const db::Result r =
-            folder.selectNative(QStringLiteral("PRAGMA %1.integrity_check(%2)").arg(quoted(schema), quoted(table)));
-        return r.rows.size() == 1 && r.rows.first().value(0).toString() == QLatin1String("ok");
-    } catch (const db::Error&) {
-        return false;
-    }
+    return folder.sound(table);
 }
 
 // Opens the table as the forms do and closes it again.
@@ -102,116 +87,13 @@ bool opens(const QString& table)
     }
 }
 
-// Every row of the table that can still be read, in RecordID order, with
-// its RecordID first. Rows are read in blocks; where a block meets a damaged
-// part of the file, the rows are looked up one by one until reading in
-// blocks works again, so that only the rows stored in the damaged part are
-// left behind.
-QVector<db::Row> readableRows(const FolderSchema& folder, const QString& schema, const QString& table,
-                              const QStringList& columns)
-{
-    const QString from = quoted(schema) + QLatin1Char('.') + quoted(table);
-    const QString select = QStringLiteral("SELECT rowid, ") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM ") + from;
-    const auto maxOf = [&](const QString& sql) -> qint64 {
-        try {
-            const db::Result r = folder.selectNative(sql);
-            return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toLongLong();
-        } catch (const db::Error&) {
-            return 0;
-        }
-    };
-    qint64 last = std::max(maxOf(QStringLiteral("SELECT max(rowid) FROM ") + from),
-                           maxOf(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = %2")
-                                     .arg(quoted(schema), QLatin1Char('\'') + table + QLatin1Char('\''))));
-    constexpr int kBlock = 200;
-    QVector<db::Row> rows;
-    qint64 after = std::numeric_limits<qint64>::min();
-    bool anyRead = false;
-    for (;;) {
-        try {
-            const db::Result r = folder.selectNative(
-                select + QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT %1").arg(kBlock), {after});
-            for (const db::Row& row : r.rows) rows << row;
-            if (!r.rows.isEmpty()) {
-                after = r.rows.last().value(0).toLongLong();
-                anyRead = true;
-            }
-            if (r.rows.size() < kBlock) break;
-            continue;
-        } catch (const db::Error&) {
-        }
-        // One by one past the damaged part.
-        if (!anyRead && after == std::numeric_limits<qint64>::min()) after = 0;
-        if (last <= after) last = after + 10000;
-        bool resumed = false;
-        while (!resumed && after < last) {
-            ++after;
-            try {
-                const db::Result r = folder.selectNative(select + QStringLiteral(" WHERE rowid = ?"), {after});
-                if (!r.rows.isEmpty()) {
-                    rows << r.rows.first();
-                    resumed = true;
-                }
-            } catch (const db::Error&) {
-            }
-        }
-        if (!resumed) break;
-    }
-    return rows;
-}
-
 // Rebuilds a table whose rows are damaged: the readable rows are kept, the
 // damaged storage is let go and the table made again from its definition.
 // Returns the number of rows kept. Engine errors reach the caller, with the
 // table as it was.
 int rebuildFromReadableRows(const FolderSchema& folder, const QString& table)
 {
-    const db::TableDef def = folder.definition(table);
-    const QString schema = folder.schemaOf(table);
-    QStringList columns;
-    for (const db::FieldDef& f : def.fields) columns << quoted(f.name);
-    const QVector<db::Row> rows = readableRows(folder, schema, table, columns);
-    const qint64 lastAuto = def.autoIncField() ? folder.lastAutoInc(table) : 0;
-
-    {
-        const auto tx = folder.transaction();
-        // The damaged pages cannot be read, so the table cannot be dropped
-        // the usual way: its entries leave the file's schema, and the pages
-        // they held are given back by the vacuum below.
-        folder.execNative(QStringLiteral("PRAGMA writable_schema=ON"));
-        try {
-            folder.execNative(
-                QStringLiteral("DELETE FROM %1.sqlite_master WHERE tbl_name = ?").arg(quoted(schema)), {table});
-        } catch (...) {
-            folder.execNative(QStringLiteral("PRAGMA writable_schema=RESET"));
-            throw;
-        }
-        folder.execNative(QStringLiteral("PRAGMA writable_schema=RESET"));
-        folder.create(def);
-        const bool autoIncKey = def.autoIncField() != nullptr;
-        QStringList marks;
-        for (int i = 0; i < columns.size() + (autoIncKey ? 0 : 1); ++i) marks << QStringLiteral("?");
-        const QString insert = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                                   .arg(quoted(schema), quoted(table),
-                                        (autoIncKey ? QString() : QStringLiteral("rowid, ")) +
-                                            columns.join(QStringLiteral(", ")),
-                                        marks.join(QStringLiteral(", ")));
-        for (const db::Row& row : rows) {
-            QVariantList values;
-            for (int i = autoIncKey ? 1 : 0; i < row.size(); ++i) values << row.at(i);
-            folder.execNative(insert, values);
-        }
-        if (lastAuto > folder.lastAutoInc(table)) folder.setLastAutoInc(table, lastAuto);
-        tx->commit();
-    }
-    try {
-        folder.execNative(QStringLiteral("VACUUM ") + quoted(schema));
-    } catch (const db::Error&) {
-        // The pages stay unused in the file until a later vacuum; the table
-        // itself is whole.
-    }
-    return rows.size();
+    return folder.salvage(table);
 }
 
 // Builds the table's indexes again and, when its rows are damaged, rebuilds

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <list>
 #include <memory>
 
 struct sqlite3;
@@ -48,6 +49,8 @@ private:
     Connection& conn_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    bool schemaWork_ = false;    // changes the schema: never kept for reuse
+    quint64 generation_ = 0;     // the connection's schema generation when prepared
 };
 
 class Connection {
@@ -83,6 +86,15 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Moves on every rollback of this connection, full or to a savepoint
+    // (SQLite's change count and data version do not: a rollback undoes
+    // rows without counting as a change), so that a reader holding rows it
+    // read inside the undone work knows to read them again.
+    quint64 rollbackCount() const { return rollbacks_; }
+    // Called by every path that rolls back to a savepoint (SQLite reports
+    // only full rollbacks through its hook).
+    void noteRollback() { ++rollbacks_; }
+
     // Schema holding another folder's tables.dat, attached on first use
     // ("main" for this connection's own folder, "prg" for the program folder).
     QString schemaForFolder(const QString& folder);
@@ -102,6 +114,28 @@ public:
 
     // Maps the last SQLite error to db::Error and throws it.
     [[noreturn]] void throwLastError(int rc, const QString& sql) const;
+
+    // Prepared statements are kept for reuse by their SQLite text: a
+    // Statement takes an idle one (or prepares it, persistent) and gives it
+    // back reset, its values cleared. At most kIdleStatements are kept, the
+    // least recently used going first. SQLite prepares a kept statement
+    // again by itself when the schema changed; a schema change through this
+    // connection drops them all anyway, so that a result's columns are never
+    // read from an old preparation.
+    static constexpr int kIdleStatements = 256;
+    sqlite3_stmt* takeStatement(const QString& sql, bool* schemaWork, quint64* generation);
+    void giveBackStatement(const QString& sql, sqlite3_stmt* stmt, bool schemaWork, quint64 generation);
+    // Drops the idle statements and the rewrites kept (the tables, their
+    // definitions or the attached files changed).
+    void schemaChanged();
+    quint64 schemaGeneration() const { return generation_; }
+    int idleStatements() const { return static_cast<int>(idle_.size()); }
+
+    // Work kept per statement text until the schema changes: the dialect's
+    // rewrite of a statement and the typed columns of a result. Opaque to
+    // the connection (sql.cpp and cursor.cpp own the content).
+    std::shared_ptr<void> keptWork(const QString& key) const { return kept_.value(key); }
+    void keepWork(const QString& key, std::shared_ptr<void> work);
 
     // Storage the table-layout code keeps with the connection (see schema.cpp).
     std::shared_ptr<void>& layoutCache() { return layoutCache_; }
@@ -123,12 +157,22 @@ private:
     // Schemas ("main", an attached folder's) whose folder has a secure.dat
     // that the password did not open.
     QSet<QString> unopenedSecure_;
-    // Prepared statements of execute() and scalar(), reused by their text.
-    sqlite3_stmt* cachedStatement(const QString& sql);
-    QHash<QString, sqlite3_stmt*> statementCache_;
+    struct IdleStatement {
+        QString sql;
+        sqlite3_stmt* stmt;
+    };
+    std::list<IdleStatement> idle_;  // most recently used first
+    QHash<QString, std::list<IdleStatement>::iterator> idleBySql_;
+    void dropIdleStatements();
+    static int authorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
+    bool sawSchemaWork_ = false;  // set by the authorizer while a statement is prepared
+    quint64 generation_ = 1;
+    bool closing_ = false;
+    QHash<QString, std::shared_ptr<void>> kept_;
     std::shared_ptr<void> layoutCache_;
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
+    quint64 rollbacks_ = 0;
 };
 
 // ---- the dialect on a connection (sql.cpp, cursor.cpp)

@@ -13,8 +13,11 @@ namespace db {
 
 // ---------------------------------------------------------------- result columns
 
-QVector<ResultColumn> resultColumns(Connection& conn, Statement& st, const QString& dialectSql)
+namespace {
+
+QVector<ResultColumn> typedColumns(Connection& conn, Statement& st, const QString& dialectSql)
 {
+
     // Each column's type from the table definitions and the statement as
     // written, never from the rows it happens to hold.
     const QVector<FieldDef> types = dialect::resultColumnTypes(st.handle(), dialectSql, dialect::columnTypes(conn));
@@ -33,6 +36,19 @@ QVector<ResultColumn> resultColumns(Connection& conn, Statement& st, const QStri
         out << ResultColumn{d, true};
     }
     return out;
+}
+
+}  // namespace
+
+QVector<ResultColumn> resultColumns(Connection& conn, Statement& st, const QString& dialectSql)
+{
+    // The same statement as written over the same SQLite text gives the same
+    // columns until the schema changes.
+    const QString key = QStringLiteral("columns:") + dialectSql + QChar(0) + st.sql();
+    if (const auto kept = conn.keptWork(key)) return *static_cast<const QVector<ResultColumn>*>(kept.get());
+    auto columns = std::make_shared<QVector<ResultColumn>>(typedColumns(conn, st, dialectSql));
+    conn.keepWork(key, columns);
+    return *columns;
 }
 
 Result readResult(Connection& conn, Statement& st, const QString& dialectSql)

@@ -156,19 +156,12 @@ QVariant Result::value(int row, const QString& column) const
 
 Statement::Statement(Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
 {
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(conn.handle(), text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        conn.throwLastError(rc, sql);
-    }
-    if (!stmt_) throw Error(ErrEngine, QStringLiteral("Empty SQL statement"), sql);
+    stmt_ = conn.takeStatement(sql, &schemaWork_, &generation_);
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(stmt_);
+    conn_.giveBackStatement(sql_, stmt_, schemaWork_, generation_);
 }
 
 void Statement::bind(int index1, const QVariant& value)
@@ -267,12 +260,125 @@ Connection::Connection(const QString& folder) : folder_(folder) {}
 
 Connection::~Connection()
 {
-    for (auto* st : statementCache_) sqlite3_finalize(st);
-    statementCache_.clear();
+    closing_ = true;
+    // The layout cache holds prepared inserts: finalized before the handle.
+    layoutCache_.reset();
+    dropIdleStatements();
+    kept_.clear();
     if (db_) {
+        // A statement still held elsewhere keeps the handle open past this
+        // object; its final rollback must not reach it.
+        sqlite3_rollback_hook(db_, nullptr, nullptr);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+int Connection::authorize(void* self, int action, const char* a, const char*, const char*, const char*)
+{
+    switch (action) {
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            static_cast<Connection*>(self)->sawSchemaWork_ = true;
+            break;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            // The schema table written directly (the repair of a damaged table).
+            if (a && (qstrcmp(a, "sqlite_master") == 0 || qstrcmp(a, "sqlite_schema") == 0)) {
+                static_cast<Connection*>(self)->sawSchemaWork_ = true;
+            }
+            break;
+        default:
+            break;
+    }
+    return SQLITE_OK;
+}
+
+sqlite3_stmt* Connection::takeStatement(const QString& sql, bool* schemaWork, quint64* generation)
+{
+    *generation = generation_;
+    *schemaWork = false;
+    auto it = idleBySql_.find(sql);
+    if (it != idleBySql_.end()) {
+        sqlite3_stmt* stmt = it.value()->stmt;
+        idle_.erase(it.value());
+        idleBySql_.erase(it);
+        return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    sawSchemaWork_ = false;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
+    *schemaWork = sawSchemaWork_;
+    sawSchemaWork_ = false;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throwLastError(rc, sql);
+    }
+    if (!stmt) throw Error(ErrEngine, QStringLiteral("Empty SQL statement"), sql);
+    return stmt;
+}
+
+void Connection::giveBackStatement(const QString& sql, sqlite3_stmt* stmt, bool schemaWork, quint64 generation)
+{
+    if (!stmt) return;
+    if (closing_ || schemaWork || generation != generation_ || idleBySql_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        if (schemaWork && !closing_) schemaChanged();
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    idle_.push_front(IdleStatement{sql, stmt});
+    idleBySql_.insert(sql, idle_.begin());
+    if (idle_.size() > static_cast<size_t>(kIdleStatements)) {
+        idleBySql_.remove(idle_.back().sql);
+        sqlite3_finalize(idle_.back().stmt);
+        idle_.pop_back();
+    }
+}
+
+void Connection::dropIdleStatements()
+{
+    for (auto& i : idle_) sqlite3_finalize(i.stmt);
+    idle_.clear();
+    idleBySql_.clear();
+}
+
+void Connection::schemaChanged()
+{
+    ++generation_;
+    dropIdleStatements();
+    kept_.clear();
+}
+
+void Connection::keepWork(const QString& key, std::shared_ptr<void> work)
+{
+    // Bounded by starting over: the statements of one workload repeat.
+    if (kept_.size() >= 1024) kept_.clear();
+    kept_.insert(key, std::move(work));
 }
 
 void Connection::addConnectionHook(std::function<void(Connection&)> hook)
@@ -309,6 +415,13 @@ void Connection::open()
         throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
     }
     sqlite3_extended_result_codes(db_, 0);
+    // Every full rollback, asked for or forced by an error, moves the
+    // connection's rollback count.
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Connection*>(self)->noteRollback(); }, this);
+    // Notes the statements that change the schema, so that the statements
+    // and rewrites kept for reuse are dropped after them.
+    sqlite3_set_authorizer(db_, &Connection::authorize, this);
     // A double-quoted name is a name, never a string: a misspelt column must
     // fail rather than compare against its own name.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -380,6 +493,21 @@ void Connection::attachSecure()
 
 void Connection::detachFolders()
 {
+    // Kept statements that name a detached file would fail on their next
+    // use; those naming the others stay.
+    for (auto it = idle_.begin(); it != idle_.end();) {
+        bool names = false;
+        for (const QString& schema : attachedFolders_) {
+            if (it->sql.contains(schema)) names = true;
+        }
+        if (names) {
+            idleBySql_.remove(it->sql);
+            sqlite3_finalize(it->stmt);
+            it = idle_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = attachedFolders_.begin(); it != attachedFolders_.end();) {
         const QByteArray schema = it.value().toUtf8();
         sqlite3_exec(db_, ("DETACH DATABASE " + schema + "sec").constData(), nullptr, nullptr, nullptr);
@@ -535,8 +663,13 @@ void Connection::throwLastError(int rc, const QString& sql) const
 void Connection::exec(const QString& sql)
 {
     char* err = nullptr;
+    sawSchemaWork_ = false;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
+    if (sawSchemaWork_) {
+        sawSchemaWork_ = false;
+        schemaChanged();
+    }
     if (rc != SQLITE_OK) throwLastError(rc, sql);
 }
 
@@ -560,51 +693,11 @@ Result Connection::select(const QString& sql, const QVariantMap& params)
     return r;
 }
 
-sqlite3_stmt* Connection::cachedStatement(const QString& sql)
-{
-    auto it = statementCache_.find(sql);
-    if (it != statementCache_.end()) return it.value();
-    if (statementCache_.size() >= 128) {
-        for (auto* st : statementCache_) sqlite3_finalize(st);
-        statementCache_.clear();
-    }
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        throwLastError(rc, sql);
-    }
-    if (!stmt) throw Error(ErrEngine, QStringLiteral("Empty SQL statement"), sql);
-    statementCache_.insert(sql, stmt);
-    return stmt;
-}
-
-namespace {
-
-// Resets a cached statement however its use ends.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-}  // namespace
-
 qint64 Connection::execute(const QString& sql, const QVariantList& params)
 {
-    StatementUse use{cachedStatement(sql)};
-    for (int i = 0; i < params.size(); ++i) bindValue(use.stmt, i + 1, params[i]);
-    for (;;) {
-        const int rc = sqlite3_step(use.stmt);
-        if (rc == SQLITE_ROW) continue;
-        if (rc == SQLITE_DONE) break;
-        sqlite3_reset(use.stmt);
-        throwLastError(rc, sql);
+    Statement st(*this, sql);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    while (st.step()) {
     }
     return sqlite3_changes64(db_);
 }
@@ -620,13 +713,10 @@ qint64 Connection::execute(const QString& sql, const QVariantMap& params)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
-    StatementUse use{cachedStatement(sql)};
-    for (int i = 0; i < params.size(); ++i) bindValue(use.stmt, i + 1, params[i]);
-    const int rc = sqlite3_step(use.stmt);
-    if (rc == SQLITE_ROW) return readColumn(use.stmt, 0);
-    if (rc == SQLITE_DONE) return QVariant();
-    sqlite3_reset(use.stmt);
-    throwLastError(rc, sql);
+    Statement st(*this, sql);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    if (!st.step()) return QVariant();
+    return st.column(0);
 }
 
 qint64 Connection::lastInsertRowId() const
@@ -801,6 +891,13 @@ Database* Database::find(const QString& databaseName)
     return databases().value(databaseName.toLower(), nullptr);
 }
 
+Database& Database::named(const QString& databaseName)
+{
+    Database* d = find(databaseName);
+    if (!d) throw Error(ErrEngine, QStringLiteral("No database is named \"%1\"").arg(databaseName));
+    return *d;
+}
+
 QStringList Database::names()
 {
     QMutexLocker lock(&databasesMutex());
@@ -828,6 +925,12 @@ Transaction::Transaction(Connection& conn, Mode mode) : conn_(conn)
     start(mode);
 }
 
+Transaction::Transaction(const QString& databaseName, Mode mode)
+    : hold_(connectionFor(databaseName)), conn_(*hold_)
+{
+    start(mode);
+}
+
 void Transaction::start(Mode mode)
 {
     if (!conn_.inTransaction() && mode == Immediate) {
@@ -850,6 +953,7 @@ Transaction::~Transaction()
         } else if (conn_.inTransaction()) {
             // An error that ended the whole transaction (SQLite does so on a
             // full disk or I/O error) leaves nothing to roll back to.
+            conn_.noteRollback();
             conn_.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
         }
     } catch (...) {

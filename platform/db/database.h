@@ -87,6 +87,9 @@ public:
 
     // The named database of this process, or nullptr.
     static Database* find(const QString& databaseName);
+    // The named database of this process; throws db::Error when none has
+    // that name.
+    static Database& named(const QString& databaseName);
     static QStringList names();
 
     ~Database();
@@ -114,6 +117,8 @@ public:
     enum Mode { Immediate, Deferred };
     explicit Transaction(Database& db, Mode mode = Immediate);
     explicit Transaction(Connection& conn, Mode mode = Immediate);
+    // On a named database ("MyData") or a folder, as a dataset names it.
+    explicit Transaction(const QString& databaseName, Mode mode = Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -124,6 +129,7 @@ public:
 
 private:
     void start(Mode mode);
+    std::shared_ptr<Connection> hold_;
     Connection& conn_;
     QString savepoint_;
     bool done_ = false;

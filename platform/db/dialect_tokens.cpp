@@ -186,6 +186,18 @@ QString joinTokens(const QVector<Token>& tokens)
 
 QStringList splitStatements(const QString& script)
 {
+    // The same scripts run again and again (a posting runs its statements
+    // per line): a script without a ";" is one statement, and split scripts
+    // are remembered per thread.
+    if (!script.contains(QLatin1Char(';'))) {
+        const QString t = script.trimmed();
+        if (t.isEmpty()) return {};
+        if (!t.startsWith(QLatin1Char('-')) && !t.startsWith(QLatin1Char('/'))) return {t};
+    }
+    thread_local QHash<QString, QStringList> split;
+    auto it = split.constFind(script);
+    if (it != split.constEnd()) return it.value();
+    if (split.size() >= 1024) split.clear();
     QStringList out;
     int start = 0;
     for (const Token& t : tokenize(script)) {
@@ -198,6 +210,7 @@ QStringList splitStatements(const QString& script)
     const QString rest = script.mid(start).trimmed();
     // A tail of comments alone is no statement.
     if (!rest.isEmpty() && !tokenize(rest).isEmpty()) out << rest;
+    split.insert(script, out);
     return out;
 }
 

@@ -122,11 +122,24 @@ void Query::sqlChanged()
 {
     close();
     prepared_ = false;
+    // The parameters of a text, remembered per thread: a routine builds the
+    // same statement line by line each time it runs.
+    thread_local QHash<QString, QStringList> known;
+    const QString text = sqlText();
     QStringList names;
-    for (const dialect::Token& t : dialect::tokenize(sqlText())) {
-        if (t.kind != dialect::Token::Param) continue;
-        const QString n = t.text.mid(1);
-        if (!n.isEmpty() && !names.contains(n, Qt::CaseInsensitive)) names << n;
+    auto it = known.constFind(text);
+    if (it != known.constEnd()) {
+        names = it.value();
+    } else {
+        if (text.contains(QLatin1Char(':'))) {
+            for (const dialect::Token& t : dialect::tokenize(text)) {
+                if (t.kind != dialect::Token::Param) continue;
+                const QString n = t.text.mid(1);
+                if (!n.isEmpty() && !names.contains(n, Qt::CaseInsensitive)) names << n;
+            }
+        }
+        if (known.size() >= 2048) known.clear();
+        known.insert(text, names);
     }
     std::vector<std::unique_ptr<Param>> kept;
     for (const QString& n : names) {

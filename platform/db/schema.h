@@ -62,6 +62,18 @@ bool quickCheck(Connection& conn, QString* message = nullptr);
 bool integrityCheck(Connection& conn, QString* message = nullptr);
 void reindex(Connection& conn, const QString& table = QString());
 void rebuildTable(Connection& conn, const QString& table);
+// "main", "sec", "mem" (or an attached folder's schema) for a table, empty
+// when no file of the folder holds it.
+QString schemaOf(Connection& conn, const QString& table);
+// True when the table and its indexes pass SQLite's integrity check.
+bool tableSound(Connection& conn, const QString& table);
+// Rebuilds a table whose storage is damaged from the rows that can still be
+// read (in RecordID order, looked up one by one past a damaged part): its
+// entries leave the file's schema, the table is made again from its
+// definition, the rows are written back with their RecordIDs and the last
+// automatic number is kept; the file is then vacuumed. Returns the number of
+// rows kept. Engine errors reach the caller with the table as it was.
+int salvageTable(Connection& conn, const QString& table);
 
 // The same on a named database (the calling thread's connection to it).
 bool tableExists(Database& database, const QString& table);
@@ -80,5 +92,8 @@ bool quickCheck(Database& database, QString* message = nullptr);
 bool integrityCheck(Database& database, QString* message = nullptr);
 void reindex(Database& database, const QString& table = QString());
 void rebuildTable(Database& database, const QString& table);
+QString schemaOf(Database& database, const QString& table);
+bool tableSound(Database& database, const QString& table);
+int salvageTable(Database& database, const QString& table);
 
 }  // namespace db

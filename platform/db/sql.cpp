@@ -510,19 +510,51 @@ int findIndex(const TableDef& def, const QString& name)
 
 // ---------------------------------------------------------------- runner
 
+// The first word of a statement, lower case ("insert", "update" ...).
+QString leadingWord(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('/'))) {
+        const auto tokens = dialect::tokenize(t);
+        return tokens.isEmpty() ? QString() : tokens.first().text.toLower();
+    }
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isLetter()) ++n;
+    return t.left(n).toLower();
+}
+
 class Runner {
 public:
     Runner(Connection& conn, const QVariantMap& params) : conn_(conn), params_(params) {}
 
     qint64 affected() const { return affected_; }
 
+    // A select or command is rewritten once per text until the schema
+    // changes (the rewrite reads the table definitions). One that names a
+    // folder by path is rewritten each time, as the schema a folder is
+    // attached under lasts only until the next transaction starts.
     Rewritten rewrite(const QString& statement)
     {
+        const QString key = QStringLiteral("rewrite:") + statement;
+        if (const auto kept = conn_.keptWork(key)) return *static_cast<const Rewritten*>(kept.get());
+        bool resolved = false;
+        const dialect::FolderResolver resolver = folderResolver(conn_);
+        Rewritten r;
         try {
-            return dialect::rewriteStatement(statement, folderResolver(conn_), dialect::columnTypes(conn_));
+            r = dialect::rewriteStatement(
+                statement,
+                [&](const QString& folder, const QString& table) {
+                    resolved = true;
+                    return resolver(folder, table);
+                },
+                dialect::columnTypes(conn_));
         } catch (const Error& e) {
             throw Error(e.code(), e.message(), statement);
         }
+        if (!resolved && (r.kind == Kind::Query || r.kind == Kind::Command)) {
+            conn_.keepWork(key, std::make_shared<Rewritten>(r));
+        }
+        return r;
     }
 
     // Runs one statement; a select's rows go to result when given.
@@ -629,11 +661,12 @@ private:
         bindParameters(st, params_);
         while (st.step()) {
         }
-        const auto tokens = dialect::tokenize(s.sql);
-        const QString first = tokens.isEmpty() ? QString() : tokens.first().text.toLower();
+        const QString first = leadingWord(s.sql);
         if (first == QLatin1String("insert") || first == QLatin1String("update") || first == QLatin1String("delete")) {
             affected_ = conn_.changes();
         }
+        // "rollback to" a savepoint undoes rows without SQLite's hook.
+        if (first == QLatin1String("rollback")) conn_.noteRollback();
     }
 
     // select ... into t: the table made from the result, replacing one of

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -294,6 +296,7 @@ Table::Stamp Table::currentStamp() const
     if (!conn_) return s;
     sqlite3_file_control(conn_->handle(), schemaUtf8_.constData(), SQLITE_FCNTL_DATA_VERSION, &s.dataVersion);
     s.changes = sqlite3_total_changes64(conn_->handle());
+    s.rollbacks = conn_->rollbackCount();
     return s;
 }
 
@@ -494,7 +497,23 @@ qint64 Table::doInsert(const Row& values, int)
 {
     checkChanges();
     const qint64 id = insertRow(*conn_, tableName_, fieldValues(values, nullptr));
-    idsValid_ = false;
+    // In RecordID order the new row's place in the row list is known: it is
+    // patched in (when the range and filter keep it) instead of reading
+    // every RecordID again. Other orders read the list again when needed.
+    const bool byRowid = order_.size() == 1 && isRecordId(order_.first().name) && !order_.first().descending;
+    if (idsValid_ && byRowid) {
+        Statement st(*conn_, QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND (%2)").arg(from_, whereSql_));
+        st.bind(1, id);
+        for (int i = 0; i < whereParams_.size(); ++i) st.bind(i + 2, whereParams_[i]);
+        const bool kept = st.step() && sqlite3_column_int64(st.handle(), 0) > 0;
+        if (kept) {
+            auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+            if (at == ids_.end() || *at != id) ids_.insert(at, id);
+        }
+        dropBlock();
+    } else {
+        idsValid_ = false;
+    }
     stamp_ = currentStamp();
     return id;
 }

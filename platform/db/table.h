@@ -90,7 +90,11 @@ private:
     struct Stamp {
         unsigned dataVersion = 0;
         qint64 changes = -1;
-        bool operator==(const Stamp& o) const { return dataVersion == o.dataVersion && changes == o.changes; }
+        quint64 rollbacks = 0;
+        bool operator==(const Stamp& o) const
+        {
+            return dataVersion == o.dataVersion && changes == o.changes && rollbacks == o.rollbacks;
+        }
     };
 
     void resolveOrder();

@@ -29,6 +29,9 @@ void forget(Connection& conn, const QString& table)
 
 void ensureCatalog(Connection& conn, const QString& schema)
 {
+    // Looked up first: even a "create if not exists" counts as a schema
+    // change for the statements the connection keeps.
+    if (schemaHasTable(conn, schema, kCatalog)) return;
     conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (name TEXT PRIMARY KEY, description TEXT, "
                              "locale INTEGER, major INTEGER, minor INTEGER, encrypted INTEGER, definition TEXT)")
                   .arg(q(schema), kCatalog));

@@ -116,6 +116,35 @@ TEST_F(ReadPath, CursorOfAScriptReadsItsLastSelect)
     EXPECT_EQ(none.rowsAffected(), 1);
 }
 
+// Statements and rewrites are kept for reuse by their text: a change of a
+// table's definition or of a memory table's columns must reach the next run
+// of the same text, and the statements kept stay bounded.
+TEST_F(ReadPath, KeptStatementsAndRewritesFollowSchemaChanges)
+{
+    db::runSql(data, "create table pair (a integer, b integer); insert into pair (a, b) values (1, 2)");
+    const char* sum = "select a + b as v from pair";
+    EXPECT_EQ(db::runSql(data, sum).rows.value(0).value(0).toString(), "3");
+    db::runSql(data, "alter table pair redefine a varchar(5), redefine b varchar(5)");
+    EXPECT_EQ(db::runSql(data, sum).rows.value(0).value(0).toString(), "12") << "texts are joined once a and b are texts";
+
+    const char* memory = "select * from \"\\memory\\m\"";
+    db::runSql(data, "select code into \"\\memory\\m\" from trans");
+    EXPECT_EQ(db::Cursor(data, memory).columns(), QStringList{"code"});
+    db::runSql(data, "select code, qty into \"\\memory\\m\" from trans");
+    {
+        db::Cursor again(data, memory);
+        EXPECT_EQ(again.columns(), QStringList({"code", "qty"}));
+        ASSERT_TRUE(again.next());
+        EXPECT_EQ(again.value("qty"), QVariant(qlonglong(3)));
+    }
+
+    for (int i = 0; i < 2 * db::Connection::kIdleStatements; ++i) {
+        db::runSql(data, QStringLiteral("select qty + %1 from trans where code = 'A1'").arg(i));
+    }
+    EXPECT_LE(data.connection().idleStatements(), db::Connection::kIdleStatements);
+    EXPECT_EQ(db::runSql(data, "select qty + 1 from trans where code = 'A1'").rows.value(0).value(0).toInt(), 4);
+}
+
 TEST_F(ReadPath, ACursorClosedEarlyLetsOthersWrite)
 {
     db::Database other(QString(), temp.path());

@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QSignalSpy>
 
+#include <optional>
+
 using testsupport::TempFolder;
 
 namespace {
@@ -358,6 +360,87 @@ TEST_F(DatasetTest, EditChangedByAnotherConnectionRaises8708AndRetryWritesOverIt
     t.first();
     EXPECT_EQ(t.recordCount(), 5);
     EXPECT_EQ(walk(t, s("arpcode")).last(), s("F6"));
+}
+
+// Work undone by a rollback, whole or back to a nested transaction's
+// savepoint, is undone for the open tables too: the next move shows the
+// stored rows without a refresh, and an edit begun afterwards posts against
+// what is stored (no false 8708, none of the undone values written).
+TEST_F(DatasetTest, RolledBackWorkIsNotShownAndEditsAfterItPost)
+{
+    for (const bool toSavepoint : {false, true}) {
+        SCOPED_TRACE(toSavepoint ? "rolled back to a savepoint" : "rolled back whole");
+        db::Table t(tmp.path(), s("parties"));
+        t.open();
+        ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+        ASSERT_EQ(t.fieldByName(s("terms")).asInteger(), 30);
+        std::optional<db::Transaction> outer;
+        if (toSavepoint) outer.emplace(*conn);
+        {
+            db::Transaction tx(*conn);
+            EXPECT_EQ(tx.nested(), toSavepoint);
+            t.edit();
+            t.fieldByName(s("terms")).setAsInteger(99);
+            t.post();
+            db::runSql(*conn, s("insert into parties (arpcode, terms) values ('G7', 1)"));
+            db::runSql(*conn, s("update parties set balance = 555 where arpcode = 'C3'"));
+            ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+            EXPECT_EQ(t.fieldByName(s("terms")).asInteger(), 99);
+            EXPECT_DOUBLE_EQ(t.fieldByName(s("balance")).asFloat(), 555);
+            EXPECT_EQ(t.recordCount(), 6);
+        }  // not committed: rolled back
+        t.first();
+        EXPECT_EQ(t.recordCount(), 5);
+        EXPECT_FALSE(t.locate(s("arpcode"), s("G7")));
+        ASSERT_TRUE(t.locate(s("arpcode"), s("C3")));
+        EXPECT_EQ(t.fieldByName(s("terms")).asInteger(), 30);
+        EXPECT_DOUBLE_EQ(t.fieldByName(s("balance")).asFloat(), 120.5);
+
+        t.edit();
+        t.fieldByName(s("arpname")).setAsString(toSavepoint ? s("Carter Two") : s("Carter One"));
+        EXPECT_NO_THROW(t.post());
+        if (outer) outer->commit();
+        EXPECT_EQ(stored(s("select arpname || '/' || terms || '/' || balance from parties where arpcode = 'C3'")).toString(),
+                  toSavepoint ? s("Carter Two/30/120.5") : s("Carter One/30/120.5"));
+    }
+}
+
+// A row appended through the table takes its place in the row list the
+// cursor holds (or stays out of it when the filter or range leaves it out):
+// the table then walks as a table opened afresh does.
+TEST_F(DatasetTest, RowsAppendedThroughTheTableWalkAsAFreshTable)
+{
+    const struct {
+        const char* filter;
+        bool range;
+    } cases[] = {{"", false}, {"terms > 10", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + (c.range ? " range" : ""));
+        auto prepare = [&](db::Table& t) {
+            if (*c.filter) {
+                t.setFilter(s(c.filter));
+                t.setFiltered(true);
+            }
+            t.open();
+            if (c.range) t.setRange({2}, {40});
+        };
+        db::Table t(tmp.path(), s("parties"));
+        prepare(t);
+        t.last();
+        const int before = t.recordCount();
+        for (const int terms : {5, 40, 50}) {
+            t.append();
+            t.fieldByName(s("arpcode")).setAsString(QStringLiteral("N%1").arg(terms));
+            t.fieldByName(s("terms")).setAsInteger(terms);
+            t.post();
+        }
+        db::Table fresh(tmp.path(), s("parties"));
+        prepare(fresh);
+        EXPECT_GT(fresh.recordCount(), before);
+        EXPECT_EQ(t.recordCount(), fresh.recordCount());
+        EXPECT_EQ(walk(t, s("arpcode")), walk(fresh, s("arpcode")));
+        db::runSql(*conn, s("delete from parties where arpcode like 'N%'"));
+    }
 }
 
 // A result table made by a select into: its computed columns have no
