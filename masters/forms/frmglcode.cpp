@@ -1,10 +1,13 @@
 #include "masters/forms/frmglcode.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "masters/boundstatements.h"
+#include "services/opentables.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -51,7 +54,14 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
                               : Tag == 2007015 ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
 
+    // The chart list the form works on; opened here when the caller has not.
+    if (!dtaQry3->qryGlac.active()) {
+        OpenQueries(S("glac_glacref_glacref2"), true);
+        openedQueries_ = true;
+    }
+
     auto* details = new QGroupBox(S("Details"), this);
+    grpDetails = details;
     auto* dl = new QFormLayout(details);
     edtGlcode = new ui::CodeEdit(details);
     edtGlcode->setObjectName(S("edtGlcode"));
@@ -68,6 +78,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     dl->addRow(S("&Type:"), cboGltype);
 
     auto* fin = new QGroupBox(S("Financial Statements"), this);
+    grpFinancial = fin;
     auto* fl = new QFormLayout(fin);
     cboFincategory = new QComboBox(fin);
     cboFincategory->setObjectName(S("cboFincategory"));
@@ -95,7 +106,10 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
     cmdCancel->setObjectName(S("cmdCancel"));
+    dbNav = new RecordNavigator(this);
+    dbNav->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
@@ -139,13 +153,32 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
             setCloseAfterSave(true);
         }
     } else {
-        data_ = readAccount(Settings[slot::SavedRecNo].toInt());
+        data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
     }
     setMode(mode);
     showRecord(data_);
+    if (mode == ui::FormMode::Displaying) {
+        grpDetails->setEnabled(false);
+        grpFinancial->setEnabled(false);
+        dbNav->setVisible(true);
+        dbNav->setRows(&dtaQry3->qryGlac, [this] { showCurrentRow(); });
+        cmdCancel->setFocus();
+    } else {
+        edtGlcode->selectAll();
+        edtGlcode->setFocus();
+    }
     setFieldsChanged(false);
-    edtGlcode->selectAll();
-    edtGlcode->setFocus();
+}
+
+TfrmGlcode::~TfrmGlcode()
+{
+    if (openedQueries_) OpenQueries(S("glac_glacref_glacref2"), false);
+}
+
+void TfrmGlcode::showCurrentRow()
+{
+    data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
+    showRecord(data_);
 }
 
 void TfrmGlcode::fillLinkLists()
