@@ -350,6 +350,10 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
         e->setFocusPolicy(Qt::NoFocus);
+        // Shown, not entered: drawn on the window's colour.
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
         return e;
     };
     edtPcost = shown("edtPcost");
@@ -438,6 +442,7 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     pg->addWidget(buddy(S("Last Amt.:"), edtDpnlast, plan), 2, 2);
     pg->addWidget(edtDpnlast, 2, 3);
     pg->addWidget(chkManual, 3, 0, 1, 4);
+    pg->setRowStretch(4, 1);
 
     grpDisposal = new QGroupBox(S("Disposal Information"), this);
     grpDisposal->setObjectName(S("grpDisposal"));

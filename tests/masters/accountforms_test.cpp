@@ -438,6 +438,16 @@ TEST_F(AccountFormsTest, DeleteKeyInTheChequeGridDeletesTheCurrentNumber)
         QTest::keyClick(form.grdCheques->view(), Qt::Key_Delete);
         EXPECT_EQ(form.cheques().size(), 2);
         EXPECT_EQ(count("cwchq"), 3);  // written only by the save
+        // Del. Range shows its fields over a locked form; Esc gives them up.
+        form.cmdDelRangeClick();
+        EXPECT_FALSE(form.edtRange1->isHidden());
+        EXPECT_FALSE(form.grpFields->isEnabled());
+        EXPECT_FALSE(form.cmdOK->isEnabled());
+        snapshot(form, "frmcwbank_range.png");
+        QTest::keyClick(form.edtRange1, Qt::Key_Escape);
+        EXPECT_TRUE(form.edtRange1->isHidden());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.grpFields->isEnabled());
         EXPECT_TRUE(form.save());
         EXPECT_EQ(count("cwchq"), 2);
         EXPECT_EQ(logRows("Delete Cheque"), 1);
