@@ -54,10 +54,14 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
                               : Tag == 2007015 ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
 
-    // The chart list the form works on; opened here when the caller has not.
+    // The chart lists the form works on; those the caller has not opened
+    // are opened here and closed again with the form.
     if (!dtaQry3->qryGlac.active()) {
-        OpenQueries(S("glac_glacref_glacref2"), true);
-        openedQueries_ = true;
+        const std::pair<const char*, db::Query*> lists[] = {
+            {"glac", &dtaQry3->qryGlac}, {"glacref", &dtaQry3->qryGlacref}, {"glacref2", &dtaQry3->qryGlacref2}};
+        for (const auto& [name, query] : lists)
+            if (!query->active()) openedQueries_ << S(name);
+        OpenQueries(openedQueries_.join(QLatin1Char('_')), true);
     }
 
     auto* details = new QGroupBox(S("Details"), this);
@@ -172,7 +176,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 TfrmGlcode::~TfrmGlcode()
 {
-    if (openedQueries_) OpenQueries(S("glac_glacref_glacref2"), false);
+    if (!openedQueries_.isEmpty()) OpenQueries(openedQueries_.join(QLatin1Char('_')), false);
 }
 
 void TfrmGlcode::showCurrentRow()

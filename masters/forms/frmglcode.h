@@ -7,6 +7,8 @@
 // record in slot 0.
 
 #include "masters/chart.h"
+
+#include <QStringList>
 #include "platform/ui/widgets/detailform.h"
 
 class QComboBox;
@@ -55,5 +57,5 @@ private:
 
     GlCodeData data_;
     QString savedCode_;
-    bool openedQueries_ = false;
+    QStringList openedQueries_;
 };
