@@ -52,6 +52,16 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
     return QString();
 }
 
+QString CheckChosenCategoryGlCode(CategoryGlField Which, const QString& Code)
+{
+    const bool assetControl =
+        masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}}).toString() ==
+        QLatin1String("AL");
+    if (Which == CategoryGlField::Asset && !assetControl) return S("GL code ") + S("is not") + S(" an asset control code");
+    if (Which != CategoryGlField::Asset && assetControl) return S("GL code ") + S("cannot be") + S(" an asset control code");
+    return QString();
+}
+
 static int glRecord(const QString& code)
 {
     if (code.trimmed().isEmpty()) return 0;
@@ -91,6 +101,16 @@ int SaveAssetCategory(AssetCategoryData& Data)
     WriteUserLog(S("Add") + S(" FA Category Data"), S("ADD"), Data.code.toUpper());
     tx.commit();
     return record;
+}
+
+AssetFigures ComputeAssetFigures(const AssetData& Data)
+{
+    AssetFigures f;
+    f.totalCost = Data.pcost + Data.addcost;
+    f.totalDepreciation = Data.dpnbf + Data.dpncurr;
+    f.netBookValue = f.totalCost - f.totalDepreciation;
+    f.remainingMonths = Data.nomonth - Data.nomonthbf - Data.nomonthcurr;
+    return f;
 }
 
 QString CheckAssetCodeText(const QString& Code)
@@ -153,11 +173,12 @@ AssetSaveResult SaveAsset(AssetData& Data)
         result.code = Data.code.toUpper();
     }
     masters::execute(S("insert into asset (catrecno, code, name, sname, pdate, keyindate, invoice, addref, pfrom, "
-                   "serialno, location, size, sizeunit, owner, assid, warranty, pcost, nomonth, nomonthcurr, "
-                   "nomonthbf, dpnmonth, dpnlast, sold, disposed, ob, trantype, tranrecno) values (:nCatrecno, "
-                   ":cCode, :cName, :cSname, :dPdate, :dKeyindate, :cInvoice, :cAddref, :cPfrom, :cSerialno, "
-                   ":cLocation, :nSize, :cSizeunit, :cOwner, :cAssid, :dWarranty, 1, :nNomonth, :nNomonthcurr, "
-                   ":nNomonthbf, :nDpnmonth, :nDpnlast, :nSold, :lDisposed, False, :cTrantype, :nTranrecno)"),
+                   "serialno, location, size, sizeunit, owner, assid, warranty, pcost, addcost, dpnbf, dpncurr, nomonth, "
+                   "nomonthcurr, nomonthbf, dpnmonth, dpnlast, sold, solddate, disposed, ob, trantype, tranrecno) "
+                   "values (:nCatrecno, :cCode, :cName, :cSname, :dPdate, :dKeyindate, :cInvoice, :cAddref, :cPfrom, "
+                   ":cSerialno, :cLocation, :nSize, :cSizeunit, :cOwner, :cAssid, :dWarranty, :nPcost, :nAddcost, "
+                   ":nDpnbf, :nDpncurr, :nNomonth, :nNomonthcurr, :nNomonthbf, :nDpnmonth, :nDpnlast, :nSold, "
+                   ":dSolddate, :lDisposed, False, :cTrantype, :nTranrecno)"),
                  {{S("nCatrecno"), Data.catrecno},
                   {S("cCode"), result.code},
                   {S("cName"), Data.name},
@@ -174,12 +195,17 @@ AssetSaveResult SaveAsset(AssetData& Data)
                   {S("cOwner"), Data.owner},
                   {S("cAssid"), Data.assid},
                   {S("dWarranty"), Data.warranty},
+                  {S("nPcost"), Data.pcost},
+                  {S("nAddcost"), Data.addcost},
+                  {S("nDpnbf"), Data.dpnbf},
+                  {S("nDpncurr"), Data.dpncurr},
                   {S("nNomonth"), Data.nomonth},
                   {S("nNomonthcurr"), Data.nomonthcurr},
                   {S("nNomonthbf"), Data.nomonthbf},
                   {S("nDpnmonth"), Data.dpnmonth},
                   {S("nDpnlast"), Data.dpnlast},
                   {S("nSold"), Data.sold},
+                  {S("dSolddate"), Data.solddate},
                   {S("lDisposed"), Data.sold > 0},
                   {S("cTrantype"), Data.trantype},
                   {S("nTranrecno"), Data.tranrecno}});

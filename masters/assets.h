@@ -29,6 +29,9 @@ QString CheckDepreciationRate(double Rate);
 // The GL code rules of a category's three accounts; Name receives the
 // account's name when the code is valid.
 QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double DepnRate, QString* Name = nullptr);
+// A code chosen in the GL code lookup: the asset account must be an asset
+// control code (type AL), the depreciation and provision accounts must not.
+QString CheckChosenCategoryGlCode(CategoryGlField Which, const QString& Code);
 // Saves the new category and its user-log row; returns its record.
 // std::runtime_error when a check fails, db::Error when the write fails.
 int SaveAssetCategory(AssetCategoryData& Data);
@@ -53,10 +56,27 @@ struct AssetData {
     int nomonthbf = 0;
     double dpnmonth = 0;
     double dpnlast = 0;
+    // Costs and depreciation come from the asset's transactions; a new asset
+    // is registered at a cost of 1.00.
+    double pcost = 1;
+    double addcost = 0;
+    double dpnbf = 0;
+    double dpncurr = 0;
     double sold = 0;
+    QDate solddate;
+    QString valerror;  // latest validation message
     QString trantype = QStringLiteral("NONE");
     int tranrecno = 0;
 };
+
+// What the asset form shows beside the stored figures.
+struct AssetFigures {
+    double totalCost = 0;          // pcost + addcost
+    double totalDepreciation = 0;  // dpnbf + dpncurr
+    double netBookValue = 0;       // total cost - total depreciation
+    int remainingMonths = 0;       // nomonth - nomonthbf - nomonthcurr
+};
+AssetFigures ComputeAssetFigures(const AssetData& Data);
 
 // "Duplicate code found" for a typed code another asset has; a blank code passes.
 QString CheckAssetCodeText(const QString& Code);

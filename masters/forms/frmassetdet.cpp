@@ -1,15 +1,19 @@
 #include "masters/forms/frmassetdet.h"
 
 #include "core/globals.h"
+#include "core/utils.h"
+#include "masters/forms/glcodelookup.h"
 #include "masters/boundstatements.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "services/validation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +26,9 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
+
+// The category's name, kept with each item of the category box.
+constexpr int CategoryNameRole = Qt::UserRole + 1;
 
 QLabel* buddy(const QString& text, QWidget* w, QWidget* parent)
 {
@@ -48,12 +55,7 @@ ui::CodeEdit* glEdit(QWidget* parent, const char* name)
     auto* e = new ui::CodeEdit(parent);
     e->setObjectName(S(name));
     e->setUpperCase(true);
-    e->setLookup([](const QString& text) {
-        Settings[slot::LookupText] = text;
-        HelpSelection.clear();
-        ShowLookup(9000155);
-        return HelpSelection;
-    });
+    e->setLookup([](const QString& text) { return ChooseGlCode(text); });
     return e;
 }
 }  // namespace
@@ -148,8 +150,13 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     addField(edtName, [this] { return edtName->text().trimmed().isEmpty() ? S("Field cannot be blank") : QString(); });
     addField(cboAssettype);
     addField(edtDepnrate, [this] {
+        // The codes are checked again for the new rate; the lookup is for
+        // a code being left, not for this.
+        const bool before = lookingUp_;
+        lookingUp_ = true;
         checkField(edtDepncode);
         checkField(edtProvcode);
+        lookingUp_ = before;
         return CheckDepreciationRate(edtDepnrate->value());
     });
     addField(datDepnrated, [this] {
@@ -160,10 +167,9 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     addField(edtDepncode, [this] { return checkGl(CategoryGlField::Depreciation, edtDepncode, lblDepnname); });
     addField(edtProvcode, [this] { return checkGl(CategoryGlField::Provision, edtProvcode, lblProvname); });
     addField(edtAssetcode, [this] { return checkGl(CategoryGlField::Asset, edtAssetcode, lblAssetname); });
-    for (ui::CodeEdit* e : {edtDepncode, edtProvcode, edtAssetcode})
-        setLookup(e, [this, e] {
-            if (e->lookup()) checkField(e);
-        });
+    setLookup(edtDepncode, [this] { glLookup(CategoryGlField::Depreciation, edtDepncode, lblDepnname); });
+    setLookup(edtProvcode, [this] { glLookup(CategoryGlField::Provision, edtProvcode, lblProvname); });
+    setLookup(edtAssetcode, [this] { glLookup(CategoryGlField::Asset, edtAssetcode, lblAssetname); });
     addField(spnCatnextno);
     addField(edtCatprefix);
     addField(spnCatlpad);
@@ -187,9 +193,11 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     spnCatnextno->setValue(1);
     spnCatlpad->setValue(5);
     setMode(ui::FormMode::Adding);
+    lookingUp_ = true;  // the checks of the codes as they start open no lookup
     for (QWidget* w : {static_cast<QWidget*>(edtDepncode), static_cast<QWidget*>(edtProvcode),
                        static_cast<QWidget*>(edtAssetcode)})
         checkField(w);
+    lookingUp_ = false;
     setFieldsChanged(false);
     edtCode->selectAll();
     edtCode->setFocus();
@@ -198,9 +206,42 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
 QString TfrmAcatdet::checkGl(CategoryGlField which, ui::CodeEdit* edit, QLabel* name)
 {
     QString accountName;
-    const QString why = CheckCategoryGlCode(which, edit->text().trimmed().toUpper(), edtDepnrate->value(), &accountName);
+    QString why = CheckCategoryGlCode(which, edit->text().trimmed().toUpper(), edtDepnrate->value(), &accountName);
+    if (why == QLatin1String("GL code is not valid") && !lookingUp_) {
+        // A code the chart does not have: the lookup is offered on the typed
+        // text, and a code chosen there is checked in its place.
+        lookingUp_ = true;
+        const QString chosen = ChooseGlCode(edit->text());
+        lookingUp_ = false;
+        if (!chosen.isEmpty()) {
+            edit->setText(chosen);
+            why = CheckCategoryGlCode(which, chosen, edtDepnrate->value(), &accountName);
+        }
+    }
     name->setText(why.isEmpty() ? accountName : why);
     return why;
+}
+
+void TfrmAcatdet::glLookup(CategoryGlField which, ui::CodeEdit* edit, QLabel* name)
+{
+    const QString chosen = ChooseGlCode(edit->text());
+    QString why;
+    if (chosen.isEmpty()) {
+        why = S("GL code is not valid");
+    } else {
+        edit->setText(chosen);
+        setFieldsChanged(true);
+        why = CheckChosenCategoryGlCode(which, chosen);
+    }
+    if (!why.isEmpty()) {
+        markField(edit, false, why);
+        name->setText(why);
+        return;
+    }
+    const bool before = lookingUp_;
+    lookingUp_ = true;
+    checkField(edit);
+    lookingUp_ = before;
 }
 
 bool TfrmAcatdet::cmdOKClick()
@@ -238,15 +279,25 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     cboCatrecno = new QComboBox(this);
     cboCatrecno->setObjectName(S("cboCatrecno"));
     cboCatrecno->setEditable(true);
+    cboCatrecno->setInsertPolicy(QComboBox::NoInsert);
+    cboCatrecno->setMinimumWidth(200);
+    lblCatname = new QLabel(this);
+    lblCatname->setObjectName(S("lblCatname"));
     edtCode = new ui::CodeEdit(this);
     edtCode->setObjectName(S("edtCode"));
     edtCode->setUpperCase(true);
     edtCode->setMaxLength(30);
     chkDescription = new QCheckBox(S("&Description"), this);
+    chkDescription->setObjectName(S("chkDescription"));
+    lblTabToExit = new QLabel(S("(Tab to exit)"), this);
+    lblTabToExit->setObjectName(S("lblTabToExit"));
+    lblTabToExit->setVisible(false);
     memName = new QPlainTextEdit(this);
     memName->setObjectName(S("memName"));
     memName->setEnabled(false);
+    memName->setTabChangesFocus(true);
     memName->setMaximumHeight(60);
+    memName->installEventFilter(this);
     datPdate = new ui::DateEdit(this);
     datPdate->setObjectName(S("datPdate"));
     datWarranty = new ui::DateEdit(this);
@@ -263,6 +314,11 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     edtSerialno = line("edtSerialno", 30);
     edtLocation = line("edtLocation", 50);
     edtSizeunit = line("edtSizeunit", 10);
+    QObject::connect(edtSizeunit, &QLineEdit::textEdited, edtSizeunit, [e = edtSizeunit](const QString& t) {
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
     edtOwner = line("edtOwner", 20);
     edtAssid = line("edtAssid", 10);
     edtSize = new ui::NumberEdit(this, 2);
@@ -277,11 +333,41 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     spnNomonth = spin("spnNomonth");
     spnNomonthcurr = spin("spnNomonthcurr");
     spnNomonthbf = spin("spnNomonthbf");
+    lblRemaining = new QLabel(this);
+    lblRemaining->setObjectName(S("lblRemaining"));
+    lblRemaining->setMinimumWidth(50);
+    lblRemaining->setFrameShape(QFrame::StyledPanel);
+    lblRemaining->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtDpnmonth = new ui::NumberEdit(this, 2);
     edtDpnmonth->setObjectName(S("edtDpnmonth"));
     edtDpnlast = new ui::NumberEdit(this, 2);
     edtDpnlast->setObjectName(S("edtDpnlast"));
+    chkManual = new QCheckBox(S("&Manual Calculation"), this);
+    chkManual->setObjectName(S("chkManual"));
+    const auto shown = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(S(name));
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setFocusPolicy(Qt::NoFocus);
+        // Shown, not entered: drawn on the window's colour.
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
+        return e;
+    };
+    edtPcost = shown("edtPcost");
+    edtAddcost = shown("edtAddcost");
+    edtTotalcost = shown("edtTotalcost");
+    edtDpnbf = shown("edtDpnbf");
+    edtDpncurr = shown("edtDpncurr");
+    edtTotaldepn = shown("edtTotaldepn");
+    edtNbv = shown("edtNbv");
+    edtSold = shown("edtSold");
+    edtSolddate = shown("edtSolddate");
+    edtSolddate->setAlignment(Qt::AlignLeft);
 
+    // Identity and purchase.
     auto* g = new QGridLayout;
     int r = 0;
     const auto row = [&](const char* label, QWidget* w, int col = 0) {
@@ -291,10 +377,14 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
         g->addWidget(w, r, col + 1);
     };
     row("Cate&gory:", cboCatrecno);
-    ++r;
+    g->addWidget(lblCatname, r++, 2, 1, 2);
     row("C&ode:", edtCode);
     g->addWidget(new QLabel(S("(Leave blank for auto-assignment)"), this), r++, 2, 1, 2);
-    g->addWidget(chkDescription, r, 0);
+    auto* descLabel = new QVBoxLayout;
+    descLabel->addWidget(chkDescription);
+    descLabel->addWidget(lblTabToExit);
+    descLabel->addStretch();
+    g->addLayout(descLabel, r, 0);
     g->addWidget(memName, r++, 1, 1, 3);
     row("P&ur. Date:", datPdate);
     row("I&nvoice:", edtInvoice, 2);
@@ -313,22 +403,72 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     ++r;
     row("&War. Until:", datWarranty);
     ++r;
+
+    // Costs: what the asset cost on the left, its depreciation on the right.
+    grpCosts = new QGroupBox(S("Costs"), this);
+    grpCosts->setObjectName(S("grpCosts"));
+    auto* cg = new QGridLayout(grpCosts);
+    cg->addWidget(buddy(S("Purc&hased:"), edtPcost, grpCosts), 0, 0);
+    cg->addWidget(edtPcost, 0, 1);
+    cg->addWidget(new QLabel(S("Addition:"), grpCosts), 1, 0);
+    cg->addWidget(edtAddcost, 1, 1);
+    cg->addWidget(new QLabel(S("Total:"), grpCosts), 2, 0);
+    cg->addWidget(edtTotalcost, 2, 1);
+    cg->addWidget(buddy(S("&B/Fwd.:"), edtDpnbf, grpCosts), 0, 2);
+    cg->addWidget(edtDpnbf, 0, 3);
+    cg->addWidget(new QLabel(S("Addition:"), grpCosts), 1, 2);
+    cg->addWidget(edtDpncurr, 1, 3);
+    cg->addWidget(new QLabel(S("Total:"), grpCosts), 2, 2);
+    cg->addWidget(edtTotaldepn, 2, 3);
+    cg->addWidget(new QLabel(S("NBV:"), grpCosts), 3, 2);
+    cg->addWidget(edtNbv, 3, 3);
+    // The costs come from the asset's transactions: shown, never entered here.
+    grpCosts->setEnabled(false);
+
+    // The depreciation plan.
     auto* plan = new QGroupBox(S("Months For Amort./Depn."), this);
+    plan->setObjectName(S("grpPlan"));
     auto* pg = new QGridLayout(plan);
     pg->addWidget(buddy(S("Tota&l:"), spnNomonth, plan), 0, 0);
     pg->addWidget(spnNomonth, 0, 1);
     pg->addWidget(buddy(S("Cu&rrent:"), spnNomonthcurr, plan), 0, 2);
     pg->addWidget(spnNomonthcurr, 0, 3);
-    pg->addWidget(new QLabel(S("B/Fwd.:"), plan), 0, 4);
-    pg->addWidget(spnNomonthbf, 0, 5);
-    pg->addWidget(buddy(S("Monthl&y:"), edtDpnmonth, plan), 1, 0);
-    pg->addWidget(edtDpnmonth, 1, 1);
-    pg->addWidget(new QLabel(S("Last Amt.:"), plan), 1, 2);
-    pg->addWidget(edtDpnlast, 1, 3);
+    pg->addWidget(buddy(S("B/Fwd.:"), spnNomonthbf, plan), 1, 0);
+    pg->addWidget(spnNomonthbf, 1, 1);
+    pg->addWidget(new QLabel(S("Remaining:"), plan), 1, 2);
+    pg->addWidget(lblRemaining, 1, 3);
+    pg->addWidget(buddy(S("Monthl&y:"), edtDpnmonth, plan), 2, 0);
+    pg->addWidget(edtDpnmonth, 2, 1);
+    pg->addWidget(buddy(S("Last Amt.:"), edtDpnlast, plan), 2, 2);
+    pg->addWidget(edtDpnlast, 2, 3);
+    pg->addWidget(chkManual, 3, 0, 1, 4);
+    pg->setRowStretch(4, 1);
+
+    grpDisposal = new QGroupBox(S("Disposal Information"), this);
+    grpDisposal->setObjectName(S("grpDisposal"));
+    auto* dg = new QGridLayout(grpDisposal);
+    dg->addWidget(new QLabel(S("Amount:"), grpDisposal), 0, 0);
+    dg->addWidget(edtSold, 0, 1);
+    dg->addWidget(new QLabel(S("Date:"), grpDisposal), 1, 0);
+    dg->addWidget(edtSolddate, 1, 1);
+    dg->setRowStretch(2, 1);
+
+    auto* figures = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(grpCosts);
+    left->addWidget(grpDisposal);
+    figures->addLayout(left);
+    figures->addWidget(plan);
+
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->setObjectName(S("StatusBar1"));
+    StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(g);
-    layout->addWidget(plan);
+    layout->addLayout(figures);
     layout->addLayout(saveCancel(this, cmdOK, cmdCancel));
+    layout->addWidget(StatusBar1);
 
     const auto notBlank = [](QLineEdit* e) {
         return [e] { return e->text().trimmed().isEmpty() ? S("Field cannot be blank") : QString(); };
@@ -355,14 +495,30 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     });
     for (QLineEdit* e : {edtInvoice, edtPfrom, edtSizeunit, edtLocation, edtOwner}) addField(e, notBlank(e));
     for (QLineEdit* e : {edtAddref, edtSerialno, edtAssid}) addField(e);
-    addField(edtSize, notNegative(edtSize));
-    for (ui::SpinEdit* s : {spnNomonth, spnNomonthcurr, spnNomonthbf}) addField(s, notNegative(s));
+    // Size and months: blank is 0; leaving them renews the figures shown.
+    addField(edtSize, [this] {
+        if (edtSize->text().trimmed().isEmpty()) edtSize->setValue(0);
+        return edtSize->value() < 0 ? S("Value cannot be negative") : QString();
+    });
+    for (ui::SpinEdit* sp : {spnNomonth, spnNomonthcurr, spnNomonthbf})
+        addField(sp, [this, sp] {
+            if (sp->text().trimmed().isEmpty()) sp->setValue(0);
+            showFigures();
+            return sp->value() < 0 ? S("Value cannot be negative") : QString();
+        });
     addField(edtDpnmonth, notNegative(edtDpnmonth));
     addField(edtDpnlast, notNegative(edtDpnlast));
+    addField(chkManual);
+    for (ui::SpinEdit* sp : {spnNomonth, spnNomonthcurr, spnNomonthbf})
+        connect(sp, &QSpinBox::valueChanged, this, [this] { showFigures(); });
     connect(chkDescription, &QCheckBox::toggled, this, [this](bool on) {
         memName->setEnabled(on);
+        lblTabToExit->setVisible(on);
         if (on) memName->setFocus();
     });
+    connect(cboCatrecno, &QComboBox::currentIndexChanged, this,
+            [this] { lblCatname->setText(cboCatrecno->currentData(CategoryNameRole).toString()); });
+    connect(chkDescription, &QCheckBox::clicked, this, [this] { setFieldsChanged(true); });
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
@@ -372,40 +528,78 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     fillCategories();
     setMode(ui::FormMode::Adding);
     startNext();
+    resize(720, sizeHint().height());
+}
+
+bool TfrmAssetdet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memName && event->type() == QEvent::FocusOut && chkDescription->isChecked()) {
+        // Leaving the description closes it (a popup taking the focus does not).
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) chkDescription->setChecked(false);
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmAssetdet::fillCategories()
 {
     const QVariant keep = cboCatrecno->currentData();
-    cboCatrecno->clear();
-    auto q = masters::select(S("select record, code, name from assetcat order by code"));
-    for (q->first(); !q->eof(); q->next())
-        cboCatrecno->addItem(q->fieldByName(S("code")).asString() + S(" - ") + q->fieldByName(S("name")).asString(),
-                             q->fieldByName(S("record")).asInteger());
-    const int i = cboCatrecno->findData(keep);
-    cboCatrecno->setCurrentIndex(i >= 0 ? i : (cboCatrecno->count() > 0 ? 0 : -1));
+    {
+        const QSignalBlocker block(cboCatrecno);
+        cboCatrecno->clear();
+        auto q = masters::select(S("select record, code, name from assetcat order by code"));
+        for (q->first(); !q->eof(); q->next()) {
+            const QString name = q->fieldByName(S("name")).asString();
+            cboCatrecno->addItem(q->fieldByName(S("code")).asString() + S(" - ") + name,
+                                 q->fieldByName(S("record")).asInteger());
+            cboCatrecno->setItemData(cboCatrecno->count() - 1, name, CategoryNameRole);
+        }
+        const int i = cboCatrecno->findData(keep);
+        cboCatrecno->setCurrentIndex(i >= 0 ? i : (cboCatrecno->count() > 0 ? 0 : -1));
+    }
+    // The name beside the box follows the item now chosen.
+    lblCatname->setText(cboCatrecno->currentData(CategoryNameRole).toString());
 }
 
 void TfrmAssetdet::categoryLeft()
 {
     const QString typed = cboCatrecno->currentText().trimmed();
-    if (typed.isEmpty() || cboCatrecno->findText(typed) >= 0) {
-        if (typed.isEmpty()) cboCatrecno->setCurrentIndex(cboCatrecno->currentIndex());
+    const int current = cboCatrecno->currentIndex();
+    // An emptied box shows the category chosen before.
+    if (typed.isEmpty()) {
+        if (current >= 0) cboCatrecno->setEditText(cboCatrecno->itemText(current));
         return;
     }
-    // A category typed that is not in the list may be added on the spot.
+    if (current >= 0 && cboCatrecno->itemText(current) == typed) return;
+    // The typed text is looked up first: an item's text, or a category's code
+    // (codes are kept in capitals, so the case typed does not matter).
+    int found = cboCatrecno->findText(typed);
+    if (found < 0) {
+        const int record = masters::scalar(S("select record from assetcat where upper(code)=:cCode"),
+                                           {{S("cCode"), typed.toUpper()}})
+                               .toInt();
+        if (record > 0) found = cboCatrecno->findData(record);
+    }
+    if (found >= 0) {
+        cboCatrecno->setCurrentIndex(found);
+        cboCatrecno->setEditText(cboCatrecno->itemText(found));
+        return;
+    }
+    // Only a category the lookup does not know may be added on the spot.
     if (!ui::askYesNo(S("Asset category not found. Do you wish to add?"), false, S("Confirm"))) {
         fillCategories();
+        if (cboCatrecno->currentIndex() >= 0) cboCatrecno->setEditText(cboCatrecno->itemText(cboCatrecno->currentIndex()));
         return;
     }
     OpenedFromForm = true;
     NotInListValue = typed;
     ui::OpenWindow(S("TfrmAcatdet"), 2004010);
     OpenedFromForm = false;
-    const int record = masters::scalar(S("select record from assetcat where code=:cCode"), {{S("cCode"), typed.toUpper()}})
-                           .toInt();
+    const int record =
+        masters::scalar(S("select record from assetcat where code=:cCode"), {{S("cCode"), typed.toUpper()}}).toInt();
     fillCategories();
+    // The new category is taken; without one the box goes back to the category before.
     if (record > 0) cboCatrecno->setCurrentIndex(cboCatrecno->findData(record));
+    if (cboCatrecno->currentIndex() >= 0) cboCatrecno->setEditText(cboCatrecno->itemText(cboCatrecno->currentIndex()));
 }
 
 void TfrmAssetdet::showRecord()
@@ -428,6 +622,41 @@ void TfrmAssetdet::showRecord()
     spnNomonthbf->setValue(data_.nomonthbf);
     edtDpnmonth->setValue(data_.dpnmonth);
     edtDpnlast->setValue(data_.dpnlast);
+    chkManual->setChecked(false);
+    chkDescription->setChecked(false);
+    const QString money = S("#,0.00;-#,0.00");
+    edtPcost->setText(FormatFloat(money, data_.pcost));
+    edtAddcost->setText(FormatFloat(money, data_.addcost));
+    edtDpnbf->setText(FormatFloat(money, data_.dpnbf));
+    edtDpncurr->setText(FormatFloat(money, data_.dpncurr));
+    edtSold->setText(FormatFloat(money, data_.sold));
+    edtSolddate->setText(data_.solddate.isValid() ? data_.solddate.toString(S("dd/MM/yyyy")) : QString());
+    showFigures();
+    showValError();
+}
+
+void TfrmAssetdet::showFigures()
+{
+    AssetData d = data_;
+    d.nomonth = spnNomonth->value();
+    d.nomonthcurr = spnNomonthcurr->value();
+    d.nomonthbf = spnNomonthbf->value();
+    const AssetFigures f = ComputeAssetFigures(d);
+    const QString money = S("#,0.00;-#,0.00");
+    edtTotalcost->setText(FormatFloat(money, f.totalCost));
+    edtTotaldepn->setText(FormatFloat(money, f.totalDepreciation));
+    edtNbv->setText(FormatFloat(money, f.netBookValue));
+    lblRemaining->setText(QString::number(f.remainingMonths));
+}
+
+void TfrmAssetdet::showValError()
+{
+    // The latest validation message on yellow; no message, a plain panel.
+    StatusBar1->setPanelText(0, data_.valerror);
+    if (data_.valerror.isEmpty())
+        StatusBar1->setPanelColors(0, palette().color(QPalette::Button));
+    else
+        StatusBar1->setPanelColors(0, QColor(0xFF, 0xFF, 0x00), QColor(Qt::black));
 }
 
 void TfrmAssetdet::startNext()
@@ -465,7 +694,7 @@ bool TfrmAssetdet::cmdOKClick()
     AssetSaveResult r;
     try {
         r = SaveAsset(data_);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         cboCatrecno->setFocus();
         return false;

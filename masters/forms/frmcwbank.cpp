@@ -1,19 +1,24 @@
 #include "masters/forms/frmcwbank.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/glcodelookup.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/windowkit.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
 #include "services/moduleaccess.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmCwbank* frmCwbank = nullptr;
@@ -45,6 +50,11 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     const ui::FormMode mode = Tag == 2003005   ? ui::FormMode::Adding
                               : Tag == 2003010 ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
+    // The bank list the form works on; opened here when the caller has not.
+    if (!dtaQry3->qryCwbank.active()) {
+        dtaQry3->qryCwbank.open();
+        openedList_ = true;
+    }
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setObjectName(S("edtGlcode"));
     edtGlcode->setUpperCase(true);
@@ -73,7 +83,10 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     edtBankacno->setObjectName(S("edtBankacno"));
     edtBankacno->setMaxLength(20);
 
-    auto* g = new QGridLayout;
+    grpFields = new QWidget(this);
+    grpFields->setObjectName(S("grpFields"));
+    auto* g = new QGridLayout(grpFields);
+    g->setContentsMargins(0, 0, 0, 0);
     g->addWidget(buddyLabel("&GL Code (F2):", edtGlcode, this), 0, 0);
     g->addWidget(edtGlcode, 0, 1);
     g->addWidget(lblGlname, 0, 2, 1, 2);
@@ -92,13 +105,13 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     g->addWidget(buddyLabel("Bank A/&C No.:", edtBankacno, this), 4, 0);
     g->addWidget(edtBankacno, 4, 1);
 
-    grdCheques = new QTableView(this);
+    grdCheques = new ui::Grid(this);
     grdCheques->setObjectName(S("grdCheques"));
+    model_.setHorizontalHeaderLabels({S("Cheque No."), S("Used")});
     grdCheques->setModel(&model_);
-    grdCheques->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCheques->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCheques->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCheques->verticalHeader()->hide();
+    grdCheques->setColumnWidth(0, 110);
+    grdCheques->setColumnWidth(1, 60);
+    grdCheques->view()->installEventFilter(this);
     lblTotal = new QLabel(this);
     lblUnused = new QLabel(this);
     cmdAdd = new QPushButton(S("&Add"), this);
@@ -119,7 +132,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     rangeTo->setObjectName(S("lblRangeTo"));
 
     auto* chq = new QGridLayout;
-    chq->addWidget(buddyLabel("Allocated Cheque &Numbers:", grdCheques, this), 0, 0, 1, 3);
+    chq->addWidget(buddyLabel("Allocated Cheque &Numbers:", grdCheques->view(), this), 0, 0, 1, 3);
     chq->addWidget(grdCheques, 1, 0, 6, 1);
     chq->addWidget(cmdAdd, 1, 1);
     chq->addWidget(cmdDelete, 2, 1);
@@ -142,12 +155,15 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
     cmdCancel->setObjectName(S("cmdCancel"));
+    dbNav = new RecordNavigator(this);
+    dbNav->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(g);
+    layout->addWidget(grpFields);
     layout->addLayout(chq);
     layout->addLayout(buttons);
 
@@ -164,12 +180,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(spnPayee1width);
     addField(edtBankaddress, [this] { return CheckBankFieldText(edtBankaddress->text()); });
     addField(edtBankacno, [this] { return CheckBankAccountNoText(edtBankacno->text()); });
-    edtGlcode->setLookup([](const QString& text) {
-        Settings[slot::LookupText] = text;
-        HelpSelection.clear();
-        ShowLookup(9000155);
-        return HelpSelection;
-    });
+    edtGlcode->setLookup([](const QString& text) { return ChooseGlCode(text); });
     setLookup(edtGlcode, [this] {
         if (!edtGlcode->lookup()) return;
         const QString why = CheckChosenBankGlCode(edtGlcode->text());
@@ -184,6 +195,8 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmCwbank::cmdDeleteClick);
     connect(cmdDelRange, &QPushButton::clicked, this, &TfrmCwbank::cmdDelRangeClick);
     connect(cmdGo, &QPushButton::clicked, this, &TfrmCwbank::cmdGoClick);
+    edtRange1->installEventFilter(this);
+    edtRange2->installEventFilter(this);
     for (QLineEdit* e : {edtRange1, edtRange2})
         connect(e, &QLineEdit::editingFinished, e, [e] {
             if (CheckChequeNumberText(e->text()).isEmpty() == false && e->text() != QLatin1String("000000"))
@@ -194,12 +207,10 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
-    if (mode == ui::FormMode::Adding) {
+    if (mode == ui::FormMode::Adding)
         data_ = BankData();
-    } else {
-        data_ = ReadBank(Settings[slot::SavedRecNo].toInt());
-        cheques_ = ReadChequeNumbers(data_.record);
-    }
+    else
+        readCurrentRow();
     setMode(mode);
     const bool displaying = mode == ui::FormMode::Displaying;
     for (QWidget* w : {static_cast<QWidget*>(cmdAdd), static_cast<QWidget*>(cmdDelete),
@@ -207,12 +218,50 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
         w->setVisible(!displaying);
     showRange(false);
     showRecord();
-    if (!displaying) checkField(edtGlcode);
+    if (displaying) {
+        grpFields->setEnabled(false);
+        dbNav->setVisible(true);
+        dbNav->setRows(&dtaQry3->qryCwbank, [this] {
+            readCurrentRow();
+            showRecord();
+        });
+        cmdCancel->setFocus();
+    } else {
+        checkField(edtGlcode);
+        edtGlcode->setFocus();
+    }
     setFieldsChanged(false);
-    if (!displaying) edtGlcode->setFocus();
     frmCwbank = this;
-    connect(this, &QObject::destroyed, [] { frmCwbank = nullptr; });
     resize(620, 520);
+}
+
+TfrmCwbank::~TfrmCwbank()
+{
+    if (frmCwbank == this) frmCwbank = nullptr;
+    if (openedList_) dtaQry3->qryCwbank.close();
+}
+
+void TfrmCwbank::readCurrentRow()
+{
+    data_ = ReadBank(CurrentRecordOf(dtaQry3->qryCwbank));
+    cheques_ = ReadChequeNumbers(data_.record);
+}
+
+bool TfrmCwbank::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc in a range field gives the range up.
+    if ((watched == edtRange1 || watched == edtRange2) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        showRange(false);
+        return true;
+    }
+    // Delete in the cheque grid deletes the current number, as the button does.
+    if (watched == grdCheques->view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (!cmdDelete->isHidden() && cmdDelete->isEnabled()) cmdDeleteClick();
+        return true;
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmCwbank::showRecord()
@@ -233,8 +282,8 @@ void TfrmCwbank::showRecord()
 
 void TfrmCwbank::showCheques()
 {
-    model_.clear();
-    model_.setHorizontalHeaderLabels({S("Cheque No."), S("Used")});
+    const int keep = grdCheques->currentRow();
+    model_.removeRows(0, model_.rowCount());
     int unused = 0;
     for (const ChequeNumber& c : std::as_const(cheques_)) {
         auto* used = new QStandardItem;
@@ -246,6 +295,7 @@ void TfrmCwbank::showCheques()
     }
     lblTotal->setText(QString::number(cheques_.size()));
     lblUnused->setText(QString::number(unused));
+    if (!cheques_.isEmpty()) grdCheques->setCurrentRow(qBound(0, keep, static_cast<int>(cheques_.size()) - 1));
 }
 
 void TfrmCwbank::chequesChanged()
@@ -261,8 +311,7 @@ void TfrmCwbank::showRange(bool on)
         w->setVisible(on);
     for (QWidget* w : {static_cast<QWidget*>(cmdAdd), static_cast<QWidget*>(cmdDelete),
                        static_cast<QWidget*>(cmdDelRange), static_cast<QWidget*>(cmdOK),
-                       static_cast<QWidget*>(cmdCancel), static_cast<QWidget*>(edtGlcode),
-                       static_cast<QWidget*>(edtBankname)})
+                       static_cast<QWidget*>(cmdCancel), grpFields})
         w->setEnabled(!on);
     if (on) {
         edtRange1->setText(S("000000"));
@@ -284,7 +333,7 @@ void TfrmCwbank::cmdAddClick()
 void TfrmCwbank::cmdDeleteClick()
 {
     if (cheques_.isEmpty() || !CheckModuleAccess(2003030)) return;
-    const int row = grdCheques->currentIndex().isValid() ? grdCheques->currentIndex().row() : 0;
+    const int row = qMax(0, grdCheques->currentRow());
     if (row < 0 || row >= cheques_.size()) return;
     if (!ui::askYesNo(S("Are you sure you want to delete this allocated cheque number?"), false, S("Confirm"))) return;
     // The deletion is logged with the save that makes it real.
@@ -397,21 +446,43 @@ TfrmAllochq::TfrmAllochq(int, QWidget* parent) : ui::DetailForm(parent ? parent 
             return S("Ending number must be more than or equal to the starting number");
         return QString();
     });
-    // Allocate does not close the window: the next range may follow.
-    connect(cmdAllocate, &QPushButton::clicked, this, [this] {
-        if (recheckFields()) cmdAllocateClick();
+    // Allocate is disabled while a number is marked, and it does not close
+    // the window: the next range may follow.
+    setSaveButton(cmdAllocate);
+    setSaveHandler([this] {
+        cmdAllocateClick();
+        return false;
     });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     cmdAllocate->setAutoDefault(false);
+    edtEnd->installEventFilter(this);
     edtStart->setFocus();
+}
+
+void TfrmAllochq::reject()
+{
+    // The numbers typed here are no record to lose: the window just closes.
+    QDialog::reject();
+}
+
+bool TfrmAllochq::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the ending number starts the range afresh: both marks go.
+    if (watched == edtEnd && event->type() == QEvent::FocusIn) {
+        markField(edtStart, true);
+        markField(edtEnd, true);
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmAllochq::cmdAllocateClick()
 {
     if (!frmCwbank) return;
     setEnabled(false);
+    const ui::WindowHandle wait = ui::windowKit().showWaitMessage(S("Allocating...Please wait"));
     const QString a = edtStart->text(), b = edtEnd->text();
     const int added = AllocateChequeNumbers(frmCwbank->cheques(), a, b);
+    ui::windowKit().closeWaitMessage(wait);
     setEnabled(true);
     frmCwbank->holdLog({S("Add Cheques"), S("ADD"), a + S(" To ") + b + S(", ") + QString::number(added) + S(" Added")});
     ui::showInformation(ChequesAddedMessage(added));

@@ -1,8 +1,11 @@
 #pragma once
 // TfrmCwbank: one bank account for cheque writing with its allocated cheque
 // numbers, added (Tag 2003005), changed (2003010) or displayed (2003015);
-// changes and displays work on the bank of Settings slot 0. The numbers are
-// edited in a list held by the form and written with the bank on Save.
+// changes and displays work on the current row of the bank list
+// (qryCwbank), which the form opens itself when its caller has not, and a
+// display pages through that list with the record navigator. The numbers
+// are edited in a list held by the form and written with the bank on Save;
+// the Delete key in their grid deletes the current number.
 // TfrmAllochq: allocates a range of numbers to that list.
 
 #include "masters/banks.h"
@@ -13,15 +16,17 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 namespace ui {
 class CodeEdit;
+class Grid;
 class SpinEdit;
 }
+class RecordNavigator;
 
 class TfrmCwbank : public ui::DetailForm {
 public:
     explicit TfrmCwbank(int Tag, QWidget* parent = nullptr);
+    ~TfrmCwbank() override;
 
     ui::CodeEdit* edtGlcode;
     QLabel* lblGlname;
@@ -32,7 +37,7 @@ public:
     ui::SpinEdit* spnPayee1width;
     QLineEdit* edtBankaddress;
     QLineEdit* edtBankacno;
-    QTableView* grdCheques;
+    ui::Grid* grdCheques;
     QLabel* lblTotal;
     QLabel* lblUnused;
     QPushButton* cmdAdd;
@@ -43,6 +48,8 @@ public:
     QPushButton* cmdGo;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QWidget* grpFields;
+    RecordNavigator* dbNav;
 
     QVector<ChequeNumber>& cheques() { return cheques_; }
     const QVector<PendingLog>& pendingLogs() const { return logs_; }
@@ -56,7 +63,11 @@ public:
     void cmdDelRangeClick();
     void cmdGoClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void readCurrentRow();
     void showRecord();
     void showCheques();
     void showRange(bool on);
@@ -65,6 +76,7 @@ private:
     QVector<ChequeNumber> cheques_;
     QVector<PendingLog> logs_;
     QStandardItemModel model_;
+    bool openedList_ = false;
 };
 
 class TfrmAllochq : public ui::DetailForm {
@@ -79,6 +91,10 @@ public:
     QPushButton* cmdClose;
 
     void cmdAllocateClick();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The bank form TfrmAllochq works on (set while a bank form is open).

@@ -1,10 +1,13 @@
 #include "masters/forms/frmglcode.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "masters/boundstatements.h"
+#include "services/opentables.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -51,7 +54,18 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
                               : Tag == 2007015 ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
 
+    // The chart lists the form works on; those the caller has not opened
+    // are opened here and closed again with the form.
+    if (!dtaQry3->qryGlac.active()) {
+        const std::pair<const char*, db::Query*> lists[] = {
+            {"glac", &dtaQry3->qryGlac}, {"glacref", &dtaQry3->qryGlacref}, {"glacref2", &dtaQry3->qryGlacref2}};
+        for (const auto& [name, query] : lists)
+            if (!query->active()) openedQueries_ << S(name);
+        OpenQueries(openedQueries_.join(QLatin1Char('_')), true);
+    }
+
     auto* details = new QGroupBox(S("Details"), this);
+    grpDetails = details;
     auto* dl = new QFormLayout(details);
     edtGlcode = new ui::CodeEdit(details);
     edtGlcode->setObjectName(S("edtGlcode"));
@@ -68,6 +82,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     dl->addRow(S("&Type:"), cboGltype);
 
     auto* fin = new QGroupBox(S("Financial Statements"), this);
+    grpFinancial = fin;
     auto* fl = new QFormLayout(fin);
     cboFincategory = new QComboBox(fin);
     cboFincategory->setObjectName(S("cboFincategory"));
@@ -95,7 +110,10 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
     cmdCancel->setObjectName(S("cmdCancel"));
+    dbNav = new RecordNavigator(this);
+    dbNav->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
@@ -139,13 +157,32 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
             setCloseAfterSave(true);
         }
     } else {
-        data_ = readAccount(Settings[slot::SavedRecNo].toInt());
+        data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
     }
     setMode(mode);
     showRecord(data_);
+    if (mode == ui::FormMode::Displaying) {
+        grpDetails->setEnabled(false);
+        grpFinancial->setEnabled(false);
+        dbNav->setVisible(true);
+        dbNav->setRows(&dtaQry3->qryGlac, [this] { showCurrentRow(); });
+        cmdCancel->setFocus();
+    } else {
+        edtGlcode->selectAll();
+        edtGlcode->setFocus();
+    }
     setFieldsChanged(false);
-    edtGlcode->selectAll();
-    edtGlcode->setFocus();
+}
+
+TfrmGlcode::~TfrmGlcode()
+{
+    if (!openedQueries_.isEmpty()) OpenQueries(openedQueries_.join(QLatin1Char('_')), false);
+}
+
+void TfrmGlcode::showCurrentRow()
+{
+    data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
+    showRecord(data_);
 }
 
 void TfrmGlcode::fillLinkLists()

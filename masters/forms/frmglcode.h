@@ -1,12 +1,18 @@
 #pragma once
 // TfrmGlcode: adds, changes or displays one account of the chart. Tag
-// 2007010 adds, 2007015 changes the account of Settings slot 0, any other
-// displays it. A save sets slot 47 and leaves the saved record in slot 0.
+// 2007010 adds, 2007015 changes, any other displays; a change or display
+// works on the current row of the chart list (qryGlac), which the form
+// opens itself when its caller has not, and a display pages through that
+// list with the record navigator. A save sets slot 47 and leaves the saved
+// record in slot 0.
 
 #include "masters/chart.h"
+
+#include <QStringList>
 #include "platform/ui/widgets/detailform.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,9 +21,12 @@ class CodeEdit;
 class SpinEdit;
 }
 
+class RecordNavigator;
+
 class TfrmGlcode : public ui::DetailForm {
 public:
     explicit TfrmGlcode(int Tag, QWidget* parent = nullptr);
+    ~TfrmGlcode() override;
 
     ui::CodeEdit* edtGlcode;
     QLineEdit* edtGlname;
@@ -30,6 +39,9 @@ public:
     QLabel* lblDepnname;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QGroupBox* grpDetails;
+    QGroupBox* grpFinancial;
+    RecordNavigator* dbNav;
 
     bool cmdOKClick();
 
@@ -41,6 +53,9 @@ private:
     void refreshLinkLabels();
     void startNext();
 
+    void showCurrentRow();
+
     GlCodeData data_;
     QString savedCode_;
+    QStringList openedQueries_;
 };

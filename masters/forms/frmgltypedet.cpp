@@ -1,16 +1,21 @@
 #include "masters/forms/frmgltypedet.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/recordnavigator.h"
 #include "masters/boundstatements.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/opentables.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,10 +78,15 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
         data_ = GlTransTypeData();
         data_.typeno = ProposedGlTypeNo();
     } else {
-        auto q = masters::select(S("select * from gltype where record=:nRecord"),
-                                 {{S("nRecord"), Settings[slot::SavedRecNo].toInt()}});
+        // The type list the form works on; opened here when the caller has not.
+        if (!dtaQry3->qryGltype.active()) {
+            OpenQueries(S("gltype"), true);
+            openedQuery_ = true;
+        }
+        const int record = CurrentRecordOf(dtaQry3->qryGltype);
+        auto q = masters::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
         if (!q->isEmpty()) {
-            data_.record = Settings[slot::SavedRecNo].toInt();
+            data_.record = record;
             data_.typeno = q->fieldByName(S("typeno")).asString();
             data_.desc = q->fieldByName(S("desc")).asString();
             data_.srcdoc = q->fieldByName(S("srcdoc")).asString();
@@ -87,6 +97,23 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     showRecord();
     setFieldsChanged(false);
     spnTypeno->setFocus();
+}
+
+bool TfrmGltypedet::eventFilter(QObject* watched, QEvent* event)
+{
+    // While adding, the proposed description and code are selected on entry,
+    // so that typing replaces them.
+    if (mode() == ui::FormMode::Adding && (watched == edtDesc || watched == edtShortcode) &&
+        event->type() == QEvent::FocusIn) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    }
+    return ui::DetailForm::eventFilter(watched, event);
+}
+
+TfrmGltypedet::~TfrmGltypedet()
+{
+    if (openedQuery_) OpenQueries(S("gltype"), false);
 }
 
 void TfrmGltypedet::showRecord()

@@ -1,6 +1,7 @@
 #pragma once
 // TfrmGltypedet: adds (Tag 2007305) or changes (2007310) one GL transaction
-// type; a change works on the type of Settings slot 0.
+// type; a change works on the current row of the type list (qryGltype),
+// which the form opens itself when its caller has not.
 
 #include "masters/gltranstypes.h"
 #include "platform/ui/widgets/detailform.h"
@@ -17,6 +18,7 @@ class SpinEdit;
 class TfrmGltypedet : public ui::DetailForm {
 public:
     explicit TfrmGltypedet(int Tag, QWidget* parent = nullptr);
+    ~TfrmGltypedet() override;
 
     QLabel* lblCaution;
     ui::SpinEdit* spnTypeno;
@@ -28,8 +30,12 @@ public:
 
     bool cmdOKClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showRecord();
     void startNext();
     GlTransTypeData data_;
+    bool openedQuery_ = false;
 };

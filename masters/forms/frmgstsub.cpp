@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -13,6 +14,7 @@
 #include "masters/boundstatements.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,8 +110,15 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     memRemarks->setObjectName(S("memRemarks"));
     memRemarks->setEnabled(false);
     memRemarks->setTabChangesFocus(true);
+    memRemarks->installEventFilter(this);
+    lblTabToExit = new QLabel(S("(Tab to exit)"), this);
+    lblTabToExit->setObjectName(S("lblTabToExit"));
+    lblTabToExit->setVisible(false);
 
-    auto* f = new QFormLayout;
+    grpFields = new QWidget(this);
+    grpFields->setObjectName(S("grpFields"));
+    auto* f = new QFormLayout(grpFields);
+    f->setContentsMargins(0, 0, 0, 0);
     f->addRow(S("Tax Period &From:"), datTaxdate1);
     f->addRow(S("Tax Period &To:"), datTaxdate2);
     f->addRow(S("&Submission Date:"), datSubdate);
@@ -121,17 +130,26 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     amountLabel->setBuddy(edtTaxamt);
     f->addRow(amountLabel, amountRow);
     f->addRow(S("Clai&m C/F:"), chkClaimcf);
-    f->addRow(chkRemarks, memRemarks);
+    auto* remarksLabel = new QWidget(grpFields);
+    auto* rl = new QVBoxLayout(remarksLabel);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(chkRemarks);
+    rl->addWidget(lblTabToExit);
+    rl->addStretch();
+    f->addRow(remarksLabel, memRemarks);
     cmdOK = new QPushButton(S("Sa&ve"), this);
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
     cmdCancel->setObjectName(S("cmdCancel"));
+    dbNav = new RecordNavigator(this);
+    dbNav->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(f);
+    layout->addWidget(grpFields);
     layout->addLayout(buttons);
 
     addField(datTaxdate1, [this] { return checkFrom(); });
@@ -150,10 +168,13 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(chkClaimcf, &QCheckBox::toggled, this, [this](bool on) {
         if (on && edtTaxamt->value() >= 0) chkClaimcf->setChecked(false);
     });
+    // The remarks open while the box is ticked; leaving them closes them again.
     connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
         memRemarks->setEnabled(on);
+        lblTabToExit->setVisible(on);
         if (on) memRemarks->setFocus();
     });
+
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
@@ -162,23 +183,47 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     if (mode == ui::FormMode::Adding) {
         startNext();
     } else {
-        auto q = masters::select(S("select * from gstsub where record=:nRecord"),
-                             {{S("nRecord"), Settings[slot::SavedRecNo].toInt()}});
-        if (!q->isEmpty()) {
-            data_.record = Settings[slot::SavedRecNo].toInt();
-            data_.taxdate1 = q->fieldByName(S("taxdate1")).asDate();
-            data_.taxdate2 = q->fieldByName(S("taxdate2")).asDate();
-            data_.subdate = q->fieldByName(S("subdate")).asDate();
-            data_.taxamt = q->fieldByName(S("taxamt")).asFloat();
-            data_.subtranno = q->fieldByName(S("subtranno")).asString();
-            data_.claimcf = q->fieldByName(S("claimcf")).asBoolean();
-            data_.remarks = q->fieldByName(S("remarks")).asString();
-        }
+        readCurrentRow();
         showRecord();
     }
     setMode(mode);
+    if (mode == ui::FormMode::Displaying) {
+        grpFields->setEnabled(false);
+        dbNav->setVisible(true);
+        dbNav->setRows(&dtaQry3->qryGstsub, [this] {
+            readCurrentRow();
+            showRecord();
+        });
+        cmdCancel->setFocus();
+    } else {
+        datTaxdate1->setFocus();
+    }
     setFieldsChanged(false);
-    datTaxdate1->setFocus();
+}
+
+void TfrmGstsubdet::readCurrentRow()
+{
+    data_ = GstSubmission();
+    const int record = CurrentRecordOf(dtaQry3->qryGstsub);
+    auto q = masters::select(S("select * from gstsub where record=:nRecord"), {{S("nRecord"), record}});
+    if (q->isEmpty()) return;
+    data_.record = record;
+    data_.taxdate1 = q->fieldByName(S("taxdate1")).asDate();
+    data_.taxdate2 = q->fieldByName(S("taxdate2")).asDate();
+    data_.subdate = q->fieldByName(S("subdate")).asDate();
+    data_.taxamt = q->fieldByName(S("taxamt")).asFloat();
+    data_.subtranno = q->fieldByName(S("subtranno")).asString();
+    data_.claimcf = q->fieldByName(S("claimcf")).asBoolean();
+    data_.remarks = q->fieldByName(S("remarks")).asString();
+}
+
+bool TfrmGstsubdet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memRemarks && event->type() == QEvent::FocusOut && chkRemarks->isChecked()) {
+        // Leaving the remarks closes them (a popup taking the focus does not).
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) chkRemarks->setChecked(false);
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmGstsubdet::showRecord()

@@ -1,14 +1,16 @@
 #pragma once
 // TfrmGstsub: the GST submission periods ("Manage GST Submission Data"), and
 // TfrmGstsubdet: one period, added (Tag 4000880), changed (4000885) or
-// displayed (4000887); changes and displays work on the period of Settings
-// slot 0.
+// displayed (4000887); changes and displays work on the current row of the
+// manager's list (qryGstsub), and a display pages through that list with the
+// record navigator.
 
 #include "masters/gstperiods.h"
 #include "platform/ui/widgets/browseform.h"
 #include "platform/ui/widgets/detailform.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,6 +29,8 @@ private:
     void deletePeriod();
 };
 
+class RecordNavigator;
+
 class TfrmGstsubdet : public ui::DetailForm {
 public:
     explicit TfrmGstsubdet(int Tag, QWidget* parent = nullptr);
@@ -39,13 +43,20 @@ public:
     QCheckBox* chkClaimcf;
     QCheckBox* chkRemarks;
     QPlainTextEdit* memRemarks;
+    QLabel* lblTabToExit;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QWidget* grpFields;
+    RecordNavigator* dbNav;
 
     bool cmdOKClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showRecord();
+    void readCurrentRow();
     void startNext();
     QString checkFrom();
     QString checkTo();

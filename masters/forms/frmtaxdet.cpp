@@ -1,10 +1,14 @@
 #include "masters/forms/frmtaxdet.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "masters/forms/glcodelookup.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/moduleaccess.h"
+#include "services/opentables.h"
 #include "masters/boundstatements.h"
 
 #include <QCheckBox>
@@ -58,6 +62,13 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     const ui::FormMode mode = Tag == 4000505   ? ui::FormMode::Adding
                               : Tag == 4000510 ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
+    // The tax code list the form works on; opened here when the caller has not.
+    if (!dtaQry3->qryTaxcode.active()) {
+        OpenQueries(S("taxcode"), true);
+        openedQuery_ = true;
+    }
+    grpFields = new QWidget(this);
+    grpFields->setObjectName(S("grpFields"));
     cboType = new QComboBox(this);
     cboType->setObjectName(S("cboType"));
     for (const TaxTypeEntry& t : TaxTypeList()) cboType->addItem(t.text, t.value);
@@ -95,7 +106,8 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
             e->setCursorPosition(pos);
         });
 
-    auto* g = new QGridLayout;
+    auto* g = new QGridLayout(grpFields);
+    g->setContentsMargins(0, 0, 0, 0);
     int row = 0;
     const auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(S(text), this);
@@ -134,12 +146,15 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
     cmdCancel->setObjectName(S("cmdCancel"));
+    dbNav = new RecordNavigator(this);
+    dbNav->setVisible(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(g);
+    layout->addWidget(grpFields);
     layout->addLayout(buttons);
 
     addField(cboType, [this] {
@@ -160,12 +175,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(edtGst03mapexp, [this] { return CheckGst03MapText(edtGst03mapexp->text()); });
     addField(edtGst03maptax, [this] { return CheckGst03MapText(edtGst03maptax->text()); });
     addField(chkShowinhelp);
-    edtGlcode->setLookup([](const QString& text) {
-        Settings[slot::LookupText] = text;
-        HelpSelection.clear();
-        ShowLookup(9000155);
-        return HelpSelection;
-    });
+    edtGlcode->setLookup([](const QString& text) { return ChooseGlCode(text); });
     setLookup(edtGlcode, [this] {
         if (edtGlcode->lookup()) checkField(edtGlcode);
     });
@@ -176,12 +186,27 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
-    data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(Settings[slot::SavedRecNo].toInt());
+    data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(CurrentRecordOf(dtaQry3->qryTaxcode));
     setMode(mode);
     showRecord();
-    if (mode != ui::FormMode::Displaying) checkField(edtGlcode);
+    if (mode == ui::FormMode::Displaying) {
+        grpFields->setEnabled(false);
+        dbNav->setVisible(true);
+        dbNav->setRows(&dtaQry3->qryTaxcode, [this] {
+            data_ = readTaxCode(CurrentRecordOf(dtaQry3->qryTaxcode));
+            showRecord();
+        });
+        cmdCancel->setFocus();
+    } else {
+        checkField(edtGlcode);
+        cboType->setFocus();
+    }
     setFieldsChanged(false);
-    cboType->setFocus();
+}
+
+TfrmTaxdet::~TfrmTaxdet()
+{
+    if (openedQuery_) OpenQueries(S("taxcode"), false);
 }
 
 void TfrmTaxdet::showRecord()

@@ -1,6 +1,8 @@
 #pragma once
 // TfrmTaxdet: adds (Tag 4000505), changes (4000510) or displays (4000515)
-// one tax code; changes and displays work on the code of Settings slot 0.
+// one tax code; changes and displays work on the current row of the tax
+// code list (qryTaxcode), which the form opens itself when its caller has
+// not; a display pages through that list with the record navigator.
 
 #include "masters/taxcodes.h"
 #include "platform/ui/widgets/detailform.h"
@@ -15,9 +17,12 @@ class CodeEdit;
 class NumberEdit;
 }
 
+class RecordNavigator;
+
 class TfrmTaxdet : public ui::DetailForm {
 public:
     explicit TfrmTaxdet(int Tag, QWidget* parent = nullptr);
+    ~TfrmTaxdet() override;
 
     QComboBox* cboType;
     ui::CodeEdit* edtCode;
@@ -33,6 +38,8 @@ public:
     QCheckBox* chkShowinhelp;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QWidget* grpFields;
+    RecordNavigator* dbNav;
 
     bool cmdOKClick();
     void applyTypeRule();
@@ -42,4 +49,5 @@ private:
     void showRecord();
     void startNext();
     TaxCodeData data_;
+    bool openedQuery_ = false;
 };

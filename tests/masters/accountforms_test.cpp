@@ -12,12 +12,21 @@
 #include "masters/forms/frmtaxdet.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/masters/accounts_support.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeView>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -111,8 +120,12 @@ TEST_F(AccountFormsTest, GlCodeFormClearsTheDepreciationLinkOffFixedAssets)
     fa.glcode = "01000";
     fa.fincategory = "FA";
     fa.fadepnrecno = ad;
-    Settings[slot::SavedRecNo] = SaveGlCode(fa);
+    SaveGlCode(fa);
+    // A change works on the chart list's current row.
+    ASSERT_TRUE(OpenQueries("glac_glacref_glacref2", true));
+    ASSERT_TRUE(dtaQry3->qryGlac.locate(QStringLiteral("glcode"), QStringLiteral("01000")));
     TfrmGlcode form(2007015);
+    EXPECT_EQ(form.edtGlcode->text(), "01000");
     EXPECT_EQ(form.cboFadepnrecno->currentData().toInt(), ad);
     EXPECT_TRUE(form.cboFadepnrecno->isEnabled());
     form.cboFincategory->setCurrentIndex(form.cboFincategory->findData("CA"));
@@ -266,4 +279,404 @@ TEST_F(AccountFormsTest, AssetFormAssignsTheCodeAndAddsACategoryNotInTheList)
     EXPECT_EQ(scalar("select count(*) from assetcat where code='MOTOR'").toInt(), 1);
     EXPECT_EQ(form.cboCatrecno->currentData().toInt(), scalar("select record from assetcat where code='MOTOR'").toInt());
     EXPECT_EQ(logRows("Add FA Category Data"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Change and display work on the caller's current row; a display pages
+// through the caller's list.
+
+TEST_F(AccountFormsTest, GlCodeDisplayShowsTheListRowAndPagesThroughTheChart)
+{
+    CreateSampleChart();
+    ASSERT_TRUE(OpenQueries("glac_glacref_glacref2", true));
+    db::Query& list = dtaQry3->qryGlac;
+    ASSERT_TRUE(list.locate(QStringLiteral("glcode"), QStringLiteral("03100")));
+    Settings[slot::SavedRecNo] = recordOf("01000");  // a stale slot is not what the form shows
+    TfrmGlcode form(2007020);
+    EXPECT_EQ(form.windowTitle(), "Displaying General Ledger Codes");
+    EXPECT_EQ(form.edtGlcode->text(), "03100");
+    EXPECT_FALSE(form.grpDetails->isEnabled());
+    EXPECT_FALSE(form.grpFinancial->isEnabled());
+    EXPECT_TRUE(form.cmdOK->isHidden());
+    EXPECT_EQ(form.cmdCancel->text(), "Close");
+    ASSERT_FALSE(form.dbNav->isHidden());
+    snapshot(form, "frmglcode_display.png");
+
+    form.dbNav->cmdNext->click();
+    EXPECT_EQ(form.edtGlcode->text(), "03150");
+    EXPECT_EQ(list.fieldByName("glcode").asString(), "03150");  // the caller's grid follows
+    form.dbNav->cmdFirst->click();
+    EXPECT_EQ(form.edtGlcode->text(), "01000");
+    EXPECT_FALSE(form.dbNav->cmdPrior->isEnabled());
+    EXPECT_EQ(form.cboFadepnrecno->currentData().toInt(), recordOf("02000"));
+    EXPECT_EQ(form.lblDepnname->text(), "Prov. for Amort. - Leasehold Land");
+    form.dbNav->cmdLast->click();
+    list.last();
+    EXPECT_EQ(form.edtGlcode->text(), list.fieldByName("glcode").asString());
+    EXPECT_FALSE(form.dbNav->cmdNext->isEnabled());
+    EXPECT_TRUE(form.dbNav->cmdFirst->isEnabled());
+
+    // A change works on the row the list stands on, with no navigator.
+    ASSERT_TRUE(list.locate(QStringLiteral("glcode"), QStringLiteral("06050")));
+    TfrmGlcode change(2007015);
+    EXPECT_EQ(change.edtGlcode->text(), "06050");
+    EXPECT_TRUE(change.dbNav->isHidden());
+    EXPECT_TRUE(change.checkField(change.cboGltype));  // the only RE code keeps its type
+}
+
+TEST_F(AccountFormsTest, TaxGstAndBankDisplaysPageThroughTheirLists)
+{
+    // Tax codes: the list of the browser, opened by the form when it is closed.
+    account("OUTTAX");
+    {
+        ASSERT_TRUE(OpenQueries("taxcode", true));
+        db::Query& list = dtaQry3->qryTaxcode;
+        ASSERT_GE(list.recordCount(), 2);
+        list.first();
+        list.next();
+        const QString second = list.fieldByName("code").asString();
+        TfrmTaxdet form(4000515);
+        EXPECT_EQ(form.edtCode->text(), second);
+        EXPECT_FALSE(form.grpFields->isEnabled());
+        form.dbNav->cmdPrior->click();
+        list.first();
+        EXPECT_EQ(form.edtCode->text(), list.fieldByName("code").asString());
+        TfrmTaxdet change(4000510);
+        EXPECT_EQ(change.edtCode->text(), list.fieldByName("code").asString());
+        EXPECT_TRUE(change.dbNav->isHidden());
+        OpenQueries("taxcode", false);
+    }
+    // GST periods: the manager's list.
+    {
+        GstSubmission a, b;
+        a.taxdate1 = QDate(2015, 4, 1);
+        a.taxdate2 = QDate(2015, 6, 30);
+        a.subdate = QDate(2015, 7, 15);
+        a.subtranno = "FIRST";
+        b.taxdate1 = QDate(2015, 7, 1);
+        b.taxdate2 = QDate(2015, 9, 30);
+        b.subdate = QDate(2015, 10, 15);
+        b.subtranno = "SECOND";
+        SaveGstSubmission(a, 3);
+        SaveGstSubmission(b, 3);
+        TfrmGstsub manager(0);
+        manager.grid()->setCurrentRow(1);
+        TfrmGstsubdet form(4000887);
+        EXPECT_EQ(form.edtSubtranno->text(), "SECOND");
+        EXPECT_EQ(form.datTaxdate1->date(), QDate(2015, 7, 1));
+        form.dbNav->cmdFirst->click();
+        EXPECT_EQ(form.edtSubtranno->text(), "FIRST");
+        EXPECT_EQ(manager.grid()->currentRow(), 0);
+        manager.grid()->setCurrentRow(1);
+        TfrmGstsubdet change(4000885);
+        EXPECT_EQ(change.edtSubtranno->text(), "SECOND");
+        EXPECT_TRUE(change.dbNav->isHidden());
+    }
+    // Banks: the manager's list; each move shows the bank's cheque numbers.
+    {
+        account("B1");
+        account("B2");
+        BankData one, two;
+        one.glcode = "B1";
+        one.bankname = "First Bank";
+        two.glcode = "B2";
+        two.bankname = "Second Bank";
+        SaveBank(one, {{"000001", false, 0}, {"000002", true, 0}});
+        SaveBank(two, {{"000009", false, 0}});
+        TfrmMaingl manager(2003000);
+        ASSERT_EQ(manager.grid()->rowCount(), 2);
+        manager.grid()->setCurrentRow(0);
+        TfrmCwbank form(2003015);
+        snapshot(form, "frmcwbank_display.png");
+        EXPECT_EQ(form.edtBankname->text(), "First Bank");
+        EXPECT_EQ(form.edtGlcode->text(), "B1");
+        EXPECT_EQ(form.lblTotal->text(), "2");
+        EXPECT_EQ(form.lblUnused->text(), "1");
+        EXPECT_FALSE(form.grpFields->isEnabled());
+        EXPECT_TRUE(form.cmdAdd->isHidden());
+        form.dbNav->cmdNext->click();
+        EXPECT_EQ(form.edtBankname->text(), "Second Bank");
+        EXPECT_EQ(form.edtGlcode->text(), "B2");
+        EXPECT_EQ(form.lblGlname->text(), "B2 name");
+        EXPECT_EQ(form.lblTotal->text(), "1");
+        EXPECT_EQ(manager.grid()->currentRow(), 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The cheque grid's Delete key.
+
+TEST_F(AccountFormsTest, DeleteKeyInTheChequeGridDeletesTheCurrentNumber)
+{
+    account("B1");
+    BankData bank;
+    bank.glcode = "B1";
+    SaveBank(bank, {{"000001", false, 0}, {"000002", true, 0}, {"000003", false, 0}});
+    CurrentUserRecNo = -1;  // the login prompt answers for the rights
+    AccessDialogHook = [this](int code) {
+        accessAsked_ << code;
+        AccessGranted = true;
+    };
+    TfrmMaingl manager(2003000);
+    manager.grid()->setCurrentRow(0);
+    {
+        TfrmCwbank form(2003010);
+        form.show();
+        ASSERT_EQ(form.cheques().size(), 3);
+        form.grdCheques->setCurrentRow(1);
+        prompter_.answer(ui::Button::Yes);
+        QTest::keyClick(form.grdCheques->view(), Qt::Key_Delete);
+        EXPECT_EQ(accessAsked_, QList<int>{2003030});
+        EXPECT_EQ(prompter_.messages(), QStringList{"Are you sure you want to delete this allocated cheque number?"});
+        ASSERT_EQ(form.cheques().size(), 2);
+        EXPECT_EQ(form.cheques()[0].chequeno, "000001");
+        EXPECT_EQ(form.cheques()[1].chequeno, "000003");
+        EXPECT_EQ(form.lblTotal->text(), "2");
+        EXPECT_TRUE(form.fieldsChanged());
+        // No: nothing goes.
+        prompter_.answer(ui::Button::No);
+        QTest::keyClick(form.grdCheques->view(), Qt::Key_Delete);
+        EXPECT_EQ(form.cheques().size(), 2);
+        EXPECT_EQ(count("cwchq"), 3);  // written only by the save
+        // Del. Range shows its fields over a locked form; Esc gives them up.
+        form.cmdDelRangeClick();
+        EXPECT_FALSE(form.edtRange1->isHidden());
+        EXPECT_FALSE(form.grpFields->isEnabled());
+        EXPECT_FALSE(form.cmdOK->isEnabled());
+        snapshot(form, "frmcwbank_range.png");
+        QTest::keyClick(form.edtRange1, Qt::Key_Escape);
+        EXPECT_TRUE(form.edtRange1->isHidden());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.grpFields->isEnabled());
+        EXPECT_TRUE(form.save());
+        EXPECT_EQ(count("cwchq"), 2);
+        EXPECT_EQ(logRows("Delete Cheque"), 1);
+    }
+    // A display deletes nothing: its Delete button is hidden.
+    prompter_.clear();
+    accessAsked_.clear();
+    TfrmCwbank display(2003015);
+    display.show();
+    display.grdCheques->setCurrentRow(0);
+    QTest::keyClick(display.grdCheques->view(), Qt::Key_Delete);
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+    EXPECT_TRUE(accessAsked_.isEmpty());
+    EXPECT_EQ(display.cheques().size(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// F2 in the GL code fields: the typed text reaches the lookup dialog as the
+// row to open on, and the code chosen there comes back.
+
+class GlLookupTest : public AccountFormsTest {
+protected:
+    void SetUp() override
+    {
+        AccountFormsTest::SetUp();
+        LookupDialogHook = [](int code) { ui::OpenWindow(QStringLiteral("TfrmHelpform"), code); };
+    }
+    void TearDown() override
+    {
+        LookupDialogHook = nullptr;
+        AccountFormsTest::TearDown();
+    }
+    // The lookup dialog's part: records what it was opened with, then
+    // selects Choice (or is closed without a choice when it is empty).
+    ui::WindowHook dialog(const QString& choice)
+    {
+        return [this, choice](const ui::WindowRequest& r) -> std::optional<int> {
+            if (r.formClass != QLatin1String("TfrmHelpform")) return std::nullopt;
+            opened_ << QStringLiteral("%1:%2").arg(r.tag.value_or(0)).arg(HelpSelection);
+            if (choice.isEmpty()) {
+                Settings[slot::DialogResult] = 2;  // closed: HelpSelection stays as it was
+                return ui::ModalCancel;
+            }
+            HelpSelection = choice;
+            Settings[slot::DialogResult] = 1;
+            return ui::ModalOk;
+        };
+    }
+    QStringList opened_;
+};
+
+TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
+{
+    account("B1");
+    account("B2");
+    account("AL1", "AL");
+    account("AL2", "AL");
+    {
+        TfrmCwbank form(2003005);
+        form.show();
+        form.edtGlcode->setText("B");
+        {
+            ui::WindowHookScope hook(dialog("B2"));
+            QTest::keyClick(form.edtGlcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(opened_, QStringList{"9000155:B"});
+        EXPECT_EQ(form.edtGlcode->text(), "B2");
+        EXPECT_EQ(form.lblGlname->text(), "B2 name");
+        EXPECT_FALSE(form.isMarked(form.edtGlcode));
+        // An asset control code chosen is refused.
+        {
+            ui::WindowHookScope hook(dialog("AL1"));
+            QTest::keyClick(form.edtGlcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(form.edtGlcode->toolTip(), "GL code cannot be an asset, debtors' or creditors' control code");
+        // Closed without a choice: the text stays.
+        form.edtGlcode->setText("B1");
+        {
+            ui::WindowHookScope hook(dialog(QString()));
+            QTest::keyClick(form.edtGlcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(form.edtGlcode->text(), "B1");
+    }
+    opened_.clear();
+    {
+        TfrmTaxdet form(4000505);
+        form.show();
+        form.edtGlcode->setText("OUT");
+        ui::WindowHookScope hook(dialog("B1"));
+        QTest::keyClick(form.edtGlcode, Qt::Key_F2);
+        EXPECT_EQ(opened_, QStringList{"9000155:OUT"});
+        EXPECT_EQ(form.edtGlcode->text(), "B1");
+        EXPECT_EQ(form.lblGlname->text(), "B1 name");
+        EXPECT_FALSE(form.isMarked(form.edtGlcode));
+    }
+    opened_.clear();
+    {
+        TfrmAcatdet form(2004010);
+        form.show();
+        form.edtAssetcode->setText("AL");
+        {
+            ui::WindowHookScope hook(dialog("AL2"));
+            QTest::keyClick(form.edtAssetcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(opened_, QStringList{"9000155:AL"});
+        EXPECT_EQ(form.edtAssetcode->text(), "AL2");
+        EXPECT_EQ(form.lblAssetname->text(), "AL2 name");
+        EXPECT_FALSE(form.isMarked(form.edtAssetcode));
+        // The depreciation account may not be an asset control code; nothing
+        // chosen is no valid code.
+        {
+            ui::WindowHookScope hook(dialog("AL1"));
+            QTest::keyClick(form.edtDepncode, Qt::Key_F2);
+        }
+        EXPECT_EQ(form.edtDepncode->toolTip(), "GL code cannot be an asset control code");
+        {
+            ui::WindowHookScope hook(dialog("B1"));
+            QTest::keyClick(form.edtAssetcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(form.edtAssetcode->toolTip(), "GL code is not an asset control code");
+        {
+            ui::WindowHookScope hook(dialog(QString()));
+            QTest::keyClick(form.edtProvcode, Qt::Key_F2);
+        }
+        EXPECT_EQ(form.edtProvcode->toolTip(), "GL code is not valid");
+    }
+}
+
+TEST_F(GlLookupTest, CategoryCodeNotInTheChartOpensTheLookupOnLeaving)
+{
+    account("AL1", "AL");
+    TfrmAcatdet form(2004010);
+    EXPECT_TRUE(opened_.isEmpty());  // the checks at set-up open no lookup
+    form.edtAssetcode->setText("AL9");
+    {
+        ui::WindowHookScope hook(dialog(QString()));
+        EXPECT_FALSE(form.checkField(form.edtAssetcode));
+    }
+    EXPECT_EQ(opened_, QStringList{"9000155:AL9"});
+    EXPECT_EQ(form.edtAssetcode->text(), "AL9");
+    EXPECT_EQ(form.edtAssetcode->toolTip(), "GL code is not valid");
+    {
+        ui::WindowHookScope hook(dialog("AL1"));
+        EXPECT_TRUE(form.checkField(form.edtAssetcode));
+    }
+    EXPECT_EQ(form.edtAssetcode->text(), "AL1");
+    EXPECT_EQ(form.lblAssetname->text(), "AL1 name");
+    // Leaving the rate checks the other codes again without a lookup.
+    opened_.clear();
+    form.edtDepncode->setText("NOPE");
+    form.edtDepnrate->setValue(10);
+    {
+        ui::WindowHookScope hook(dialog(QString()));
+        form.checkField(form.edtDepnrate);
+    }
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(form.edtDepncode->toolTip(), "GL code is not valid");
+    EXPECT_EQ(form.edtProvcode->toolTip(), "Blank GL code not allowed");
+}
+
+// ---------------------------------------------------------------------------
+// The asset form's figures and its category box.
+
+TEST_F(AccountFormsTest, AssetFormShowsItsFiguresAndLooksTheCategoryUpFirst)
+{
+    ProgramDate = QDate::currentDate();
+    sql("update prefer set entrydate1=:a, entrydate2=:b", {{"a", QDate(2000, 1, 1)}, {"b", QDate(2099, 12, 31)}});
+    ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
+    sql("insert into assetcat (code, name, catprefix) values ('CE', 'Computers', 'CE')");
+    sql("insert into assetcat (code, name, catprefix) values ('MV', 'Motor Vehicles', 'MV')");
+    TfrmAssetdet form(2004110);
+    form.resize(760, 640);
+    snapshot(form, "frmassetdet_full.png");
+    EXPECT_EQ(form.lblCatname->text(), "Computers");
+    EXPECT_FALSE(form.chkManual->isChecked());
+    EXPECT_EQ(form.chkManual->text(), "&Manual Calculation");
+    EXPECT_FALSE(form.grpCosts->isEnabled());
+    EXPECT_EQ(form.edtPcost->text(), "1.00");
+    EXPECT_EQ(form.edtAddcost->text(), "0.00");
+    EXPECT_EQ(form.edtTotalcost->text(), "1.00");
+    EXPECT_EQ(form.edtTotaldepn->text(), "0.00");
+    EXPECT_EQ(form.edtNbv->text(), "1.00");
+    EXPECT_EQ(form.edtSold->text(), "0.00");
+    EXPECT_EQ(form.edtSolddate->text(), "");
+    EXPECT_EQ(form.StatusBar1->panelText(0), "");
+    // The months renew the remaining months.
+    form.spnNomonth->setValue(60);
+    form.spnNomonthbf->setValue(12);
+    form.spnNomonthcurr->setValue(5);
+    EXPECT_EQ(form.lblRemaining->text(), "43");
+    form.spnNomonthcurr->setValue(-1);
+    EXPECT_FALSE(form.checkField(form.spnNomonthcurr));
+    EXPECT_EQ(form.spnNomonthcurr->toolTip(), "Value cannot be negative");
+    form.spnNomonthcurr->setValue(0);
+    form.checkField(form.spnNomonthcurr);
+
+    // A category typed by its code, in any case, is taken without a question.
+    for (const char* typed : {"mv", "MV", "MV - Motor Vehicles"}) {
+        form.cboCatrecno->setCurrentIndex(0);
+        form.cboCatrecno->setEditText(typed);
+        EXPECT_TRUE(form.checkField(form.cboCatrecno)) << typed;
+        EXPECT_EQ(form.cboCatrecno->currentData().toInt(), scalar("select record from assetcat where code='MV'").toInt())
+            << typed;
+        EXPECT_EQ(form.lblCatname->text(), "Motor Vehicles") << typed;
+    }
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+    // An emptied box shows the category chosen before.
+    form.cboCatrecno->setEditText("");
+    EXPECT_TRUE(form.checkField(form.cboCatrecno));
+    EXPECT_EQ(form.cboCatrecno->currentText(), "MV - Motor Vehicles");
+    // Only a text no category has is offered for adding; No keeps the category.
+    prompter_.answer(ui::Button::No);
+    form.cboCatrecno->setEditText("boat");
+    EXPECT_TRUE(form.checkField(form.cboCatrecno));
+    EXPECT_EQ(prompter_.messages(), QStringList{"Asset category not found. Do you wish to add?"});
+    EXPECT_EQ(form.cboCatrecno->currentText(), "MV - Motor Vehicles");
+
+    // The description opens with its box and closes when it is left.
+    form.chkDescription->setChecked(true);
+    EXPECT_TRUE(form.memName->isEnabled());
+    EXPECT_FALSE(form.lblTabToExit->isHidden());
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(form.memName, &leave);
+    EXPECT_FALSE(form.chkDescription->isChecked());
+    EXPECT_TRUE(form.lblTabToExit->isHidden());
+    EXPECT_FALSE(form.memName->isEnabled());
+
+    EXPECT_TRUE(form.save());
+    EXPECT_EQ(scalar("select pcost from asset").toDouble(), 1.0);
+    EXPECT_EQ(scalar("select nomonth from asset").toInt(), 60);
+    EXPECT_EQ(scalar("select code from asset").toString(), "MV00001");
 }

@@ -1,0 +1,14 @@
+#include "masters/forms/glcodelookup.h"
+
+#include "core/globals.h"
+#include "services/moduleaccess.h"
+
+QString ChooseGlCode(const QString& Typed)
+{
+    HelpSelection = Typed.trimmed();
+    // Without a dialog to answer, nothing was chosen.
+    Settings[slot::DialogResult] = 2;
+    ShowLookup(9000155);
+    if (Settings[slot::DialogResult].toInt() != 1) return QString();
+    return HelpSelection.trimmed();
+}
