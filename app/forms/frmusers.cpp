@@ -9,6 +9,7 @@
 #include "services/statements.h"
 #include "platform/db/query.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -281,6 +282,12 @@ TfrmUserdet::TfrmUserdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), add
     } else {
         setMode(ui::FormMode::Changing);
     }
+    // Leaving the Password group checks Verify again: New may have been
+    // changed after Verify was typed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !now || !chkChgpass->isChecked() || !isAncestorOf(now)) return;
+        if (grpPassword->isAncestorOf(old) && !grpPassword->isAncestorOf(now)) checkField(edtVerifypass);
+    });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startRecord(); });
     startRecord();
     setFieldsChanged(false);

@@ -7,7 +7,9 @@
 #include "app/users.h"
 #include "services/passwords.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +102,30 @@ TEST_F(FrmUsersTest, ChangingNeedsTheOldPasswordUnlessReset)
     type(f, f.edtVerifypass, "new");
     ASSERT_TRUE(f.save());
     EXPECT_TRUE(CheckUserPassword("new", scalar("select password from mnpsmain where name='ann'").toString()));
+}
+
+TEST_F(FrmUsersTest, LeavingThePasswordGroupChecksVerifyAgain)
+{
+    TfrmUserdet f(UserAddCode);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edtNewpass->setFocus();
+    f.edtNewpass->setText("pw1");
+    f.edtVerifypass->setFocus();
+    f.edtVerifypass->setText("pw1");
+    f.edtNewpass->setFocus();  // Verify passes on the way back to New
+    ASSERT_FALSE(f.isMarked(f.edtVerifypass));
+    f.edtNewpass->setText("pw2");
+    f.edtSigfile->setFocus();  // out of the group without passing Verify
+    EXPECT_TRUE(f.isMarked(f.edtVerifypass));
+    EXPECT_EQ(f.edtVerifypass->toolTip(), "The verify password does not match the new password");
+    EXPECT_FALSE(f.cmdOK->isEnabled());
+
+    f.edtNewpass->setFocus();
+    f.edtNewpass->setText("pw1");
+    f.edtRealname->setFocus();
+    EXPECT_FALSE(f.isMarked(f.edtVerifypass));
 }
 
 TEST_F(FrmUsersTest, ListChecksTheRightsOfAddChangeAndDelete)
