@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/connection.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
 
