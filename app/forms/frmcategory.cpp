@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
 #include "services/moduleaccess.h"
 #include "services/statements.h"
 
@@ -11,23 +12,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TfrmCategory::TfrmCategory(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmCategory"));
     setWindowTitle(QStringLiteral("Manage Reminder Categories"));
-    grdCategory = new QTableWidget(0, 2);
+    grdCategory = new ui::Grid;
     grdCategory->setObjectName(QStringLiteral("grdCategory"));
-    grdCategory->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("record")});
-    grdCategory->setColumnHidden(1, true);
-    grdCategory->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCategory->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCategory->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCategory->verticalHeader()->setVisible(false);
-    grdCategory->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    connect(grdCategory, &QTableWidget::cellDoubleClicked, this, [this] { cmdAddClick(false); });
+    // Enter and a double click change the category.
+    connect(grdCategory, &ui::Grid::rowActivated, this, [this] { cmdAddClick(false); });
 
     cmdAdd = new QPushButton(QStringLiteral("&Add"));
     cmdChange = new QPushButton(QStringLiteral("&Change"));
@@ -51,29 +45,31 @@ TfrmCategory::TfrmCategory(QWidget* Parent) : QDialog(Parent)
     root->addLayout(buttons);
     resize(420, 360);
     reload();
-    grdCategory->setFocus();
+    grdCategory->view()->setFocus();
 }
+
+TfrmCategory::~TfrmCategory() = default;
 
 void TfrmCategory::reload(int Locate)
 {
-    grdCategory->setRowCount(0);
-    auto rows = svc::select(QStringLiteral("select record, name from rmdcat order by name"));
-    int row = 0, current = 0;
-    for (rows->first(); !rows->eof(); rows->next(), ++row) {
-        const int record = rows->fieldByName(QStringLiteral("record")).asInteger();
-        grdCategory->insertRow(row);
-        grdCategory->setItem(row, 0, new QTableWidgetItem(rows->fieldByName(QStringLiteral("name")).asString()));
-        grdCategory->setItem(row, 1, new QTableWidgetItem(QString::number(record)));
-        if (record == Locate) current = row;
+    // The grid leaves the old query before it goes.
+    auto fresh = svc::select(QStringLiteral("select name, record from rmdcat order by name"));
+    grdCategory->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("record")},
+                            {QStringLiteral("Name"), QStringLiteral("record")});
+    categories_ = std::move(fresh);
+    grdCategory->setColumnHidden(ColRecord, true);
+    int current = 0;
+    for (int row = 0; row < grdCategory->rowCount(); ++row) {
+        if (grdCategory->model()->index(row, ColRecord).data(Qt::EditRole).toInt() == Locate) current = row;
     }
-    if (grdCategory->rowCount() > 0) grdCategory->selectRow(current);
+    if (grdCategory->rowCount() > 0) grdCategory->setCurrentRow(current);
 }
 
 int TfrmCategory::currentRecord() const
 {
     const int row = grdCategory->currentRow();
-    if (row < 0 || !grdCategory->item(row, 1)) return 0;
-    return grdCategory->item(row, 1)->text().toInt();
+    if (row < 0) return 0;
+    return grdCategory->model()->index(row, ColRecord).data(Qt::EditRole).toInt();
 }
 
 void TfrmCategory::cmdAddClick(bool Adding)
@@ -93,15 +89,13 @@ void TfrmCategory::cmdDeleteClick()
     const int record = currentRecord();
     if (record <= 0) return;
     if (DeleteCategory(record)) reload();
-    grdCategory->setFocus();
+    grdCategory->view()->setFocus();
 }
 
 void TfrmCategory::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        cmdAddClick(false);
-        return;
-    }
+    // Enter reaches the list through the grid (rowActivated).
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) return;
     if (Event->key() == Qt::Key_Delete) {
         cmdDeleteClick();
         return;

@@ -4,15 +4,25 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QPushButton;
-class QTableWidget;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class Grid;
+}
 
 class TfrmCategory : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCategory(QWidget* Parent = nullptr);
+    ~TfrmCategory() override;
 
-    QTableWidget* grdCategory = nullptr;
+    enum Column { ColName, ColRecord };
+    ui::Grid* grdCategory = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdChange = nullptr;
     QPushButton* cmdDelete = nullptr;
@@ -25,4 +35,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    std::unique_ptr<db::Query> categories_;
 };

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets/grid.h"
 #include "services/statements.h"
 
 #include <QAction>
@@ -13,7 +14,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
@@ -28,21 +31,27 @@ TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
         oldRights_ = user->fieldByName(QStringLiteral("modules")).asString();
     }
 
-    grdModule = new QTreeWidget;
+    model_ = new QStandardItemModel(0, 4, this);
+    model_->setHorizontalHeaderLabels(
+        {QStringLiteral("Category"), QStringLiteral("Module Name"), QStringLiteral("Allow"), QStringLiteral("Module")});
+    grdModule = new ui::Grid;
     grdModule->setObjectName(QStringLiteral("grdModule"));
-    grdModule->setHeaderLabels({QStringLiteral("Module Name"), QStringLiteral("Allow")});
-    grdModule->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grdModule->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* mnuExpand = new QAction(QStringLiteral("&Expand All Nodes"), grdModule);
+    QTreeView* view = grdModule->view();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->setSortingEnabled(false);
+    auto* mnuExpand = new QAction(QStringLiteral("&Expand All Nodes"), view);
     mnuExpand->setObjectName(QStringLiteral("mnuExpand"));
-    auto* mnuCollapse = new QAction(QStringLiteral("&Collapse All Nodes"), grdModule);
+    auto* mnuCollapse = new QAction(QStringLiteral("&Collapse All Nodes"), view);
     mnuCollapse->setObjectName(QStringLiteral("mnuCollapse"));
-    connect(mnuExpand, &QAction::triggered, grdModule, &QTreeWidget::expandAll);
-    connect(mnuCollapse, &QAction::triggered, grdModule, &QTreeWidget::collapseAll);
-    grdModule->addAction(mnuExpand);
-    grdModule->addAction(mnuCollapse);
-    connect(grdModule, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
-        if (!filling_ && column == 1) changed_ = true;
+    connect(mnuExpand, &QAction::triggered, grdModule, &ui::Grid::expandAll);
+    connect(mnuCollapse, &QAction::triggered, grdModule, &ui::Grid::collapseAll);
+    view->addAction(mnuExpand);
+    view->addAction(mnuCollapse);
+    // Space ticks the current row's box, unless it continues a search.
+    view->installEventFilter(this);
+    // Every tick counts as a change for the close question.
+    connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (!filling_ && item->column() == ColAllow) changed_ = true;
     });
 
     cmdAll = new QPushButton(QStringLiteral("Allo&w All"));
@@ -108,39 +117,68 @@ TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
 void TfrmModule::fill(const QVector<OfferedModule>& Rows)
 {
     filling_ = true;
-    grdModule->clear();
-    items_.clear();
-    QTreeWidgetItem* group = nullptr;
+    model_->removeRows(0, model_->rowCount());
     for (const OfferedModule& m : Rows) {
-        if (!group || group->text(0) != m.modtype) {
-            group = new QTreeWidgetItem(grdModule, {m.modtype});
-            group->setBackground(0, QColor(192, 192, 192));
-            group->setBackground(1, QColor(192, 192, 192));
-            group->setFlags(Qt::ItemIsEnabled);
-        }
-        auto* item = new QTreeWidgetItem(group, {m.moddesc});
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setBackground(0, QColor(166, 202, 240));
-        item->setCheckState(1, m.allow ? Qt::Checked : Qt::Unchecked);
-        item->setData(0, Qt::UserRole, m.module);
-        items_ << item;
+        auto* category = new QStandardItem(m.modtype);
+        auto* name = new QStandardItem(m.moddesc);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        auto* allow = new QStandardItem;
+        allow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        allow->setCheckState(m.allow ? Qt::Checked : Qt::Unchecked);
+        auto* module = new QStandardItem(m.module);
+        for (QStandardItem* i : {category, module}) i->setFlags(Qt::ItemIsEnabled);
+        model_->appendRow({category, name, allow, module});
     }
+    grdModule->setModel(model_);
+    grdModule->setGroupColumn(ColCategory);
+    grdModule->setColumnHidden(ColCategory, true);
+    grdModule->setColumnHidden(ColModule, true);
+    grdModule->setColumnAlignment(ColAllow, Qt::AlignCenter);
+    grdModule->setColumnWidth(ColModdesc, 460);
+    filling_ = false;
+}
+
+void TfrmModule::setTicks(const QVector<OfferedModule>& Rows)
+{
+    filling_ = true;
+    for (int i = 0; i < Rows.size() && i < model_->rowCount(); ++i)
+        model_->item(i, ColAllow)->setCheckState(Rows[i].allow ? Qt::Checked : Qt::Unchecked);
     filling_ = false;
 }
 
 QVector<OfferedModule> TfrmModule::rows() const
 {
     QVector<OfferedModule> out = rows_;
-    for (int i = 0; i < out.size() && i < items_.size(); ++i) out[i].allow = items_[i]->checkState(1) == Qt::Checked;
+    for (int i = 0; i < out.size() && i < model_->rowCount(); ++i)
+        out[i].allow = model_->item(i, ColAllow)->checkState() == Qt::Checked;
     return out;
 }
 
 void TfrmModule::setAllow(const QString& Module, bool Allow)
 {
-    for (QTreeWidgetItem* item : items_) {
-        if (item->data(0, Qt::UserRole).toString() == Module)
-            item->setCheckState(1, Allow ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < model_->rowCount(); ++i) {
+        if (model_->item(i, ColModule)->text() == Module)
+            model_->item(i, ColAllow)->setCheckState(Allow ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+void TfrmModule::toggleAllow(int Row)
+{
+    if (Row < 0 || Row >= model_->rowCount()) return;
+    QStandardItem* allow = model_->item(Row, ColAllow);
+    allow->setCheckState(allow->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool TfrmModule::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == grdModule->view() && Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && grdModule->searchText().isEmpty()) {
+            toggleAllow(grdModule->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TfrmModule::cmdAllClick(bool Allow)
@@ -151,13 +189,11 @@ void TfrmModule::cmdAllClick(bool Allow)
     QVector<OfferedModule> r = rows();
     SetAllAllow(r, Allow);
     rows_ = r;
-    filling_ = true;
-    for (int i = 0; i < items_.size(); ++i) items_[i]->setCheckState(1, Allow ? Qt::Checked : Qt::Unchecked);
-    filling_ = false;
+    setTicks(r);
     staBar->showMessage(status);
     QApplication::restoreOverrideCursor();
     changed_ = true;
-    grdModule->setFocus();
+    grdModule->view()->setFocus();
 }
 
 void TfrmModule::cmdCloneClick()
@@ -168,13 +204,11 @@ void TfrmModule::cmdCloneClick()
     staBar->showMessage(QStringLiteral("Cloning. Please wait..."));
     if (CloneRights(r, other, name_)) {
         rows_ = r;
-        filling_ = true;
-        for (int i = 0; i < items_.size(); ++i) items_[i]->setCheckState(1, r[i].allow ? Qt::Checked : Qt::Unchecked);
-        filling_ = false;
+        setTicks(r);
         changed_ = true;
     }
     staBar->clearMessage();
-    grdModule->setFocus();
+    grdModule->view()->setFocus();
 }
 
 bool TfrmModule::cmdOKClick()
@@ -189,7 +223,7 @@ bool TfrmModule::cmdOKClick()
         changed_ = false;
         oldRights_ = rights;
     } else {
-        grdModule->setFocus();
+        grdModule->view()->setFocus();
     }
     return ok;
 }

@@ -9,16 +9,22 @@
 
 class QComboBox;
 class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
 class QStatusBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+namespace ui {
+class Grid;
+}
 
 class TfrmModule : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmModule(QWidget* Parent = nullptr);
 
-    QTreeWidget* grdModule = nullptr;
+    // The offered modules grouped by category; columns as below.
+    enum Column { ColCategory, ColModdesc, ColAllow, ColModule };
+    ui::Grid* grdModule = nullptr;
     QPushButton* cmdAll = nullptr;
     QPushButton* cmdNone = nullptr;
     QPushButton* cmdClone = nullptr;
@@ -33,6 +39,9 @@ public:
     // Ticks or clears the Allow box of a module (as a click would).
     void setAllow(const QString& Module, bool Allow);
 
+    // Ticks or clears the Allow box of a grid row (as a click would).
+    void toggleAllow(int Row);
+
     void cmdAllClick(bool Allow);
     void cmdCloneClick();
     bool cmdOKClick();
@@ -40,9 +49,11 @@ public:
 
 private:
     void fill(const QVector<OfferedModule>& Rows);
+    void setTicks(const QVector<OfferedModule>& Rows);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QVector<OfferedModule> rows_;
-    QList<QTreeWidgetItem*> items_;
+    QStandardItemModel* model_ = nullptr;
     int record_ = 0;
     QString name_;
     QString realName_;

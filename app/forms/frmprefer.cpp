@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,6 +113,7 @@ TfrmPrefer::TfrmPrefer(QWidget* Parent) : ui::DetailForm(Parent)
     const int stock = pagPrefer->addTab(new QWidget, QStringLiteral("Stock Balances"));
     pagPrefer->setTabVisible(stock, false);
     connect(pagPrefer, &QTabWidget::currentChanged, this, &TfrmPrefer::pageChanged);
+    highlightTab(pagPrefer->currentIndex());
 
     lblStatus = new QLabel(QStringLiteral("Connecting to the mail server..."));
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -733,8 +735,19 @@ void TfrmPrefer::cmdNextClick()
     pagPrefer->setCurrentIndex(index);
 }
 
+void TfrmPrefer::highlightTab(int Index)
+{
+    // The tab of the page in use stands out; the page left goes back to the
+    // plain text colour.
+    QTabBar* bar = pagPrefer->tabBar();
+    if (litPage_ >= 0 && litPage_ != Index) bar->setTabTextColor(litPage_, QColor());
+    if (Index >= 0) bar->setTabTextColor(Index, palette().color(QPalette::Highlight));
+    litPage_ = Index;
+}
+
 void TfrmPrefer::pageChanged(int Index)
 {
+    highlightTab(Index);
     if (!shown_) return;
     QWidget* first = nullptr;
     switch (Index) {

@@ -101,6 +101,7 @@ private:
     bool cmdOKClick();
     void checkGLBox(int Index);
     void pageChanged(int Index);
+    void highlightTab(int Index);
     std::array<int, 5> ages() const;
 
     PreferencesEdit edit_;
@@ -108,4 +109,5 @@ private:
     QHash<QString, QWidget*> named_;
     bool shown_ = false;
     bool closing_ = false;
+    int litPage_ = -1;  // the page whose tab is highlighted
 };

@@ -4,11 +4,13 @@
 #include "core/globals.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
 #include "services/moduleaccess.h"
 #include "services/modulerights.h"
 #include "services/statements.h"
 #include "platform/db/query.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,18 +29,16 @@ TfrmUsers::TfrmUsers(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmUsers"));
     setWindowTitle(QStringLiteral("Manage Users And Module Access"));
-    grdUsers = new QTableWidget(0, 5);
+    grdUsers = new ui::Grid;
     grdUsers->setObjectName(QStringLiteral("grdUsers"));
-    grdUsers->setHorizontalHeaderLabels({QStringLiteral("User's Name"), QStringLiteral("Real Name"),
-                                         QStringLiteral("Ovr"), QStringLiteral("Modules"), QStringLiteral("record")});
-    grdUsers->setColumnHidden(3, true);
-    grdUsers->setColumnHidden(4, true);
-    grdUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdUsers->verticalHeader()->setVisible(false);
-    grdUsers->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    connect(grdUsers, &QTableWidget::cellDoubleClicked, this, [this] { cmdAddClick(false); });
+    // A user without any rights can open nothing: the row stands out.
+    grdUsers->setRowStyle([this](int Row) {
+        const QAbstractItemModel* m = grdUsers->model();
+        return m && m->index(Row, ColModules).data(Qt::EditRole).toString().isEmpty() ? QStringLiteral("YellowOnBlack")
+                                                                                     : QString();
+    });
+    // Enter and a double click change the user.
+    connect(grdUsers, &ui::Grid::rowActivated, this, [this] { cmdAddClick(false); });
 
     cmdAdd = new QPushButton(QStringLiteral("&Add"));
     cmdChange = new QPushButton(QStringLiteral("&Change"));
@@ -67,42 +66,38 @@ TfrmUsers::TfrmUsers(QWidget* Parent) : QDialog(Parent)
     root->addLayout(buttons);
     resize(560, 380);
     reload();
-    grdUsers->setFocus();
+    grdUsers->view()->setFocus();
 }
+
+TfrmUsers::~TfrmUsers() = default;
 
 void TfrmUsers::reload(int Locate)
 {
-    grdUsers->setRowCount(0);
-    auto rows =
-        svc::select(QStringLiteral("select record, name, realname, override, modules from mnpsmain order by name"));
-    int row = 0;
+    // The grid leaves the old query before it goes.
+    auto fresh =
+        svc::select(QStringLiteral("select name, realname, override, modules, record from mnpsmain order by name"));
+    grdUsers->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("realname"), QStringLiteral("override"),
+                                       QStringLiteral("modules"), QStringLiteral("record")},
+                         {QStringLiteral("User's Name"), QStringLiteral("Real Name"), QStringLiteral("Ovr"),
+                          QStringLiteral("Modules"), QStringLiteral("record")});
+    users_ = std::move(fresh);
+    grdUsers->setColumnHidden(ColModules, true);
+    grdUsers->setColumnHidden(ColRecord, true);
+    grdUsers->setColumnWidth(ColName, 120);
+    grdUsers->setColumnWidth(ColRealname, 220);
+    grdUsers->setColumnAlignment(ColOverride, Qt::AlignCenter);
     int current = 0;
-    for (rows->first(); !rows->eof(); rows->next(), ++row) {
-        grdUsers->insertRow(row);
-        const int record = rows->fieldByName(QStringLiteral("record")).asInteger();
-        const QString modules = rows->fieldByName(QStringLiteral("modules")).asString();
-        auto* ovr = new QTableWidgetItem;
-        ovr->setCheckState(rows->fieldByName(QStringLiteral("override")).asBoolean() ? Qt::Checked : Qt::Unchecked);
-        ovr->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        grdUsers->setItem(row, 0, new QTableWidgetItem(rows->fieldByName(QStringLiteral("name")).asString()));
-        grdUsers->setItem(row, 1, new QTableWidgetItem(rows->fieldByName(QStringLiteral("realname")).asString()));
-        grdUsers->setItem(row, 2, ovr);
-        grdUsers->setItem(row, 3, new QTableWidgetItem(modules));
-        grdUsers->setItem(row, 4, new QTableWidgetItem(QString::number(record)));
-        // A user without any rights can open nothing: shown in yellow.
-        if (modules.isEmpty()) {
-            for (int c = 0; c < 3; ++c) grdUsers->item(row, c)->setBackground(QColor(Qt::yellow));
-        }
-        if (record == Locate) current = row;
+    for (int row = 0; row < grdUsers->rowCount(); ++row) {
+        if (grdUsers->model()->index(row, ColRecord).data(Qt::EditRole).toInt() == Locate) current = row;
     }
-    if (grdUsers->rowCount() > 0) grdUsers->selectRow(current);
+    if (grdUsers->rowCount() > 0) grdUsers->setCurrentRow(current);
 }
 
 int TfrmUsers::currentRecord() const
 {
     const int row = grdUsers->currentRow();
-    if (row < 0 || !grdUsers->item(row, 4)) return 0;
-    return grdUsers->item(row, 4)->text().toInt();
+    if (row < 0) return 0;
+    return grdUsers->model()->index(row, ColRecord).data(Qt::EditRole).toInt();
 }
 
 void TfrmUsers::cmdAddClick(bool Adding)
@@ -128,7 +123,7 @@ void TfrmUsers::cmdDeleteClick()
     const bool deleted = DeleteUser(record);
     setEnabled(true);
     if (deleted) reload();
-    grdUsers->setFocus();
+    grdUsers->view()->setFocus();
 }
 
 void TfrmUsers::cmdModulesClick()
@@ -143,10 +138,9 @@ void TfrmUsers::cmdModulesClick()
 
 void TfrmUsers::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-        cmdAddClick(false);
-        return;
-    }
+    // Enter reaches the list through the grid (rowActivated); the dialog
+    // itself has no default button.
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) return;
     if (Event->key() == Qt::Key_Delete) {
         cmdDeleteClick();
         return;
@@ -281,6 +275,12 @@ TfrmUserdet::TfrmUserdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), add
     } else {
         setMode(ui::FormMode::Changing);
     }
+    // Leaving the Password group checks Verify again: New may have been
+    // changed after Verify was typed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !now || !chkChgpass->isChecked() || !isAncestorOf(now)) return;
+        if (grpPassword->isAncestorOf(old) && !grpPassword->isAncestorOf(now)) checkField(edtVerifypass);
+    });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startRecord(); });
     startRecord();
     setFieldsChanged(false);

@@ -7,19 +7,30 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class Grid;
+}
 
 class TfrmUsers : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmUsers(QWidget* Parent = nullptr);
+    ~TfrmUsers() override;
 
-    QTableWidget* grdUsers = nullptr;
+    // Columns of the grid.
+    enum Column { ColName, ColRealname, ColOverride, ColModules, ColRecord };
+    ui::Grid* grdUsers = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdChange = nullptr;
     QPushButton* cmdDelete = nullptr;
@@ -35,6 +46,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    std::unique_ptr<db::Query> users_;
 };
 
 class TfrmUserdet : public ui::DetailForm {

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QApplication>
 
 namespace {
 
@@ -77,6 +79,47 @@ TEST_F(FrmPreferTest, PagesAndScreenshots)
     SCOPED_TRACE("Next wraps from the last page to the first");
     form_->cmdNextClick();
     EXPECT_EQ(form_->pagPrefer->currentIndex(), 0);
+}
+
+TEST_F(FrmPreferTest, PageChangeMovesTheTabHighlightAndTheFocus)
+{
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTabBar* bar = form_->pagPrefer->tabBar();
+    const QColor lit = form_->palette().color(QPalette::Highlight);
+    struct Case {
+        int page;
+        QWidget* first;  // nullptr: the page does not place the focus
+    } cases[] = {
+        {1, form_->glBoxes.value(0)},      {3, form_->edtEmailsvr},
+        {4, form_->control("chkValidqt4inv")}, {5, form_->edtBackupdir},
+        {2, nullptr},                      {0, form_->edtConumber},
+    };
+    EXPECT_EQ(bar->tabTextColor(0), lit);  // the first page on opening
+    int previous = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(form_->pagPrefer->tabText(c.page).toStdString());
+        form_->pagPrefer->setCurrentIndex(c.page);
+        EXPECT_EQ(bar->tabTextColor(c.page), lit);
+        EXPECT_NE(bar->tabTextColor(previous), lit);
+        for (int i = 0; i < form_->pagPrefer->count(); ++i) {
+            if (i != c.page) {
+                EXPECT_NE(bar->tabTextColor(i), lit) << i;
+            }
+        }
+        if (c.first) {
+            EXPECT_EQ(QApplication::focusWidget(), c.first);
+        }
+        previous = c.page;
+    }
+
+    SCOPED_TRACE("the Source Docs pages focus their first next-number box");
+    form_->pagPrefer->setCurrentIndex(2);
+    const char* firsts[] = {"spnNextrctno", "spnNextinvno", "spnNextcdnno", "spnNextsano"};
+    for (int i : {1, 2, 3, 0}) {
+        form_->pagSource->setCurrentIndex(i);
+        EXPECT_EQ(QApplication::focusWidget(), form_->control(firsts[i])) << firsts[i];
+    }
 }
 
 TEST_F(FrmPreferTest, MarkedFieldsDisableSave)

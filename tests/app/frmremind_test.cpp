@@ -6,15 +6,19 @@
 #include "app/forms/frmcatdet.h"
 #include "app/forms/frmremind.h"
 #include "app/remindersedit.h"
+#include "platform/db/database.h"
+#include "platform/db/connection.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
 
@@ -93,6 +97,87 @@ TEST_F(FrmRemindTest, CategoryNotInListAddedThroughTheCategoryForm)
     prompter_.answer(ui::Button::No);
     EXPECT_FALSE(f.checkField(f.cboGroup));
     EXPECT_EQ(CategoryRecordOf("Permits"), 0);
+}
+
+TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
+{
+    TfrmRemind f(2009205);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.cboGroup->setCurrentText("Taxes");
+    f.edtDesc->setText("Quit rent");
+    f.edtDesc->setFocus();
+    f.setFieldsChanged(true);
+    db::connectionFor("MyData")->exec(
+        "create trigger failremind before insert on remind begin select raise(abort, 'disk full'); end");
+    EXPECT_FALSE(f.save());
+    EXPECT_EQ(prompter_.messages(),
+              QStringList({"The reminder could not be saved at this time. Please try again later."}));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == f.cboGroup || f.cboGroup->isAncestorOf(focus));
+    // Still the same record, with what was typed, ready for another try.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), "Adding Reminders (Count: 1)");
+    EXPECT_EQ(f.edtDesc->text(), "Quit rent");
+    EXPECT_TRUE(f.fieldsChanged());
+    EXPECT_EQ(scalar("select count(*) from remind").toInt(), 0);
+
+    db::connectionFor("MyData")->exec("drop trigger failremind");
+    EXPECT_TRUE(f.save());
+    EXPECT_EQ(scalar("select count(*) from remind").toInt(), 1);
+}
+
+TEST_F(FrmRemindTest, DisplayModeStepsThroughTheUsersReminders)
+{
+    const QString me = QString::number(CurrentUserRecNo) + " ";
+    auto add = [&](const char* desc, QDate due, bool archived, const QString& list) {
+        ReminderData r = ReadReminder(0);
+        r.grprecno = taxes_;
+        r.desc = desc;
+        r.expdate = due;
+        r.retain = archived;
+        r.userrecno = CurrentUserRecNo;
+        r.foruserlist = list;
+        return SaveReminder(r);
+    };
+    const int may = add("May", QDate(2024, 5, 1), false, me);
+    add("April", QDate(2024, 4, 1), false, me + QString::number(ann_) + " ");
+    add("Archived", QDate(2024, 3, 1), true, me);
+    add("Others", QDate(2024, 2, 1), false, QString::number(ann_) + " ");
+    // The user's number with a digit after it is another user's number.
+    add("Lookalike", QDate(2024, 1, 1), false, QString::number(CurrentUserRecNo) + "1 ");
+
+    Settings[slot::SavedRecNo] = may;
+    TfrmRemind f(2009215);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Displaying Reminders");
+    EXPECT_TRUE(f.dbNav->isVisible());
+    EXPECT_FALSE(f.cmdOK->isVisible());
+    EXPECT_EQ(f.cmdCancel->text(), "Close");
+    EXPECT_FALSE(f.cmdAll->isEnabled());
+    EXPECT_FALSE(f.chkIncludedusers->isEnabled());
+    EXPECT_EQ(f.edtDesc->text(), "May");
+
+    const QList<QPushButton*> nav = f.dbNav->findChildren<QPushButton*>();
+    ASSERT_EQ(nav.size(), 4);  // first, prior, next, last
+    auto annTicked = [&] { return f.chkIncludedusers->item(0)->checkState() == Qt::Checked; };
+    struct Step {
+        int button;
+        const char* desc;
+        bool annTicked;
+    } steps[] = {
+        {2, "Archived", false},  // archived ones come after the others
+        {2, "Archived", false},  // the last stays the last
+        {0, "April", true},      {2, "May", false}, {1, "April", true}, {3, "Archived", false},
+    };
+    for (const Step& s : steps) {
+        nav[s.button]->click();
+        EXPECT_EQ(f.edtDesc->text(), s.desc) << s.button;
+        EXPECT_EQ(annTicked(), s.annTicked) << s.desc;
+        EXPECT_EQ(ReadReminder(Settings[slot::SavedRecNo].toInt()).desc, s.desc);
+    }
+    EXPECT_TRUE(prompter_.messages().isEmpty());
 }
 
 TEST_F(FrmRemindTest, CategoryListAndDetail)

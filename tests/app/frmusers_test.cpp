@@ -5,17 +5,20 @@
 #include "app/forms/frmmodule.h"
 #include "app/forms/frmusers.h"
 #include "app/users.h"
+#include "platform/ui/widgets/grid.h"
 #include "services/passwords.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QTreeWidget>
+#include <QSet>
+#include <QTreeView>
 
 namespace {
 
@@ -102,6 +105,30 @@ TEST_F(FrmUsersTest, ChangingNeedsTheOldPasswordUnlessReset)
     EXPECT_TRUE(CheckUserPassword("new", scalar("select password from mnpsmain where name='ann'").toString()));
 }
 
+TEST_F(FrmUsersTest, LeavingThePasswordGroupChecksVerifyAgain)
+{
+    TfrmUserdet f(UserAddCode);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edtNewpass->setFocus();
+    f.edtNewpass->setText("pw1");
+    f.edtVerifypass->setFocus();
+    f.edtVerifypass->setText("pw1");
+    f.edtNewpass->setFocus();  // Verify passes on the way back to New
+    ASSERT_FALSE(f.isMarked(f.edtVerifypass));
+    f.edtNewpass->setText("pw2");
+    f.edtSigfile->setFocus();  // out of the group without passing Verify
+    EXPECT_TRUE(f.isMarked(f.edtVerifypass));
+    EXPECT_EQ(f.edtVerifypass->toolTip(), "The verify password does not match the new password");
+    EXPECT_FALSE(f.cmdOK->isEnabled());
+
+    f.edtNewpass->setFocus();
+    f.edtNewpass->setText("pw1");
+    f.edtRealname->setFocus();
+    EXPECT_FALSE(f.isMarked(f.edtVerifypass));
+}
+
 TEST_F(FrmUsersTest, ListChecksTheRightsOfAddChangeAndDelete)
 {
     exec("insert into mnpsmain (name, realname) values ('ann', 'Ann')");
@@ -120,6 +147,91 @@ TEST_F(FrmUsersTest, ListChecksTheRightsOfAddChangeAndDelete)
     ASSERT_EQ(windows().size(), 1u);
     EXPECT_EQ(windows()[0].formClass, "TfrmUserdet");
     EXPECT_EQ(windows()[0].tag.value_or(0), UserAddCode);
+}
+
+TEST_F(FrmUsersTest, UserListGrid)
+{
+    exec("insert into mnpsmain (name, realname, override) values ('ann', 'Ann', True)");
+    exec("insert into mnpsmain (name, realname, override, modules) values ('bob', 'Bob', False, '_1000900_')");
+    setSupervisorRights("_6000000__6000002__6000004_");
+    TfrmUsers list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ui::Grid& g = *list.grdUsers;
+    ASSERT_EQ(g.rowCount(), 3);
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return g.model()->index(row, column).data(role); };
+    auto rowOf = [&](const char* name) {
+        for (int r = 0; r < g.rowCount(); ++r) {
+            if (cell(r, TfrmUsers::ColName).toString() == name) return r;
+        }
+        return -1;
+    };
+    const int ann = rowOf("ann"), bob = rowOf("bob"), s = rowOf("s");
+    EXPECT_EQ(cell(ann, TfrmUsers::ColOverride, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(cell(bob, TfrmUsers::ColOverride, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // No rights yet: Ann's row stands out, the others do not.
+    const QColor yellow = ui::gridStyle("YellowOnBlack")->background;
+    EXPECT_EQ(g.rowStyle(ann, ann).background, yellow);
+    EXPECT_NE(g.rowStyle(bob, bob).background, yellow);
+    EXPECT_NE(g.rowStyle(s, s).background, yellow);
+
+    SCOPED_TRACE("typing finds the user, Enter changes that user");
+    g.setCurrentRow(s);
+    g.view()->setFocus();
+    QTest::keyClicks(g.view(), "An");
+    EXPECT_EQ(g.currentRow(), ann);
+    EXPECT_EQ(list.currentRecord(), record("ann"));
+    QTest::keyClick(g.view(), Qt::Key_Return);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0].tag.value_or(0), UserChangeCode);
+    EXPECT_EQ(UserBeingEdited, record("ann"));
+
+    SCOPED_TRACE("a saved user is read again and made current");
+    exec("update mnpsmain set modules='_1000900_' where name='ann'");
+    list.reload(record("ann"));
+    EXPECT_EQ(g.currentRow(), rowOf("ann"));
+    EXPECT_NE(g.rowStyle(rowOf("ann"), 0).background, yellow);
+}
+
+TEST_F(FrmUsersTest, ModuleGridGroupsByCategoryAndTicksInPlace)
+{
+    exec("insert into mnpsmain (name, realname, modules) values ('ann', 'Ann', '')");
+    UserBeingEdited = record("ann");
+    TfrmModule f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTreeView* view = f.grdModule->view();
+    const QAbstractItemModel* m = view->model();
+    QSet<QString> categories;
+    for (const OfferedModule& o : f.rows()) categories << o.modtype;
+    ASSERT_GE(categories.size(), 2);
+    ASSERT_EQ(m->rowCount(), categories.size());  // a group row per category
+    for (int g = 0; g < m->rowCount(); ++g) EXPECT_FALSE(view->isExpanded(m->index(g, 0))) << g;  // collapsed
+
+    // Open the first group, tick its first module with Space, the second with a click.
+    view->expand(m->index(0, 0));
+    const QModelIndex first = m->index(0, TfrmModule::ColModdesc, m->index(0, 0));
+    view->setCurrentIndex(first);
+    view->setFocus();
+    const int row = f.grdModule->currentRow();
+    ASSERT_GE(row, 0);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(f.rows()[row].allow);
+    EXPECT_TRUE(f.fieldsChanged());
+    // The tick keeps the groups as they were and the current row.
+    EXPECT_TRUE(view->isExpanded(m->index(0, 0)));
+    EXPECT_FALSE(view->isExpanded(m->index(1, 0)));
+    EXPECT_EQ(f.grdModule->currentRow(), row);
+
+    const QModelIndex box = m->index(1, TfrmModule::ColAllow, m->index(0, 0));
+    ASSERT_TRUE(box.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(box).center());
+    EXPECT_TRUE(f.rows()[row + 1].allow);
+    ASSERT_TRUE(f.cmdOKClick());
+    EXPECT_EQ(scalar("select modules from mnpsmain where name='ann'").toString(),
+              "_" + f.rows()[row].module + "__" + f.rows()[row + 1].module + "_");
 }
 
 TEST_F(FrmUsersTest, ModuleRightsWindow)

@@ -71,11 +71,25 @@ public:
             connect(source_, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
             connect(source_, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
-                        if (column_ >= 0) {
+                        if (column_ < 0) {
+                            emit dataChanged(index(a.row(), a.column()), index(b.row(), b.column()), roles);
+                            return;
+                        }
+                        // Only a change of the grouping column moves rows between
+                        // groups; any other change (a tick in a check-box column)
+                        // keeps the groups, their expansion and the current row.
+                        if (a.column() <= column_ && column_ <= b.column()) {
                             rebuild();
                             return;
                         }
-                        emit dataChanged(index(a.row(), a.column()), index(b.row(), b.column()), roles);
+                        for (int r = a.row(); r <= b.row(); ++r) {
+                            const QModelIndex first = indexOfSource(r, a.column());
+                            if (!first.isValid()) continue;
+                            emit dataChanged(first, indexOfSource(r, b.column()), roles);
+                            // The group row's sums under the columns changed.
+                            const int g = first.parent().row();
+                            emit dataChanged(index(g, a.column()), index(g, b.column()));
+                        }
                     });
         }
         regroup();
