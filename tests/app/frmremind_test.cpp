@@ -1,13 +1,13 @@
 // The reminder and category windows offscreen.
 
 #include "tests/app/appfixture.h"
+#include "tests/support/nativesql.h"
 
 #include "app/forms/frmcategory.h"
 #include "app/forms/frmcatdet.h"
 #include "app/forms/frmremind.h"
 #include "app/remindersedit.h"
 #include "platform/db/database.h"
-#include "platform/db/connection.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 
@@ -109,7 +109,7 @@ TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
     f.edtDesc->setText("Quit rent");
     f.edtDesc->setFocus();
     f.setFieldsChanged(true);
-    db::connectionFor("MyData")->exec(
+    testsupport::execNative("MyData",
         "create trigger failremind before insert on remind begin select raise(abort, 'disk full'); end");
     EXPECT_FALSE(f.save());
     EXPECT_EQ(prompter_.messages(),
@@ -123,7 +123,7 @@ TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
     EXPECT_TRUE(f.fieldsChanged());
     EXPECT_EQ(scalar("select count(*) from remind").toInt(), 0);
 
-    db::connectionFor("MyData")->exec("drop trigger failremind");
+    testsupport::execNative("MyData", "drop trigger failremind");
     EXPECT_TRUE(f.save());
     EXPECT_EQ(scalar("select count(*) from remind").toInt(), 1);
 }
