@@ -79,6 +79,9 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     left->addRow(QString(), flags);
     cboCategory_ = new ui::LookupCombo(this);
     cboCategory_->setObjectName(QStringLiteral("cboCategory"));
+    cboCategory_->setEditable(true);
+    cboCategory_->setInsertPolicy(QComboBox::NoInsert);
+    cboCategory_->setMinimumWidth(200);
     if (catQuery_) cboCategory_->setListSource(catQuery_, QStringLiteral("record"), QStringLiteral("name"));
     left->addRow(QStringLiteral("C&ategory:"), cboCategory_);
     QLineEdit* packing = line("packing", "edtPacking", "Packin&g:", 15, false, left, 160);
@@ -112,7 +115,8 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     });
     addField(hide);
     addField(csnc);
-    addField(cboCategory_);
+    addField(cboCategory_, [this] { return checkCategory(); });
+    connect(cboCategory_, &ui::LookupCombo::notInList, this, [this] { checkCategory(); });
     addField(packing);
     addField(name, [name] { return CheckStockName(name->text()); });
     addField(memFulldesc_);
@@ -166,6 +170,14 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     taxForm->setContentsMargins(0, 0, 0, 0);
     taxBox->setVisible(gst);
 
+    // A number field counts as changed only when its amount differs from the
+    // one the record started with; retyping the same amount in another form
+    // ("1" for "1.00") changes nothing. The first slot runs before the
+    // form's own change tracking, the second after it.
+    auto watchNumber = [this](QLineEdit* e, const QString& field) {
+        connect(e, &QLineEdit::textEdited, this, [this] { changedBefore_ = fieldsChanged(); });
+        (void)field;
+    };
     auto* prices = new QGroupBox(QStringLiteral("Prices"), this);
     auto* pf = new QFormLayout(prices);
     const char* priceLabels[] = {"&Default:", "Level &1:", "Level &2:", "Level &3:", "Level &4:", "Level &5:"};
@@ -174,6 +186,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         QLineEdit* e = line(f.toLatin1().constData(), ("edt" + f.left(1).toUpper() + f.mid(1)).toLatin1().constData(),
                             priceLabels[i], 0, false, pf, 110);
         e->setAlignment(Qt::AlignRight);
+        watchNumber(e, f);
         if (i == 0)
             addField(e, [this, e] { return CheckDefaultPrice(edits_.value("code")->text(), e->text()); });
         else
@@ -188,6 +201,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
                             qtyLabels[i - 6], 0, false, qf, 110);
         e->setMinimumWidth(90);
         e->setAlignment(Qt::AlignRight);
+        watchNumber(e, f);
         addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
     }
     lblQtyonhand_ = new QLabel(this);
@@ -246,6 +260,13 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(cols);
     outer->addLayout(buttons);
+
+    for (const QString& f : kNumbers) {
+        QLineEdit* e = edits_.value(f);
+        connect(e, &QLineEdit::textEdited, this, [this, e, f] {
+            if (RoundDecimals(4, ParseAmount(e->text())) == remembered_.value(f)) setFieldsChanged(changedBefore_);
+        });
+    }
 
     setTitle(QStringLiteral("Stock Data"));
     setMode(mode);
@@ -323,7 +344,30 @@ void TfrmStockdet::startItem(const QVariantMap& item)
     cboCategory_->reload();
     cboCategory_->setKeyValue(item_.value("catrecno").toInt());
     showLinks(StockItemLinks(item_));
+    acceptedCategory_ = cboCategory_->keyValue();
+    rememberNumbers();
     for (QWidget* f : fields()) markField(f, true);
+}
+
+void TfrmStockdet::rememberNumbers()
+{
+    for (const QString& f : kNumbers) remembered_[f] = RoundDecimals(4, ParseAmount(edits_.value(f)->text()));
+}
+
+QString TfrmStockdet::checkCategory()
+{
+    const QString text = cboCategory_->currentText().trimmed();
+    if (text.isEmpty()) {
+        // The list is ordered by code: its first row is the first category.
+        if (mode() != ui::FormMode::Displaying && cboCategory_->count() > 0) cboCategory_->setCurrentIndex(0);
+    } else {
+        const int i = cboCategory_->findText(text, Qt::MatchFixedString);
+        if (i >= 0) cboCategory_->setCurrentIndex(i);
+        else if (!cboCategory_->setKeyValue(acceptedCategory_) && cboCategory_->count() > 0)
+            cboCategory_->setCurrentIndex(0);
+    }
+    acceptedCategory_ = cboCategory_->keyValue();
+    return QString();
 }
 
 void TfrmStockdet::showLinks(const StockLinks& l)

@@ -47,10 +47,18 @@ private:
     bool saveItem();
     void navigate(int step);
     void loadCurrent();
+    // The number fields' values now are what the changes are measured from.
+    void rememberNumbers();
+    // The category check: empty takes the first category, a name not in the
+    // list is not taken (the category stays what it was).
+    QString checkCategory();
 
     int tag_;
     StockSaveMode saveMode_ = StockSaveMode::Add;
     QVariantMap item_;
+    QHash<QString, double> remembered_;
+    bool changedBefore_ = false;
+    QVariant acceptedCategory_;
     db::Query* query_ = nullptr;
     db::Query* catQuery_ = nullptr;
     QList<db::Query*> opened_;

@@ -3,12 +3,14 @@
 #include "masters/forms/frmstockdet.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/db/dataset.h"
 #include "services/opentables.h"
 #include "tests/masters/formsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,70 @@ TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
     EXPECT_FALSE(form.isVisible());
     EXPECT_DOUBLE_EQ(scalar("select qtyonhand from stokdat where code='BOLT10'").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(scalar("select baseprice from stokdat where code='BOLT10'").toDouble(), 2.5);
+}
+
+TEST_F(StockForm, ANumberFieldCountsAsChangedOnlyWhenItsAmountChanges)
+{
+    TfrmStockdet form(1000705);
+    form.show();
+    QLineEdit* price = form.edit("baseprice");
+    ASSERT_EQ(price->text(), QStringLiteral("1.00"));
+    auto retype = [](QLineEdit* e, const char* text) {
+        e->selectAll();
+        if (*text) QTest::keyClicks(e, text);
+        else QTest::keyClick(e, Qt::Key_Backspace);
+    };
+    const struct {
+        const char* field;
+        const char* typed;
+        bool changed;
+    } cases[] = {{"baseprice", "1", false}, {"baseprice", "1.000", false}, {"reorder", "0", false},
+                 {"msrp", "1.0", false},  {"stdcost", "", false},        {"baseprice", "1.5", true}};
+    for (const auto& c : cases) {
+        retype(form.edit(c.field), c.typed);
+        EXPECT_EQ(form.fieldsChanged(), c.changed) << c.field << " " << c.typed;
+    }
+    // Each keystroke counts: on the way to "1.5" nothing changed until the 5.
+    // Once changed, putting the amount back does not clear the change.
+    retype(price, "1.00");
+    EXPECT_TRUE(form.fieldsChanged());
+
+    // Another field's change is kept when a number is only reformatted.
+    TfrmStockdet other(1000705);
+    other.show();
+    retype(other.edit("name"), "Bolt");
+    retype(other.edit("baseprice"), "1");
+    EXPECT_TRUE(other.fieldsChanged());
+}
+
+TEST_F(StockForm, TheCategoryIsTypedAndLookedUp)
+{
+    sql("delete from stokcat");
+    sql("insert into stokcat (code, name) values ('B', 'Bolts'), ('A', 'Anchors'), ('C', 'Cutters')");
+    dtaQry3->qryStokcat.refresh();
+    TfrmStockdet form(1000705);
+    form.show();
+    ui::LookupCombo* cat = form.cboCategory();
+    ASSERT_TRUE(cat->isEditable());
+    const QVariant anchors = scalar("select record from stokcat where code='A'");
+    const QVariant cutters = scalar("select record from stokcat where code='C'");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"cutters", "Cutters"},   // a name in the list, in any case
+                 {"Spanners", "Cutters"},  // not in the list: not taken
+                 {"", "Anchors"}};         // empty: the first category by code
+    for (const auto& c : cases) {
+        cat->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(form.checkField(cat)) << c.typed;
+        EXPECT_EQ(cat->currentText(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    EXPECT_EQ(cat->keyValue().toInt(), anchors.toInt());
+    cat->setEditText("Cutters");
+    form.edit("code")->setText("SNIP");
+    form.edit("name")->setText("Snips");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(scalar("select catrecno from stokdat where code='SNIP'").toInt(), cutters.toInt());
 }
 
 }  // namespace
