@@ -35,6 +35,9 @@ public:
     QCheckBox* check(const QString& field) const { return checks_.value(field); }
     ui::LookupCombo* cboCategory() const { return cboCategory_; }
     QPushButton* cmdOK() const { return cmdOK_; }
+    QPlainTextEdit* memFulldesc() const { return memFulldesc_; }
+    QCheckBox* chkFulldesc() const { return chkFulldesc_; }
+    QLabel* lblTabToExit() const { return lblTabToExit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,7 +59,9 @@ private:
     int tag_;
     StockSaveMode saveMode_ = StockSaveMode::Add;
     QVariantMap item_;
-    QHash<QString, double> remembered_;
+    QHash<QString, double> values_;      // the number fields' amounts
+    QHash<QString, double> remembered_;  // ... as the record started
+    bool formatting_ = false;            // the form itself is reformatting a number
     bool changedBefore_ = false;
     QVariant acceptedCategory_;
     db::Query* query_ = nullptr;
@@ -70,6 +75,7 @@ private:
     ui::LookupCombo* cboCategory_;
     QPlainTextEdit* memFulldesc_;
     QCheckBox* chkFulldesc_ = nullptr;
+    QLabel* lblTabToExit_ = nullptr;
     QLabel* lblQtyonhand_;
     QPushButton* cmdOK_;
     QWidget* navigator_;

@@ -7,7 +7,9 @@
 #include "services/opentables.h"
 #include "tests/masters/formsupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -168,6 +170,49 @@ TEST_F(StockForm, TheCategoryIsTypedAndLookedUp)
     form.edit("name")->setText("Snips");
     ASSERT_TRUE(form.save());
     EXPECT_EQ(scalar("select catrecno from stokdat where code='SNIP'").toInt(), cutters.toInt());
+}
+
+TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLeave)
+{
+    sql("insert into stokdat (code, name, baseprice, baseprice1) values ('PUMP', 'Pump', 1234.5678, 2)");
+    dtaQry3->qryStokdat.refresh();
+    ASSERT_TRUE(dtaQry3->qryStokdat.locate("code", "PUMP"));
+    TfrmStockdet form(1000710);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* price = form.edit("baseprice");
+    EXPECT_EQ(price->text(), QStringLiteral("1,234.57"));
+    price->setFocus();
+    EXPECT_EQ(price->text(), QStringLiteral("1234.57"));
+    form.edit("baseprice1")->setFocus();
+    EXPECT_EQ(price->text(), QStringLiteral("1,234.57"));
+    EXPECT_FALSE(form.fieldsChanged());
+    // Passing through leaves the stored amount whole.
+    form.edit("name")->setText("Water pump");
+    ASSERT_TRUE(form.save());
+    EXPECT_DOUBLE_EQ(scalar("select baseprice from stokdat where code='PUMP'").toDouble(), 1234.5678);
+
+    TfrmStockdet adding(1000705);
+    adding.show();
+    adding.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    EXPECT_FALSE(adding.lblTabToExit()->isVisible());
+    adding.chkFulldesc()->click();
+    EXPECT_TRUE(adding.memFulldesc()->hasFocus());
+    EXPECT_TRUE(adding.lblTabToExit()->isVisible());
+    EXPECT_EQ(adding.lblTabToExit()->text(), QStringLiteral("(Tab To Exit)"));
+    adding.memFulldesc()->clear();
+    adding.edit("name")->setText("");
+    adding.edit("barcode")->setFocus();  // left empty: takes the name, or "Some Name"
+    EXPECT_FALSE(adding.lblTabToExit()->isVisible());
+    EXPECT_FALSE(adding.chkFulldesc()->isChecked());
+    EXPECT_EQ(adding.memFulldesc()->toPlainText(), QStringLiteral("Some Name"));
+    // Entering the purchases GL code clears its mark.
+    adding.link("Purcode")->setText("NOPE");
+    EXPECT_FALSE(adding.checkField(adding.link("Purcode")));
+    adding.link("Purcode")->setFocus();
+    EXPECT_FALSE(adding.isMarked(adding.link("Purcode")));
 }
 
 }  // namespace
