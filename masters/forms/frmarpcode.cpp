@@ -8,9 +8,13 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/moduleaccess.h"
 #include "services/opentables.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTabBar>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,15 +79,22 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     QLineEdit* name = line("arpname", "N&ame:", 50);
     addField(code, [this, code] { return CheckPartyCode(debtor_, code->text(), row_.value("record").toInt()); });
     addField(name, [name] { return CheckPartyName(name->text()); });
+    selectOnEntry_ << code << name;
     if (gst) {
-        addField(line("arpbrnno", "&Business Regn. No.:", 16, true, 180));
-        addField(line("arpgstno", "&GST No.:", 16, true, 180));
+        QLineEdit* brn = line("arpbrnno", "&Business Regn. No.:", 16, true, 180);
+        QLineEdit* gstno = line("arpgstno", "&GST No.:", 16, true, 180);
+        addField(brn);
+        addField(gstno);
+        selectOnEntry_ << brn << gstno;
         date("arpgstdate", "GST Ve&rified Date:");
         if (!debtor_) {
-            addField(line("arpsbappno", "SB Approva&l No.:", 15, true, 180));
+            QLineEdit* appno = line("arpsbappno", "SB Approva&l No.:", 15, true, 180);
+            addField(appno);
+            selectOnEntry_ << appno;
             date("arpsbappdate", "Approval Date:");
         }
     }
+    for (QLineEdit* e : selectOnEntry_) e->installEventFilter(this);
     addField(line("arpadd1", "A&ddress:", 50));
     addField(line("arpadd2", "", 50));
     addField(line("arpadd3", "", 50));
@@ -145,10 +156,27 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     }
     tabs_->addTab(details, QStringLiteral("Details"));
 
+    // The other tabs show the name, read-only, above their own fields.
+    auto nameShow = [this](QWidget* page, QVBoxLayout* into) {
+        auto* row = new QFormLayout;
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QStringLiteral("edtArpnameShow"));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setMaximumWidth(320);
+        row->addRow(QStringLiteral("Name:"), e);
+        into->addLayout(row);
+        nameShows_ << e;
+    };
+    connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        for (QLineEdit* e : nameShows_) e->setText(text);
+    });
+
     // ---- Control (debtors)
     if (debtor_) {
         auto* control = new QWidget(tabs_);
         auto* v = new QVBoxLayout(control);
+        nameShow(control, v);
         const struct {
             const char *field, *label;
         } flags[] = {{"arpstmt", "Print &Statement"},
@@ -175,10 +203,15 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
 
         // ---- Shipping
         auto* shipping = new QWidget(tabs_);
-        auto* h = new QHBoxLayout(shipping);
-        grdShip_ = new QTableWidget(0, 3, shipping);
+        auto* sv = new QVBoxLayout(shipping);
+        nameShow(shipping, sv);
+        auto* h = new QHBoxLayout;
+        sv->addLayout(h, 1);
+        grdShip_ = new QTableWidget(0, 2, shipping);
         grdShip_->setObjectName(QStringLiteral("grdShip"));
-        grdShip_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Address")});
+        grdShip_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description")});
+        grdShip_->setColumnWidth(0, 110);
+        grdShip_->installEventFilter(this);
         grdShip_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grdShip_->setSelectionBehavior(QAbstractItemView::SelectRows);
         grdShip_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -186,28 +219,51 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         grdShip_->verticalHeader()->hide();
         h->addWidget(grdShip_, 1);
         auto* col = new QVBoxLayout;
-        const char* texts[] = {"&Add", "&Change", "&Delete"};
-        for (int i = 0; i < 3; ++i) {
+        const char* texts[] = {"&Add", "&Change", "&Display", "De&lete"};
+        const char* names[] = {"cmdShipAdd", "cmdShipChange", "cmdShipDisplay", "cmdShipDelete"};
+        for (int i = 0; i < 4; ++i) {
             shipButtons_[i] = new QPushButton(QString::fromLatin1(texts[i]), shipping);
+            shipButtons_[i]->setObjectName(QString::fromLatin1(names[i]));
+            shipButtons_[i]->setAutoDefault(false);
             col->addWidget(shipButtons_[i]);
         }
         col->addStretch();
         h->addLayout(col);
         connect(shipButtons_[0], &QPushButton::clicked, this, [this] { cmdShipAdd(); });
         connect(shipButtons_[1], &QPushButton::clicked, this, [this] { cmdShipChange(); });
-        connect(shipButtons_[2], &QPushButton::clicked, this, [this] { cmdShipDelete(); });
-        connect(grdShip_, &QTableWidget::cellDoubleClicked, this, [this] {
-            if (this->mode() == ui::FormMode::Displaying) return;
-            cmdShipChange();
-        });
+        connect(shipButtons_[2], &QPushButton::clicked, this, [this] { cmdShipDisplay(); });
+        connect(shipButtons_[3], &QPushButton::clicked, this, [this] { cmdShipDelete(); });
+        connect(grdShip_, &QTableWidget::cellDoubleClicked, this, [this] { cmdShipChange(); });
         tabs_->addTab(shipping, QStringLiteral("Shipping"));
     }
 
-    // ---- Remarks
-    memRemarks_ = new QPlainTextEdit(tabs_);
+    // ---- Remarks: read-only until "Change" (or a double click) opens it;
+    // leaving it closes it again.
+    auto* remarks = new QWidget(tabs_);
+    auto* rv = new QVBoxLayout(remarks);
+    nameShow(remarks, rv);
+    memRemarks_ = new QPlainTextEdit(remarks);
     memRemarks_->setObjectName(QStringLiteral("memArpremarks"));
+    memRemarks_->setTabChangesFocus(true);
+    rv->addWidget(memRemarks_, 1);
+    auto* rh = new QHBoxLayout;
+    cmdRemarksChange_ = new QPushButton(QStringLiteral("&Change"), remarks);
+    cmdRemarksChange_->setObjectName(QStringLiteral("cmdRemarksChange"));
+    cmdRemarksChange_->setAutoDefault(false);
+    lblRemarksHint_ = new QLabel(QStringLiteral("Press Tab to exit the field"), remarks);
+    lblRemarksHint_->setObjectName(QStringLiteral("lblRemarksHint"));
+    rh->addWidget(cmdRemarksChange_);
+    rh->addWidget(lblRemarksHint_);
+    rh->addStretch();
+    rv->addLayout(rh);
     addField(memRemarks_);
-    tabs_->addTab(memRemarks_, QStringLiteral("Remarks"));
+    memRemarks_->installEventFilter(this);
+    memRemarks_->viewport()->installEventFilter(this);
+    connect(cmdRemarksChange_, &QPushButton::clicked, this, [this] {
+        setRemarksEditable(true);
+        memRemarks_->setFocus();
+    });
+    tabs_->addTab(remarks, QStringLiteral("Remarks"));
 
     cmdNext_ = new QPushButton(QStringLiteral("&Next"), this);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
@@ -246,10 +302,14 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
 
     setTitle(debtor_ ? QStringLiteral("Debtor's Data") : QStringLiteral("Creditor's Data"));
     setMode(mode);
+    setRemarksEditable(false);
     if (mode == ui::FormMode::Displaying) {
-        for (QPushButton* b : shipButtons_)
-            if (b) b->hide();
+        for (int i : {0, 1, 3})
+            if (shipButtons_[i]) shipButtons_[i]->hide();
+        cmdRemarksChange_->setEnabled(false);
     }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+    tabChanged(tabs_->currentIndex());
     setSaveHandler([this] { return saveParty(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
 
@@ -331,7 +391,6 @@ void TfrmArpcode::fillShipGrid()
         const ShipAddress& a = ships_.at(i);
         grdShip_->setItem(i, 0, new QTableWidgetItem(a.shipcode));
         grdShip_->setItem(i, 1, new QTableWidgetItem(a.shipdesc));
-        grdShip_->setItem(i, 2, new QTableWidgetItem(a.shipadd1));
     }
 }
 
@@ -411,32 +470,118 @@ void TfrmArpcode::notInList(const QString& field, const QString& text)
     }
 }
 
-void TfrmArpcode::cmdShipAdd()
+int TfrmArpcode::currentShipRow() const
 {
-    TfrmShipdet form(1000630, ships_, -1, edits_.value("arpname")->text(), this);
+    if (!grdShip_) return -1;
+    const int row = grdShip_->currentRow();
+    if (row < 0 || row >= ships_.size() || ships_.at(row).shipcode.trimmed().isEmpty()) return -1;
+    return row;
+}
+
+void TfrmArpcode::openShipForm(int Tag, int Row)
+{
+    if (!CheckModuleAccess(Tag)) return;
+    TfrmShipdet form(Tag, ships_, Row, edits_.value("arpname")->text(), this);
     form.exec();
     fillShipGrid();
+    const int saved = form.savedIndex() >= 0 ? form.savedIndex() : Row;
+    if (saved >= 0 && saved < grdShip_->rowCount()) grdShip_->setCurrentCell(saved, 0);
     if (FieldsChanged) setFieldsChanged(true);
+    grdShip_->setFocus();
+}
+
+void TfrmArpcode::cmdShipAdd()
+{
+    if (mode() == ui::FormMode::Displaying) return;
+    openShipForm(1000630, -1);
 }
 
 void TfrmArpcode::cmdShipChange()
 {
-    const int row = grdShip_->currentRow();
-    if (row < 0 || row >= ships_.size()) return;
-    TfrmShipdet form(1000635, ships_, row, edits_.value("arpname")->text(), this);
-    form.exec();
-    fillShipGrid();
-    if (FieldsChanged) setFieldsChanged(true);
+    if (mode() == ui::FormMode::Displaying) return;
+    const int row = currentShipRow();
+    if (row >= 0) openShipForm(1000635, row);
+}
+
+void TfrmArpcode::cmdShipDisplay()
+{
+    const int row = currentShipRow();
+    if (row >= 0) openShipForm(1000640, row);
 }
 
 void TfrmArpcode::cmdShipDelete()
 {
-    const int row = grdShip_->currentRow();
-    if (row < 0 || row >= ships_.size()) return;
+    if (mode() == ui::FormMode::Displaying) return;
+    const int row = currentShipRow();
+    if (row < 0 || !CheckModuleAccess(1000645)) return;
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this shipping address?"), false,
+                      QStringLiteral("Confirm")))
+        return;
+    // Only the list changes; the debtor's save writes it.
     ships_.removeAt(row);
     fillShipGrid();
     FieldsChanged = true;
     setFieldsChanged(true);
+}
+
+bool TfrmArpcode::tabHighlighted(int index) const
+{
+    return tabs_->tabBar()->tabTextColor(index) == palette().color(QPalette::Highlight);
+}
+
+void TfrmArpcode::tabChanged(int index)
+{
+    // The current tab is drawn in the highlight colour, the others plainly.
+    for (int i = 0; i < tabs_->count(); ++i)
+        tabs_->tabBar()->setTabTextColor(i, i == index ? palette().color(QPalette::Highlight) : QColor());
+    if (mode() == ui::FormMode::Displaying) return;
+    QWidget* first = nullptr;
+    QWidget* page = tabs_->widget(index);
+    if (index == 0) first = edits_.value("arpcode");
+    else if (page && page->isAncestorOf(memRemarks_)) first = memRemarks_;
+    else if (grdShip_ && page && page->isAncestorOf(grdShip_)) first = grdShip_;
+    else if (debtor_) first = checks_.value("arpstmt");
+    if (first) first->setFocus();
+}
+
+void TfrmArpcode::setRemarksEditable(bool editable)
+{
+    if (editable && mode() == ui::FormMode::Displaying) return;
+    memRemarks_->setReadOnly(!editable);
+    // Read-only remarks sit on the info colour, open ones on white.
+    QPalette p = memRemarks_->palette();
+    p.setColor(QPalette::Base, editable ? QColor(Qt::white) : palette().color(QPalette::ToolTipBase));
+    memRemarks_->setPalette(p);
+    lblRemarksHint_->setVisible(editable);
+}
+
+bool TfrmArpcode::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool editing = mode() != ui::FormMode::Displaying;
+    if (watched == grdShip_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editing) {
+            cmdShipChange();
+            return true;
+        }
+        if (key == Qt::Key_Delete && editing) {
+            cmdShipDelete();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == memRemarks_->viewport() && editing &&
+        memRemarks_->isReadOnly()) {
+        setRemarksEditable(true);
+        memRemarks_->setFocus();
+    }
+    if (watched == memRemarks_ && event->type() == QEvent::FocusOut && !memRemarks_->isReadOnly()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) setRemarksEditable(false);
+    }
+    if (event->type() == QEvent::FocusIn && mode() == ui::FormMode::Adding) {
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && selectOnEntry_.contains(e)) e->selectAll();
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmArpcode::navigate(int step)

@@ -9,6 +9,7 @@
 #include <QHash>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,16 +38,24 @@ public:
     QTabWidget* pgcMain() const { return tabs_; }
     QTableWidget* grdShip() const { return grdShip_; }
     QPushButton* cmdOK() const { return cmdOK_; }
-    QPushButton* shipButton(int i) const { return shipButtons_[i]; }  // 0 add, 1 change, 2 delete
+    QPushButton* shipButton(int i) const { return shipButtons_[i]; }  // 0 add, 1 change, 2 display, 3 delete
+    QPlainTextEdit* memRemarks() const { return memRemarks_; }
+    QPushButton* cmdRemarksChange() const { return cmdRemarksChange_; }
+    QLabel* lblRemarksHint() const { return lblRemarksHint_; }
+    QPushButton* cmdNext() const { return cmdNext_; }
+    // Whether the tab is drawn highlighted (the current one).
+    bool tabHighlighted(int index) const;
     const QVector<ShipAddress>& addresses() const { return ships_; }
 
     // The shipping tab's buttons.
     void cmdShipAdd();
     void cmdShipChange();
+    void cmdShipDisplay();
     void cmdShipDelete();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startNew();
@@ -57,6 +66,11 @@ private:
     bool saveParty();
     void notInList(const QString& field, const QString& text);
     void navigate(int step);
+    void openShipForm(int Tag, int Row);
+    // The row of the grid whose code is not blank; -1 when there is none.
+    int currentShipRow() const;
+    void tabChanged(int index);
+    void setRemarksEditable(bool editable);
 
     int tag_;
     bool debtor_;
@@ -74,7 +88,11 @@ private:
     ui::SpinEdit* spnPriceno_ = nullptr;
     QPlainTextEdit* memRemarks_;
     QTableWidget* grdShip_ = nullptr;
-    QPushButton* shipButtons_[3] = {nullptr, nullptr, nullptr};
+    QPushButton* shipButtons_[4] = {nullptr, nullptr, nullptr, nullptr};
+    QList<QLineEdit*> nameShows_;
+    QList<QLineEdit*> selectOnEntry_;
+    QPushButton* cmdRemarksChange_ = nullptr;
+    QLabel* lblRemarksHint_ = nullptr;
     QPushButton* cmdOK_;
     QPushButton* cmdNext_;
     QWidget* navigator_;

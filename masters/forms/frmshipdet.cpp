@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QEvent>
 #include <QVBoxLayout>
 
 TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const QString& DebtorName, QWidget* parent)
@@ -41,6 +43,9 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     });
     for (QLineEdit* e : {desc, a1, a2}) addField(e, [e, blank] { return e->text().trimmed().isEmpty() ? blank : QString(); });
     for (const QString& f : {QStringLiteral("shipadd3"), QStringLiteral("shipcp"), QStringLiteral("shiptel")}) addField(edits_.value(f));
+    // Entering these while adding selects their text, so typing replaces the placeholder.
+    for (const char* f : {"shipcode", "shipdesc", "shipadd1", "shipadd2", "shipadd3"})
+        edits_.value(QString::fromLatin1(f))->installEventFilter(this);
 
     cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
@@ -48,7 +53,25 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     setSaveButton(cmdOK_);
     setCancelButton(cancel);
+    // Displaying pages through the debtor's addresses.
+    navigator_ = new QWidget(this);
+    navigator_->setObjectName(QStringLiteral("navigator"));
+    auto* nav = new QHBoxLayout(navigator_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* text;
+        int step;
+    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
+    for (const auto& m : moves) {
+        auto* b = new QToolButton(navigator_);
+        b->setText(QString::fromLatin1(m.text));
+        const int step = m.step;
+        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
+        nav->addWidget(b);
+    }
+    navigator_->setVisible(mode == ui::FormMode::Displaying);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
     buttons->addStretch();
     buttons->addWidget(cmdOK_);
     buttons->addWidget(cancel);
@@ -110,4 +133,25 @@ bool TfrmShipdet::saveAddress()
     FieldsChanged = true;
     DetailFieldsChanged = false;
     return true;
+}
+
+bool TfrmShipdet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && mode() == ui::FormMode::Adding) {
+        static const QStringList selected{"shipcode", "shipdesc", "shipadd1", "shipadd2", "shipadd3"};
+        for (const QString& f : selected) {
+            if (watched == edits_.value(f)) edits_.value(f)->selectAll();
+        }
+    }
+    return ui::DetailForm::eventFilter(watched, event);
+}
+
+void TfrmShipdet::navigate(int step)
+{
+    if (list_.isEmpty()) return;
+    const int last = static_cast<int>(list_.size()) - 1;
+    if (step == -2) current_ = 0;
+    else if (step == 2) current_ = last;
+    else current_ = qBound(0, current_ + step, last);
+    showAddress(list_.at(current_));
 }

@@ -19,8 +19,15 @@ public:
     QPushButton* cmdOK() const { return cmdOK_; }
     // The address last saved (its index in the list).
     int savedIndex() const { return saved_; }
+    // The address shown (its index in the list; -1 while adding).
+    int currentIndex() const { return current_; }
+    QWidget* navigator() const { return navigator_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void navigate(int step);
     void startNew();
     void showAddress(const ShipAddress& a);
     bool saveAddress();
@@ -30,4 +37,5 @@ private:
     int saved_ = -1;
     QHash<QString, QLineEdit*> edits_;
     QPushButton* cmdOK_;
+    QWidget* navigator_;
 };

@@ -194,11 +194,7 @@ void TfrmSpbrow::cmdAddChangeDisplay(int ModuleCode, Op Operation)
     const bool area = info_->detailForm == QLatin1String("TfrmAreadet");
     if (area) CodeTableModule = tag_;
     (void)Operation;
-    try {
-        ui::OpenWindow(info_->detailForm, ModuleCode);
-    } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("This function is not available."));
-    }
+    ui::OpenWindow(info_->detailForm, ModuleCode);
     if (area) CodeTableModule = 0;
     const qint64 saved = Settings[slot::SavedRecNo].toLongLong();
     if (saved > 0) {

@@ -20,6 +20,14 @@
 
 #include <exception>
 
+namespace {
+// Whether a kind of search was chosen in this run of the program.
+bool kindChosen = false;
+}  // namespace
+
+bool TfrmSrchbcode::searchKindChosen() { return kindChosen; }
+void TfrmSrchbcode::forgetSearchKind() { kindChosen = false; }
+
 TfrmSrchbcode::TfrmSrchbcode(int Tag, QWidget* parent) : QDialog(parent)
 {
     (void)Tag;
@@ -40,11 +48,14 @@ TfrmSrchbcode::TfrmSrchbcode(int Tag, QWidget* parent) : QDialog(parent)
         const int by = i + 1;
         connect(options_[i], &QRadioButton::clicked, this, [this, by] {
             Settings[slot::BarcodeSearchBy] = by;
+            kindChosen = true;
             edtSearch_->setFocus();
         });
     }
     opts->addStretch();
-    const int by = Settings[slot::BarcodeSearchBy].toInt();
+    // Slot 133 starts at 1 for the whole program, but a first search is by
+    // name: the slot decides only once the user has chosen a kind.
+    const int by = kindChosen ? Settings[slot::BarcodeSearchBy].toInt() : 3;
     options_[by == 1 ? 0 : by == 2 ? 1 : 2]->setChecked(true);
     lblCount_ = new QLabel(StockSearchCountText(0), this);
     lblCount_->setObjectName(QStringLiteral("lblCount"));

@@ -33,6 +33,12 @@ public:
     void cmdSearchClick();
     void cmdSelectClick();
 
+    // Until a kind of search is chosen in this run the window opens on
+    // "&Name"; afterwards on the kind chosen last (Settings slot 133).
+    static bool searchKindChosen();
+    // Back to the state of a new run (no kind chosen yet).
+    static void forgetSearchKind();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -27,7 +27,12 @@ namespace {
 const QStringList kNumbers{"baseprice", "baseprice1", "baseprice2", "baseprice3", "baseprice4", "baseprice5",
                            "reorder", "minimum", "maximum", "msrp", "stdcost"};
 
-QString amountText(double v) { return QString::number(RoundDecimals(4, v), 'f', 2); }
+// Prices, quantities and costs are shown with thousands separators and
+// edited without them; the stored value keeps its four decimals unless the
+// user types a new one.
+QString amountText(double v) { return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), RoundDecimals(4, v)); }
+QString amountEditText(double v) { return FormatFloat(QStringLiteral("#0.00;-#0.00"), RoundDecimals(4, v)); }
+QString fullText(double v) { return QString::number(v, 'f', 4); }
 
 db::Query* shared(const QString& table, QList<db::Query*>& opened)
 {
@@ -79,6 +84,9 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     left->addRow(QString(), flags);
     cboCategory_ = new ui::LookupCombo(this);
     cboCategory_->setObjectName(QStringLiteral("cboCategory"));
+    cboCategory_->setEditable(true);
+    cboCategory_->setInsertPolicy(QComboBox::NoInsert);
+    cboCategory_->setMinimumWidth(200);
     if (catQuery_) cboCategory_->setListSource(catQuery_, QStringLiteral("record"), QStringLiteral("name"));
     left->addRow(QStringLiteral("C&ategory:"), cboCategory_);
     QLineEdit* packing = line("packing", "edtPacking", "Packin&g:", 15, false, left, 160);
@@ -94,12 +102,22 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     chkFulldesc->setObjectName(QStringLiteral("chkFulldesc"));
     auto* fullRow = new QHBoxLayout;
     fullRow->addWidget(memFulldesc_, 1);
-    fullRow->addWidget(chkFulldesc, 0, Qt::AlignTop);
+    lblTabToExit_ = new QLabel(QStringLiteral("(Tab To Exit)"), this);
+    lblTabToExit_->setObjectName(QStringLiteral("lblTabToExit"));
+    lblTabToExit_->hide();
+    auto* fullSide = new QVBoxLayout;
+    fullSide->addWidget(chkFulldesc);
+    fullSide->addWidget(lblTabToExit_);
+    fullSide->addStretch();
+    fullRow->addLayout(fullSide);
     auto* lblFull = new QLabel(QStringLiteral("&Full Name:"), this);
     lblFull->setBuddy(memFulldesc_);
     left->addRow(lblFull, fullRow);
+    // Closed, the memo is no tab stop either.
+    memFulldesc_->setFocusPolicy(Qt::ClickFocus);
     connect(chkFulldesc, &QCheckBox::toggled, this, [this](bool on) {
         memFulldesc_->setReadOnly(!on);
+        memFulldesc_->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
         if (on) memFulldesc_->setFocus();
     });
     chkFulldesc_ = chkFulldesc;
@@ -112,7 +130,8 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     });
     addField(hide);
     addField(csnc);
-    addField(cboCategory_);
+    addField(cboCategory_, [this] { return checkCategory(); });
+    connect(cboCategory_, &ui::LookupCombo::notInList, this, [this] { checkCategory(); });
     addField(packing);
     addField(name, [name] { return CheckStockName(name->text()); });
     addField(memFulldesc_);
@@ -166,6 +185,14 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     taxForm->setContentsMargins(0, 0, 0, 0);
     taxBox->setVisible(gst);
 
+    // A number field counts as changed only when its amount differs from the
+    // one the record started with; retyping the same amount in another form
+    // ("1" for "1.00") changes nothing. The first slot runs before the
+    // form's own change tracking, the second after it.
+    auto watchNumber = [this](QLineEdit* e, const QString& field) {
+        connect(e, &QLineEdit::textEdited, this, [this] { changedBefore_ = fieldsChanged(); });
+        (void)field;
+    };
     auto* prices = new QGroupBox(QStringLiteral("Prices"), this);
     auto* pf = new QFormLayout(prices);
     const char* priceLabels[] = {"&Default:", "Level &1:", "Level &2:", "Level &3:", "Level &4:", "Level &5:"};
@@ -174,10 +201,11 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         QLineEdit* e = line(f.toLatin1().constData(), ("edt" + f.left(1).toUpper() + f.mid(1)).toLatin1().constData(),
                             priceLabels[i], 0, false, pf, 110);
         e->setAlignment(Qt::AlignRight);
+        watchNumber(e, f);
         if (i == 0)
-            addField(e, [this, e] { return CheckDefaultPrice(edits_.value("code")->text(), e->text()); });
+            addField(e, [this, f] { return CheckDefaultPrice(edits_.value("code")->text(), fullText(values_.value(f))); });
         else
-            addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
+            addField(e, [this, f] { return CheckNotNegativeAmount(fullText(values_.value(f))); });
     }
     auto* qty = new QGroupBox(QStringLiteral("Quantities"), this);
     auto* qf = new QFormLayout(qty);
@@ -188,7 +216,8 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
                             qtyLabels[i - 6], 0, false, qf, 110);
         e->setMinimumWidth(90);
         e->setAlignment(Qt::AlignRight);
-        addField(e, [e] { return CheckNotNegativeAmount(e->text()); });
+        watchNumber(e, f);
+        addField(e, [this, f] { return CheckNotNegativeAmount(fullText(values_.value(f))); });
     }
     lblQtyonhand_ = new QLabel(this);
     lblQtyonhand_->setObjectName(QStringLiteral("lblQtyonhand"));
@@ -247,6 +276,17 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     outer->addLayout(cols);
     outer->addLayout(buttons);
 
+    for (const QString& f : kNumbers) {
+        QLineEdit* e = edits_.value(f);
+        // Any new text is the new amount, except the form's own reformatting.
+        connect(e, &QLineEdit::textChanged, this, [this, f](const QString& text) {
+            if (!formatting_) values_[f] = RoundDecimals(4, ParseAmount(text));
+        });
+        connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) {
+            if (RoundDecimals(4, ParseAmount(text)) == remembered_.value(f)) setFieldsChanged(changedBefore_);
+        });
+    }
+
     setTitle(QStringLiteral("Stock Data"));
     setMode(mode);
     setSaveHandler([this] { return saveItem(); });
@@ -287,7 +327,21 @@ TfrmStockdet::~TfrmStockdet()
 bool TfrmStockdet::eventFilter(QObject* watched, QEvent* event)
 {
     const bool handled = ui::DetailForm::eventFilter(watched, event);
+    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
+        const QString f = edits_.key(e);
+        if (kNumbers.contains(f) && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            formatting_ = true;
+            e->setText(event->type() == QEvent::FocusIn ? amountEditText(values_.value(f)) : amountText(values_.value(f)));
+            formatting_ = false;
+        }
+        // Entering the purchases GL code clears its mark.
+        if (e == links_.value("Purcode") && event->type() == QEvent::FocusIn && mode() != ui::FormMode::Displaying)
+            markField(e, true);
+    }
+    if (watched == memFulldesc_ && event->type() == QEvent::FocusIn && !memFulldesc_->isReadOnly())
+        lblTabToExit_->show();
     if (watched == memFulldesc_ && event->type() == QEvent::FocusOut && chkFulldesc_->isChecked()) {
+        lblTabToExit_->hide();
         chkFulldesc_->setChecked(false);
         if (memFulldesc_->toPlainText().isEmpty() && mode() != ui::FormMode::Displaying) {
             const QString name = edits_.value("name")->text();
@@ -314,8 +368,14 @@ void TfrmStockdet::startItem(const QVariantMap& item)
 {
     item_ = item;
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        if (kNumbers.contains(it.key())) it.value()->setText(amountText(item_.value(it.key()).toDouble()));
-        else it.value()->setText(item_.value(it.key()).toString());
+        if (kNumbers.contains(it.key())) {
+            values_[it.key()] = RoundDecimals(4, item_.value(it.key()).toDouble());
+            formatting_ = true;
+            it.value()->setText(amountText(values_.value(it.key())));
+            formatting_ = false;
+        } else {
+            it.value()->setText(item_.value(it.key()).toString());
+        }
     }
     for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) it.value()->setChecked(item_.value(it.key()).toBool());
     memFulldesc_->setPlainText(item_.value("fulldesc").toString());
@@ -323,7 +383,30 @@ void TfrmStockdet::startItem(const QVariantMap& item)
     cboCategory_->reload();
     cboCategory_->setKeyValue(item_.value("catrecno").toInt());
     showLinks(StockItemLinks(item_));
+    acceptedCategory_ = cboCategory_->keyValue();
+    rememberNumbers();
     for (QWidget* f : fields()) markField(f, true);
+}
+
+void TfrmStockdet::rememberNumbers()
+{
+    for (const QString& f : kNumbers) remembered_[f] = values_.value(f);
+}
+
+QString TfrmStockdet::checkCategory()
+{
+    const QString text = cboCategory_->currentText().trimmed();
+    if (text.isEmpty()) {
+        // The list is ordered by code: its first row is the first category.
+        if (mode() != ui::FormMode::Displaying && cboCategory_->count() > 0) cboCategory_->setCurrentIndex(0);
+    } else {
+        const int i = cboCategory_->findText(text, Qt::MatchFixedString);
+        if (i >= 0) cboCategory_->setCurrentIndex(i);
+        else if (!cboCategory_->setKeyValue(acceptedCategory_) && cboCategory_->count() > 0)
+            cboCategory_->setCurrentIndex(0);
+    }
+    acceptedCategory_ = cboCategory_->keyValue();
+    return QString();
 }
 
 void TfrmStockdet::showLinks(const StockLinks& l)
@@ -356,7 +439,7 @@ bool TfrmStockdet::saveItem()
 {
     QVariantMap row = item_;
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        if (kNumbers.contains(it.key())) row[it.key()] = RoundDecimals(4, ParseAmount(it.value()->text()));
+        if (kNumbers.contains(it.key())) row[it.key()] = values_.value(it.key());
         else row[it.key()] = it.value()->text();
     }
     for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) row[it.key()] = it.value()->isChecked();

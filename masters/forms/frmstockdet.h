@@ -35,6 +35,9 @@ public:
     QCheckBox* check(const QString& field) const { return checks_.value(field); }
     ui::LookupCombo* cboCategory() const { return cboCategory_; }
     QPushButton* cmdOK() const { return cmdOK_; }
+    QPlainTextEdit* memFulldesc() const { return memFulldesc_; }
+    QCheckBox* chkFulldesc() const { return chkFulldesc_; }
+    QLabel* lblTabToExit() const { return lblTabToExit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,10 +50,20 @@ private:
     bool saveItem();
     void navigate(int step);
     void loadCurrent();
+    // The number fields' values now are what the changes are measured from.
+    void rememberNumbers();
+    // The category check: empty takes the first category, a name not in the
+    // list is not taken (the category stays what it was).
+    QString checkCategory();
 
     int tag_;
     StockSaveMode saveMode_ = StockSaveMode::Add;
     QVariantMap item_;
+    QHash<QString, double> values_;      // the number fields' amounts
+    QHash<QString, double> remembered_;  // ... as the record started
+    bool formatting_ = false;            // the form itself is reformatting a number
+    bool changedBefore_ = false;
+    QVariant acceptedCategory_;
     db::Query* query_ = nullptr;
     db::Query* catQuery_ = nullptr;
     QList<db::Query*> opened_;
@@ -62,6 +75,7 @@ private:
     ui::LookupCombo* cboCategory_;
     QPlainTextEdit* memFulldesc_;
     QCheckBox* chkFulldesc_ = nullptr;
+    QLabel* lblTabToExit_ = nullptr;
     QLabel* lblQtyonhand_;
     QPushButton* cmdOK_;
     QWidget* navigator_;

@@ -3,10 +3,12 @@
 #include "masters/forms/frmareadet.h"
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
+#include "masters/forms/registermasterforms.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -111,6 +115,44 @@ TEST_F(CodeForms, AfterAddTheGridReturnsToTheRowOrMovesToTheSavedOne)
     form.button(Op::Add)->click();
     EXPECT_EQ(form.browseQuery()->fieldByName("code").asString(), QStringLiteral("D"));
     EXPECT_EQ(opened_.last(), QStringLiteral("TfrmSpdet:1000105"));
+}
+
+TEST_F(CodeForms, TaxCodesAndGlTypesOpenTheirOwnFormsThroughTheRegistry)
+{
+    sql("update mnpsmain set modules=modules || '4000505_4000510_' where name='ADMIN'");
+    if (scalar("select count(*) from gltype").toInt() == 0)
+        sql("insert into gltype (typeno, shortcode, desc, srcdoc) values (90, 'ZZ', 'Test type', 'JV')");
+    ui::windowRegistry().clear();
+    RegisterMasterForms(ui::windowRegistry());
+    answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return std::nullopt; };  // the real window
+    const struct {
+        int tag;
+        Op op;
+        const char* opened;
+        const char* caption;
+    } cases[] = {{4000500, Op::Add, "TfrmTaxdet:4000505", "Adding Tax Codes (Count: 1)"},
+                 {4000500, Op::Change, "TfrmTaxdet:4000510", "Changing Tax Codes"},
+                 {2007300, Op::Add, "TfrmGltypedet:2007305", "Adding GL Transaction Types (Count: 1)"},
+                 {2007300, Op::Change, "TfrmGltypedet:2007310", "Changing GL Transaction Types"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        opened_.clear();
+        TfrmSpbrow form(c.tag);
+        form.show();
+        auto seen = std::make_shared<QString>();
+        QTimer::singleShot(0, [seen] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            *seen = w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+        });
+        form.button(c.op)->click();
+        EXPECT_EQ(opened_, QStringList{c.opened});
+        EXPECT_EQ(*seen, QString::fromLatin1(c.caption));
+        EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join("|").toStdString();
+        form.close();
+    }
+    ui::windowRegistry().clear();
 }
 
 TEST_F(CodeForms, TheAreaFormIsToldItsTableForTheTimeItIsOpen)

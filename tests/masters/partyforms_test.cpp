@@ -11,11 +11,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +83,20 @@ TEST_F(PartyForms, DeletingAnAddressThenDiscardingTheDebtorLeavesArshipAlone)
     form.show();
     ASSERT_EQ(form.addresses().size(), 2);
     form.grdShip()->setCurrentCell(0, 0);
-    form.cmdShipDelete();
+    form.cmdShipDelete();  // No is the default answer
+    const QString question = QStringLiteral("Are you sure you want to delete this shipping address?");
+    ASSERT_EQ(prompter_.messages(), QStringList{question});
+    EXPECT_EQ(prompter_.records().at(0).message.caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompter_.records().at(0).message.defaultButton, ui::Button::No);
+    EXPECT_EQ(form.addresses().size(), 2);
+    EXPECT_FALSE(form.fieldsChanged());
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    QTest::keyClick(form.grdShip(), Qt::Key_Delete);  // the grid's Delete key asks the same
+    EXPECT_EQ(prompter_.messages(), QStringList{question});
     EXPECT_EQ(form.addresses().size(), 1);
+    EXPECT_EQ(form.grdShip()->rowCount(), 1);
+    prompter_.clear();
     prompter_.answer(ui::Button::Yes);
     form.reject();
     EXPECT_EQ(prompter_.messages().value(0),
@@ -147,6 +163,146 @@ TEST_F(PartyForms, AnUnknownLocationOpensTheLocationFormAndIsTakenWhenSaved)
     EXPECT_EQ(CodeTableModule, 0);
 }
 
+TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
+{
+    TfrmArpcode form(1000605);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* first[] = {form.edit("arpcode"), form.check("arpstmt"), form.grdShip(), form.memRemarks()};
+    EXPECT_TRUE(form.tabHighlighted(0));
+    EXPECT_TRUE(form.edit("arpcode")->hasFocus());
+    for (int tab : {1, 2, 3, 0}) {
+        form.cmdNext()->click();
+        ASSERT_EQ(form.pgcMain()->currentIndex(), tab);
+        for (int other = 0; other < 4; ++other) EXPECT_EQ(form.tabHighlighted(other), other == tab) << tab << other;
+        EXPECT_TRUE(first[tab]->hasFocus()) << tab;
+    }
+    // The other tabs show the name, read-only.
+    form.edit("arpname")->setText("Ali Trading");
+    const auto shows = form.findChildren<QLineEdit*>("edtArpnameShow");
+    EXPECT_EQ(shows.size(), 3);
+    for (QLineEdit* e : shows) {
+        EXPECT_EQ(e->text(), QStringLiteral("Ali Trading"));
+        EXPECT_TRUE(e->isReadOnly());
+    }
+    // Entering the code or the name while adding selects its text.
+    for (const char* f : {"arpname", "arpcode"}) {
+        form.edit(f)->deselect();
+        form.edit(f)->setFocus();
+        EXPECT_EQ(form.edit(f)->selectedText(), form.edit(f)->text()) << f;
+    }
+}
+
+TEST_F(PartyForms, RemarksOpenWithChangeAndCloseWhenLeft)
+{
+    TfrmArpcode form(1000605);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.pgcMain()->setCurrentIndex(3);
+    QPlainTextEdit* memo = form.memRemarks();
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(form.lblRemarksHint()->isVisible());
+    form.cmdRemarksChange()->click();
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_TRUE(form.lblRemarksHint()->isVisible());
+    EXPECT_EQ(form.lblRemarksHint()->text(), QStringLiteral("Press Tab to exit the field"));
+    QTest::keyClicks(memo, "first");
+    QTest::keyClick(memo, Qt::Key_Return);  // Enter adds a line while the memo is open
+    QTest::keyClicks(memo, "second");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(form.fieldsChanged());
+    form.cmdRemarksChange()->setFocus();  // leaving closes it
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(form.lblRemarksHint()->isVisible());
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(memo->isReadOnly());
+
+    // Displaying: the remarks stay closed.
+    sql("insert into ardata (arpcode, arpname) values ('ZED', 'Zed')");
+    OpenQueries("ardata", true);
+    dtaQry3->qryArdata.last();
+    TfrmArpcode shown(1000615);
+    shown.show();
+    EXPECT_FALSE(shown.cmdRemarksChange()->isEnabled());
+    QTest::mouseDClick(shown.memRemarks()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(shown.memRemarks()->isReadOnly());
+    for (int i : {0, 1, 3}) EXPECT_TRUE(shown.shipButton(i)->isHidden()) << i;
+    EXPECT_FALSE(shown.shipButton(2)->isHidden());
+}
+
+TEST_F(PartyForms, ShippingButtonsCheckTheirRightsAndOpenTheAddressForm)
+{
+    sql("insert into ardata (arpcode, arpname, arparearecno, arpdtyperecno, arpsprecno) values ('ALI', 'Ali', 1, 1, 1)");
+    sql("insert into arship (arprecno, shipcode, shipdesc) values (1, 'HQ', 'Head office'), (1, 'WH', 'Warehouse')");
+    OpenQueries("ardata", true);
+    dtaQry3->qryArdata.first();
+    TfrmArpcode form(1000610);
+    form.show();
+    EXPECT_EQ(form.grdShip()->columnCount(), 2);
+    EXPECT_EQ(form.shipButton(3)->text(), QStringLiteral("De&lete"));
+    form.grdShip()->setCurrentCell(1, 0);
+    QString caption;
+    int shown = -1;
+    auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* ship = qobject_cast<TfrmShipdet*>(QApplication::activeModalWidget());
+            if (!ship) return;
+            caption = ship->windowTitle();
+            shown = ship->currentIndex();
+            ship->reject();
+        });
+    };
+    look();
+    form.shipButton(2)->click();
+    EXPECT_EQ(caption, QStringLiteral("Displaying Shipping Addresses For [Ali]"));
+    EXPECT_EQ(shown, 1);
+    look();
+    QTest::keyClick(form.grdShip(), Qt::Key_Return);  // Enter changes
+    EXPECT_EQ(caption, QStringLiteral("Changing Shipping Addresses For [Ali]"));
+
+    // Without the right to delete, the check refuses and nothing is asked.
+    sql("update mnpsmain set modules=replace(modules, '_1000645_', '_') where name='ADMIN'");
+    prompter_.answer(ui::Button::Yes);
+    form.cmdShipDelete();
+    EXPECT_EQ(form.addresses().size(), 2);
+    EXPECT_FALSE(prompter_.messages().contains(QStringLiteral("Are you sure you want to delete this shipping address?")));
+}
+
+TEST_F(PartyForms, TheAddressFormPagesThroughTheListWhenDisplaying)
+{
+    QVector<ShipAddress> list(3);
+    list[0].shipcode = "A";
+    list[1].shipcode = "B";
+    list[2].shipcode = "C";
+    TfrmShipdet form(1000640, list, 1, "Ali");
+    form.show();
+    EXPECT_TRUE(form.navigator()->isVisible());
+    EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("B"));
+    const auto buttons = form.navigator()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    buttons.at(2)->click();
+    EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("C"));
+    buttons.at(2)->click();  // stays on the last
+    EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("C"));
+    buttons.at(0)->click();
+    EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("A"));
+
+    QVector<ShipAddress> empty;
+    TfrmShipdet adding(1000630, empty, -1, "Ali");
+    adding.show();
+    adding.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    EXPECT_FALSE(adding.navigator()->isVisible());
+    for (const char* f : {"shipdesc", "shipadd1", "shipcode"}) {
+        adding.edit(f)->deselect();
+        adding.edit(f)->setFocus();
+        EXPECT_EQ(adding.edit(f)->selectedText(), adding.edit(f)->text()) << f;
+    }
+}
+
 TEST_F(PartyForms, ACreditorHasNoControlOrShippingTab)
 {
     Settings[slot::GstOn] = false;
@@ -188,6 +344,9 @@ TEST_F(PartyForms, PicturesOfTheDebtorFormAndTheBrowser)
     sql("insert into ardata (arpcode, arpname, arparearecno, arpdtyperecno, arpsprecno, arpadd1, arppostcode, "
         "arpterms) values ('ALI', 'Ali Trading Sdn Bhd', 1, 1, 1, '12 Jalan Ampang', '50450', 30), ('BEE', 'Bee "
         "Hardware', 1, 1, 1, '3 Jalan Klang', '58000', 60)");
+    sql("insert into arship (arprecno, shipcode, shipdesc) values (:r, 'HQ', 'Head office'), (:r, 'WH', "
+        "'Warehouse Shah Alam')",
+        {{"r", scalar("select record from ardata where arpcode='ALI'")}});
     TfrmSpbrow browser(1000600);
     browser.show();
     browser.grab().save("masters_debtor_browser.png");
@@ -196,6 +355,10 @@ TEST_F(PartyForms, PicturesOfTheDebtorFormAndTheBrowser)
     form.show();
     form.grab().save("masters_debtor_form.png");
     EXPECT_FALSE(form.grab().isNull());
+    form.pgcMain()->setCurrentIndex(2);
+    form.grab().save("masters_debtor_form_shipping.png");
+    form.pgcMain()->setCurrentIndex(3);
+    form.grab().save("masters_debtor_form_remarks.png");
 }
 
 }  // namespace

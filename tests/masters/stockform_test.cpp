@@ -3,12 +3,16 @@
 #include "masters/forms/frmstockdet.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/db/dataset.h"
 #include "services/opentables.h"
 #include "tests/masters/formsupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,113 @@ TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
     EXPECT_FALSE(form.isVisible());
     EXPECT_DOUBLE_EQ(scalar("select qtyonhand from stokdat where code='BOLT10'").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(scalar("select baseprice from stokdat where code='BOLT10'").toDouble(), 2.5);
+}
+
+TEST_F(StockForm, ANumberFieldCountsAsChangedOnlyWhenItsAmountChanges)
+{
+    TfrmStockdet form(1000705);
+    form.show();
+    QLineEdit* price = form.edit("baseprice");
+    ASSERT_EQ(price->text(), QStringLiteral("1.00"));
+    auto retype = [](QLineEdit* e, const char* text) {
+        e->selectAll();
+        if (*text) QTest::keyClicks(e, text);
+        else QTest::keyClick(e, Qt::Key_Backspace);
+    };
+    const struct {
+        const char* field;
+        const char* typed;
+        bool changed;
+    } cases[] = {{"baseprice", "1", false}, {"baseprice", "1.000", false}, {"reorder", "0", false},
+                 {"msrp", "1.0", false},  {"stdcost", "", false},        {"baseprice", "1.5", true}};
+    for (const auto& c : cases) {
+        retype(form.edit(c.field), c.typed);
+        EXPECT_EQ(form.fieldsChanged(), c.changed) << c.field << " " << c.typed;
+    }
+    // Each keystroke counts: on the way to "1.5" nothing changed until the 5.
+    // Once changed, putting the amount back does not clear the change.
+    retype(price, "1.00");
+    EXPECT_TRUE(form.fieldsChanged());
+
+    // Another field's change is kept when a number is only reformatted.
+    TfrmStockdet other(1000705);
+    other.show();
+    retype(other.edit("name"), "Bolt");
+    retype(other.edit("baseprice"), "1");
+    EXPECT_TRUE(other.fieldsChanged());
+}
+
+TEST_F(StockForm, TheCategoryIsTypedAndLookedUp)
+{
+    sql("delete from stokcat");
+    sql("insert into stokcat (code, name) values ('B', 'Bolts'), ('A', 'Anchors'), ('C', 'Cutters')");
+    dtaQry3->qryStokcat.refresh();
+    TfrmStockdet form(1000705);
+    form.show();
+    ui::LookupCombo* cat = form.cboCategory();
+    ASSERT_TRUE(cat->isEditable());
+    const QVariant anchors = scalar("select record from stokcat where code='A'");
+    const QVariant cutters = scalar("select record from stokcat where code='C'");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"cutters", "Cutters"},   // a name in the list, in any case
+                 {"Spanners", "Cutters"},  // not in the list: not taken
+                 {"", "Anchors"}};         // empty: the first category by code
+    for (const auto& c : cases) {
+        cat->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(form.checkField(cat)) << c.typed;
+        EXPECT_EQ(cat->currentText(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    EXPECT_EQ(cat->keyValue().toInt(), anchors.toInt());
+    cat->setEditText("Cutters");
+    form.edit("code")->setText("SNIP");
+    form.edit("name")->setText("Snips");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(scalar("select catrecno from stokdat where code='SNIP'").toInt(), cutters.toInt());
+}
+
+TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLeave)
+{
+    sql("insert into stokdat (code, name, baseprice, baseprice1) values ('PUMP', 'Pump', 1234.5678, 2)");
+    dtaQry3->qryStokdat.refresh();
+    ASSERT_TRUE(dtaQry3->qryStokdat.locate("code", "PUMP"));
+    TfrmStockdet form(1000710);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* price = form.edit("baseprice");
+    EXPECT_EQ(price->text(), QStringLiteral("1,234.57"));
+    price->setFocus();
+    EXPECT_EQ(price->text(), QStringLiteral("1234.57"));
+    form.edit("baseprice1")->setFocus();
+    EXPECT_EQ(price->text(), QStringLiteral("1,234.57"));
+    EXPECT_FALSE(form.fieldsChanged());
+    // Passing through leaves the stored amount whole.
+    form.edit("name")->setText("Water pump");
+    ASSERT_TRUE(form.save());
+    EXPECT_DOUBLE_EQ(scalar("select baseprice from stokdat where code='PUMP'").toDouble(), 1234.5678);
+
+    TfrmStockdet adding(1000705);
+    adding.show();
+    adding.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    EXPECT_FALSE(adding.lblTabToExit()->isVisible());
+    adding.chkFulldesc()->click();
+    EXPECT_TRUE(adding.memFulldesc()->hasFocus());
+    EXPECT_TRUE(adding.lblTabToExit()->isVisible());
+    EXPECT_EQ(adding.lblTabToExit()->text(), QStringLiteral("(Tab To Exit)"));
+    adding.memFulldesc()->clear();
+    adding.edit("name")->setText("");
+    adding.edit("barcode")->setFocus();  // left empty: takes the name, or "Some Name"
+    EXPECT_FALSE(adding.lblTabToExit()->isVisible());
+    EXPECT_FALSE(adding.chkFulldesc()->isChecked());
+    EXPECT_EQ(adding.memFulldesc()->toPlainText(), QStringLiteral("Some Name"));
+    // Entering the purchases GL code clears its mark.
+    adding.link("Purcode")->setText("NOPE");
+    EXPECT_FALSE(adding.checkField(adding.link("Purcode")));
+    adding.link("Purcode")->setFocus();
+    EXPECT_FALSE(adding.isMarked(adding.link("Purcode")));
 }
 
 }  // namespace

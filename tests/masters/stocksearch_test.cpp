@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         MasterFormFixture::SetUp();
+        TfrmSrchbcode::forgetSearchKind();
         sql("insert into stokdat (code, name, hide) values ('B1', 'Hex Bolt M8', 0), ('B2', 'bolt cutter', 1), "
             "('N1', 'Nut', 0), ('P1', '50% off', 0), ('U1', 'a_b', 0), ('U2', 'axb', 0)");
     }
@@ -27,8 +28,7 @@ TEST_F(StockSearch, ByNameFindsBothCasesAndHiddenItems)
 {
     TfrmSrchbcode form;
     form.show();
-    EXPECT_TRUE(form.option(1)->isChecked());  // the program starts on bar codes
-    form.option(3)->click();
+    EXPECT_TRUE(form.option(3)->isChecked());
     form.edtSearch()->setText("bolt");
     form.cmdSearchClick();
     EXPECT_EQ(form.lblCount()->text(), QStringLiteral("2 records found"));
@@ -76,6 +76,24 @@ TEST_F(StockSearch, TheKindOfSearchIsRememberedAndTheQueryGetsItsTextBack)
     EXPECT_EQ(dtaQry->qrySrchbcode.sqlText(), before);
     TfrmSrchbcode again;
     EXPECT_TRUE(again.option(2)->isChecked());
+}
+
+TEST_F(StockSearch, TheFirstSearchOfARunIsByName)
+{
+    ASSERT_EQ(Settings[slot::BarcodeSearchBy].toInt(), 1);  // the program's starting value
+    {
+        TfrmSrchbcode form;
+        EXPECT_TRUE(form.option(3)->isChecked());
+        EXPECT_EQ(form.option(3)->text(), QStringLiteral("&Name"));
+    }
+    {
+        TfrmSrchbcode form;
+        form.show();
+        form.option(1)->click();  // chosen: from now on the slot decides
+    }
+    EXPECT_TRUE(TfrmSrchbcode::searchKindChosen());
+    TfrmSrchbcode again;
+    EXPECT_TRUE(again.option(1)->isChecked());
 }
 
 }  // namespace
