@@ -773,7 +773,18 @@ void TfrmHelpform::cmdCancelClick()
 void TfrmHelpform::cmdAddClick()
 {
     if (list_.addCode <= 0 || !CheckModuleAccess(list_.addCode)) return;
-    ui::OpenWindow(list_.addForm, list_.addCode);
+    // The shared code form edits the table its caller names: the module of
+    // the add code (1000205 adds a business type, 1000305 a payment type),
+    // else a business type added here would be written as a location.
+    const bool codeForm = list_.addForm == QLatin1String("TfrmAreadet");
+    if (codeForm) CodeTableModule = list_.addCode - list_.addCode % 100;
+    try {
+        ui::OpenWindow(list_.addForm, list_.addCode);
+    } catch (...) {
+        if (codeForm) CodeTableModule = 0;
+        throw;
+    }
+    if (codeForm) CodeTableModule = 0;
     // The list read again, on the row just added when the form left it.
     if (query_->active()) {
         query_->close();
