@@ -4,17 +4,19 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
+#include "masters/forms/recordnavigator.h"
 #include "masters/glopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+
+#include <iterator>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     : ui::DetailForm(parent), debtors_(Tag >= 1009020 && Tag <= 1009030)
@@ -39,24 +41,11 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     edtTaxdebit->setEditFormat(QStringLiteral("#0.00;-#0.00"));
     cmdOK = new QPushButton(QStringLiteral("Sa&ve"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdFirst = new QToolButton(this);
-    cmdPrior = new QToolButton(this);
-    cmdNext = new QToolButton(this);
-    cmdLast = new QToolButton(this);
-    cmdFirst->setArrowType(Qt::UpArrow);
-    cmdPrior->setArrowType(Qt::LeftArrow);
-    cmdNext->setArrowType(Qt::RightArrow);
-    cmdLast->setArrowType(Qt::DownArrow);
-    cmdFirst->setToolTip(QStringLiteral("First"));
-    cmdPrior->setToolTip(QStringLiteral("Prior"));
-    cmdNext->setToolTip(QStringLiteral("Next"));
-    cmdLast->setToolTip(QStringLiteral("Last"));
     const char* names[] = {"edtArpcode", "edtArpname", "datTrandate", "edtInvref", "edtCkoref", "edtRef",
-                           "edtDebit",   "edtTaxdebit", "cmdOK",      "cmdCancel", "cmdFirst",  "cmdPrior",
-                           "cmdNext",    "cmdLast"};
+                           "edtDebit",   "edtTaxdebit", "cmdOK",      "cmdCancel"};
     QWidget* widgets[] = {edtArpcode, edtArpname, datTrandate, edtInvref, edtCkoref, edtRef,  edtDebit,
-                          edtTaxdebit, cmdOK,     cmdCancel,   cmdFirst,  cmdPrior,  cmdNext, cmdLast};
-    for (int i = 0; i < 14; ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
+                          edtTaxdebit, cmdOK,     cmdCancel};
+    for (size_t i = 0; i < std::size(names); ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
 
     auto* form = new QFormLayout;
     auto label = [this](const QString& text, QWidget* buddy) {
@@ -81,20 +70,15 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     form->addRow(lblTaxdebit, edtTaxdebit);
 
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
-        buttons->addWidget(b);
-        b->hide();
-    }
+    dbNav = new RecordNavigator(this);
+    dbNav->hide();
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);
-    connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
-    connect(cmdPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
-    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(1); });
-    connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(2); });
 
     const bool gst = Settings[slot::GstOn].toBool();
     if (!gst) {
@@ -151,7 +135,11 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) b->show();
+        dbNav->setRows(&list(), [this] {
+            editedPosition_ = list().recNo();
+            showRow();
+        });
+        dbNav->show();
         cmdCancel->setFocus();
     } else {
         checkField(edtInvref);
@@ -195,19 +183,6 @@ void TfrmArpobdet::showRow()
     edtTaxdebit->setValue(q.fieldByName(QStringLiteral("taxdebit")).asFloat());
 }
 
-void TfrmArpobdet::navigate(int Step)
-{
-    db::Query& q = list();
-    if (!q.active() || q.isEmpty()) return;
-    switch (Step) {
-        case -2: q.first(); break;
-        case -1: q.prior(); break;
-        case 1: q.next(); break;
-        default: q.last(); break;
-    }
-    editedPosition_ = q.recNo();
-    showRow();
-}
 
 QString TfrmArpobdet::checkCode()
 {

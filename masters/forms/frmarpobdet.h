@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class RecordNavigator;
 
 namespace db {
 class Query;
@@ -33,7 +33,7 @@ public:
     ui::MoneyEdit *edtDebit, *edtTaxdebit;
     QLabel *lblDebit, *lblTaxdebit, *lblCredit;
     QPushButton *cmdOK, *cmdCancel;
-    QToolButton *cmdFirst, *cmdPrior, *cmdNext, *cmdLast;
+    RecordNavigator* dbNav;  // shown while displaying
 
     bool debtors() const { return debtors_; }
     int arprecno() const { return arprecno_; }
@@ -49,7 +49,6 @@ private:
     bool saveRow();
     void newRow();
     void showRow();
-    void navigate(int Step);
 
     bool debtors_;
     int arprecno_ = 0;

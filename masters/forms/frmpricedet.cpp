@@ -4,10 +4,13 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
+#include "masters/forms/recordnavigator.h"
 #include "masters/masterdata.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+
+#include <iterator>
 
 #include <QApplication>
 #include <QFormLayout>
@@ -15,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -96,25 +98,13 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     lblHint3 = new QLabel(QStringLiteral("(Press F2 For Code Help)"), this);
     cmdOK = new QPushButton(QStringLiteral("Sa&ve"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdFirst = new QToolButton(this);
-    cmdPrior = new QToolButton(this);
-    cmdNext = new QToolButton(this);
-    cmdLast = new QToolButton(this);
-    cmdFirst->setArrowType(Qt::UpArrow);
-    cmdPrior->setArrowType(Qt::LeftArrow);
-    cmdNext->setArrowType(Qt::RightArrow);
-    cmdLast->setArrowType(Qt::DownArrow);
-    cmdFirst->setToolTip(QStringLiteral("First"));
-    cmdPrior->setToolTip(QStringLiteral("Prior"));
-    cmdNext->setToolTip(QStringLiteral("Next"));
-    cmdLast->setToolTip(QStringLiteral("Last"));
     const char* names[] = {"edtArpcode", "edtArpname", "edtArpspcode", "edtArpspname", "edtCode",    "edtName",
                            "edtPrice",   "edtDiscamt", "edtDiscprct",  "datStartdate", "datEnddate", "cmdOK",
-                           "cmdCancel",  "cmdFirst",   "cmdPrior",     "cmdNext",      "cmdLast"};
+                           "cmdCancel"};
     QWidget* widgets[] = {edtArpcode, edtArpname,   edtArpspcode, edtArpspname, edtCode,    edtName,
                           edtPrice,   edtDiscamt,   edtDiscprct,  datStartdate, datEnddate, cmdOK,
-                          cmdCancel,  cmdFirst,     cmdPrior,     cmdNext,      cmdLast};
-    for (int i = 0; i < 17; ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
+                          cmdCancel};
+    for (size_t i = 0; i < std::size(names); ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
 
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -141,20 +131,15 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("&Start Date:"), datStartdate), datStartdate);
     form->addRow(label(QStringLiteral("&End Date:"), datEnddate), datEnddate);
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
-        buttons->addWidget(b);
-        b->hide();
-    }
+    dbNav = new RecordNavigator(this);
+    dbNav->hide();
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);
-    connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
-    connect(cmdPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
-    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(1); });
-    connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(2); });
 
     addField(edtArpcode, [this] { return checkCode(edtArpcode); });
     addField(edtArpspcode, [this] { return checkCode(edtArpspcode); });
@@ -223,7 +208,10 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) b->show();
+        dbNav->setRows(&list(), [this] {
+            loadFromList();
+        });
+        dbNav->show();
         for (QLabel* l : {lblHint1, lblHint2, lblHint3}) l->hide();
         cmdCancel->setFocus();
     } else if (found_) {
@@ -280,18 +268,6 @@ void TfrmPricedet::startRow(int Arp, int Stk, int Sp)
     edtArpcode->selectAll();
 }
 
-void TfrmPricedet::navigate(int Step)
-{
-    db::Query& q = list();
-    if (!q.active() || q.isEmpty()) return;
-    switch (Step) {
-        case -2: q.first(); break;
-        case -1: q.prior(); break;
-        case 1: q.next(); break;
-        default: q.last(); break;
-    }
-    loadFromList();
-}
 
 void TfrmPricedet::loadFromList()
 {

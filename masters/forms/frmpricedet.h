@@ -9,7 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class RecordNavigator;
 
 namespace ui {
 class CodeEdit;
@@ -31,7 +31,7 @@ public:
     ui::DateEdit *datStartdate, *datEnddate;
     QLabel *lblHint1, *lblHint2, *lblHint3;
     QPushButton *cmdOK, *cmdCancel;
-    QToolButton *cmdFirst, *cmdPrior, *cmdNext, *cmdLast;
+    RecordNavigator* dbNav;  // shown while displaying
 
     // False when the row to change is gone: the window then does not open.
     bool rowFound() const { return found_; }
@@ -49,7 +49,6 @@ private:
     void showRow(const PriceRow& Row);
     void startRow(int Arp, int Stk, int Sp);
     bool saveRow();
-    void navigate(int Step);
     void loadFromList();
 
     PriceRow row_;

@@ -4,18 +4,20 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
+#include "masters/forms/recordnavigator.h"
 #include "masters/masterdata.h"
 #include "masters/stockopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/validation.h"
 
+#include <iterator>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -62,25 +64,12 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     datExpdate = new ui::DateEdit(this);
     cmdOK = new QPushButton(QStringLiteral("Sa&ve"), this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdFirst = new QToolButton(this);
-    cmdPrior = new QToolButton(this);
-    cmdNext = new QToolButton(this);
-    cmdLast = new QToolButton(this);
-    cmdFirst->setArrowType(Qt::UpArrow);
-    cmdPrior->setArrowType(Qt::LeftArrow);
-    cmdNext->setArrowType(Qt::RightArrow);
-    cmdLast->setArrowType(Qt::DownArrow);
-    cmdFirst->setToolTip(QStringLiteral("First"));
-    cmdPrior->setToolTip(QStringLiteral("Prior"));
-    cmdNext->setToolTip(QStringLiteral("Next"));
-    cmdLast->setToolTip(QStringLiteral("Last"));
     const char* names[] = {"edtCode",   "edtName",    "edtUms",    "datTrandate", "edtRef",
                            "edtDesc",   "edtQty",     "edtUnitamt", "edtNetamt",  "datExpdate",
-                           "cmdOK",     "cmdCancel",  "cmdFirst",  "cmdPrior",    "cmdNext",
-                           "cmdLast"};
+                           "cmdOK",     "cmdCancel"};
     QWidget* widgets[] = {edtCode,  edtName,  edtUms,  datTrandate, edtRef,   edtDesc,  edtQty,  edtUnitamt,
-                          edtNetamt, datExpdate, cmdOK, cmdCancel,  cmdFirst, cmdPrior, cmdNext, cmdLast};
-    for (int i = 0; i < 16; ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
+                          edtNetamt, datExpdate, cmdOK, cmdCancel};
+    for (size_t i = 0; i < std::size(names); ++i) widgets[i]->setObjectName(QLatin1String(names[i]));
 
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -101,20 +90,15 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(QStringLiteral("Net Amount:"), edtNetamt);
     form->addRow(label(QStringLiteral("Ex&piry Date:"), datExpdate), datExpdate);
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
-        buttons->addWidget(b);
-        b->hide();
-    }
+    dbNav = new RecordNavigator(this);
+    dbNav->hide();
+    buttons->addWidget(dbNav);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);
-    connect(cmdFirst, &QToolButton::clicked, this, [this] { navigate(-2); });
-    connect(cmdPrior, &QToolButton::clicked, this, [this] { navigate(-1); });
-    connect(cmdNext, &QToolButton::clicked, this, [this] { navigate(1); });
-    connect(cmdLast, &QToolButton::clicked, this, [this] { navigate(2); });
 
     addField(edtCode, [this] { return checkCode(); });
     addField(datTrandate, [this] {
@@ -158,7 +142,11 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        for (QToolButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) b->show();
+        dbNav->setRows(&list(), [this] {
+            editedPosition_ = list().recNo();
+            showRow();
+        });
+        dbNav->show();
         cmdCancel->setFocus();
     } else {
         edtCode->setFocus();
@@ -211,19 +199,6 @@ void TfrmStkobdet::showRow()
     datExpdate->setDate(expiry.isValid() && expiry >= QDate(1900, 1, 1) ? expiry : QDate());
 }
 
-void TfrmStkobdet::navigate(int Step)
-{
-    db::Query& q = list();
-    if (!q.active() || q.isEmpty()) return;
-    switch (Step) {
-        case -2: q.first(); break;
-        case -1: q.prior(); break;
-        case 1: q.next(); break;
-        default: q.last(); break;
-    }
-    editedPosition_ = q.recNo();
-    showRow();
-}
 
 void TfrmStkobdet::computeNet()
 {

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class RecordNavigator;
 
 namespace ui {
 class CodeEdit;
@@ -24,7 +24,7 @@ public:
     ui::DateEdit *datTrandate, *datExpdate;
     ui::NumberEdit *edtQty, *edtUnitamt, *edtNetamt;
     QPushButton *cmdOK, *cmdCancel;
-    QToolButton *cmdFirst, *cmdPrior, *cmdNext, *cmdLast;
+    RecordNavigator* dbNav;  // shown while displaying
 
     int stkrecno() const { return stkrecno_; }
 
@@ -39,7 +39,6 @@ private:
     bool saveRow();
     void newRow();
     void showRow();
-    void navigate(int Step);
 
     int stkrecno_ = 0;
     int editedPosition_ = -1;

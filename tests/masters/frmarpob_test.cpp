@@ -7,6 +7,7 @@
 #include "masters/forms/formhelp.h"
 #include "masters/forms/frmarpob.h"
 #include "masters/forms/frmarpobdet.h"
+#include "masters/forms/recordnavigator.h"
 #include "masters/forms/frmglob.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/db/query.h"
@@ -192,8 +193,8 @@ TEST_F(ArpobWindowTest, ChangingAndDisplayingARow)
     EXPECT_EQ(det.windowTitle(), "Displaying Debtor's Opening Balances");
     EXPECT_FALSE(det.cmdOK->isVisible());
     EXPECT_EQ(det.cmdCancel->text(), "Close");
-    EXPECT_TRUE(det.cmdNext->isVisible());
-    QTest::mouseClick(det.cmdLast, Qt::LeftButton);
+    EXPECT_TRUE(det.dbNav->cmdNext->isVisible());
+    QTest::mouseClick(det.dbNav->cmdLast, Qt::LeftButton);
     EXPECT_EQ(det.edtInvref->text(), "INV2");
     EXPECT_EQ(det.edtArpname->text(), "Debtor Two");
 }
