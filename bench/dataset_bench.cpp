@@ -1,13 +1,14 @@
 // Figures of the read path over a 100,000-row table, each beside a raw
 // sqlite3_step loop over the same rows and columns on a connection of its
 // own, with the ratio: a Table walk reading a field, a cursor reading every
-// column typed, a query result of 110,000 rows held in memory, appends
+// column typed, a query result of all rows held in memory, appends
 // through a Table. Then figures of their own: index switch and FindKey
 // (also between writes that make the table look again), Locate on a field
 // without index, a range, a grid model sorting the whole table, a filter on
 // the result in memory.
 //
-// The targets: walk, cursor and query result within 3 times raw.
+// The targets: walk, cursor and query result within 3 times raw; appends
+// through a Table, as inserts, within 1.5 times.
 
 #include "platform/db/cursor.h"
 #include "platform/db/database.h"
@@ -204,34 +205,66 @@ int main(int argc, char** argv)
     db::Table table(QStringLiteral("BenchData"), QStringLiteral("ledger"));
     table.open();
     {
-        QElapsedTimer t;
-        t.start();
-        db::Transaction tr(data);
-        for (int i = 0; i < 10000; ++i) {
-            table.append();
-            table.fieldByName(QStringLiteral("code")).setAsString(QStringLiteral("N%1").arg(i));
-            table.fieldByName(QStringLiteral("party")).setAsInteger(i % 500);
-            table.fieldByName(QStringLiteral("amount")).setAsFloat(i * 0.5);
-            table.post();
+        // Three rounds of 10,000 rows each way, the best of each shown. A
+        // post reads the stored row back (what the user then sees is what
+        // the file holds), so a second raw loop does that too.
+        double engine = 1e18, rawMs = 1e18, rawBackMs = 1e18;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                db::Transaction tr(data);
+                for (int i = 0; i < 10000; ++i) {
+                    table.append();
+                    table.fieldByName(QStringLiteral("code")).setAsString(QStringLiteral("N%1").arg(i));
+                    table.fieldByName(QStringLiteral("party")).setAsInteger(i % 500);
+                    table.fieldByName(QStringLiteral("amount")).setAsFloat(i * 0.5);
+                    table.post();
+                }
+                tr.commit();
+            }
+            engine = std::min(engine, t.nsecsElapsed() / 1e6);
+            // The same rows raw, in one transaction.
+            t.restart();
+            check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
+            sqlite3_stmt* st = nullptr;
+            check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
+            for (int i = 0; i < 10000; ++i) {
+                const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
+                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 2, i % 500);
+                sqlite3_bind_double(st, 3, i * 0.5);
+                check(sqlite3_step(st), raw);
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+            rawMs = std::min(rawMs, t.nsecsElapsed() / 1e6);
+            t.restart();
+            check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
+            sqlite3_stmt* back = nullptr;
+            check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
+            check(sqlite3_prepare_v2(raw, (allColumns + " WHERE rowid = ?").constData(), -1, &back, nullptr), raw);
+            for (int i = 0; i < 10000; ++i) {
+                const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
+                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 2, i % 500);
+                sqlite3_bind_double(st, 3, i * 0.5);
+                check(sqlite3_step(st), raw);
+                sqlite3_reset(st);
+                sqlite3_bind_int64(back, 1, sqlite3_last_insert_rowid(raw));
+                if (sqlite3_step(back) == SQLITE_ROW) {
+                    for (int c = 0; c < sqlite3_column_count(back); ++c) sink += sqlite3_column_type(back, c);
+                }
+                sqlite3_reset(back);
+            }
+            sqlite3_finalize(st);
+            sqlite3_finalize(back);
+            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+            rawBackMs = std::min(rawBackMs, t.nsecsElapsed() / 1e6);
         }
-        tr.commit();
-        const double engine = t.nsecsElapsed() / 1e6;
-        // The same rows raw, in one transaction.
-        t.restart();
-        check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
-        for (int i = 0; i < 10000; ++i) {
-            const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
-            sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, i % 500);
-            sqlite3_bind_double(st, 3, i * 0.5);
-            check(sqlite3_step(st), raw);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-        compare("10,000 Append/Post through the table", engine, t.nsecsElapsed() / 1e6);
+        compare("10,000 Append/Post through the table", engine, rawMs);
+        compare("  the same, raw inserting and reading each row back", engine, rawBackMs);
     }
     {
         const QString where = QStringLiteral(" where party < 500");
@@ -279,7 +312,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < 50; ++r) model.data(model.index(r * 997, 4));
         report("model over the table, 50 scattered rows", t);
         model.sort(4, Qt::DescendingOrder);
-        report("model sorts 110,000 rows by amount", t);
+        report(QStringLiteral("model sorts %1 rows by amount").arg(grid.recordCount()).toLatin1().constData(), t);
     }
     db::Query q(QStringLiteral("BenchData"), QStringLiteral("select * from ledger"));
     q.open();

@@ -182,9 +182,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-bench-XXXXXX"));
     QTextStream out(stdout);
     db::Database data(QString(), dir.path());
-    // The same table twice: one written through the engine, one raw.
-    db::createTable(data, wideTable(QStringLiteral("bench")));
-    db::createTable(data, wideTable(QStringLiteral("benchraw")));
+    // The engine makes the file; the raw connection opens it after.
+    db::createTable(data, wideTable(QStringLiteral("benchfirst")));
     sqlite3* raw = nullptr;
     sqlite3_open_v2((dir.path() + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(raw, 10000);
@@ -198,49 +197,76 @@ int main(int argc, char** argv)
             << "\n";
         out.flush();
     };
+    // The same table twice per round, one written through the engine and one
+    // raw, each round on new tables; the best of three rounds of each is
+    // shown, since the disk's commit time swings by more than the gap.
+    int round = 0;
+    auto bestOfRounds = [&](const std::function<void(const QString&)>& engineWork,
+                            const std::function<void(const QByteArray&)>& rawWork, double* engine, double* rawSecs) {
+        *engine = 1e9;
+        *rawSecs = 1e9;
+        for (int i = 0; i < 3; ++i, ++round) {
+            const QString mine = QStringLiteral("bench%1").arg(round);
+            const QString theirs = QStringLiteral("benchraw%1").arg(round);
+            db::createTable(data, wideTable(mine));
+            db::createTable(data, wideTable(theirs));
+            const QByteArray sql = QByteArray(kRawInsert).replace("benchraw", theirs.toLatin1());
+            QElapsedTimer t;
+            t.start();
+            engineWork(mine);
+            *engine = std::min(*engine, t.nsecsElapsed() / 1e9);
+            t.restart();
+            rawWork(sql);
+            *rawSecs = std::min(*rawSecs, t.nsecsElapsed() / 1e9);
+        }
+    };
 
     // 1. 200,000 rows of a 20-field table in one transaction.
     {
         constexpr int kRows = 200000;
         const std::vector<RowValues> rows = makeRows(kRows);
-        QElapsedTimer t;
-        t.start();
-        {
-            db::Transaction tr(data);
-            for (const RowValues& v : rows) db::insertRow(data, QStringLiteral("bench"), v.engine);
-            tr.commit();
-        }
-        const double engine = t.nsecsElapsed() / 1e9;
-        t.restart();
-        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(raw, kRawInsert, -1, &st, nullptr), raw);
-        for (const RowValues& v : rows) rawInsert(st, v);
-        sqlite3_finalize(st);
-        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-        compare(QStringLiteral("insert %1 rows (20 fields, one transaction)").arg(kRows), engine, t.nsecsElapsed() / 1e9);
+        double engine = 0, rawSecs = 0;
+        bestOfRounds(
+            [&](const QString& table) {
+                db::Transaction tr(data);
+                for (const RowValues& v : rows) db::insertRow(data, table, v.engine);
+                tr.commit();
+            },
+            [&](const QByteArray& sql) {
+                check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+                sqlite3_stmt* st = nullptr;
+                check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw);
+                for (const RowValues& v : rows) rawInsert(st, v);
+                sqlite3_finalize(st);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+            },
+            &engine, &rawSecs);
+        compare(QStringLiteral("insert %1 rows (20 fields, one transaction)").arg(kRows), engine, rawSecs);
     }
     // 2. 500 transactions of 10 rows.
     {
         const std::vector<RowValues> rows = makeRows(10);
-        QElapsedTimer t;
-        t.start();
-        for (int tx = 0; tx < 500; ++tx) {
-            db::Transaction tr(data);
-            for (const RowValues& v : rows) db::insertRow(data, QStringLiteral("bench"), v.engine);
-            tr.commit();
-        }
-        const double engine = t.nsecsElapsed() / 1e9;
-        t.restart();
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(raw, kRawInsert, -1, &st, nullptr), raw);
-        for (int tx = 0; tx < 500; ++tx) {
-            check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
-            for (const RowValues& v : rows) rawInsert(st, v);
-            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-        }
-        sqlite3_finalize(st);
-        compare(QStringLiteral("500 transactions of 10 rows"), engine, t.nsecsElapsed() / 1e9);
+        double engine = 0, rawSecs = 0;
+        bestOfRounds(
+            [&](const QString& table) {
+                for (int tx = 0; tx < 500; ++tx) {
+                    db::Transaction tr(data);
+                    for (const RowValues& v : rows) db::insertRow(data, table, v.engine);
+                    tr.commit();
+                }
+            },
+            [&](const QByteArray& sql) {
+                sqlite3_stmt* st = nullptr;
+                check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw);
+                for (int tx = 0; tx < 500; ++tx) {
+                    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+                    for (const RowValues& v : rows) rawInsert(st, v);
+                    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+                }
+                sqlite3_finalize(st);
+            },
+            &engine, &rawSecs);
+        compare(QStringLiteral("500 transactions of 10 rows"), engine, rawSecs);
     }
     // 3. Grouped sums over 1,000,000 ledger rows with a covering index.
     {

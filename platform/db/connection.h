@@ -137,7 +137,7 @@ public:
     std::shared_ptr<void> keptWork(const QString& key) const { return kept_.value(key); }
     void keepWork(const QString& key, std::shared_ptr<void> work);
 
-    // Storage the table-layout code keeps with the connection (see schema.cpp).
+    // Storage the table-layout code keeps with the connection (see tablestore.cpp).
     std::shared_ptr<void>& layoutCache() { return layoutCache_; }
 
     // Hook run on every new connection (the SQL dialect registers its

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
 
@@ -118,6 +119,18 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QString: {
+        // Encoded into a buffer kept by the thread: SQLite copies the text
+        // anyway, so a fresh byte array per value is only churn.
+        const QString& s = *static_cast<const QString*>(value.constData());
+        thread_local QByteArray buffer;
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        const qsizetype need = encoder.requiredSpace(s.size());
+        if (buffer.size() < need) buffer.resize(need);
+        char* end = encoder.appendToBuffer(buffer.data(), s);
+        sqlite3_bind_text(stmt, index, buffer.constData(), static_cast<int>(end - buffer.constData()), SQLITE_TRANSIENT);
         return;
     }
     default: {

@@ -114,6 +114,18 @@ double toDouble(const Decimal& d)
 double roundAmount(double value, int decimals)
 {
     if (!std::isfinite(value)) return value;
+    // Most amounts arrive already rounded. When value is the double nearest
+    // to m / 10^decimals with m of at most 15 digits, that decimal is the
+    // shortest one reading back as value (two decimals of 15 digits never
+    // share a double), and rounding it changes nothing: value stands.
+    constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8) {
+        const double scaled = value * kPow10[decimals];
+        if (std::fabs(scaled) < 1e15) {
+            const double m = std::nearbyint(scaled);
+            if (m / kPow10[decimals] == value) return value == 0 ? 0.0 : value;
+        }
+    }
     const Decimal d = roundedDecimal(value, decimals);
     return toDouble(d);  // +0 for zero
 }

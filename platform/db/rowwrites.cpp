@@ -9,17 +9,20 @@ using namespace tablestore;
 qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
 {
     return withFreshLayout(conn, table, [&]() -> qint64 {
-        QString schema;
-        cachedDef(conn, table, &schema);
-        CachedTable& entry = cacheOf(conn).tables[table.toLower()];
+        CachedTable& entry = cachedEntry(conn, table);
         const TableDef& def = entry.def;
+        InsertPlan& plan = entry.insert;
         // Which field each value goes to; an unassigned AutoInc is left out
-        // (it takes the next number).
+        // (it takes the next number). A caller writing the same names as
+        // last time reuses their places: looking names up is the dearest
+        // part of a row write.
         thread_local QVector<int> fields;
         fields.resize(values.size());
+        bool sameNames = plan.statement && plan.names.size() == values.size();
+        for (int i = 0; sameNames && i < values.size(); ++i) sameNames = plan.names[i] == values[i].first;
         for (int i = 0; i < values.size(); ++i) {
             const auto& [name, value] = values[i];
-            const int at = def.fieldIndex(name);
+            const int at = sameNames ? plan.places[i] : def.fieldIndex(name);
             if (at < 0) {
                 if (name.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0) {
                     throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
@@ -29,20 +32,19 @@ qint64 insertRow(Connection& conn, const QString& table, const FieldValues& valu
                 fields[i] = def.fields[at].type == FieldType::AutoInc && isNull(value) ? -2 : at;
             }
         }
-        InsertPlan& plan = entry.insert;
-        bool same = plan.statement && plan.fields == fields;
-        for (int i = 0; same && i < values.size(); ++i) same = plan.names[i] == values[i].first;
-        if (!same) {
+        if (!sameNames || plan.fields != fields) {
             QStringList cols;
             QStringList marks;
             plan.names.clear();
+            plan.places.clear();
             for (int i = 0; i < values.size(); ++i) {
                 plan.names << values[i].first;
+                plan.places << (fields[i] == -2 ? def.fieldIndex(values[i].first) : fields[i]);
                 if (fields[i] == -2) continue;
                 cols << (fields[i] == -1 ? QStringLiteral("rowid") : q(def.fields[fields[i]].name));
                 marks << QStringLiteral("?");
             }
-            const QString target = q(schema) + QLatin1Char('.') + q(baseName(table));
+            const QString target = q(entry.schema) + QLatin1Char('.') + q(baseName(table));
             plan.statement.reset();
             plan.fields = fields;
             plan.statement = std::make_shared<Statement>(

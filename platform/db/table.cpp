@@ -479,6 +479,7 @@ Row Table::rereadRow(qint64 key)
 FieldValues Table::fieldValues(const Row& values, const QVector<bool>* only, bool original) const
 {
     FieldValues out;
+    out.reserve(def_.fields.size());
     for (int i = 0; i < def_.fields.size(); ++i) {
         const FieldDef& f = def_.fields[i];
         const QVariant v = values.value(i);
@@ -502,10 +503,14 @@ qint64 Table::doInsert(const Row& values, int)
     // every RecordID again. Other orders read the list again when needed.
     const bool byRowid = order_.size() == 1 && isRecordId(order_.first().name) && !order_.first().descending;
     if (idsValid_ && byRowid) {
-        Statement st(*conn_, QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND (%2)").arg(from_, whereSql_));
-        st.bind(1, id);
-        for (int i = 0; i < whereParams_.size(); ++i) st.bind(i + 2, whereParams_[i]);
-        const bool kept = st.step() && sqlite3_column_int64(st.handle(), 0) > 0;
+        // Without a range or filter every row is kept; no need to ask.
+        bool kept = true;
+        if (whereSql_ != QLatin1String("1")) {
+            Statement st(*conn_, QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND (%2)").arg(from_, whereSql_));
+            st.bind(1, id);
+            for (int i = 0; i < whereParams_.size(); ++i) st.bind(i + 2, whereParams_[i]);
+            kept = st.step() && sqlite3_column_int64(st.handle(), 0) > 0;
+        }
         if (kept) {
             auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
             if (at == ids_.end() || *at != id) ids_.insert(at, id);

@@ -24,7 +24,10 @@ void forget(Connection& conn, const QString& table)
 {
     Q_UNUSED(table);
     // Memory and program tables can share a base name; drop every entry.
-    cacheOf(conn).tables.clear();
+    DefCache& c = cacheOf(conn);
+    c.tables.clear();
+    c.last = nullptr;
+    c.lastName.clear();
 }
 
 void ensureCatalog(Connection& conn, const QString& schema)
@@ -67,19 +70,32 @@ QString baseName(const QString& table)
     return isMemoryName(table) ? memoryBaseName(table) : table;
 }
 
-const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
+CachedTable& cachedEntry(Connection& conn, const QString& table)
 {
     auto& c = cacheOf(conn);
-    const QString key = table.toLower();
-    auto it = c.tables.find(key);
+    if (c.last && c.lastName == table) return *c.last;
+    auto it = c.tables.find(table);
     if (it == c.tables.end()) {
-        CachedTable entry;
-        entry.schema = schemaForTable(conn, table, true);
-        entry.def = readTableDef(conn, table);
-        it = c.tables.insert(key, entry);
+        const QString key = table.toLower();
+        it = c.tables.find(key);
+        if (it == c.tables.end()) {
+            CachedTable entry;
+            entry.schema = schemaForTable(conn, table, true);
+            entry.def = readTableDef(conn, table);
+            c.last = nullptr;  // an insert may move every entry
+            it = c.tables.insert(key, entry);
+        }
     }
-    if (schemaOut) *schemaOut = it->schema;
-    return it->def;
+    c.lastName = table;
+    c.last = &*it;
+    return *it;
+}
+
+const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
+{
+    const CachedTable& entry = cachedEntry(conn, table);
+    if (schemaOut) *schemaOut = entry.schema;
+    return entry.def;
 }
 
 }  // namespace db::tablestore

@@ -28,7 +28,8 @@ QString lit(const QString& text);
 // The statement of a bulk of inserts naming the same fields, prepared once.
 struct InsertPlan {
     QStringList names;    // the field names as given
-    QVector<int> fields;  // index into the definition; -1 RecordID; -2 left out
+    QVector<int> places;  // index into the definition of each name; -1 RecordID
+    QVector<int> fields;  // as places, with -2 for an AutoInc left out
     std::shared_ptr<Statement> statement;
 };
 
@@ -40,6 +41,10 @@ struct CachedTable {
 
 struct DefCache {
     QHash<QString, CachedTable> tables;  // key: lower-case table name as given
+    // The last name looked up and its entry: a caller writing row after row
+    // to one table hashes its name once. Reset whenever tables changes.
+    QString lastName;
+    CachedTable* last = nullptr;
 };
 
 DefCache& cacheOf(Connection& conn);
@@ -54,6 +59,7 @@ QString schemaForTable(Connection& conn, const QString& table, bool mustExist);
 // The SQLite name of a program table ("\memory\x" gives x).
 QString baseName(const QString& table);
 const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut);
+CachedTable& cachedEntry(Connection& conn, const QString& table);
 
 // Runs a row write; when the cached layout was stale (the table was changed
 // by another connection) the cache is dropped and the write tried once more.

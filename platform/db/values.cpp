@@ -588,8 +588,16 @@ void writeCells(char* p, const std::vector<RawCell>& cells)
 
 PackedRow PackedRow::fromStatement(sqlite3_stmt* stmt, int first, int count)
 {
-    PackedRows rows;
-    return rows.add(stmt, first, count);
+    // A row on its own takes only its own bytes: a row cache of these must
+    // not hold a whole block per row.
+    thread_local std::vector<RawCell> cells;
+    const qsizetype size = readCells(stmt, first, count, cells);
+    std::shared_ptr<char[]> chunk(new char[static_cast<size_t>(size)]);
+    writeCells(chunk.get(), cells);
+    PackedRow row;
+    row.data_ = chunk.get();
+    row.chunk_ = std::move(chunk);
+    return row;
 }
 
 PackedRow PackedRows::add(sqlite3_stmt* stmt, int first, int count)

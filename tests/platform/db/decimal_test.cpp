@@ -34,6 +34,39 @@ TEST(Money, RoundingHasNoRangeLimitAndLeavesRoundedValuesAlone)
     }
 }
 
+// Amounts already on their grid take a shortcut; it must give what the digit
+// path gives for every value, on the grid, a step off it, or computed.
+TEST(Money, TheShortcutForRoundedAmountsAgreesWithTheDigits)
+{
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    const double scales[] = {1, 1e2, 1e4, 1e6, 1e9, 1e12, 1e14};
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(next() % 9);
+        const double scale = scales[next() % 7];
+        const double grid = std::pow(10.0, -static_cast<int>(next() % 9));
+        double v = static_cast<double>(static_cast<std::int64_t>(next() % 2000000001) - 1000000000) / 1e9 * scale;
+        switch (next() % 4) {
+            case 0: v = std::nearbyint(v / grid) * grid; break;  // computed, near the grid
+            case 1: v = std::nearbyint(v / grid) / (1 / grid); break;
+            case 2: v = std::nextafter(std::nearbyint(v / grid) * grid, v < 0 ? -1e300 : 1e300); break;
+            default: break;
+        }
+        const double slow = db::toDouble(db::roundedDecimal(v, decimals));
+        const double fast = db::roundAmount(v, decimals);
+        ASSERT_EQ(fast, slow) << v << " to " << decimals;
+        ASSERT_EQ(std::signbit(fast), std::signbit(slow)) << v;
+    }
+    for (const double v : {0.0, -0.0, 0.005, -0.005, 2.675, 1.005, 999999999999.99, -0.125}) {
+        for (int d = 0; d <= 8; ++d) EXPECT_EQ(db::roundAmount(v, d), db::toDouble(db::roundedDecimal(v, d))) << v << " " << d;
+    }
+}
+
 TEST(Money, TenThousandthsWithinTheCurrencyRange)
 {
     std::int64_t units = 0;
