@@ -134,8 +134,21 @@ public:
     // Work kept per statement text until the schema changes: the dialect's
     // rewrite of a statement and the typed columns of a result. Opaque to
     // the connection (sql.cpp and cursor.cpp own the content).
-    std::shared_ptr<void> keptWork(const QString& key) const { return kept_.value(key); }
+    std::shared_ptr<void> keptWork(const QString& key)
+    {
+        if (!inTransaction()) noteSchemaWorkElsewhere();
+        return kept_.value(key);
+    }
     void keepWork(const QString& key, std::shared_ptr<void> work);
+
+    // Another connection (another workstation, or a newer program setting up
+    // the program folder) can change the definitions of this folder's
+    // tables, and what is kept for reuse was made from the old ones. Reads
+    // the schema cookies of the folder's two files and, when one moved since
+    // the last look, drops the kept work as for a change made here. Runs when
+    // a transaction begins and before kept work is used outside one: inside,
+    // the transaction's locks keep other connections from changing a schema.
+    void noteSchemaWorkElsewhere();
 
     // Storage the table-layout code keeps with the connection (see tablestore.cpp).
     std::shared_ptr<void>& layoutCache() { return layoutCache_; }
@@ -173,6 +186,11 @@ private:
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
     quint64 rollbacks_ = 0;
+    // The schema cookies last read, and the statements reading them.
+    int mainCookie_ = -1;
+    int secCookie_ = -1;
+    sqlite3_stmt* mainCookieStmt_ = nullptr;
+    sqlite3_stmt* secCookieStmt_ = nullptr;
 };
 
 // ---- the dialect on a connection (sql.cpp, cursor.cpp)

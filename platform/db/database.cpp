@@ -278,6 +278,8 @@ Connection::~Connection()
     layoutCache_.reset();
     dropIdleStatements();
     kept_.clear();
+    sqlite3_finalize(mainCookieStmt_);
+    sqlite3_finalize(secCookieStmt_);
     if (db_) {
         // A statement still held elsewhere keeps the handle open past this
         // object; its final rollback must not reach it.
@@ -330,6 +332,10 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
 
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool* schemaWork, quint64* generation)
 {
+    // A kept statement's columns are those of its preparation until its next
+    // step: one prepared before another connection changed a table must not
+    // be handed out to a reader of column names or types.
+    if (!inTransaction()) noteSchemaWorkElsewhere();
     *generation = generation_;
     *schemaWork = false;
     auto it = idleBySql_.find(sql);
@@ -385,6 +391,34 @@ void Connection::schemaChanged()
     ++generation_;
     dropIdleStatements();
     kept_.clear();
+}
+
+void Connection::noteSchemaWorkElsewhere()
+{
+    if (!db_ || closing_) return;
+    auto cookie = [this](sqlite3_stmt*& st, const char* sql) {
+        if (!st && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return -1;
+        }
+        int value = -1;
+        if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+        return value;
+    };
+    const int mainNow = cookie(mainCookieStmt_, "PRAGMA main.schema_version");
+    const int secNow = secureOk_ ? cookie(secCookieStmt_, "PRAGMA sec.schema_version") : -1;
+    const bool moved = (mainCookie_ >= 0 && mainNow != mainCookie_) || (secCookie_ >= 0 && secNow != secCookie_);
+    mainCookie_ = mainNow;
+    secCookie_ = secNow;
+    if (!moved) return;
+    // SQLite reads the new schema only once a statement finds its cookie
+    // moved while running; until then new statements are prepared from the
+    // old one. A read of each schema table makes it load the new one now.
+    sqlite3_exec(db_, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr);
+    if (secureOk_) sqlite3_exec(db_, "SELECT count(*) FROM sec.sqlite_master", nullptr, nullptr, nullptr);
+    schemaChanged();
 }
 
 void Connection::keepWork(const QString& key, std::shared_ptr<void> work)
@@ -753,6 +787,7 @@ void Connection::begin()
     // them, and then lock only what that statement does.
     detachFolders();
     exec(QStringLiteral("BEGIN IMMEDIATE"));
+    noteSchemaWorkElsewhere();
 }
 
 void Connection::commit()
@@ -954,7 +989,9 @@ void Transaction::start(Mode mode)
     // connection; a process-wide counter is simplest.
     static std::atomic<quint64> counter{0};
     savepoint_ = QStringLiteral("ledgro_tx_%1").arg(++counter);
+    const bool outermost = !conn_.inTransaction();
     conn_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+    if (outermost) conn_.noteSchemaWorkElsewhere();
 }
 
 Transaction::~Transaction()

@@ -73,6 +73,13 @@ QString baseName(const QString& table)
 CachedTable& cachedEntry(Connection& conn, const QString& table)
 {
     auto& c = cacheOf(conn);
+    if (!conn.inTransaction()) conn.noteSchemaWorkElsewhere();
+    if (c.generation != conn.schemaGeneration()) {
+        // Definitions may have changed (here or through another connection).
+        c.tables.clear();
+        c.last = nullptr;
+        c.generation = conn.schemaGeneration();
+    }
     if (c.last && c.lastName == table) return *c.last;
     auto it = c.tables.find(table);
     if (it == c.tables.end()) {

@@ -45,6 +45,8 @@ struct DefCache {
     // to one table hashes its name once. Reset whenever tables changes.
     QString lastName;
     CachedTable* last = nullptr;
+    // The connection's schema generation the entries were read in.
+    quint64 generation = 0;
 };
 
 DefCache& cacheOf(Connection& conn);

@@ -145,6 +145,43 @@ TEST_F(ReadPath, KeptStatementsAndRewritesFollowSchemaChanges)
     EXPECT_EQ(db::runSql(data, "select qty + 1 from trans where code = 'A1'").rows.value(0).value(0).toInt(), 4);
 }
 
+// Another connection (here a worker's) changing definitions must reach what
+// this connection kept from the old ones: rewrites, result columns and the
+// layouts of its inserts.
+TEST_F(ReadPath, KeptWorkFollowsDefinitionsChangedByAnotherConnection)
+{
+    db::runSql(data, "create table pair (a integer, b integer); insert into pair (a, b) values (1, 2)");
+    const char* sum = "select a + b as v from pair";
+    const char* one = "select * from trans where code = 'A1'";
+    EXPECT_EQ(db::runSql(data, sum).rows.value(0).value(0).toString(), "3");
+    EXPECT_EQ(db::runSql(data, one).fields.size(), 8);
+    db::insertRow(data, QStringLiteral("trans"), {{QStringLiteral("code"), QStringLiteral("FIRST")}});
+    auto elsewhere = [&](const char* sql) {
+        std::string error;
+        std::thread worker([&] {
+            try {
+                db::runSql(data, sql);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            db::Session::closeAll();
+        });
+        worker.join();
+        ASSERT_EQ(error, "");
+    };
+
+    elsewhere("alter table pair redefine a varchar(5), redefine b varchar(5)");
+    EXPECT_EQ(db::runSql(data, sum).rows.value(0).value(0).toString(), "12");
+
+    elsewhere("alter table trans redefine code varchar(20), add extra varchar(4)");
+    const db::Result widened = db::runSql(data, one);
+    ASSERT_EQ(widened.fields.size(), 9);
+    EXPECT_EQ(widened.fields[8].name, "extra");
+    // Written with the old layout, the code would be cut to ten characters.
+    db::insertRow(data, QStringLiteral("trans"), {{QStringLiteral("code"), QStringLiteral("ABCDEFGHIJKLMNOPQRST")}});
+    EXPECT_EQ(db::runSql(data, "select count(*) from trans where code = 'ABCDEFGHIJKLMNOPQRST'").rows.value(0).value(0).toInt(), 1);
+}
+
 TEST_F(ReadPath, ACursorClosedEarlyLetsOthersWrite)
 {
     db::Database other(QString(), temp.path());
