@@ -457,7 +457,7 @@ bool DataSet::isEmpty()
     if (!active()) return true;
     if (state_ == DataSetState::Insert) return false;
     checkChanges();
-    return rowCount() == 0;
+    return !hasRows();
 }
 
 int DataSet::recordCount()

@@ -261,6 +261,9 @@ protected:
     virtual void doOpen() = 0;   // calls setDataFields(); makes the rows readable
     virtual void doClose() = 0;
     virtual int rowCount() = 0;
+    // Whether any row is there; cheaper than counting where the rows are not
+    // all known yet.
+    virtual bool hasRows() { return rowCount() > 0; }
     virtual qint64 keyAt(int position) = 0;
     virtual int positionOf(qint64 key) = 0;  // -1 when not among the rows
     virtual std::optional<Row> readRow(qint64 key) = 0;  // data values

@@ -105,35 +105,85 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId, const Fi
                const FieldValues& changes)
 {
     withFreshLayout(conn, table, [&]() {
-        QString schema;
-        const TableDef def = cachedDef(conn, table, &schema);
-        const QString name = baseName(table);
-        QStringList sets;
+        CachedTable& entry = cachedEntry(conn, table);
+        const TableDef& def = entry.def;
+        // The statement's shape: the fields set, then each field compared
+        // with whether it was read as null (which compares otherwise).
+        QVector<int> shape;
+        shape.reserve(changes.size() + original.size() + 1);
         QVariantList params;
-        for (const auto& [fname, value] : changes) {
-            const FieldDef* f = def.findField(fname);
-            if (!f)
-                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(fname, def.name));
-            sets << QStringLiteral("%1 = ?").arg(q(f->name));
-            params << storageValue(*f, value);
+        params.reserve(changes.size() + original.size() + 1);
+        const QVector<int>& sets = placesOf(def, changes, entry.updateSets);
+        for (int i = 0; i < changes.size(); ++i) {
+            if (sets[i] < 0) {
+                throw Error(ErrEngine,
+                            QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(changes[i].first, def.name));
+            }
+            shape << sets[i];
+            params << storageValue(def.fields[sets[i]], changes[i].second);
         }
-        QStringList terms{QStringLiteral("rowid = ?")};
+        shape << -1;
         params << recordId;
-        addOriginalTerms(def, original, terms, params);
-        if (sets.isEmpty()) {
+        const QVector<int>& compared = placesOf(def, original, entry.updateOriginals);
+        for (int i = 0; i < original.size(); ++i) {
+            if (compared[i] < 0) continue;
+            const QVariant stored = storageValue(def.fields[compared[i]], original[i].second);
+            if (stored.isNull()) {
+                shape << -2 - compared[i];
+            } else {
+                shape << compared[i];
+                params << stored;
+            }
+        }
+        const QString name = baseName(table);
+        if (changes.isEmpty()) {
             // Nothing to write; still report a row that is gone or changed.
+            QStringList terms{QStringLiteral("rowid = ?")};
+            QVariantList termParams{recordId};
+            addOriginalTerms(def, original, terms, termParams);
             const qint64 n = conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3")
-                                             .arg(q(schema), q(name), terms.join(QStringLiteral(" AND "))),
-                                         params)
+                                             .arg(q(entry.schema), q(name), terms.join(QStringLiteral(" AND "))),
+                                         termParams)
                                  .toLongLong();
-            if (n == 0) throwChanged(conn, schema, name, recordId);
+            if (n == 0) throwChanged(conn, entry.schema, name, recordId);
             return;
         }
-        const qint64 n = conn.execute(
-            QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
-                .arg(q(schema), q(name), sets.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))),
-            params);
-        if (n == 0) throwChanged(conn, schema, name, recordId);
+        std::shared_ptr<Statement> st = entry.updates.value(shape);
+        if (!st) {
+            QStringList setText;
+            QStringList terms{QStringLiteral("rowid = ?")};
+            bool comparing = false;
+            for (const int place : shape) {
+                if (place == -1) {
+                    comparing = true;
+                } else if (!comparing) {
+                    setText << QStringLiteral("%1 = ?").arg(q(def.fields[place].name));
+                } else if (place <= -2) {
+                    // Read as null: an empty text in the column reads the same way.
+                    terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(def.fields[-2 - place].name));
+                } else {
+                    terms << QStringLiteral("%1 IS ?").arg(q(def.fields[place].name));
+                }
+            }
+            // Bounded by starting over: a table's writes repeat few shapes.
+            if (entry.updates.size() >= 64) entry.updates.clear();
+            st = std::make_shared<Statement>(
+                conn, QStringLiteral("UPDATE %1.%2 SET %3 WHERE %4")
+                          .arg(q(entry.schema), q(name), setText.join(QStringLiteral(", ")), terms.join(QStringLiteral(" AND "))));
+            entry.updates.insert(shape, st);
+        }
+        // Held while it runs (st is a copy): a trigger or a nested write may
+        // not drop it, and the cache entry is not touched after the step.
+        const QString schema = entry.schema;
+        for (int i = 0; i < params.size(); ++i) st->bind(i + 1, params[i]);
+        try {
+            st->step();
+        } catch (...) {
+            st->reset();
+            throw;
+        }
+        st->reset();
+        if (conn.changes() == 0) throwChanged(conn, schema, name, recordId);
     });
 }
 

@@ -804,11 +804,21 @@ QVariant sqlParameterValue(const QVariant& value)
 
 void bindParameters(Statement& st, const QVariantMap& params)
 {
-    for (int i = 1; i <= st.parameterCount(); ++i) {
-        const QString name = st.parameterName(i);
-        if (name.size() < 2) continue;
-        const QString bare = name.mid(1);
-        auto it = params.find(name);
+    const int count = st.parameterCount();
+    if (count == 0) return;
+    // Callers name their values without the ':' almost always; the marked
+    // name is looked up first only when some value is given that way.
+    bool marked = false;
+    for (auto k = params.begin(); k != params.end() && !marked; ++k) {
+        marked = k.key().startsWith(QLatin1Char(':')) || k.key().startsWith(QLatin1Char('@')) ||
+                 k.key().startsWith(QLatin1Char('$'));
+    }
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st.handle(), i);
+        if (!raw || !raw[0] || !raw[1]) continue;
+        const QString bare = QString::fromUtf8(raw + 1);
+        auto it = params.end();
+        if (marked) it = params.find(QString::fromUtf8(raw));
         if (it == params.end()) it = params.find(bare);
         if (it == params.end()) {
             for (auto k = params.begin(); k != params.end(); ++k) {

@@ -329,6 +329,16 @@ int Table::rowCount()
     return static_cast<int>(ids_.size());
 }
 
+bool Table::hasRows()
+{
+    if (idsValid_) return !ids_.isEmpty();
+    // After a write the row list is read again only when it is walked; an
+    // edit that only asks whether there are rows must not read all of them.
+    Statement st(*conn_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(from_, whereSql_));
+    for (int i = 0; i < whereParams_.size(); ++i) st.bind(i + 1, whereParams_[i]);
+    return st.step();
+}
+
 qint64 Table::keyAt(int position)
 {
     ensureIds();

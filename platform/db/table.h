@@ -65,6 +65,7 @@ protected:
     void doOpen() override;
     void doClose() override;
     int rowCount() override;
+    bool hasRows() override;
     qint64 keyAt(int position) override;
     int positionOf(qint64 key) override;
     std::optional<Row> readRow(qint64 key) override;

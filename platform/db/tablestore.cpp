@@ -98,6 +98,21 @@ CachedTable& cachedEntry(Connection& conn, const QString& table)
     return *it;
 }
 
+const QVector<int>& placesOf(const TableDef& def, const FieldValues& values, NamePlaces& memo)
+{
+    bool same = memo.names.size() == values.size();
+    for (int i = 0; same && i < values.size(); ++i) same = memo.names[i] == values[i].first;
+    if (!same) {
+        memo.names.clear();
+        memo.places.clear();
+        for (const auto& [name, value] : values) {
+            memo.names << name;
+            memo.places << def.fieldIndex(name);
+        }
+    }
+    return memo.places;
+}
+
 const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut)
 {
     const CachedTable& entry = cachedEntry(conn, table);

@@ -2,9 +2,8 @@
 // Internal to platform/db: what the catalogue, the row writes and the
 // repair share about where a program table lives (schema.h is the public
 // side). A definition read once per connection is cached with the prepared
-// insert of its rows; any schema change through this connection drops the
-// cache, and a write that finds the layout changed by another connection
-// reads it again.
+// inserts and updates of its rows; any schema change drops the cache, and a
+// write that finds the layout changed by another connection reads it again.
 
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
@@ -33,11 +32,26 @@ struct InsertPlan {
     std::shared_ptr<Statement> statement;
 };
 
+// Where each of a list of field names lies in the definition, kept for the
+// next list of the same names (a dataset writes the same ones every time).
+struct NamePlaces {
+    QStringList names;
+    QVector<int> places;  // -1 when the definition has no such field
+};
+
 struct CachedTable {
     QString schema;
     TableDef def;
     InsertPlan insert;
+    // Updates: the statement of each shape (fields set, fields compared and
+    // whether each was read as null), prepared once.
+    NamePlaces updateSets;
+    NamePlaces updateOriginals;
+    QHash<QVector<int>, std::shared_ptr<Statement>> updates;
 };
+
+// The places of the names in values, from memo when the names are the same.
+const QVector<int>& placesOf(const TableDef& def, const FieldValues& values, NamePlaces& memo);
 
 struct DefCache {
     QHash<QString, CachedTable> tables;  // key: lower-case table name as given

@@ -344,6 +344,15 @@ TEST_F(EngineTest, EditOfARowChangedOrDeletedElsewhereRaises8708)
     // Unchanged since read: the edit goes through.
     db::updateRow(*mine, QStringLiteral("items"), id, read, {{QStringLiteral("qty"), 5}});
     EXPECT_EQ(mine->scalar(QStringLiteral("select qty from items")).toInt(), 5);
+    // The same fields read as null are another comparison: a value read as
+    // null that is not null in the file is a change, one that is null is not.
+    const db::FieldValues readNull{{QStringLiteral("code"), QStringLiteral("A")}, {QStringLiteral("qty"), 5}, {QStringLiteral("amount"), QVariant()}};
+    EXPECT_THROW(db::updateRow(*mine, QStringLiteral("items"), id, readNull, {{QStringLiteral("qty"), 9}}), db::Error);
+    db::updateRow(*mine, QStringLiteral("items"), id, {{QStringLiteral("code"), QStringLiteral("A")}, {QStringLiteral("qty"), 5}, {QStringLiteral("amount"), 1.5}},
+                  {{QStringLiteral("amount"), QVariant()}});
+    db::updateRow(*mine, QStringLiteral("items"), id, readNull, {{QStringLiteral("amount"), 1.5}});
+    EXPECT_EQ(mine->scalar(QStringLiteral("select qty from items")).toInt(), 5);
+    EXPECT_EQ(mine->scalar(QStringLiteral("select amount from items")).toDouble(), 1.5);
 
     auto other = db::Connection::openPrivate(tmp.path());
     other->exec(QStringLiteral("update items set code = 'B'"));
