@@ -55,23 +55,11 @@ endforeach()
 # The engine's connection (SQLite's own dialect and handles) is internal to
 # platform/db: the program, its tests and its benchmarks reach the engine
 # through the Database-level API. Only the engine, its own tests, the shared
-# test support and the benchmarks (raw SQLite baselines) include it. The
-# tests below still reach into it and are to move to the Database-level
-# API; no file joins the list.
-set(CONNECTION_USERS_TO_CONVERT
-  tests/core/money_test.cpp
-  tests/database/securetables_test.cpp
-  tests/database/tabledefs_test.cpp
-  tests/platform/report/reportfixture.h
-  tests/platform/ui/edits_test.cpp
-  tests/platform/ui/uifixture.h
-  tests/services/companyfolder_test.cpp
-  tests/services/tablerepair_test.cpp
-  tests/services/tableupgrade_test.cpp)
+# test support and the benchmarks (raw SQLite baselines) include it.
 file(GLOB_RECURSE ALL_SOURCES "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
 foreach(FILE ${ALL_SOURCES})
   file(RELATIVE_PATH REL "${SOURCE_DIR}" "${FILE}")
-  if(REL MATCHES "^(platform/db|tests/platform/db|tests/support|bench|build[^/]*)/" OR REL IN_LIST CONNECTION_USERS_TO_CONVERT)
+  if(REL MATCHES "^(platform/db|tests/platform/db|tests/support|bench|build[^/]*)/")
     continue()
   endif()
   file(STRINGS "${FILE}" INCLUDES REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/db/connection\\.h\"")

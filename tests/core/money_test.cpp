@@ -4,12 +4,12 @@
 // and read back, and added by the engine's exact sum(). Every way must give
 // the same figure; the test lists each amount on which two of them disagree.
 
-#include "platform/db/connection.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
+#include "platform/db/sql.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +138,6 @@ protected:
     void SetUp() override
     {
         db::Session::closeAll();
-        conn = db::Connection::forFolder(tmp.path());
         db::TableDef def;
         def.name = s("amounts");
         def.fields << db::field(s("record"), s("AutoInc")) << db::field(s("grp"), s("Integer"))
@@ -146,7 +145,7 @@ protected:
                    << db::field(s("amt4"), s("BCD(4)")) << db::field(s("sql2"), s("BCD(2)"))
                    << db::field(s("sql4"), s("BCD(4)"));
         def.indexes << db::primaryIndex(s("RecordID"));
-        db::createTable(*conn, def);
+        db::createTable(database, def);
     }
     void TearDown() override { db::Session::closeAll(); }
 
@@ -157,7 +156,7 @@ protected:
     }
 
     TempFolder tmp;
-    std::shared_ptr<db::Connection> conn;
+    db::Database database{QString(), tmp.path()};
     std::vector<std::string> problems;
     int problemCount = 0;
 };
@@ -169,12 +168,12 @@ TEST_F(MoneyTest, EveryWayOfRoundingStoringPrintingAndSummingAgrees)
     // Stored by a row write (the field rules in code) and, for the sql*
     // fields, by an SQL update (the rules of the table's triggers).
     {
-        db::Transaction t(*conn);
+        db::Transaction t(database);
         for (const Amount& a : cases) {
-            db::insertRow(*conn, s("amounts"),
+            db::insertRow(database, s("amounts"),
                           db::FieldValues{{s("grp"), a.quantity}, {s("raw"), a.value}, {s("amt2"), a.value}, {s("amt4"), a.value}});
         }
-        conn->exec(s("update amounts set sql2 = raw, sql4 = raw"));
+        db::runSql(database, s("update amounts set sql2 = raw, sql4 = raw"));
         t.commit();
     }
 
@@ -182,7 +181,7 @@ TEST_F(MoneyTest, EveryWayOfRoundingStoringPrintingAndSummingAgrees)
     // display pictures.
     db::Query grid(tmp.path(), s("select raw, amt2, amt4, sql2, sql4 from amounts order by record"));
     grid.open();
-    const db::Result sums = conn->select(s("select sum(raw), total(raw) from amounts group by record order by record"));
+    const db::Result sums = db::runSql(database, s("select sum(raw), total(raw) from amounts group by record order by record"));
     ASSERT_EQ(sums.rows.size(), static_cast<qsizetype>(cases.size()));
 
     const QString money = db::amountPicture(2);
@@ -271,7 +270,7 @@ TEST_F(MoneyTest, EveryWayOfRoundingStoringPrintingAndSummingAgrees)
 
     // Summed per quantity: the engine's sum of the stored figures is the
     // exact sum of the helper's figures, and prints as that decimal.
-    const db::Result groups = conn->select(s("select grp, sum(amt2), sum(sql2), sum(amt4), sum(sql4) from amounts group by grp"));
+    const db::Result groups = db::runSql(database, s("select grp, sum(amt2), sum(sql2), sum(amt4), sum(sql4) from amounts group by grp"));
     for (const db::Row& row : groups.rows) {
         const int q = row[0].toInt();
         const std::int64_t cents = groupCents[q];

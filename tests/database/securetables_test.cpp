@@ -2,12 +2,12 @@
 // conames, mnmodcod, mnpsmain, mdaccess) keep every row and their
 // definitions across closing and reopening the folders.
 
-#include "platform/db/connection.h"
 #include "database/createcompanytables.h"
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/db/sql.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +23,25 @@ const QStringList kEncrypted{"prefer", "conames", "mnmodcod", "mnpsmain", "mdacc
 // holds, as text.
 QString dumpEncrypted(const QString& folder, int* tables)
 {
-    auto conn = db::Connection::forFolder(folder);
-    EXPECT_TRUE(conn->secureAvailable()) << conn->secureError().toStdString();
+    db::Database database(QString(), folder);
+    EXPECT_TRUE(database.secureAvailable()) << folder.toStdString();
     QStringList out;
     for (const auto& t : kEncrypted) {
-        if (!db::tableExists(*conn, t)) continue;
+        if (!db::tableExists(database, t)) continue;
         ++*tables;
-        EXPECT_EQ(conn->schemaOf(t), QStringLiteral("sec")) << t.toStdString();
-        const db::TableDef def = db::readTableDef(*conn, t);
+        EXPECT_EQ(db::schemaOf(database, t), QStringLiteral("sec")) << t.toStdString();
+        const db::TableDef def = db::readTableDef(database, t);
         EXPECT_TRUE(def.encrypted) << t.toStdString();
         out << QStringLiteral("%1: %2 fields, %3 indexes").arg(t).arg(def.fields.size()).arg(def.indexes.size());
-        const db::Result r = conn->select(QStringLiteral("SELECT * FROM sec.\"%1\" ORDER BY rowid").arg(t));
+        const db::Result r = db::runSql(database, QStringLiteral("select * from %1 order by rowid").arg(t));
         for (const auto& row : r.rows) {
             QStringList cells;
             for (const auto& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             out << cells.join('|');
         }
     }
-    EXPECT_EQ(conn->scalar(QStringLiteral("PRAGMA sec.integrity_check")).toString(), QStringLiteral("ok"));
+    QString problems;
+    EXPECT_TRUE(db::integrityCheck(database, &problems)) << problems.toStdString();
     return out.join('\n');
 }
 
@@ -56,8 +57,8 @@ TEST(SecureTables, TheFiveEncryptedTablesSurviveReopening)
     CreateCompanyTables(company);
     CreateReferenceTables(company);
     {
-        auto conn = db::Connection::forFolder(company);
-        db::insertRow(*conn, QStringLiteral("mnpsmain"), {{QStringLiteral("name"), QStringLiteral("SECRETUSER")}});
+        db::Database database(QString(), company);
+        db::insertRow(database, QStringLiteral("mnpsmain"), {{QStringLiteral("name"), QStringLiteral("SECRETUSER")}});
     }
     int tablesBefore = 0;
     const QString before = dumpEncrypted(program, &tablesBefore) + QStringLiteral("\n==\n") + dumpEncrypted(company, &tablesBefore);

@@ -7,10 +7,10 @@
 //
 //     cd build && LEDGRO_UPDATE_GOLDEN=1 ctest -R TableDefinitions
 
-#include "platform/db/connection.h"
 #include "database/companytabledefs.h"
 #include "database/createprogramfoldertables.h"
 #include "database/referencetables.h"
+#include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "tests/support/companyfolder.h"
 #include "tests/support/golden.h"
@@ -87,15 +87,15 @@ QString dumpFolder(const QString& folder)
     QStringList order;
     for (const db::TableDef& d : CompanyTableDefs()) order << d.name;
     for (const db::TableDef& d : ReferenceTableDefs()) order << d.name;
-    const auto conn = db::Connection::forFolder(folder);
-    QStringList stored = db::tableNames(*conn);
+    db::Database database(QString(), folder);
+    QStringList stored = db::tableNames(database);
     const auto rank = [&](const QString& name) {
         const qsizetype at = order.indexOf(name);
         return std::make_pair(at < 0 ? order.size() : at, name);
     };
     std::sort(stored.begin(), stored.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
     QString out;
-    for (const QString& name : stored) out += dumpTable(db::readTableDef(*conn, name));
+    for (const QString& name : stored) out += dumpTable(db::readTableDef(database, name));
     return out;
 }
 

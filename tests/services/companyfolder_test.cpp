@@ -1,7 +1,6 @@
 // Company folders: verification with its version marker, the set-up of the
 // company list's actions, and the copy of a company folder.
 
-#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
@@ -66,18 +65,18 @@ TEST_F(CompanyFolderTest, VerifyingAFolderWithoutMarkerUpgradesItAndWritesTheMar
     // MyData is back on the open company; the verified folder has its
     // upgraded tables and default rows.
     EXPECT_EQ(db::canonicalFolder(dtaTemp->dbaData.directory()), db::canonicalFolder(DataDir));
-    auto conn2 = db::Connection::forFolder(other);
-    EXPECT_EQ(db::runSql(*conn2, QStringLiteral("select count(*) from prefer")).rows.first().value(0).toInt(), 1);
-    EXPECT_TRUE(db::readTableDef(*conn2, QStringLiteral("prefer")).findField(QStringLiteral("showreset")));
+    db::Database verified(QString(), other);
+    EXPECT_EQ(db::runSql(verified, QStringLiteral("select count(*) from prefer")).rows.first().value(0).toInt(), 1);
+    EXPECT_TRUE(db::readTableDef(verified, QStringLiteral("prefer")).findField(QStringLiteral("showreset")));
     EXPECT_EQ(count("prefer"), 0);  // the open company untouched
 
     // With the marker of this version: no upgrade, but a missing table is
     // made again and the tables are opened.
     status.clear();
-    db::runSql(*conn2, QStringLiteral("drop table area"));
+    db::runSql(verified, QStringLiteral("drop table area"));
     EXPECT_TRUE(VerifyCompanyFolder(temp));
     EXPECT_FALSE(status.contains(QStringLiteral("Checking Table Structure for PREFER.DAT ....")));
-    EXPECT_EQ(db::runSql(*conn2, QStringLiteral("select code from area")).rows.first().value(0).toString(),
+    EXPECT_EQ(db::runSql(verified, QStringLiteral("select code from area")).rows.first().value(0).toString(),
               QStringLiteral("KL"));
     CompanyListStatusHook = nullptr;
     CompanyListGaugeHook = nullptr;
@@ -123,9 +122,9 @@ TEST_F(CompanyFolderTest, CopyingMovesAnExistingTargetAsideAndSkipsScratchFiles)
     const QString source = temp_.sub(QStringLiteral("source"));
     CreateCompanyTables(source);
     {
-        auto conn2 = db::Connection::forFolder(source);
-        db::runSql(*conn2, QStringLiteral("insert into ardata (arpcode, arpname) values ('S1', 'Source Debtor'); "
-                                          "create table nc1a2f (a integer); insert into nc1a2f values (1)"));
+        db::Database sourceFolder(QString(), source);
+        db::runSql(sourceFolder, QStringLiteral("insert into ardata (arpcode, arpname) values ('S1', 'Source Debtor'); "
+                                                 "create table nc1a2f (a integer); insert into nc1a2f values (1)"));
     }
     db::Session::closeAll();
     touch(source + QStringLiteral("/logo.jpg"));
@@ -144,10 +143,10 @@ TEST_F(CompanyFolderTest, CopyingMovesAnExistingTargetAsideAndSkipsScratchFiles)
     EXPECT_TRUE(QFile::exists(target + QStringLiteral("/logo.jpg")));
     EXPECT_TRUE(QFile::exists(target + QStringLiteral("/repInv.rtm")));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/nc99AA.dat")));
-    auto copy = db::Connection::forFolder(target);
-    EXPECT_EQ(db::runSql(*copy, QStringLiteral("select arpname from ardata")).rows.first().value(0).toString(),
+    db::Database copy(QString(), target);
+    EXPECT_EQ(db::runSql(copy, QStringLiteral("select arpname from ardata")).rows.first().value(0).toString(),
               QStringLiteral("Source Debtor"));
-    EXPECT_FALSE(db::tableExists(*copy, QStringLiteral("nc1a2f")));
-    EXPECT_TRUE(db::tableExists(*copy, QStringLiteral("prefer")));  // the encrypted file too
+    EXPECT_FALSE(db::tableExists(copy, QStringLiteral("nc1a2f")));
+    EXPECT_TRUE(db::tableExists(copy, QStringLiteral("prefer")));  // the encrypted file too
     EXPECT_EQ(db::canonicalFolder(QDir::currentPath()), db::canonicalFolder(DataDir));
 }

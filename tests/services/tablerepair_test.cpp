@@ -2,7 +2,6 @@
 // with every row that can still be read; a table that cannot be rebuilt is
 // never reported as repaired.
 
-#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
@@ -110,13 +109,14 @@ TEST_F(RepairTest, ATableThatCannotBeRebuiltIsReportedAsSuch)
     fillUserLog();
     damagePageOf(QStringLiteral("ROWMARK01500"));
     conn().setBusyTimeout(50);
-    auto other = db::Connection::openPrivate(DataDir);
-    other->begin();
-    other->execute(QStringLiteral("insert into area (code) values ('X')"));
+    db::Database other(QString(), DataDir);
+    other.setPrivate(true);
+    other.startTransaction();
+    db::runSql(other, QStringLiteral("insert into area (code) values ('X')"));
 
     bool ok = true;
     checkWithProgress(false, &ok);
-    other->rollback();
+    other.rollback();
     EXPECT_FALSE(ok);
     EXPECT_EQ(prompter_.messages(),
               QStringList({"USERLOG.DAT could not be repaired. This could be due to another user having the file "

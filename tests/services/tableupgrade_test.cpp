@@ -2,7 +2,6 @@
 // and every index; a second run changes nothing; a fresh folder keeps its
 // layout; columns are never narrowed; the program folder is upgraded too.
 
-#include "platform/db/connection.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
@@ -113,11 +112,11 @@ QSet<QString> createOlderFolder(const QString& folder)
             for (const UpgradeIndex& i : s.indexes) indexed[s.table].insert(i.name.toLower());
         }
     }
-    auto conn = db::Connection::forFolder(folder);
+    db::Database older(QString(), folder);
     QVector<db::TableDef> defs = CompanyTableDefs();
     defs << ReferenceTableDefs();
     for (db::TableDef def : defs) {
-        if (db::tableExists(*conn, def.name)) continue;
+        if (db::tableExists(older, def.name)) continue;
         QVector<db::FieldDef> fields;
         for (const db::FieldDef& f : def.fields) {
             if (!added.value(def.name).contains(f.name.toLower())) fields << f;
@@ -138,7 +137,7 @@ QSet<QString> createOlderFolder(const QString& folder)
             }
         }
         def.indexes = indexes;
-        db::createTable(*conn, def);
+        db::createTable(older, def);
     }
     return leftOut;
 }
@@ -196,8 +195,8 @@ TEST_F(UpgradeTest, AnOlderFolderGainsEveryColumnWithItsDefaultAndEveryIndex)
     EXPECT_EQ(scalar("select invref from arledger").toString(), QStringLiteral("IV1"));
 
     // The preferences and the catalogue stay encrypted.
-    EXPECT_EQ(db::connectionFor(QStringLiteral("MyData"))->schemaOf(QStringLiteral("prefer")), QStringLiteral("sec"));
-    EXPECT_EQ(db::connectionFor(QStringLiteral("MyData"))->schemaOf(QStringLiteral("mdaccess")), QStringLiteral("sec"));
+    EXPECT_EQ(db::schemaOf(db::Database::named(QStringLiteral("MyData")), QStringLiteral("prefer")), QStringLiteral("sec"));
+    EXPECT_EQ(db::schemaOf(db::Database::named(QStringLiteral("MyData")), QStringLiteral("mdaccess")), QStringLiteral("sec"));
 
     // A second run changes nothing.
     const QStringList again = runUpgrade();
@@ -211,11 +210,11 @@ TEST_F(UpgradeTest, AnOlderFolderGainsEveryColumnWithItsDefaultAndEveryIndex)
 TEST_F(UpgradeTest, AColumnIsNeverNarrowed)
 {
     const QString name = QString(150, QLatin1Char('N'));
-    auto prg = db::Connection::forFolder(ProgramDir);
-    db::runSql(*prg, QStringLiteral("insert into conames (coname) values (:c)"), {{QStringLiteral("c"), name}});
+    db::Database prg(QString(), ProgramDir);
+    db::runSql(prg, QStringLiteral("insert into conames (coname) values (:c)"), {{QStringLiteral("c"), name}});
     runUpgrade();
-    EXPECT_EQ(db::readTableDef(*prg, QStringLiteral("conames")).findField(QStringLiteral("coname"))->size, 200);
-    EXPECT_EQ(db::runSql(*prg, QStringLiteral("select coname from conames")).rows.first().value(0).toString(), name);
+    EXPECT_EQ(db::readTableDef(prg, QStringLiteral("conames")).findField(QStringLiteral("coname"))->size, 200);
+    EXPECT_EQ(db::runSql(prg, QStringLiteral("select coname from conames")).rows.first().value(0).toString(), name);
 }
 
 // Fields an older folder holds narrower than the program writes are widened,
@@ -254,12 +253,12 @@ TEST_F(UpgradeTest, TheUserLogModuleOfAnOlderFolderIsWidened)
 // that the company list opens.
 TEST_F(UpgradeTest, TheProgramFolderIsUpgradedToo)
 {
-    auto prg = db::Connection::forFolder(ProgramDir);
-    db::runSql(*prg, QStringLiteral("alter table colist drop conamex"));
+    db::Database prg(QString(), ProgramDir);
+    db::runSql(prg, QStringLiteral("alter table colist drop conamex"));
     EXPECT_FALSE(OpenQueries(QStringLiteral("colist"), true));
     runUpgrade();
-    EXPECT_TRUE(db::readTableDef(*prg, QStringLiteral("colist")).findField(QStringLiteral("conamex")));
-    EXPECT_TRUE(db::readTableDef(*prg, QStringLiteral("mdaccess")).findField(QStringLiteral("advonly")));
+    EXPECT_TRUE(db::readTableDef(prg, QStringLiteral("colist")).findField(QStringLiteral("conamex")));
+    EXPECT_TRUE(db::readTableDef(prg, QStringLiteral("mdaccess")).findField(QStringLiteral("advonly")));
     EXPECT_TRUE(OpenQueries(QStringLiteral("colist"), true));
     EXPECT_TRUE(dtaQry3->qryColist.active());
 }

@@ -2,7 +2,6 @@
 // A folder with sales rows of three customers and a report-control row, the
 // pipelines the sample template prints from, and helpers to read outputs.
 
-#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
@@ -64,7 +63,6 @@ protected:
     {
         db::Session::closeAll();
         db::registerDialect();
-        conn = db::Connection::forFolder(tmp.path());
         db::TableDef sales;
         sales.name = QStringLiteral("sales");
         sales.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
@@ -76,7 +74,7 @@ protected:
                      << db::field(QStringLiteral("remarks"), QStringLiteral("Memo"))
                      << db::field(QStringLiteral("sigfile"), QStringLiteral("String(50)"));
         sales.indexes << db::primaryIndex(QStringLiteral("RecordID"));
-        db::createTable(*conn, sales);
+        db::createTable(database, sales);
         db::TableDef repctrl;
         repctrl.name = QStringLiteral("repctrl");
         repctrl.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
@@ -84,8 +82,8 @@ protected:
                        << db::field(QStringLiteral("coname"), QStringLiteral("String(50)"))
                        << db::field(QStringLiteral("str1"), QStringLiteral("String(150)"));
         repctrl.indexes << db::primaryIndex(QStringLiteral("RecordID"));
-        db::createTable(*conn, repctrl);
-        db::insertRow(*conn, QStringLiteral("repctrl"),
+        db::createTable(database, repctrl);
+        db::insertRow(database, QStringLiteral("repctrl"),
                       db::FieldValues{{QStringLiteral("reportname"), QStringLiteral("repsabyarp")},
                                       {QStringLiteral("coname"), QStringLiteral("SYARIKAT CONTOH SDN BHD")},
                                       {QStringLiteral("str1"), QStringLiteral("Sales For 01/01/2024 To 31/01/2024")}});
@@ -94,7 +92,7 @@ protected:
     void addSales(const std::vector<Sale>& rows)
     {
         for (const Sale& s : rows) {
-            db::insertRow(*conn, QStringLiteral("sales"),
+            db::insertRow(database, QStringLiteral("sales"),
                           db::FieldValues{{QStringLiteral("arpcode"), QString::fromUtf8(s.arpcode)},
                                           {QStringLiteral("arpname"), QString::fromUtf8(s.arpname)},
                                           {QStringLiteral("invno"), QString::fromUtf8(s.invno)},
@@ -155,7 +153,7 @@ protected:
     }
 
     testsupport::TempFolder tmp;
-    std::shared_ptr<db::Connection> conn;
+    db::Database database{QString(), tmp.path()};
     std::unique_ptr<db::Query> salesQuery, repctrlQuery;
     std::unique_ptr<report::QueryPipeline> salesPipe;
     std::unique_ptr<report::CurrentRowPipeline> repctrlPipe;

@@ -2,7 +2,7 @@
 // rounded by the money rule, dates typed as dd/mm/yyyy with the blank date,
 // the popup calendar, spin boxes left blank and combo boxes over a dataset.
 
-#include "platform/db/connection.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"
@@ -174,21 +174,21 @@ TEST(LookupCombo, ListsATableFieldAndEditsAKeyOfAnother)
     db::Session::closeAll();
     db::registerDialect();
     testsupport::TempFolder tmp;
-    auto conn = db::Connection::forFolder(tmp.path());
+    db::Database database(QString(), tmp.path());
     db::TableDef area;
     area.name = "area";
     area.fields << db::field("record", "AutoInc") << db::field("code", "String(10)") << db::field("name", "String(30)");
     area.indexes << db::primaryIndex("RecordID");
-    db::createTable(*conn, area);
+    db::createTable(database, area);
     db::TableDef party;
     party.name = "ardata";
     party.fields << db::field("record", "AutoInc") << db::field("arpcode", "String(10)") << db::field("arparearecno", "Integer");
     party.indexes << db::primaryIndex("RecordID");
-    db::createTable(*conn, party);
+    db::createTable(database, party);
     for (const char* n : {"Kuala Lumpur", "Penang", "Johor Bahru"}) {
-        db::insertRow(*conn, "area", db::FieldValues{{"code", QString(n).left(3).toUpper()}, {"name", QString(n)}});
+        db::insertRow(database, "area", db::FieldValues{{"code", QString(n).left(3).toUpper()}, {"name", QString(n)}});
     }
-    db::insertRow(*conn, "ardata", db::FieldValues{{"arpcode", "C1"}, {"arparearecno", 2}});
+    db::insertRow(database, "ardata", db::FieldValues{{"arpcode", "C1"}, {"arparearecno", 2}});
 
     db::Query areas(tmp.path(), "select * from area order by name");
     areas.open();

@@ -3,6 +3,7 @@
 // step, and the browse operations with their access checks.
 
 #include "platform/db/datasetmodel.h"
+#include "platform/db/sql.h"
 #include "platform/ui/access.h"
 #include "platform/ui/widgets/browseform.h"
 #include "platform/ui/widgets/grid.h"
@@ -239,8 +240,8 @@ TEST_F(BrowseTest, OnlyAddWorksWithoutARow)
 TEST_F(BrowseTest, RefreshMovesToTheSavedRowOrBack)
 {
     query->locate("code", "B3");
-    db::insertRow(*conn, "lines", db::FieldValues{{"code", "B4"}, {"name", "Baru Enterprise"}});
-    const qint64 added = conn->scalar("select record from lines where code = 'B4'").toLongLong();
+    db::insertRow(database, "lines", db::FieldValues{{"code", "B4"}, {"name", "Baru Enterprise"}});
+    const qint64 added = db::runSql(database, "select record from lines where code = 'B4'").value(0, "record").toLongLong();
     form.refreshTo(added);
     EXPECT_EQ(query->fieldByName("code").asString(), "B4");
     EXPECT_EQ(form.grid()->rowCount(), 6);

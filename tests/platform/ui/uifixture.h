@@ -2,7 +2,7 @@
 // A small folder database with a table of lines for the grid and browse
 // form tests.
 
-#include "platform/db/connection.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"
@@ -20,14 +20,13 @@ protected:
     {
         db::Session::closeAll();
         db::registerDialect();
-        conn = db::Connection::forFolder(tmp.path());
         db::TableDef def;
         def.name = "lines";
         def.fields << db::field("record", "AutoInc") << db::field("code", "String(10)") << db::field("name", "String(30)")
                    << db::field("area", "String(10)") << db::field("amount", "BCD(2)") << db::field("hide", "Boolean")
                    << db::field("date", "Date");
         def.indexes << db::primaryIndex("RecordID");
-        db::createTable(*conn, def);
+        db::createTable(database, def);
         const struct {
             const char* code;
             const char* name;
@@ -40,7 +39,7 @@ protected:
             {"D5", "Delima Foods", "PG", 99.99, true},
         };
         for (const auto& r : rows) {
-            db::insertRow(*conn, "lines", db::FieldValues{{"code", r.code}, {"name", r.name}, {"area", r.area},
+            db::insertRow(database, "lines", db::FieldValues{{"code", r.code}, {"name", r.name}, {"area", r.area},
                                                           {"amount", r.amount}, {"hide", r.hide}, {"date", QDate(2024, 3, 5)}});
         }
         query = std::make_unique<db::Query>(tmp.path(), "select * from lines order by code");
@@ -54,7 +53,7 @@ protected:
     }
 
     testsupport::TempFolder tmp;
-    std::shared_ptr<db::Connection> conn;
+    db::Database database{QString(), tmp.path()};
     std::unique_ptr<db::Query> query;
 };
 
