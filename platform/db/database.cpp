@@ -45,6 +45,10 @@ SessionState& session()
 // Connections stay open until Session::closeAll(), so that memory tables and
 // the connection itself outlive any one holder.
 thread_local QHash<QString, std::shared_ptr<Connection>> t_connections;
+// The canonical form of each absolute folder path asked for: resolving it
+// reads every directory on the way, and the same few are asked for with
+// every statement.
+thread_local QHash<QString, QString> t_canonical;
 
 // The named databases of the process; workers may name their own, so the
 // registry is guarded.
@@ -254,7 +258,18 @@ QString canonicalFolder(const QString& folder)
 
 std::shared_ptr<Connection> Connection::forFolder(const QString& folder)
 {
+    // Only while its connection is open: a folder made again, or reached by
+    // a link set otherwise, is resolved anew for a new connection.
+    auto known = t_canonical.constFind(folder);
+    if (known != t_canonical.constEnd()) {
+        auto it = t_connections.constFind(known.value());
+        if (it != t_connections.constEnd()) return it.value();
+    }
     const QString key = canonicalFolder(folder);
+    if (folder.startsWith(QLatin1Char('/'))) {
+        if (t_canonical.size() >= 256) t_canonical.clear();
+        t_canonical.insert(folder, key);
+    }
     auto it = t_connections.find(key);
     if (it != t_connections.end()) return it.value();
     auto c = openPrivate(key);
