@@ -224,44 +224,37 @@ int main(int argc, char** argv)
                 tr.commit();
             }
             engine = std::min(engine, t.nsecsElapsed() / 1e6);
-            // The same rows raw, in one transaction.
-            t.restart();
-            check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
-            sqlite3_stmt* st = nullptr;
-            check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
-            for (int i = 0; i < 10000; ++i) {
-                const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
-                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(st, 2, i % 500);
-                sqlite3_bind_double(st, 3, i * 0.5);
-                check(sqlite3_step(st), raw);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-            rawMs = std::min(rawMs, t.nsecsElapsed() / 1e6);
-            t.restart();
-            check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
-            sqlite3_stmt* back = nullptr;
-            check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
-            check(sqlite3_prepare_v2(raw, (allColumns + " WHERE rowid = ?").constData(), -1, &back, nullptr), raw);
-            for (int i = 0; i < 10000; ++i) {
-                const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
-                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(st, 2, i % 500);
-                sqlite3_bind_double(st, 3, i * 0.5);
-                check(sqlite3_step(st), raw);
-                sqlite3_reset(st);
-                sqlite3_bind_int64(back, 1, sqlite3_last_insert_rowid(raw));
-                if (sqlite3_step(back) == SQLITE_ROW) {
-                    for (int c = 0; c < sqlite3_column_count(back); ++c) sink += sqlite3_column_type(back, c);
+            // The same rows raw, in one transaction, without and with
+            // reading each back.
+            auto rawRows = [&](bool readBack) {
+                QElapsedTimer r;
+                r.start();
+                check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
+                sqlite3_stmt* st = nullptr;
+                sqlite3_stmt* back = nullptr;
+                check(sqlite3_prepare_v2(raw, "INSERT INTO ledger (code, party, amount) VALUES (?,?,?)", -1, &st, nullptr), raw);
+                check(sqlite3_prepare_v2(raw, (allColumns + " WHERE rowid = ?").constData(), -1, &back, nullptr), raw);
+                for (int i = 0; i < 10000; ++i) {
+                    const QByteArray code = QStringLiteral("N%1").arg(i).toUtf8();
+                    sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_int(st, 2, i % 500);
+                    sqlite3_bind_double(st, 3, i * 0.5);
+                    check(sqlite3_step(st), raw);
+                    sqlite3_reset(st);
+                    if (!readBack) continue;
+                    sqlite3_bind_int64(back, 1, sqlite3_last_insert_rowid(raw));
+                    if (sqlite3_step(back) == SQLITE_ROW) {
+                        for (int c = 0; c < sqlite3_column_count(back); ++c) sink += sqlite3_column_type(back, c);
+                    }
+                    sqlite3_reset(back);
                 }
-                sqlite3_reset(back);
-            }
-            sqlite3_finalize(st);
-            sqlite3_finalize(back);
-            check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-            rawBackMs = std::min(rawBackMs, t.nsecsElapsed() / 1e6);
+                sqlite3_finalize(st);
+                sqlite3_finalize(back);
+                check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+                return r.nsecsElapsed() / 1e6;
+            };
+            rawMs = std::min(rawMs, rawRows(false));
+            rawBackMs = std::min(rawBackMs, rawRows(true));
         }
         compare("10,000 Append/Post through the table", engine, rawMs);
         compare("  the same, raw inserting and reading each row back", engine, rawBackMs);

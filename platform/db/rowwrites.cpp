@@ -6,6 +6,22 @@ namespace db {
 
 using namespace tablestore;
 
+namespace {
+
+// Runs a kept write statement once and leaves it reset, whatever happens.
+void runOnce(Statement& st)
+{
+    try {
+        st.step();
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+}
+
+}  // namespace
+
 qint64 insertRow(Connection& conn, const QString& table, const FieldValues& values)
 {
     return withFreshLayout(conn, table, [&]() -> qint64 {
@@ -59,13 +75,7 @@ qint64 insertRow(Connection& conn, const QString& table, const FieldValues& valu
             if (fields[i] == -2) continue;
             st->bind(++param, fields[i] == -1 ? values[i].second : storageValue(def.fields[fields[i]], values[i].second));
         }
-        try {
-            st->step();
-        } catch (...) {
-            st->reset();
-            throw;
-        }
-        st->reset();
+        runOnce(*st);
         return conn.lastInsertRowId();
     });
 }
@@ -176,13 +186,7 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId, const Fi
         // not drop it, and the cache entry is not touched after the step.
         const QString schema = entry.schema;
         for (int i = 0; i < params.size(); ++i) st->bind(i + 1, params[i]);
-        try {
-            st->step();
-        } catch (...) {
-            st->reset();
-            throw;
-        }
-        st->reset();
+        runOnce(*st);
         if (conn.changes() == 0) throwChanged(conn, schema, name, recordId);
     });
 }
