@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -99,38 +99,17 @@ CodeDetailForm::CodeDetailForm(int Tag, CodeKind Kind, ui::FormMode Mode, QWidge
         });
     }
 
-    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    const DetailButtons buttons =
+        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, Mode == ui::FormMode::Displaying);
+    cmdOK_ = buttons.ok;
+    cmdCancel_ = buttons.cancel;
+    navigator_ = buttons.navigator;
     setSaveButton(cmdOK_);
     setCancelButton(cmdCancel_);
-
-    navigator_ = new QWidget(this);
-    auto* nav = new QHBoxLayout(navigator_);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* text;
-        int step;
-    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
-    for (const auto& m : moves) {
-        auto* b = new QToolButton(navigator_);
-        b->setText(QString::fromLatin1(m.text));
-        const int step = m.step;
-        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
-        nav->addWidget(b);
-    }
-    navigator_->setVisible(Mode == ui::FormMode::Displaying);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(navigator_);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK_);
-    buttons->addWidget(cmdCancel_);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addStretch();
-    outer->addLayout(buttons);
+    outer->addLayout(buttons.row);
 
     setTitle(CodeKindTitle(Kind) + QStringLiteral(" Data"));
     setMode(Mode);
@@ -140,6 +119,7 @@ CodeDetailForm::CodeDetailForm(int Tag, CodeKind Kind, ui::FormMode Mode, QWidge
     // The table's shared list (the current row is the one to change or show).
     query_ = sharedQuery(CodeKindTable(Kind));
     openedQuery_ = openShared(query_, CodeKindTable(Kind));
+    navigator_->setRows(query_, [this] { loadCurrent(); });
     if (cboIndcode_) {
         indQuery_ = sharedQuery(QStringLiteral("indcode"));
         openedIndQuery_ = openShared(indQuery_, QStringLiteral("indcode"));
@@ -209,16 +189,6 @@ void CodeDetailForm::showRow()
         if (!cboIndcode_->setKeyValue(row_.indcoderecno)) cboIndcode_->setEditText(QString());
     }
     for (QWidget* f : fields()) markField(f, true);
-}
-
-void CodeDetailForm::navigate(int step)
-{
-    if (!query_ || !query_->active()) return;
-    if (step == -2) query_->first();
-    else if (step == 2) query_->last();
-    else if (step == -1) query_->prior();
-    else query_->next();
-    loadCurrent();
 }
 
 bool CodeDetailForm::saveRecord()

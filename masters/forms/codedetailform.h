@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class RecordNavigator;
 
 namespace db {
 class Query;
@@ -45,7 +46,6 @@ private:
     void loadCurrent();
     void showRow();
     bool saveRecord();
-    void navigate(int step);
 
     int tag_;
     CodeKind kind_;
@@ -61,5 +61,5 @@ private:
     ui::LookupCombo* cboIndcode_ = nullptr;
     QPushButton* cmdOK_;
     QPushButton* cmdCancel_;
-    QWidget* navigator_;
+    RecordNavigator* navigator_;
 };

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/frmshipdet.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -268,36 +268,15 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     cmdNext_ = new QPushButton(QStringLiteral("&Next"), this);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
     connect(cmdNext_, &QPushButton::clicked, this, [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
-    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    const DetailButtons buttons =
+        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying, {cmdNext_});
+    cmdOK_ = buttons.ok;
+    navigator_ = buttons.navigator;
     setSaveButton(cmdOK_);
-    setCancelButton(cancel);
-    navigator_ = new QWidget(this);
-    auto* nav = new QHBoxLayout(navigator_);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* text;
-        int step;
-    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
-    for (const auto& m : moves) {
-        auto* b = new QToolButton(navigator_);
-        b->setText(QString::fromLatin1(m.text));
-        const int step = m.step;
-        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
-        nav->addWidget(b);
-    }
-    navigator_->setVisible(mode == ui::FormMode::Displaying);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(navigator_);
-    buttons->addStretch();
-    buttons->addWidget(cmdNext_);
-    buttons->addWidget(cmdOK_);
-    buttons->addWidget(cancel);
+    setCancelButton(buttons.cancel);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(tabs_);
-    outer->addLayout(buttons);
+    outer->addLayout(buttons.row);
     resize(620, debtor_ ? 720 : 600);
 
     setTitle(debtor_ ? QStringLiteral("Debtor's Data") : QStringLiteral("Creditor's Data"));
@@ -319,6 +298,7 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         OpenQueries(table, true);
         openedQuery_ = query_->active();
     }
+    navigator_->setRows(query_, [this] { loadCurrent(); });
     if (mode == ui::FormMode::Adding) startNew();
     else loadCurrent();
     FieldsChanged = false;
@@ -582,14 +562,4 @@ bool TfrmArpcode::eventFilter(QObject* watched, QEvent* event)
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && selectOnEntry_.contains(e)) e->selectAll();
     }
     return ui::DetailForm::eventFilter(watched, event);
-}
-
-void TfrmArpcode::navigate(int step)
-{
-    if (!query_ || !query_->active()) return;
-    if (step == -2) query_->first();
-    else if (step == 2) query_->last();
-    else if (step == -1) query_->prior();
-    else query_->next();
-    loadCurrent();
 }

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class RecordNavigator;
 
 namespace db {
 class Query;
@@ -65,7 +66,6 @@ private:
     void fillShipGrid();
     bool saveParty();
     void notInList(const QString& field, const QString& text);
-    void navigate(int step);
     void openShipForm(int Tag, int Row);
     // The row of the grid whose code is not blank; -1 when there is none.
     int currentShipRow() const;
@@ -95,5 +95,5 @@ private:
     QLabel* lblRemarksHint_ = nullptr;
     QPushButton* cmdOK_;
     QPushButton* cmdNext_;
-    QWidget* navigator_;
+    RecordNavigator* navigator_;
 };

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -47,37 +46,18 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     for (const char* f : {"shipcode", "shipdesc", "shipadd1", "shipadd2", "shipadd3"})
         edits_.value(QString::fromLatin1(f))->installEventFilter(this);
 
-    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    const DetailButtons buttons =
+        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
+    cmdOK_ = buttons.ok;
     setSaveButton(cmdOK_);
-    setCancelButton(cancel);
+    setCancelButton(buttons.cancel);
     // Displaying pages through the debtor's addresses.
-    navigator_ = new QWidget(this);
+    navigator_ = buttons.navigator;
     navigator_->setObjectName(QStringLiteral("navigator"));
-    auto* nav = new QHBoxLayout(navigator_);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* text;
-        int step;
-    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
-    for (const auto& m : moves) {
-        auto* b = new QToolButton(navigator_);
-        b->setText(QString::fromLatin1(m.text));
-        const int step = m.step;
-        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
-        nav->addWidget(b);
-    }
-    navigator_->setVisible(mode == ui::FormMode::Displaying);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(navigator_);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK_);
-    buttons->addWidget(cancel);
+    navigator_->setMoves([this](RecordNavigator::Move step) { navigate(step); });
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
-    outer->addLayout(buttons);
+    outer->addLayout(buttons.row);
 
     setTitle(QStringLiteral("Shipping Addresses For [") + DebtorName + QLatin1Char(']'));
     setMode(mode);
@@ -146,12 +126,15 @@ bool TfrmShipdet::eventFilter(QObject* watched, QEvent* event)
     return ui::DetailForm::eventFilter(watched, event);
 }
 
-void TfrmShipdet::navigate(int step)
+void TfrmShipdet::navigate(RecordNavigator::Move step)
 {
     if (list_.isEmpty()) return;
     const int last = static_cast<int>(list_.size()) - 1;
-    if (step == -2) current_ = 0;
-    else if (step == 2) current_ = last;
-    else current_ = qBound(0, current_ + step, last);
+    switch (step) {
+    case RecordNavigator::Move::First: current_ = 0; break;
+    case RecordNavigator::Move::Prior: current_ = qBound(0, current_ - 1, last); break;
+    case RecordNavigator::Move::Next: current_ = qBound(0, current_ + 1, last); break;
+    case RecordNavigator::Move::Last: current_ = last; break;
+    }
     showAddress(list_.at(current_));
 }

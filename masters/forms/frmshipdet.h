@@ -3,6 +3,7 @@
 // shipping address of the debtor open in the debtor form. It edits only the
 // debtor form's list; the debtor's save writes the list to `arship`.
 
+#include "masters/forms/recordnavigator.h"
 #include "masters/parties.h"
 #include "platform/ui/widgets/detailform.h"
 
@@ -27,7 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void navigate(int step);
+    void navigate(RecordNavigator::Move step);
     void startNew();
     void showAddress(const ShipAddress& a);
     bool saveAddress();
@@ -37,5 +38,5 @@ private:
     int saved_ = -1;
     QHash<QString, QLineEdit*> edits_;
     QPushButton* cmdOK_;
-    QWidget* navigator_;
+    RecordNavigator* navigator_;
 };

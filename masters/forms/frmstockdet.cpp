@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "masters/forms/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -232,27 +232,13 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     linkRow("Salecode", "&Sales:", gf, 9000155, "", CheckGLCode, GLCodeName);
     linkRow("Purcode", "Purc&hases:", gf, 9000155, "", CheckGLCode, GLCodeName);
 
-    cmdOK_ = new QPushButton(QStringLiteral("Sa&ve"), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    const DetailButtons buttons =
+        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
+    cmdOK_ = buttons.ok;
     setSaveButton(cmdOK_);
-    setCancelButton(cancel);
-    navigator_ = new QWidget(this);
-    auto* nav = new QHBoxLayout(navigator_);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* text;
-        int step;
-    } moves[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
-    for (const auto& m : moves) {
-        auto* b = new QToolButton(navigator_);
-        b->setText(QString::fromLatin1(m.text));
-        const int step = m.step;
-        connect(b, &QToolButton::clicked, this, [this, step] { navigate(step); });
-        nav->addWidget(b);
-    }
-    navigator_->setVisible(mode == ui::FormMode::Displaying);
+    setCancelButton(buttons.cancel);
+    navigator_ = buttons.navigator;
+    navigator_->setRows(query_, [this] { loadCurrent(); });
 
     auto* leftCol = new QVBoxLayout;
     leftCol->addLayout(left);
@@ -267,14 +253,9 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     auto* cols = new QHBoxLayout;
     cols->addLayout(leftCol, 3);
     cols->addLayout(rightCol, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(navigator_);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK_);
-    buttons->addWidget(cancel);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(cols);
-    outer->addLayout(buttons);
+    outer->addLayout(buttons.row);
 
     for (const QString& f : kNumbers) {
         QLineEdit* e = edits_.value(f);
@@ -462,14 +443,4 @@ void TfrmStockdet::loadCurrent()
                             ? query_->fieldByName(QStringLiteral("record")).asInteger()
                             : 0;
     startItem(ReadStockItem(current));
-}
-
-void TfrmStockdet::navigate(int step)
-{
-    if (!query_ || !query_->active()) return;
-    if (step == -2) query_->first();
-    else if (step == 2) query_->last();
-    else if (step == -1) query_->prior();
-    else query_->next();
-    loadCurrent();
 }

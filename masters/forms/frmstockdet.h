@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RecordNavigator;
 
 namespace db {
 class Query;
@@ -48,7 +49,6 @@ private:
     void showLinks(const StockLinks& links);
     StockLinks typedLinks() const;
     bool saveItem();
-    void navigate(int step);
     void loadCurrent();
     // The number fields' values now are what the changes are measured from.
     void rememberNumbers();
@@ -78,5 +78,5 @@ private:
     QLabel* lblTabToExit_ = nullptr;
     QLabel* lblQtyonhand_;
     QPushButton* cmdOK_;
-    QWidget* navigator_;
+    RecordNavigator* navigator_;
 };
