@@ -69,13 +69,9 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     lblTaxdebit = label(QStringLiteral("&GST Amount:"), edtTaxdebit);
     form->addRow(lblTaxdebit, edtTaxdebit);
 
-    auto* buttons = new QHBoxLayout;
     dbNav = new RecordNavigator(this);
     dbNav->hide();
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);

@@ -151,21 +151,14 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     counts->addStretch();
     chq->addLayout(counts, 7, 0);
 
-    cmdOK = new QPushButton(S("Sa&ve"), this);
-    cmdOK->setObjectName(S("cmdOK"));
-    cmdCancel = new QPushButton(S("Cancel"), this);
-    cmdCancel->setObjectName(S("cmdCancel"));
-    dbNav = new RecordNavigator(this);
-    dbNav->setVisible(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    dbNav = buttons.navigator;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpFields);
     layout->addLayout(chq);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     addField(edtGlcode, [this] {
         QString name;

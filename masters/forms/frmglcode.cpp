@@ -106,21 +106,14 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     fl->addRow(S("&Depn. Code:"), cboFadepnrecno);
     fl->addRow(S("Depn. Name:"), lblDepnname);
 
-    cmdOK = new QPushButton(S("Sa&ve"), this);
-    cmdOK->setObjectName(S("cmdOK"));
-    cmdCancel = new QPushButton(S("Cancel"), this);
-    cmdCancel->setObjectName(S("cmdCancel"));
-    dbNav = new RecordNavigator(this);
-    dbNav->setVisible(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    dbNav = buttons.navigator;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(details);
     layout->addWidget(fin);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     fillLinkLists();
     addField(edtGlcode, [this] { return CheckGlCodeText(edtGlcode->text(), data_.record); });

@@ -130,13 +130,9 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("Discount &Prct.:"), edtDiscprct), edtDiscprct);
     form->addRow(label(QStringLiteral("&Start Date:"), datStartdate), datStartdate);
     form->addRow(label(QStringLiteral("&End Date:"), datEnddate), datEnddate);
-    auto* buttons = new QHBoxLayout;
     dbNav = new RecordNavigator(this);
     dbNav->hide();
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);

@@ -89,13 +89,9 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("&Unit Amount:"), edtUnitamt), edtUnitamt);
     form->addRow(QStringLiteral("Net Amount:"), edtNetamt);
     form->addRow(label(QStringLiteral("Ex&piry Date:"), datExpdate), datExpdate);
-    auto* buttons = new QHBoxLayout;
     dbNav = new RecordNavigator(this);
     dbNav->hide();
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons);

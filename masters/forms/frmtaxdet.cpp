@@ -142,20 +142,13 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     g->addWidget(edtGst03maptax, row++, 1);
     g->addWidget(chkShowinhelp, row++, 1, 1, 2);
 
-    cmdOK = new QPushButton(S("Sa&ve"), this);
-    cmdOK->setObjectName(S("cmdOK"));
-    cmdCancel = new QPushButton(S("Cancel"), this);
-    cmdCancel->setObjectName(S("cmdCancel"));
-    dbNav = new RecordNavigator(this);
-    dbNav->setVisible(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(dbNav);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    dbNav = buttons.navigator;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpFields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     addField(cboType, [this] {
         applyTypeRule();
