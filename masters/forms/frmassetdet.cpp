@@ -49,15 +49,6 @@ QHBoxLayout* saveCancel(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
     buttons->addWidget(cancel);
     return buttons;
 }
-
-ui::CodeEdit* glEdit(QWidget* parent, const char* name)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(S(name));
-    e->setUpperCase(true);
-    e->setLookup([](const QString& text) { return ChooseGlCode(text); });
-    return e;
-}
 }  // namespace
 
 TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
@@ -81,9 +72,9 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     datDepnrated->setObjectName(S("datDepnrated"));
     edtOdepnrate = new ui::NumberEdit(this, 2);
     edtOdepnrate->setObjectName(S("edtOdepnrate"));
-    edtDepncode = glEdit(this, "edtDepncode");
-    edtProvcode = glEdit(this, "edtProvcode");
-    edtAssetcode = glEdit(this, "edtAssetcode");
+    edtDepncode = GlCodeEdit(this, "edtDepncode");
+    edtProvcode = GlCodeEdit(this, "edtProvcode");
+    edtAssetcode = GlCodeEdit(this, "edtAssetcode");
     lblDepnname = new QLabel(this);
     lblProvname = new QLabel(this);
     lblAssetname = new QLabel(this);
