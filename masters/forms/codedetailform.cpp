@@ -104,8 +104,6 @@ CodeDetailForm::CodeDetailForm(int Tag, CodeKind Kind, ui::FormMode Mode, QWidge
     cmdOK_ = buttons.ok;
     cmdCancel_ = buttons.cancel;
     navigator_ = buttons.navigator;
-    setSaveButton(cmdOK_);
-    setCancelButton(cmdCancel_);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addStretch();

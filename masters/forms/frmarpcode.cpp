@@ -272,8 +272,6 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying, {cmdNext_});
     cmdOK_ = buttons.ok;
     navigator_ = buttons.navigator;
-    setSaveButton(cmdOK_);
-    setCancelButton(buttons.cancel);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(tabs_);
     outer->addLayout(buttons.row);

@@ -126,16 +126,11 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     if (mode == ui::FormMode::Adding) {
         newRow();
     } else {
-        editedPosition_ = list().recNo();
         showRow();
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        dbNav->setRows(&list(), [this] {
-            editedPosition_ = list().recNo();
-            showRow();
-        });
-        dbNav->show();
+        dbNav->showRows(&list(), [this] { showRow(); });
         cmdCancel->setFocus();
     } else {
         checkField(edtInvref);
@@ -168,6 +163,7 @@ void TfrmArpobdet::newRow()
 void TfrmArpobdet::showRow()
 {
     db::Query& q = list();
+    editedPosition_ = q.recNo();
     arprecno_ = q.fieldByName(QStringLiteral("arprecno")).asInteger();
     edtArpcode->setText(q.fieldByName(QStringLiteral("arpcode")).asString());
     edtArpname->setText(q.fieldByName(QStringLiteral("arpname")).asString());

@@ -48,6 +48,7 @@ private:
     void lookup();
     bool saveRow();
     void newRow();
+    // Shows the list's current row, the one a change writes back.
     void showRow();
 
     bool debtors_;

@@ -55,9 +55,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
         dtaQry3->qryCwbank.open();
         openedList_ = true;
     }
-    edtGlcode = new ui::CodeEdit(this);
-    edtGlcode->setObjectName(S("edtGlcode"));
-    edtGlcode->setUpperCase(true);
+    edtGlcode = GlCodeEdit(this, "edtGlcode");
     lblGlname = new QLabel(this);
     edtChqprefix = new QLineEdit(this);
     edtChqprefix->setObjectName(S("edtChqprefix"));
@@ -173,7 +171,6 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(spnPayee1width);
     addField(edtBankaddress, [this] { return CheckBankFieldText(edtBankaddress->text()); });
     addField(edtBankacno, [this] { return CheckBankAccountNoText(edtBankacno->text()); });
-    edtGlcode->setLookup([](const QString& text) { return ChooseGlCode(text); });
     setLookup(edtGlcode, [this] {
         if (!edtGlcode->lookup()) return;
         const QString why = CheckChosenBankGlCode(edtGlcode->text());
@@ -195,8 +192,6 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
             if (CheckChequeNumberText(e->text()).isEmpty() == false && e->text() != QLatin1String("000000"))
                 e->setText(S("000000"));
         });
-    setSaveButton(cmdOK);
-    setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
@@ -213,8 +208,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     showRecord();
     if (displaying) {
         grpFields->setEnabled(false);
-        dbNav->setVisible(true);
-        dbNav->setRows(&dtaQry3->qryCwbank, [this] {
+        dbNav->showRows(&dtaQry3->qryCwbank, [this] {
             readCurrentRow();
             showRecord();
         });

@@ -138,8 +138,6 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(cboFincategory, &QComboBox::currentIndexChanged, this, [this] { categoryLeft(); });
     connect(cboGrprecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
     connect(cboFadepnrecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
-    setSaveButton(cmdOK);
-    setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
@@ -157,8 +155,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     if (mode == ui::FormMode::Displaying) {
         grpDetails->setEnabled(false);
         grpFinancial->setEnabled(false);
-        dbNav->setVisible(true);
-        dbNav->setRows(&dtaQry3->qryGlac, [this] { showCurrentRow(); });
+        dbNav->showRows(&dtaQry3->qryGlac, [this] { showCurrentRow(); });
         cmdCancel->setFocus();
     } else {
         edtGlcode->selectAll();

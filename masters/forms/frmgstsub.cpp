@@ -168,8 +168,6 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
         if (on) memRemarks->setFocus();
     });
 
-    setSaveButton(cmdOK);
-    setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
@@ -182,8 +180,7 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
         grpFields->setEnabled(false);
-        dbNav->setVisible(true);
-        dbNav->setRows(&dtaQry3->qryGstsub, [this] {
+        dbNav->showRows(&dtaQry3->qryGstsub, [this] {
             readCurrentRow();
             showRecord();
         });

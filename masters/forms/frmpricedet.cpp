@@ -204,10 +204,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        dbNav->setRows(&list(), [this] {
-            loadFromList();
-        });
-        dbNav->show();
+        dbNav->showRows(&list(), [this] { loadFromList(); });
         for (QLabel* l : {lblHint1, lblHint2, lblHint3}) l->hide();
         cmdCancel->setFocus();
     } else if (found_) {

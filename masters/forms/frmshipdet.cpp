@@ -49,8 +49,6 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     const DetailButtons buttons =
         MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
     cmdOK_ = buttons.ok;
-    setSaveButton(cmdOK_);
-    setCancelButton(buttons.cancel);
     // Displaying pages through the debtor's addresses.
     navigator_ = buttons.navigator;
     navigator_->setObjectName(QStringLiteral("navigator"));

@@ -133,16 +133,11 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     if (mode == ui::FormMode::Adding) {
         newRow();
     } else {
-        editedPosition_ = list().recNo();
         showRow();
     }
     setMode(mode);
     if (mode == ui::FormMode::Displaying) {
-        dbNav->setRows(&list(), [this] {
-            editedPosition_ = list().recNo();
-            showRow();
-        });
-        dbNav->show();
+        dbNav->showRows(&list(), [this] { showRow(); });
         cmdCancel->setFocus();
     } else {
         edtCode->setFocus();
@@ -183,6 +178,7 @@ void TfrmStkobdet::newRow()
 void TfrmStkobdet::showRow()
 {
     db::Query& q = list();
+    editedPosition_ = q.recNo();
     stkrecno_ = q.fieldByName(QStringLiteral("stkrecno")).asInteger();
     showItem(stkrecno_);
     datTrandate->setDate(q.fieldByName(QStringLiteral("trandate")).asDate());

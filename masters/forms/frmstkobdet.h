@@ -38,6 +38,7 @@ private:
     void computeNet();
     bool saveRow();
     void newRow();
+    // Shows the list's current row, the one a change writes back.
     void showRow();
 
     int stkrecno_ = 0;

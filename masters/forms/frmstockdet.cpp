@@ -235,8 +235,6 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     const DetailButtons buttons =
         MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
     cmdOK_ = buttons.ok;
-    setSaveButton(cmdOK_);
-    setCancelButton(buttons.cancel);
     navigator_ = buttons.navigator;
     navigator_->setRows(query_, [this] { loadCurrent(); });
 

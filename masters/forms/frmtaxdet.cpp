@@ -87,9 +87,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     edtRate->setObjectName(S("edtRate"));
     lblRate = new QLabel(S("&Rate:"), this);
     lblRate->setBuddy(edtRate);
-    edtGlcode = new ui::CodeEdit(this);
-    edtGlcode->setObjectName(S("edtGlcode"));
-    edtGlcode->setUpperCase(true);
+    edtGlcode = GlCodeEdit(this, "edtGlcode");
     lblGlname = new QLabel(this);
     edtGst03mapexp = new QLineEdit(this);
     edtGst03mapexp->setObjectName(S("edtGst03mapexp"));
@@ -168,14 +166,11 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(edtGst03mapexp, [this] { return CheckGst03MapText(edtGst03mapexp->text()); });
     addField(edtGst03maptax, [this] { return CheckGst03MapText(edtGst03maptax->text()); });
     addField(chkShowinhelp);
-    edtGlcode->setLookup([](const QString& text) { return ChooseGlCode(text); });
     setLookup(edtGlcode, [this] {
         if (edtGlcode->lookup()) checkField(edtGlcode);
     });
     connect(cboType, &QComboBox::currentIndexChanged, this, [this] { applyTypeRule(); });
     connect(chkIsflatrate, &QCheckBox::toggled, this, [this] { applyFlatRate(true); });
-    setSaveButton(cmdOK);
-    setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
@@ -184,8 +179,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     showRecord();
     if (mode == ui::FormMode::Displaying) {
         grpFields->setEnabled(false);
-        dbNav->setVisible(true);
-        dbNav->setRows(&dtaQry3->qryTaxcode, [this] {
+        dbNav->showRows(&dtaQry3->qryTaxcode, [this] {
             data_ = readTaxCode(CurrentRecordOf(dtaQry3->qryTaxcode));
             showRecord();
         });

@@ -1,6 +1,7 @@
 #include "masters/forms/recordnavigator.h"
 
 #include "platform/db/dataset.h"
+#include "platform/ui/widgets/detailform.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -57,6 +58,12 @@ void RecordNavigator::setRows(db::DataSet* rows, std::function<void()> moved)
     updateButtons();
 }
 
+void RecordNavigator::showRows(db::DataSet* rows, std::function<void()> moved)
+{
+    setRows(rows, std::move(moved));
+    show();
+}
+
 void RecordNavigator::setMoves(std::function<void(Move)> move)
 {
     move_ = std::move(move);
@@ -107,7 +114,7 @@ QHBoxLayout* NavigatorButtonRow(QWidget* navigator, std::initializer_list<QWidge
     return row;
 }
 
-DetailButtons MakeDetailButtons(QWidget* form, RecordNavigator::Style style, bool navigatorShown,
+DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style style, bool navigatorShown,
                                 std::initializer_list<QWidget*> before)
 {
     DetailButtons made;
@@ -115,6 +122,8 @@ DetailButtons MakeDetailButtons(QWidget* form, RecordNavigator::Style style, boo
     made.ok->setObjectName(QStringLiteral("cmdOK"));
     made.cancel = new QPushButton(QStringLiteral("Cancel"), form);
     made.cancel->setObjectName(QStringLiteral("cmdCancel"));
+    form->setSaveButton(made.ok);
+    form->setCancelButton(made.cancel);
     made.navigator = new RecordNavigator(form, style);
     made.navigator->setVisible(navigatorShown);
     made.row = NavigatorButtonRow(made.navigator, {});

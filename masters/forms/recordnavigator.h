@@ -16,6 +16,9 @@ class QPushButton;
 namespace db {
 class DataSet;
 }
+namespace ui {
+class DetailForm;
+}
 
 class RecordNavigator : public QWidget {
 public:
@@ -31,6 +34,8 @@ public:
 
     // The rows to move over (not owned) and what to do after a move.
     void setRows(db::DataSet* rows, std::function<void()> moved);
+    // A display: setRows, and the navigator shows.
+    void showRows(db::DataSet* rows, std::function<void()> moved);
     // For a list that is not a data set: each button hands its move over.
     void setMoves(std::function<void(Move)> move);
 
@@ -59,16 +64,16 @@ int CurrentRecordOf(db::DataSet& Rows);
 // the right.
 QHBoxLayout* NavigatorButtonRow(QWidget* navigator, std::initializer_list<QWidget*> buttons);
 
-// A detail form's Sa&ve (cmdOK) and Cancel (cmdCancel) buttons and its
-// navigator, made in that order (which is their tab order), and the row at
-// the foot of the form that holds them; `before` are buttons of the form's
-// own that stand before Save. The navigator shows only when navigatorShown.
-// The form still makes the buttons its save and cancel buttons.
+// A detail form's Sa&ve (cmdOK) and Cancel (cmdCancel) buttons, made its
+// save and cancel buttons, and its navigator, made in that order (which is
+// their tab order), and the row at the foot of the form that holds them;
+// `before` are buttons of the form's own that stand before Save. The
+// navigator shows only when navigatorShown.
 struct DetailButtons {
     QPushButton* ok;
     QPushButton* cancel;
     RecordNavigator* navigator;
     QHBoxLayout* row;
 };
-DetailButtons MakeDetailButtons(QWidget* form, RecordNavigator::Style style, bool navigatorShown,
+DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style style, bool navigatorShown,
                                 std::initializer_list<QWidget*> before = {});
