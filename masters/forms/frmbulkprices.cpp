@@ -148,6 +148,33 @@ void BulkPriceForm::addDateLookup(ui::DateEdit* Field, int LookupCode)
     Field->installEventFilter(this);
 }
 
+void BulkPriceForm::makeStockPriceFields(ui::CodeEdit*& Code, QLineEdit*& Name, ui::MoneyEdit*& Price)
+{
+    Code = codeEdit(this, "edtCode", 9800100);
+    Name = new QLineEdit(this);
+    Name->setObjectName(QStringLiteral("edtName"));
+    Name->setReadOnly(true);
+    Name->setFocusPolicy(Qt::NoFocus);
+    Price = new ui::MoneyEdit(this);
+    Price->setObjectName(QStringLiteral("edtPrice"));
+    Price->setMaximumWidth(130);
+}
+
+void BulkPriceForm::checkStockPriceFields(ui::CodeEdit* Code, QLineEdit* Name, ui::MoneyEdit* Price,
+                                          const QString& PriceMessage)
+{
+    addCheck(Code, [Code, Name] {
+        const auto [record, name] = stockItem(Code->text());
+        Name->setText(record > 0 ? name : QStringLiteral("Unknown Code"));
+        if (Code->text().trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
+        return record > 0 ? QString() : QStringLiteral("Code is not valid");
+    });
+    addCheck(Price, [Price, PriceMessage] { return ParseAmount(Price->text()) > 0 ? QString() : PriceMessage; });
+    connect(Code, &ui::CodeEdit::lookedUp, this, [this, Code] { checkField(Code); });
+    checkField(Code);
+    checkField(Price);
+}
+
 bool BulkPriceForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2) {
@@ -286,31 +313,13 @@ TfrmChgprice::TfrmChgprice(QWidget* parent)
     : BulkPriceForm(QStringLiteral("Change Stock Prices"), QStringLiteral("&Start"), parent)
 {
     setObjectName(QStringLiteral("frmChgprice"));
-    edtCode = codeEdit(this, "edtCode", 9800100);
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setReadOnly(true);
-    edtName->setFocusPolicy(Qt::NoFocus);
-    edtPrice = new ui::MoneyEdit(this);
-    edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    edtPrice->setMaximumWidth(130);
+    makeStockPriceFields(edtCode, edtName, edtPrice);
     auto* form = new QFormLayout;
     form->addRow(buddyLabel(QStringLiteral("&Code:"), edtCode), withHint(edtCode, kHint));
     form->addRow(QStringLiteral("Name:"), edtName);
     form->addRow(buddyLabel(QStringLiteral("Ne&w Price:"), edtPrice), edtPrice);
     body()->addLayout(form);
-    addCheck(edtCode, [this] {
-        const auto [record, name] = stockItem(edtCode->text());
-        edtName->setText(record > 0 ? name : QStringLiteral("Unknown Code"));
-        if (edtCode->text().trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-        return record > 0 ? QString() : QStringLiteral("Code is not valid");
-    });
-    addCheck(edtPrice, [this] {
-        return ParseAmount(edtPrice->text()) > 0 ? QString() : QStringLiteral("New price must be more than 0.00");
-    });
-    connect(edtCode, &ui::CodeEdit::lookedUp, this, [this] { checkField(edtCode); });
-    checkField(edtCode);
-    checkField(edtPrice);
+    checkStockPriceFields(edtCode, edtName, edtPrice, QStringLiteral("New price must be more than 0.00"));
     resize(460, 200);
 }
 
@@ -345,14 +354,7 @@ TfrmFastadd::TfrmFastadd(QWidget* parent)
     codes->addRow(buddyLabel(QStringLiteral("&Starting:"), edtArpcode1), edtArpcode1);
     codes->addRow(buddyLabel(QStringLiteral("&Ending:"), edtArpcode2), edtArpcode2);
     body()->addWidget(group);
-    edtCode = codeEdit(this, "edtCode", 9800100);
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setReadOnly(true);
-    edtName->setFocusPolicy(Qt::NoFocus);
-    edtPrice = new ui::MoneyEdit(this);
-    edtPrice->setObjectName(QStringLiteral("edtPrice"));
-    edtPrice->setMaximumWidth(130);
+    makeStockPriceFields(edtCode, edtName, edtPrice);
     datStartdate = new ui::DateEdit(this);
     datStartdate->setObjectName(QStringLiteral("datStartdate"));
     datStartdate->setDate(ProgramDate);
@@ -366,15 +368,6 @@ TfrmFastadd::TfrmFastadd(QWidget* parent)
     form->addRow(buddyLabel(QStringLiteral("S&tart Date:"), datStartdate), datStartdate);
     form->addRow(buddyLabel(QStringLiteral("En&d Date:"), datEnddate), datEnddate);
     body()->addLayout(form);
-    addCheck(edtCode, [this] {
-        const auto [record, name] = stockItem(edtCode->text());
-        edtName->setText(record > 0 ? name : QStringLiteral("Unknown Code"));
-        if (edtCode->text().trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-        return record > 0 ? QString() : QStringLiteral("Code is not valid");
-    });
-    addCheck(edtPrice, [this] {
-        return ParseAmount(edtPrice->text()) > 0 ? QString() : QStringLiteral("Price must be more than 0.00");
-    });
     addCheck(datStartdate, [this] {
         markField(datEnddate, true);
         return dateOrder(datStartdate, datEnddate);
@@ -383,9 +376,7 @@ TfrmFastadd::TfrmFastadd(QWidget* parent)
         markField(datStartdate, true);
         return dateOrder(datStartdate, datEnddate);
     });
-    connect(edtCode, &ui::CodeEdit::lookedUp, this, [this] { checkField(edtCode); });
-    checkField(edtCode);
-    checkField(edtPrice);
+    checkStockPriceFields(edtCode, edtName, edtPrice, QStringLiteral("Price must be more than 0.00"));
     edtArpcode1->setFocus();
     resize(560, 440);
 }

@@ -54,6 +54,14 @@ protected:
     void addCheck(QWidget* Field, std::function<QString()> Check);
     // F2 in the date field picks a date from a lookup.
     void addDateLookup(ui::DateEdit* Field, int LookupCode);
+    // A stock item and its price: the code (F2 looks it up), the item's name
+    // shown read-only, and the price, made in that order.
+    void makeStockPriceFields(ui::CodeEdit*& Code, QLineEdit*& Name, ui::MoneyEdit*& Price);
+    // Their checks, run at once and the code's again after a lookup: the code
+    // must be a stock item (its name shows, or "Unknown Code"), the price
+    // more than 0.00 (else PriceMessage).
+    void checkStockPriceFields(ui::CodeEdit* Code, QLineEdit* Name, ui::MoneyEdit* Price,
+                               const QString& PriceMessage);
     void updateAction();
     // The run's statements; the result's count and error.
     virtual BulkRunResult run() = 0;
