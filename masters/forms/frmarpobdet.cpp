@@ -69,12 +69,7 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     lblTaxdebit = label(QStringLiteral("&GST Amount:"), edtTaxdebit);
     form->addRow(lblTaxdebit, edtTaxdebit);
 
-    dbNav = new RecordNavigator(this);
-    dbNav->hide();
-    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addLayout(buttons);
+    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     const bool gst = Settings[slot::GstOn].toBool();
     if (!gst) {

@@ -130,12 +130,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("Discount &Prct.:"), edtDiscprct), edtDiscprct);
     form->addRow(label(QStringLiteral("&Start Date:"), datStartdate), datStartdate);
     form->addRow(label(QStringLiteral("&End Date:"), datEnddate), datEnddate);
-    dbNav = new RecordNavigator(this);
-    dbNav->hide();
-    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addLayout(buttons);
+    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     addField(edtArpcode, [this] { return checkCode(edtArpcode); });
     addField(edtArpspcode, [this] { return checkCode(edtArpspcode); });

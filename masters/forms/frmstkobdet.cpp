@@ -89,12 +89,7 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("&Unit Amount:"), edtUnitamt), edtUnitamt);
     form->addRow(QStringLiteral("Net Amount:"), edtNetamt);
     form->addRow(label(QStringLiteral("Ex&piry Date:"), datExpdate), datExpdate);
-    dbNav = new RecordNavigator(this);
-    dbNav->hide();
-    auto* buttons = NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addLayout(buttons);
+    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     addField(edtCode, [this] { return checkCode(); });
     addField(datTrandate, [this] {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 RecordNavigator::RecordNavigator(QWidget* parent, Style style) : QWidget(parent), style_(style)
 {
@@ -112,6 +113,16 @@ QHBoxLayout* NavigatorButtonRow(QWidget* navigator, std::initializer_list<QWidge
     row->addStretch();
     for (QWidget* b : buttons) row->addWidget(b);
     return row;
+}
+
+RecordNavigator* LayOutOverNavigatorRow(QWidget* form, QLayout* fields, std::initializer_list<QWidget*> buttons)
+{
+    auto* navigator = new RecordNavigator(form);
+    navigator->hide();
+    auto* outer = new QVBoxLayout(form);
+    outer->addLayout(fields);
+    outer->addLayout(NavigatorButtonRow(navigator, buttons));
+    return navigator;
 }
 
 DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style style, bool navigatorShown,

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 namespace db {
 class DataSet;
@@ -63,6 +64,10 @@ int CurrentRecordOf(db::DataSet& Rows);
 // The foot of a detail form: the navigator at the left, then the buttons at
 // the right.
 QHBoxLayout* NavigatorButtonRow(QWidget* navigator, std::initializer_list<QWidget*> buttons);
+
+// Lays Form out: Fields above a row of its navigator (made here, after the
+// fields, and hidden until a display shows it) and Buttons. The navigator.
+RecordNavigator* LayOutOverNavigatorRow(QWidget* form, QLayout* fields, std::initializer_list<QWidget*> buttons);
 
 // A detail form's Sa&ve (cmdOK) and Cancel (cmdCancel) buttons, made its
 // save and cancel buttons, and its navigator, made in that order (which is
