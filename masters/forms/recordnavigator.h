@@ -65,8 +65,9 @@ int CurrentRecordOf(db::DataSet& Rows);
 // the right.
 QHBoxLayout* NavigatorButtonRow(QWidget* navigator, std::initializer_list<QWidget*> buttons);
 
-// Lays Form out: Fields above a row of its navigator (made here, after the
-// fields, and hidden until a display shows it) and Buttons. The navigator.
+// Lays out `form`: `fields` above a row of its navigator (made here, after
+// the fields, and hidden until a display shows it) and `buttons`; returns
+// the navigator.
 RecordNavigator* LayOutOverNavigatorRow(QWidget* form, QLayout* fields, std::initializer_list<QWidget*> buttons);
 
 // A detail form's Sa&ve (cmdOK) and Cancel (cmdCancel) buttons, made its
