@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,26 @@ TEST_F(CodeForms, SalesmanRateLimitsAndTheRepeatOfAdding)
     EXPECT_TRUE(form.save());
     EXPECT_DOUBLE_EQ(scalar("select commrate from sp where code='S2'").toDouble(), 0.0);
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(CodeForms, ADisplayPagesThroughTheTableWithItsNavigator)
+{
+    sql("insert into sp (code, name) values ('S1', 'Sam'), ('S2', 'Sue'), ('S3', 'Tan')");
+    TfrmSpdet form(1000115);
+    form.show();
+    const auto moves = form.findChildren<QToolButton*>();
+    ASSERT_EQ(moves.size(), 4);
+    EXPECT_EQ(form.edtCode()->text(), QStringLiteral("S1"));
+    moves.at(2)->click();
+    EXPECT_EQ(form.edtName()->text(), QStringLiteral("Sue"));
+    moves.at(3)->click();
+    EXPECT_EQ(form.edtCode()->text(), QStringLiteral("S3"));
+    moves.at(0)->click();
+    EXPECT_EQ(form.edtCode()->text(), QStringLiteral("S1"));
+
+    TfrmSpdet change(1000110);
+    change.show();
+    EXPECT_FALSE(change.findChildren<QToolButton*>().first()->isVisible());
 }
 
 TEST_F(CodeForms, NotInListSalesmanStartsFromTheTypedTextAndClosesAfterSaving)
