@@ -296,14 +296,16 @@ bool parseAlterTable(Cursor& c, Names& rw, Rewritten* r)
     if (!t) return false;
     r->table = rw.table(*t);
     if (!r->table.isValid()) return false;
+    // "column" and a constraint's name change nothing in what is done.
+    auto skipColumnOrConstraint = [&c] {
+        c.word("column");
+        QString ignored;
+        return !c.word("constraint") || c.name(&ignored);
+    };
     while (true) {
         AlterClause a;
         if (c.word("add")) {
-            c.word("column");
-            if (c.word("constraint")) {
-                QString ignored;
-                if (!c.name(&ignored)) return false;
-            }
+            if (!skipColumnOrConstraint()) return false;
             if (c.words({"primary", "key"})) {
                 a.op = AlterClause::RedefinePrimaryKey;
                 if (!parseNameList(c, &a.keyFields)) return false;
@@ -314,11 +316,7 @@ bool parseAlterTable(Cursor& c, Names& rw, Rewritten* r)
                 a.hasType = true;
             }
         } else if (c.word("redefine")) {
-            c.word("column");
-            if (c.word("constraint")) {
-                QString ignored;
-                if (!c.name(&ignored)) return false;
-            }
+            if (!skipColumnOrConstraint()) return false;
             if (c.words({"primary", "key"})) {
                 a.op = AlterClause::RedefinePrimaryKey;
                 if (!parseNameList(c, &a.keyFields)) return false;

@@ -3,6 +3,8 @@
 // the window tests.
 
 #include "core/dtaqry3.h"
+#include "masters/forms/registermasterforms.h"
+#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "tests/support/companyfixture.h"
 
@@ -37,4 +39,22 @@ protected:
     }
     QStringList opened_;
     std::function<std::optional<int>(const ui::WindowRequest&)> answer_;
+};
+
+// A company whose user 1 may open every function (the access check always
+// answers yes), with the master-file windows registered.
+class OpenMasterWindowFixture : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        CurrentUserRecNo = 1;
+        ui::setAccessCheck([](int) { return true; });
+        RegisterMasterForms(ui::windowRegistry());
+    }
+    void TearDown() override
+    {
+        ui::setAccessCheck({});
+        CompanyFixture::TearDown();
+    }
 };

@@ -9,11 +9,10 @@
 #include "masters/forms/frmarpobdet.h"
 #include "masters/forms/recordnavigator.h"
 #include "masters/forms/frmglob.h"
-#include "masters/forms/registermasterforms.h"
 #include "platform/db/query.h"
-#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 
 #include <QLabel>
@@ -23,14 +22,11 @@
 
 namespace {
 
-class ArpobWindowTest : public CompanyFixture {
+class ArpobWindowTest : public OpenMasterWindowFixture {
 protected:
     void SetUp() override
     {
-        CompanyFixture::SetUp();
-        CurrentUserRecNo = 1;
-        ui::setAccessCheck([](int) { return true; });
-        RegisterMasterForms(ui::windowRegistry());
+        OpenMasterWindowFixture::SetUp();
         Settings[slot::GstOn] = true;
         ProgramDate = QDate(2024, 3, 15);
         sql("insert into ardata (arpcode, arpname) values ('D1', 'Debtor One')");
@@ -43,9 +39,8 @@ protected:
     }
     void TearDown() override
     {
-        ui::setAccessCheck({});
         for (db::Query* q : {&dtaQry->qryGlob, &dtaQry->qryArob, &dtaQry->qryApob}) q->close();
-        CompanyFixture::TearDown();
+        OpenMasterWindowFixture::TearDown();
     }
 
     // Adds one row through the detail window.

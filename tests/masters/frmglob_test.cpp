@@ -4,10 +4,9 @@
 #include "masters/forms/formhelp.h"
 #include "masters/forms/frmglob.h"
 #include "masters/forms/frmglobdet.h"
-#include "masters/forms/registermasterforms.h"
-#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 
 #include <QPushButton>
@@ -15,14 +14,11 @@
 
 namespace {
 
-class GlobWindowTest : public CompanyFixture {
+class GlobWindowTest : public OpenMasterWindowFixture {
 protected:
     void SetUp() override
     {
-        CompanyFixture::SetUp();
-        CurrentUserRecNo = 1;
-        ui::setAccessCheck([](int) { return true; });
-        RegisterMasterForms(ui::windowRegistry());
+        OpenMasterWindowFixture::SetUp();
         sql("insert into prefer (fiscalmonth1, currentyear) values (1, 2024)");
         Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
         sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
@@ -31,8 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        ui::setAccessCheck({});
-        CompanyFixture::TearDown();
+        OpenMasterWindowFixture::TearDown();
     }
 
     void glRow(const QString& code, double debit, double credit)

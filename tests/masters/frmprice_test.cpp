@@ -5,11 +5,10 @@
 #include "masters/forms/formhelp.h"
 #include "masters/forms/frmpricebrow.h"
 #include "masters/forms/frmpricedet.h"
-#include "masters/forms/registermasterforms.h"
 #include "platform/db/query.h"
-#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 
 #include <QLabel>
@@ -18,15 +17,12 @@
 
 namespace {
 
-class PriceWindowTest : public CompanyFixture {
+class PriceWindowTest : public OpenMasterWindowFixture {
 protected:
     void SetUp() override
     {
-        CompanyFixture::SetUp();
-        CurrentUserRecNo = 1;
+        OpenMasterWindowFixture::SetUp();
         Settings[slot::LogUser] = true;
-        ui::setAccessCheck([](int) { return true; });
-        RegisterMasterForms(ui::windowRegistry());
         ProgramDate = QDate(2024, 5, 1);
         sql("insert into sp (code, name) values ('S1', 'Sam')");
         sql("insert into stokdat (code, name) values ('A', 'Apples')");
@@ -36,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        ui::setAccessCheck({});
-        CompanyFixture::TearDown();
+        OpenMasterWindowFixture::TearDown();
     }
     int rec(const QString& table, const QString& field, const QString& code)
     {

@@ -6,11 +6,10 @@
 #include "masters/forms/formhelp.h"
 #include "masters/forms/frmstkob.h"
 #include "masters/forms/frmstkobdet.h"
-#include "masters/forms/registermasterforms.h"
 #include "platform/db/query.h"
-#include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 
 #include <QPushButton>
@@ -18,15 +17,12 @@
 
 namespace {
 
-class StkobWindowTest : public CompanyFixture {
+class StkobWindowTest : public OpenMasterWindowFixture {
 protected:
     void SetUp() override
     {
-        CompanyFixture::SetUp();
-        CurrentUserRecNo = 1;
+        OpenMasterWindowFixture::SetUp();
         Settings[slot::LogUser] = true;
-        ui::setAccessCheck([](int) { return true; });
-        RegisterMasterForms(ui::windowRegistry());
         ProgramDate = QDate(2024, 1, 1);
         sql("insert into prefer (rfshcost, entrydate1, entrydate2) values (False, '2023-01-01', '2024-12-31')");
         sql("insert into stokdat (code, name, ums, barcode, nonstock, qtyonhand) "
@@ -36,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        ui::setAccessCheck({});
-        CompanyFixture::TearDown();
+        OpenMasterWindowFixture::TearDown();
     }
 
     double onHand(const QString& code)
