@@ -2,6 +2,7 @@
 
 #include "platform/ui/keyboardstate.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/keyboard.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@ namespace {
 // The colour of a marked field.
 const char* const kMarkSheet = "background-color: #FFFF00;";
 const char* const kPlainSheet = "ui_plainStyleSheet";
+const char* const kMarked = "ui_marked";
 
 // A line edit that is part of another control (a spin box, an editable
 // combo box) follows that control's rules, not a text box's.
@@ -45,6 +47,19 @@ bool isPrintable(const QString& text)
 }
 
 }  // namespace
+
+void paintFieldMark(QWidget* field, bool marked)
+{
+    if (!field || field->property(kMarked).toBool() == marked) return;
+    field->setProperty(kMarked, marked);
+    if (marked) {
+        const QString plain = field->styleSheet();
+        field->setProperty(kPlainSheet, plain);
+        field->setStyleSheet(plain + QLatin1String(kMarkSheet));
+    } else {
+        field->setStyleSheet(field->property(kPlainSheet).toString());
+    }
+}
 
 DetailForm::DetailForm(QWidget* parent) : QDialog(parent), closeQuestion_(defaultCloseQuestion())
 {
@@ -187,23 +202,31 @@ void DetailForm::watchTextBox(QLineEdit* edit)
 void DetailForm::markField(QWidget* field, bool valid, const QString& reason)
 {
     if (!field) return;
-    field->setToolTip(valid ? QString() : reason);
+    QString why = reason;
+    if (valid) {
+        // A check of another field clearing this one's mark does not make
+        // an impossible date a date.
+        why = dateTextError(field);
+        valid = why.isEmpty();
+    }
+    field->setToolTip(valid ? QString() : why);
     if (valid == !marked_.contains(field)) return;
+    paintFieldMark(field, !valid);
     if (valid) {
         marked_.remove(field);
-        field->setStyleSheet(field->property(kPlainSheet).toString());
         if (marked_.isEmpty() && save_) save_->setEnabled(true);
     } else {
         marked_.insert(field);
-        const QString plain = field->styleSheet();
-        field->setProperty(kPlainSheet, plain);
-        field->setStyleSheet(plain + QLatin1String(kMarkSheet));
         if (save_) save_->setEnabled(false);
     }
 }
 
 bool DetailForm::checkField(QWidget* field)
 {
+    if (const QString why = dateTextError(field); !why.isEmpty()) {
+        markField(field, false, why);
+        return false;
+    }
     const auto it = checks_.constFind(field);
     if (it == checks_.constEnd()) return !marked_.contains(field);
     const QString reason = it.value()();

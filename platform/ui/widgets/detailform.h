@@ -38,6 +38,11 @@ class QLineEdit;
 
 namespace ui {
 
+// Paints a field's mark (yellow) or takes it off. The mark is the field's
+// own style sheet, which wins over the skin's; a sheet the field had before
+// comes back when the mark goes.
+void paintFieldMark(QWidget* field, bool marked);
+
 class DetailForm : public QDialog {
     Q_OBJECT
 public:
@@ -74,12 +79,15 @@ public:
     void addField(QWidget* field, Check check = {});
     QList<QWidget*> fields() const;
     // Marks a field (yellow, the reason as its hint) or clears its mark. The
-    // count and Save change only when the field's mark really changes.
+    // count and Save change only when the field's mark really changes. A
+    // date box holding text that is no date stays marked "Date is not
+    // valid" whatever is asked.
     void markField(QWidget* field, bool valid, const QString& reason = QString());
     bool isMarked(QWidget* field) const { return marked_.contains(field); }
     int invalidFieldCount() const { return static_cast<int>(marked_.size()); }
     // Runs one field's check and marks it; true when it passes (a field
-    // without a check passes).
+    // without a check passes). A date box holding text that is no date fails
+    // with "Date is not valid" before its own check runs.
     bool checkField(QWidget* field);
     // Runs every check; true when no field is marked afterwards.
     bool recheckFields();

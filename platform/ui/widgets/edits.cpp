@@ -23,13 +23,18 @@ namespace ui {
 NumberEdit::NumberEdit(QWidget* parent, int decimals) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), this));
+    validator_ = new QRegularExpressionValidator(this);
+    setValidator(validator_);
     setDecimals(decimals);
 }
 
 void NumberEdit::setDecimals(int decimals)
 {
     decimals_ = decimals;
+    // A whole number takes no decimal point: 12.50 typed into it would be
+    // stored as 13 without a word.
+    validator_->setRegularExpression(
+        QRegularExpression(decimals > 0 ? QStringLiteral("-?[0-9,]*\\.?[0-9]*") : QStringLiteral("-?[0-9,]*")));
     display_ = db::amountPicture(decimals);
     editPicture_ = db::amountEditPicture(decimals);
     value_ = db::roundAmount(value_, decimals_);
@@ -60,12 +65,18 @@ double NumberEdit::parse(const QString& text) const
 
 double NumberEdit::value() const
 {
-    return hasFocus() ? parse(text()) : value_;
+    // While the edit picture is in the box the text is the amount: also
+    // when the box has just been left and the form's check runs before the
+    // box takes the amount in.
+    return editing_ ? parse(text()) : value_;
 }
 
 void NumberEdit::setValue(double value)
 {
     value_ = db::roundAmount(value, decimals_);
+    // Set from outside the box (a check of the field being left): the
+    // amount is the value, not the text typed before it.
+    if (!hasFocus()) editing_ = false;
     showValue();
 }
 
@@ -76,6 +87,8 @@ void NumberEdit::showValue()
 
 void NumberEdit::commit()
 {
+    if (!editing_) return;
+    editing_ = false;
     const double v = parse(text());
     const bool edited = isModified() && v != value_;
     value_ = v;
@@ -85,7 +98,8 @@ void NumberEdit::commit()
 
 void NumberEdit::focusInEvent(QFocusEvent* event)
 {
-    showValue();
+    if (!editing_) showValue();
+    editing_ = true;
     QLineEdit::focusInEvent(event);
     // The whole amount is selected on entry, so that typing replaces it.
     QTimer::singleShot(0, this, [this] {
@@ -240,6 +254,12 @@ void DateEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
+QString dateTextError(const QWidget* field)
+{
+    const auto* d = qobject_cast<const DateEdit*>(field);
+    return d && !d->hasValidText() ? QStringLiteral("Date is not valid") : QString();
+}
+
 // ---------------------------------------------------------------- CodeEdit
 
 CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent)
@@ -258,7 +278,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent)
 bool CodeEdit::lookup()
 {
     if (!lookup_ || isReadOnly()) return false;
-    const QString chosen = lookup_(text());
+    const QString chosen = lookup_(text()).trimmed();
     if (chosen.isEmpty()) return false;
     setText(upper_ ? chosen.toUpper() : chosen);
     setModified(true);
@@ -287,6 +307,20 @@ void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     if (cleanText().trimmed().isEmpty()) setValue(blankValue());
     QSpinBox::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------- NameLabel
+
+NameLabel::NameLabel(QWidget* parent, int width) : QLabel(parent), width_(width) {}
+
+QSize NameLabel::sizeHint() const
+{
+    return QSize(width_, QLabel::sizeHint().height());
+}
+
+QSize NameLabel::minimumSizeHint() const
+{
+    return QSize(width_, QLabel::minimumSizeHint().height());
 }
 
 // ---------------------------------------------------------------- LookupCombo

@@ -16,10 +16,14 @@
 //
 // CodeEdit: a code, in capitals when asked; F2 runs its lookup, which is
 // given the text and returns the code chosen (empty: none), which then
-// replaces the text.
+// replaces the text without the blanks around it (a list's column pads).
 //
 // SpinEdit: a whole number within a range; left empty, it takes its blank
 // value (the minimum unless set).
+//
+// NameLabel: the name of the code in the box beside it. However long the
+// name a lookup or a check puts there, the layout stays as it was: the label
+// asks for the same room whatever its text, and a longer name is cut off.
 //
 // LookupCombo: a drop-down list of one field of a table or query's rows,
 // each item keeping its key field's value; it can read and write that key
@@ -29,6 +33,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
@@ -37,6 +42,7 @@
 #include <optional>
 
 class QCalendarWidget;
+class QRegularExpressionValidator;
 
 namespace ui {
 
@@ -76,6 +82,9 @@ private:
     QString display_;
     QString editPicture_;
     double value_ = 0;
+    QRegularExpressionValidator* validator_ = nullptr;
+    // The edit picture is in the box and the text not yet taken in.
+    bool editing_ = false;
 };
 
 class MoneyEdit : public NumberEdit {
@@ -119,6 +128,11 @@ private:
     QCalendarWidget* calendar_ = nullptr;
 };
 
+// The one rule for a date box's text, whatever the form: text that is no
+// date (31/02/2026, 12/2024) is "Date is not valid" and is never taken as the
+// blank date. Empty for a date, a blank box, or a widget that is no DateEdit.
+QString dateTextError(const QWidget* field);
+
 class CodeEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -156,6 +170,17 @@ protected:
 
 private:
     std::optional<int> blank_;
+};
+
+class NameLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit NameLabel(QWidget* parent = nullptr, int width = 160);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int width_;
 };
 
 class LookupCombo : public QComboBox {

@@ -135,15 +135,36 @@ TEST(Skins, TheTwoSkinsAreStyleSheets)
     EXPECT_FALSE(ui::applySkin("Snow Leopard"));
     EXPECT_EQ(ui::currentSkin(), "Notes Leather (internal)");
 
-    // A marked field stays yellow under a skin.
-    ui::DetailForm form;
-    auto* edit = new QLineEdit(&form);
-    form.addField(edit);
-    form.show();
-    form.markField(edit, false, "Code is not valid");
-    QApplication::processEvents();
-    const QImage img = edit->grab().toImage();
-    EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() / 2)), QColor(0xFF, 0xFF, 0x00));
+    // A marked field is yellow under either skin, a disabled box too (the
+    // login prompt's password box); the mark taken off gives the skin back.
+    const auto middle = [](QWidget* w) {
+        QApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        return QColor(img.pixel(img.width() / 2, img.height() / 2));
+    };
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    for (const QString& name : ui::skinNames()) {
+        ui::applySkin(name);
+        ui::DetailForm form;
+        auto* lay = new QVBoxLayout(&form);
+        auto* edit = new QLineEdit(&form);
+        auto* off = new QLineEdit(&form);
+        off->setEnabled(false);
+        lay->addWidget(edit);
+        lay->addWidget(off);
+        form.addField(edit);
+        form.show();
+        const QColor plain = middle(edit);
+        form.markField(edit, false, "Code is not valid");
+        EXPECT_EQ(middle(edit), yellow) << name.toStdString();
+        form.markField(edit, true);
+        EXPECT_EQ(middle(edit), plain) << name.toStdString();
+        ui::paintFieldMark(off, true);
+        ui::paintFieldMark(off, true);
+        EXPECT_EQ(middle(off), yellow) << name.toStdString();
+        ui::paintFieldMark(off, false);
+        EXPECT_NE(middle(off), yellow) << name.toStdString() << ": marked twice, cleared once";
+    }
     qApp->setStyleSheet(QString());
 }
 

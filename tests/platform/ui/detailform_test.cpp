@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/support/typing.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,141 @@ public:
     QPushButton* cancel;
     int saves = 0;
 };
+
+// An opening-stock-like form: a quantity that cannot be zero and a unit
+// amount that cannot be negative, the net amount worked out by the checks.
+class AmountForm : public ui::DetailForm {
+public:
+    AmountForm()
+    {
+        auto* lay = new QFormLayout(this);
+        qty = new ui::NumberEdit(this, 4);
+        unit = new ui::NumberEdit(this, 4);
+        net = new ui::MoneyEdit(this);
+        net->setReadOnly(true);
+        net->setFocusPolicy(Qt::NoFocus);
+        auto* ok = new QPushButton("Sa&ve", this);
+        lay->addRow("&Quantity:", qty);
+        lay->addRow("&Unit Amount:", unit);
+        lay->addRow("Net Amount:", net);
+        lay->addRow(ok);
+        addField(qty, [this] {
+            net->setValue(qty->value() * unit->value());
+            return qty->value() == 0.0 ? QStringLiteral("Value cannot be zero") : QString();
+        });
+        addField(unit, [this] {
+            net->setValue(qty->value() * unit->value());
+            return unit->value() < 0.0 ? QStringLiteral("Value cannot be negative") : QString();
+        });
+        setSaveButton(ok);
+        qty->setValue(1);
+        unit->setValue(1);
+        EXPECT_TRUE(testsupport::showActive(this));
+    }
+    ui::NumberEdit* qty;
+    ui::NumberEdit* unit;
+    ui::MoneyEdit* net;
+};
+
+TEST(DetailForm, TheCheckOnLeavingReadsTheAmountTypedNow)
+{
+    AmountForm form;
+    const struct {
+        bool quantity;
+        const char* typed;
+        bool marked;
+        double net;
+    } steps[] = {{true, "0", true, 0},     {false, "-5", true, 0},
+                 {true, "5", false, -25},  {false, "12.50", false, 62.5},
+                 {true, "0.0001", false, 0}};
+    for (const auto& s : steps) {
+        ui::NumberEdit* box = s.quantity ? form.qty : form.unit;
+        QSignalSpy edited(box, &ui::NumberEdit::valueEdited);
+        testsupport::typeAndTab(box, s.typed);
+        EXPECT_NE(QApplication::focusWidget(), box) << s.typed << " left";
+        EXPECT_EQ(form.isMarked(box), s.marked) << s.typed;
+        EXPECT_DOUBLE_EQ(form.net->value(), s.net) << s.typed;
+        EXPECT_EQ(edited.count(), 1) << s.typed << ": a user change";
+    }
+    EXPECT_EQ(form.invalidFieldCount(), 0);
+    EXPECT_DOUBLE_EQ(form.qty->value(), 0.0001);
+    EXPECT_DOUBLE_EQ(form.unit->value(), 12.5);
+}
+
+// A ledger-entry-like form: an entry date that takes the default date when
+// left blank, and a from-to pair whose checks clear each other's mark.
+class DateForm : public ui::DetailForm {
+public:
+    DateForm()
+    {
+        auto* lay = new QFormLayout(this);
+        entry = new ui::DateEdit(this);
+        from = new ui::DateEdit(this);
+        to = new ui::DateEdit(this);
+        ok = new QPushButton("Sa&ve", this);
+        lay->addRow("&Date:", entry);
+        lay->addRow("&From:", from);
+        lay->addRow("&To:", to);
+        lay->addRow(ok);
+        addField(entry, [this] {
+            if (entry->isBlank()) entry->setDate(QDate(2026, 1, 15));
+            return entry->date().isValid() ? QString() : QStringLiteral("Date cannot be blank");
+        });
+        const auto order = [this] {
+            return from->date().isValid() && to->date().isValid() && from->date() > to->date()
+                       ? QStringLiteral("Ending date must be later than or equal to the starting date")
+                       : QString();
+        };
+        addField(from, [this, order] {
+            markField(to, true);
+            return order();
+        });
+        addField(to, [this, order] {
+            markField(from, true);
+            return order();
+        });
+        setSaveButton(ok);
+        setSaveHandler([this] {
+            stored << entry->date() << from->date() << to->date();
+            return true;
+        });
+        entry->setDate(QDate(2026, 1, 1));
+        from->setDate(QDate(2026, 1, 1));
+        to->setDate(QDate(2026, 12, 31));
+        EXPECT_TRUE(testsupport::showActive(this));
+    }
+    ui::DateEdit* entry;
+    ui::DateEdit* from;
+    ui::DateEdit* to;
+    QPushButton* ok;
+    QList<QDate> stored;
+};
+
+TEST(DetailForm, AnImpossibleDateIsMarkedAndNeverStored)
+{
+    DateForm form;
+    for (ui::DateEdit* box : {form.entry, form.from}) {
+        testsupport::typeAndTab(box, "31/02/2026");
+        EXPECT_TRUE(form.isMarked(box));
+        EXPECT_EQ(box->toolTip(), "Date is not valid");
+        EXPECT_EQ(box->text(), "31/02/2026") << "neither blanked nor given the default date";
+    }
+    testsupport::typeAndTab(form.to, "30/06/2026");
+    EXPECT_TRUE(form.isMarked(form.from)) << "the other date's check does not clear it";
+    EXPECT_EQ(form.from->toolTip(), "Date is not valid");
+    EXPECT_FALSE(form.ok->isEnabled());
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(form.stored.isEmpty());
+
+    // Only a date left truly blank takes the default.
+    testsupport::typeAndTab(form.entry, "");
+    EXPECT_EQ(form.entry->date(), QDate(2026, 1, 15));
+    EXPECT_FALSE(form.isMarked(form.entry));
+    testsupport::typeAndTab(form.from, "1/2/2026");
+    EXPECT_FALSE(form.isMarked(form.from));
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(form.stored, (QList<QDate>{QDate(2026, 1, 15), QDate(2026, 2, 1), QDate(2026, 6, 30)}));
+}
 
 TEST(DetailForm, MarkingDisablesSaveShowsTheReasonAndCountsEachFieldOnce)
 {

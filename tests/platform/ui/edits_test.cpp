@@ -94,6 +94,24 @@ TEST(NumberEdit, CompanyDecimalsAndPicturesOfItsOwn)
     EXPECT_DOUBLE_EQ(edited.first().first().toDouble(), 20.0);
 }
 
+TEST(NumberEdit, AWholeNumberTakesNoDecimalPoint)
+{
+    auto* whole = new ui::NumberEdit(nullptr, 0);
+    Host host(whole);
+    whole->setFocus();
+    whole->selectAll();
+    QTest::keyClicks(whole, "12.50");
+    EXPECT_EQ(whole->text(), "1250") << "the point is refused, not dropped with the cents later";
+    host.leave();
+    EXPECT_DOUBLE_EQ(whole->value(), 1250.0);
+    whole->setDecimals(2);
+    whole->setFocus();
+    whole->selectAll();
+    QTest::keyClicks(whole, "12.50");
+    host.leave();
+    EXPECT_DOUBLE_EQ(whole->value(), 12.5) << "with decimals the point is taken again";
+}
+
 TEST(DateEdit, TypedDatesBlankDatesAndTextThatIsNoDate)
 {
     auto* date = new ui::DateEdit;
@@ -148,6 +166,42 @@ TEST(DateEdit, PopupCalendarSetsTheDate)
     date->setDate(QDate());
     date->showCalendar();
     EXPECT_EQ(date->calendar()->selectedDate(), QDate::currentDate()) << "a blank date opens on today";
+}
+
+TEST(DateEdit, TextThatIsNoDateIsNotValidAndBlankIsNoError)
+{
+    ui::DateEdit date;
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {{"31/02/2026", "Date is not valid"}, {"12/2024", "Date is not valid"}, {"//", ""},
+                 {"", ""},                             {"28/02/2026", ""}};
+    for (const auto& c : cases) {
+        date.setText(c.text);
+        EXPECT_EQ(ui::dateTextError(&date), c.error) << c.text;
+    }
+    QLineEdit plain("31/02/2026");
+    EXPECT_EQ(ui::dateTextError(&plain), "") << "only date boxes follow the date rule";
+}
+
+TEST(CodeEdit, TheCodeChosenComesBackWithoutTheBlanksOfItsColumn)
+{
+    auto* code = new ui::CodeEdit;
+    code->setUpperCase(true);
+    Host host(code);
+    QString answer;
+    code->setLookup([&answer](const QString&) { return answer; });
+    code->setText("X");
+    const struct {
+        const char* chosen;
+        bool taken;
+        const char* text;
+    } cases[] = {{"DS ", true, "DS"}, {" sr", true, "SR"}, {"   ", false, "SR"}, {"", false, "SR"}};
+    for (const auto& c : cases) {
+        answer = c.chosen;
+        EXPECT_EQ(code->lookup(), c.taken) << c.chosen;
+        EXPECT_EQ(code->text(), c.text) << c.chosen;
+    }
 }
 
 TEST(SpinEdit, LeftBlankTakesItsBlankValue)
