@@ -8,6 +8,7 @@
 #include "services/tableupgrade.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/typing.h"
 
 #include <QFile>
 #include <QTest>
@@ -186,6 +187,25 @@ TEST_F(FrmPreferTest, MarkedFieldsDisableSave)
     }
     form_->glBoxes[8]->setText("");
     EXPECT_EQ(form_->invalidFieldCount() == 0, form_->cmdOK->isEnabled());
+}
+
+// A from-date that does not exist stays marked: the to-date's check does not
+// clear it, so the from-before-to check is never skipped by a blank date.
+TEST_F(FrmPreferTest, AnImpossibleAllowedDateStaysMarked)
+{
+    ASSERT_TRUE(testsupport::showActive(form_.get()));
+    form_->pagPrefer->setCurrentIndex(0);
+    testsupport::typeAndTab(form_->datEntrydate1, "31/02/2026");
+    EXPECT_EQ(form_->datEntrydate1->toolTip(), "Date is not valid");
+    testsupport::typeAndTab(form_->datEntrydate2, "31/12/2025");
+    EXPECT_FALSE(form_->isMarked(form_->datEntrydate2));
+    form_->recheckFields();
+    EXPECT_TRUE(form_->isMarked(form_->datEntrydate1));
+    EXPECT_EQ(form_->datEntrydate1->toolTip(), "Date is not valid");
+    EXPECT_EQ(form_->datEntrydate1->text(), "31/02/2026");
+
+    testsupport::typeAndTab(form_->datEntrydate1, "1/1/2026");
+    EXPECT_EQ(form_->datEntrydate1->toolTip(), "Ending date must be later than or equal to the starting date");
 }
 
 TEST_F(FrmPreferTest, SaveRefreshesPriceFormatAndTellsTheOpener)

@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/typing.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -163,6 +164,27 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
     EXPECT_EQ(q.fieldByName("arpcode").asString(), "D2");
     EXPECT_EQ(q.fieldByName("debit").asFloat(), -50.0);
     EXPECT_TRUE(q.fieldByName("lNew").asBoolean());
+}
+
+// A date that does not exist is marked and never saved as a blank date;
+// only a date left blank takes the program date.
+TEST_F(ArpobWindowTest, AnImpossibleDateIsNeverSaved)
+{
+    TfrmArpobdet det(1009020);
+    ASSERT_TRUE(testsupport::showActive(&det));
+    testsupport::typeAndTab(det.datTrandate, "31/02/2026");
+    EXPECT_EQ(det.datTrandate->toolTip(), "Date is not valid");
+    EXPECT_EQ(det.datTrandate->text(), "31/02/2026");
+    EXPECT_FALSE(det.save());
+    EXPECT_EQ(dtaQry->qryArob.recordCount(), 0);
+    testsupport::typeAndTab(det.datTrandate, "");
+    EXPECT_EQ(det.datTrandate->date(), QDate(2024, 3, 15));
+    ASSERT_TRUE(det.save());
+    det.reject();
+    db::Query& q = dtaQry->qryArob;
+    ASSERT_EQ(q.recordCount(), 1);
+    q.first();
+    EXPECT_EQ(q.fieldByName("trandate").asDate(), QDate(2024, 3, 15));
 }
 
 TEST_F(ArpobWindowTest, ChangingAndDisplayingARow)

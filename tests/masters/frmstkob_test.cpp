@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/typing.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -126,6 +127,30 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_EQ(onHand("B"), 2.5);
     EXPECT_TRUE(scalar("select rfshcost from prefer").toBool());
     EXPECT_EQ(scalar("select action from userlog").toString(), "OBSTOCK");
+}
+
+// The quantity and unit amount are checked as typed, the net amount
+// following them; nothing stays marked once both are put right.
+TEST_F(StkobWindowTest, QuantityAndUnitAmountAreCheckedAsTyped)
+{
+    TfrmStkob form;
+    form.show();
+    TfrmStkobdet det(1001905);
+    ASSERT_TRUE(testsupport::showActive(&det));
+    testsupport::typeAndTab(det.edtQty, "0");
+    EXPECT_EQ(det.edtQty->toolTip(), "Value cannot be zero");
+    testsupport::typeAndTab(det.edtUnitamt, "-5");
+    EXPECT_EQ(det.edtUnitamt->toolTip(), "Value cannot be negative");
+    testsupport::typeAndTab(det.edtQty, "5");
+    testsupport::typeAndTab(det.edtUnitamt, "12.50");
+    EXPECT_FALSE(det.isMarked(det.edtQty));
+    EXPECT_FALSE(det.isMarked(det.edtUnitamt));
+    EXPECT_EQ(det.edtNetamt->text(), "62.50");
+    ASSERT_TRUE(det.save());
+    det.reject();
+    ASSERT_EQ(dtaQry3->qryStokob.recordCount(), 1);
+    dtaQry3->qryStokob.first();
+    EXPECT_EQ(dtaQry3->qryStokob.fieldByName("netamt").asFloat(), 62.5);
 }
 
 // Saving an unchanged list keeps every quantity on hand, negative opening
