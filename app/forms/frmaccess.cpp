@@ -125,13 +125,8 @@ void TfrmAccess::FormShow()
 
 void TfrmAccess::showMarks()
 {
-    const auto mark = [](QLineEdit* box, bool empty) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, empty ? QColor(Qt::yellow) : box->style()->standardPalette().color(QPalette::Base));
-        box->setPalette(p);
-    };
-    mark(edtName, prompt_.nameMarked());
-    mark(edtPassword, prompt_.passwordMarked());
+    ui::paintFieldMark(edtName, prompt_.nameMarked());
+    ui::paintFieldMark(edtPassword, prompt_.passwordMarked());
     cmdOK->setEnabled(prompt_.okEnabled());
     edtPassword->setEnabled(prompt_.passwordEnabled());
 }

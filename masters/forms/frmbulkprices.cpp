@@ -6,6 +6,7 @@
 #include "masters/masterdata.h"
 #include "masters/prices.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
 
@@ -197,22 +198,28 @@ bool BulkPriceForm::eventFilter(QObject* Watched, QEvent* Event)
 bool BulkPriceForm::checkField(QWidget* Field)
 {
     const auto check = checks_.value(Field);
-    const QString reason = check ? check() : QString();
+    QString reason = ui::dateTextError(Field);
+    if (reason.isEmpty() && check) reason = check();
     markField(Field, reason.isEmpty(), reason);
     return reason.isEmpty();
 }
 
 void BulkPriceForm::markField(QWidget* Field, bool Valid, const QString& Reason)
 {
+    QString reason = Reason;
+    // The other date's check clearing this one does not make its text a date.
+    if (Valid) {
+        reason = ui::dateTextError(Field);
+        Valid = reason.isEmpty();
+    }
     if (Valid) {
         marked_.remove(Field);
-        Field->setStyleSheet(QString());
         Field->setToolTip(QString());
     } else {
         marked_.insert(Field);
-        Field->setStyleSheet(QStringLiteral("background-color: #FFFF00;"));
-        Field->setToolTip(Reason);
+        Field->setToolTip(reason);
     }
+    ui::paintFieldMark(Field, !Valid);
     updateAction();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
@@ -173,8 +174,9 @@ void TfrmGlob::updateButtons()
 
 void TfrmGlob::checkObDate()
 {
-    obDateError_ = CheckOpeningDate(datObdate->date(), fiscalStart_);
-    datObdate->setStyleSheet(obDateError_.isEmpty() ? QString() : QStringLiteral("background-color: #FFFF00;"));
+    obDateError_ = ui::dateTextError(datObdate);
+    if (obDateError_.isEmpty()) obDateError_ = CheckOpeningDate(datObdate->date(), fiscalStart_);
+    ui::paintFieldMark(datObdate, !obDateError_.isEmpty());
     datObdate->setToolTip(obDateError_);
     updateButtons();
 }

@@ -8,7 +8,9 @@
 #include "platform/ui/access.h"
 #include "platform/ui/keyboardstate.h"
 #include "core/dtaqry3.h"
+#include "platform/ui/widgets/skins.h"
 #include "services/passwords.h"
+#include "tests/support/typing.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +154,29 @@ TEST_F(LoginTest, TheWindowLogsInWithKeysAndRefusesOkBeforeThePasswordIsChecked)
     EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
 }
 
+
+// The empty boxes are yellow under either skin, the disabled password box
+// too; a name typed gives the name box the skin's colour back.
+TEST_F(LoginTest, TheMarksShowUnderEitherSkin)
+{
+    const auto middle = [](QWidget* w) {
+        QApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        return QColor(img.pixel(img.width() / 2, img.height() / 2));
+    };
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    for (const QString& skin : ui::skinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        ui::applySkin(skin);
+        TfrmAccess form(9999900);
+        ASSERT_TRUE(testsupport::showActive(&form));
+        EXPECT_EQ(middle(form.edtName), yellow);
+        EXPECT_EQ(middle(form.edtPassword), yellow);
+        QTest::keyClicks(form.edtName, "ann");
+        EXPECT_NE(middle(form.edtName), yellow);
+    }
+    qApp->setStyleSheet(QString());
+}
 
 TEST_F(LoginTest, TheBoxesTypeOverUnlessInsertIsOn)
 {
