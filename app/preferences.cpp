@@ -146,9 +146,9 @@ const std::array<PreferGLBox, 9>& PreferGLBoxes()
 QString CheckPreferGLCode(const QString& Code, GLBoxKind Kind, QString& Name)
 {
     Name = kCodeNotValid;
-    if (Code.isEmpty()) return kCodeNotValid;
+    if (Code.trimmed().isEmpty()) return kCodeNotValid;
     auto rows = svc::select(QStringLiteral("select glname, gltype from glac where glcode=:cGlcode"),
-                            {{QStringLiteral("cGlcode"), Code}});
+                            {{QStringLiteral("cGlcode"), Code.trimmed()}});
     if (rows->isEmpty()) return kCodeNotValid;
     Name = rows->fieldByName(QStringLiteral("glname")).asString();
     const QString type = rows->fieldByName(QStringLiteral("gltype")).asString().trimmed().toUpper();

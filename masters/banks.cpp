@@ -35,7 +35,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Blank GL code not allowed");
-    auto q = masters::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    auto q = masters::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
     if (q->isEmpty()) return S("GL code is not valid");
     const QString type = q->fieldByName(S("gltype")).asString();
     if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
@@ -52,7 +52,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
 
 QString CheckChosenBankGlCode(const QString& Code)
 {
-    const QString type = masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}})
+    const QString type = masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}})
                              .toString();
     if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL"))
         return S("GL code cannot be an asset, debtors' or creditors' control code");

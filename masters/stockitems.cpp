@@ -179,8 +179,9 @@ QString CheckNotNegativeAmount(const QString& Text)
     return RoundDecimals(4, ParseAmount(Text)) < 0 ? QStringLiteral("Value cannot be negative") : QString();
 }
 
-QString CheckTaxCode(const QString& Code, QChar Kind)
+QString CheckTaxCode(const QString& Typed, QChar Kind)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty()) return {};
     const QVariant type = first(QStringLiteral("select type from taxcode where code=:cCode"), {{QStringLiteral("cCode"), Code}});
     if (type.isNull()) return QStringLiteral("Tax code is not valid");
@@ -190,32 +191,37 @@ QString CheckTaxCode(const QString& Code, QChar Kind)
     return {};
 }
 
-QString CheckSupplierCode(const QString& Code)
+QString CheckSupplierCode(const QString& Typed)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty() || recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Code) > 0) return {};
     return QStringLiteral("Code is not valid");
 }
 
-QString CheckGLCode(const QString& Code)
+QString CheckGLCode(const QString& Typed)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty() || recordOf(QStringLiteral("glac"), QStringLiteral("glcode"), Code) > 0) return {};
     return QStringLiteral("Code is not valid");
 }
 
-QString TaxCodeDescription(const QString& Code)
+QString TaxCodeDescription(const QString& Typed)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty()) return {};
     return first(QStringLiteral("select desc from taxcode where code=:cCode"), {{QStringLiteral("cCode"), Code}}).toString();
 }
 
-QString SupplierName(const QString& Code)
+QString SupplierName(const QString& Typed)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty()) return {};
     return first(QStringLiteral("select arpname from apdata where arpcode=:cCode"), {{QStringLiteral("cCode"), Code}}).toString();
 }
 
-QString GLCodeName(const QString& Code)
+QString GLCodeName(const QString& Typed)
 {
+    const QString Code = Typed.trimmed();
     if (Code.isEmpty()) return {};
     return first(QStringLiteral("select glname from glac where glcode=:cCode"), {{QStringLiteral("cCode"), Code}}).toString();
 }

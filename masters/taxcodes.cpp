@@ -64,7 +64,7 @@ QString CheckTaxGlCode(const QString& Code, int* GlRecNo, QString* GlName)
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
-    auto q = masters::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    auto q = masters::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
     if (q->isEmpty()) return S("Code is not valid");
     if (GlRecNo) *GlRecNo = q->fieldByName(S("record")).asInteger();
     if (GlName) *GlName = q->fieldByName(S("glname")).asString();

@@ -752,10 +752,11 @@ QString TfrmHelpform::currentValue() const
 void TfrmHelpform::cmdOKClick()
 {
     QString value = currentValue();
-    // Tax codes show as the code and its type in brackets: the code goes
-    // back with the blank in front of the bracket.
+    // Tax codes show as the code and its type in brackets.
     if (tag_ == 9000255 && value.contains(QLatin1Char('('))) value = value.left(value.indexOf(QLatin1Char('(')));
-    HelpSelection = value;
+    // The code itself goes back, without the blanks of its column: a box
+    // given "DS " would hold a code no check finds.
+    HelpSelection = value.trimmed();
     if (!query_->isEmpty()) {
         if (tag_ == 9000300) Settings[63] = query_->fieldByName(QStringLiteral("credit")).value();
         if (tag_ == 9000375) Settings[16] = query_->fieldByName(QStringLiteral("trandate")).asDate();

@@ -12,7 +12,7 @@ QString lookupCode(int LookupCode, const QString& Typed)
 {
     HelpSelection = Typed;
     ShowLookup(LookupCode);
-    return HelpSelection.isEmpty() ? Typed : HelpSelection;
+    return HelpSelection.isEmpty() ? Typed : HelpSelection.trimmed();
 }
 
 QColor panelColour(PanelColour Colour)

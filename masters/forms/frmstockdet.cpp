@@ -405,12 +405,12 @@ void TfrmStockdet::showLinks(const StockLinks& l)
 StockLinks TfrmStockdet::typedLinks() const
 {
     StockLinks l;
-    l.taxcode = links_.value("Gstcode")->text();
-    l.purtaxcode = links_.value("Purtaxcode")->text();
-    l.supp1 = links_.value("Supp1")->text();
-    l.supp2 = links_.value("Supp2")->text();
-    l.salecode = links_.value("Salecode")->text();
-    l.purcode = links_.value("Purcode")->text();
+    l.taxcode = links_.value("Gstcode")->text().trimmed();
+    l.purtaxcode = links_.value("Purtaxcode")->text().trimmed();
+    l.supp1 = links_.value("Supp1")->text().trimmed();
+    l.supp2 = links_.value("Supp2")->text().trimmed();
+    l.salecode = links_.value("Salecode")->text().trimmed();
+    l.purcode = links_.value("Purcode")->text().trimmed();
     return l;
 }
 

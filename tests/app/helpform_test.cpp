@@ -237,7 +237,7 @@ TEST_F(HelpformTest, TypedTextWithAQuoteFindsOnlyLiteralMatches)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Selection for GST Tax Codes (Supplies Only)"));
     ASSERT_EQ(form.grdGrid->rowCount(), 1);
     form.cmdOKClick();
-    EXPECT_EQ(HelpSelection, QStringLiteral("SR "));  // the blank before the bracket stays
+    EXPECT_EQ(HelpSelection, QStringLiteral("SR")) << "the code, without the blank before the bracket";
     HelpFilter.clear();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/db/dataset.h"
 #include "services/opentables.h"
+#include "services/moduleaccess.h"
 #include "tests/masters/formsupport.h"
+#include "tests/support/typing.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,6 +84,33 @@ TEST_F(StockForm, BarCodeAndTaxCodeChecks)
     form.link("Gstcode")->setText("ZS");
     EXPECT_TRUE(form.checkField(form.link("Gstcode")));
     EXPECT_EQ(form.linkName("Gstcode")->text(), QStringLiteral("Test supply"));
+}
+
+// A tax code picked in the lookup dialog is the code without the blank its
+// column pads it with, checked and saved like the code typed.
+TEST_F(StockForm, ATaxCodePickedInTheLookupIsTheCode)
+{
+    LookupDialogHook = [](int code) {
+        if (code == 9000255 && HelpFilter == QLatin1String("S")) HelpSelection = QStringLiteral("ZS ");
+    };
+    TfrmStockdet form(1000705);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    QLineEdit* tax = form.link("Gstcode");
+    tax->setFocus();
+    QTest::keyClick(tax, Qt::Key_F2);
+    LookupDialogHook = nullptr;
+    EXPECT_EQ(tax->text(), QStringLiteral("ZS"));
+    QTest::keyClick(tax, Qt::Key_Tab);
+    EXPECT_FALSE(form.isMarked(tax)) << tax->toolTip().toStdString();
+    EXPECT_EQ(form.linkName("Gstcode")->text(), QStringLiteral("Test supply"));
+    tax->setText("ZS ");  // typed with a blank after it
+    EXPECT_TRUE(form.checkField(tax));
+    form.edit("code")->setText("NUT");
+    form.edit("name")->setText("Hex nut");
+    form.edit("baseprice")->setText("2");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(scalar("select taxrecno from stokdat where code='NUT'").toInt(),
+              scalar("select record from taxcode where code='ZS'").toInt());
 }
 
 TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
