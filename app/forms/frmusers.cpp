@@ -299,9 +299,13 @@ void TfrmUserdet::startRecord()
         edtSigfile->clear();
         chkOverride->setChecked(false);
         chkChgpass->setChecked(true);
-        // A new user needs a password: New and Verify start marked.
-        checkField(edtNewpass);
-        checkField(edtVerifypass);
+        // A new user needs a password. The form opens with no box marked
+        // (Save checks them); after a save New and Verify turn yellow, so
+        // that the next user is not saved without one.
+        if (addCount() > 1) {
+            checkField(edtNewpass);
+            checkField(edtVerifypass);
+        }
     } else {
         record_ = UserBeingEdited;
         auto row = svc::select(QStringLiteral("select * from mnpsmain where record=:nRecord"),

@@ -59,8 +59,11 @@ TEST_F(FrmUsersTest, AddingUsersOneAfterAnother)
     shot(f, "frmuserdet.png");
     EXPECT_EQ(f.windowTitle(), "Adding User's Data (Count: 1)");
     EXPECT_FALSE(f.edtPassword->isVisible());
+    EXPECT_EQ(f.invalidFieldCount(), 0) << "no box is marked at first show";
+    EXPECT_TRUE(f.cmdOK->isEnabled());
+    EXPECT_FALSE(f.save()) << "Save checks the empty passwords";
     EXPECT_TRUE(f.isMarked(f.edtNewpass));
-    EXPECT_FALSE(f.cmdOK->isEnabled());
+    EXPECT_TRUE(f.isMarked(f.edtVerifypass));
 
     type(f, f.edtName, "S");  // the supervisor's name in capitals
     EXPECT_EQ(f.edtName->toolTip(), "User name already entered");
@@ -79,7 +82,8 @@ TEST_F(FrmUsersTest, AddingUsersOneAfterAnother)
         CheckUserPassword("pw1", scalar("select password from mnpsmain where record=:n", {{"n", clerk}}).toString()));
     EXPECT_EQ(f.windowTitle(), "Adding User's Data (Count: 2)");
     EXPECT_EQ(f.edtName->text(), "s");
-    EXPECT_TRUE(f.isMarked(f.edtNewpass));
+    EXPECT_TRUE(f.isMarked(f.edtNewpass)) << "the next user needs a password too";
+    EXPECT_TRUE(f.isMarked(f.edtVerifypass));
 }
 
 TEST_F(FrmUsersTest, ChangingNeedsTheOldPasswordUnlessReset)
