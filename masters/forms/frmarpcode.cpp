@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -107,6 +109,10 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     addField(line("arpcp", "C&ontact Person:", 50));
     QLineEdit* terms = line("arpterms", "Terms (da&ys):", 9, false, 80);
     QLineEdit* credit = line("arpcredit", "Credit Li&mit (RM):", 9, false, 120);
+    // Whole days and whole ringgit: the boxes take no decimal point, so that
+    // 12.50 is not stored as 12 without a word.
+    for (QLineEdit* e : {terms, credit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
     addField(terms, [terms] { return CheckNotNegativeInteger(terms->text()); });
     addField(credit, [credit] { return CheckNotNegativeInteger(credit->text()); });
     QLineEdit* mail = line("arpemail", "&E-Mail Address:", 50);

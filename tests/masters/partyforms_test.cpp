@@ -8,6 +8,7 @@
 #include "services/opentables.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +125,26 @@ TEST_F(PartyForms, FieldChecksMarkTheFields)
         form.checkField(e);
         EXPECT_EQ(e->toolTip(), QString::fromLatin1(c.message)) << c.field << " " << c.text;
     }
+}
+
+// The credit limit is whole ringgit and the terms whole days: the boxes
+// take no decimal point, so 12.50 is never stored as 12.
+TEST_F(PartyForms, CreditLimitAndTermsAreWholeNumbers)
+{
+    TfrmArpcode form(1000605);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    form.edit("arpcode")->setText("ALI");
+    for (const char* field : {"arpcredit", "arpterms"}) {
+        testsupport::typeAndTab(form.edit(field), "12.");
+        EXPECT_EQ(form.edit(field)->text(), QStringLiteral("12")) << field;
+        EXPECT_FALSE(form.isMarked(form.edit(field))) << field;
+    }
+    testsupport::typeAndTab(form.edit("arpcredit"), "-5000");
+    EXPECT_EQ(form.edit("arpcredit")->toolTip(), QStringLiteral("Value cannot be less than 0"));
+    testsupport::typeAndTab(form.edit("arpcredit"), "5000");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(scalar("select arpcredit from ardata where arpcode='ALI'").toInt(), 5000);
+    EXPECT_EQ(scalar("select arpterms from ardata where arpcode='ALI'").toInt(), 12);
 }
 
 TEST_F(PartyForms, AForcedEngineErrorKeepsPartyLogAndAddresses)
