@@ -88,7 +88,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     lblRate = new QLabel(S("&Rate:"), this);
     lblRate->setBuddy(edtRate);
     edtGlcode = GlCodeEdit(this, "edtGlcode");
-    lblGlname = new QLabel(this);
+    lblGlname = new ui::NameLabel(this);
     edtGst03mapexp = new QLineEdit(this);
     edtGst03mapexp->setObjectName(S("edtGst03mapexp"));
     edtGst03mapexp->setMaxLength(10);

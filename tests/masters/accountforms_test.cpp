@@ -17,6 +17,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/masters/accounts_support.h"
+#include "tests/support/typing.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -187,6 +188,25 @@ TEST_F(AccountFormsTest, GstPeriodFormProposesAndRefuses)
     form.datSubdate->setDate(QDate(2015, 9, 1));
     EXPECT_FALSE(form.save());
     EXPECT_EQ(count("gstsub"), 1);
+}
+
+// The amount and dates typed are what the checks see, from the first exit.
+TEST_F(AccountFormsTest, GstSubmissionChecksWhatIsTyped)
+{
+    ProgramDate = QDate(2015, 5, 15);
+    TfrmGstsubdet form(4000880);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    testsupport::typeAndTab(form.edtTaxamt, "0");
+    EXPECT_EQ(form.edtTaxamt->toolTip(), "Value cannot be 0.00");
+    testsupport::typeAndTab(form.edtTaxamt, "-150.25");
+    EXPECT_FALSE(form.isMarked(form.edtTaxamt));
+    for (ui::DateEdit* date : {form.datSubdate, form.datTaxdate1}) {
+        testsupport::typeAndTab(date, "31/02/2015");
+        EXPECT_EQ(date->toolTip(), "Date is not valid");
+        EXPECT_EQ(date->text(), "31/02/2015");
+    }
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(count("gstsub"), 0);
 }
 
 TEST_F(AccountFormsTest, BankFormWritesChequesOnlyOnSave)
@@ -498,6 +518,38 @@ protected:
     }
     QStringList opened_;
 };
+
+// The GL code picked shows its name beside the box; however long the name,
+// the form keeps its layout: no box narrows, the window keeps its size.
+TEST_F(GlLookupTest, APickedCodesNameLeavesTheTaxCodeLayoutAlone)
+{
+    account("04150");
+    sql("update glac set glname=:n where glcode='04150'",
+        {{"n", QStringLiteral("Output tax payable to the Royal Malaysian Customs Department, Kuala Lumpur")}});
+    account("B1");
+    TfrmTaxdet form(4000505);
+    form.edtGlcode->setText("B1");
+    form.checkField(form.edtGlcode);
+    snapshot(form, "frmtaxdet-before-pick.png");
+    QWidget* boxes[] = {form.edtCode, form.edtGlcode, form.edtGst03mapexp, form.edtGst03maptax, form.edtDesc};
+    QList<QRect> before;
+    for (QWidget* b : boxes) before << b->geometry();
+    const QSize size = form.size();
+    {
+        ui::WindowHookScope hook(dialog("04150"));
+        QTest::keyClick(form.edtGlcode, Qt::Key_F2);
+    }
+    QApplication::processEvents();
+    snapshot(form, "frmtaxdet-after-pick.png");
+    EXPECT_EQ(form.edtGlcode->text(), "04150");
+    EXPECT_TRUE(form.lblGlname->text().startsWith("Output tax payable"));
+    for (int i = 0; i < int(std::size(boxes)); ++i) {
+        EXPECT_EQ(boxes[i]->geometry(), before[i]) << boxes[i]->objectName().toStdString();
+    }
+    EXPECT_EQ(form.size(), size);
+    const QFontMetrics fm(form.edtGlcode->font());
+    EXPECT_GE(form.edtGlcode->width(), fm.horizontalAdvance("04150") + 8) << "the whole code shows";
+}
 
 TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
 {
