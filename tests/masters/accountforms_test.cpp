@@ -129,6 +129,7 @@ TEST_F(AccountFormsTest, AnAssetControlCodeFromTheGlCodeFormLetsACategorySave)
             form.cboGltype->setCurrentIndex(al);
             EXPECT_TRUE(form.checkField(form.cboGltype)) << code;
             form.cboFincategory->setCurrentIndex(form.cboFincategory->findData("FA"));
+            snapshot(form, "frmglcode_al.png");
             EXPECT_TRUE(form.save()) << code;
         }
     }
