@@ -35,8 +35,8 @@ QByteArray derive(const QString& password, const QByteArray& salt)
     // scrypt needs 128 * N * r bytes; allow twice that.
     const quint64 maxmem = 256 * n * kR * kP;
     if (EVP_PBE_scrypt(pass.constData(), static_cast<size_t>(pass.size()),
-                       reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<size_t>(salt.size()), n, kR,
-                       kP, maxmem, reinterpret_cast<unsigned char*>(out.data()), kHashBytes) != 1) {
+                       reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<size_t>(salt.size()), n,
+                       kR, kP, maxmem, reinterpret_cast<unsigned char*>(out.data()), kHashBytes) != 1) {
         throw std::runtime_error("The password could not be hashed");
     }
     return out;
@@ -66,10 +66,11 @@ bool CheckUserPassword(const QString& Password, const QString& Stored)
 {
     // The parameters are part of the pattern: a stored text naming any other
     // cost is no password of this program, however it was written.
-    static const QRegularExpression format(QStringLiteral("^\\$scrypt\\$ln=%1,r=%2,p=%3\\$([A-Za-z0-9+/]+)\\$([A-Za-z0-9+/]+)$")
-                                               .arg(kLogN)
-                                               .arg(kR)
-                                               .arg(kP));
+    static const QRegularExpression format(
+        QStringLiteral("^\\$scrypt\\$ln=%1,r=%2,p=%3\\$([A-Za-z0-9+/]+)\\$([A-Za-z0-9+/]+)$")
+            .arg(kLogN)
+            .arg(kR)
+            .arg(kP));
     const QRegularExpressionMatch m = format.match(Stored);
     if (!m.hasMatch()) return false;
     const QByteArray salt = QByteArray::fromBase64(m.captured(1).toLatin1(), kBase64);

@@ -133,8 +133,9 @@ TEST_F(CompaniesTest, AnAddedCompanySelectedIsSetUpAsAtStartUp)
             rows << "glac " + chart->fieldByName("glcode").asString() + ":" + chart->fieldByName("gltype").asString() +
                         ":" + chart->fieldByName("fincategory").asString() + ":" +
                         QString::number(chart->fieldByName("finorder").asInteger());
-        auto tax = svc::select("select t.code, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
-                               "order by t.record");
+        auto tax = svc::select(
+            "select t.code, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
+            "order by t.record");
         for (tax->first(); !tax->eof(); tax->next())
             rows << "taxcode " + tax->fieldByName("code").asString() + ":" +
                         (tax->fieldByName("glcode").isNull() ? QStringLiteral("<none>")

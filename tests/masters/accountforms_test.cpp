@@ -198,7 +198,8 @@ TEST_F(AccountFormsTest, TaxFormRules)
 TEST_F(AccountFormsTest, TaxFormKeepsAFlatRateCodesStoredRate)
 {
     const int gl = account("OUTTAX");
-    sql("insert into taxcode (code, \"desc\", type, rate, isflatrate, glrecno) values ('FR', 'Flat', 'PS', 2, True, :g)",
+    sql("insert into taxcode (code, \"desc\", type, rate, isflatrate, glrecno) "
+        "values ('FR', 'Flat', 'PS', 2, True, :g)",
         {{"g", gl}});
     sql("update prefer set flatgstrate=3");
     ASSERT_TRUE(OpenQueries("taxcode", true));

@@ -179,7 +179,8 @@ TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        const QString rights = scalar("select modules from mnpsmain where record=:r", {{"r", CurrentUserRecNo}}).toString();
+        const QString rights =
+            scalar("select modules from mnpsmain where record=:r", {{"r", CurrentUserRecNo}}).toString();
         sql("update mnpsmain set modules=:m where record=:r",
             {{"m", QString(rights).remove("_" + QString::number(c.code) + "_")}, {"r", CurrentUserRecNo}});
         opened_.clear();
@@ -189,8 +190,7 @@ TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
         prompter_.answer(ui::Button::Yes);
         emit form.combo(c.field)->notInList("Nowhere");
         EXPECT_TRUE(opened_.isEmpty()) << opened_.join(", ").toStdString();
-        EXPECT_EQ(prompter_.messages(),
-                  (QStringList{c.question, "You have not been allowed access to this module"}));
+        EXPECT_EQ(prompter_.messages(), (QStringList{c.question, "You have not been allowed access to this module"}));
         EXPECT_EQ(form.combo(c.field)->currentText(), "Nowhere");
         EXPECT_EQ(form.combo(c.field)->toolTip(), "Field cannot be blank");
         EXPECT_FALSE(OpenedFromForm);

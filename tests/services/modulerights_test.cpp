@@ -82,8 +82,8 @@ TEST(UserPasswords, OnlyTheParametersTheProgramWritesAreAccepted)
     const QString hash = parts.at(4);
     const QString shortSalt = QString::fromLatin1(QByteArray(16, 'x').toBase64(QByteArray::OmitTrailingEquals));
     const QStringList refused = {
-        "$scrypt$ln=20,r=99,p=1$" + salt + "$" + hash, "$scrypt$ln=18,r=8,p=4$" + salt + "$" + hash,
-        "$scrypt$ln=10,r=8,p=1$" + salt + "$" + hash,  "$scrypt$ln=015,r=8,p=1$" + salt + "$" + hash,
+        "$scrypt$ln=20,r=99,p=1$" + salt + "$" + hash,     "$scrypt$ln=18,r=8,p=4$" + salt + "$" + hash,
+        "$scrypt$ln=10,r=8,p=1$" + salt + "$" + hash,      "$scrypt$ln=015,r=8,p=1$" + salt + "$" + hash,
         "$scrypt$ln=15,r=8,p=1$" + shortSalt + "$" + hash, "$scrypt$ln=15,r=8,p=1$" + salt + "$" + salt,
     };
     for (const QString& stored : refused) {
@@ -101,8 +101,8 @@ TEST(UserPasswords, MatchedByTheLoginRule)
     const struct {
         const char* typed;
         bool matches;
-    } cases[] = {{"Open Sesame", true}, {"  Open Sesame ", true}, {"open sesame", false}, {"Open  Sesame", false},
-                 {"", false}};
+    } cases[] = {
+        {"Open Sesame", true}, {"  Open Sesame ", true}, {"open sesame", false}, {"Open  Sesame", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(MatchesUserPassword(QString::fromLatin1(c.typed), hash), c.matches);

@@ -374,10 +374,18 @@ TEST_F(SmtpTest, AddressWithAControlCharacterIsRefusedBeforeConnecting)
         m.text = "Attached.";
         const mail::Address bad{"", QString::fromLatin1(c.address)};
         switch (c.where) {
-            case From: m.from = bad; break;
-            case To: m.to.append(bad); break;
-            case Cc: m.cc = {bad}; break;
-            case Bcc: m.bcc = {bad}; break;
+            case From:
+                m.from = bad;
+                break;
+            case To:
+                m.to.append(bad);
+                break;
+            case Cc:
+                m.cc = {bad};
+                break;
+            case Bcc:
+                m.bcc = {bad};
+                break;
         }
         const mail::Result r = mail::sendMessage(settingsFor(server, mail::Security::None), m);
         EXPECT_FALSE(r.ok);
