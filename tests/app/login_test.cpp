@@ -92,6 +92,24 @@ TEST_F(LoginTest, APasswordStoredAsTypedLogsInAndIsStoredHashed)
     EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
 }
 
+// In a users table not yet brought up to date, whose password column is too
+// narrow for the hash, the password stays as typed: a cut hash would lock
+// the user out.
+TEST_F(LoginTest, APasswordStoredAsTypedStaysWhereTheHashWouldBeCut)
+{
+    exec("delete from mnpsmain where name in ('ann', 'bob')");
+    exec("alter table mnpsmain redefine password varchar(10)");
+    exec("insert into mnpsmain (name, password, access) values ('cy', 'Old Pw', 3)");
+    for (int login = 0; login < 2; ++login) {
+        SCOPED_TRACE(login);
+        AccessPrompt p(9999900);
+        p.show();
+        ASSERT_EQ(p.nameExit("cy"), AccessPrompt::Next::PasswordBox);
+        EXPECT_EQ(p.passwordExit("Old Pw"), AccessPrompt::Next::OkButton);
+        EXPECT_EQ(scalar("select password from mnpsmain where name='cy'").toString(), "Old Pw");
+    }
+}
+
 // A stored hash naming a cost of its own is not a password of this program:
 // "Password is not correct", never an error or a long wait.
 TEST_F(LoginTest, AStoredHashWithOtherParametersIsAWrongPassword)
