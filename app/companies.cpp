@@ -242,6 +242,11 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
         if (!prefer.active()) throw db::Error(db::ErrEngine, QStringLiteral("The preferences could not be read"));
         Settings[slot::GstOn] = !prefer.isEmpty() && prefer.fieldByName(s("gstyes")).asBoolean();
         prefer.close();
+        // The folder is made ready as a start-up on it makes it: the default
+        // chart goes into an empty one (the seeded tax codes name its
+        // accounts) and the sample reminders are dated.
+        DateSampleReminders(QDate::currentDate());
+        AddDefaultChart();
         DiscardKeyMessages();
         status(Ui.folder, QString());
         gauge(Ui.folder, 0);
@@ -253,6 +258,9 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
             QString shown;
             SetCompanyName(DefaultIfEmpty(Entry.coname, QStringLiteral("CHANGE COMPANY NAME")), shown);
             DataDir = Entry.dirname;
+            // The new folder's preferences, not those of the folder left.
+            LoadPreferences(1);
+            Settings[slot::GstLockDate] = GetGSTLockDate();
             UpdateMainCaption(shown);
             UpdateStatusBar();
             ShowFolderAndUser(CurrentUserName);

@@ -102,9 +102,11 @@ struct CompanySelectUi {
 // Selects Entry: refuses a hidden entry, closes on the open folder,
 // prepares the folder (missing folder and tables created), points
 // "MyData", "MyTempData" and "MyMainData" and Settings slot 99 at it,
-// re-reads the four queries (slot 46 from its preferences) and asks for the
-// login. On success the company name (ReportParams slot 1), DataDir, the
-// main caption and the status bar follow. When anything after the set-up
+// re-reads the four queries (slot 46 from its preferences), gives an empty
+// chart the default accounts and dates the sample reminders as a start-up
+// does, and asks for the login. On success the company name (ReportParams
+// slot 1), DataDir, the preferences in Settings, the main caption and the
+// status bar follow. When anything after the set-up
 // fails, or the login is refused, the previous folder, slot 99, company
 // name and caption are put back and the list stands on Entry again.
 CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi& Ui = {});

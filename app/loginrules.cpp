@@ -114,7 +114,7 @@ AccessPrompt::Next AccessPrompt::passwordExit(const QString& Password)
     markField(QStringLiteral("edtPassword"), !Password.isEmpty());
     if (Password.isEmpty()) return Next::PasswordBox;
     // Blanks around the typed password do not count; letter case does.
-    if (passwordEnabled_ && CheckUserPassword(Password.trimmed(), storedPassword_)) {
+    if (passwordEnabled_ && CheckLoginPassword(userRecord_, Password, storedPassword_)) {
         passwordAccepted_ = true;
         return Next::OkButton;
     }

@@ -2,7 +2,9 @@
 // The rules of the login and module access prompt (TfrmAccess), without
 // its window: three tries for names and three for passwords, counted apart;
 // a name found without regard to case; passwords compared, blanks around
-// them ignored, with case against the stored hash; the user's level against
+// them ignored, with case against the stored hash (a password an earlier
+// program stored as typed is compared as text and stored hashed once it
+// matches); the user's level against
 // the module's (a lower number means more rights); the status line; the
 // marking of empty boxes that keeps OK disabled.
 //

@@ -29,8 +29,7 @@ QString CheckExistingPassword(const QString& Typed, const QString& StoredHash, b
 {
     if (Reset) return QString();
     if (Typed.isEmpty()) return QStringLiteral("Field cannot be blank");
-    return CheckUserPassword(Typed.trimmed(), StoredHash) ? QString()
-                                                          : QStringLiteral("Existing password is not valid");
+    return MatchesUserPassword(Typed, StoredHash) ? QString() : QStringLiteral("Existing password is not valid");
 }
 
 QString CheckNewPassword(const QString& New)

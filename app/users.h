@@ -20,8 +20,9 @@ constexpr int UserDeleteCode = 6000007;
 // when another user (any letter case) has it. EditedRecord is the user being
 // changed (0 while adding): keeping one's own name is allowed.
 QString CheckUserName(const QString& Name, int EditedRecord);
-// The existing password against the stored hash, blanks around it ignored;
-// always valid after Reset.
+// The existing password against the stored hash (or a password an earlier
+// program stored as typed), blanks around it ignored; always valid after
+// Reset.
 QString CheckExistingPassword(const QString& Typed, const QString& StoredHash, bool Reset);
 // New and Verify: neither blank, Verify the same text as New.
 QString CheckNewPassword(const QString& New);

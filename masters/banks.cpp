@@ -40,6 +40,7 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     const QString type = q->fieldByName(S("gltype")).asString();
     if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
     if (type == QLatin1String("CL")) return S("Creditors'") + S(" control code not allowed");
+    if (type == QLatin1String("AL")) return S("Asset") + S(" control code not allowed");
     const int glrecno = q->fieldByName(S("record")).asInteger();
     if (GlRecNo) *GlRecNo = glrecno;
     if (GlName) *GlName = q->fieldByName(S("glname")).asString();

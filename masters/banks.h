@@ -33,8 +33,8 @@ struct BankData {
     QString bankacno = QStringLiteral("1-2345678-90");
 };
 
-// The GL code of a bank: blank, not in the chart, a debtors' or creditors'
-// control code, or the account of another bank are refused. GlRecNo and
+// The GL code of a bank: blank, not in the chart, a debtors', creditors' or
+// asset control code, or the account of another bank are refused. GlRecNo and
 // GlName receive the account's record and name.
 QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo = nullptr, QString* GlName = nullptr);
 // A code chosen in the lookup: asset, debtors' and creditors' control codes are refused.

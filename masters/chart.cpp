@@ -40,6 +40,9 @@ const QVector<CodeAndText>& GlTypeList()
         {S("BS"), S("BS - Balance Sheet")},       {S("PL"), S("PL - Profit And Loss")},
         {S("RE"), S("RE - Retained Earnings")},   {S("DL"), S("DL - Debtors' Control")},
         {S("CL"), S("CL - Creditors' Control")},
+        // The asset account of a fixed-asset category; a balance-sheet
+        // account, and unlike DL, CL and RE one per category may exist.
+        {S("AL"), S("AL - Asset Control")},
     };
     return list;
 }

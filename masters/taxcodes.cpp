@@ -105,7 +105,9 @@ int SaveTaxCode(TaxCodeData& Data)
     if (why.isEmpty()) why = CheckGst03MapText(Data.gst03mapexp);
     if (why.isEmpty()) why = CheckGst03MapText(Data.gst03maptax);
     if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
-    if (Data.isflatrate) Data.rate = FlatGstRate();
+    // A flat-rate code keeps the rate it was given: the preferences' rate is
+    // taken only when the box is ticked, so a later change of that rate does
+    // not rewrite codes saved before it.
     const QVariantMap p = {
         {S("cType"), Data.type},           {S("nSuppexporder"), Data.suppexporder}, {S("cCode"), Data.code},
         {S("cDesc"), Data.desc},           {S("nRate"), Data.rate},                 {S("nAnlyrecno"), Data.anlyrecno},

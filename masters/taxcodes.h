@@ -46,6 +46,8 @@ double FlatGstRate();
 int DefaultTaxAnalysisRecNo();
 
 // Saves the code (insert or update) and its user-log row in one
-// transaction; returns the record. std::runtime_error when a check fails,
+// transaction; returns the record. The rate is stored as given, for a
+// flat-rate code too (the form takes the preferences' flat rate when its box
+// is ticked). std::runtime_error when a check fails,
 // db::Error when the write fails (nothing is then written).
 int SaveTaxCode(TaxCodeData& Data);

@@ -225,10 +225,15 @@ void LoadExportFileName(const QString& Module, QString& FileName)
 
 void MakeExportFileName(const QString& Name, int Kind, QString& FileName)
 {
-    QString base = AsciiUpper(Name);
+    // Only the file name is put in capitals and loses its extension: the
+    // folders keep their case, since on Linux "/home/ann/reports" and
+    // "/HOME/ANN/REPORTS" are different folders, and a dot in a folder's
+    // name is no extension.
+    const qsizetype slash = Name.lastIndexOf(QLatin1Char('/')) + 1;
+    QString base = AsciiUpper(Name.mid(slash));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) base.truncate(dot);
-    FileName = base + (Kind == 2 ? QStringLiteral(".XLSX") : QStringLiteral(".PDF"));
+    FileName = Name.left(slash) + base + (Kind == 2 ? QStringLiteral(".XLSX") : QStringLiteral(".PDF"));
 }
 
 void FindMissingSignatureFile(QString& Msg)

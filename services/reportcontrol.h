@@ -30,8 +30,9 @@ void LoadReportDates(const QString& User, const QString& Module, QDate& DateFrom
 void SaveExportFileName(const QString& Module, const QString& FileName);
 void LoadExportFileName(const QString& Module, QString& FileName);
 
-// FileName := Name in capitals without the part from its last "." on, then
-// ".XLSX" for Kind 2 (Excel output is written as .xlsx) and ".PDF" otherwise.
+// FileName := Name's file name in capitals without the part from its last
+// "." on, then ".XLSX" for Kind 2 (Excel output is written as .xlsx) and
+// ".PDF" otherwise; the folders in front of it keep their case.
 void MakeExportFileName(const QString& Name, int Kind, QString& FileName);
 
 // Msg := the file + " for user " + the user's name for the first user (in

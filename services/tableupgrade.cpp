@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dialect.h"
 #include "services/folderschema.h"
+#include "services/passwords.h"
 
 #include <initializer_list>
 #include <memory>
@@ -484,7 +485,10 @@ QVector<UpgradeGroup> buildGroups()
     g << group("Checking Table Structure for EMPLOYEE.DAT...", {alter("employee", {"add picname varchar(50)"})});
     g << group("Checking Table Structure for ARPTYPE.DAT...",
                {alter("arptype", {"add indcoderecno integer default 0"})});
-    g << group("Checking Table Structure for MNPSMAIN.DAT...", {alter("mnpsmain", {"add sigfile varchar(50)"})});
+    // The password column takes the salted hash stored in place of the
+    // password an earlier program kept as typed.
+    g << group("Checking Table Structure for MNPSMAIN.DAT...",
+               {alter("mnpsmain", {"add sigfile varchar(50)", "redefine password varchar(255)"})});
     g << group("Checking Table Structure for QUOTE.DAT...",
                {alter("quote", {"add siguserrecno integer default 0", "add attn varchar(60)"})});
     g << group("Checking Table Structure for PORDER.DAT...",
@@ -707,6 +711,7 @@ void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(c
 {
     const FolderSchema company(DatabaseName);
     for (const UpgradeGroup& g : StructureUpgradeGroups()) runGroup(company, g, false, Progress);
+    HashPlainUserPasswords(DatabaseName);
 
     // The company list and the master catalogues live in the program folder.
     const db::Database* prg = db::Database::find(QStringLiteral("MyPrgdir"));

@@ -65,6 +65,8 @@ const QStringList& ProgramFolderUpgradeTables();
 // holds. Before each group Progress (when set) receives its text. A column
 // is never narrowed: a redefinition to a shorter text, fewer decimals or a
 // text where the folder holds a memo keeps the wider definition the folder
-// has, so stored values are never cut. Engine errors reach the caller; the
+// has, so stored values are never cut. Every user password of the company
+// folder still stored as typed is then stored hashed. Engine errors reach
+// the caller; the
 // groups after the failing one do not run.
 void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress = {});

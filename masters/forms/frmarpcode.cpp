@@ -415,23 +415,33 @@ bool TfrmArpcode::saveParty()
 
 void TfrmArpcode::notInList(const QString& field, const QString& text)
 {
-    OpenedFromForm = true;
-    NotInListValue = text;
-    const int oldModule = CodeTableModule;
-    try {
-        if (field == QLatin1String("arparearecno")) {
-            CodeTableModule = 1000500;
-            ui::OpenWindow(QStringLiteral("TfrmAreadet"), 1000505);
-        } else if (field == QLatin1String("arpdtyperecno")) {
-            CodeTableModule = 1000200;
-            ui::OpenWindow(QStringLiteral("TfrmAreadet"), 1000205);
-        } else {
-            ui::OpenWindow(QStringLiteral("TfrmSpdet"), 1000105);
-        }
-    } catch (const std::exception&) {
+    // The add forms of locations, business types and salesmen, with the add
+    // rights their browsers check: a user without the right is refused and
+    // the field stays marked.
+    int tableModule = 0;
+    int addCode = 1000105;
+    QString addForm = QStringLiteral("TfrmSpdet");
+    if (field == QLatin1String("arparearecno")) {
+        tableModule = 1000500;
+        addCode = 1000505;
+        addForm = QStringLiteral("TfrmAreadet");
+    } else if (field == QLatin1String("arpdtyperecno")) {
+        tableModule = 1000200;
+        addCode = 1000205;
+        addForm = QStringLiteral("TfrmAreadet");
     }
-    CodeTableModule = oldModule;
-    OpenedFromForm = false;
+    if (CheckModuleAccess(addCode)) {
+        OpenedFromForm = true;
+        NotInListValue = text;
+        const int oldModule = CodeTableModule;
+        try {
+            if (tableModule != 0) CodeTableModule = tableModule;
+            ui::OpenWindow(addForm, addCode);
+        } catch (const std::exception&) {
+        }
+        CodeTableModule = oldModule;
+        OpenedFromForm = false;
+    }
     ui::LookupCombo* c = combos_.value(field);
     // The list is read again: the row added there is now in it.
     const QString table2 = field == QLatin1String("arparearecno") ? QStringLiteral("area")

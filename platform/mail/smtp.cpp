@@ -60,6 +60,49 @@ private:
     sigset_t previous_;
 };
 
+// The address as a message can show it: control characters written as
+// \r, \n, \t or \xHH.
+QString visibleAddress(const QString& address)
+{
+    QString out;
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\r')) {
+            out += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\t')) {
+            out += QStringLiteral("\\t");
+        } else if (c.category() == QChar::Other_Control) {
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A CR or LF in an envelope address would end the SMTP command it travels
+// in and let the rest of the address be read as a command of its own (a
+// second RCPT TO, an RSET and a new MAIL FROM); no address may hold a
+// control character at all. The reason for the first such address, empty
+// when there is none.
+QString controlCharacterRefusal(const Message& message)
+{
+    QList<const Address*> all{&message.from};
+    for (const QList<Address>* list : {&message.to, &message.cc, &message.bcc}) {
+        for (const Address& a : *list) all.append(&a);
+    }
+    for (const Address* a : all) {
+        for (const QChar c : a->address) {
+            if (c.category() == QChar::Other_Control) {
+                return QStringLiteral("The e-mail address \"%1\" contains a control character and cannot be used")
+                    .arg(visibleAddress(a->address));
+            }
+        }
+    }
+    return QString();
+}
+
 size_t discardBody(char*, size_t size, size_t count, void*)
 {
     return size * count;
@@ -212,6 +255,8 @@ Result Session::open()
 
 Result Session::send(const Message& message)
 {
+    const QString refusal = controlCharacterRefusal(message);
+    if (!refusal.isEmpty()) return {false, refusal};
     curl_slist* recipients = nullptr;
     for (const QList<Address>* list : {&message.to, &message.cc, &message.bcc}) {
         for (const Address& a : *list) {

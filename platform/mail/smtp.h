@@ -107,7 +107,9 @@ public:
     Result open();
     // Sends one message (opening the connection when it is not open). The
     // envelope's recipients are To, Cc and Bcc; any recipient refused fails
-    // the whole message.
+    // the whole message. A sender or recipient address holding a control
+    // character (a CR or LF would start a command of its own) is refused
+    // before anything is sent, the message naming the address.
     Result send(const Message& message);
     // Says QUIT and closes the connection; harmless when nothing is open.
     void close();

@@ -5,11 +5,13 @@
 #include "tests/app/appfixture.h"
 
 #include "app/companies.h"
+#include "app/firstshow.h"
 #include "services/formats.h"
 #include "services/opentables.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -116,6 +118,45 @@ TEST_F(CompaniesTest, SelectingAMissingFolderBuildsItAndSwitchesToIt)
     EXPECT_EQ(scalar("select count(*) from userlog where action='LOGIN'").toInt(), 1);
     ASSERT_FALSE(captions_.isEmpty());
     EXPECT_TRUE(captions_.last().endsWith(" - ACME && SONS")) << captions_.last().toStdString();
+}
+
+// A company added from the list and selected is set up as a start-up sets
+// up a folder: its chart, what its tax codes link to and the preferences'
+// default accounts are those of the folder the program started on, and
+// nothing is left for a restart to add.
+TEST_F(CompaniesTest, AnAddedCompanySelectedIsSetUpAsAtStartUp)
+{
+    const auto setUp = [this] {
+        QStringList rows;
+        auto chart = svc::select("select glcode, gltype, fincategory, finorder from glac order by record");
+        for (chart->first(); !chart->eof(); chart->next())
+            rows << "glac " + chart->fieldByName("glcode").asString() + ":" + chart->fieldByName("gltype").asString() +
+                        ":" + chart->fieldByName("fincategory").asString() + ":" +
+                        QString::number(chart->fieldByName("finorder").asInteger());
+        auto tax = svc::select(
+            "select t.code, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
+            "order by t.record");
+        for (tax->first(); !tax->eof(); tax->next())
+            rows << "taxcode " + tax->fieldByName("code").asString() + ":" +
+                        (tax->fieldByName("glcode").isNull() ? QStringLiteral("<none>")
+                                                             : tax->fieldByName("glcode").asString());
+        for (const char* f : {"defsales", "defdrctrl", "defcrctrl", "defrcvbank", "defpurchases"})
+            rows << QString::fromLatin1(f) + " " +
+                        scalar(QStringLiteral("select g.glcode from prefer p left join glac g on g.record=p.%1").arg(f))
+                            .toString();
+        return rows;
+    };
+    AddDefaultChart();  // what the first show does on the folder opened at start-up
+    const QStringList atStartUp = setUp();
+    ASSERT_FALSE(atStartUp.filter(QRegularExpression("^taxcode ")).isEmpty());
+
+    CompanyEntry e = NewCompanyEntry(2025, 1, "NEW COMPANY");
+    e.cocode = "NEWC";
+    e.dirname = QDir(temp_.path()).filePath("NEWC2025");
+    ASSERT_TRUE(SaveCompanyEntry(CompanyAddCode, e, e.dirname, QString(), "Adding Company Selection Data (Count: 1)"));
+    ASSERT_EQ(SelectCompany(entry(e.record)), CompanySelection::Selected);
+    EXPECT_EQ(setUp(), atStartUp);
+    EXPECT_FALSE(AddDefaultChart());
 }
 
 TEST_F(CompaniesTest, AFailedLoginPutsThePreviousFolderNameAndCaptionBack)

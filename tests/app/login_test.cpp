@@ -68,6 +68,70 @@ TEST_F(LoginTest, PasswordsMatchWithBlanksAroundButNotInAnotherCase)
     EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
 }
 
+// A password an earlier program stored as typed is accepted by the same
+// rule (blanks around it ignored, case counting) and stored hashed at once;
+// a wrong one leaves it as it is.
+TEST_F(LoginTest, APasswordStoredAsTypedLogsInAndIsStoredHashed)
+{
+    exec("insert into mnpsmain (name, password, access) values ('cy', ' Old Pw', 3)");
+    const auto stored = [this] { return scalar("select password from mnpsmain where name='cy'").toString(); };
+    {
+        AccessPrompt p(9999900);
+        p.show();
+        ASSERT_EQ(p.nameExit("cy"), AccessPrompt::Next::PasswordBox);
+        EXPECT_EQ(p.passwordExit("old pw"), AccessPrompt::Next::PasswordBox);
+        EXPECT_EQ(stored(), " Old Pw");
+        EXPECT_EQ(p.passwordExit("Old Pw  "), AccessPrompt::Next::OkButton);
+        EXPECT_TRUE(p.ok("cy"));
+    }
+    EXPECT_TRUE(IsUserPasswordHash(stored()));
+    EXPECT_TRUE(CheckUserPassword("Old Pw", stored()));
+    // The next login checks the hash.
+    AccessPrompt again(9999900);
+    again.show();
+    ASSERT_EQ(again.nameExit("cy"), AccessPrompt::Next::PasswordBox);
+    EXPECT_EQ(again.passwordExit(" Old Pw"), AccessPrompt::Next::OkButton);
+    EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
+}
+
+// In a users table not yet brought up to date, whose password column is too
+// narrow for the hash, the password stays as typed: a cut hash would lock
+// the user out.
+TEST_F(LoginTest, APasswordStoredAsTypedStaysWhereTheHashWouldBeCut)
+{
+    exec("delete from mnpsmain where name in ('ann', 'bob')");
+    exec("alter table mnpsmain redefine password varchar(10)");
+    exec("insert into mnpsmain (name, password, access) values ('cy', 'Old Pw', 3)");
+    for (int login = 0; login < 2; ++login) {
+        SCOPED_TRACE(login);
+        AccessPrompt p(9999900);
+        p.show();
+        ASSERT_EQ(p.nameExit("cy"), AccessPrompt::Next::PasswordBox);
+        EXPECT_EQ(p.passwordExit("Old Pw"), AccessPrompt::Next::OkButton);
+        EXPECT_EQ(scalar("select password from mnpsmain where name='cy'").toString(), "Old Pw");
+    }
+}
+
+// A stored hash naming a cost of its own is not a password of this program:
+// "Password is not correct", never an error or a long wait.
+TEST_F(LoginTest, AStoredHashWithOtherParametersIsAWrongPassword)
+{
+    const QString hash = HashUserPassword("pw");
+    for (const char* cost : {"ln=20,r=99,p=1", "ln=18,r=8,p=4"}) {
+        SCOPED_TRACE(cost);
+        exec("update mnpsmain set password=:p where name='bob'",
+             {{"p", QString(hash).replace("ln=15,r=8,p=1", QString::fromLatin1(cost))}});
+        prompter_.clear();
+        AccessPrompt p(9999900);
+        p.show();
+        ASSERT_EQ(p.nameExit("bob"), AccessPrompt::Next::PasswordBox);
+        AccessPrompt::Next next = AccessPrompt::Next::Close;
+        EXPECT_NO_THROW(next = p.passwordExit("pw"));
+        EXPECT_EQ(next, AccessPrompt::Next::PasswordBox);
+        EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
+    }
+}
+
 TEST_F(LoginTest, ThreeWrongPasswordsEndThePrompt)
 {
     AccessPrompt p(9999900);

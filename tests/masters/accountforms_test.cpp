@@ -114,6 +114,38 @@ TEST_F(AccountFormsTest, GlCodeFormAddsAndMarksTheNextCodeAsDuplicate)
     EXPECT_FALSE(form.cmdOK->isEnabled());
 }
 
+// An asset control account made in the GL code form is what a fixed-asset
+// category needs: the category takes it and saves. Several may exist, one
+// per category.
+TEST_F(AccountFormsTest, AnAssetControlCodeFromTheGlCodeFormLetsACategorySave)
+{
+    {
+        TfrmGlcode form(2007010);
+        for (const char* code : {"01900", "01910"}) {
+            form.edtGlcode->setText(code);
+            form.edtGlname->setText("Motor Vehicles At Cost");
+            const int al = form.cboGltype->findData("AL");
+            ASSERT_GE(al, 0);
+            EXPECT_EQ(form.cboGltype->itemText(al), "AL - Asset Control");
+            form.cboGltype->setCurrentIndex(al);
+            EXPECT_TRUE(form.checkField(form.cboGltype)) << code;
+            form.cboFincategory->setCurrentIndex(form.cboFincategory->findData("FA"));
+            snapshot(form, "frmglcode_al.png");
+            EXPECT_TRUE(form.save()) << code;
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from glac where gltype='AL'").toInt(), 2);
+
+    TfrmAcatdet cat(2004010);
+    cat.edtCode->setText("MV");
+    cat.edtName->setText("Motor Vehicles");
+    cat.edtAssetcode->setText("01910");
+    EXPECT_TRUE(cat.checkField(cat.edtAssetcode));
+    EXPECT_EQ(cat.lblAssetname->text(), "Motor Vehicles At Cost");
+    EXPECT_TRUE(cat.save());
+    EXPECT_EQ(scalar("select assetrecno from assetcat where code='MV'").toInt(), recordOf("01910"));
+}
+
 TEST_F(AccountFormsTest, GlCodeFormClearsTheDepreciationLinkOffFixedAssets)
 {
     const int ad = account("02000", "BS", "AD");
@@ -160,6 +192,30 @@ TEST_F(AccountFormsTest, TaxFormRules)
     form.edtGst03mapexp->setText("5a");
     EXPECT_TRUE(form.save());
     EXPECT_EQ(scalar("select rate from taxcode where code='SR1'").toDouble(), 3.0);
+}
+
+// Changing only the description of a flat-rate code keeps the rate it shows,
+// though the preferences' flat rate changed since it was saved.
+TEST_F(AccountFormsTest, TaxFormKeepsAFlatRateCodesStoredRate)
+{
+    const int gl = account("OUTTAX");
+    sql("insert into taxcode (code, \"desc\", type, rate, isflatrate, glrecno) "
+        "values ('FR', 'Flat', 'PS', 2, True, :g)",
+        {{"g", gl}});
+    sql("update prefer set flatgstrate=3");
+    ASSERT_TRUE(OpenQueries("taxcode", true));
+    ASSERT_TRUE(dtaQry3->qryTaxcode.locate(QStringLiteral("code"), QStringLiteral("FR")));
+    {
+        TfrmTaxdet form(4000510);
+        EXPECT_DOUBLE_EQ(form.edtRate->value(), 2.0);
+        EXPECT_TRUE(form.edtRate->isReadOnly());
+        form.edtDesc->setText("Flat, renamed");
+        EXPECT_TRUE(form.save());
+        EXPECT_DOUBLE_EQ(form.edtRate->value(), 2.0);
+    }
+    OpenQueries("taxcode", false);
+    EXPECT_DOUBLE_EQ(scalar("select rate from taxcode where code='FR'").toDouble(), 2.0);
+    EXPECT_EQ(scalar("select \"desc\" from taxcode where code='FR'").toString(), "Flat, renamed");
 }
 
 TEST_F(AccountFormsTest, GstPeriodFormProposesAndRefuses)

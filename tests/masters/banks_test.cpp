@@ -52,6 +52,7 @@ TEST_F(BankTest, GlCodeRules)
     EXPECT_EQ(CheckBankGlCode("NOPE", 0), "GL code is not valid");
     EXPECT_EQ(CheckBankGlCode("DL", 0), "Debtors' control code not allowed");
     EXPECT_EQ(CheckBankGlCode("CL", 0), "Creditors' control code not allowed");
+    EXPECT_EQ(CheckBankGlCode("AL1", 0), "Asset control code not allowed");
     EXPECT_EQ(CheckChosenBankGlCode("AL1"), "GL code cannot be an asset, debtors' or creditors' control code");
     BankData b = bank("B1");
     const int r = SaveBank(b, {});

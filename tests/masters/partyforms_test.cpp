@@ -184,6 +184,42 @@ TEST_F(PartyForms, AnUnknownLocationOpensTheLocationFormAndIsTakenWhenSaved)
     EXPECT_EQ(CodeTableModule, 0);
 }
 
+// The add forms behind the not-in-list questions need the add right their
+// browsers check: without it the user is refused, no form opens and the
+// field stays marked with the text typed.
+TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
+{
+    const struct {
+        const char* field;
+        int code;
+        const char* question;
+    } cases[] = {
+        {"arparearecno", 1000505, "Location not found. Do you wish to add?"},
+        {"arpdtyperecno", 1000205, "Business type not found. Do you wish to add?"},
+        {"arpsprecno", 1000105, "Salesman not found. Do you wish to add?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString rights =
+            scalar("select modules from mnpsmain where record=:r", {{"r", CurrentUserRecNo}}).toString();
+        sql("update mnpsmain set modules=:m where record=:r",
+            {{"m", QString(rights).remove("_" + QString::number(c.code) + "_")}, {"r", CurrentUserRecNo}});
+        opened_.clear();
+        prompter_.clear();
+        TfrmArpcode form(1000605);
+        form.show();
+        prompter_.answer(ui::Button::Yes);
+        emit form.combo(c.field)->notInList("Nowhere");
+        EXPECT_TRUE(opened_.isEmpty()) << opened_.join(", ").toStdString();
+        EXPECT_EQ(prompter_.messages(), (QStringList{c.question, "You have not been allowed access to this module"}));
+        EXPECT_EQ(form.combo(c.field)->currentText(), "Nowhere");
+        EXPECT_EQ(form.combo(c.field)->toolTip(), "Field cannot be blank");
+        EXPECT_FALSE(OpenedFromForm);
+        form.setFieldsChanged(false);
+        sql("update mnpsmain set modules=:m where record=:r", {{"m", rights}, {"r", CurrentUserRecNo}});
+    }
+}
+
 TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
 {
     TfrmArpcode form(1000605);

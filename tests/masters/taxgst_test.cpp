@@ -46,16 +46,23 @@ TEST_F(TaxCodeTest, SaveNeedsAValidGlCodeAndClearsClaimableForSupplies)
     EXPECT_THROW(SaveTaxCode(d), std::runtime_error);
 }
 
-TEST_F(TaxCodeTest, FlatRateTakesThePreferenceRate)
+// The save stores the rate it is given: a flat-rate code saved before the
+// preferences' flat rate changed keeps its rate when it is saved again.
+TEST_F(TaxCodeTest, AFlatRateCodeKeepsTheRateItIsGiven)
 {
     account("G1");
-    sql("update prefer set flatgstrate=3.5");
+    sql("update prefer set flatgstrate=2");
     TaxCodeData d;
     d.code = "FLAT";
     d.glcode = "G1";
     d.isflatrate = true;
+    d.rate = 2;
     const int r = SaveTaxCode(d);
-    EXPECT_DOUBLE_EQ(scalar("select rate from taxcode where record=:r", {{"r", r}}).toDouble(), 3.5);
+    sql("update prefer set flatgstrate=3");
+    d.desc = "Renamed";
+    SaveTaxCode(d);
+    EXPECT_DOUBLE_EQ(scalar("select rate from taxcode where record=:r", {{"r", r}}).toDouble(), 2.0);
+    EXPECT_EQ(scalar("select \"desc\" from taxcode where record=:r", {{"r", r}}).toString(), "Renamed");
 }
 
 TEST(GstPeriodRules, PeriodsFromDates)

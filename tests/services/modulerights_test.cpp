@@ -70,4 +70,46 @@ TEST(UserPasswords, StoredSaltedAndCheckedExactly)
     }
 }
 
+// Only the cost the program writes is accepted: a stored text that names
+// another (a huge one that cannot be computed, a slow one, a cheap one) or
+// carries a salt or hash of another length is refused without an error.
+TEST(UserPasswords, OnlyTheParametersTheProgramWritesAreAccepted)
+{
+    const QString good = HashUserPassword(QStringLiteral("s"));
+    const QStringList parts = good.split(QLatin1Char('$'));  // "", "scrypt", cost, salt, hash
+    ASSERT_EQ(parts.size(), 5);
+    const QString salt = parts.at(3);
+    const QString hash = parts.at(4);
+    const QString shortSalt = QString::fromLatin1(QByteArray(16, 'x').toBase64(QByteArray::OmitTrailingEquals));
+    const QStringList refused = {
+        "$scrypt$ln=20,r=99,p=1$" + salt + "$" + hash,     "$scrypt$ln=18,r=8,p=4$" + salt + "$" + hash,
+        "$scrypt$ln=10,r=8,p=1$" + salt + "$" + hash,      "$scrypt$ln=015,r=8,p=1$" + salt + "$" + hash,
+        "$scrypt$ln=15,r=8,p=1$" + shortSalt + "$" + hash, "$scrypt$ln=15,r=8,p=1$" + salt + "$" + salt,
+    };
+    for (const QString& stored : refused) {
+        bool ok = true;
+        EXPECT_NO_THROW(ok = CheckUserPassword(QStringLiteral("s"), stored)) << stored.toStdString();
+        EXPECT_FALSE(ok) << stored.toStdString();
+    }
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("s"), "$scrypt$ln=15,r=8,p=1$" + salt + "$" + hash));
+}
+
+// The login rule against a hash and against a password stored as typed.
+TEST(UserPasswords, MatchedByTheLoginRule)
+{
+    const QString hash = HashUserPassword(QStringLiteral("Open Sesame"));
+    const struct {
+        const char* typed;
+        bool matches;
+    } cases[] = {
+        {"Open Sesame", true}, {"  Open Sesame ", true}, {"open sesame", false}, {"Open  Sesame", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(MatchesUserPassword(QString::fromLatin1(c.typed), hash), c.matches);
+        EXPECT_EQ(MatchesUserPassword(QString::fromLatin1(c.typed), QStringLiteral(" Open Sesame  ")), c.matches);
+    }
+    EXPECT_TRUE(IsUserPasswordHash(hash));
+    EXPECT_FALSE(IsUserPasswordHash(QStringLiteral("Open Sesame")));
+}
+
 }  // namespace

@@ -135,6 +135,9 @@ TEST_F(ReportControlTest, ExportFileNames)
         {"Invoice.rtm", 2, "INVOICE.XLSX"},
         {"Invoice", 1, "INVOICE.PDF"},
         {"trial.bal.rtm", 0, "TRIAL.BAL.PDF"},
+        {"/home/ann/reports/Invoice.rtm", 1, "/home/ann/reports/INVOICE.PDF"},
+        {"/home/ann/my.reports/Invoice", 2, "/home/ann/my.reports/INVOICE.XLSX"},
+        {"exports/Stock.v2.rtm", 1, "exports/STOCK.V2.PDF"},
     };
     for (const Case& c : cases) {
         QString out;

@@ -249,6 +249,28 @@ TEST_F(UpgradeTest, TheUserLogModuleOfAnOlderFolderIsWidened)
     EXPECT_EQ(scalar("select module from userlog where action='UPDATE'").toString(), caption);
 }
 
+// Passwords an earlier program stored as typed (in a column ten characters
+// wide) are stored hashed, trimmed as the login compares them, in a column
+// widened to take the hash; a second run leaves the hashes alone.
+TEST_F(UpgradeTest, PasswordsStoredAsTypedAreHashed)
+{
+    sql("delete from mnpsmain");
+    sql("alter table mnpsmain redefine password varchar(10)");
+    sql("insert into mnpsmain (name, password) values ('ann', ' Secret '), ('bob', '')");
+    runUpgrade();
+    EXPECT_EQ(db::readTableDef(conn(), QStringLiteral("mnpsmain")).findField(QStringLiteral("password"))->size, 255);
+    const auto stored = [this](const char* name) {
+        return scalar("select password from mnpsmain where name=:n", {{"n", name}}).toString();
+    };
+    const QString ann = stored("ann");
+    const QString bob = stored("bob");
+    EXPECT_TRUE(CheckUserPassword("Secret", ann)) << ann.toStdString();
+    EXPECT_TRUE(CheckUserPassword("", bob)) << bob.toStdString();
+    runUpgrade();
+    EXPECT_EQ(stored("ann"), ann);
+    EXPECT_EQ(stored("bob"), bob);
+}
+
 // A program folder of an older version gets its company list's columns, so
 // that the company list opens.
 TEST_F(UpgradeTest, TheProgramFolderIsUpgradedToo)

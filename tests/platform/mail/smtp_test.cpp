@@ -345,4 +345,55 @@ TEST_F(SmtpTest, MessageWithoutRecipientIsRefusedBeforeConnecting)
     EXPECT_EQ(server.connections(), 0);
 }
 
+// A CR or LF in an envelope address would reach the server as a command of
+// its own: any address holding a control character is refused before the
+// connection is made, the message naming it.
+TEST_F(SmtpTest, AddressWithAControlCharacterIsRefusedBeforeConnecting)
+{
+    SmtpServer server(serverOptions(Tls::None));
+    enum Where { From, To, Cc, Bcc };
+    const struct {
+        Where where;
+        const char* address;
+        const char* shown;
+    } cases[] = {
+        {To, "ahmad@customer.test>\r\nRCPT TO:<evil@x", "ahmad@customer.test>\\r\\nRCPT TO:<evil@x"},
+        {Cc, "siti@customer.test\nRCPT TO:<evil@x>", "siti@customer.test\\nRCPT TO:<evil@x>"},
+        {Bcc, "archive@maju.test\r", "archive@maju.test\\r"},
+        {To, "tab\t@customer.test", "tab\\t@customer.test"},
+        {To, "nul\x01@customer.test", "nul\\x01@customer.test"},
+        {From, "accounts@maju.test>\r\nRSET\r\nMAIL FROM:<boss@maju.test",
+         "accounts@maju.test>\\r\\nRSET\\r\\nMAIL FROM:<boss@maju.test"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        mail::Message m;
+        m.from = {"Accounts", "accounts@maju.test"};
+        m.to = {{"", "office@customer.test"}};
+        m.subject = "Statement";
+        m.text = "Attached.";
+        const mail::Address bad{"", QString::fromLatin1(c.address)};
+        switch (c.where) {
+            case From:
+                m.from = bad;
+                break;
+            case To:
+                m.to.append(bad);
+                break;
+            case Cc:
+                m.cc = {bad};
+                break;
+            case Bcc:
+                m.bcc = {bad};
+                break;
+        }
+        const mail::Result r = mail::sendMessage(settingsFor(server, mail::Security::None), m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QStringLiteral("The e-mail address \"%1\" contains a control character and cannot be used")
+                               .arg(QString::fromLatin1(c.shown)));
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
 }  // namespace
