@@ -191,6 +191,9 @@ private:
     int busyTimeoutMs_ = 0;
     qint64 busySinceNs_ = 0;
     qint64 lastCommitNs_ = 0;  // when this connection last committed
+    qint64 othersSeenNs_ = 0;  // when another connection's commit was last seen
+    unsigned dataVersion_ = 0;  // of the main file, at the last begin
+    bool dataVersionKnown_ = false;
     // The schema cookies last read, and the statements reading them.
     int mainCookie_ = -1;
     int secCookie_ = -1;

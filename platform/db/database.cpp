@@ -32,8 +32,10 @@ namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 10000;
 // How long the files stay free after a commit before the same connection
-// begins its next write transaction (Connection::begin).
+// begins its next write transaction, and for how long after another
+// connection's commit was last seen it does so (Connection::begin).
 constexpr qint64 kTurnNs = 3000000;
+constexpr qint64 kOthersSeenNs = 15000000000LL;
 
 qint64 steadyNs()
 {
@@ -836,11 +838,21 @@ void Connection::begin()
     // A job saving one document after another would take the write lock
     // again the moment it let it go, before any waiting workstation tries
     // (they try every few milliseconds), and a waiting save could wait for
-    // seconds. So a write transaction begun right after this connection's
-    // last commit leaves the files free for a moment first.
-    const qint64 sinceCommit = steadyNs() - lastCommitNs_;
-    if (lastCommitNs_ > 0 && sinceCommit < kTurnNs) std::this_thread::sleep_for(std::chrono::nanoseconds(kTurnNs - sinceCommit));
+    // seconds. So while other connections write to the folder (one of
+    // their commits was seen lately), a write transaction begun right after
+    // this connection's last commit leaves the files free for a moment
+    // first. A workstation alone on the folder never waits.
+    const qint64 now = steadyNs();
+    if (lastCommitNs_ > 0 && now - lastCommitNs_ < kTurnNs && othersSeenNs_ > 0 && now - othersSeenNs_ < kOthersSeenNs) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kTurnNs - (now - lastCommitNs_)));
+    }
     exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // The data version moves only with other connections' commits.
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (dataVersionKnown_ && version != dataVersion_) othersSeenNs_ = steadyNs();
+    dataVersion_ = version;
+    dataVersionKnown_ = true;
     noteSchemaWorkElsewhere();
 }
 
