@@ -186,6 +186,14 @@ private:
     QHash<QString, QString> attachedFolders_;  // canonical folder -> schema
     int nextAttach_ = 0;
     quint64 rollbacks_ = 0;
+    // Waiting for another workstation's lock (busyWait).
+    static int busyWait(void* self, int count);
+    int busyTimeoutMs_ = 0;
+    qint64 busySinceNs_ = 0;
+    qint64 lastCommitNs_ = 0;  // when this connection last committed
+    qint64 othersSeenNs_ = 0;  // when another connection's commit was last seen
+    unsigned dataVersion_ = 0;  // of the main file, at the last begin
+    bool dataVersionKnown_ = false;
     // The schema cookies last read, and the statements reading them.
     int mainCookie_ = -1;
     int secCookie_ = -1;

@@ -100,17 +100,37 @@ void Cursor::start(Connection& conn, const QString& dialectSql, const QVariantMa
     }
 }
 
+void Cursor::readAll()
+{
+    // Read at once and let go: a statement left part-read would keep the
+    // folder's files locked for as long as the caller waits between rows.
+    std::unique_ptr<Statement> st = std::move(st_);
+    const int n = static_cast<int>(fields_.size());
+    PackedRows packer;
+    sqlite3_stmt* h = st->handle();
+    try {
+        while (st->step()) rows_.push_back(packer.add(h, 0, n));
+    } catch (...) {
+        rows_.clear();  // never a part of the result as if it were the whole
+        throw;
+    }
+}
+
 bool Cursor::next()
 {
-    if (!st_) return false;
-    onRow_ = st_->step();
-    if (!onRow_) st_.reset();
+    if (st_) readAll();
+    if (onRow_) rows_[static_cast<size_t>(at_)] = PackedRow();  // passed: its block may go
+    ++at_;
+    onRow_ = at_ < static_cast<qsizetype>(rows_.size());
+    if (!onRow_) close();
     return onRow_;
 }
 
 void Cursor::close()
 {
     st_.reset();
+    std::vector<PackedRow>().swap(rows_);
+    at_ = 0;
     onRow_ = false;
 }
 
@@ -125,7 +145,7 @@ int Cursor::columnIndex(const QString& name) const
 QVariant Cursor::value(int column) const
 {
     if (!onRow_ || column < 0 || column >= fields_.size()) return QVariant();
-    return fieldValue(fields_[column], RawCell::ofColumn(st_->handle(), column));
+    return current().value(column, fields_[column]);
 }
 
 QVariant Cursor::value(const QString& name) const
@@ -138,22 +158,19 @@ QVariant Cursor::value(const QString& name) const
 bool Cursor::isNull(int column) const
 {
     if (!onRow_ || column < 0 || column >= fields_.size()) return true;
-    return sqlite3_column_type(st_->handle(), column) == SQLITE_NULL;
+    return current().cell(column).type == SQLITE_NULL;
 }
 
 Row Cursor::row() const
 {
-    Row r(fields_.size());
-    if (!onRow_) return r;
-    sqlite3_stmt* h = st_->handle();
-    for (int i = 0; i < fields_.size(); ++i) r[i] = fieldValue(fields_[i], RawCell::ofColumn(h, i));
-    return r;
+    if (!onRow_) return Row(fields_.size());
+    return current().typed(fields_);
 }
 
 PackedRow Cursor::packedRow()
 {
     if (!onRow_) return PackedRow();
-    return packer_.add(st_->handle(), 0, static_cast<int>(fields_.size()));
+    return current();
 }
 
 }  // namespace db

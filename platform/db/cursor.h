@@ -12,9 +12,15 @@
 //     while (c.next()) total += c.value(1).toDouble();
 //
 // A script runs as runSql() runs it; the cursor reads its last statement
-// when that is a select (or select into), and has no rows otherwise. While
-// rows remain unread the folder's files stay locked for reading (other
-// workstations cannot commit), so read to the end or close() soon.
+// when that is a select (or select into), and has no rows otherwise.
+//
+// Other workstations commit only when no connection is reading the
+// folder's files, and a caller may stop half-way for as long as it likes (a
+// report in the preview, a list left open). So the first next() reads the
+// whole result at once, as one consistent view of the files, and lets go of
+// the statement; the rows are then held packed as SQLite gave them, each
+// released once the cursor has moved past it. No lock is held between the
+// caller's steps, whether the rows are read to the end or not.
 
 #include "platform/db/database.h"
 
@@ -22,6 +28,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -37,10 +44,10 @@ public:
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
-    // Steps to the next row; false after the last (the statement is then
-    // finished and its locks released).
+    // Steps to the next row; false after the last. The first call reads
+    // every row (see above).
     bool next();
-    // Ends the statement early.
+    // Drops the rows not read yet.
     void close();
     // True when the script's last statement gives rows.
     bool hasResult() const { return st_ != nullptr || !fields_.isEmpty(); }
@@ -69,15 +76,18 @@ public:
 
 private:
     void start(Connection& conn, const QString& dialectSql, const QVariantMap& params);
+    void readAll();
+    const PackedRow& current() const { return rows_[static_cast<size_t>(at_)]; }
 
     std::shared_ptr<Connection> hold_;
-    std::unique_ptr<Statement> st_;
+    std::unique_ptr<Statement> st_;  // until the rows are read
     QStringList columns_;
     QVector<FieldDef> fields_;
     QVector<bool> certain_;
     qint64 rowsAffected_ = 0;
     bool onRow_ = false;
-    PackedRows packer_;
+    std::vector<PackedRow> rows_;
+    qsizetype at_ = -1;
 };
 
 }  // namespace db

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
@@ -18,8 +19,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -27,6 +31,16 @@ namespace db {
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 10000;
+// How long the files stay free after a commit before the same connection
+// begins its next write transaction, and for how long after another
+// connection's commit was last seen it does so (Connection::begin).
+constexpr qint64 kTurnNs = 3000000;
+constexpr qint64 kOthersSeenNs = 15000000000LL;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct SessionState {
     QMutex mutex;
@@ -488,7 +502,7 @@ void Connection::open()
     // fail rather than compare against its own name.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
+    setBusyTimeout(kDefaultBusyTimeoutMs);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 125);
     try {
         // Several workstations may share the folder over a network file
@@ -676,7 +690,27 @@ QString Connection::schemaOf(const QString& table)
 
 void Connection::setBusyTimeout(int ms)
 {
-    sqlite3_busy_timeout(db_, ms);
+    busyTimeoutMs_ = std::max(ms, 0);
+    sqlite3_busy_handler(db_, busyTimeoutMs_ > 0 ? &Connection::busyWait : nullptr, this);
+}
+
+int Connection::busyWait(void* self, int count)
+{
+    // SQLite's own timeout waits longer and longer between tries (up to
+    // 100 ms), so a workstation that has waited a while tries seldom and
+    // loses the lock again and again to those that just began: with a few
+    // workstations saving, one save could wait seconds. Here the pauses are
+    // short, with some jitter so that waiting workstations do not try in
+    // step, and the longer one has waited the more often it tries, so that
+    // the turn goes to the longest waiter more often than not.
+    auto* c = static_cast<Connection*>(self);
+    const qint64 now = steadyNs();
+    if (count == 0) c->busySinceNs_ = now;
+    const qint64 waitedMs = (now - c->busySinceNs_) / 1000000;
+    if (waitedMs >= c->busyTimeoutMs_) return 0;
+    const int pauseMs = count < 3 || waitedMs >= 50 ? 1 : 1 + static_cast<int>(QRandomGenerator::global()->bounded(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(pauseMs, c->busyTimeoutMs_ - waitedMs)));
+    return 1;
 }
 
 void Connection::throwLastError(int rc, const QString& sql) const
@@ -801,7 +835,24 @@ void Connection::begin()
     // company connection reads) are attached again when a statement names
     // them, and then lock only what that statement does.
     detachFolders();
+    // A job saving one document after another would take the write lock
+    // again the moment it let it go, before any waiting workstation tries
+    // (they try every few milliseconds), and a waiting save could wait for
+    // seconds. So while other connections write to the folder (one of
+    // their commits was seen lately), a write transaction begun right after
+    // this connection's last commit leaves the files free for a moment
+    // first. A workstation alone on the folder never waits.
+    const qint64 now = steadyNs();
+    if (lastCommitNs_ > 0 && now - lastCommitNs_ < kTurnNs && othersSeenNs_ > 0 && now - othersSeenNs_ < kOthersSeenNs) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kTurnNs - (now - lastCommitNs_)));
+    }
     exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // The data version moves only with other connections' commits.
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (dataVersionKnown_ && version != dataVersion_) othersSeenNs_ = steadyNs();
+    dataVersion_ = version;
+    dataVersionKnown_ = true;
     noteSchemaWorkElsewhere();
 }
 
@@ -811,6 +862,7 @@ void Connection::commit()
         throw Error(ErrEngine, QStringLiteral("No transaction is active on the folder \"%1\"").arg(folder_));
     }
     exec(QStringLiteral("COMMIT"));
+    lastCommitNs_ = steadyNs();
 }
 
 void Connection::rollback()

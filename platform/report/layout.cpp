@@ -651,6 +651,18 @@ RunResult Layout::run(Device* device, int pageCount)
     s.mainCtx.def = &s.t.body;
     s.mainCtx.pipe = &s.main;
     s.mainCtx.prev = std::make_shared<QHash<QString, QVariant>>();
+    // A run that stops early (a cancel, an error) leaves its pipelines where
+    // it stood; they are closed, so that none keeps its rows after the run.
+    struct CloseAll {
+        Impl& s;
+        ~CloseAll()
+        {
+            s.main.close();
+            for (const QString& name : s.others.names()) {
+                if (Pipeline* p = s.others.find(name)) p->close();
+            }
+        }
+    } closeAll{s};
     if (device) device->begin(s.t, pageCount);
     try {
         s.main.open();

@@ -75,7 +75,7 @@ QVariant QueryPipeline::value(const QString& field) const
 
 void QueryPipeline::close()
 {
-    // Ending the cursor releases the read lock it holds on the folder.
+    // Ending the cursor drops the rows it still holds.
     cursor_.reset();
     cursorOnRow_ = false;
     fields_.clear();

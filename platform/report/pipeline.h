@@ -7,9 +7,11 @@
 // QueryPipeline walks one of the program's queries; it is the only place
 // that knows how rows are read from the database layer. A query the caller
 // has not opened is read through a forward cursor over its statement and
-// parameters, so the rows stream from the database one at a time; a query
-// the caller opened (and may have filtered or edited) is walked as it
-// stands. CurrentRowPipeline
+// parameters (the query itself never loads them; the cursor reads them in
+// one go, holds them packed and lets each go as the walk passes it, so
+// that a report standing in the preview keeps no lock on the files); a
+// query the caller opened (and may have filtered or edited) is walked as
+// it stands. CurrentRowPipeline
 // shows the current row of a dataset without moving it: the report-control
 // row (`repctrl`) the templates read their headings from.
 

@@ -3,7 +3,9 @@
 // is walked as it stands, with its own filter; a detail pipeline reads its
 // rows again for each master row's parameters.
 
+#include "platform/report/widgets/viewer.h"
 #include "tests/platform/report/reportfixture.h"
+#include "tests/support/otherworkstation.h"
 
 using reporttest::ReportFixture;
 
@@ -70,4 +72,34 @@ TEST_F(Pipelines, AReportOverAClosedQueryLeavesTheQueryClosed)
     EXPECT_EQ(result.pages, 3);
     EXPECT_TRUE(text.contains(QStringLiteral("INV0013")));
     EXPECT_FALSE(salesQuery->active()) << "the report read its rows through a cursor";
+}
+
+TEST_F(Pipelines, AReportInThePreviewOrStoppedPartWayLetsAnotherWorkstationSave)
+{
+    // Some ten pages of the sample, so that a run stopped after the first
+    // leaves most rows unread.
+    std::vector<reporttest::Sale> sales;
+    std::vector<QByteArray> numbers;
+    for (int i = 1; i <= 120; ++i) numbers.push_back(QStringLiteral("INV%1").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
+    for (int i = 0; i < 120; ++i) sales.push_back({"A001", "Ah Kow Trading", numbers[i].constData(), QDate(2024, 1, 3), 10.0 + i, nullptr});
+    addSales(sales);
+    report::Report r;
+    setUpSample(r);
+    testsupport::OtherWorkstation other(tmp.path());
+
+    report::Viewer preview;
+    preview.setReport(&r);
+    preview.show();
+    EXPECT_GT(preview.pageCount(), 8);
+    EXPECT_NO_THROW(other.saveDocuments(50));
+
+    struct StopAfterFirstPage : report::Device {
+        int pages = 0;
+        void addPage(const report::Page&) override { ++pages; }
+        bool cancelled() const override { return pages >= 1; }
+    } device;
+    EXPECT_TRUE(r.printTo(device).cancelled);
+    EXPECT_FALSE(salesPipe->streaming()) << "a run stopped part-way closes its pipelines";
+    EXPECT_NO_THROW(other.saveDocuments(50));
+    EXPECT_EQ(other.documents(), 100);
 }
