@@ -339,10 +339,19 @@ QWidget* TfrmPrefer::buildEmail()
     auto* group = new QGroupBox(QStringLiteral("Parameters"));
     auto* form = new QGridLayout(group);
     int row = 0;
+    // The boxes take the page's width (an address is long); a note stands
+    // right after its box.
     auto add = [&](const QString& caption, QWidget* w, QWidget* after = nullptr) {
         form->addWidget(buddy(caption, w), row, 0);
-        form->addWidget(w, row, 1);
-        if (after) form->addWidget(after, row, 2);
+        if (after) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(w);
+            line->addWidget(after);
+            line->addStretch();
+            form->addLayout(line, row, 1);
+        } else {
+            form->addWidget(w, row, 1);
+        }
         ++row;
     };
     edtEmailsvr = bind(new QLineEdit, QStringLiteral("edtEmailsvr"), QStringLiteral("emailsvr"));
