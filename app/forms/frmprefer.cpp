@@ -339,8 +339,8 @@ QWidget* TfrmPrefer::buildEmail()
     auto* group = new QGroupBox(QStringLiteral("Parameters"));
     auto* form = new QGridLayout(group);
     int row = 0;
-    // The boxes take the page's width (an address is long); a note stands
-    // right after its box.
+    // The text boxes take the page's width (an address is long); the others
+    // keep their size, a note right after its box.
     auto add = [&](const QString& caption, QWidget* w, QWidget* after = nullptr) {
         form->addWidget(buddy(caption, w), row, 0);
         if (after) {
@@ -349,8 +349,10 @@ QWidget* TfrmPrefer::buildEmail()
             line->addWidget(after);
             line->addStretch();
             form->addLayout(line, row, 1);
-        } else {
+        } else if (qobject_cast<QLineEdit*>(w)) {
             form->addWidget(w, row, 1);
+        } else {
+            form->addWidget(w, row, 1, Qt::AlignLeft);
         }
         ++row;
     };

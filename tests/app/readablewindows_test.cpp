@@ -44,8 +44,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -274,7 +277,7 @@ void checkWidgets(QWidget* window, QStringList& problems)
             columns += l == last && h->stretchLastSection() ? h->sectionSizeHint(l) : h->sectionSize(l);
         }
         columns = std::max(columns, h->length());
-        if (!fillsScreen && columns > view->viewport()->width())
+        if (!fillsScreen && (columns > view->viewport()->width() || view->horizontalScrollBar()->maximum() > 0))
             report(view, QStringLiteral("columns"), QString(), columns, view->viewport()->width());
         auto* grid = qobject_cast<ui::Grid*>(view->parentWidget());
         if (!grid || !grid->model()) continue;
@@ -304,18 +307,30 @@ QStringList unreadable(QWidget* window, const std::function<void(const QString& 
     }
     checkWidgets(window, problems);
     Look(QString());
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
-        if (!tabs->isVisibleTo(window)) continue;
-        const int was = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == was || !tabs->isTabVisible(i)) continue;
-            tabs->setCurrentIndex(i);
-            QApplication::processEvents();
-            checkWidgets(window, problems);
-            Look(QStringLiteral("_") + tabs->tabText(i).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
+    // Every page of every tab or stack, the pages holding it turned to first.
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        QList<QPair<QStackedWidget*, int>> turned;
+        for (QWidget* w = stack; w && w != window; w = w->parentWidget()) {
+            auto* outer = qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (outer && outer->currentWidget() != w) {
+                turned.prepend({outer, outer->currentIndex()});
+                outer->setCurrentWidget(w);
+            }
         }
-        tabs->setCurrentIndex(was);
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const int was = stack->currentIndex();
+        for (int i = 0; i < stack->count() && stack->isVisibleTo(window); ++i) {
+            if ((turned.isEmpty() && i == was) || (tabs && !tabs->isTabVisible(i))) continue;
+            stack->setCurrentIndex(i);
+            QTest::qWait(20);
+            checkWidgets(window, problems);
+            Look(QStringLiteral("_") + (tabs ? tabs->tabText(i).remove(QLatin1Char('&')).remove(QLatin1Char(' '))
+                                             : QString::number(i)));
+        }
+        stack->setCurrentIndex(was);
+        for (const auto& [outer, index] : turned) outer->setCurrentIndex(index);
     }
+    problems.removeDuplicates();
     return problems;
 }
 
@@ -339,10 +354,12 @@ protected:
               "insert into ardata (arpcode, arpname) values ('D1', 'KEDAI RUNCIT SERI PULAU PINANG')",
               "insert into apdata (arpcode, arpname) values ('C1', 'Creditor One')",
               "insert into stokdat (code, name) values ('A', 'Apples')",
-              "insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')",
-              "update prefer set emailsvr='mail.example.com', emailname='username', "
-              "emailfrom='Sender Name <sender@example.com>'"})
+              "insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')"})
             sql(QString::fromLatin1(statement));
+        // The preferences of a new company.
+        if (count(QStringLiteral("prefer")) == 0) sql(QStringLiteral("insert into prefer (currentyear) values (2026)"));
+        sql(QStringLiteral("update prefer set emailsvr='mail.example.com', emailname='username', "
+                           "emailfrom='Sender Name <sender@example.com>'"));
         ui::windowRegistry().clear();
         RegisterProgramForms(ui::windowRegistry());
         InstallAppFormHooks();
@@ -383,6 +400,7 @@ protected:
             if (shown) return;
             shown = d;
             QTimer::singleShot(0, d, [&, d] {
+                QTest::qWait(50);  // the grids lay their rows and scroll bars out on timers
                 problems = unreadable(d, [&, d](const QString& page) {
                     if (!picture.isEmpty()) d->grab().save(QDir(picture).filePath(label + page + QStringLiteral(".png")));
                 });
