@@ -450,6 +450,9 @@ TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
     const QStringList classes = ui::windowRegistry().formClasses();
     ASSERT_FALSE(classes.isEmpty());
     QStringList failures;
+    for (const auto& [who, why] : kNotOpened) {
+        if (!classes.contains(who.section(QLatin1Char(':'), 0, 0))) failures << who + QStringLiteral(" is listed but not registered");
+    }
     for (const QString& formClass : classes) {
         const auto it = windowModes().find(formClass);
         const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
