@@ -34,7 +34,7 @@ QString s(const char* text)
     return QString::fromUtf8(text);
 }
 
-LookupColumn col(const char* field, const char* caption, int width = 0, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter)
+LookupColumn col(const char* field, const char* caption, int width = 0, Qt::Alignment a = {})
 {
     return {s(field), s(caption), width, a};
 }
@@ -721,7 +721,7 @@ void TfrmHelpform::FormShow()
     grdGrid->setDataSet(query_, fields, headers);
     for (int i = 0; i < shown.size(); ++i) {
         if (shown[i].width > 0) grdGrid->setColumnWidth(i, shown[i].width);
-        grdGrid->setColumnAlignment(i, shown[i].alignment);
+        if (shown[i].alignment) grdGrid->setColumnAlignment(i, shown[i].alignment);
     }
     grdGrid->view()->header()->setDefaultAlignment(Qt::AlignCenter);
     if (list_.sortFirstColumn && !shown.isEmpty()) grdGrid->datasetModel()->sort(0, Qt::AscendingOrder);

@@ -36,7 +36,8 @@ struct LookupColumn {
     QString field;
     QString caption;
     int width = 0;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // None: the grid's own (numbers to the right, the rest to the left).
+    Qt::Alignment alignment = {};
 };
 
 // What a lookup code shows, as computed from the globals when the dialog

@@ -154,7 +154,6 @@ void TfrmMaincomp::FormShow()
                                     QStringLiteral("dirname"), QStringLiteral("hide"), QStringLiteral("error")},
                         {QStringLiteral("Code"), QStringLiteral("Year End"), QStringLiteral("Company Name"),
                          QStringLiteral("Directory"), QStringLiteral("Hide?"), QStringLiteral("Error")});
-    grdGrid->setColumnAlignment(ColYearend, Qt::AlignCenter);
     grdGrid->setColumnHidden(ColError, true);
     grdGrid->setGroupColumn(ColConame);
     grdGrid->setColumnHidden(ColConame, true);

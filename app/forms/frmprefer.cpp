@@ -339,10 +339,21 @@ QWidget* TfrmPrefer::buildEmail()
     auto* group = new QGroupBox(QStringLiteral("Parameters"));
     auto* form = new QGridLayout(group);
     int row = 0;
+    // The text boxes take the page's width (an address is long); the others
+    // keep their size, a note right after its box.
     auto add = [&](const QString& caption, QWidget* w, QWidget* after = nullptr) {
         form->addWidget(buddy(caption, w), row, 0);
-        form->addWidget(w, row, 1);
-        if (after) form->addWidget(after, row, 2);
+        if (after) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(w);
+            line->addWidget(after);
+            line->addStretch();
+            form->addLayout(line, row, 1);
+        } else if (qobject_cast<QLineEdit*>(w)) {
+            form->addWidget(w, row, 1);
+        } else {
+            form->addWidget(w, row, 1, Qt::AlignLeft);
+        }
         ++row;
     };
     edtEmailsvr = bind(new QLineEdit, QStringLiteral("edtEmailsvr"), QStringLiteral("emailsvr"));

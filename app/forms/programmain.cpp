@@ -10,6 +10,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/qtprompter.h"
 #include "platform/ui/widgets/qtwindowkit.h"
+#include "platform/ui/widgets/windowfit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -58,6 +59,8 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     ui::QtWindowKit kit;
     ui::WindowKitScope kitScope(&kit);
     RegisterFormatAccessForm(kit);
+    // Windows open wide enough to be read, where the user last left them.
+    ui::installWindowFitting();
 
     TfrmMain* main = nullptr;
     const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);

@@ -135,6 +135,7 @@ void TfrmSpbrow::setUp()
         g->setColumnWidth(1, 60);
         g->setColumnWidth(2, 240);
         g->setColumnWidth(3, 70);
+        g->setColumnAlignment(0, Qt::AlignRight);  // the type's number, kept as text
     } else if (t == QLatin1String("stokdat")) {
         g->setColumnWidth(0, 120);
         g->setColumnWidth(1, 240);

@@ -79,6 +79,8 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     edtDesc = new QLineEdit(this);
     edtDesc->setObjectName(S("edtDesc"));
     edtDesc->setMaxLength(100);
+    // The descriptions of the codes a company starts with show whole.
+    edtDesc->setMinimumWidth(edtDesc->fontMetrics().averageCharWidth() * 80);
     chkClaimable = new QCheckBox(this);
     chkClaimable->setObjectName(S("chkClaimable"));
     chkIsflatrate = new QCheckBox(S("&Flat Rate"), this);

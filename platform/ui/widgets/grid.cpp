@@ -569,6 +569,15 @@ QTreeView* Grid::view() const
 void Grid::setColumnWidth(int column, int width)
 {
     view_->setColumnWidth(column, width);
+    fitColumnToCaption(column);
+}
+
+void Grid::fitColumnToCaption(int column)
+{
+    QHeaderView* h = view_->header();
+    if (column < 0 || column >= h->count() || h->isSectionHidden(column)) return;
+    const int need = h->sectionSizeHint(column);
+    if (h->sectionSize(column) < need) h->resizeSection(column, need);
 }
 
 void Grid::setColumnHidden(int column, bool hidden)
@@ -807,6 +816,7 @@ void Grid::clearSearch()
 
 void Grid::sourceChanged()
 {
+    for (int c = 0; c < view_->header()->count(); ++c) fitColumnToCaption(c);
     footer_->update();
     if (group_->groupColumn() >= 0) view_->expandAll();
     search_.clear();

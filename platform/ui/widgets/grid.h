@@ -57,6 +57,8 @@ public:
     db::DatasetModel* datasetModel() const;
 
     QTreeView* view() const;
+    // A column's width; never narrower than its caption, so that no header
+    // is cut (columns the form sets no width for are widened alike).
     void setColumnWidth(int column, int width);
     void setColumnHidden(int column, bool hidden);
     // Alignment of a column's cells (numbers go right, dates centre).
@@ -111,6 +113,7 @@ private:
     friend class GridDelegate;
     friend class GridFooter;
     void sourceChanged();
+    void fitColumnToCaption(int column);
     void currentChanged(const QModelIndex& current);
     void followDataSet();
     int sourceRowOf(const QModelIndex& index) const;

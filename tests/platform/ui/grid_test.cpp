@@ -67,6 +67,20 @@ TEST_F(GridTest, BooleanColumnsAreDrawnAsCheckBoxes)
     EXPECT_NE(unticked, cellImage(4, kHide));
 }
 
+TEST_F(GridTest, NoColumnIsNarrowerThanItsCaption)
+{
+    grid.setDataSet(query.get(), kFields, {"Code", "Name", "Area", "Amt. (inc. GST)", "Hide"});
+    QHeaderView* h = grid.view()->header();
+    h->setStretchLastSection(false);
+    grid.setColumnWidth(kAmount, 20);
+    grid.setColumnWidth(kCode, 150);
+    EXPECT_GE(h->sectionSize(kAmount), QFontMetrics(h->font()).horizontalAdvance("Amt. (inc. GST)"));
+    EXPECT_EQ(h->sectionSize(kCode), 150) << "a wider column keeps its width";
+    for (int c = 0; c < h->count(); ++c) EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << kHeaders[c].toStdString();
+    EXPECT_EQ(grid.columnAlignment(kAmount), Qt::AlignRight) << "a number field stands right";
+    EXPECT_EQ(grid.columnAlignment(kName), Qt::AlignLeft);
+}
+
 TEST_F(GridTest, FootersSumExactlyAndCount)
 {
     showGrid();

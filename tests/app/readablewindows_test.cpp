@@ -1,0 +1,507 @@
+// Every registered window, opened offscreen in each of its modes as the
+// program opens it, is readable at the size it opens at: its caption, labels,
+// button texts, group titles and column headers show whole, its grids show
+// every column without scrolling (unless the window already fills the
+// screen's width), and its number columns stand to the right.
+//
+// LEDGRO_WINDOW_PICTURES=folder writes a picture of every window and page
+// checked into the folder, to be looked at.
+
+#include "app/companies.h"
+#include "app/forms/frmmyprevue.h"
+#include "app/forms/registerappforms.h"
+#include "app/remindersedit.h"
+#include "app/users.h"
+#include "core/globals.h"
+#include "masters/forms/frmshipdet.h"
+#include "platform/db/datasetmodel.h"
+#include "platform/db/dataset.h"
+#include "platform/db/values.h"
+#include "platform/ui/access.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/windowfit.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/tableupgrade.h"
+#include "tests/support/companyfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStyleOptionFrame>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+// Room a title bar takes beside the caption's text (icon, buttons, margins).
+constexpr int kTitleBarRoom = 100;
+
+// One mode a window opens in: its Tag, and what has to stand before it opens.
+struct Mode {
+    std::optional<int> tag;
+    std::function<void()> before = {};
+};
+
+std::vector<Mode> tags(std::initializer_list<int> list)
+{
+    std::vector<Mode> out;
+    for (int t : list) out.push_back({t});
+    return out;
+}
+
+// A code-table detail window learns its table from the browser that opens it.
+Mode areaMode(int Tag, int Table)
+{
+    return {Tag, [Table] { CodeTableModule = Table; }};
+}
+
+// The Tags that open each window in its modes (or with each of its lists).
+// A registered window not named here opens once without a Tag, as the menus
+// open it, so that every window registered later is checked as it is.
+const std::map<QString, std::vector<Mode>>& windowModes()
+{
+    static const std::map<QString, std::vector<Mode>> modes = [] {
+        std::map<QString, std::vector<Mode>> m;
+        m["TfrmSpbrow"] = tags({1000100, 1000200, 1000300, 1000450, 1000500, 1000600, 2000005, 1000675, 1000700,
+                                2007300, 4000500});
+        m["TfrmSpdet"] = tags({1000105, 1000110, 1000115, 1000680, 1000685});
+        m["TfrmAreadet"] = {areaMode(1000205, 1000200), areaMode(1000310, 1000300), areaMode(1000455, 1000450),
+                            areaMode(1000515, 1000500)};
+        m["TfrmArpcode"] = tags({1000605, 1000610, 1000615, 2000010, 2000015, 2000020});
+        m["TfrmStockdet"] = tags({1000705, 1000707, 1000710, 1000715});
+        m["TfrmMaingl"] = tags({0, 2003000});
+        m["TfrmGlcode"] = tags({2007010, 2007015, 2007020});
+        m["TfrmCwbank"] = tags({2003005, 2003010, 2003015});
+        m["TfrmGltypedet"] = tags({2007305, 2007310});
+        m["TfrmTaxdet"] = tags({4000505, 4000510, 4000515});
+        m["TfrmGstsubdet"] = tags({4000880, 4000885, 4000887});
+        m["TfrmGlobdet"] = tags({2007110, 2007115, 2007120});
+        m["TfrmArpob"] = tags({1009010, 2001110});
+        m["TfrmArpobdet"] = tags({1009020, 1009025, 1009030, 2001120, 2001125, 2001130});
+        m["TfrmStkobdet"] = tags({1001905, 1001910, 1001915});
+        m["TfrmPricedet"] = tags({1000805, 1000810, 1000815});
+        m["TfrmUserdet"] = tags({UserAddCode, UserChangeCode});
+        m["TfrmCatdet"] = tags({2009105, CategoryChangeCode});
+        m["TfrmRemind"] = tags({2009205, 2009210, 2009215});
+        m["TfrmMaincomp"] = tags({CompanyListSelectCode, CompanyManageCode});
+        m["TfrmMaincompdet"] = tags({CompanyAddCode, CompanyChangeCode, CompanyDisplayCode});
+        m["TfrmCoseled"] = tags({CompanyNameAddCode, CompanyNameChangeCode});
+        m["TfrmHelpform"] = tags({9000120, 9000125, 9000130, 9000135, 9000150, 9000155, 9000165, 9000170, 9000175,
+                                  9000180, 9000185, 9000190, 9000195, 9000200, 9000205, 9000210, 9000215, 9000220,
+                                  9000225, 9000230, 9000235, 9000240, 9000245, 9000250, 9000255, 9000260, 9000265,
+                                  9000270, 9000275, 9000280, 9000285, 9000290, 9000295, 9000300, 9000310, 9000315,
+                                  9000320, 9000330, 9000335, 9000340, 9000345, 9000350, 9000355, 9000360,
+                                  9000365, 9000370, 9000375, 9000380, 9000385, 9000390, 9000395, 9000400, 9000405,
+                                  9000410, 9000415, 9000420, 9800000, 9800050, 9800105, 9800110, 9800115});
+        // The list of transaction numbers of the table the asking form names.
+        m["TfrmHelpform"].push_back({9000325, [] { Settings[73] = QStringLiteral("expay"); }});
+        return m;
+    }();
+    return modes;
+}
+
+// Windows (or modes of them, "class:Tag") the test cannot open, and why.
+const QString kFromItsList = QStringLiteral(
+    "changes or shows the current row of the list its browse window holds open; its adding mode has the same layout");
+const std::map<QString, QString> kNotOpened = {
+    {QStringLiteral("TfrmArpobdet:1009025"), kFromItsList}, {QStringLiteral("TfrmArpobdet:1009030"), kFromItsList},
+    {QStringLiteral("TfrmArpobdet:2001125"), kFromItsList}, {QStringLiteral("TfrmArpobdet:2001130"), kFromItsList},
+    {QStringLiteral("TfrmPricedet:1000810"), kFromItsList}, {QStringLiteral("TfrmPricedet:1000815"), kFromItsList},
+};
+
+QString withoutMnemonics(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+int textWidth(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+QString name(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+QHeaderView* columnHeader(QAbstractItemView* view)
+{
+    if (auto* tree = qobject_cast<QTreeView*>(view)) return tree->isHeaderHidden() ? nullptr : tree->header();
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        return table->horizontalHeader()->isHidden() ? nullptr : table->horizontalHeader();
+    }
+    return nullptr;
+}
+
+// A column of numbers: a number field, or rows that all hold a number (not
+// a code of digits: its caption names no code, its values have no leading
+// zeros).
+bool isNumberColumn(const ui::Grid& grid, int column)
+{
+    if (db::DatasetModel* dm = grid.datasetModel(); dm && dm->dataSet()) {
+        if (db::Field* f = dm->dataSet()->findField(dm->columnFields().value(column))) {
+            if (db::isNumberType(f->dataType())) return true;
+        }
+    }
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9,]*)(\\.[0-9]+)?$"));
+    const QAbstractItemModel* m = grid.model();
+    if (!m || m->rowCount() == 0) return false;
+    if (m->headerData(column, Qt::Horizontal).toString().contains(QStringLiteral("Code"), Qt::CaseInsensitive))
+        return false;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString text = m->index(r, column).data().toString().trimmed();
+        if (!number.match(text).hasMatch()) return false;
+    }
+    return true;
+}
+
+// What does not show whole on the page of the window as it stands.
+void checkWidgets(QWidget* window, QStringList& problems)
+{
+    auto report = [&](const QWidget* w, const QString& what, const QString& text, int need, int has) {
+        const QString line = QStringLiteral("%1 %2 \"%3\" needs %4 px, has %5").arg(name(w), what, text).arg(need).arg(has);
+        if (!problems.contains(line)) problems << line;
+    };
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty()) continue;
+        if (l->wordWrap()) {
+            const int need = l->heightForWidth(l->width());
+            if (need > l->height()) report(l, QStringLiteral("wrapped label's height for"), l->text(), need, l->height());
+            continue;
+        }
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            continue;
+        const QString text = l->buddy() ? withoutMnemonics(l->text()) : l->text();
+        const QFontMetrics fm = l->fontMetrics();
+        const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+        const int room = l->contentsRect().width() - 2 * l->margin() - indent;
+        if (textWidth(fm, text) > room) report(l, QStringLiteral("label"), text, textWidth(fm, text), room);
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;
+        const QString text = withoutMnemonics(b->text());
+        int need = textWidth(b->fontMetrics(), text);
+        int room = b->width() - 4;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        if (!b->icon().isNull()) need += b->iconSize().width() + 4;
+        if (qobject_cast<QCheckBox*>(b)) {
+            room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+        } else if (qobject_cast<QRadioButton*>(b)) {
+            room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+        } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+            room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+            if (p->menu()) need += b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, b);
+        } else if (auto* t = qobject_cast<QToolButton*>(b)) {
+            if (t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull()) continue;
+            if (t->toolButtonStyle() != Qt::ToolButtonTextBesideIcon && !t->icon().isNull())
+                need -= b->iconSize().width() + 4;
+        }
+        if (need > room) report(b, QStringLiteral("button"), text, need, room);
+    }
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(window) || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
+        if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - 4 -
+                   e->textMargins().left() - e->textMargins().right();
+        for (QWidget* inside : e->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (inside->isVisibleTo(e)) room -= inside->width();
+        }
+        const int need = e->fontMetrics().horizontalAdvance(e->text());
+        if (need > room) report(e, QStringLiteral("box"), e->text(), need, room);
+    }
+    for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (!g->isVisibleTo(window) || g->title().isEmpty()) continue;
+        const QString text = withoutMnemonics(g->title());
+        int need = textWidth(g->fontMetrics(), text);
+        if (g->isCheckable()) need += g->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+        if (need > g->width() - 16) report(g, QStringLiteral("group"), text, need, g->width() - 16);
+    }
+    const QRect avail = window->screen()->availableGeometry();
+    const bool fillsScreen = window->frameGeometry().width() >= avail.width();
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(window)) continue;
+        QHeaderView* h = columnHeader(view);
+        if (!h) continue;
+        int last = -1;
+        for (int v = 0; v < h->count(); ++v) {
+            if (!h->isSectionHidden(h->logicalIndex(v))) last = h->logicalIndex(v);
+        }
+        int columns = 0;
+        for (int v = 0; v < h->count(); ++v) {
+            const int l = h->logicalIndex(v);
+            if (h->isSectionHidden(l)) continue;
+            const QString text = h->model()->headerData(l, Qt::Horizontal).toString();
+            if (h->sectionSize(l) < h->sectionSizeHint(l))
+                report(view, QStringLiteral("column header"), text, h->sectionSizeHint(l), h->sectionSize(l));
+            columns += l == last && h->stretchLastSection() ? h->sectionSizeHint(l) : h->sectionSize(l);
+        }
+        columns = std::max(columns, h->length());
+        if (!fillsScreen && (columns > view->viewport()->width() || view->horizontalScrollBar()->maximum() > 0))
+            report(view, QStringLiteral("columns"), QString(), columns, view->viewport()->width());
+        auto* grid = qobject_cast<ui::Grid*>(view->parentWidget());
+        if (!grid || !grid->model()) continue;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (h->isSectionHidden(c) || !isNumberColumn(*grid, c)) continue;
+            if (!(grid->columnAlignment(c) & Qt::AlignRight)) {
+                problems << QStringLiteral("%1 number column \"%2\" is not right-aligned")
+                                .arg(name(grid), h->model()->headerData(c, Qt::Horizontal).toString());
+            }
+        }
+    }
+}
+
+// What of the window does not show whole, page by page; each page is shown
+// to Look as it is checked.
+QStringList unreadable(QWidget* window, const std::function<void(const QString& page)>& Look)
+{
+    QStringList problems;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+    if (title > window->width()) {
+        problems << QStringLiteral("caption \"%1\" needs %2 px, the window is %3")
+                        .arg(window->windowTitle())
+                        .arg(title)
+                        .arg(window->width());
+    }
+    checkWidgets(window, problems);
+    Look(QString());
+    // Every page of every tab or stack, the pages holding it turned to first.
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        QList<QPair<QStackedWidget*, int>> turned;
+        for (QWidget* w = stack; w && w != window; w = w->parentWidget()) {
+            auto* outer = qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (outer && outer->currentWidget() != w) {
+                turned.prepend({outer, outer->currentIndex()});
+                outer->setCurrentWidget(w);
+            }
+        }
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const int was = stack->currentIndex();
+        for (int i = 0; i < stack->count() && stack->isVisibleTo(window); ++i) {
+            if ((turned.isEmpty() && i == was) || (tabs && !tabs->isTabVisible(i))) continue;
+            stack->setCurrentIndex(i);
+            QTest::qWait(20);
+            checkWidgets(window, problems);
+            Look(QStringLiteral("_") + (tabs ? tabs->tabText(i).remove(QLatin1Char('&')).remove(QLatin1Char(' '))
+                                             : QString::number(i)));
+        }
+        stack->setCurrentIndex(was);
+        for (const auto& [outer, index] : turned) outer->setCurrentIndex(index);
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
+class ReadableWindowsTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        startDir_ = QDir::currentPath();
+        QDir::setCurrent(folder_);  // "tavin.ini" goes here
+        CurrentUserRecNo = 1;
+        Settings[slot::LogUser] = true;
+        RunStructureUpgrade(QStringLiteral("MyData"));  // the columns later versions added
+        OpenQueries(QStringLiteral("prefer"), true);    // as the login leaves it
+        // A row or two in the lists, so that their columns show what they hold.
+        for (const char* statement :
+             {"insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('1', 'Sales', 'INV', 'SL')",
+              "insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('2', 'Purchases', 'PUR', 'PU')",
+              "insert into sp (code, name) values ('S1', 'Sam')", "insert into area (code, name) values ('KL', 'Kuala Lumpur')",
+              "insert into stokcat (code, name) values ('GEN', 'General Stock')",
+              "insert into ardata (arpcode, arpname) values ('D1', 'KEDAI RUNCIT SERI PULAU PINANG')",
+              "insert into apdata (arpcode, arpname) values ('C1', 'Creditor One')",
+              "insert into stokdat (code, name) values ('A', 'Apples')",
+              "insert into glac (glcode, glname, gltype) values ('500-000', 'SALES', 'GL')"})
+            sql(QString::fromLatin1(statement));
+        // The preferences of a new company.
+        if (count(QStringLiteral("prefer")) == 0) sql(QStringLiteral("insert into prefer (currentyear) values (2026)"));
+        sql(QStringLiteral("update prefer set emailsvr='mail.example.com', emailname='username', "
+                           "emailfrom='Sender Name <sender@example.com>'"));
+        ui::windowRegistry().clear();
+        RegisterProgramForms(ui::windowRegistry());
+        InstallAppFormHooks();
+        ui::setAccessCheck([](int) { return true; });
+        ui::installWindowFitting();
+    }
+    void TearDown() override
+    {
+        ui::removeWindowFitting();
+        OpenQueries(QStringLiteral("prefer"), false);
+        ui::setAccessCheck({});
+        AccessDialogHook = nullptr;
+        LookupDialogHook = nullptr;
+        UnregisterPreviewer();
+        ui::windowRegistry().clear();
+        QDir::setCurrent(startDir_);
+        CompanyFixture::TearDown();
+    }
+
+    // Opens the registered window as the program does and checks it as it
+    // first shows; false when it did not show.
+    bool openAndCheck(const QString& formClass, const Mode& mode, QStringList& problems)
+    {
+        if (mode.before) mode.before();
+        const QString label = formClass + (mode.tag ? QStringLiteral("_%1").arg(*mode.tag) : QString());
+        return runAndCheck(label, formClass, [&] { ui::windowRegistry().open({formClass, mode.tag, QString()}); },
+                           problems);
+    }
+
+    // Runs Open, which shows the window of the form class, checks the window
+    // as it first shows and closes it; false when it did not show.
+    bool runAndCheck(const QString& label, const QString& formClass, const std::function<void()>& Open,
+                     QStringList& problems)
+    {
+        QPointer<QDialog> shown;
+        const QString picture = qEnvironmentVariable("LEDGRO_WINDOW_PICTURES");
+        ShowWatch watch([&](QDialog* d) {
+            if (shown) return;
+            shown = d;
+            QTimer::singleShot(0, d, [&, d] {
+                QTest::qWait(50);  // the grids lay their rows and scroll bars out on timers
+                problems = unreadable(d, [&, d](const QString& page) {
+                    if (!picture.isEmpty()) d->grab().save(QDir(picture).filePath(label + page + QStringLiteral(".png")));
+                });
+                d->done(QDialog::Rejected);
+            });
+        });
+        bool first = true;
+        ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+            if (first && r.formClass == formClass) {
+                first = false;
+                return std::nullopt;
+            }
+            return ui::ModalCancel;
+        });
+        qApp->installEventFilter(&watch);
+        Open();
+        qApp->removeEventFilter(&watch);
+        return !shown.isNull() || watch.seen;
+    }
+
+    // Calls back on the first show of a dialog of the program.
+    class ShowWatch : public QObject {
+    public:
+        explicit ShowWatch(std::function<void(QDialog*)> onShow) : onShow_(std::move(onShow)) {}
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType()) {
+                auto* d = qobject_cast<QDialog*>(o);
+                if (d && d->isWindow()) {
+                    seen = true;
+                    onShow_(d);
+                }
+            }
+            return false;
+        }
+        bool seen = false;
+
+    private:
+        std::function<void(QDialog*)> onShow_;
+    };
+
+    QString startDir_;
+};
+
+TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
+{
+    const QStringList classes = ui::windowRegistry().formClasses();
+    ASSERT_FALSE(classes.isEmpty());
+    QStringList failures;
+    for (const auto& [who, why] : kNotOpened) {
+        if (!classes.contains(who.section(QLatin1Char(':'), 0, 0))) failures << who + QStringLiteral(" is listed but not registered");
+    }
+    for (const QString& formClass : classes) {
+        const auto it = windowModes().find(formClass);
+        const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        for (const Mode& mode : modes) {
+            const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
+            if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
+            prompter_.clear();
+            QStringList problems;
+            bool opened = false;
+            try {
+                opened = openAndCheck(formClass, mode, problems);
+            } catch (const std::exception& e) {
+                failures << who + QStringLiteral(" failed to open: ") + QString::fromUtf8(e.what());
+                continue;
+            }
+            if (!opened) {
+                failures << who + QStringLiteral(" did not open; messages: ") + prompter_.messages().join(QStringLiteral(" | "));
+                continue;
+            }
+            for (const QString& p : problems) failures << who + QStringLiteral(": ") + p;
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Windows that a window opens itself rather than through the registry, in
+// their modes, with what they are given to show.
+TEST_F(ReadableWindowsTest, WindowsOpenedByOtherWindowsAlike)
+{
+    QVector<ShipAddress> addresses(1);
+    addresses[0].shipcode = QStringLiteral("HQ");
+    addresses[0].shipdesc = QStringLiteral("Head Office");
+    const QString debtor = QStringLiteral("KEDAI RUNCIT SERI PULAU PINANG");
+    const struct {
+        int tag;
+        int current;
+    } shipModes[] = {{1000630, -1}, {1000635, 0}, {1000640, 0}};
+    QStringList failures;
+    for (const auto& m : shipModes) {
+        QStringList problems;
+        const QString who = QStringLiteral("TfrmShipdet:%1").arg(m.tag);
+        const bool opened = runAndCheck(QStringLiteral("TfrmShipdet_%1").arg(m.tag), QStringLiteral("TfrmShipdet"), [&] {
+            TfrmShipdet form(m.tag, addresses, m.current, debtor);
+            form.exec();
+        }, problems);
+        if (!opened) failures << who + QStringLiteral(" did not open");
+        for (const QString& p : problems) failures << who + QStringLiteral(": ") + p;
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
