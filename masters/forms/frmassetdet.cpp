@@ -75,9 +75,9 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     edtDepncode = GlCodeEdit(this, "edtDepncode");
     edtProvcode = GlCodeEdit(this, "edtProvcode");
     edtAssetcode = GlCodeEdit(this, "edtAssetcode");
-    lblDepnname = new QLabel(this);
-    lblProvname = new QLabel(this);
-    lblAssetname = new QLabel(this);
+    lblDepnname = new ui::NameLabel(this);
+    lblProvname = new ui::NameLabel(this);
+    lblAssetname = new ui::NameLabel(this);
     spnCatnextno = new ui::SpinEdit(this);
     spnCatnextno->setObjectName(S("spnCatnextno"));
     spnCatnextno->setRange(1, 99999999);

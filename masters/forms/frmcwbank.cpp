@@ -56,7 +56,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
         openedList_ = true;
     }
     edtGlcode = GlCodeEdit(this, "edtGlcode");
-    lblGlname = new QLabel(this);
+    lblGlname = new ui::NameLabel(this);
     edtChqprefix = new QLineEdit(this);
     edtChqprefix->setObjectName(S("edtChqprefix"));
     edtChqprefix->setMaxLength(4);

@@ -150,8 +150,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         e->setUpperCase(true);
         e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(key));
         e->setMaximumWidth(110);
-        auto* n = new QLabel(this);
-        n->setMinimumWidth(160);
+        auto* n = new ui::NameLabel(this, 160);
         n->setWordWrap(true);  // a long tax description takes a second line rather than being cut
         const QString f = QString::fromLatin1(filter);
         e->setLookup([lookupCode, f](const QString& text) {
