@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "services/sqlrunners.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QHash>
@@ -154,8 +155,8 @@ bool IsRecordInUse(int RecordNo, const QString& Kind)
     for (const Probe& p : probes) {
         const QString sql = QStringLiteral("select record from ") + p.table + QStringLiteral(" where ") + p.where +
                             QStringLiteral(" top 1 ");
-        auto q = svc::select(sql, {{QStringLiteral("nRecord"), RecordNo}});
-        if (!q->isEmpty()) return true;
+        const db::Result q = cdata::select(sql, {{QStringLiteral("nRecord"), RecordNo}});
+        if (!q.rows.isEmpty()) return true;
     }
     return false;
 }

@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 
 #include <QVariantMap>
 #include <QVector>
@@ -461,9 +461,9 @@ QString GetPeriodNumber(int StartMonth, int StartYear, const QDate& Date)
 
 void AddValidationError(const QString& TranType, int TranRecNo, const QString& Ref, const QString& ErrMsg)
 {
-    RunSQL2(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
-                           ":cRef, :cErrmsg)"),
-            {{QStringLiteral("cTrantype"), TranType.toUpper()},
+    cdata::execute(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
+                                  ":cRef, :cErrmsg)"),
+                   {{QStringLiteral("cTrantype"), TranType.toUpper()},
              {QStringLiteral("nTranrecno"), TranRecNo},
              {QStringLiteral("cRef"), Ref},
              {QStringLiteral("cErrmsg"), ErrMsg}});

@@ -2,6 +2,7 @@
 
 #include "app/remindersedit.h"
 #include "core/globals.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ void TfrmCatdet::startRecord()
         edtName->selectAll();
     } else {
         record_ = CategoryBeingEdited;
-        edtName->setText(svc::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
+        edtName->setText(cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
                                      {{QStringLiteral("nRecord"), record_}})
                              .toString());
     }
