@@ -282,11 +282,12 @@ void updateReplist()
     const QStringList files =
         QDir::current().entryList({QStringLiteral("rep*.rtm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& f : files) {
-        const QVariant found = cdata::scalar(QStringLiteral("select record from replist where upper(repname)=:cRepname"),
-                                           {{QStringLiteral("cRepname"), f.toUpper()}});
+        const QVariant found =
+            cdata::scalar(QStringLiteral("select record from replist where upper(repname)=:cRepname"),
+                          {{QStringLiteral("cRepname"), f.toUpper()}});
         if (found.isNull()) {
             cdata::execute(QStringLiteral("insert into replist (repname) values (:cRepname)"),
-                         {{QStringLiteral("cRepname"), f}});
+                           {{QStringLiteral("cRepname"), f}});
         }
     }
     ui::showInformation(QStringLiteral("Table REPLIST.DAT updated successfully"));
@@ -320,15 +321,16 @@ void incrementDates()
         const QVariantMap year1 = {{QStringLiteral("nYear"), year}};
         const auto move = [&](const QString& table, const QString& field) {
             // Table and field names are the program's own.
-            const db::Result rows = cdata::select(QStringLiteral("select record, ") + field + QStringLiteral(" as d from ") + table +
-                                    QStringLiteral(" where extract(year from ") + field + QStringLiteral(")<:nYear"),
-                                    year1);
+            const db::Result rows =
+                cdata::select(QStringLiteral("select record, ") + field + QStringLiteral(" as d from ") + table +
+                                  QStringLiteral(" where extract(year from ") + field + QStringLiteral(")<:nYear"),
+                              year1);
             for (int row = 0; row < rows.rows.size(); ++row) {
                 const QDate d = rows.value(row, QStringLiteral("d")).toDate();
                 cdata::execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + field +
-                                 QStringLiteral("=:dDate where record=:nRecord"),
-                             {{QStringLiteral("dDate"), d.addYears(year - d.year())},
-                              {QStringLiteral("nRecord"), rows.value(row, QStringLiteral("record")).toInt()}});
+                                   QStringLiteral("=:dDate where record=:nRecord"),
+                               {{QStringLiteral("dDate"), d.addYears(year - d.year())},
+                                {QStringLiteral("nRecord"), rows.value(row, QStringLiteral("record")).toInt()}});
             }
         };
         move(QStringLiteral("gltran"), QStringLiteral("trandate"));
@@ -339,8 +341,8 @@ void incrementDates()
                                    {QStringLiteral("dDate1"), QDate(year, 1, 1)},
                                    {QStringLiteral("dDate2"), QDate(year + 1, 12, 31)}};
         cdata::execute(QStringLiteral("update prefer set fiscalmonth1=1, currentyear=:nYear, entrydate1=:dDate1, "
-                                    "entrydate2=:dDate2, viewdate1=:dDate1, viewdate2=:dDate2"),
-                     range);
+                                      "entrydate2=:dDate2, viewdate1=:dDate1, viewdate2=:dDate2"),
+                       range);
         cdata::execute(QStringLiteral("update batch set startdate=:dDate1, enddate=:dDate2"), range);
         tx.commit();
         ui::showInformation(QStringLiteral("Date increment completed. Please rebuild and validate the ledgers."));

@@ -82,8 +82,8 @@ QString undoubleFirstAmpersand(const QString& s)
 
 int glRecordOf(const QString& code)
 {
-    const QVariant r =
-        cdata::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"), {{QStringLiteral("cGlcode"), code}});
+    const QVariant r = cdata::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"),
+                                     {{QStringLiteral("cGlcode"), code}});
     return r.isNull() ? 0 : r.toInt();
 }
 
@@ -180,13 +180,13 @@ void DateSampleReminders(const QDate& Today)
             date = Today;
         } else if (demo == QLatin1String("arc")) {
             cdata::execute(QStringLiteral("update remind set retain=True where record=:nRecord "),
-                         {{QStringLiteral("nRecord"), record}});
+                           {{QStringLiteral("nRecord"), record}});
             continue;
         } else {
             continue;
         }
         cdata::execute(QStringLiteral("update remind set expdate=:dExpdate where record=:nRecord "),
-                     {{QStringLiteral("dExpdate"), date}, {QStringLiteral("nRecord"), record}});
+                       {{QStringLiteral("dExpdate"), date}, {QStringLiteral("nRecord"), record}});
     }
 }
 
@@ -197,12 +197,12 @@ bool AddDefaultChart()
     db::Transaction tx(cdata::database());
     for (const DefaultAccount& a : kDefaultChart) {
         cdata::execute(QStringLiteral("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
-                                    "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder) "),
-                     {{QStringLiteral("cGlcode"), text(a.glcode)},
-                      {QStringLiteral("cGlname"), text(a.glname)},
-                      {QStringLiteral("cGltype"), text(a.gltype)},
-                      {QStringLiteral("cFincategory"), text(a.fincategory)},
-                      {QStringLiteral("nFinorder"), a.finorder}});
+                                      "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder) "),
+                       {{QStringLiteral("cGlcode"), text(a.glcode)},
+                        {QStringLiteral("cGlname"), text(a.glname)},
+                        {QStringLiteral("cGltype"), text(a.gltype)},
+                        {QStringLiteral("cFincategory"), text(a.fincategory)},
+                        {QStringLiteral("nFinorder"), a.finorder}});
     }
     const QVariant firstRow = cdata::scalar(QStringLiteral("select record from glac order by record top 1"));
     for (const DefaultAccountField& d : kDefaultAccountFields) {
@@ -214,7 +214,7 @@ bool AddDefaultChart()
         if (record <= 0) record = glRecordOf(text(d.second));
         if (record <= 0) record = firstRow.toInt();
         cdata::execute(QStringLiteral("update prefer set ") + field + QStringLiteral("=:nRecord"),
-                     {{QStringLiteral("nRecord"), record}});
+                       {{QStringLiteral("nRecord"), record}});
     }
     tx.commit();
     return true;

@@ -70,7 +70,7 @@ int glRecordOfCode(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return 0;
     return cdata::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"),
-                       {{QStringLiteral("cGlcode"), Code}})
+                         {{QStringLiteral("cGlcode"), Code}})
         .toInt();
 }
 
@@ -123,7 +123,7 @@ QString CheckPreferGLCode(const QString& Code, GLBoxKind Kind, QString& Name)
     Name = kCodeNotValid;
     if (Code.isEmpty()) return kCodeNotValid;
     const db::Result rows = cdata::select(QStringLiteral("select glname, gltype from glac where glcode=:cGlcode"),
-                            {{QStringLiteral("cGlcode"), Code}});
+                                          {{QStringLiteral("cGlcode"), Code}});
     if (rows.rows.isEmpty()) return kCodeNotValid;
     Name = rows.value(0, QStringLiteral("glname")).toString();
     const QString type = rows.value(0, QStringLiteral("gltype")).toString().trimmed().toUpper();
@@ -196,7 +196,8 @@ QString CheckPreferBackupDir(const QString& Text)
 
 bool MoreThanOneBatchPerModule()
 {
-    const db::Result rows = cdata::select(QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
+    const db::Result rows =
+        cdata::select(QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
     for (int row = 0; row < rows.rows.size(); ++row) {
         if (rows.value(row, QStringLiteral("nBatchid")).toInt() > 1) return true;
     }
@@ -276,7 +277,8 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
             changes.append({column, it.value()});
         }
         if (!changes.isEmpty()) {
-            cdata::update(QStringLiteral("prefer"), Edit.original.value(QStringLiteral("record")).toLongLong(), changes);
+            cdata::update(QStringLiteral("prefer"), Edit.original.value(QStringLiteral("record")).toLongLong(),
+                          changes);
         }
         // The log row follows the logging setting being saved.
         Settings[slot::LogUser] = values.value(QStringLiteral("loguser")).toBool();

@@ -14,8 +14,9 @@ int CategoryBeingEdited = 0;
 QString CheckCategoryName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-    const db::Result rows = cdata::select(QStringLiteral("select record from rmdcat where lower(name)=lower(:cName) and record>0 "),
-                            {{QStringLiteral("cName"), Name.trimmed()}});
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record from rmdcat where lower(name)=lower(:cName) and record>0 "),
+                      {{QStringLiteral("cName"), Name.trimmed()}});
     for (int row = 0; row < rows.rows.size(); ++row) {
         if (rows.value(row, QStringLiteral("record")).toInt() != EditedRecord) {
             return QStringLiteral("Duplicate name found");
@@ -32,9 +33,10 @@ int SaveCategory(int Record, const QString& Name, const QString& Caption)
         int record = Record;
         if (record > 0) {
             cdata::execute(QStringLiteral("update rmdcat set name=:cName where record=:nRecord"),
-                         {{QStringLiteral("cName"), Name.trimmed()}, {QStringLiteral("nRecord"), record}});
+                           {{QStringLiteral("cName"), Name.trimmed()}, {QStringLiteral("nRecord"), record}});
         } else {
-            record = static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));
+            record =
+                static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));
         }
         work.commit();
         return record;
@@ -49,7 +51,7 @@ bool DeleteCategory(int Record)
     if (Record <= 0) return false;
     if (!CheckModuleAccess(CategoryDeleteCode)) return false;
     const int used = cdata::scalar(QStringLiteral("select count(record) as record from remind where grprecno=:nRecord"),
-                                 {{QStringLiteral("nRecord"), Record}})
+                                   {{QStringLiteral("nRecord"), Record}})
                          .toInt();
     if (used > 0) {
         ui::showWarning(QStringLiteral("This category cannot be deleted because it is being used"));
@@ -65,10 +67,11 @@ bool DeleteCategory(int Record)
     try {
         db::Transaction work(cdata::database());
         const QString name = cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
-                                         {{QStringLiteral("nRecord"), Record}})
+                                           {{QStringLiteral("nRecord"), Record}})
                                  .toString();
         WriteUserLog(QStringLiteral("Delete Reminder Category"), QStringLiteral("DELETE"), name);
-        cdata::execute(QStringLiteral("delete from rmdcat where record=:nRecord"), {{QStringLiteral("nRecord"), Record}});
+        cdata::execute(QStringLiteral("delete from rmdcat where record=:nRecord"),
+                       {{QStringLiteral("nRecord"), Record}});
         work.commit();
         return true;
     } catch (const std::exception&) {
@@ -79,7 +82,8 @@ bool DeleteCategory(int Record)
 
 int CategoryRecordOf(const QString& Name)
 {
-    return cdata::scalar(QStringLiteral("select record from rmdcat where name=:cName"), {{QStringLiteral("cName"), Name}})
+    return cdata::scalar(QStringLiteral("select record from rmdcat where name=:cName"),
+                         {{QStringLiteral("cName"), Name}})
         .toInt();
 }
 
@@ -100,9 +104,10 @@ bool ReminderListHolds(const QString& List, int User)
 QVector<IncludedUser> IncludedUsers(int CurrentUser, const QString& List)
 {
     QVector<IncludedUser> users;
-    const db::Result rows = cdata::select(QStringLiteral("select record, realname from mnpsmain where record<>:nUserrecno"
-                                           " order by realname"),
-                            {{QStringLiteral("nUserrecno"), CurrentUser}});
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record, realname from mnpsmain where record<>:nUserrecno"
+                                     " order by realname"),
+                      {{QStringLiteral("nUserrecno"), CurrentUser}});
     for (int row = 0; row < rows.rows.size(); ++row) {
         IncludedUser u;
         u.record = rows.value(row, QStringLiteral("record")).toInt();
@@ -120,7 +125,7 @@ ReminderData ReadReminder(int Record)
     r.userrecno = CurrentUserRecNo;
     if (Record <= 0) return r;
     const db::Result row = cdata::select(QStringLiteral("select * from remind where record=:nRecord"),
-                           {{QStringLiteral("nRecord"), Record}});
+                                         {{QStringLiteral("nRecord"), Record}});
     if (row.rows.isEmpty()) return r;
     const auto f = [&](const char* n) { return row.value(0, QString::fromLatin1(n)); };
     r.record = Record;
@@ -165,20 +170,21 @@ int SaveReminder(const ReminderData& R)
             p.remove(QStringLiteral("nUserrecno"));  // the creator stays
             p.insert(QStringLiteral("nRecord"), record);
             cdata::execute(QStringLiteral("update remind set grprecno=:nGrprecno, desc=:cDesc, expdate=:dExpdate, "
-                                        "grace=:nGrace, retain=:lRetain, longdesc=:cLongdesc, amt=:nAmt, "
-                                        "foruserlist=:cForuserlist where record=:nRecord"),
-                         p);
+                                          "grace=:nGrace, retain=:lRetain, longdesc=:cLongdesc, amt=:nAmt, "
+                                          "foruserlist=:cForuserlist where record=:nRecord"),
+                           p);
         } else {
-            record = static_cast<int>(cdata::insert(QStringLiteral("remind"), {{QStringLiteral("grprecno"), R.grprecno},
-                                                                               {QStringLiteral("desc"), R.desc},
-                                                                               {QStringLiteral("expdate"), R.expdate},
-                                                                               {QStringLiteral("grace"), R.grace},
-                                                                               {QStringLiteral("retain"), R.retain},
-                                                                               {QStringLiteral("longdesc"), R.longdesc},
-                                                                               {QStringLiteral("amt"), R.amt},
-                                                                               {QStringLiteral("userrecno"), R.userrecno},
-                                                                               {QStringLiteral("foruserrecno"), R.userrecno},
-                                                                               {QStringLiteral("foruserlist"), R.foruserlist}}));
+            record = static_cast<int>(
+                cdata::insert(QStringLiteral("remind"), {{QStringLiteral("grprecno"), R.grprecno},
+                                                         {QStringLiteral("desc"), R.desc},
+                                                         {QStringLiteral("expdate"), R.expdate},
+                                                         {QStringLiteral("grace"), R.grace},
+                                                         {QStringLiteral("retain"), R.retain},
+                                                         {QStringLiteral("longdesc"), R.longdesc},
+                                                         {QStringLiteral("amt"), R.amt},
+                                                         {QStringLiteral("userrecno"), R.userrecno},
+                                                         {QStringLiteral("foruserrecno"), R.userrecno},
+                                                         {QStringLiteral("foruserlist"), R.foruserlist}}));
         }
         work.commit();
         return record;

@@ -24,8 +24,9 @@ QString token(const QString& code)
 QVector<OfferedModule> OfferedModules()
 {
     QVector<OfferedModule> rows;
-    const db::Result q = cdata::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
-                                                      "order by modtype, module"));
+    const db::Result q =
+        cdata::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
+                                     "order by modtype, module"));
     for (int row = 0; row < q.rows.size(); ++row) {
         OfferedModule m;
         m.modtype = q.value(row, QStringLiteral("modtype")).toString();
@@ -73,9 +74,9 @@ bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const Q
         return false;
     }
     const QVariant rights = cdata::scalar(QStringLiteral("select modules from mnpsmain where name=:cName"),
-                                        {{QStringLiteral("cName"), OtherName}});
+                                          {{QStringLiteral("cName"), OtherName}});
     if (rights.isNull() && !cdata::scalar(QStringLiteral("select count(*) from mnpsmain where name=:cName"),
-                                        {{QStringLiteral("cName"), OtherName}})
+                                          {{QStringLiteral("cName"), OtherName}})
                                 .toInt()) {
         return false;
     }
@@ -89,7 +90,7 @@ bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Righ
         db::Transaction work(cdata::database());
         WriteUserLog(QStringLiteral("Manage Module Access"), QStringLiteral("CHANGE"), RealName);
         cdata::execute(QStringLiteral("update mnpsmain set modules=:cModules where record=:nRecord"),
-                     {{QStringLiteral("cModules"), Rights}, {QStringLiteral("nRecord"), UserRecord}});
+                       {{QStringLiteral("cModules"), Rights}, {QStringLiteral("nRecord"), UserRecord}});
         work.commit();
         return true;
     } catch (const std::exception&) {

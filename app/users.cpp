@@ -16,8 +16,9 @@ int UserBeingEdited = 0;
 QString CheckUserName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-    const db::Result rows = cdata::select(QStringLiteral("select record from mnpsmain where lower(name)=:cName and record>0 "),
-                            {{QStringLiteral("cName"), Name.trimmed().toLower()}});
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record from mnpsmain where lower(name)=:cName and record>0 "),
+                      {{QStringLiteral("cName"), Name.trimmed().toLower()}});
     for (int row = 0; row < rows.rows.size(); ++row) {
         if (rows.value(row, QStringLiteral("record")).toInt() != EditedRecord) {
             return QStringLiteral("User name already entered");
@@ -70,8 +71,10 @@ int SaveUser(const UserDetails& User)
         values.append({QStringLiteral("realname"), User.realName});
         values.append({QStringLiteral("sigfile"), User.sigFile});
         int record = User.record;
-        if (record <= 0) record = static_cast<int>(cdata::insert(QStringLiteral("mnpsmain"), values));
-        else cdata::update(QStringLiteral("mnpsmain"), record, values);
+        if (record <= 0)
+            record = static_cast<int>(cdata::insert(QStringLiteral("mnpsmain"), values));
+        else
+            cdata::update(QStringLiteral("mnpsmain"), record, values);
         if (record <= 0) throw std::runtime_error("user row not found after saving");
         work.commit();
         return record;
@@ -100,11 +103,11 @@ bool DeleteUser(int Record)
     try {
         db::Transaction work(cdata::database());
         const QString name = cdata::scalar(QStringLiteral("select name from mnpsmain where record=:nRecord"),
-                                         {{QStringLiteral("nRecord"), Record}})
+                                           {{QStringLiteral("nRecord"), Record}})
                                  .toString();
         WriteUserLog(QStringLiteral("Delete User"), QStringLiteral("DELETE"), name);
         cdata::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"),
-                     {{QStringLiteral("nRecord"), Record}});
+                       {{QStringLiteral("nRecord"), Record}});
         work.commit();
         return true;
     } catch (const std::exception&) {

@@ -18,7 +18,8 @@ void fail(const QString& why) { throw std::runtime_error(why.toStdString()); }
 QString CheckCategoryCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return S("Code cannot be blank");
-    if (!cdata::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}}).rows.isEmpty())
+    if (!cdata::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}})
+             .rows.isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -38,14 +39,15 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
         return S("Blank GL code not allowed");
     }
     const db::Result q = cdata::select(S("select record, glname, gltype, fincategory from glac where glcode=:cGlcode"),
-                         {{S("cGlcode"), Code}});
+                                       {{S("cGlcode"), Code}});
     if (q.rows.isEmpty()) return S("GL code is not valid");
     const int record = q.value(0, S("record")).toInt();
     if (Which == CategoryGlField::Provision && q.value(0, S("fincategory")).toString() != QLatin1String("AD"))
         return S("GL code does not have the ") + S("AD category");
     if (Which == CategoryGlField::Asset && q.value(0, S("gltype")).toString() != QLatin1String("AL"))
         return S("GL code does not have the ") + S("AL type");
-    if (record == cdata::scalar(S("select defdrctrl from prefer")).toInt()) return S("Debtors' control code is not allowed");
+    if (record == cdata::scalar(S("select defdrctrl from prefer")).toInt())
+        return S("Debtors' control code is not allowed");
     if (record == cdata::scalar(S("select defcrctrl from prefer")).toInt())
         return S("Creditors' control code is not allowed");
     if (Name) *Name = q.value(0, S("glname")).toString();
@@ -81,18 +83,18 @@ int SaveAssetCategory(AssetCategoryData& Data)
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Asset, Data.assetcode, Data.depnrate);
     if (!why.isEmpty()) fail(why);
     const int record = static_cast<int>(cdata::insert(S("assetcat"), {{S("code"), Data.code.toUpper()},
-          {S("name"), Data.name},
-          {S("assettype"), Data.assettype},
-          {S("depnrate"), Data.depnrate},
-          {S("depnrated"), Data.depnrated},
-          {S("odepnrate"), Data.odepnrate},
-          {S("depnrecno"), glRecord(Data.depncode)},
-          {S("dprovrecno"), glRecord(Data.provcode)},
-          {S("assetrecno"), glRecord(Data.assetcode)},
-          {S("catnextno"), qMax(1, Data.catnextno)},
-          {S("catprefix"), Data.catprefix.toUpper()},
-          {S("catsuffix"), Data.catsuffix.toUpper()},
-          {S("catlpad"), qMax(1, Data.catlpad)}}));
+                                                                      {S("name"), Data.name},
+                                                                      {S("assettype"), Data.assettype},
+                                                                      {S("depnrate"), Data.depnrate},
+                                                                      {S("depnrated"), Data.depnrated},
+                                                                      {S("odepnrate"), Data.odepnrate},
+                                                                      {S("depnrecno"), glRecord(Data.depncode)},
+                                                                      {S("dprovrecno"), glRecord(Data.provcode)},
+                                                                      {S("assetrecno"), glRecord(Data.assetcode)},
+                                                                      {S("catnextno"), qMax(1, Data.catnextno)},
+                                                                      {S("catprefix"), Data.catprefix.toUpper()},
+                                                                      {S("catsuffix"), Data.catsuffix.toUpper()},
+                                                                      {S("catlpad"), qMax(1, Data.catlpad)}}));
     WriteUserLog(S("Add") + S(" FA Category Data"), S("ADD"), Data.code.toUpper());
     tx.commit();
     return record;
@@ -111,7 +113,8 @@ AssetFigures ComputeAssetFigures(const AssetData& Data)
 QString CheckAssetCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return QString();
-    if (!cdata::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}}).rows.isEmpty())
+    if (!cdata::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}})
+             .rows.isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -168,36 +171,36 @@ AssetSaveResult SaveAsset(AssetData& Data)
         result.code = Data.code.toUpper();
     }
     result.record = static_cast<int>(cdata::insert(S("asset"), {{S("catrecno"), Data.catrecno},
-          {S("code"), result.code},
-          {S("name"), Data.name},
-          {S("sname"), AssetShortName(Data.name)},
-          {S("pdate"), Data.pdate},
-          {S("keyindate"), QDate::currentDate()},
-          {S("invoice"), Data.invoice},
-          {S("addref"), Data.addref},
-          {S("pfrom"), Data.pfrom},
-          {S("serialno"), Data.serialno},
-          {S("location"), Data.location},
-          {S("size"), Data.size},
-          {S("sizeunit"), Data.sizeunit.toUpper()},
-          {S("owner"), Data.owner},
-          {S("assid"), Data.assid},
-          {S("warranty"), Data.warranty},
-          {S("pcost"), Data.pcost},
-          {S("addcost"), Data.addcost},
-          {S("dpnbf"), Data.dpnbf},
-          {S("dpncurr"), Data.dpncurr},
-          {S("nomonth"), Data.nomonth},
-          {S("nomonthcurr"), Data.nomonthcurr},
-          {S("nomonthbf"), Data.nomonthbf},
-          {S("dpnmonth"), Data.dpnmonth},
-          {S("dpnlast"), Data.dpnlast},
-          {S("sold"), Data.sold},
-          {S("solddate"), Data.solddate},
-          {S("disposed"), Data.sold > 0},
-          {S("ob"), false},
-          {S("trantype"), Data.trantype},
-          {S("tranrecno"), Data.tranrecno}}));
+                                                                {S("code"), result.code},
+                                                                {S("name"), Data.name},
+                                                                {S("sname"), AssetShortName(Data.name)},
+                                                                {S("pdate"), Data.pdate},
+                                                                {S("keyindate"), QDate::currentDate()},
+                                                                {S("invoice"), Data.invoice},
+                                                                {S("addref"), Data.addref},
+                                                                {S("pfrom"), Data.pfrom},
+                                                                {S("serialno"), Data.serialno},
+                                                                {S("location"), Data.location},
+                                                                {S("size"), Data.size},
+                                                                {S("sizeunit"), Data.sizeunit.toUpper()},
+                                                                {S("owner"), Data.owner},
+                                                                {S("assid"), Data.assid},
+                                                                {S("warranty"), Data.warranty},
+                                                                {S("pcost"), Data.pcost},
+                                                                {S("addcost"), Data.addcost},
+                                                                {S("dpnbf"), Data.dpnbf},
+                                                                {S("dpncurr"), Data.dpncurr},
+                                                                {S("nomonth"), Data.nomonth},
+                                                                {S("nomonthcurr"), Data.nomonthcurr},
+                                                                {S("nomonthbf"), Data.nomonthbf},
+                                                                {S("dpnmonth"), Data.dpnmonth},
+                                                                {S("dpnlast"), Data.dpnlast},
+                                                                {S("sold"), Data.sold},
+                                                                {S("solddate"), Data.solddate},
+                                                                {S("disposed"), Data.sold > 0},
+                                                                {S("ob"), false},
+                                                                {S("trantype"), Data.trantype},
+                                                                {S("tranrecno"), Data.tranrecno}}));
     WriteUserLog(S("Add") + S(" ") + S(" Asset Data"), S("ADD"), result.code);
     tx.commit();
     return result;

@@ -35,7 +35,8 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Blank GL code not allowed");
-    const db::Result q = cdata::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
+    const db::Result q =
+        cdata::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}});
     if (q.rows.isEmpty()) return S("GL code is not valid");
     const QString type = q.value(0, S("gltype")).toString();
     if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
@@ -43,8 +44,8 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     const int glrecno = q.value(0, S("record")).toInt();
     if (GlRecNo) *GlRecNo = glrecno;
     if (GlName) *GlName = q.value(0, S("glname")).toString();
-    const db::Result b = cdata::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "),
-                         {{S("nGlrecno"), glrecno}});
+    const db::Result b =
+        cdata::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "), {{S("nGlrecno"), glrecno}});
     for (int row = 0; row < b.rows.size(); ++row)
         if (b.value(row, S("record")).toInt() != BankRecord) return S("Duplicate code found");
     return QString();
@@ -52,8 +53,8 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
 
 QString CheckChosenBankGlCode(const QString& Code)
 {
-    const QString type = cdata::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}})
-                             .toString();
+    const QString type =
+        cdata::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}}).toString();
     if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL"))
         return S("GL code cannot be an asset, debtors' or creditors' control code");
     return QString();
@@ -125,8 +126,8 @@ BankData ReadBank(int Record)
 {
     BankData d;
     const db::Result q = cdata::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
-                           "where b.record=:nRecord"),
-                         {{S("nRecord"), Record}});
+                                         "where b.record=:nRecord"),
+                                       {{S("nRecord"), Record}});
     if (q.rows.isEmpty()) return d;
     d.record = Record;
     d.glcode = q.value(0, S("glcode")).toString();
@@ -144,7 +145,7 @@ QVector<ChequeNumber> ReadChequeNumbers(int BankRecord)
 {
     QVector<ChequeNumber> list;
     const db::Result q = cdata::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
-                         {{S("nCwbankrecno"), BankRecord}});
+                                       {{S("nCwbankrecno"), BankRecord}});
     for (int row = 0; row < q.rows.size(); ++row)
         list.push_back({q.value(row, S("chequeno")).toString(), q.value(row, S("used")).toBool(),
                         q.value(row, S("cwlogrecno")).toInt()});
@@ -178,9 +179,9 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
                                                               {S("bankaddress"), Data.bankaddress},
                                                               {S("bankacno"), Data.bankacno}}));
     } else if (cdata::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
-                              "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
-                              "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
-                            p) != 1) {
+                                "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
+                                "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
+                              p) != 1) {
         throw db::Error(8708, S("The bank account was deleted by another user"));
     }
     WriteUserLog(adding ? S("Add Bank Account") : S("Change Bank Account"), adding ? S("ADD") : S("CHANGE"),
@@ -200,7 +201,7 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
             continue;
         }
         cdata::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
-                     {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
+                       {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
         if (wanted.contains(c.chequeno)) {  // a duplicate row of a kept number: keep the first only
             stored.insert(c.chequeno);
         }
@@ -208,11 +209,11 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
     for (const ChequeNumber& c : List) {
         if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;
         cdata::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
-                       ":cChequeno, :lUsed, :nCwlogrecno)"),
-                     {{S("nCwbankrecno"), record},
-                      {S("cChequeno"), c.chequeno},
-                      {S("lUsed"), c.used},
-                      {S("nCwlogrecno"), c.cwlogrecno}});
+                         ":cChequeno, :lUsed, :nCwlogrecno)"),
+                       {{S("nCwbankrecno"), record},
+                        {S("cChequeno"), c.chequeno},
+                        {S("lUsed"), c.used},
+                        {S("nCwlogrecno"), c.cwlogrecno}});
         stored.insert(c.chequeno);
     }
     tx.commit();

@@ -44,8 +44,9 @@ BulkRunResult runWhole(const std::function<void(BulkRunResult&)>& Work)
 BulkRunResult ChangePriceSalesman(int OldSp, int NewSp, const QString& FromName, const QString& ToName)
 {
     return runWhole([&](BulkRunResult& r) {
-        r.count = static_cast<int>(cdata::execute(QStringLiteral("update price set arpsprecno=:nNewsp where arpsprecno=:nOldsp "),
-                                                    {{QStringLiteral("nNewsp"), NewSp}, {QStringLiteral("nOldsp"), OldSp}}));
+        r.count = static_cast<int>(
+            cdata::execute(QStringLiteral("update price set arpsprecno=:nNewsp where arpsprecno=:nOldsp "),
+                           {{QStringLiteral("nNewsp"), NewSp}, {QStringLiteral("nOldsp"), OldSp}}));
         WriteUserLog(QStringLiteral("Change Salesman"), QStringLiteral("CHANGESP"), FromName + QStringLiteral(", ") + ToName);
     });
 }
@@ -53,8 +54,9 @@ BulkRunResult ChangePriceSalesman(int OldSp, int NewSp, const QString& FromName,
 BulkRunResult ChangeStockPrice(int StkRecNo, double Price, const QString& StockCode, const QString& PriceText)
 {
     return runWhole([&](BulkRunResult& r) {
-        r.count = static_cast<int>(cdata::execute(QStringLiteral("update price set price=:nPrice where stkrecno=:nStkrecno "),
-                                                    {{QStringLiteral("nPrice"), Price}, {QStringLiteral("nStkrecno"), StkRecNo}}));
+        r.count = static_cast<int>(
+            cdata::execute(QStringLiteral("update price set price=:nPrice where stkrecno=:nStkrecno "),
+                           {{QStringLiteral("nPrice"), Price}, {QStringLiteral("nStkrecno"), StkRecNo}}));
         WriteUserLog(QStringLiteral("Change Price"), QStringLiteral("CHANGEPRICE"), StockCode + QStringLiteral(", ") + PriceText);
     });
 }
@@ -90,14 +92,16 @@ BulkRunResult FastAddPrices(const QString& Low, const QString& High, int StkRecN
                                   {QStringLiteral("dEnddate"), End},
                                   {QStringLiteral("nPrice"), Price}};
             const bool exists =
-                cdata::scalar(QStringLiteral("select count(*) from price where arprecno=:nArprecno and "
-                                                  "stkrecno=:nStkrecno and arpsprecno=:nArpsprecno and startdate=:dStartdate"),
-                                   row)
+                cdata::scalar(
+                    QStringLiteral("select count(*) from price where arprecno=:nArprecno and "
+                                   "stkrecno=:nStkrecno and arpsprecno=:nArpsprecno and startdate=:dStartdate"),
+                    row)
                     .toInt() > 0;
             if (exists) continue;
-            cdata::execute(QStringLiteral("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) "
-                                            "values (:nArprecno, :nStkrecno, :nArpsprecno, :dStartdate, :dEnddate, :nPrice)"),
-                             row);
+            cdata::execute(
+                QStringLiteral("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) "
+                               "values (:nArprecno, :nStkrecno, :nArpsprecno, :dStartdate, :dEnddate, :nPrice)"),
+                row);
             ++r.count;
         }
         WriteUserLog(QStringLiteral("Fast Addition"), QStringLiteral("FASTADD"),
@@ -115,19 +119,19 @@ BulkRunResult FastDeletePrices(FastDeleteBy By, const QString& Code1, const QStr
         switch (By) {
         case FastDeleteBy::Debtors:
             n = cdata::execute(QStringLiteral("delete from price where arprecno in (select record from ardata where "
-                                                "arpcode between :cCode1 and :cCode2) "),
-                                 {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
+                                              "arpcode between :cCode1 and :cCode2) "),
+                               {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
             remarks = QStringLiteral("Debtor: ") + Code1 + QStringLiteral(" To ") + Code2;
             break;
         case FastDeleteBy::Stocks:
             n = cdata::execute(QStringLiteral("delete from price where stkrecno in (select record from stokdat where "
-                                                "code between :cCode1 and :cCode2) "),
-                                 {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
+                                              "code between :cCode1 and :cCode2) "),
+                               {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
             remarks = QStringLiteral("Stock: ") + Code1 + QStringLiteral(" To ") + Code2;
             break;
         case FastDeleteBy::StartDates:
             n = cdata::execute(QStringLiteral("delete from price where startdate between :dDate1 and :dDate2 "),
-                                 {{QStringLiteral("dDate1"), Date1}, {QStringLiteral("dDate2"), Date2}});
+                               {{QStringLiteral("dDate1"), Date1}, {QStringLiteral("dDate2"), Date2}});
             remarks = QStringLiteral("Dates: ") + Date1.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" To ") +
                       Date2.toString(QStringLiteral("dd/MM/yyyy"));
             break;

@@ -40,10 +40,9 @@ CodeTableInfo plain(int tag, const char* table, const char* caption, const char*
 // Another row than Record holds the value in the field.
 bool duplicate(const QString& table, const QString& field, const QString& value, int record)
 {
-    const db::Result r = cdata::select(
-        QStringLiteral("select record from ") + table + QStringLiteral(" where ") + field +
-                    QStringLiteral("=:cValue and record>0 "),
-        {{QStringLiteral("cValue"), value}});
+    const db::Result r = cdata::select(QStringLiteral("select record from ") + table + QStringLiteral(" where ") +
+                                           field + QStringLiteral("=:cValue and record>0 "),
+                                       {{QStringLiteral("cValue"), value}});
     for (const db::Row& row : r.rows)
         if (record <= 0 || row.value(0).toInt() != record) return true;
     return false;
@@ -151,17 +150,16 @@ bool DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo)
     if (RecordNo <= 0) return false;
     try {
         db::Transaction tx(cdata::database());
-        const db::Result r = cdata::select(QStringLiteral("select ") + Info.codeField +
-                                                    QStringLiteral(" from ") + Info.table +
-                                                    QStringLiteral(" where record=:nRecord"),
-                                        {{QStringLiteral("nRecord"), RecordNo}});
+        const db::Result r = cdata::select(QStringLiteral("select ") + Info.codeField + QStringLiteral(" from ") +
+                                               Info.table + QStringLiteral(" where record=:nRecord"),
+                                           {{QStringLiteral("nRecord"), RecordNo}});
         if (r.rows.isEmpty()) return false;
         WriteUserLog(DeleteLogModule(Info), QStringLiteral("DELETE"), r.rows.first().value(0).toString());
         cdata::execute(QStringLiteral("delete from ") + Info.table + QStringLiteral(" where record=:nRecord"),
-                   {{QStringLiteral("nRecord"), RecordNo}});
+                       {{QStringLiteral("nRecord"), RecordNo}});
         if (Info.table == QLatin1String("ardata"))
             cdata::execute(QStringLiteral("delete from arship where arprecno=:nRecord"),
-                       {{QStringLiteral("nRecord"), RecordNo}});
+                           {{QStringLiteral("nRecord"), RecordNo}});
         tx.commit();
         return true;
     } catch (const std::exception&) {
@@ -210,9 +208,9 @@ CodeKind AreaKindOfModule(int Module)
 CodeRow ReadCodeRow(CodeKind Kind, int RecordNo)
 {
     CodeRow row;
-    const db::Result r = cdata::select(QStringLiteral("select * from ") + CodeKindTable(Kind) +
-                                                QStringLiteral(" where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from ") + CodeKindTable(Kind) + QStringLiteral(" where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), RecordNo}});
     if (r.rows.isEmpty()) return row;
     row.record = r.value(0, QStringLiteral("record")).toInt();
     row.code = r.value(0, QStringLiteral("code")).toString();
@@ -268,8 +266,10 @@ int SaveCodeRow(CodeKind Kind, const CodeRow& Row)
         // A change of a row deleted meanwhile fails (db::Error) rather than
         // reporting the save of a row that is not there.
         int record = Row.record;
-        if (adding) record = static_cast<int>(cdata::insert(table, values));
-        else cdata::update(table, Row.record, values);
+        if (adding)
+            record = static_cast<int>(cdata::insert(table, values));
+        else
+            cdata::update(table, Row.record, values);
         tx.commit();
         return record;
     } catch (const std::exception&) {

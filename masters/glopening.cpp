@@ -121,7 +121,7 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
     const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
     say(Progress, QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
     cdata::execute(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-                     QStringLiteral(" where ob "));
+                   QStringLiteral(" where ob "));
     say(Progress, QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
     const int total = List.active() ? List.recordCount() : 0;
     if (total == 0) return;
@@ -144,10 +144,10 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
 void recalcOpenAmounts(const QString& Ledger)
 {
     const bool ar = Ledger == QLatin1String("ar");
-    const db::Result groups = cdata::select(
-        QStringLiteral("select arprecno, invref, sum(debit) as nDebit, sum(\"left\") as nLeft from ") +
-        (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-        QStringLiteral(" group by arprecno, invref order by arprecno, invref"));
+    const db::Result groups =
+        cdata::select(QStringLiteral("select arprecno, invref, sum(debit) as nDebit, sum(\"left\") as nLeft from ") +
+                      (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                      QStringLiteral(" group by arprecno, invref order by arprecno, invref"));
     for (const db::Row& row : groups.rows) {
         if (RoundDecimals(2, row.value(2).toDouble()) != RoundDecimals(2, row.value(3).toDouble()))
             RecalcInvoiceBalance(row.value(0).toInt(), row.value(1).toString(), Ledger);
@@ -202,12 +202,12 @@ QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar")
 PartyRef FirstParty(const QString& Ledger)
 {
     return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
-                                        QStringLiteral(" order by arpcode top 1")));
+                                   QStringLiteral(" order by arpcode top 1")));
 }
 
 PartyRef FindParty(const QString& Ledger, const QString& Code)
 {
     return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
-                                            QStringLiteral(" where arpcode=:cArpcode"),
-                                        {{QStringLiteral("cArpcode"), Code}}));
+                                       QStringLiteral(" where arpcode=:cArpcode"),
+                                   {{QStringLiteral("cArpcode"), Code}}));
 }

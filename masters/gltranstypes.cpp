@@ -82,11 +82,11 @@ int SaveGlTransType(GlTransTypeData& Data)
                            {S("nRecord"), Data.record}};
     if (adding)
         cdata::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
-                       ":cShortcode)"),
-                     p);
+                         ":cShortcode)"),
+                       p);
     else if (cdata::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
-                            "shortcode=:cShortcode where record=:nRecord"),
-                          p) != 1)
+                              "shortcode=:cShortcode where record=:nRecord"),
+                            p) != 1)
         throw db::Error(8708, S("The type was deleted by another user"));
     const int record = cdata::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
     tx.commit();

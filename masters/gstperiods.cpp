@@ -56,7 +56,8 @@ QDate DefaultGstSubmissionDate(const QDate& To)
 QString CheckGstStartDate(const QDate& From, int Record)
 {
     if (!From.isValid()) return S("Date cannot be blank");
-    const db::Result q = cdata::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
+    const db::Result q =
+        cdata::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
     for (int row = 0; row < q.rows.size(); ++row)
         if (q.value(row, S("record")).toInt() != Record) return S("Duplicate date found");
     return QString();
@@ -81,11 +82,11 @@ QString CheckGstPeriodLength(const QDate& From, const QDate& To, int Months)
 QString CheckGstOverlap(const QDate& From, const QDate& To, int Record)
 {
     const db::Result q = cdata::select(S("select record, taxdate1, taxdate2 from gstsub where taxdate1<=:dTaxdate2 and "
-                           "taxdate2>=:dTaxdate1 and record<>:nRecord order by taxdate1"),
-                         {{S("dTaxdate1"), From}, {S("dTaxdate2"), To}, {S("nRecord"), Record}});
+                                         "taxdate2>=:dTaxdate1 and record<>:nRecord order by taxdate1"),
+                                       {{S("dTaxdate1"), From}, {S("dTaxdate2"), To}, {S("nRecord"), Record}});
     if (q.rows.isEmpty()) return QString();
-    return S("The tax period overlaps the stored period from ") + dmy(q.value(0, S("taxdate1")).toDate()) +
-           S(" to ") + dmy(q.value(0, S("taxdate2")).toDate());
+    return S("The tax period overlaps the stored period from ") + dmy(q.value(0, S("taxdate1")).toDate()) + S(" to ") +
+           dmy(q.value(0, S("taxdate2")).toDate());
 }
 
 int SaveGstSubmission(GstSubmission& Data, int Months)
@@ -117,9 +118,9 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
                                                               {S("claimcf"), Data.claimcf},
                                                               {S("remarks"), Data.remarks}}));
     } else if (cdata::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
-                              "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
-                              "where record=:nRecord"),
-                            p) != 1) {
+                                "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
+                                "where record=:nRecord"),
+                              p) != 1) {
         throw db::Error(8708, S("The period was deleted by another user"));
     }
     tx.commit();

@@ -94,17 +94,18 @@ QVariantMap NewParty(bool Debtor)
 
 QVariantMap ReadParty(bool Debtor, int RecordNo)
 {
-    const db::Result r = cdata::select(QStringLiteral("select * from ") + table(Debtor) +
-                                                QStringLiteral(" where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from ") + table(Debtor) + QStringLiteral(" where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), RecordNo}});
     return r.rows.isEmpty() ? QVariantMap() : rowMap(r, 0);
 }
 
 QVector<ShipAddress> ReadShipAddresses(int ArpRecNo)
 {
     QVector<ShipAddress> out;
-    const db::Result r = cdata::select(QStringLiteral("select * from arship where arprecno=:nArprecno order by shipcode"),
-                                    {{QStringLiteral("nArprecno"), ArpRecNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from arship where arprecno=:nArprecno order by shipcode"),
+                      {{QStringLiteral("nArprecno"), ArpRecNo}});
     for (int i = 0; i < r.rows.size(); ++i) {
         ShipAddress a;
         a.record = r.value(i, QStringLiteral("record")).toInt();
@@ -123,9 +124,9 @@ QVector<ShipAddress> ReadShipAddresses(int ArpRecNo)
 QString CheckPartyCode(bool Debtor, const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
-    const db::Result r = cdata::select(QStringLiteral("select record from ") + table(Debtor) +
-                                                QStringLiteral(" where arpcode=:cCode and record>0 "),
-                                    {{QStringLiteral("cCode"), Code}});
+    const db::Result r = cdata::select(
+        QStringLiteral("select record from ") + table(Debtor) + QStringLiteral(" where arpcode=:cCode and record>0 "),
+        {{QStringLiteral("cCode"), Code}});
     for (const db::Row& row : r.rows)
         if (Record <= 0 || row.value(0).toInt() != Record) return QStringLiteral("Duplicate code found");
     return {};
@@ -163,7 +164,8 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
     db::FieldValues values;
     for (const QString& f : fields) {
         const bool salesman = Debtor && f == QLatin1String("arpsp");
-        values.append({f, salesman ? QVariant(PartySalesmanText(Row.value(f).toString())) : writtenValue(f, Row.value(f))});
+        values.append(
+            {f, salesman ? QVariant(PartySalesmanText(Row.value(f).toString())) : writtenValue(f, Row.value(f))});
     }
     const QString code = Row.value(QStringLiteral("arpcode")).toString();
     try {
@@ -174,27 +176,29 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
         // A change of a party deleted meanwhile fails (db::Error) rather
         // than reporting the save of a row that is not there.
         int saved = record;
-        if (adding) saved = static_cast<int>(cdata::insert(table(Debtor), values));
-        else cdata::update(table(Debtor), record, values);
+        if (adding)
+            saved = static_cast<int>(cdata::insert(table(Debtor), values));
+        else
+            cdata::update(table(Debtor), record, values);
         if (saved <= 0) return 0;
         if (Debtor) {
             cdata::execute(QStringLiteral("delete from arship where arprecno=:nArprecno"),
-                       {{QStringLiteral("nArprecno"), saved}});
+                           {{QStringLiteral("nArprecno"), saved}});
             QSet<QString> stored;
             for (const ShipAddress& a : Addresses) {
                 if (a.shipcode.trimmed().isEmpty() || stored.contains(a.shipcode)) continue;
                 stored.insert(a.shipcode);
                 cdata::execute(QStringLiteral("insert into arship (arprecno, shipcode, shipdesc, shipadd1, shipadd2, "
-                                          "shipadd3, shipcp, shiptel) values (:nArprecno, :cShipcode, :cShipdesc, "
-                                          ":cShipadd1, :cShipadd2, :cShipadd3, :cShipcp, :cShiptel) "),
-                           {{QStringLiteral("nArprecno"), saved},
-                            {QStringLiteral("cShipcode"), a.shipcode},
-                            {QStringLiteral("cShipdesc"), a.shipdesc},
-                            {QStringLiteral("cShipadd1"), a.shipadd1},
-                            {QStringLiteral("cShipadd2"), a.shipadd2},
-                            {QStringLiteral("cShipadd3"), a.shipadd3},
-                            {QStringLiteral("cShipcp"), a.shipcp},
-                            {QStringLiteral("cShiptel"), a.shiptel}});
+                                              "shipadd3, shipcp, shiptel) values (:nArprecno, :cShipcode, :cShipdesc, "
+                                              ":cShipadd1, :cShipadd2, :cShipadd3, :cShipcp, :cShiptel) "),
+                               {{QStringLiteral("nArprecno"), saved},
+                                {QStringLiteral("cShipcode"), a.shipcode},
+                                {QStringLiteral("cShipdesc"), a.shipdesc},
+                                {QStringLiteral("cShipadd1"), a.shipadd1},
+                                {QStringLiteral("cShipadd2"), a.shipadd2},
+                                {QStringLiteral("cShipadd3"), a.shipadd3},
+                                {QStringLiteral("cShipcp"), a.shipcp},
+                                {QStringLiteral("cShiptel"), a.shiptel}});
             }
         }
         tx.commit();

@@ -101,7 +101,7 @@ QVariantMap NewStockItem(const QString& Name)
 QVariantMap ReadStockItem(int RecordNo)
 {
     const db::Result r = cdata::select(QStringLiteral("select * from stokdat where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+                                       {{QStringLiteral("nRecord"), RecordNo}});
     return r.rows.isEmpty() ? QVariantMap() : rowMap(r, 0);
 }
 
@@ -139,7 +139,7 @@ QString CheckStockCode(const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
     const db::Result r = cdata::select(QStringLiteral("select record from stokdat where code=:cCode and record>0 "),
-                                    {{QStringLiteral("cCode"), Code}});
+                                       {{QStringLiteral("cCode"), Code}});
     for (const db::Row& row : r.rows)
         if (Record <= 0 || row.value(0).toInt() != Record) return QStringLiteral("Duplicate code found");
     return {};
@@ -243,16 +243,22 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
         for (const QString& f : saveFields()) {
             const QChar kind = valueKind(f);
             const QVariant v = row.value(f);
-            if (kind == u'l') values.append({f, v.toBool()});
-            else if (numberFields().contains(f)) values.append({f, v.toDouble()});
-            else if (kind == u'n') values.append({f, v.toInt()});
-            else values.append({f, v.isNull() ? QString() : v.toString()});
+            if (kind == u'l')
+                values.append({f, v.toBool()});
+            else if (numberFields().contains(f))
+                values.append({f, v.toDouble()});
+            else if (kind == u'n')
+                values.append({f, v.toInt()});
+            else
+                values.append({f, v.isNull() ? QString() : v.toString()});
         }
         // A change of an item deleted meanwhile fails (db::Error) rather
         // than reporting the save of a row that is not there.
         int saved = record;
-        if (adding) saved = static_cast<int>(cdata::insert(QStringLiteral("stokdat"), values));
-        else cdata::update(QStringLiteral("stokdat"), record, values);
+        if (adding)
+            saved = static_cast<int>(cdata::insert(QStringLiteral("stokdat"), values));
+        else
+            cdata::update(QStringLiteral("stokdat"), record, values);
         if (saved <= 0) return 0;
         tx.commit();
         return saved;

@@ -21,11 +21,13 @@ StockItemCheck CheckOpeningStockCode(const QString& Code)
         out.error = QStringLiteral("Blank code not allowed");
         return out;
     }
-    db::Result r = cdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where code=:cCode"),
-                                      {{QStringLiteral("cCode"), Code}});
+    db::Result r =
+        cdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where code=:cCode"),
+                      {{QStringLiteral("cCode"), Code}});
     if (r.rows.isEmpty())
-        r = cdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where barcode=:cBarcode"),
-                               {{QStringLiteral("cBarcode"), Code}});
+        r = cdata::select(
+            QStringLiteral("select record, code, name, ums, nonstock from stokdat where barcode=:cBarcode"),
+            {{QStringLiteral("cBarcode"), Code}});
     if (r.rows.isEmpty()) {
         out.error = QStringLiteral("Code is not valid");
         return out;
@@ -78,8 +80,9 @@ bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress
                                0.0, Value(QStringLiteral("netamt")).toDouble(), QStringLiteral("STOB"), -1, -1, true, 0.0,
                                0});
             cdata::execute(
-                QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
-                               "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
+                QStringLiteral(
+                    "insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
+                    "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
                 {{QStringLiteral("nStkrecno"), Value(QStringLiteral("stkrecno"))},
                  {QStringLiteral("dTrandate"), Value(QStringLiteral("trandate"))},
                  {QStringLiteral("cRef"), Value(QStringLiteral("ref"))},

@@ -39,7 +39,6 @@ qint64 insert(const QString& table, const db::FieldValues& values);
 // Writes the changes to the row with that `record`. With original values
 // given, only while the row still holds them. A row that is gone (or no
 // longer holds the original) is db::Error 8708, never a silent no-op.
-void update(const QString& table, qint64 record, const db::FieldValues& changes,
-            const db::FieldValues& original = {});
+void update(const QString& table, qint64 record, const db::FieldValues& changes, const db::FieldValues& original = {});
 
 }  // namespace cdata

@@ -303,8 +303,9 @@ bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessage
             dtaQry3->qryColist.locate(QStringLiteral("record"), CoRecNo)) {
             dtaQry3->qryColist.deleteRecord();
         }
-        cdata::execute(QStringLiteral("delete from \"") + ProgramDir + QStringLiteral("/colist.dat\" where record=:nRecord"),
-               {{QStringLiteral("nRecord"), CoRecNo}});
+        cdata::execute(
+            QStringLiteral("delete from \"") + ProgramDir + QStringLiteral("/colist.dat\" where record=:nRecord"),
+            {{QStringLiteral("nRecord"), CoRecNo}});
         DeleteDirTree(TargetDir);
     }
     listStatus(QString());

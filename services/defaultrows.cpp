@@ -461,24 +461,27 @@ void SetQueryDefaults(const QString& Token, db::Query& Query)
         cdata::execute(QStringLiteral("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor') "));
     } else if (Token == QLatin1String("colist")) {
         const db::Database* data = db::Database::find(QStringLiteral("MyData"));
-        cdata::execute(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("colist.dat")) +
-                   QStringLiteral(" (cocode, yearend, coname, dirname, remarks, defcompany) values ('MAIN', %1, "
-                                  ":cConame, :cDirname, 'Default Company', True) ")
-                       .arg(thisYear()),
-               {{QStringLiteral("cConame"), ReportParams[1].toString()},
-                {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
+        cdata::execute(
+            QStringLiteral("insert into ") + programFolderTable(QStringLiteral("colist.dat")) +
+                QStringLiteral(" (cocode, yearend, coname, dirname, remarks, defcompany) values ('MAIN', %1, "
+                               ":cConame, :cDirname, 'Default Company', True) ")
+                    .arg(thisYear()),
+            {{QStringLiteral("cConame"), ReportParams[1].toString()},
+             {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
     } else if (Token == QLatin1String("cosele")) {
         cdata::execute(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("cosele.dat")) +
-               QStringLiteral(" (coname) values ('NEW COMPANY') "));
+                       QStringLiteral(" (coname) values ('NEW COMPANY') "));
     } else if (Token == QLatin1String("indcode")) {
-        const qint64 record = cdata::insert(QStringLiteral("indcode"), {{QStringLiteral("code"), QStringLiteral("00001")},
-                                                                        {QStringLiteral("name"), QStringLiteral("Trade Industry Code")}});
+        const qint64 record =
+            cdata::insert(QStringLiteral("indcode"), {{QStringLiteral("code"), QStringLiteral("00001")},
+                                                      {QStringLiteral("name"), QStringLiteral("Trade Industry Code")}});
         cdata::execute(QStringLiteral("update arptype set indcoderecno=:nRecord where indcoderecno<=0 "),
                        {{QStringLiteral("nRecord"), record}});
         if (dtaQry3) reopenWhenOpen(dtaQry3->qryArptype);
     } else if (Token == QLatin1String("stokcat")) {
-        const qint64 record = cdata::insert(QStringLiteral("stokcat"), {{QStringLiteral("code"), QStringLiteral("GEN")},
-                                                                        {QStringLiteral("name"), QStringLiteral("General Stock")}});
+        const qint64 record =
+            cdata::insert(QStringLiteral("stokcat"), {{QStringLiteral("code"), QStringLiteral("GEN")},
+                                                      {QStringLiteral("name"), QStringLiteral("General Stock")}});
         Query.open();
         cdata::execute(QStringLiteral("update stokdat set catrecno=:nRecord where catrecno=0 "),
                        {{QStringLiteral("nRecord"), record}});

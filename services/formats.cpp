@@ -189,8 +189,9 @@ void GetDocumentStatusText(db::DataSet& Document, QString& Text)
 
 void GetGSTPeriod(QDate& DateFrom, QDate& DateTo, const QDate& Date)
 {
-    const db::Result period = cdata::select(QStringLiteral("select * from gstsub where :dDate>=taxdate1 and :dDate<=taxdate2"),
-                                            {{QStringLiteral("dDate"), Date}});
+    const db::Result period =
+        cdata::select(QStringLiteral("select * from gstsub where :dDate>=taxdate1 and :dDate<=taxdate2"),
+                      {{QStringLiteral("dDate"), Date}});
     if (!period.rows.isEmpty()) {
         DateFrom = period.value(0, QStringLiteral("taxdate1")).toDate();
         DateTo = period.value(0, QStringLiteral("taxdate2")).toDate();

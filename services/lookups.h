@@ -42,13 +42,13 @@ struct LookupList {
     QString title;
     QList<LookupColumn> columns;
     QString returned = QStringLiteral("code");
-    int addCode = -1;       // module code of the Add form; -1 for none
-    QString addForm;        // its form class
+    int addCode = -1;         // module code of the Add form; -1 for none
+    QString addForm;          // its form class
     bool addOffered = false;  // the list offers Add (the right is checked apart)
     // The list's rows: a query of the query module as it stands (shared)...
     QString sharedQuery;
-    QVariantMap sharedParams;    // set on the shared query before it opens
-    bool reopenShared = false;   // closed first so that the parameters count
+    QVariantMap sharedParams;   // set on the shared query before it opens
+    bool reopenShared = false;  // closed first so that the parameters count
     // ...or a statement of the dialog's own with its parameters.
     QString sql;
     QVariantMap params;

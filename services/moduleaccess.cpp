@@ -64,7 +64,7 @@ void trimUserLog()
     if (newest.rows.isEmpty()) return;
     const int lowestKept = newest.value(newest.rows.size() - 1, QStringLiteral("record")).toInt();
     cdata::execute(QStringLiteral("delete from userlog where record<:nRecord"),
-                 {{QStringLiteral("nRecord"), lowestKept}});
+                   {{QStringLiteral("nRecord"), lowestKept}});
 }
 
 }  // namespace

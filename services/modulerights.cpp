@@ -36,7 +36,8 @@ void MergeModuleCatalogue()
 void AddFirstUser(db::Table& Mnpsmain)
 {
     if (!Mnpsmain.isEmpty()) return;
-    const db::Result catalogue = cdata::select(QStringLiteral("select module from mdaccess where proc order by record"));
+    const db::Result catalogue =
+        cdata::select(QStringLiteral("select module from mdaccess where proc order by record"));
     QString modules;
     for (const db::Row& row : catalogue.rows) {
         modules += QLatin1Char('_') + row.value(0).toString() + QLatin1Char('_');

@@ -61,7 +61,7 @@ QString DocumentNumberStem(const QString& DocType)
     QString key = DocType;
     if (IsNumeric(key)) {
         const QVariant srcdoc = cdata::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
-                                            {{QStringLiteral("cTypeno"), key}});
+                                              {{QStringLiteral("cTypeno"), key}});
         key = srcdoc.isNull() ? QStringLiteral("NA") : srcdoc.toString();
     }
     return stems().value(key, QStringLiteral("OT"));
@@ -85,7 +85,8 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
     const QString suffix = pref.value(0, suffixField).toString();
     const int number = std::max(1, pref.value(0, nextField).toInt());
     const int width = pref.value(0, padField).toInt();
-    cdata::execute(QStringLiteral("update prefer set %1=:nNext").arg(nextField), {{QStringLiteral("nNext"), number + 1}});
+    cdata::execute(QStringLiteral("update prefer set %1=:nNext").arg(nextField),
+                   {{QStringLiteral("nNext"), number + 1}});
     tx.commit();
 
     if (dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse) {
@@ -109,7 +110,7 @@ void NextAssetCode(int CategoryRecNo, QString& Code)
     const int number = std::max(1, cat.value(0, QStringLiteral("catnextno")).toInt());
     const int width = cat.value(0, QStringLiteral("catlpad")).toInt();
     cdata::execute(QStringLiteral("update assetcat set catnextno=:nNext where record=:nRecord"),
-                 {{QStringLiteral("nNext"), number + 1}, {QStringLiteral("nRecord"), CategoryRecNo}});
+                   {{QStringLiteral("nNext"), number + 1}, {QStringLiteral("nRecord"), CategoryRecNo}});
     tx.commit();
 
     if (dtaMod && dtaMod->tblAssetcat.active() && dtaMod->tblAssetcat.state() == db::DataSetState::Browse &&

@@ -101,16 +101,16 @@ void WriteReportControl()
     // report name.
     db::Transaction tx(cdata::database());
     const QVariant existing = cdata::scalar(QStringLiteral("select record from repctrl where reportname=:cName"),
-                                          {{QStringLiteral("cName"), values.first().second}});
+                                            {{QStringLiteral("cName"), values.first().second}});
     if (existing.isNull()) {
         cdata::execute(QStringLiteral("insert into repctrl (") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                     params);
+                           QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       params);
     } else {
         params.insert(QStringLiteral("cName"), values.first().second);
         cdata::execute(QStringLiteral("update repctrl set ") + assignments.join(QStringLiteral(", ")) +
-                         QStringLiteral(" where reportname=:cName"),
-                     params);
+                           QStringLiteral(" where reportname=:cName"),
+                       params);
     }
     tx.commit();
     showInQuery(values);
@@ -133,9 +133,9 @@ void SaveReportDates(const QString& User, const QString& Module, const QDate& Da
             p);
     } else {
         cdata::execute(QStringLiteral("update repdate set repdate1=:dFrom, repdate2=:dTo where record=:nRecord"),
-                     {{QStringLiteral("dFrom"), DateFrom},
-                      {QStringLiteral("dTo"), DateTo},
-                      {QStringLiteral("nRecord"), record}});
+                       {{QStringLiteral("dFrom"), DateFrom},
+                        {QStringLiteral("dTo"), DateTo},
+                        {QStringLiteral("nRecord"), record}});
     }
     tx.commit();
 }

@@ -75,14 +75,15 @@ bool ManageWorkstationTempFiles(const QString& Action)
     if (Action == QLatin1String("start")) reserve.emplace(data);
 
     int count =
-        cdata::scalar(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress).toInt();
+        cdata::scalar(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress)
+            .toInt();
 
     db::Query& list = dtaQry3->qryTfilelst;
     if (Action == QLatin1String("start")) {
         for (; count < ScratchNameCount; ++count) {
             const QString name = newScratchName(data, data.directory());
             cdata::execute(QStringLiteral("insert into tfilelst (ipadd, filename) values (:cIpadd, :cFilename) "),
-                   {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
+                           {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
         }
         if (reserve) reserve->commit();
         list.close();

@@ -415,7 +415,7 @@ void validate(const Check& c, db::DataSet& parties, const Values& h, int& errorC
 void updateValerror(const QString& table, const QString& message, const QVariant& record)
 {
     cdata::execute(QStringLiteral("update ") + table + QStringLiteral(" set valerror=:cValerror where record=:nRecord"),
-            {{QStringLiteral("cValerror"), message}, {QStringLiteral("nRecord"), record}});
+                   {{QStringLiteral("cValerror"), message}, {QStringLiteral("nRecord"), record}});
 }
 
 void setField(db::DataSet& ds, const QString& name, const QString& value)
@@ -453,12 +453,13 @@ QString GetPeriodNumber(int StartMonth, int StartYear, const QDate& Date)
 
 void AddValidationError(const QString& TranType, int TranRecNo, const QString& Ref, const QString& ErrMsg)
 {
-    cdata::execute(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
-                                  ":cRef, :cErrmsg)"),
-                   {{QStringLiteral("cTrantype"), TranType.toUpper()},
-             {QStringLiteral("nTranrecno"), TranRecNo},
-             {QStringLiteral("cRef"), Ref},
-             {QStringLiteral("cErrmsg"), ErrMsg}});
+    cdata::execute(
+        QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
+                       ":cRef, :cErrmsg)"),
+        {{QStringLiteral("cTrantype"), TranType.toUpper()},
+         {QStringLiteral("nTranrecno"), TranRecNo},
+         {QStringLiteral("cRef"), Ref},
+         {QStringLiteral("cErrmsg"), ErrMsg}});
     if (dtaMod && dtaMod->tblValerror.active()) dtaMod->tblValerror.refresh();
 }
 
@@ -656,10 +657,10 @@ int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress
         if (!message.isEmpty()) {
             ++errors;
             cdata::execute(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values ('GLTRAN', "
-                                   ":nTranrecno, :cRef, :cErrmsg)"),
-                    {{QStringLiteral("nTranrecno"), record},
-                     {QStringLiteral("cRef"), tranno},
-                     {QStringLiteral("cErrmsg"), message}});
+                                          ":nTranrecno, :cRef, :cErrmsg)"),
+                           {{QStringLiteral("nTranrecno"), record},
+                            {QStringLiteral("cRef"), tranno},
+                            {QStringLiteral("cErrmsg"), message}});
         }
     }
     if (q.bookmarkValid(here)) q.gotoBookmark(here);

@@ -59,7 +59,7 @@ void TfrmCatdet::startRecord()
     } else {
         record_ = CategoryBeingEdited;
         edtName->setText(cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
-                                     {{QStringLiteral("nRecord"), record_}})
+                                       {{QStringLiteral("nRecord"), record_}})
                              .toString());
     }
     edtName->setFocus();

@@ -52,7 +52,8 @@ TfrmCategory::~TfrmCategory() = default;
 void TfrmCategory::reload(int Locate)
 {
     // The grid leaves the old query before it goes.
-    auto fresh = std::make_unique<db::Query>(QStringLiteral("MyData"), QStringLiteral("select name, record from rmdcat order by name"));
+    auto fresh = std::make_unique<db::Query>(QStringLiteral("MyData"),
+                                             QStringLiteral("select name, record from rmdcat order by name"));
     fresh->open();
     grdCategory->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("record")},
                             {QStringLiteral("Name"), QStringLiteral("record")});

@@ -24,8 +24,9 @@ TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmModule"));
     record_ = UserBeingEdited;
-    const db::Result user = cdata::select(QStringLiteral("select name, realname, modules from mnpsmain where record=:nRecord"),
-                            {{QStringLiteral("nRecord"), record_}});
+    const db::Result user =
+        cdata::select(QStringLiteral("select name, realname, modules from mnpsmain where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), record_}});
     if (!user.rows.isEmpty()) {
         name_ = user.value(0, QStringLiteral("name")).toString();
         realName_ = user.value(0, QStringLiteral("realname")).toString();

@@ -260,7 +260,7 @@ void TfrmRemind::showReminder(const ReminderData& Data)
     memLongdesc->setPlainText(Data.longdesc);
     chk2edit->setChecked(false);
     dbtCreatedby->setText(cdata::scalar(QStringLiteral("select realname from mnpsmain where record=:nRecord"),
-                                      {{QStringLiteral("nRecord"), Data.userrecno}})
+                                        {{QStringLiteral("nRecord"), Data.userrecno}})
                               .toString());
     chkIncludedusers->blockSignals(true);
     chkIncludedusers->clear();

@@ -75,7 +75,8 @@ void TfrmUsers::reload(int Locate)
 {
     // The grid leaves the old query before it goes.
     auto fresh = std::make_unique<db::Query>(
-        QStringLiteral("MyData"), QStringLiteral("select name, realname, override, modules, record from mnpsmain order by name"));
+        QStringLiteral("MyData"),
+        QStringLiteral("select name, realname, override, modules, record from mnpsmain order by name"));
     fresh->open();
     grdUsers->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("realname"), QStringLiteral("override"),
                                        QStringLiteral("modules"), QStringLiteral("record")},
@@ -306,7 +307,7 @@ void TfrmUserdet::startRecord()
     } else {
         record_ = UserBeingEdited;
         const db::Result row = cdata::select(QStringLiteral("select * from mnpsmain where record=:nRecord"),
-                               {{QStringLiteral("nRecord"), record_}});
+                                             {{QStringLiteral("nRecord"), record_}});
         if (!row.rows.isEmpty()) {
             edtName->setText(row.value(0, QStringLiteral("name")).toString());
             edtRealname->setText(row.value(0, QStringLiteral("realname")).toString());

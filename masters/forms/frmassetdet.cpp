@@ -565,9 +565,9 @@ void TfrmAssetdet::categoryLeft()
     // (codes are kept in capitals, so the case typed does not matter).
     int found = cboCatrecno->findText(typed);
     if (found < 0) {
-        const int record = cdata::scalar(S("select record from assetcat where upper(code)=:cCode"),
-                                           {{S("cCode"), typed.toUpper()}})
-                               .toInt();
+        const int record =
+            cdata::scalar(S("select record from assetcat where upper(code)=:cCode"), {{S("cCode"), typed.toUpper()}})
+                .toInt();
         if (record > 0) found = cboCatrecno->findData(record);
     }
     if (found >= 0) {

@@ -33,7 +33,7 @@ std::pair<int, QString> stockItem(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return {0, QString()};
     const db::Result r = cdata::select(QStringLiteral("select record, name from stokdat where code=:cCode"),
-                                            {{QStringLiteral("cCode"), Code.trimmed()}});
+                                       {{QStringLiteral("cCode"), Code.trimmed()}});
     if (r.rows.isEmpty()) return {0, QString()};
     return {r.rows.first().value(0).toInt(), r.rows.first().value(1).toString()};
 }
@@ -41,7 +41,7 @@ std::pair<int, QString> stockItem(const QString& Code)
 bool isDebtor(const QString& Code)
 {
     return cdata::scalar(QStringLiteral("select count(*) from ardata where arpcode=:cCode"),
-                              {{QStringLiteral("cCode"), Code.trimmed()}})
+                         {{QStringLiteral("cCode"), Code.trimmed()}})
                .toInt() > 0;
 }
 
@@ -293,7 +293,7 @@ BulkRunResult TfrmChgsp::run()
 {
     auto recordOf = [](const QString& Name) {
         return cdata::scalar(QStringLiteral("select record from sp where name=:cName order by record top 1"),
-                                  {{QStringLiteral("cName"), Name}})
+                             {{QStringLiteral("cName"), Name}})
             .toInt();
     };
     return ChangePriceSalesman(recordOf(cboFrom->currentText()), recordOf(cboTo->currentText()), cboFrom->currentText(),

@@ -164,15 +164,16 @@ QString TfrmGlobdet::checkCode()
         edtGlname->setText(QStringLiteral("Blank code not allowed"));
         return QStringLiteral("Blank code not allowed");
     }
-    db::Result r = cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
-                                      {{QStringLiteral("cGlcode"), code}});
+    db::Result r =
+        cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
+                      {{QStringLiteral("cGlcode"), code}});
     if (r.rows.isEmpty()) {
         edtGlname->setText(QStringLiteral("Code is not valid"));
         const QString chosen = masterforms::lookupCode(9000155, code);
         if (chosen != code) {
             edtGlcode->setText(chosen);
             r = cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
-                                   {{QStringLiteral("cGlcode"), chosen}});
+                              {{QStringLiteral("cGlcode"), chosen}});
         }
         if (r.rows.isEmpty()) return QStringLiteral("Code is not valid");
     }
@@ -197,7 +198,7 @@ void TfrmGlobdet::lookup()
     const QString chosen = masterforms::lookupCode(9000155, edtGlcode->text());
     edtGlcode->setText(chosen);
     const db::Result r = cdata::select(QStringLiteral("select record, glname, gltype from glac where glcode=:cGlcode"),
-                                            {{QStringLiteral("cGlcode"), chosen}});
+                                       {{QStringLiteral("cGlcode"), chosen}});
     if (chosen.trimmed().isEmpty() || r.rows.isEmpty()) {
         edtGlname->setText(QStringLiteral("Code is not valid"));
         markField(edtGlcode, false, QStringLiteral("Code is not valid"));

@@ -144,7 +144,7 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 void TfrmStkobdet::showItem(int Record)
 {
     const db::Result r = cdata::select(QStringLiteral("select code, name, ums from stokdat where record=:nRecord"),
-                                            {{QStringLiteral("nRecord"), Record}});
+                                       {{QStringLiteral("nRecord"), Record}});
     if (r.rows.isEmpty()) {
         edtCode->clear();
         edtName->clear();
@@ -223,8 +223,9 @@ void TfrmStkobdet::lookup()
     const QString chosen = masterforms::lookupCode(9800100, edtCode->text());
     edtCode->setText(chosen);
     const QString code = chosen.trimmed();
-    const db::Result r = cdata::select(QStringLiteral("select record, name, nonstock, ums from stokdat where code=:cCode"),
-                                            {{QStringLiteral("cCode"), code}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select record, name, nonstock, ums from stokdat where code=:cCode"),
+                      {{QStringLiteral("cCode"), code}});
     if (code.isEmpty() || r.rows.isEmpty()) {
         edtName->setText(QStringLiteral("Code is not valid"));
         markField(edtCode, false, QStringLiteral("Code is not valid"));

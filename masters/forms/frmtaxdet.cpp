@@ -27,8 +27,8 @@ TaxCodeData readTaxCode(int record)
 {
     TaxCodeData d;
     const db::Result q = cdata::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
-                           "where t.record=:nRecord"),
-                         {{S("nRecord"), record}});
+                                         "where t.record=:nRecord"),
+                                       {{S("nRecord"), record}});
     if (q.rows.isEmpty()) return d;
     d.record = record;
     d.type = q.value(0, S("type")).toString();

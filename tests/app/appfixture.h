@@ -75,7 +75,7 @@ protected:
         if (loginOk_ && AccessLoginMode) {
             CurrentUserName = loginAs_;
             CurrentUserRecNo = cdata::scalar(QStringLiteral("select record from mnpsmain where name=:n"),
-                                           {{QStringLiteral("n"), loginAs_.toLower()}})
+                                             {{QStringLiteral("n"), loginAs_.toLower()}})
                                    .toInt();
             CurrentUserAccess = 0;
         }

@@ -66,7 +66,9 @@ TEST_F(CompanyDataTest, UpdateOfAGoneOrChangedRowFailsAndWritesNothing)
     };
     for (const Case& c : {Case{"gone", r + 100, {}}, Case{"changed", r, {{"name", "Not what it holds"}}}}) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(errorCode([&] { cdata::update("area", c.record, {{"name", "New"}}, c.original); }),
+        EXPECT_EQ(errorCode([&] {
+                      cdata::update("area", c.record, {{"name", "New"}}, c.original);
+                  }),
                   db::ErrRecordChanged);
         EXPECT_EQ(scalar("select name from area where record=:r", {{"r", r}}).toString(), QStringLiteral("Old"));
     }
@@ -100,7 +102,7 @@ TEST_F(CompanyDataTest, EverythingJoinsTheCallersTransaction)
         cdata::update("area", kept, {{"name", "Changed"}});
         cdata::execute("delete from area where code='K1' and name<>'Changed'");
         EXPECT_EQ(cdata::scalar("select count(*) from area").toInt(), 2);  // seen inside
-    }  // not committed: rolled back
+    }                                                                      // not committed: rolled back
     EXPECT_EQ(count("area"), 1);
     EXPECT_EQ(scalar("select name from area where record=:r", {{"r", kept}}).toString(), QStringLiteral("Kept"));
 }
