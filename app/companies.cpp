@@ -14,6 +14,7 @@
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,24 @@ CompanyEntry entryOf(const db::DataSet& q)
     e.defcompany = flag("defcompany");
     e.hide = flag("hide");
     e.error = flag("error");
+    return e;
+}
+
+CompanyEntry entryOf(const db::Result& r, int row)
+{
+    CompanyEntry e;
+    const auto value = [&](const char* f) { return r.value(row, s(f)); };
+    e.record = value("record").toInt();
+    e.cocode = value("cocode").toString();
+    e.yearend = value("yearend").toInt();
+    e.corecno = value("corecno").toInt();
+    e.coname = value("coname").toString();
+    e.dirname = value("dirname").toString();
+    e.altdirname = value("altdirname").toString();
+    e.remarks = value("remarks").toString();
+    e.defcompany = value("defcompany").toBool();
+    e.hide = value("hide").toBool();
+    e.error = value("error").toBool();
     return e;
 }
 
@@ -135,10 +154,10 @@ bool OpenCompanyList()
     if (unlinked) {
         // The statement names no order: the oldest name is as good as any.
         const QVariant first =
-            svc::scalar(QStringLiteral("select record from ") + ProgramFolderTable(s("cosele")) +
+            cdata::scalar(QStringLiteral("select record from ") + ProgramFolderTable(s("cosele")) +
                         QStringLiteral(" order by record top 1"));
         if (!first.isNull()) {
-            svc::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
+            cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
                              QStringLiteral(" set corecno=:nRecord where corecno<=0"),
                          {{s("nRecord"), first.toInt()}});
         }
@@ -173,11 +192,11 @@ CompanyEntry CurrentCompanyEntry()
 
 bool ReadCompanyEntry(int Record, CompanyEntry& Entry)
 {
-    auto rows = svc::select(QStringLiteral("select * from ") + ProgramFolderTable(s("colist")) +
+    const db::Result rows = cdata::select(QStringLiteral("select * from ") + ProgramFolderTable(s("colist")) +
                                 QStringLiteral(" where record=:nRecord"),
                             {{s("nRecord"), Record}});
-    if (rows->isEmpty()) return false;
-    Entry = entryOf(*rows);
+    if (rows.rows.isEmpty()) return false;
+    Entry = entryOf(rows, 0);
     return true;
 }
 
@@ -305,11 +324,11 @@ bool DeleteCompanyEntry(const CompanyEntry& Entry)
     svc::BusyCursor busy;
     const int position = colist().active() ? colist().recNo() : 0;
     try {
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         WriteUserLog(QStringLiteral("Delete Company"), QStringLiteral("DELETE"),
                      Entry.cocode + QStringLiteral(", ") + QString::number(Entry.yearend) + QStringLiteral(", ") +
                          Entry.coname);
-        svc::execute(QStringLiteral("delete from ") + ProgramFolderTable(s("colist")) +
+        cdata::execute(QStringLiteral("delete from ") + ProgramFolderTable(s("colist")) +
                          QStringLiteral(" where record=:nRecord"),
                      {{s("nRecord"), Entry.record}});
         tx.commit();
@@ -335,8 +354,8 @@ bool ToggleCompanyHidden(const CompanyEntry& Entry)
                              QLatin1Char('?');
     if (ask(question) != ui::Button::Yes) return false;
     try {
-        db::Transaction tx(svc::dataDatabase());
-        svc::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
+        db::Transaction tx(cdata::database());
+        cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
                          QStringLiteral(" set hide=:lHide where record=:nRecord"),
                      {{s("lHide"), !hidden}, {s("nRecord"), Entry.record}});
         tx.commit();
@@ -375,29 +394,29 @@ bool CompanyListMayClose()
     const QString names = ProgramFolderTable(s("cosele"));
     int errors = 0;
     try {
-        db::Transaction tx(svc::dataDatabase());
-        auto unlinked = svc::select(QStringLiteral("select * from ") + list +
+        db::Transaction tx(cdata::database());
+        const db::Result unlinked = cdata::select(QStringLiteral("select * from ") + list +
                                     QStringLiteral(" where not corecno in (select record from ") + names +
                                     QLatin1Char(')'));
         QStringList seen;
-        for (unlinked->first(); !unlinked->eof(); unlinked->next()) {
-            const QString name = unlinked->fieldByName(s("coname")).asString();
+        for (int row = 0; row < unlinked.rows.size(); ++row) {
+            const QString name = unlinked.value(row, s("coname")).toString();
             if (seen.contains(name)) continue;
             seen << name;
-            const int record = svc::scalar(QStringLiteral("select record from ") + names +
+            const int record = cdata::scalar(QStringLiteral("select record from ") + names +
                                                QStringLiteral(" where coname=:cConame"),
                                            {{s("cConame"), name}})
                                    .toInt();
             if (record > 0) {
-                svc::execute(QStringLiteral("update ") + list + QStringLiteral(" set corecno=:nRecord where coname=:cConame"),
+                cdata::execute(QStringLiteral("update ") + list + QStringLiteral(" set corecno=:nRecord where coname=:cConame"),
                              {{s("nRecord"), record}, {s("cConame"), name}});
             }
         }
-        svc::execute(QStringLiteral("update ") + list + QStringLiteral(" set error=False"));
-        svc::execute(QStringLiteral("update ") + list +
+        cdata::execute(QStringLiteral("update ") + list + QStringLiteral(" set error=False"));
+        cdata::execute(QStringLiteral("update ") + list +
                      QStringLiteral(" set error=True where not corecno in (select record from ") + names +
                      QLatin1Char(')'));
-        errors = svc::scalar(QStringLiteral("select count(record) from ") + list + QStringLiteral(" where error"))
+        errors = cdata::scalar(QStringLiteral("select count(record) from ") + list + QStringLiteral(" where error"))
                      .toInt();
         tx.commit();
     } catch (const std::exception& e) {
@@ -468,14 +487,14 @@ QString CheckCompanyCode(const QString& Code)
 
 QString CheckDuplicateCompanyEntry(int Mode, int Record, const QString& Code, int YearEnd, const QString& Dir)
 {
-    auto rows = svc::select(QStringLiteral("select * from ") + ProgramFolderTable(s("colist")) +
+    const db::Result rows = cdata::select(QStringLiteral("select * from ") + ProgramFolderTable(s("colist")) +
                                 QStringLiteral(" where cocode=:cCocode and yearend=:nYearend"),
                             {{s("cCocode"), Code}, {s("nYearend"), YearEnd}});
-    if (rows->isEmpty()) return QString();
+    if (rows.rows.isEmpty()) return QString();
     if (Mode != CompanyChangeCode) return QStringLiteral("Duplicate code and year-end combination found");
-    for (rows->first(); !rows->eof(); rows->next()) {
-        if (rows->fieldByName(s("record")).asInteger() != Record &&
-            SameCompanyFolder(rows->fieldByName(s("dirname")).asString(), Dir)) {
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        if (rows.value(row, s("record")).toInt() != Record &&
+            SameCompanyFolder(rows.value(row, s("dirname")).toString(), Dir)) {
             return QStringLiteral("Duplicate code, year-end and directory combination found");
         }
     }
@@ -526,7 +545,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
     const QString list = ProgramFolderTable(s("colist"));
     int record = change ? Entry.record : 0;
     try {
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         WriteUserLog(Module, change ? QStringLiteral("CHANGE") : QStringLiteral("ADD"),
                      saved.cocode + QStringLiteral(", ") + QString::number(saved.yearend) + QStringLiteral(", ") +
                          name);
@@ -537,19 +556,19 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                               {s("lHide"), saved.hide}};
         if (change) {
             params.insert(s("nRecord"), record);
-            svc::execute(QStringLiteral("update ") + list +
+            cdata::execute(QStringLiteral("update ") + list +
                              QStringLiteral(" set cocode=:cCocode, yearend=:nYearend, corecno=:nCorecno, "
                                             "coname=:cConame, dirname=:cDirname, altdirname=:cAltdirname, "
                                             "remarks=:cRemarks, defcompany=:lDefcompany, hide=:lHide, error=False "
                                             "where record=:nRecord"),
                          params);
         } else {
-            svc::execute(QStringLiteral("insert into ") + list +
+            cdata::execute(QStringLiteral("insert into ") + list +
                              QStringLiteral(" (cocode, yearend, corecno, coname, dirname, altdirname, remarks, "
                                             "defcompany, hide) values (:cCocode, :nYearend, :nCorecno, :cConame, "
                                             ":cDirname, :cAltdirname, :cRemarks, :lDefcompany, :lHide)"),
                          params);
-            record = svc::scalar(QStringLiteral("select max(record) from ") + list +
+            record = cdata::scalar(QStringLiteral("select max(record) from ") + list +
                                  QStringLiteral(" where cocode=:cCocode and yearend=:nYearend"),
                                  {{s("cCocode"), saved.cocode}, {s("nYearend"), saved.yearend}})
                          .toInt();
@@ -571,7 +590,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
         if (!QDir().rename(StartingDir, saved.dirname)) {
             // The entry keeps the folder it has on disk.
             try {
-                svc::execute(QStringLiteral("update ") + list + QStringLiteral(" set dirname=:cDirname where record=:nRecord"),
+                cdata::execute(QStringLiteral("update ") + list + QStringLiteral(" set dirname=:cDirname where record=:nRecord"),
                              {{s("cDirname"), StartingDir}, {s("nRecord"), record}});
             } catch (...) {
             }
@@ -597,7 +616,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
         if (!setUp && isNewEntryMode(Mode)) {
             // A new entry names a folder that is ready, or none at all.
             try {
-                svc::execute(QStringLiteral("delete from ") + list + QStringLiteral(" where record=:nRecord"),
+                cdata::execute(QStringLiteral("delete from ") + list + QStringLiteral(" where record=:nRecord"),
                              {{s("nRecord"), record}});
             } catch (...) {
             }
@@ -622,13 +641,12 @@ QString CompanyNameOrRequired(const QString& Name)
 
 QString CheckCompanyName(bool Adding, int Record, const QString& Name)
 {
-    auto rows = svc::select(QStringLiteral("select record from ") + ProgramFolderTable(s("cosele")) +
+    const db::Result rows = cdata::select(QStringLiteral("select record from ") + ProgramFolderTable(s("cosele")) +
                                 QStringLiteral(" where coname=:cConame"),
                             {{s("cConame"), Name}});
-    if (rows->isEmpty()) return QString();
+    if (rows.rows.isEmpty()) return QString();
     if (Adding) return QStringLiteral("Duplicate company name found");
-    rows->first();
-    if (rows->fieldByName(s("record")).asInteger() == Record) return QString();
+    if (rows.value(0, s("record")).toInt() == Record) return QString();
     return QStringLiteral("Company name already entered");
 }
 
@@ -639,20 +657,20 @@ int SaveCompanyName(int Record, const QString& Name)
     const QString names = ProgramFolderTable(s("cosele"));
     int record = Record;
     try {
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         if (adding) {
-            svc::execute(QStringLiteral("insert into ") + names + QStringLiteral(" (coname) values (:cConame)"),
+            cdata::execute(QStringLiteral("insert into ") + names + QStringLiteral(" (coname) values (:cConame)"),
                          {{s("cConame"), Name}});
-            record = svc::scalar(QStringLiteral("select max(record) from ") + names +
+            record = cdata::scalar(QStringLiteral("select max(record) from ") + names +
                                      QStringLiteral(" where coname=:cConame"),
                                  {{s("cConame"), Name}})
                          .toInt();
         } else {
-            svc::execute(QStringLiteral("update ") + names + QStringLiteral(" set coname=:cConame where record=:nRecord"),
+            cdata::execute(QStringLiteral("update ") + names + QStringLiteral(" set coname=:cConame where record=:nRecord"),
                          {{s("cConame"), Name}, {s("nRecord"), Record}});
             // Every entry linked to the name shows the new name; entries
             // that only carry the old text are not linked and stay.
-            svc::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
+            cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
                              QStringLiteral(" set coname=:cConame where corecno=:nRecord"),
                          {{s("cConame"), Name}, {s("nRecord"), Record}});
         }
@@ -679,7 +697,7 @@ bool DeleteCompanyName(int Record, const QString& Name)
 {
     if (Record <= 0) return false;
     const QString names = ProgramFolderTable(s("cosele"));
-    if (svc::scalar(QStringLiteral("select count(record) from ") + names).toInt() <= 1) {
+    if (cdata::scalar(QStringLiteral("select count(record) from ") + names).toInt() <= 1) {
         ui::showWarning(QStringLiteral("Deletion is not allowed if there is only one company name present"));
         return false;
     }
@@ -691,9 +709,9 @@ bool DeleteCompanyName(int Record, const QString& Name)
     if (ask(QStringLiteral("Are you sure you want to delete this company name?")) != ui::Button::Yes) return false;
     svc::BusyCursor busy;
     try {
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         WriteUserLog(QStringLiteral("Delete COMPANY NAME"), QStringLiteral("DELETE"), Name);
-        svc::execute(QStringLiteral("delete from ") + names + QStringLiteral(" where record=:nRecord"),
+        cdata::execute(QStringLiteral("delete from ") + names + QStringLiteral(" where record=:nRecord"),
                      {{s("nRecord"), Record}});
         tx.commit();
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "services/formats.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QDir>
@@ -277,15 +278,16 @@ bool openChecked(const MenuItemDef& item, int code, MainWindowHost& host, std::o
 
 void updateReplist()
 {
-    svc::execute(QStringLiteral("delete from replist "));
+    cdata::execute(QStringLiteral("delete from replist "));
     const QStringList files =
         QDir::current().entryList({QStringLiteral("rep*.rtm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& f : files) {
-        const QVariant found = svc::scalar(QStringLiteral("select record from replist where upper(repname)=:cRepname"),
-                                           {{QStringLiteral("cRepname"), f.toUpper()}});
+        const QVariant found =
+            cdata::scalar(QStringLiteral("select record from replist where upper(repname)=:cRepname"),
+                          {{QStringLiteral("cRepname"), f.toUpper()}});
         if (found.isNull()) {
-            svc::execute(QStringLiteral("insert into replist (repname) values (:cRepname)"),
-                         {{QStringLiteral("cRepname"), f}});
+            cdata::execute(QStringLiteral("insert into replist (repname) values (:cRepname)"),
+                           {{QStringLiteral("cRepname"), f}});
         }
     }
     ui::showInformation(QStringLiteral("Table REPLIST.DAT updated successfully"));
@@ -315,19 +317,20 @@ void incrementDates()
         if (!askAgain(QStringLiteral("Do you confirm using this year ") + answer + QLatin1Char('?'))) continue;
 
         const int year = answer.toInt();
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         const QVariantMap year1 = {{QStringLiteral("nYear"), year}};
         const auto move = [&](const QString& table, const QString& field) {
             // Table and field names are the program's own.
-            auto rows = svc::select(QStringLiteral("select record, ") + field + QStringLiteral(" as d from ") + table +
-                                    QStringLiteral(" where extract(year from ") + field + QStringLiteral(")<:nYear"),
-                                    year1);
-            for (rows->first(); !rows->eof(); rows->next()) {
-                const QDate d = rows->fieldByName(QStringLiteral("d")).asDate();
-                svc::execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + field +
-                                 QStringLiteral("=:dDate where record=:nRecord"),
-                             {{QStringLiteral("dDate"), d.addYears(year - d.year())},
-                              {QStringLiteral("nRecord"), rows->fieldByName(QStringLiteral("record")).asInteger()}});
+            const db::Result rows =
+                cdata::select(QStringLiteral("select record, ") + field + QStringLiteral(" as d from ") + table +
+                                  QStringLiteral(" where extract(year from ") + field + QStringLiteral(")<:nYear"),
+                              year1);
+            for (int row = 0; row < rows.rows.size(); ++row) {
+                const QDate d = rows.value(row, QStringLiteral("d")).toDate();
+                cdata::execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + field +
+                                   QStringLiteral("=:dDate where record=:nRecord"),
+                               {{QStringLiteral("dDate"), d.addYears(year - d.year())},
+                                {QStringLiteral("nRecord"), rows.value(row, QStringLiteral("record")).toInt()}});
             }
         };
         move(QStringLiteral("gltran"), QStringLiteral("trandate"));
@@ -337,10 +340,10 @@ void incrementDates()
         const QVariantMap range = {{QStringLiteral("nYear"), year},
                                    {QStringLiteral("dDate1"), QDate(year, 1, 1)},
                                    {QStringLiteral("dDate2"), QDate(year + 1, 12, 31)}};
-        svc::execute(QStringLiteral("update prefer set fiscalmonth1=1, currentyear=:nYear, entrydate1=:dDate1, "
-                                    "entrydate2=:dDate2, viewdate1=:dDate1, viewdate2=:dDate2"),
-                     range);
-        svc::execute(QStringLiteral("update batch set startdate=:dDate1, enddate=:dDate2"), range);
+        cdata::execute(QStringLiteral("update prefer set fiscalmonth1=1, currentyear=:nYear, entrydate1=:dDate1, "
+                                      "entrydate2=:dDate2, viewdate1=:dDate1, viewdate2=:dDate2"),
+                       range);
+        cdata::execute(QStringLiteral("update batch set startdate=:dDate1, enddate=:dDate2"), range);
         tx.commit();
         ui::showInformation(QStringLiteral("Date increment completed. Please rebuild and validate the ledgers."));
         return;

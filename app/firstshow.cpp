@@ -14,6 +14,7 @@
 #include "services/moduleaccess.h"
 #include "services/modulerights.h"
 #include "services/scratchtables.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QCoreApplication>
@@ -81,8 +82,8 @@ QString undoubleFirstAmpersand(const QString& s)
 
 int glRecordOf(const QString& code)
 {
-    const QVariant r =
-        svc::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"), {{QStringLiteral("cGlcode"), code}});
+    const QVariant r = cdata::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"),
+                                     {{QStringLiteral("cGlcode"), code}});
     return r.isNull() ? 0 : r.toInt();
 }
 
@@ -166,10 +167,10 @@ QString MainWindowCaption()
 
 void DateSampleReminders(const QDate& Today)
 {
-    auto rows = svc::select(QStringLiteral("select * from remind where isdemo "));
-    for (rows->first(); !rows->eof(); rows->next()) {
-        const int record = rows->fieldByName(QStringLiteral("record")).asInteger();
-        const QString demo = rows->fieldByName(QStringLiteral("dodemo")).asString();
+    const db::Result rows = cdata::select(QStringLiteral("select * from remind where isdemo "));
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        const int record = rows.value(row, QStringLiteral("record")).toInt();
+        const QString demo = rows.value(row, QStringLiteral("dodemo")).toString();
         QDate date;
         if (demo.startsWith(QLatin1String("due"))) {
             date = Today.addDays(demo.mid(3).trimmed().toInt());
@@ -178,42 +179,42 @@ void DateSampleReminders(const QDate& Today)
         } else if (demo == QLatin1String("today")) {
             date = Today;
         } else if (demo == QLatin1String("arc")) {
-            svc::execute(QStringLiteral("update remind set retain=True where record=:nRecord "),
-                         {{QStringLiteral("nRecord"), record}});
+            cdata::execute(QStringLiteral("update remind set retain=True where record=:nRecord "),
+                           {{QStringLiteral("nRecord"), record}});
             continue;
         } else {
             continue;
         }
-        svc::execute(QStringLiteral("update remind set expdate=:dExpdate where record=:nRecord "),
-                     {{QStringLiteral("dExpdate"), date}, {QStringLiteral("nRecord"), record}});
+        cdata::execute(QStringLiteral("update remind set expdate=:dExpdate where record=:nRecord "),
+                       {{QStringLiteral("dExpdate"), date}, {QStringLiteral("nRecord"), record}});
     }
 }
 
 bool AddDefaultChart()
 {
-    if (svc::scalar(QStringLiteral("select count(glcode) as nCount from glac ")).toInt() != 0) return false;
+    if (cdata::scalar(QStringLiteral("select count(glcode) as nCount from glac ")).toInt() != 0) return false;
 
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     for (const DefaultAccount& a : kDefaultChart) {
-        svc::execute(QStringLiteral("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
-                                    "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder) "),
-                     {{QStringLiteral("cGlcode"), text(a.glcode)},
-                      {QStringLiteral("cGlname"), text(a.glname)},
-                      {QStringLiteral("cGltype"), text(a.gltype)},
-                      {QStringLiteral("cFincategory"), text(a.fincategory)},
-                      {QStringLiteral("nFinorder"), a.finorder}});
+        cdata::execute(QStringLiteral("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
+                                      "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder) "),
+                       {{QStringLiteral("cGlcode"), text(a.glcode)},
+                        {QStringLiteral("cGlname"), text(a.glname)},
+                        {QStringLiteral("cGltype"), text(a.gltype)},
+                        {QStringLiteral("cFincategory"), text(a.fincategory)},
+                        {QStringLiteral("nFinorder"), a.finorder}});
     }
-    const QVariant firstRow = svc::scalar(QStringLiteral("select record from glac order by record top 1"));
+    const QVariant firstRow = cdata::scalar(QStringLiteral("select record from glac order by record top 1"));
     for (const DefaultAccountField& d : kDefaultAccountFields) {
         const QString field = text(d.field);
         // Field names come from the table above, never from the user.
-        const QVariant current = svc::scalar(QStringLiteral("select ") + field + QStringLiteral(" from prefer"));
+        const QVariant current = cdata::scalar(QStringLiteral("select ") + field + QStringLiteral(" from prefer"));
         if (!current.isNull() && current.toInt() >= 1) continue;
         int record = glRecordOf(text(d.first));
         if (record <= 0) record = glRecordOf(text(d.second));
         if (record <= 0) record = firstRow.toInt();
-        svc::execute(QStringLiteral("update prefer set ") + field + QStringLiteral("=:nRecord"),
-                     {{QStringLiteral("nRecord"), record}});
+        cdata::execute(QStringLiteral("update prefer set ") + field + QStringLiteral("=:nRecord"),
+                       {{QStringLiteral("nRecord"), record}});
     }
     tx.commit();
     return true;
@@ -342,8 +343,8 @@ void RefreshAfterSettingsChange(MainWindowHost& Host)
         MainWindowHost& h;
         ~CloseWait() { h.showWait(false); }
     } closeWait{Host};
-    Settings[slot::BatchesOn] = svc::scalar(QStringLiteral("select batches from prefer")).toBool();
-    Settings[slot::GstOn] = svc::scalar(QStringLiteral("select gstyes from prefer")).toBool();
+    Settings[slot::BatchesOn] = cdata::scalar(QStringLiteral("select batches from prefer")).toBool();
+    Settings[slot::GstOn] = cdata::scalar(QStringLiteral("select gstyes from prefer")).toBool();
     setTitleAndCaption();
     Host.setItemVisible(QStringLiteral("mnuBatch"), Settings[slot::BatchesOn].toBool());
     Host.setItemVisible(QStringLiteral("mnuGst"), Settings[slot::GstOn].toBool());
@@ -368,7 +369,7 @@ void AskProgramDate(bool Check, MainWindowHost& Host)
 bool MainWindowCloseQuery(MainWindowHost& Host)
 {
     if (AutoLoginMode() || ExitWithoutAsking) return true;
-    const bool backupOnExit = svc::scalar(QStringLiteral("select backuponexit from prefer")).toBool();
+    const bool backupOnExit = cdata::scalar(QStringLiteral("select backuponexit from prefer")).toBool();
     ui::Message question;
     question.kind = ui::MessageKind::Confirmation;
     question.caption = QStringLiteral("Confirm");

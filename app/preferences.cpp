@@ -9,6 +9,7 @@
 #include "services/formats.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QDir>
@@ -23,27 +24,6 @@ int PreferMailTimeoutSeconds = 20;
 namespace {
 
 const QString kCodeNotValid = QStringLiteral("Code is not valid");
-
-QString paramLetter(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-        case QMetaType::QString:
-            return QStringLiteral("c");
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return QStringLiteral("d");
-        case QMetaType::Bool:
-            return QStringLiteral("l");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-            return QStringLiteral("n");
-        default:
-            return QStringLiteral("c");
-    }
-}
 
 bool isNumber(const QVariant& v)
 {
@@ -86,16 +66,11 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
-QString capitalised(const QString& column)
-{
-    return column.left(1).toUpper() + column.mid(1);
-}
-
 int glRecordOfCode(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return 0;
-    return svc::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"),
-                       {{QStringLiteral("cGlcode"), Code}})
+    return cdata::scalar(QStringLiteral("select record from glac where glcode=:cGlcode"),
+                         {{QStringLiteral("cGlcode"), Code}})
         .toInt();
 }
 
@@ -147,11 +122,11 @@ QString CheckPreferGLCode(const QString& Code, GLBoxKind Kind, QString& Name)
 {
     Name = kCodeNotValid;
     if (Code.trimmed().isEmpty()) return kCodeNotValid;
-    auto rows = svc::select(QStringLiteral("select glname, gltype from glac where glcode=:cGlcode"),
-                            {{QStringLiteral("cGlcode"), Code.trimmed()}});
-    if (rows->isEmpty()) return kCodeNotValid;
-    Name = rows->fieldByName(QStringLiteral("glname")).asString();
-    const QString type = rows->fieldByName(QStringLiteral("gltype")).asString().trimmed().toUpper();
+    const db::Result rows = cdata::select(QStringLiteral("select glname, gltype from glac where glcode=:cGlcode"),
+                                          {{QStringLiteral("cGlcode"), Code.trimmed()}});
+    if (rows.rows.isEmpty()) return kCodeNotValid;
+    Name = rows.value(0, QStringLiteral("glname")).toString();
+    const QString type = rows.value(0, QStringLiteral("gltype")).toString().trimmed().toUpper();
     switch (Kind) {
         case GLBoxKind::DebtorsControl:
             return type == QLatin1String("DL") ? QString() : QStringLiteral("GL code must be a debtors' control code");
@@ -221,9 +196,10 @@ QString CheckPreferBackupDir(const QString& Text)
 
 bool MoreThanOneBatchPerModule()
 {
-    auto rows = svc::select(QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
-    for (rows->first(); !rows->eof(); rows->next()) {
-        if (rows->fieldByName(QStringLiteral("nBatchid")).asInteger() > 1) return true;
+    const db::Result rows =
+        cdata::select(QStringLiteral("select module, count(batchid) as nBatchid from batch group by module"));
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        if (rows.value(row, QStringLiteral("nBatchid")).toInt() > 1) return true;
     }
     return false;
 }
@@ -252,7 +228,7 @@ bool PreferColumnNeverWritten(const QString& Column)
 PreferencesEdit ReadPreferencesForEdit()
 {
     PreferencesEdit e;
-    const db::Result r = db::runSql(svc::dataDatabase(), QStringLiteral("select * from prefer"));
+    const db::Result r = cdata::select(QStringLiteral("select * from prefer"));
     if (r.rows.isEmpty()) return e;
     for (int c = 0; c < r.columns.size(); ++c) e.original.insert(r.columns[c].toLower(), r.rows.first().value(c));
     e.values = e.original;
@@ -281,7 +257,7 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
 
     const QVariant logUserBefore = Settings[slot::LogUser];
     try {
-        db::Transaction work(svc::dataDatabase());
+        db::Transaction work(cdata::database());
         QVariantMap values = Edit.values;
         for (const PreferGLBox& box : PreferGLBoxes()) {
             values.insert(QLatin1String(box.field), glRecordOfCode(Edit.glCodes.value(QLatin1String(box.field))));
@@ -293,20 +269,16 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
         // Only what the user changed is written: a column the dialog left
         // alone (a document counter above all) may have moved on another
         // workstation since the dialog read the row.
-        QStringList sets;
-        QVariantMap params;
+        db::FieldValues changes;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             const QString column = it.key();
             if (PreferColumnNeverWritten(column) || !Edit.original.contains(column)) continue;
             if (sameValue(Edit.original.value(column), it.value())) continue;
-            const QString param =
-                paramLetter(it.value().isValid() ? it.value() : Edit.original.value(column)) + capitalised(column);
-            sets << column + QStringLiteral("=:") + param;
-            params.insert(param, it.value());
+            changes.append({column, it.value()});
         }
-        if (!sets.isEmpty()) {
-            db::runSql(svc::dataDatabase(), QStringLiteral("update prefer set ") + sets.join(QStringLiteral(", ")),
-                       params);
+        if (!changes.isEmpty()) {
+            cdata::update(QStringLiteral("prefer"), Edit.original.value(QStringLiteral("record")).toLongLong(),
+                          changes);
         }
         // The log row follows the logging setting being saved.
         Settings[slot::LogUser] = values.value(QStringLiteral("loguser")).toBool();

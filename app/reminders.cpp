@@ -8,6 +8,7 @@
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ BackupStatus MakeBackupStatus(const QDateTime& LastBackup, const QDate& Today)
 
 BackupStatus ReadBackupStatus()
 {
-    const QVariant last = svc::scalar(QStringLiteral("select lastbackupdate from prefer"));
+    const QVariant last = cdata::scalar(QStringLiteral("select lastbackupdate from prefer"));
     QDateTime when;
     if (!last.isNull()) {
         when = last.toDateTime();
@@ -209,7 +210,7 @@ void RunReminderAction(int Code, MainWindowHost& Host)
         WriteUserLog(QStringLiteral("Delete Reminder"), QStringLiteral("DELETE"), row.desc);
         const int kept = row.record;
         if (const std::optional<ReminderRow> next = Host.nextReminder()) Settings[slot::SavedRecNo] = next->record;
-        svc::execute(QStringLiteral("delete from remind where record=:nRecord"), {{QStringLiteral("nRecord"), kept}});
+        cdata::execute(QStringLiteral("delete from remind where record=:nRecord"), {{QStringLiteral("nRecord"), kept}});
         Settings[slot::DataChanged] = true;
     }
 }

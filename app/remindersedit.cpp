@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "services/moduleaccess.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 int CategoryBeingEdited = 0;
@@ -13,10 +14,11 @@ int CategoryBeingEdited = 0;
 QString CheckCategoryName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-    auto rows = svc::select(QStringLiteral("select record from rmdcat where lower(name)=lower(:cName) and record>0 "),
-                            {{QStringLiteral("cName"), Name.trimmed()}});
-    for (rows->first(); !rows->eof(); rows->next()) {
-        if (rows->fieldByName(QStringLiteral("record")).asInteger() != EditedRecord) {
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record from rmdcat where lower(name)=lower(:cName) and record>0 "),
+                      {{QStringLiteral("cName"), Name.trimmed()}});
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        if (rows.value(row, QStringLiteral("record")).toInt() != EditedRecord) {
             return QStringLiteral("Duplicate name found");
         }
     }
@@ -26,18 +28,15 @@ QString CheckCategoryName(const QString& Name, int EditedRecord)
 int SaveCategory(int Record, const QString& Name, const QString& Caption)
 {
     try {
-        db::Transaction work(svc::dataDatabase());
+        db::Transaction work(cdata::database());
         WriteUserLog(Caption, Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name.trimmed());
         int record = Record;
         if (record > 0) {
-            svc::execute(QStringLiteral("update rmdcat set name=:cName where record=:nRecord"),
-                         {{QStringLiteral("cName"), Name.trimmed()}, {QStringLiteral("nRecord"), record}});
+            cdata::execute(QStringLiteral("update rmdcat set name=:cName where record=:nRecord"),
+                           {{QStringLiteral("cName"), Name.trimmed()}, {QStringLiteral("nRecord"), record}});
         } else {
-            svc::execute(QStringLiteral("insert into rmdcat (name) values (:cName)"),
-                         {{QStringLiteral("cName"), Name.trimmed()}});
-            record = svc::scalar(QStringLiteral("select max(record) from rmdcat where name=:cName"),
-                                 {{QStringLiteral("cName"), Name.trimmed()}})
-                         .toInt();
+            record =
+                static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));
         }
         work.commit();
         return record;
@@ -51,8 +50,8 @@ bool DeleteCategory(int Record)
 {
     if (Record <= 0) return false;
     if (!CheckModuleAccess(CategoryDeleteCode)) return false;
-    const int used = svc::scalar(QStringLiteral("select count(record) as record from remind where grprecno=:nRecord"),
-                                 {{QStringLiteral("nRecord"), Record}})
+    const int used = cdata::scalar(QStringLiteral("select count(record) as record from remind where grprecno=:nRecord"),
+                                   {{QStringLiteral("nRecord"), Record}})
                          .toInt();
     if (used > 0) {
         ui::showWarning(QStringLiteral("This category cannot be deleted because it is being used"));
@@ -66,12 +65,13 @@ bool DeleteCategory(int Record)
     question.defaultButton = ui::Button::No;
     if (ui::prompter().message(question) != ui::Button::Yes) return false;
     try {
-        db::Transaction work(svc::dataDatabase());
-        const QString name = svc::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
-                                         {{QStringLiteral("nRecord"), Record}})
+        db::Transaction work(cdata::database());
+        const QString name = cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
+                                           {{QStringLiteral("nRecord"), Record}})
                                  .toString();
         WriteUserLog(QStringLiteral("Delete Reminder Category"), QStringLiteral("DELETE"), name);
-        svc::execute(QStringLiteral("delete from rmdcat where record=:nRecord"), {{QStringLiteral("nRecord"), Record}});
+        cdata::execute(QStringLiteral("delete from rmdcat where record=:nRecord"),
+                       {{QStringLiteral("nRecord"), Record}});
         work.commit();
         return true;
     } catch (const std::exception&) {
@@ -82,7 +82,8 @@ bool DeleteCategory(int Record)
 
 int CategoryRecordOf(const QString& Name)
 {
-    return svc::scalar(QStringLiteral("select record from rmdcat where name=:cName"), {{QStringLiteral("cName"), Name}})
+    return cdata::scalar(QStringLiteral("select record from rmdcat where name=:cName"),
+                         {{QStringLiteral("cName"), Name}})
         .toInt();
 }
 
@@ -103,13 +104,14 @@ bool ReminderListHolds(const QString& List, int User)
 QVector<IncludedUser> IncludedUsers(int CurrentUser, const QString& List)
 {
     QVector<IncludedUser> users;
-    auto rows = svc::select(QStringLiteral("select record, realname from mnpsmain where record<>:nUserrecno"
-                                           " order by realname"),
-                            {{QStringLiteral("nUserrecno"), CurrentUser}});
-    for (rows->first(); !rows->eof(); rows->next()) {
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record, realname from mnpsmain where record<>:nUserrecno"
+                                     " order by realname"),
+                      {{QStringLiteral("nUserrecno"), CurrentUser}});
+    for (int row = 0; row < rows.rows.size(); ++row) {
         IncludedUser u;
-        u.record = rows->fieldByName(QStringLiteral("record")).asInteger();
-        u.realName = rows->fieldByName(QStringLiteral("realname")).asString();
+        u.record = rows.value(row, QStringLiteral("record")).toInt();
+        u.realName = rows.value(row, QStringLiteral("realname")).toString();
         u.ticked = List != QLatin1String("all") && ReminderListHolds(List, u.record);
         users << u;
     }
@@ -122,20 +124,20 @@ ReminderData ReadReminder(int Record)
     r.expdate = ProgramDate;
     r.userrecno = CurrentUserRecNo;
     if (Record <= 0) return r;
-    auto row = svc::select(QStringLiteral("select * from remind where record=:nRecord"),
-                           {{QStringLiteral("nRecord"), Record}});
-    if (row->isEmpty()) return r;
-    const auto f = [&](const char* n) { return row->fieldByName(QString::fromLatin1(n)); };
+    const db::Result row = cdata::select(QStringLiteral("select * from remind where record=:nRecord"),
+                                         {{QStringLiteral("nRecord"), Record}});
+    if (row.rows.isEmpty()) return r;
+    const auto f = [&](const char* n) { return row.value(0, QString::fromLatin1(n)); };
     r.record = Record;
-    r.grprecno = f("grprecno").asInteger();
-    r.desc = f("desc").asString();
-    r.expdate = f("expdate").asDate();
-    r.grace = f("grace").asInteger();
-    r.retain = f("retain").asBoolean();
-    r.longdesc = f("longdesc").asString();
-    r.amt = f("amt").asFloat();
-    r.userrecno = f("userrecno").asInteger();
-    r.foruserlist = f("foruserlist").asString();
+    r.grprecno = f("grprecno").toInt();
+    r.desc = f("desc").toString();
+    r.expdate = f("expdate").toDate();
+    r.grace = f("grace").toInt();
+    r.retain = f("retain").toBool();
+    r.longdesc = f("longdesc").toString();
+    r.amt = f("amt").toDouble();
+    r.userrecno = f("userrecno").toInt();
+    r.foruserlist = f("foruserlist").toString();
     return r;
 }
 
@@ -162,22 +164,27 @@ int SaveReminder(const ReminderData& R)
                   {QStringLiteral("cForuserlist"), R.foruserlist},
                   {QStringLiteral("nUserrecno"), R.userrecno}};
     try {
-        db::Transaction work(svc::dataDatabase());
+        db::Transaction work(cdata::database());
         int record = R.record;
         if (record > 0) {
             p.remove(QStringLiteral("nUserrecno"));  // the creator stays
             p.insert(QStringLiteral("nRecord"), record);
-            svc::execute(QStringLiteral("update remind set grprecno=:nGrprecno, desc=:cDesc, expdate=:dExpdate, "
-                                        "grace=:nGrace, retain=:lRetain, longdesc=:cLongdesc, amt=:nAmt, "
-                                        "foruserlist=:cForuserlist where record=:nRecord"),
-                         p);
+            cdata::execute(QStringLiteral("update remind set grprecno=:nGrprecno, desc=:cDesc, expdate=:dExpdate, "
+                                          "grace=:nGrace, retain=:lRetain, longdesc=:cLongdesc, amt=:nAmt, "
+                                          "foruserlist=:cForuserlist where record=:nRecord"),
+                           p);
         } else {
-            svc::execute(QStringLiteral("insert into remind (grprecno, desc, expdate, grace, retain, longdesc, amt, "
-                                        "userrecno, foruserrecno, foruserlist) values (:nGrprecno, :cDesc, "
-                                        ":dExpdate, :nGrace, :lRetain, :cLongdesc, :nAmt, :nUserrecno, :nUserrecno, "
-                                        ":cForuserlist)"),
-                         p);
-            record = svc::scalar(QStringLiteral("select max(record) from remind")).toInt();
+            record = static_cast<int>(
+                cdata::insert(QStringLiteral("remind"), {{QStringLiteral("grprecno"), R.grprecno},
+                                                         {QStringLiteral("desc"), R.desc},
+                                                         {QStringLiteral("expdate"), R.expdate},
+                                                         {QStringLiteral("grace"), R.grace},
+                                                         {QStringLiteral("retain"), R.retain},
+                                                         {QStringLiteral("longdesc"), R.longdesc},
+                                                         {QStringLiteral("amt"), R.amt},
+                                                         {QStringLiteral("userrecno"), R.userrecno},
+                                                         {QStringLiteral("foruserrecno"), R.userrecno},
+                                                         {QStringLiteral("foruserlist"), R.foruserlist}}));
         }
         work.commit();
         return record;

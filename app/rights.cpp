@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "services/moduleaccess.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QRegularExpression>
@@ -23,14 +24,14 @@ QString token(const QString& code)
 QVector<OfferedModule> OfferedModules()
 {
     QVector<OfferedModule> rows;
-    auto q =
-        svc::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
-                                   "order by modtype, module"));
-    for (q->first(); !q->eof(); q->next()) {
+    const db::Result q =
+        cdata::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
+                                     "order by modtype, module"));
+    for (int row = 0; row < q.rows.size(); ++row) {
         OfferedModule m;
-        m.modtype = q->fieldByName(QStringLiteral("modtype")).asString();
-        m.module = q->fieldByName(QStringLiteral("module")).asString().trimmed();
-        m.moddesc = q->fieldByName(QStringLiteral("moddesc")).asString();
+        m.modtype = q.value(row, QStringLiteral("modtype")).toString();
+        m.module = q.value(row, QStringLiteral("module")).toString().trimmed();
+        m.moddesc = q.value(row, QStringLiteral("moddesc")).toString();
         const QString group = m.modtype.left(2);
         if (group.size() < 2 || !kOfferedGroups.contains(group)) continue;
         if (m.module == QLatin1String("5000095")) continue;
@@ -72,10 +73,10 @@ bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const Q
         ui::showError(QStringLiteral("Cannot clone the same user"));
         return false;
     }
-    const QVariant rights = svc::scalar(QStringLiteral("select modules from mnpsmain where name=:cName"),
-                                        {{QStringLiteral("cName"), OtherName}});
-    if (rights.isNull() && !svc::scalar(QStringLiteral("select count(*) from mnpsmain where name=:cName"),
-                                        {{QStringLiteral("cName"), OtherName}})
+    const QVariant rights = cdata::scalar(QStringLiteral("select modules from mnpsmain where name=:cName"),
+                                          {{QStringLiteral("cName"), OtherName}});
+    if (rights.isNull() && !cdata::scalar(QStringLiteral("select count(*) from mnpsmain where name=:cName"),
+                                          {{QStringLiteral("cName"), OtherName}})
                                 .toInt()) {
         return false;
     }
@@ -86,10 +87,10 @@ bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const Q
 bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights)
 {
     try {
-        db::Transaction work(svc::dataDatabase());
+        db::Transaction work(cdata::database());
         WriteUserLog(QStringLiteral("Manage Module Access"), QStringLiteral("CHANGE"), RealName);
-        svc::execute(QStringLiteral("update mnpsmain set modules=:cModules where record=:nRecord"),
-                     {{QStringLiteral("cModules"), Rights}, {QStringLiteral("nRecord"), UserRecord}});
+        cdata::execute(QStringLiteral("update mnpsmain set modules=:cModules where record=:nRecord"),
+                       {{QStringLiteral("cModules"), Rights}, {QStringLiteral("nRecord"), UserRecord}});
         work.commit();
         return true;
     } catch (const std::exception&) {

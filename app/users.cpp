@@ -6,6 +6,7 @@
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/passwords.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QFileInfo>
@@ -15,10 +16,11 @@ int UserBeingEdited = 0;
 QString CheckUserName(const QString& Name, int EditedRecord)
 {
     if (Name.trimmed().isEmpty()) return QStringLiteral("Field cannot be blank");
-    auto rows = svc::select(QStringLiteral("select record from mnpsmain where lower(name)=:cName and record>0 "),
-                            {{QStringLiteral("cName"), Name.trimmed().toLower()}});
-    for (rows->first(); !rows->eof(); rows->next()) {
-        if (rows->fieldByName(QStringLiteral("record")).asInteger() != EditedRecord) {
+    const db::Result rows =
+        cdata::select(QStringLiteral("select record from mnpsmain where lower(name)=:cName and record>0 "),
+                      {{QStringLiteral("cName"), Name.trimmed().toLower()}});
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        if (rows.value(row, QStringLiteral("record")).toInt() != EditedRecord) {
             return QStringLiteral("User name already entered");
         }
     }
@@ -56,29 +58,22 @@ QString NormaliseSignatureFile(const QString& Text, QString& Reason)
 int SaveUser(const UserDetails& User)
 {
     try {
-        db::Transaction work(svc::dataDatabase());
-        QVariantMap p{{QStringLiteral("cName"), User.name.trimmed()},
-                      {QStringLiteral("lOverride"), User.override},
-                      {QStringLiteral("cRealname"), User.realName},
-                      {QStringLiteral("cSigfile"), User.sigFile}};
-        if (User.changePassword) p.insert(QStringLiteral("cPassword"), HashUserPassword(User.password.trimmed()));
-        int record = User.record;
-        if (record <= 0) {
-            if (!User.changePassword) p.insert(QStringLiteral("cPassword"), HashUserPassword(QString()));
-            svc::execute(QStringLiteral("insert into mnpsmain (name, password, override, realname, sigfile) values "
-                                        "(:cName, :cPassword, :lOverride, :cRealname, :cSigfile) "),
-                         p);
-            record = svc::scalar(QStringLiteral("select max(record) from mnpsmain where name=:cName"),
-                                 {{QStringLiteral("cName"), User.name.trimmed()}})
-                         .toInt();
-        } else {
-            p.insert(QStringLiteral("nRecord"), record);
-            const QString password = User.changePassword ? QStringLiteral("password=:cPassword, ") : QString();
-            svc::execute(QStringLiteral("update mnpsmain set name=:cName, ") + password +
-                             QStringLiteral("override=:lOverride, realname=:cRealname, sigfile=:cSigfile "
-                                            "where record=:nRecord"),
-                         p);
+        db::Transaction work(cdata::database());
+        // The password is written only when it is set or changed. A user
+        // deleted meanwhile is not saved (db::Error), never reported saved.
+        db::FieldValues values{{QStringLiteral("name"), User.name.trimmed()}};
+        if (User.changePassword || User.record <= 0) {
+            values.append({QStringLiteral("password"),
+                           HashUserPassword(User.changePassword ? User.password.trimmed() : QString())});
         }
+        values.append({QStringLiteral("override"), User.override});
+        values.append({QStringLiteral("realname"), User.realName});
+        values.append({QStringLiteral("sigfile"), User.sigFile});
+        int record = User.record;
+        if (record <= 0)
+            record = static_cast<int>(cdata::insert(QStringLiteral("mnpsmain"), values));
+        else
+            cdata::update(QStringLiteral("mnpsmain"), record, values);
         if (record <= 0) throw std::runtime_error("user row not found after saving");
         work.commit();
         return record;
@@ -105,13 +100,13 @@ bool DeleteUser(int Record)
     question.defaultButton = ui::Button::No;
     if (ui::prompter().message(question) != ui::Button::Yes) return false;
     try {
-        db::Transaction work(svc::dataDatabase());
-        const QString name = svc::scalar(QStringLiteral("select name from mnpsmain where record=:nRecord"),
-                                         {{QStringLiteral("nRecord"), Record}})
+        db::Transaction work(cdata::database());
+        const QString name = cdata::scalar(QStringLiteral("select name from mnpsmain where record=:nRecord"),
+                                           {{QStringLiteral("nRecord"), Record}})
                                  .toString();
         WriteUserLog(QStringLiteral("Delete User"), QStringLiteral("DELETE"), name);
-        svc::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"),
-                     {{QStringLiteral("nRecord"), Record}});
+        cdata::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"),
+                       {{QStringLiteral("nRecord"), Record}});
         work.commit();
         return true;
     } catch (const std::exception&) {

@@ -11,7 +11,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "services/companydata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         if (r.formClass != QLatin1String("TfrmAccess")) return std::nullopt;
         AccessGranted = true;
         CurrentUserName = QStringLiteral("s");
-        CurrentUserRecNo = svc::scalar(QStringLiteral("select record from mnpsmain where name='s'")).toInt();
+        CurrentUserRecNo = cdata::scalar(QStringLiteral("select record from mnpsmain where name='s'")).toInt();
         CurrentUserAccess = 0;
         return 1;
     });

@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 #include "services/validation.h"
 
 #include <stdexcept>
@@ -18,7 +18,8 @@ void fail(const QString& why) { throw std::runtime_error(why.toStdString()); }
 QString CheckCategoryCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return S("Code cannot be blank");
-    if (!masters::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
+    if (!cdata::select(S("select record from assetcat where code=:cCode and record>0 "), {{S("cCode"), Code}})
+             .rows.isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -37,25 +38,26 @@ QString CheckCategoryGlCode(CategoryGlField Which, const QString& Code, double D
         if (Which != CategoryGlField::Asset && DepnRate == 0) return QString();
         return S("Blank GL code not allowed");
     }
-    auto q = masters::select(S("select record, glname, gltype, fincategory from glac where glcode=:cGlcode"),
-                         {{S("cGlcode"), Code}});
-    if (q->isEmpty()) return S("GL code is not valid");
-    const int record = q->fieldByName(S("record")).asInteger();
-    if (Which == CategoryGlField::Provision && q->fieldByName(S("fincategory")).asString() != QLatin1String("AD"))
+    const db::Result q = cdata::select(S("select record, glname, gltype, fincategory from glac where glcode=:cGlcode"),
+                                       {{S("cGlcode"), Code}});
+    if (q.rows.isEmpty()) return S("GL code is not valid");
+    const int record = q.value(0, S("record")).toInt();
+    if (Which == CategoryGlField::Provision && q.value(0, S("fincategory")).toString() != QLatin1String("AD"))
         return S("GL code does not have the ") + S("AD category");
-    if (Which == CategoryGlField::Asset && q->fieldByName(S("gltype")).asString() != QLatin1String("AL"))
+    if (Which == CategoryGlField::Asset && q.value(0, S("gltype")).toString() != QLatin1String("AL"))
         return S("GL code does not have the ") + S("AL type");
-    if (record == masters::scalar(S("select defdrctrl from prefer")).toInt()) return S("Debtors' control code is not allowed");
-    if (record == masters::scalar(S("select defcrctrl from prefer")).toInt())
+    if (record == cdata::scalar(S("select defdrctrl from prefer")).toInt())
+        return S("Debtors' control code is not allowed");
+    if (record == cdata::scalar(S("select defcrctrl from prefer")).toInt())
         return S("Creditors' control code is not allowed");
-    if (Name) *Name = q->fieldByName(S("glname")).asString();
+    if (Name) *Name = q.value(0, S("glname")).toString();
     return QString();
 }
 
 QString CheckChosenCategoryGlCode(CategoryGlField Which, const QString& Code)
 {
     const bool assetControl =
-        masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}}).toString() ==
+        cdata::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code}}).toString() ==
         QLatin1String("AL");
     if (Which == CategoryGlField::Asset && !assetControl) return S("GL code ") + S("is not") + S(" an asset control code");
     if (Which != CategoryGlField::Asset && assetControl) return S("GL code ") + S("cannot be") + S(" an asset control code");
@@ -65,7 +67,7 @@ QString CheckChosenCategoryGlCode(CategoryGlField Which, const QString& Code)
 static int glRecord(const QString& code)
 {
     if (code.trimmed().isEmpty()) return 0;
-    return masters::scalar(S("select record from glac where glcode=:cGlcode"), {{S("cGlcode"), code}}).toInt();
+    return cdata::scalar(S("select record from glac where glcode=:cGlcode"), {{S("cGlcode"), code}}).toInt();
 }
 
 int SaveAssetCategory(AssetCategoryData& Data)
@@ -74,30 +76,25 @@ int SaveAssetCategory(AssetCategoryData& Data)
     if (why.isEmpty()) why = CheckDepreciationRate(Data.odepnrate);
     if (why.isEmpty() && Data.name.trimmed().isEmpty()) why = S("Field cannot be blank");
     if (!why.isEmpty()) fail(why);
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     why = CheckCategoryCodeText(Data.code);
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Depreciation, Data.depncode, Data.depnrate);
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Provision, Data.provcode, Data.depnrate);
     if (why.isEmpty()) why = CheckCategoryGlCode(CategoryGlField::Asset, Data.assetcode, Data.depnrate);
     if (!why.isEmpty()) fail(why);
-    masters::execute(S("insert into assetcat (code, name, assettype, depnrate, depnrated, odepnrate, depnrecno, "
-                   "dprovrecno, assetrecno, catnextno, catprefix, catsuffix, catlpad) values (:cCode, :cName, "
-                   ":cAssettype, :nDepnrate, :dDepnrated, :nOdepnrate, :nDepnrecno, :nDprovrecno, :nAssetrecno, "
-                   ":nCatnextno, :cCatprefix, :cCatsuffix, :nCatlpad)"),
-                 {{S("cCode"), Data.code.toUpper()},
-                  {S("cName"), Data.name},
-                  {S("cAssettype"), Data.assettype},
-                  {S("nDepnrate"), Data.depnrate},
-                  {S("dDepnrated"), Data.depnrated},
-                  {S("nOdepnrate"), Data.odepnrate},
-                  {S("nDepnrecno"), glRecord(Data.depncode)},
-                  {S("nDprovrecno"), glRecord(Data.provcode)},
-                  {S("nAssetrecno"), glRecord(Data.assetcode)},
-                  {S("nCatnextno"), qMax(1, Data.catnextno)},
-                  {S("cCatprefix"), Data.catprefix.toUpper()},
-                  {S("cCatsuffix"), Data.catsuffix.toUpper()},
-                  {S("nCatlpad"), qMax(1, Data.catlpad)}});
-    const int record = masters::scalar(S("select lastautoinc('assetcat') as record from assetcat top 1 ")).toInt();
+    const int record = static_cast<int>(cdata::insert(S("assetcat"), {{S("code"), Data.code.toUpper()},
+                                                                      {S("name"), Data.name},
+                                                                      {S("assettype"), Data.assettype},
+                                                                      {S("depnrate"), Data.depnrate},
+                                                                      {S("depnrated"), Data.depnrated},
+                                                                      {S("odepnrate"), Data.odepnrate},
+                                                                      {S("depnrecno"), glRecord(Data.depncode)},
+                                                                      {S("dprovrecno"), glRecord(Data.provcode)},
+                                                                      {S("assetrecno"), glRecord(Data.assetcode)},
+                                                                      {S("catnextno"), qMax(1, Data.catnextno)},
+                                                                      {S("catprefix"), Data.catprefix.toUpper()},
+                                                                      {S("catsuffix"), Data.catsuffix.toUpper()},
+                                                                      {S("catlpad"), qMax(1, Data.catlpad)}}));
     WriteUserLog(S("Add") + S(" FA Category Data"), S("ADD"), Data.code.toUpper());
     tx.commit();
     return record;
@@ -116,7 +113,8 @@ AssetFigures ComputeAssetFigures(const AssetData& Data)
 QString CheckAssetCodeText(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return QString();
-    if (!masters::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}})->isEmpty())
+    if (!cdata::select(S("select record from asset where code=:cCode and record>0 "), {{S("cCode"), Code}})
+             .rows.isEmpty())
         return S("Duplicate code found");
     return QString();
 }
@@ -157,7 +155,7 @@ AssetSaveResult SaveAsset(AssetData& Data)
     }
     if (!why.isEmpty()) fail(why);
 
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     AssetSaveResult result;
     if (Data.code.trimmed().isEmpty()) {
         // The counter moves past every number tried; a number a code typed by
@@ -172,44 +170,37 @@ AssetSaveResult SaveAsset(AssetData& Data)
         if (!why.isEmpty()) fail(why);
         result.code = Data.code.toUpper();
     }
-    masters::execute(S("insert into asset (catrecno, code, name, sname, pdate, keyindate, invoice, addref, pfrom, "
-                   "serialno, location, size, sizeunit, owner, assid, warranty, pcost, addcost, dpnbf, dpncurr, nomonth, "
-                   "nomonthcurr, nomonthbf, dpnmonth, dpnlast, sold, solddate, disposed, ob, trantype, tranrecno) "
-                   "values (:nCatrecno, :cCode, :cName, :cSname, :dPdate, :dKeyindate, :cInvoice, :cAddref, :cPfrom, "
-                   ":cSerialno, :cLocation, :nSize, :cSizeunit, :cOwner, :cAssid, :dWarranty, :nPcost, :nAddcost, "
-                   ":nDpnbf, :nDpncurr, :nNomonth, :nNomonthcurr, :nNomonthbf, :nDpnmonth, :nDpnlast, :nSold, "
-                   ":dSolddate, :lDisposed, False, :cTrantype, :nTranrecno)"),
-                 {{S("nCatrecno"), Data.catrecno},
-                  {S("cCode"), result.code},
-                  {S("cName"), Data.name},
-                  {S("cSname"), AssetShortName(Data.name)},
-                  {S("dPdate"), Data.pdate},
-                  {S("dKeyindate"), QDate::currentDate()},
-                  {S("cInvoice"), Data.invoice},
-                  {S("cAddref"), Data.addref},
-                  {S("cPfrom"), Data.pfrom},
-                  {S("cSerialno"), Data.serialno},
-                  {S("cLocation"), Data.location},
-                  {S("nSize"), Data.size},
-                  {S("cSizeunit"), Data.sizeunit.toUpper()},
-                  {S("cOwner"), Data.owner},
-                  {S("cAssid"), Data.assid},
-                  {S("dWarranty"), Data.warranty},
-                  {S("nPcost"), Data.pcost},
-                  {S("nAddcost"), Data.addcost},
-                  {S("nDpnbf"), Data.dpnbf},
-                  {S("nDpncurr"), Data.dpncurr},
-                  {S("nNomonth"), Data.nomonth},
-                  {S("nNomonthcurr"), Data.nomonthcurr},
-                  {S("nNomonthbf"), Data.nomonthbf},
-                  {S("nDpnmonth"), Data.dpnmonth},
-                  {S("nDpnlast"), Data.dpnlast},
-                  {S("nSold"), Data.sold},
-                  {S("dSolddate"), Data.solddate},
-                  {S("lDisposed"), Data.sold > 0},
-                  {S("cTrantype"), Data.trantype},
-                  {S("nTranrecno"), Data.tranrecno}});
-    result.record = masters::scalar(S("select lastautoinc('asset') as record from asset top 1 ")).toInt();
+    result.record = static_cast<int>(cdata::insert(S("asset"), {{S("catrecno"), Data.catrecno},
+                                                                {S("code"), result.code},
+                                                                {S("name"), Data.name},
+                                                                {S("sname"), AssetShortName(Data.name)},
+                                                                {S("pdate"), Data.pdate},
+                                                                {S("keyindate"), QDate::currentDate()},
+                                                                {S("invoice"), Data.invoice},
+                                                                {S("addref"), Data.addref},
+                                                                {S("pfrom"), Data.pfrom},
+                                                                {S("serialno"), Data.serialno},
+                                                                {S("location"), Data.location},
+                                                                {S("size"), Data.size},
+                                                                {S("sizeunit"), Data.sizeunit.toUpper()},
+                                                                {S("owner"), Data.owner},
+                                                                {S("assid"), Data.assid},
+                                                                {S("warranty"), Data.warranty},
+                                                                {S("pcost"), Data.pcost},
+                                                                {S("addcost"), Data.addcost},
+                                                                {S("dpnbf"), Data.dpnbf},
+                                                                {S("dpncurr"), Data.dpncurr},
+                                                                {S("nomonth"), Data.nomonth},
+                                                                {S("nomonthcurr"), Data.nomonthcurr},
+                                                                {S("nomonthbf"), Data.nomonthbf},
+                                                                {S("dpnmonth"), Data.dpnmonth},
+                                                                {S("dpnlast"), Data.dpnlast},
+                                                                {S("sold"), Data.sold},
+                                                                {S("solddate"), Data.solddate},
+                                                                {S("disposed"), Data.sold > 0},
+                                                                {S("ob"), false},
+                                                                {S("trantype"), Data.trantype},
+                                                                {S("tranrecno"), Data.tranrecno}}));
     WriteUserLog(S("Add") + S(" ") + S(" Asset Data"), S("ADD"), result.code);
     tx.commit();
     return result;

@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <QRegularExpression>
 
@@ -35,26 +35,27 @@ QString CheckBankGlCode(const QString& Code, int BankRecord, int* GlRecNo, QStri
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Blank GL code not allowed");
-    auto q = masters::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
-    if (q->isEmpty()) return S("GL code is not valid");
-    const QString type = q->fieldByName(S("gltype")).asString();
+    const db::Result q =
+        cdata::select(S("select record, glname, gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
+    if (q.rows.isEmpty()) return S("GL code is not valid");
+    const QString type = q.value(0, S("gltype")).toString();
     if (type == QLatin1String("DL")) return S("Debtors'") + S(" control code not allowed");
     if (type == QLatin1String("CL")) return S("Creditors'") + S(" control code not allowed");
     if (type == QLatin1String("AL")) return S("Asset") + S(" control code not allowed");
-    const int glrecno = q->fieldByName(S("record")).asInteger();
+    const int glrecno = q.value(0, S("record")).toInt();
     if (GlRecNo) *GlRecNo = glrecno;
-    if (GlName) *GlName = q->fieldByName(S("glname")).asString();
-    auto b = masters::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "),
-                         {{S("nGlrecno"), glrecno}});
-    for (b->first(); !b->eof(); b->next())
-        if (b->fieldByName(S("record")).asInteger() != BankRecord) return S("Duplicate code found");
+    if (GlName) *GlName = q.value(0, S("glname")).toString();
+    const db::Result b =
+        cdata::select(S("select record from cwbank where glrecno=:nGlrecno and record>0 "), {{S("nGlrecno"), glrecno}});
+    for (int row = 0; row < b.rows.size(); ++row)
+        if (b.value(row, S("record")).toInt() != BankRecord) return S("Duplicate code found");
     return QString();
 }
 
 QString CheckChosenBankGlCode(const QString& Code)
 {
-    const QString type = masters::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}})
-                             .toString();
+    const QString type =
+        cdata::scalar(S("select gltype from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}}).toString();
     if (type == QLatin1String("AL") || type == QLatin1String("DL") || type == QLatin1String("CL"))
         return S("GL code cannot be an asset, debtors' or creditors' control code");
     return QString();
@@ -125,37 +126,37 @@ int DeleteChequeRange(QVector<ChequeNumber>& List, const QString& Start, const Q
 BankData ReadBank(int Record)
 {
     BankData d;
-    auto q = masters::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
-                           "where b.record=:nRecord"),
-                         {{S("nRecord"), Record}});
-    if (q->isEmpty()) return d;
+    const db::Result q = cdata::select(S("select b.*, g.glcode from cwbank b left join glac g on g.record=b.glrecno "
+                                         "where b.record=:nRecord"),
+                                       {{S("nRecord"), Record}});
+    if (q.rows.isEmpty()) return d;
     d.record = Record;
-    d.glcode = q->fieldByName(S("glcode")).asString();
-    d.chqprefix = q->fieldByName(S("chqprefix")).asString();
-    d.chqformat = q->fieldByName(S("chqformat")).asString();
-    d.word1width = q->fieldByName(S("word1width")).asInteger();
-    d.bankname = q->fieldByName(S("bankname")).asString();
-    d.payee1width = q->fieldByName(S("payee1width")).asInteger();
-    d.bankaddress = q->fieldByName(S("bankaddress")).asString();
-    d.bankacno = q->fieldByName(S("bankacno")).asString();
+    d.glcode = q.value(0, S("glcode")).toString();
+    d.chqprefix = q.value(0, S("chqprefix")).toString();
+    d.chqformat = q.value(0, S("chqformat")).toString();
+    d.word1width = q.value(0, S("word1width")).toInt();
+    d.bankname = q.value(0, S("bankname")).toString();
+    d.payee1width = q.value(0, S("payee1width")).toInt();
+    d.bankaddress = q.value(0, S("bankaddress")).toString();
+    d.bankacno = q.value(0, S("bankacno")).toString();
     return d;
 }
 
 QVector<ChequeNumber> ReadChequeNumbers(int BankRecord)
 {
     QVector<ChequeNumber> list;
-    auto q = masters::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
-                         {{S("nCwbankrecno"), BankRecord}});
-    for (q->first(); !q->eof(); q->next())
-        list.push_back({q->fieldByName(S("chequeno")).asString(), q->fieldByName(S("used")).asBoolean(),
-                        q->fieldByName(S("cwlogrecno")).asInteger()});
+    const db::Result q = cdata::select(S("select * from cwchq where cwbankrecno=:nCwbankrecno order by chequeno"),
+                                       {{S("nCwbankrecno"), BankRecord}});
+    for (int row = 0; row < q.rows.size(); ++row)
+        list.push_back({q.value(row, S("chequeno")).toString(), q.value(row, S("used")).toBool(),
+                        q.value(row, S("cwlogrecno")).toInt()});
     return list;
 }
 
 int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs)
 {
     const bool adding = Data.record <= 0;
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     int glrecno = 0;
     QString why = CheckBankGlCode(Data.glcode, Data.record, &glrecno);
     for (const QString& t : {Data.chqprefix, Data.bankname, Data.bankaddress})
@@ -170,15 +171,18 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
                            {S("nRecord"), Data.record}};
     int record = Data.record;
     if (adding) {
-        masters::execute(S("insert into cwbank (glrecno, chqprefix, chqformat, word1width, bankname, payee1width, "
-                       "bankaddress, bankacno) values (:nGlrecno, :cChqprefix, :cChqformat, :nWord1width, "
-                       ":cBankname, :nPayee1width, :cBankaddress, :cBankacno)"),
-                     p);
-        record = masters::scalar(S("select lastautoinc('cwbank') as record from cwbank top 1 ")).toInt();
-    } else if (masters::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
-                              "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
-                              "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
-                            p) != 1) {
+        record = static_cast<int>(cdata::insert(S("cwbank"), {{S("glrecno"), glrecno},
+                                                              {S("chqprefix"), Data.chqprefix},
+                                                              {S("chqformat"), Data.chqformat},
+                                                              {S("word1width"), Data.word1width},
+                                                              {S("bankname"), Data.bankname},
+                                                              {S("payee1width"), Data.payee1width},
+                                                              {S("bankaddress"), Data.bankaddress},
+                                                              {S("bankacno"), Data.bankacno}}));
+    } else if (cdata::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
+                                "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
+                                "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
+                              p) != 1) {
         throw db::Error(8708, S("The bank account was deleted by another user"));
     }
     WriteUserLog(adding ? S("Add Bank Account") : S("Change Bank Account"), adding ? S("ADD") : S("CHANGE"),
@@ -197,20 +201,20 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
             stored.insert(c.chequeno);
             continue;
         }
-        masters::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
-                     {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
+        cdata::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
+                       {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
         if (wanted.contains(c.chequeno)) {  // a duplicate row of a kept number: keep the first only
             stored.insert(c.chequeno);
         }
     }
     for (const ChequeNumber& c : List) {
         if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;
-        masters::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
-                       ":cChequeno, :lUsed, :nCwlogrecno)"),
-                     {{S("nCwbankrecno"), record},
-                      {S("cChequeno"), c.chequeno},
-                      {S("lUsed"), c.used},
-                      {S("nCwlogrecno"), c.cwlogrecno}});
+        cdata::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
+                         ":cChequeno, :lUsed, :nCwlogrecno)"),
+                       {{S("nCwbankrecno"), record},
+                        {S("cChequeno"), c.chequeno},
+                        {S("lUsed"), c.used},
+                        {S("nCwlogrecno"), c.cwlogrecno}});
         stored.insert(c.chequeno);
     }
     tx.commit();
@@ -226,10 +230,10 @@ QString BankDeleteRefusal(int Record)
 
 void DeleteBank(int Record)
 {
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     const QString acno =
-        masters::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
-    masters::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
+        cdata::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
+    cdata::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete Bank Account"), S("DELETE"), acno);
     tx.commit();
 }

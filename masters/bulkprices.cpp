@@ -1,6 +1,6 @@
 #include "masters/bulkprices.h"
 
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "platform/db/error.h"
 #include "services/moduleaccess.h"
 
@@ -25,7 +25,7 @@ BulkRunResult runWhole(const std::function<void(BulkRunResult&)>& Work)
 {
     BulkRunResult out;
     try {
-        db::Transaction tr(masterdata::company());
+        db::Transaction tr(cdata::database());
         Work(out);
         tr.commit();
         out.ok = true;
@@ -44,8 +44,9 @@ BulkRunResult runWhole(const std::function<void(BulkRunResult&)>& Work)
 BulkRunResult ChangePriceSalesman(int OldSp, int NewSp, const QString& FromName, const QString& ToName)
 {
     return runWhole([&](BulkRunResult& r) {
-        r.count = static_cast<int>(masterdata::exec(QStringLiteral("update price set arpsprecno=:nNewsp where arpsprecno=:nOldsp "),
-                                                    {{QStringLiteral("nNewsp"), NewSp}, {QStringLiteral("nOldsp"), OldSp}}));
+        r.count = static_cast<int>(
+            cdata::execute(QStringLiteral("update price set arpsprecno=:nNewsp where arpsprecno=:nOldsp "),
+                           {{QStringLiteral("nNewsp"), NewSp}, {QStringLiteral("nOldsp"), OldSp}}));
         WriteUserLog(QStringLiteral("Change Salesman"), QStringLiteral("CHANGESP"), FromName + QStringLiteral(", ") + ToName);
     });
 }
@@ -53,8 +54,9 @@ BulkRunResult ChangePriceSalesman(int OldSp, int NewSp, const QString& FromName,
 BulkRunResult ChangeStockPrice(int StkRecNo, double Price, const QString& StockCode, const QString& PriceText)
 {
     return runWhole([&](BulkRunResult& r) {
-        r.count = static_cast<int>(masterdata::exec(QStringLiteral("update price set price=:nPrice where stkrecno=:nStkrecno "),
-                                                    {{QStringLiteral("nPrice"), Price}, {QStringLiteral("nStkrecno"), StkRecNo}}));
+        r.count = static_cast<int>(
+            cdata::execute(QStringLiteral("update price set price=:nPrice where stkrecno=:nStkrecno "),
+                           {{QStringLiteral("nPrice"), Price}, {QStringLiteral("nStkrecno"), StkRecNo}}));
         WriteUserLog(QStringLiteral("Change Price"), QStringLiteral("CHANGEPRICE"), StockCode + QStringLiteral(", ") + PriceText);
     });
 }
@@ -63,7 +65,7 @@ BulkRunResult FastAddPrices(const QString& Low, const QString& High, int StkRecN
                             double Price, const QDate& Start, const QDate& End)
 {
     return runWhole([&](BulkRunResult& r) {
-        const int ns = masterdata::scalar(QStringLiteral("select record from sp where code='NS'")).toInt();
+        const int ns = cdata::scalar(QStringLiteral("select record from sp where code='NS'")).toInt();
         // A blank end of the range leaves that side open, so that no code is
         // left out whatever characters it holds.
         QString where;
@@ -76,7 +78,7 @@ BulkRunResult FastAddPrices(const QString& Low, const QString& High, int StkRecN
             where += QStringLiteral(" and arpcode<=:cArpcode2");
             params.insert(QStringLiteral("cArpcode2"), High);
         }
-        const db::Result debtors = masterdata::select(
+        const db::Result debtors = cdata::select(
             QStringLiteral("select record, if(arpsprecno is null or arpsprecno<=0, :nNs, arpsprecno) as arpsprecno "
                            "from ardata where record>0") +
                 where + QStringLiteral(" order by arpcode"),
@@ -90,14 +92,16 @@ BulkRunResult FastAddPrices(const QString& Low, const QString& High, int StkRecN
                                   {QStringLiteral("dEnddate"), End},
                                   {QStringLiteral("nPrice"), Price}};
             const bool exists =
-                masterdata::scalar(QStringLiteral("select count(*) from price where arprecno=:nArprecno and "
-                                                  "stkrecno=:nStkrecno and arpsprecno=:nArpsprecno and startdate=:dStartdate"),
-                                   row)
+                cdata::scalar(
+                    QStringLiteral("select count(*) from price where arprecno=:nArprecno and "
+                                   "stkrecno=:nStkrecno and arpsprecno=:nArpsprecno and startdate=:dStartdate"),
+                    row)
                     .toInt() > 0;
             if (exists) continue;
-            masterdata::exec(QStringLiteral("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) "
-                                            "values (:nArprecno, :nStkrecno, :nArpsprecno, :dStartdate, :dEnddate, :nPrice)"),
-                             row);
+            cdata::execute(
+                QStringLiteral("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) "
+                               "values (:nArprecno, :nStkrecno, :nArpsprecno, :dStartdate, :dEnddate, :nPrice)"),
+                row);
             ++r.count;
         }
         WriteUserLog(QStringLiteral("Fast Addition"), QStringLiteral("FASTADD"),
@@ -114,20 +118,20 @@ BulkRunResult FastDeletePrices(FastDeleteBy By, const QString& Code1, const QStr
         qint64 n = 0;
         switch (By) {
         case FastDeleteBy::Debtors:
-            n = masterdata::exec(QStringLiteral("delete from price where arprecno in (select record from ardata where "
-                                                "arpcode between :cCode1 and :cCode2) "),
-                                 {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
+            n = cdata::execute(QStringLiteral("delete from price where arprecno in (select record from ardata where "
+                                              "arpcode between :cCode1 and :cCode2) "),
+                               {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
             remarks = QStringLiteral("Debtor: ") + Code1 + QStringLiteral(" To ") + Code2;
             break;
         case FastDeleteBy::Stocks:
-            n = masterdata::exec(QStringLiteral("delete from price where stkrecno in (select record from stokdat where "
-                                                "code between :cCode1 and :cCode2) "),
-                                 {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
+            n = cdata::execute(QStringLiteral("delete from price where stkrecno in (select record from stokdat where "
+                                              "code between :cCode1 and :cCode2) "),
+                               {{QStringLiteral("cCode1"), Code1}, {QStringLiteral("cCode2"), Code2}});
             remarks = QStringLiteral("Stock: ") + Code1 + QStringLiteral(" To ") + Code2;
             break;
         case FastDeleteBy::StartDates:
-            n = masterdata::exec(QStringLiteral("delete from price where startdate between :dDate1 and :dDate2 "),
-                                 {{QStringLiteral("dDate1"), Date1}, {QStringLiteral("dDate2"), Date2}});
+            n = cdata::execute(QStringLiteral("delete from price where startdate between :dDate1 and :dDate2 "),
+                               {{QStringLiteral("dDate1"), Date1}, {QStringLiteral("dDate2"), Date2}});
             remarks = QStringLiteral("Dates: ") + Date1.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" To ") +
                       Date2.toString(QStringLiteral("dd/MM/yyyy"));
             break;

@@ -5,7 +5,7 @@
 #include "platform/db/query.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <QSet>
 
@@ -19,16 +19,16 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 // Record of the row a select finds; 0 when none.
 int recordOf(const QString& sql, const QVariantMap& params)
 {
-    const QVariant v = masters::scalar(sql, params);
+    const QVariant v = cdata::scalar(sql, params);
     return v.isNull() ? 0 : v.toInt();
 }
 
 // Whether any row other than Record passes the select of records.
 bool takenByOther(const QString& sql, const QVariantMap& params, int Record)
 {
-    auto q = masters::select(sql, params);
-    for (q->first(); !q->eof(); q->next())
-        if (q->fieldByName(QStringLiteral("record")).asInteger() != Record) return true;
+    const db::Result q = cdata::select(sql, params);
+    for (int row = 0; row < q.rows.size(); ++row)
+        if (q.value(row, QStringLiteral("record")).toInt() != Record) return true;
     return false;
 }
 
@@ -108,20 +108,20 @@ bool ReadGlCodeAndName(int Record, QString& Code, QString& Name)
     Code.clear();
     Name.clear();
     if (Record <= 0) return false;
-    auto q = masters::select(S("select glcode, glname from glac where record=:nRecord "), {{S("nRecord"), Record}});
-    if (q->isEmpty()) return false;
-    Code = q->fieldByName(S("glcode")).asString();
-    Name = q->fieldByName(S("glname")).asString();
+    const db::Result q = cdata::select(S("select glcode, glname from glac where record=:nRecord "), {{S("nRecord"), Record}});
+    if (q.rows.isEmpty()) return false;
+    Code = q.value(0, S("glcode")).toString();
+    Name = q.value(0, S("glname")).toString();
     return true;
 }
 
 static QVector<GlAccountRef> accounts(const QString& sql)
 {
     QVector<GlAccountRef> out;
-    auto q = masters::select(sql);
-    for (q->first(); !q->eof(); q->next())
-        out.push_back({q->fieldByName(S("record")).asInteger(), q->fieldByName(S("glcode")).asString(),
-                       q->fieldByName(S("glname")).asString()});
+    const db::Result q = cdata::select(sql);
+    for (int row = 0; row < q.rows.size(); ++row)
+        out.push_back({q.value(row, S("record")).toInt(), q.value(row, S("glcode")).toString(),
+                       q.value(row, S("glname")).toString()});
     return out;
 }
 
@@ -141,7 +141,7 @@ int SaveGlCode(GlCodeData& Data)
     ApplyFinCategoryRule(Data);
     if (Data.finorder < 1 || Data.finorder > 999) throw std::runtime_error("The order must lie between 1 and 999");
     const bool adding = Data.record <= 0;
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     // Checked again under the write lock: another workstation may have taken
     // the code or the type since the fields were left.
     QString why = CheckGlCodeText(Data.glcode, Data.record);
@@ -157,11 +157,11 @@ int SaveGlCode(GlCodeData& Data)
                            {S("nFinorder"), Data.finorder},     {S("nGrprecno"), Data.grprecno},
                            {S("nFadepnrecno"), Data.fadepnrecno}, {S("nRecord"), Data.record}};
     if (adding) {
-        masters::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder, grprecno, fadepnrecno) "
+        cdata::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder, grprecno, fadepnrecno) "
                        "values (:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder, :nGrprecno, :nFadepnrecno) "),
                      p);
     } else {
-        if (masters::execute(S("update glac set glcode=:cGlcode, glname=:cGlname, gltype=:cGltype, "
+        if (cdata::execute(S("update glac set glcode=:cGlcode, glname=:cGlname, gltype=:cGltype, "
                            "fincategory=:cFincategory, finorder=:nFinorder, grprecno=:nGrprecno, "
                            "fadepnrecno=:nFadepnrecno where record=:nRecord"),
                          p) != 1)
@@ -180,28 +180,28 @@ QString GlCodeDeleteRefusal(int Record)
         return S("This general ledger code cannot be deleted currently because it is being used");
     QStringList cols;
     for (int i = 0; i <= 24; ++i) cols << S("glast") + QString::number(i);
-    auto q = masters::select(S("select ") + cols.join(S(", ")) + S(" from glac where record=:nRecord"),
+    const db::Result q = cdata::select(S("select ") + cols.join(S(", ")) + S(" from glac where record=:nRecord"),
                          {{S("nRecord"), Record}});
-    if (!q->isEmpty())
+    if (!q.rows.isEmpty())
         for (const QString& c : cols)
-            if (std::llround(q->fieldByName(c).asFloat() * 100) != 0)
+            if (std::llround(q.value(0, c).toDouble() * 100) != 0)
                 return S("This general ledger code cannot be deleted because it has previous year's amounts");
     return QString();
 }
 
 void DeleteGlCode(int Record)
 {
-    db::Transaction tx(svc::dataDatabase());
-    const QString code = masters::scalar(S("select glcode from glac where record=:nRecord"), {{S("nRecord"), Record}})
+    db::Transaction tx(cdata::database());
+    const QString code = cdata::scalar(S("select glcode from glac where record=:nRecord"), {{S("nRecord"), Record}})
                              .toString();
-    masters::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), Record}});
+    cdata::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete GL Code"), S("DELETE"), code);
     tx.commit();
 }
 
 bool GeneralLedgerHasEntries()
 {
-    return !masters::select(S("select record from gledger top 1"))->isEmpty();
+    return !cdata::select(S("select record from gledger top 1")).rows.isEmpty();
 }
 
 const QVector<SampleAccount>& SampleChart()
@@ -352,7 +352,7 @@ bool accountReferenced(int Record)
         "or assetclearrecno=:nRecord top 1",
     };
     for (const char* sql : probes)
-        if (!masters::select(S(sql), {{S("nRecord"), Record}})->isEmpty()) return true;
+        if (!cdata::select(S(sql), {{S("nRecord"), Record}}).rows.isEmpty()) return true;
     return false;
 }
 
@@ -363,36 +363,34 @@ QString CreateSampleChart()
     QSet<QString> sampleCodes;
     for (const SampleAccount& a : SampleChart()) sampleCodes.insert(S(a.glcode));
 
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     // The accounts something refers to keep their records, so that no
     // document, stock item or tax code is left pointing at nothing.
     QHash<QString, int> kept;
-    auto all = masters::select(S("select record, glcode, gltype from glac order by glcode"));
-    for (all->first(); !all->eof(); all->next()) {
-        const int record = all->fieldByName(S("record")).asInteger();
+    const db::Result all = cdata::select(S("select record, glcode, gltype from glac order by glcode"));
+    for (int row = 0; row < all.rows.size(); ++row) {
+        const int record = all.value(row, S("record")).toInt();
         if (!accountReferenced(record)) continue;
-        const QString code = all->fieldByName(S("glcode")).asString();
-        const QString type = all->fieldByName(S("gltype")).asString();
+        const QString code = all.value(row, S("glcode")).toString();
+        const QString type = all.value(row, S("gltype")).toString();
         // The chart may hold one code of each of these types; the sample has its own.
         if (!sampleCodes.contains(code) && S("DL_CL_RE").contains(type) && type.size() == 2)
             return S("The sample codes cannot replace the chart because the ") + type + S(" code ") + code +
                    S(" is being used");
         kept.insert(code, record);
     }
-    all.reset();
     if (kept.isEmpty()) {
-        masters::execute(S("delete from glac"));
+        cdata::execute(S("delete from glac"));
     } else {
         QVariantList keep;
         for (int r : std::as_const(kept)) keep << r;
-        auto rows = masters::select(S("select record from glac"));
+        const db::Result rows = cdata::select(S("select record from glac"));
         QVector<int> drop;
-        for (rows->first(); !rows->eof(); rows->next()) {
-            const int r = rows->fieldByName(S("record")).asInteger();
+        for (int row = 0; row < rows.rows.size(); ++row) {
+            const int r = rows.value(row, S("record")).toInt();
             if (!keep.contains(r)) drop << r;
         }
-        rows.reset();
-        for (int r : drop) masters::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), r}});
+        for (int r : drop) cdata::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), r}});
     }
     for (const SampleAccount& a : SampleChart()) {
         const QVariantMap p = {{S("cGlcode"), S(a.glcode)},
@@ -403,11 +401,11 @@ QString CreateSampleChart()
         if (kept.contains(S(a.glcode))) {
             QVariantMap u = p;
             u.insert(S("nRecord"), kept.value(S(a.glcode)));
-            masters::execute(S("update glac set glname=:cGlname, gltype=:cGltype, fincategory=:cFincategory, "
+            cdata::execute(S("update glac set glname=:cGlname, gltype=:cGltype, fincategory=:cFincategory, "
                            "finorder=:nFinorder where record=:nRecord"),
                          u);
         } else {
-            masters::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
+            cdata::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder) values "
                            "(:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder)"),
                          p);
         }
@@ -431,12 +429,12 @@ QString CreateSampleChart()
     for (const auto& d : defaults) {
         const int record = recordOfCode(S(d[0]));
         if (record > 0)
-            masters::execute(S("update prefer set ") + S(d[1]) + S("=:nRecord"), {{S("nRecord"), record}});
+            cdata::execute(S("update prefer set ") + S(d[1]) + S("=:nRecord"), {{S("nRecord"), record}});
     }
     for (const auto& link : SampleDepreciationLinks()) {
         const int record = recordOfCode(link.second);
         if (record > 0)
-            masters::execute(S("update glac set fadepnrecno=:nRecord where glcode=:cGlcode"),
+            cdata::execute(S("update glac set fadepnrecno=:nRecord where glcode=:cGlcode"),
                          {{S("nRecord"), record}, {S("cGlcode"), link.first}});
     }
     tx.commit();

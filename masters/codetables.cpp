@@ -1,9 +1,8 @@
 #include "masters/codetables.h"
 
-#include "core/dtatemp.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
-#include "platform/db/sql.h"
+#include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 #include <exception>
@@ -38,21 +37,12 @@ CodeTableInfo plain(int tag, const char* table, const char* caption, const char*
     return i;
 }
 
-db::Database& data() { return dtaTemp->dbaData; }
-
-int firstRecord(const QString& sql, const QVariantMap& params)
-{
-    const db::Result r = db::runSql(data(), sql, params);
-    return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
-}
-
 // Another row than Record holds the value in the field.
 bool duplicate(const QString& table, const QString& field, const QString& value, int record)
 {
-    const db::Result r = db::runSql(
-        data(), QStringLiteral("select record from ") + table + QStringLiteral(" where ") + field +
-                    QStringLiteral("=:cValue and record>0 "),
-        {{QStringLiteral("cValue"), value}});
+    const db::Result r = cdata::select(QStringLiteral("select record from ") + table + QStringLiteral(" where ") +
+                                           field + QStringLiteral("=:cValue and record>0 "),
+                                       {{QStringLiteral("cValue"), value}});
     for (const db::Row& row : r.rows)
         if (record <= 0 || row.value(0).toInt() != record) return true;
     return false;
@@ -159,18 +149,17 @@ bool DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo)
 {
     if (RecordNo <= 0) return false;
     try {
-        db::Transaction tx(data());
-        const db::Result r = db::runSql(data(), QStringLiteral("select ") + Info.codeField +
-                                                    QStringLiteral(" from ") + Info.table +
-                                                    QStringLiteral(" where record=:nRecord"),
-                                        {{QStringLiteral("nRecord"), RecordNo}});
+        db::Transaction tx(cdata::database());
+        const db::Result r = cdata::select(QStringLiteral("select ") + Info.codeField + QStringLiteral(" from ") +
+                                               Info.table + QStringLiteral(" where record=:nRecord"),
+                                           {{QStringLiteral("nRecord"), RecordNo}});
         if (r.rows.isEmpty()) return false;
         WriteUserLog(DeleteLogModule(Info), QStringLiteral("DELETE"), r.rows.first().value(0).toString());
-        db::runSql(data(), QStringLiteral("delete from ") + Info.table + QStringLiteral(" where record=:nRecord"),
-                   {{QStringLiteral("nRecord"), RecordNo}});
-        if (Info.table == QLatin1String("ardata"))
-            db::runSql(data(), QStringLiteral("delete from arship where arprecno=:nRecord"),
+        cdata::execute(QStringLiteral("delete from ") + Info.table + QStringLiteral(" where record=:nRecord"),
                        {{QStringLiteral("nRecord"), RecordNo}});
+        if (Info.table == QLatin1String("ardata"))
+            cdata::execute(QStringLiteral("delete from arship where arprecno=:nRecord"),
+                           {{QStringLiteral("nRecord"), RecordNo}});
         tx.commit();
         return true;
     } catch (const std::exception&) {
@@ -219,9 +208,9 @@ CodeKind AreaKindOfModule(int Module)
 CodeRow ReadCodeRow(CodeKind Kind, int RecordNo)
 {
     CodeRow row;
-    const db::Result r = db::runSql(data(), QStringLiteral("select * from ") + CodeKindTable(Kind) +
-                                                QStringLiteral(" where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from ") + CodeKindTable(Kind) + QStringLiteral(" where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), RecordNo}});
     if (r.rows.isEmpty()) return row;
     row.record = r.value(0, QStringLiteral("record")).toInt();
     row.code = r.value(0, QStringLiteral("code")).toString();
@@ -266,33 +255,21 @@ int SaveCodeRow(CodeKind Kind, const CodeRow& Row)
     const bool adding = Row.record <= 0;
     const bool sp = Kind == CodeKind::Salesman;
     const bool bt = Kind == CodeKind::BusinessType;
-    QString sql;
-    if (adding) {
-        sql = QStringLiteral("insert into ") + table + QStringLiteral(" (code, name") +
-              (sp ? QStringLiteral(", commrate") : bt ? QStringLiteral(",indcoderecno") : QString()) +
-              QStringLiteral(") values (:cCode, :cName") +
-              (sp ? QStringLiteral(", :nCommrate") : bt ? QStringLiteral(", :nIndcoderecno") : QString()) +
-              QStringLiteral(") ");
-    } else {
-        sql = QStringLiteral("update ") + table + QStringLiteral(" set code=:cCode, name=:cName") +
-              (sp ? QStringLiteral(", commrate=:nCommrate") : bt ? QStringLiteral(", indcoderecno=:nIndcoderecno") : QString()) +
-              QStringLiteral(" where record=:nRecord");
-    }
-    QVariantMap params{{QStringLiteral("cCode"), Row.code},
-                       {QStringLiteral("cName"), Row.name},
-                       {QStringLiteral("nRecord"), Row.record}};
-    if (sp) params.insert(QStringLiteral("nCommrate"), RoundDecimals(2, Row.commrate));
-    if (bt) params.insert(QStringLiteral("nIndcoderecno"), Row.indcoderecno);
+    db::FieldValues values{{QStringLiteral("code"), Row.code}, {QStringLiteral("name"), Row.name}};
+    if (sp) values.append({QStringLiteral("commrate"), RoundDecimals(2, Row.commrate)});
+    if (bt) values.append({QStringLiteral("indcoderecno"), Row.indcoderecno});
     try {
-        db::Transaction tx(data());
+        db::Transaction tx(cdata::database());
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) + CodeKindTitle(Kind) +
                          QStringLiteral(" Data"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Row.code);
-        db::runSql(data(), sql, params);
-        const int record = adding ? firstRecord(QStringLiteral("select record from ") + table +
-                                                    QStringLiteral(" where code=:cCode and record>0 order by record desc"),
-                                                {{QStringLiteral("cCode"), Row.code}})
-                                  : Row.record;
+        // A change of a row deleted meanwhile fails (db::Error) rather than
+        // reporting the save of a row that is not there.
+        int record = Row.record;
+        if (adding)
+            record = static_cast<int>(cdata::insert(table, values));
+        else
+            cdata::update(table, Row.record, values);
         tx.commit();
         return record;
     } catch (const std::exception&) {

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -97,11 +97,11 @@ void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const OpeningProgress&
 {
     // The previous rows are walked for the gauge only; nothing is written.
     say(Progress, QStringLiteral("Updating previous GL opening balances..."));
-    const int previous = masterdata::scalar(QStringLiteral("select count(*) from gledger where ob ")).toInt();
+    const int previous = cdata::scalar(QStringLiteral("select count(*) from gledger where ob ")).toInt();
     gauge(Progress, previous, previous);
 
     say(Progress, QStringLiteral("Removing previous GL opening balances..."));
-    masterdata::exec(QStringLiteral("delete from gledger where ob "));
+    cdata::execute(QStringLiteral("delete from gledger where ob "));
 
     say(Progress, QStringLiteral("Saving GL opening balance changes..."));
     const int total = GlList.recordCount();
@@ -120,8 +120,8 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
     const bool ar = Ledger == QLatin1String("ar");
     const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
     say(Progress, QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
-    masterdata::exec(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-                     QStringLiteral(" where ob "));
+    cdata::execute(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                   QStringLiteral(" where ob "));
     say(Progress, QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
     const int total = List.active() ? List.recordCount() : 0;
     if (total == 0) return;
@@ -144,10 +144,10 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
 void recalcOpenAmounts(const QString& Ledger)
 {
     const bool ar = Ledger == QLatin1String("ar");
-    const db::Result groups = masterdata::select(
-        QStringLiteral("select arprecno, invref, sum(debit) as nDebit, sum(\"left\") as nLeft from ") +
-        (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-        QStringLiteral(" group by arprecno, invref order by arprecno, invref"));
+    const db::Result groups =
+        cdata::select(QStringLiteral("select arprecno, invref, sum(debit) as nDebit, sum(\"left\") as nLeft from ") +
+                      (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                      QStringLiteral(" group by arprecno, invref order by arprecno, invref"));
     for (const db::Row& row : groups.rows) {
         if (RoundDecimals(2, row.value(2).toDouble()) != RoundDecimals(2, row.value(3).toDouble()))
             RecalcInvoiceBalance(row.value(0).toInt(), row.value(1).toString(), Ledger);
@@ -160,7 +160,7 @@ bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& 
                          const QString& Module, const OpeningProgress& Progress, QString* Error)
 {
     try {
-        db::Transaction tr(masterdata::company());
+        db::Transaction tr(cdata::database());
         saveGLRows(GlList, ObDate, Progress);
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
         savePartyRows(ArList, QStringLiteral("ar"), Progress);
@@ -201,13 +201,13 @@ QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar")
 
 PartyRef FirstParty(const QString& Ledger)
 {
-    return partyFrom(masterdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
-                                        QStringLiteral(" order by arpcode top 1")));
+    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+                                   QStringLiteral(" order by arpcode top 1")));
 }
 
 PartyRef FindParty(const QString& Ledger, const QString& Code)
 {
-    return partyFrom(masterdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
-                                            QStringLiteral(" where arpcode=:cArpcode"),
-                                        {{QStringLiteral("cArpcode"), Code}}));
+    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+                                       QStringLiteral(" where arpcode=:cArpcode"),
+                                   {{QStringLiteral("cArpcode"), Code}}));
 }

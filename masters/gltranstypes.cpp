@@ -4,7 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <stdexcept>
 
@@ -13,9 +13,9 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 
 bool takenByOther(const QString& sql, const QString& param, const QString& value, int Record)
 {
-    auto q = masters::select(sql, {{param, value}});
-    for (q->first(); !q->eof(); q->next())
-        if (q->fieldByName(S("record")).asInteger() != Record) return true;
+    const db::Result q = cdata::select(sql, {{param, value}});
+    for (int row = 0; row < q.rows.size(); ++row)
+        if (q.value(row, S("record")).toInt() != Record) return true;
     return false;
 }
 }  // namespace
@@ -32,7 +32,7 @@ const QVector<SourceDocEntry>& SourceDocList()
 
 QString ProposedGlTypeNo()
 {
-    const int last = masters::scalar(S("select max(typeno) as nLast from gltype")).toInt();
+    const int last = cdata::scalar(S("select max(typeno) as nLast from gltype")).toInt();
     const int next = last + 1;
     return next >= 1 && next <= 9 ? QString::number(next) : S("1");
 }
@@ -68,7 +68,7 @@ int SaveGlTransType(GlTransTypeData& Data)
 {
     const bool adding = Data.record <= 0;
     Data.shortcode = Data.shortcode.toUpper();
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     QString why = CheckGlTypeNo(Data.typeno, Data.record);
     if (why.isEmpty()) why = CheckGlTypeDesc(Data.desc, Data.record);
     if (why.isEmpty()) why = CheckGlTypeShortcode(Data.shortcode, Data.record);
@@ -81,14 +81,14 @@ int SaveGlTransType(GlTransTypeData& Data)
                            {S("cShortcode"), Data.shortcode},
                            {S("nRecord"), Data.record}};
     if (adding)
-        masters::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
-                       ":cShortcode)"),
-                     p);
-    else if (masters::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
-                            "shortcode=:cShortcode where record=:nRecord"),
-                          p) != 1)
+        cdata::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
+                         ":cShortcode)"),
+                       p);
+    else if (cdata::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
+                              "shortcode=:cShortcode where record=:nRecord"),
+                            p) != 1)
         throw db::Error(8708, S("The type was deleted by another user"));
-    const int record = masters::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
+    const int record = cdata::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
     tx.commit();
     Data.record = record;
     return record;

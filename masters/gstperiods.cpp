@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -22,7 +22,7 @@ QDate FirstGstPeriodDay()
 
 int GstReturnMonths()
 {
-    const int n = masters::scalar(S("select gstretnmonth from prefer")).toInt();
+    const int n = cdata::scalar(S("select gstretnmonth from prefer")).toInt();
     return n < 1 ? 1 : n;
 }
 
@@ -56,9 +56,10 @@ QDate DefaultGstSubmissionDate(const QDate& To)
 QString CheckGstStartDate(const QDate& From, int Record)
 {
     if (!From.isValid()) return S("Date cannot be blank");
-    auto q = masters::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
-    for (q->first(); !q->eof(); q->next())
-        if (q->fieldByName(S("record")).asInteger() != Record) return S("Duplicate date found");
+    const db::Result q =
+        cdata::select(S("select record from gstsub where taxdate1=:dDate and record>0 "), {{S("dDate"), From}});
+    for (int row = 0; row < q.rows.size(); ++row)
+        if (q.value(row, S("record")).toInt() != Record) return S("Duplicate date found");
     return QString();
 }
 
@@ -80,12 +81,12 @@ QString CheckGstPeriodLength(const QDate& From, const QDate& To, int Months)
 
 QString CheckGstOverlap(const QDate& From, const QDate& To, int Record)
 {
-    auto q = masters::select(S("select record, taxdate1, taxdate2 from gstsub where taxdate1<=:dTaxdate2 and "
-                           "taxdate2>=:dTaxdate1 and record<>:nRecord order by taxdate1"),
-                         {{S("dTaxdate1"), From}, {S("dTaxdate2"), To}, {S("nRecord"), Record}});
-    if (q->isEmpty()) return QString();
-    return S("The tax period overlaps the stored period from ") + dmy(q->fieldByName(S("taxdate1")).asDate()) +
-           S(" to ") + dmy(q->fieldByName(S("taxdate2")).asDate());
+    const db::Result q = cdata::select(S("select record, taxdate1, taxdate2 from gstsub where taxdate1<=:dTaxdate2 and "
+                                         "taxdate2>=:dTaxdate1 and record<>:nRecord order by taxdate1"),
+                                       {{S("dTaxdate1"), From}, {S("dTaxdate2"), To}, {S("nRecord"), Record}});
+    if (q.rows.isEmpty()) return QString();
+    return S("The tax period overlaps the stored period from ") + dmy(q.value(0, S("taxdate1")).toDate()) + S(" to ") +
+           dmy(q.value(0, S("taxdate2")).toDate());
 }
 
 int SaveGstSubmission(GstSubmission& Data, int Months)
@@ -99,7 +100,7 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
     if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
     if (Data.taxamt >= 0) Data.claimcf = false;
     const bool adding = Data.record <= 0;
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     why = CheckGstStartDate(Data.taxdate1, Data.record);
     if (why.isEmpty()) why = CheckGstOverlap(Data.taxdate1, Data.taxdate2, Data.record);
     if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
@@ -109,14 +110,17 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
                            {S("cRemarks"), Data.remarks},   {S("nRecord"), Data.record}};
     int record = Data.record;
     if (adding) {
-        masters::execute(S("insert into gstsub (taxdate1, taxdate2, subdate, taxamt, subtranno, claimcf, remarks) values "
-                       "(:dTaxdate1, :dTaxdate2, :dSubdate, :nTaxamt, :cSubtranno, :lClaimcf, :cRemarks) "),
-                     p);
-        record = masters::scalar(S("select lastautoinc('gstsub') as record from gstsub top 1 ")).toInt();
-    } else if (masters::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
-                              "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
-                              "where record=:nRecord"),
-                            p) != 1) {
+        record = static_cast<int>(cdata::insert(S("gstsub"), {{S("taxdate1"), Data.taxdate1},
+                                                              {S("taxdate2"), Data.taxdate2},
+                                                              {S("subdate"), Data.subdate},
+                                                              {S("taxamt"), Data.taxamt},
+                                                              {S("subtranno"), Data.subtranno},
+                                                              {S("claimcf"), Data.claimcf},
+                                                              {S("remarks"), Data.remarks}}));
+    } else if (cdata::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
+                                "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
+                                "where record=:nRecord"),
+                              p) != 1) {
         throw db::Error(8708, S("The period was deleted by another user"));
     }
     tx.commit();
@@ -126,7 +130,7 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
 
 void DeleteGstSubmission(int Record)
 {
-    db::Transaction tx(svc::dataDatabase());
-    masters::execute(S("delete from gstsub where record=:nRecord"), {{S("nRecord"), Record}});
+    db::Transaction tx(cdata::database());
+    cdata::execute(S("delete from gstsub where record=:nRecord"), {{S("nRecord"), Record}});
     tx.commit();
 }

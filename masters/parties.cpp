@@ -1,9 +1,8 @@
 #include "masters/parties.h"
 
-#include "core/dtatemp.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
-#include "platform/db/sql.h"
+#include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 #include <QDate>
@@ -13,13 +12,11 @@
 
 namespace {
 
-db::Database& data() { return dtaTemp->dbaData; }
-
 QString table(bool debtor) { return debtor ? QStringLiteral("ardata") : QStringLiteral("apdata"); }
 
 int firstRecord(const QString& sql, const QVariantMap& params = {})
 {
-    const db::Result r = db::runSql(data(), sql, params);
+    const db::Result r = cdata::select(sql, params);
     return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
 }
 
@@ -30,21 +27,20 @@ QVariantMap rowMap(const db::Result& r, int row)
     return m;
 }
 
-// ":cArpcode", ":nArpterms", ":lArpstmt", ":dArpgstdate".
-QString paramName(const QString& field)
+// How a field's value is written: 'l' logical, 'n' number, 'd' date, 'c' text.
+QChar valueKind(const QString& field)
 {
     static const QSet<QString> logical{"arpstmt", "arprmd", "arpstmtbyemail", "arpstmtbydays", "arpreminder",
                                        "arpinvoice", "arpodinv", "arpocinv", "arpagebydays"};
     static const QSet<QString> numbers{"arpterms", "arpcredit", "arparearecno", "arpdtyperecno", "arpsprecno",
                                        "arppriceno"};
     static const QSet<QString> dates{"arpgstdate", "arpsbappdate", "arpbdate"};
-    const QChar t = logical.contains(field) ? u'l' : numbers.contains(field) ? u'n' : dates.contains(field) ? u'd' : u'c';
-    return QString(t) + field.left(1).toUpper() + field.mid(1);
+    return logical.contains(field) ? u'l' : numbers.contains(field) ? u'n' : dates.contains(field) ? u'd' : u'c';
 }
 
-QVariant paramValue(const QString& field, const QVariant& v)
+QVariant writtenValue(const QString& field, const QVariant& v)
 {
-    const QChar t = paramName(field).at(0);
+    const QChar t = valueKind(field);
     if (t == u'd') {
         const QDate d = v.toDate();
         return d.isValid() && d >= QDate(1900, 1, 1) ? QVariant(d) : QVariant();
@@ -98,17 +94,18 @@ QVariantMap NewParty(bool Debtor)
 
 QVariantMap ReadParty(bool Debtor, int RecordNo)
 {
-    const db::Result r = db::runSql(data(), QStringLiteral("select * from ") + table(Debtor) +
-                                                QStringLiteral(" where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from ") + table(Debtor) + QStringLiteral(" where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), RecordNo}});
     return r.rows.isEmpty() ? QVariantMap() : rowMap(r, 0);
 }
 
 QVector<ShipAddress> ReadShipAddresses(int ArpRecNo)
 {
     QVector<ShipAddress> out;
-    const db::Result r = db::runSql(data(), QStringLiteral("select * from arship where arprecno=:nArprecno order by shipcode"),
-                                    {{QStringLiteral("nArprecno"), ArpRecNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select * from arship where arprecno=:nArprecno order by shipcode"),
+                      {{QStringLiteral("nArprecno"), ArpRecNo}});
     for (int i = 0; i < r.rows.size(); ++i) {
         ShipAddress a;
         a.record = r.value(i, QStringLiteral("record")).toInt();
@@ -127,9 +124,9 @@ QVector<ShipAddress> ReadShipAddresses(int ArpRecNo)
 QString CheckPartyCode(bool Debtor, const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
-    const db::Result r = db::runSql(data(), QStringLiteral("select record from ") + table(Debtor) +
-                                                QStringLiteral(" where arpcode=:cCode and record>0 "),
-                                    {{QStringLiteral("cCode"), Code}});
+    const db::Result r = cdata::select(
+        QStringLiteral("select record from ") + table(Debtor) + QStringLiteral(" where arpcode=:cCode and record>0 "),
+        {{QStringLiteral("cCode"), Code}});
     for (const db::Row& row : r.rows)
         if (Record <= 0 || row.value(0).toInt() != Record) return QStringLiteral("Duplicate code found");
     return {};
@@ -164,52 +161,44 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
     const QStringList fields = PartySaveFields(Debtor);
     const int record = Row.value(QStringLiteral("record")).toInt();
     const bool adding = record <= 0;
-    QStringList params;
-    for (const QString& f : fields) params << QLatin1Char(':') + paramName(f);
-    QString sql;
-    if (adding) {
-        sql = QStringLiteral("insert into ") + table(Debtor) + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) +
-              QStringLiteral(") values (") + params.join(QStringLiteral(", ")) + QStringLiteral(") ");
-    } else {
-        QStringList pairs;
-        for (int i = 0; i < fields.size(); ++i) pairs << fields.at(i) + QLatin1Char('=') + params.at(i);
-        sql = QStringLiteral("update ") + table(Debtor) + QStringLiteral(" set ") + pairs.join(QStringLiteral(", ")) +
-              QStringLiteral(" where record=:nRecord");
+    db::FieldValues values;
+    for (const QString& f : fields) {
+        const bool salesman = Debtor && f == QLatin1String("arpsp");
+        values.append(
+            {f, salesman ? QVariant(PartySalesmanText(Row.value(f).toString())) : writtenValue(f, Row.value(f))});
     }
-    QVariantMap values{{QStringLiteral("nRecord"), record}};
-    for (const QString& f : fields) values.insert(paramName(f), paramValue(f, Row.value(f)));
-    if (Debtor) values[QStringLiteral("cArpsp")] = PartySalesmanText(Row.value(QStringLiteral("arpsp")).toString());
     const QString code = Row.value(QStringLiteral("arpcode")).toString();
     try {
-        db::Transaction tx(data());
+        db::Transaction tx(cdata::database());
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) +
                          (Debtor ? QStringLiteral("Debtors") : QStringLiteral("Creditors")),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), code);
-        db::runSql(data(), sql, values);
-        const int saved = adding ? firstRecord(QStringLiteral("select record from ") + table(Debtor) +
-                                                   QStringLiteral(" where arpcode=:cCode and record>0 order by record desc"),
-                                               {{QStringLiteral("cCode"), code}})
-                                 : record;
+        // A change of a party deleted meanwhile fails (db::Error) rather
+        // than reporting the save of a row that is not there.
+        int saved = record;
+        if (adding)
+            saved = static_cast<int>(cdata::insert(table(Debtor), values));
+        else
+            cdata::update(table(Debtor), record, values);
         if (saved <= 0) return 0;
         if (Debtor) {
-            db::runSql(data(), QStringLiteral("delete from arship where arprecno=:nArprecno"),
-                       {{QStringLiteral("nArprecno"), saved}});
+            cdata::execute(QStringLiteral("delete from arship where arprecno=:nArprecno"),
+                           {{QStringLiteral("nArprecno"), saved}});
             QSet<QString> stored;
             for (const ShipAddress& a : Addresses) {
                 if (a.shipcode.trimmed().isEmpty() || stored.contains(a.shipcode)) continue;
                 stored.insert(a.shipcode);
-                db::runSql(data(),
-                           QStringLiteral("insert into arship (arprecno, shipcode, shipdesc, shipadd1, shipadd2, "
-                                          "shipadd3, shipcp, shiptel) values (:nArprecno, :cShipcode, :cShipdesc, "
-                                          ":cShipadd1, :cShipadd2, :cShipadd3, :cShipcp, :cShiptel) "),
-                           {{QStringLiteral("nArprecno"), saved},
-                            {QStringLiteral("cShipcode"), a.shipcode},
-                            {QStringLiteral("cShipdesc"), a.shipdesc},
-                            {QStringLiteral("cShipadd1"), a.shipadd1},
-                            {QStringLiteral("cShipadd2"), a.shipadd2},
-                            {QStringLiteral("cShipadd3"), a.shipadd3},
-                            {QStringLiteral("cShipcp"), a.shipcp},
-                            {QStringLiteral("cShiptel"), a.shiptel}});
+                cdata::execute(QStringLiteral("insert into arship (arprecno, shipcode, shipdesc, shipadd1, shipadd2, "
+                                              "shipadd3, shipcp, shiptel) values (:nArprecno, :cShipcode, :cShipdesc, "
+                                              ":cShipadd1, :cShipadd2, :cShipadd3, :cShipcp, :cShiptel) "),
+                               {{QStringLiteral("nArprecno"), saved},
+                                {QStringLiteral("cShipcode"), a.shipcode},
+                                {QStringLiteral("cShipdesc"), a.shipdesc},
+                                {QStringLiteral("cShipadd1"), a.shipadd1},
+                                {QStringLiteral("cShipadd2"), a.shipadd2},
+                                {QStringLiteral("cShipadd3"), a.shipadd3},
+                                {QStringLiteral("cShipcp"), a.shipcp},
+                                {QStringLiteral("cShiptel"), a.shiptel}});
             }
         }
         tx.commit();

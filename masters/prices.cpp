@@ -1,6 +1,6 @@
 #include "masters/prices.h"
 
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "platform/db/error.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
@@ -11,12 +11,12 @@ QDate DefaultPriceEndDate() { return QDate(2999, 12, 31); }
 
 QString CheckPriceCombination(int ArpRecNo, int StkRecNo, int SpRecNo, int OwnRecord)
 {
-    const db::Result r = masterdata::select(
-        QStringLiteral("select record from price where arprecno=:nArprecno and stkrecno=:nStkrecno and "
-                       "arpsprecno=:nArpsprecno and record>0 "),
-        {{QStringLiteral("nArprecno"), ArpRecNo},
-         {QStringLiteral("nStkrecno"), StkRecNo},
-         {QStringLiteral("nArpsprecno"), SpRecNo}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select record from price where arprecno=:nArprecno and stkrecno=:nStkrecno and "
+                                     "arpsprecno=:nArpsprecno and record>0 "),
+                      {{QStringLiteral("nArprecno"), ArpRecNo},
+                       {QStringLiteral("nStkrecno"), StkRecNo},
+                       {QStringLiteral("nArpsprecno"), SpRecNo}});
     bool clash = false;
     for (const db::Row& row : r.rows)
         if (OwnRecord <= 0 || row.value(0).toInt() != OwnRecord) clash = true;
@@ -74,7 +74,7 @@ QString codeOf(int Record, const QString& Kind)
 
 std::optional<PriceRow> FindPriceRow(int ArpRecNo, int StkRecNo, int SpRecNo)
 {
-    return rowFrom(masterdata::select(
+    return rowFrom(cdata::select(
         QLatin1String(kColumns) +
             QStringLiteral("where arprecno=:nArprecno and stkrecno=:nStkrecno and arpsprecno=:nArpsprecno "
                            "order by startdate, record top 1"),
@@ -85,14 +85,14 @@ std::optional<PriceRow> FindPriceRow(int ArpRecNo, int StkRecNo, int SpRecNo)
 
 std::optional<PriceRow> ReadPriceRow(int Record)
 {
-    return rowFrom(masterdata::select(QLatin1String(kColumns) + QStringLiteral("where record=:nRecord"),
-                                      {{QStringLiteral("nRecord"), Record}}));
+    return rowFrom(cdata::select(QLatin1String(kColumns) + QStringLiteral("where record=:nRecord"),
+                                 {{QStringLiteral("nRecord"), Record}}));
 }
 
 bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, QString* Error)
 {
     try {
-        db::Transaction tr(masterdata::company());
+        db::Transaction tr(cdata::database());
         const QString clash = CheckPriceCombination(Row.arprecno, Row.stkrecno, Row.arpsprecno, Row.record);
         if (!clash.isEmpty()) {
             if (Error) *Error = clash;
@@ -110,16 +110,20 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
         const bool adding = Row.record <= 0;
         WriteUserLog(Module, adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Remarks);
         if (adding) {
-            masterdata::exec(QStringLiteral("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, "
-                                            "price, discamt, discprct) values (:nArprecno, :nStkrecno, :nArpsprecno, "
-                                            ":dStartdate, :dEnddate, :nPrice, :nDiscamt, :nDiscprct)"),
-                             params);
-            Row.record = masterdata::scalar(QStringLiteral("select max(record) from price")).toInt();
-        } else if (masterdata::exec(QStringLiteral("update price set arprecno=:nArprecno, stkrecno=:nStkrecno, "
-                                                   "arpsprecno=:nArpsprecno, startdate=:dStartdate, enddate=:dEnddate, "
-                                                   "price=:nPrice, discamt=:nDiscamt, discprct=:nDiscprct "
-                                                   "where record=:nRecord"),
-                                    params) == 0) {
+            Row.record =
+                static_cast<int>(cdata::insert(QStringLiteral("price"), {{QStringLiteral("arprecno"), Row.arprecno},
+                                                                         {QStringLiteral("stkrecno"), Row.stkrecno},
+                                                                         {QStringLiteral("arpsprecno"), Row.arpsprecno},
+                                                                         {QStringLiteral("startdate"), Row.startdate},
+                                                                         {QStringLiteral("enddate"), Row.enddate},
+                                                                         {QStringLiteral("price"), Row.price},
+                                                                         {QStringLiteral("discamt"), Row.discamt},
+                                                                         {QStringLiteral("discprct"), Row.discprct}}));
+        } else if (cdata::execute(QStringLiteral("update price set arprecno=:nArprecno, stkrecno=:nStkrecno, "
+                                                 "arpsprecno=:nArpsprecno, startdate=:dStartdate, enddate=:dEnddate, "
+                                                 "price=:nPrice, discamt=:nDiscamt, discprct=:nDiscprct "
+                                                 "where record=:nRecord"),
+                                  params) == 0) {
             if (Error) *Error = QStringLiteral("This record no longer exists. It may have been deleted by another user.");
             return false;
         }
@@ -136,7 +140,7 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
 bool DeletePriceRow(int Record, QString* Error)
 {
     try {
-        db::Transaction tr(masterdata::company());
+        db::Transaction tr(cdata::database());
         const std::optional<PriceRow> row = ReadPriceRow(Record);
         if (!row) {
             if (Error) *Error = QStringLiteral("This record no longer exists. It may have been deleted by another user.");
@@ -146,7 +150,8 @@ bool DeletePriceRow(int Record, QString* Error)
                      codeOf(row->arprecno, QStringLiteral("ardata")) + QStringLiteral(", ") +
                          codeOf(row->arpsprecno, QStringLiteral("sp")) + QStringLiteral(", ") +
                          codeOf(row->stkrecno, QStringLiteral("stokdat")));
-        masterdata::exec(QStringLiteral("delete from price where record=:nRecord"), {{QStringLiteral("nRecord"), Record}});
+        cdata::execute(QStringLiteral("delete from price where record=:nRecord"),
+                       {{QStringLiteral("nRecord"), Record}});
         tr.commit();
         return true;
     } catch (const db::Error& e) {

@@ -1,20 +1,17 @@
 #include "masters/stockitems.h"
 
-#include "core/dtatemp.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
-#include "platform/db/sql.h"
+#include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 #include <exception>
 
 namespace {
 
-db::Database& data() { return dtaTemp->dbaData; }
-
 QVariant first(const QString& sql, const QVariantMap& params = {})
 {
-    const db::Result r = db::runSql(data(), sql, params);
+    const db::Result r = cdata::select(sql, params);
     return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
 }
 
@@ -42,15 +39,13 @@ const QStringList& saveFields()
     return f;
 }
 
-QString paramName(const QString& field)
+// How a field's value is written: 'l' logical, 'n' number, 'c' text.
+QChar valueKind(const QString& field)
 {
     static const QStringList logical{"nonstock", "iscsnc", "hide"};
     static const QStringList integers{"taxrecno", "purtaxrecno", "supp1recno", "supp2recno", "salerecno", "purrecno",
                                       "catrecno"};
-    const QChar t = logical.contains(field) ? u'l'
-                    : (integers.contains(field) || numberFields().contains(field)) ? u'n'
-                                                                                    : u'c';
-    return QString(t) + field.left(1).toUpper() + field.mid(1);
+    return logical.contains(field) ? u'l' : (integers.contains(field) || numberFields().contains(field)) ? u'n' : u'c';
 }
 
 int recordOf(const QString& table, const QString& field, const QString& code)
@@ -105,8 +100,8 @@ QVariantMap NewStockItem(const QString& Name)
 
 QVariantMap ReadStockItem(int RecordNo)
 {
-    const db::Result r = db::runSql(data(), QStringLiteral("select * from stokdat where record=:nRecord"),
-                                    {{QStringLiteral("nRecord"), RecordNo}});
+    const db::Result r = cdata::select(QStringLiteral("select * from stokdat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), RecordNo}});
     return r.rows.isEmpty() ? QVariantMap() : rowMap(r, 0);
 }
 
@@ -143,8 +138,8 @@ StockLinks StockItemLinks(const QVariantMap& Item)
 QString CheckStockCode(const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
-    const db::Result r = db::runSql(data(), QStringLiteral("select record from stokdat where code=:cCode and record>0 "),
-                                    {{QStringLiteral("cCode"), Code}});
+    const db::Result r = cdata::select(QStringLiteral("select record from stokdat where code=:cCode and record>0 "),
+                                       {{QStringLiteral("cCode"), Code}});
     for (const db::Row& row : r.rows)
         if (Record <= 0 || row.value(0).toInt() != Record) return QStringLiteral("Duplicate code found");
     return {};
@@ -234,7 +229,7 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
     const QString code = row.value(QStringLiteral("code")).toString();
     row[QStringLiteral("nonstock")] = code.startsWith(QLatin1Char('!'));
     try {
-        db::Transaction tx(data());
+        db::Transaction tx(cdata::database());
         row[QStringLiteral("supp1recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp1);
         row[QStringLiteral("supp2recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp2);
         row[QStringLiteral("salerecno")] = recordOf(QStringLiteral("glac"), QStringLiteral("glcode"), Links.salecode);
@@ -250,27 +245,26 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
                                                                 : QStringLiteral("CHANGE");
         WriteUserLog(module + QStringLiteral(" Stock Data"), action, code);
 
-        QStringList params, pairs;
-        QVariantMap values{{QStringLiteral("nRecord"), record}};
+        db::FieldValues values;
         for (const QString& f : saveFields()) {
-            const QString p = paramName(f);
-            params << QLatin1Char(':') + p;
-            pairs << f + QStringLiteral("=:") + p;
+            const QChar kind = valueKind(f);
             const QVariant v = row.value(f);
-            if (p.at(0) == u'l') values.insert(p, v.toBool());
-            else if (numberFields().contains(f)) values.insert(p, v.toDouble());
-            else if (p.at(0) == u'n') values.insert(p, v.toInt());
-            else values.insert(p, v.isNull() ? QString() : v.toString());
+            if (kind == u'l')
+                values.append({f, v.toBool()});
+            else if (numberFields().contains(f))
+                values.append({f, v.toDouble()});
+            else if (kind == u'n')
+                values.append({f, v.toInt()});
+            else
+                values.append({f, v.isNull() ? QString() : v.toString()});
         }
-        const QString sql = adding ? QStringLiteral("insert into stokdat (") + saveFields().join(QStringLiteral(", ")) +
-                                         QStringLiteral(") values (") + params.join(QStringLiteral(", ")) + QStringLiteral(")")
-                                   : QStringLiteral("update stokdat set ") + pairs.join(QStringLiteral(", ")) +
-                                         QStringLiteral(" where record=:nRecord");
-        db::runSql(data(), sql, values);
-        const int saved = adding ? first(QStringLiteral("select record from stokdat where code=:cCode and record>0 order by record desc"),
-                                         {{QStringLiteral("cCode"), code}})
-                                       .toInt()
-                                 : record;
+        // A change of an item deleted meanwhile fails (db::Error) rather
+        // than reporting the save of a row that is not there.
+        int saved = record;
+        if (adding)
+            saved = static_cast<int>(cdata::insert(QStringLiteral("stokdat"), values));
+        else
+            cdata::update(QStringLiteral("stokdat"), record, values);
         if (saved <= 0) return 0;
         tx.commit();
         return saved;

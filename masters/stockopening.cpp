@@ -1,7 +1,7 @@
 #include "masters/stockopening.h"
 
 #include "core/utils.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -21,11 +21,13 @@ StockItemCheck CheckOpeningStockCode(const QString& Code)
         out.error = QStringLiteral("Blank code not allowed");
         return out;
     }
-    db::Result r = masterdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where code=:cCode"),
-                                      {{QStringLiteral("cCode"), Code}});
+    db::Result r =
+        cdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where code=:cCode"),
+                      {{QStringLiteral("cCode"), Code}});
     if (r.rows.isEmpty())
-        r = masterdata::select(QStringLiteral("select record, code, name, ums, nonstock from stokdat where barcode=:cBarcode"),
-                               {{QStringLiteral("cBarcode"), Code}});
+        r = cdata::select(
+            QStringLiteral("select record, code, name, ums, nonstock from stokdat where barcode=:cBarcode"),
+            {{QStringLiteral("cBarcode"), Code}});
     if (r.rows.isEmpty()) {
         out.error = QStringLiteral("Code is not valid");
         return out;
@@ -58,14 +60,14 @@ QVariant expiry(const QVariant& Value)
 bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress, QString* Error)
 {
     try {
-        db::Transaction tr(masterdata::company());
+        db::Transaction tr(cdata::database());
         say(Progress, QStringLiteral("Removing previous..."));
         // A receipt is taken out again; an opening issue (stored unsigned)
         // is put back.
-        const db::Result old = masterdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove where ob "));
+        const db::Result old = cdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove where ob "));
         for (const db::Row& row : old.rows)
             AdjustQtyOnHand(row.value(0).toInt(), !row.value(1).toBool(), row.value(2).toDouble());
-        masterdata::exec(QStringLiteral("delete from stokmove where ob; delete from stokob; "));
+        cdata::execute(QStringLiteral("delete from stokmove where ob; delete from stokob; "));
 
         say(Progress, QStringLiteral("Saving changes..."));
         const int total = List.active() ? List.recordCount() : 0;
@@ -77,9 +79,10 @@ bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress
                                Value(QStringLiteral("qty")).toDouble(), Value(QStringLiteral("unitamt")).toDouble(), 0.0,
                                0.0, Value(QStringLiteral("netamt")).toDouble(), QStringLiteral("STOB"), -1, -1, true, 0.0,
                                0});
-            masterdata::exec(
-                QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
-                               "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
+            cdata::execute(
+                QStringLiteral(
+                    "insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
+                    "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
                 {{QStringLiteral("nStkrecno"), Value(QStringLiteral("stkrecno"))},
                  {QStringLiteral("dTrandate"), Value(QStringLiteral("trandate"))},
                  {QStringLiteral("cRef"), Value(QStringLiteral("ref"))},

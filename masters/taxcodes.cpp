@@ -5,7 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/moduleaccess.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <stdexcept>
 
@@ -37,10 +37,10 @@ void ApplyTaxTypeRule(TaxCodeData& Data)
 QString CheckTaxCodeText(const QString& Code, int Record)
 {
     if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
-    auto q = masters::select(S("select record from ") + S("taxcode") + S(" where code=:cCode and record>0 "),
+    const db::Result q = cdata::select(S("select record from ") + S("taxcode") + S(" where code=:cCode and record>0 "),
                          {{S("cCode"), Code}});
-    for (q->first(); !q->eof(); q->next())
-        if (q->fieldByName(S("record")).asInteger() != Record) return S("Duplicate code found");
+    for (int row = 0; row < q.rows.size(); ++row)
+        if (q.value(row, S("record")).toInt() != Record) return S("Duplicate code found");
     return QString();
 }
 
@@ -64,10 +64,10 @@ QString CheckTaxGlCode(const QString& Code, int* GlRecNo, QString* GlName)
     if (GlRecNo) *GlRecNo = 0;
     if (GlName) GlName->clear();
     if (Code.trimmed().isEmpty()) return S("Code") + S(" cannot be blank");
-    auto q = masters::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
-    if (q->isEmpty()) return S("Code is not valid");
-    if (GlRecNo) *GlRecNo = q->fieldByName(S("record")).asInteger();
-    if (GlName) *GlName = q->fieldByName(S("glname")).asString();
+    const db::Result q = cdata::select(S("select record, glname from glac where glcode=:cGlcode"), {{S("cGlcode"), Code.trimmed()}});
+    if (q.rows.isEmpty()) return S("Code is not valid");
+    if (GlRecNo) *GlRecNo = q.value(0, S("record")).toInt();
+    if (GlName) *GlName = q.value(0, S("glname")).toString();
     return QString();
 }
 
@@ -84,19 +84,19 @@ QString CheckGst03MapText(const QString& Text)
 
 double FlatGstRate()
 {
-    return masters::scalar(S("select flatgstrate from prefer")).toDouble();
+    return cdata::scalar(S("select flatgstrate from prefer")).toDouble();
 }
 
 int DefaultTaxAnalysisRecNo()
 {
-    return masters::scalar(S("select record from taxanly order by record top 1")).toInt();
+    return cdata::scalar(S("select record from taxanly order by record top 1")).toInt();
 }
 
 int SaveTaxCode(TaxCodeData& Data)
 {
     ApplyTaxTypeRule(Data);
     const bool adding = Data.record <= 0;
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     int glrecno = 0;
     QString why = CheckTaxCodeText(Data.code, Data.record);
     if (why.isEmpty()) why = CheckTaxDescText(Data.desc);
@@ -115,12 +115,12 @@ int SaveTaxCode(TaxCodeData& Data)
         {S("cGst03maptax"), Data.gst03maptax}, {S("lClaimable"), Data.claimable},   {S("lIsflatrate"), Data.isflatrate},
         {S("nRecord"), Data.record}};
     if (adding) {
-        masters::execute(S("insert into taxcode (type, suppexporder, code, \"desc\", rate, anlyrecno, glrecno, showinhelp, "
+        cdata::execute(S("insert into taxcode (type, suppexporder, code, \"desc\", rate, anlyrecno, glrecno, showinhelp, "
                        "gst03mapexp, gst03maptax, claimable, isflatrate) values (:cType, :nSuppexporder, :cCode, "
                        ":cDesc, :nRate, :nAnlyrecno, :nGlrecno, :lShowinhelp, :cGst03mapexp, :cGst03maptax, "
                        ":lClaimable, :lIsflatrate)"),
                      p);
-    } else if (masters::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
+    } else if (cdata::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
                               "\"desc\"=:cDesc, rate=:nRate, anlyrecno=:nAnlyrecno, glrecno=:nGlrecno, "
                               "showinhelp=:lShowinhelp, gst03mapexp=:cGst03mapexp, gst03maptax=:cGst03maptax, "
                               "claimable=:lClaimable, isflatrate=:lIsflatrate where record=:nRecord"),
@@ -128,7 +128,7 @@ int SaveTaxCode(TaxCodeData& Data)
         throw db::Error(8708, S("The tax code was deleted by another user"));
     }
     const int record =
-        adding ? masters::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
+        adding ? cdata::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
     WriteUserLog((adding ? S("Add") : S("Change")) + S(" Tax ") + S("Codes"), adding ? S("ADD") : S("CHANGE"),
                  Data.code);
     tx.commit();

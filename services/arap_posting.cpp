@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "services/companydata.h"
 #include "services/postingsupport.h"
 
 #include <QDate>
@@ -28,7 +29,7 @@ void recalcIn(const QString& ledger, int arpRecNo, const QString& invRef)
 {
     const QVariantMap key = {{QStringLiteral("nArprecno"), arpRecNo}, {QStringLiteral("cInvref"), invRef}};
     const QString where = QStringLiteral(" where arprecno=:nArprecno and invref=:cInvref");
-    const db::Result rows = posting::select(QStringLiteral("select record, trantype, debit from ") + ledger + where +
+    const db::Result rows = cdata::select(QStringLiteral("select record, trantype, debit from ") + ledger + where +
                                                 QStringLiteral(" order by trandate, record"),
                                             key);
     const bool debtors = isDebtorsLedger(ledger);
@@ -49,11 +50,11 @@ void recalcIn(const QString& ledger, int arpRecNo, const QString& invRef)
     }
     if (firstRow < 0) return;
 
-    posting::exec(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=0.00") + where, key);
+    cdata::execute(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=0.00") + where, key);
     const double left = RoundDecimals(2, sum.value());
     if (left == 0.0) return;
     const qint64 chosen = invoiceRow >= 0 ? invoiceRow : (signedRow >= 0 ? signedRow : firstRow);
-    posting::exec(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=:nLeft where record=:nRecord"),
+    cdata::execute(QStringLiteral("update ") + ledger + QStringLiteral(" set \"left\"=:nLeft where record=:nRecord"),
                   {{QStringLiteral("nLeft"), left}, {QStringLiteral("nRecord"), chosen}});
 }
 
@@ -64,12 +65,12 @@ void reverseIn(const QString& ledger, const QString& tranType, qint64 tranRecNo,
     const QVariantMap source = {{QStringLiteral("cTrantype"), tranType}, {QStringLiteral("nTranrecno"), tranRecNo}};
     const QString where = QStringLiteral(" where trantype=:cTrantype and tranrecno=:nTranrecno");
     const db::Result touched =
-        posting::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source);
+        cdata::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source);
     if (touched.rows.isEmpty()) return;
     if (deleteRows) {
-        posting::exec(QStringLiteral("delete from ") + ledger + where, source);
+        cdata::execute(QStringLiteral("delete from ") + ledger + where, source);
     } else {
-        posting::exec(QStringLiteral("update ") + ledger +
+        cdata::execute(QStringLiteral("update ") + ledger +
                           QStringLiteral(" set debit=0.00, taxdebit=0.00, \"left\"=0.00") + where,
                       source);
     }
@@ -95,8 +96,8 @@ void PostArApLedgerEntry(const QVariantList& Values)
     const int arpRecNo = v(0).toInt();
     const QString invRef = v(2).toString();
 
-    db::Transaction tr(posting::companyData());
-    posting::exec(QStringLiteral("insert into ") + ledger +
+    db::Transaction tr(cdata::database());
+    cdata::execute(QStringLiteral("insert into ") + ledger +
                       QStringLiteral(" (arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, trantype, "
                                      "tranrecno, tranrecno2, userrecno, ob, batchrecno) values (:nArprecno, "
                                      ":dTrandate, :cInvref, :cRef, :cCkoref, :nDiscamt, :nDebit, :nTaxdebit, "
@@ -124,7 +125,7 @@ void RecalcInvoiceBalance(int ArpRecNo, const QString& InvRef, const QString& Le
 {
     const QString ledger =
         Ledger.trimmed().compare(QLatin1String("ap"), Qt::CaseInsensitive) == 0 ? kApLedger : kArLedger;
-    db::Transaction tr(posting::companyData());
+    db::Transaction tr(cdata::database());
     recalcIn(ledger, ArpRecNo, InvRef);
     tr.commit();
 }
@@ -137,7 +138,7 @@ void ReverseArApLedgerEntries(const QVariantList& Values)
     const qint64 tranRecNo = v(1).toLongLong();
     const bool deleteRows = v(3).toBool();
     posting::Hourglass hourglass;
-    db::Transaction tr(posting::companyData());
+    db::Transaction tr(cdata::database());
     reverseIn(kArLedger, tranType, tranRecNo, deleteRows);
     if (!kDebtorCodes.contains(tranType)) reverseIn(kApLedger, tranType, tranRecNo, deleteRows);
     tr.commit();

@@ -7,7 +7,9 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "services/companydata.h"
 #include "services/postingsupport.h"
+#include "services/statements.h"
 
 #include <QDate>
 #include <QStringList>
@@ -44,21 +46,13 @@ void PostAssetLedgerEntry(const QVariantList& Values)
     posting::item(Values, 11, 12, "PostAssetLedgerEntry");
     posting::Hourglass hourglass;
     const QVariantList& v = Values;
-    const db::Result type = posting::select(QStringLiteral("select code from atrntype where record=:nRecord"),
+    const db::Result type = cdata::select(QStringLiteral("select code from atrntype where record=:nRecord"),
                                             {{QStringLiteral("nRecord"), v.at(1).toLongLong()}});
     const bool depreciation = !type.rows.isEmpty() && type.rows.first().value(0).toString() == QLatin1String("DEPN");
 
     db::Table& t = tableModule().tblAledger;
-    const bool wasOpen = t.active();
-    if (!wasOpen) t.open();
-    struct CloseAgain {
-        db::Table& t;
-        bool close;
-        ~CloseAgain()
-        {
-            if (close) t.close();
-        }
-    } closeAgain{t, !wasOpen};
+    svc::CloseIfClosed closeAgain(t);
+    if (!t.active()) t.open();
     t.append();
     try {
         const QDate date = v.at(2).toDate();
@@ -94,7 +88,7 @@ void ComputeMonthlyDepreciation()
     int months = asset.fieldByName(QStringLiteral("nomonth")).asInteger();
     if (months < 1 && total > 0.0) {
         const db::Result cat =
-            posting::select(QStringLiteral("select depnrate, depnrated, odepnrate from assetcat where record=:nRecord"),
+            cdata::select(QStringLiteral("select depnrate, depnrated, odepnrate from assetcat where record=:nRecord"),
                             {{QStringLiteral("nRecord"), asset.fieldByName(QStringLiteral("catrecno")).asLargeInt()}});
         if (!cat.rows.isEmpty()) {
             const db::Row& c = cat.rows.first();
@@ -120,7 +114,7 @@ void ComputeMonthlyDepreciation()
 void RecalcAssetTotals(db::Query& Transactions, db::DataSet& Asset)
 {
     const qint64 record = Asset.fieldByName(QStringLiteral("record")).asLargeInt();
-    const db::Result bf = posting::select(
+    const db::Result bf = cdata::select(
         QStringLiteral("select sum(if(debit>0.00, debit, 0.00)) as costbf, sum(if(debit<0.00, -debit, 0.00)) as "
                        "depnbf from aledger where farecno=:nFarecno and ob "),
         {{QStringLiteral("nFarecno"), record}});

@@ -12,7 +12,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/windowkit.h"
 #include "services/opentables.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 #include "services/tablerepair.h"
 
 #include <QDir>
@@ -303,8 +303,9 @@ bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessage
             dtaQry3->qryColist.locate(QStringLiteral("record"), CoRecNo)) {
             dtaQry3->qryColist.deleteRecord();
         }
-        RunSQL(QStringLiteral("delete from \"") + ProgramDir + QStringLiteral("/colist.dat\" where record=:nRecord"),
-               {{QStringLiteral("nRecord"), CoRecNo}});
+        cdata::execute(
+            QStringLiteral("delete from \"") + ProgramDir + QStringLiteral("/colist.dat\" where record=:nRecord"),
+            {{QStringLiteral("nRecord"), CoRecNo}});
         DeleteDirTree(TargetDir);
     }
     listStatus(QString());

@@ -4,10 +4,9 @@
 #include "core/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/db/sql.h"
 #include "platform/db/table.h"
 #include "core/gltypes.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 
 #include <QDate>
 #include <QStringList>
@@ -43,9 +42,7 @@ void changeRow(db::Table& t, Values values)
 // The first column of the first row of a statement on "MyData", 0 without one.
 int queryInt(const QString& sql)
 {
-    db::Database& data = db::Database::named(QStringLiteral("MyData"));
-    const db::Result r = db::runSql(data, sql);
-    return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
+    return cdata::scalar(sql).toInt();
 }
 
 bool findCode(db::Table& t, const QString& code)
@@ -187,7 +184,7 @@ void LinkDebtorsToDefaults(int AreaRecNo, int BusinessTypeRecNo, int SalesmanRec
     if (SalesmanRecNo > 0) {
         sql += QStringLiteral("update ardata set arpsprecno=%1 where arpsprecno<=0; ").arg(SalesmanRecNo);
     }
-    if (!sql.trimmed().isEmpty()) RunSQL(sql);
+    if (!sql.trimmed().isEmpty()) cdata::execute(sql);
 }
 
 void AddPaymentTypes(db::Table& Paytype)
@@ -421,29 +418,20 @@ QString programFolderTable(const QString& file)
     return QLatin1Char('"') + ProgramDir + QLatin1Char('/') + file + QLatin1Char('"');
 }
 
-int firstRecordOf(const std::shared_ptr<db::Query>& q)
-{
-    if (!q || !q->active() || q->isEmpty()) return 0;
-    q->first();
-    return q->fieldByName(QStringLiteral("record")).asInteger();
-}
-
 void addNonStockItemBySql()
 {
-    RunSQL(QStringLiteral("select record, code from stokcat "));
-    int category = 0;
-    if (!WorkQuery1->isEmpty()) {
-        WorkQuery1->first();
-        category = WorkQuery1->fieldByName(QStringLiteral("record")).asInteger();
-        if (WorkQuery1->fieldByName(QStringLiteral("code")).asString() != QLatin1String("GEN") &&
-            WorkQuery1->locate(QStringLiteral("code"), QStringLiteral("GEN"))) {
-            category = WorkQuery1->fieldByName(QStringLiteral("record")).asInteger();
+    // The category "GEN" when there is one, else the first category.
+    const db::Result categories = cdata::select(QStringLiteral("select record, code from stokcat "));
+    int category = categories.rows.isEmpty() ? 0 : categories.value(0, QStringLiteral("record")).toInt();
+    for (int row = 0; row < categories.rows.size(); ++row) {
+        if (categories.value(row, QStringLiteral("code")).toString() == QLatin1String("GEN")) {
+            category = categories.value(row, QStringLiteral("record")).toInt();
+            break;
         }
     }
-    WorkQuery1->close();
-    RunSQL(QStringLiteral("insert into stokdat (catrecno, code, name, fulldesc, nonstock) values (%1, '!NS', "
-                          "'Non-Stock Item', 'Non-Stock Item', True) ")
-               .arg(category));
+    cdata::execute(QStringLiteral("insert into stokdat (catrecno, code, name, fulldesc, nonstock) values (:nCatrecno, "
+                                  "'!NS', 'Non-Stock Item', 'Non-Stock Item', True) "),
+                   {{QStringLiteral("nCatrecno"), category}});
 }
 
 }  // namespace
@@ -456,9 +444,8 @@ void SetQueryDefaults(const QString& Token, db::Query& Query)
     if (!seeded.contains(Token)) return;
     if (Token == QLatin1String("stokdat")) {
         if (!Query.isEmpty()) {
-            RunSQL(QStringLiteral("select record from stokdat where left(code,1)='!' "));
-            const int special = firstRecordOf(WorkQuery1);
-            WorkQuery1->close();
+            const int special =
+                cdata::scalar(QStringLiteral("select record from stokdat where left(code,1)='!' ")).toInt();
             if (special >= 1) return;
         }
         Query.close();
@@ -469,32 +456,35 @@ void SetQueryDefaults(const QString& Token, db::Query& Query)
     if (!Query.isEmpty()) return;
     Query.close();
     if (Token == QLatin1String("apdata")) {
-        RunSQL(QStringLiteral("insert into apdata (arpcode, arpname) values ('C1', 'First Creditor') "));
+        cdata::execute(QStringLiteral("insert into apdata (arpcode, arpname) values ('C1', 'First Creditor') "));
     } else if (Token == QLatin1String("ardata")) {
-        RunSQL(QStringLiteral("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor') "));
+        cdata::execute(QStringLiteral("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor') "));
     } else if (Token == QLatin1String("colist")) {
         const db::Database* data = db::Database::find(QStringLiteral("MyData"));
-        RunSQL(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("colist.dat")) +
-                   QStringLiteral(" (cocode, yearend, coname, dirname, remarks, defcompany) values ('MAIN', %1, "
-                                  ":cConame, :cDirname, 'Default Company', True) ")
-                       .arg(thisYear()),
-               {{QStringLiteral("cConame"), ReportParams[1].toString()},
-                {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
+        cdata::execute(
+            QStringLiteral("insert into ") + programFolderTable(QStringLiteral("colist.dat")) +
+                QStringLiteral(" (cocode, yearend, coname, dirname, remarks, defcompany) values ('MAIN', %1, "
+                               ":cConame, :cDirname, 'Default Company', True) ")
+                    .arg(thisYear()),
+            {{QStringLiteral("cConame"), ReportParams[1].toString()},
+             {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
     } else if (Token == QLatin1String("cosele")) {
-        RunSQL(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("cosele.dat")) +
-               QStringLiteral(" (coname) values ('NEW COMPANY') "));
+        cdata::execute(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("cosele.dat")) +
+                       QStringLiteral(" (coname) values ('NEW COMPANY') "));
     } else if (Token == QLatin1String("indcode")) {
-        RunSQL(QStringLiteral("insert into indcode (code, name) values ('00001', 'Trade Industry Code') "));
-        RunSQL(QStringLiteral("select record from indcode "));
-        const int record = firstRecordOf(WorkQuery1);
-        RunSQL(QStringLiteral("update arptype set indcoderecno=%1 where indcoderecno<=0 ").arg(record));
+        const qint64 record =
+            cdata::insert(QStringLiteral("indcode"), {{QStringLiteral("code"), QStringLiteral("00001")},
+                                                      {QStringLiteral("name"), QStringLiteral("Trade Industry Code")}});
+        cdata::execute(QStringLiteral("update arptype set indcoderecno=:nRecord where indcoderecno<=0 "),
+                       {{QStringLiteral("nRecord"), record}});
         if (dtaQry3) reopenWhenOpen(dtaQry3->qryArptype);
     } else if (Token == QLatin1String("stokcat")) {
-        RunSQL(QStringLiteral("insert into stokcat (code, name) values ('GEN', 'General Stock') "));
+        const qint64 record =
+            cdata::insert(QStringLiteral("stokcat"), {{QStringLiteral("code"), QStringLiteral("GEN")},
+                                                      {QStringLiteral("name"), QStringLiteral("General Stock")}});
         Query.open();
-        Query.first();
-        const int record = Query.fieldByName(QStringLiteral("record")).asInteger();
-        RunSQL(QStringLiteral("update stokdat set catrecno=%1 where catrecno=0 ").arg(record));
+        cdata::execute(QStringLiteral("update stokdat set catrecno=:nRecord where catrecno=0 "),
+                       {{QStringLiteral("nRecord"), record}});
         if (dtaQry3) reopenWhenOpen(dtaQry3->qryStokdat);
         return;
     }

@@ -9,7 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QStringList>
@@ -189,15 +189,16 @@ void GetDocumentStatusText(db::DataSet& Document, QString& Text)
 
 void GetGSTPeriod(QDate& DateFrom, QDate& DateTo, const QDate& Date)
 {
-    RunSQL(QStringLiteral("select * from gstsub where :dDate>=taxdate1 and :dDate<=taxdate2"),
-           {{QStringLiteral("dDate"), Date}});
-    if (!WorkQuery1->isEmpty()) {
-        DateFrom = WorkQuery1->fieldByName(QStringLiteral("taxdate1")).asDate();
-        DateTo = WorkQuery1->fieldByName(QStringLiteral("taxdate2")).asDate();
+    const db::Result period =
+        cdata::select(QStringLiteral("select * from gstsub where :dDate>=taxdate1 and :dDate<=taxdate2"),
+                      {{QStringLiteral("dDate"), Date}});
+    if (!period.rows.isEmpty()) {
+        DateFrom = period.value(0, QStringLiteral("taxdate1")).toDate();
+        DateTo = period.value(0, QStringLiteral("taxdate2")).toDate();
         return;
     }
     // A period of no months would end before it begins.
-    const int months = std::max(1, svc::scalar(QStringLiteral("select gstretnmonth from prefer ")).toInt());
+    const int months = std::max(1, cdata::scalar(QStringLiteral("select gstretnmonth from prefer ")).toInt());
     const QDate mid(Date.year(), Date.month(), 15);
     DateFrom = FirstDayOfMonth(Date);
     DateTo = LastDayOfMonth(mid.addMonths(months - 1));
@@ -207,7 +208,7 @@ QDate GetGSTLockDate()
 {
     // Read from the table: the GST period manager's open query may hold
     // rows not yet saved.
-    const QVariant last = svc::scalar(QStringLiteral(
+    const QVariant last = cdata::scalar(QStringLiteral(
         "select taxdate2 from gstsub where taxdate2 is not null order by taxdate1 desc, taxdate2 desc top 1"));
     const QDate d = last.toDate();
     return d.isValid() ? d : QDate(1980, 12, 31);

@@ -7,7 +7,9 @@
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
 #include "services/arap_posting.h"
+#include "services/companydata.h"
 #include "services/postingsupport.h"
+#include "services/statements.h"
 
 #include <QDate>
 #include <QPair>
@@ -25,16 +27,8 @@ void appendThroughTableModule(const QVariantList& v)
 {
     if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
     db::Table& t = dtaMod->tblGledger;
-    const bool wasOpen = t.active();
-    if (!wasOpen) t.open();
-    struct CloseAgain {
-        db::Table& t;
-        bool close;
-        ~CloseAgain()
-        {
-            if (close) t.close();
-        }
-    } closeAgain{t, !wasOpen};
+    svc::CloseIfClosed closeAgain(t);
+    if (!t.active()) t.open();
     t.append();
     try {
         t.fieldByName(QStringLiteral("glrecno")).setAsInteger(v.at(0).toLongLong());
@@ -71,9 +65,9 @@ void removeGLTranPartyRows(int tranRecNo)
     for (const QString& ledger : {QStringLiteral("arledger"), QStringLiteral("apledger")}) {
         const QString where = QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno");
         const db::Result touched =
-            recompute ? posting::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source)
+            recompute ? cdata::select(QStringLiteral("select arprecno, invref from ") + ledger + where, source)
                       : db::Result();
-        posting::exec(QStringLiteral("delete from ") + ledger + where, source);
+        cdata::execute(QStringLiteral("delete from ") + ledger + where, source);
         QSet<QPair<int, QString>> done;
         for (const db::Row& row : touched.rows) {
             const QPair<int, QString> invoice(row.at(0).toInt(), row.at(1).toString());
@@ -102,7 +96,7 @@ void PostGLEntry(const QVariantList& Values)
         return;
     }
     const QVariantList& v = Values;
-    posting::exec(QStringLiteral("insert into gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
+    cdata::execute(QStringLiteral("insert into gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
                                  "credit, taxdebit, taxcredit, taxrecno, trantype, tranrecno, tranrecno2, ob, "
                                  "batchrecno, userrecno) values (:nGlrecno, :dTrandate, :cTranno, :cAddref, :cSdesc, "
                                  ":cDesc, :nDebit, :nCredit, :nTaxdebit, :nTaxcredit, :nTaxrecno, :cTrantype, "
@@ -131,11 +125,11 @@ void ReverseGLEntries(const QString& TranType, int TranRecNo, bool Delete)
     posting::Hourglass hourglass;
     const QVariantMap source = {{QStringLiteral("cTrantype"), TranType}, {QStringLiteral("nTranrecno"), TranRecNo}};
     const QString where = QStringLiteral(" where trantype=:cTrantype and tranrecno=:nTranrecno");
-    db::Transaction tr(posting::companyData());
+    db::Transaction tr(cdata::database());
     if (Delete) {
-        posting::exec(QStringLiteral("delete from gledger") + where, source);
+        cdata::execute(QStringLiteral("delete from gledger") + where, source);
     } else {
-        posting::exec(
+        cdata::execute(
             QStringLiteral("update gledger set debit=0.00, credit=0.00, taxdebit=0.00, taxcredit=0.00, taxrecno=0") +
                 where,
             source);
@@ -145,15 +139,15 @@ void ReverseGLEntries(const QString& TranType, int TranRecNo, bool Delete)
     if (Delete) {
         const QVariantMap header = {{QStringLiteral("nTranrecno"), TranRecNo}};
         if (glTran) {
-            posting::exec(QStringLiteral("delete from gltran2 where gltranrecno=:nTranrecno; "
+            cdata::execute(QStringLiteral("delete from gltran2 where gltranrecno=:nTranrecno; "
                                          "delete from arpgl where gltranrecno=:nTranrecno; "),
                           header);
         } else if (isCode(TranType, "EXPAY")) {
-            posting::exec(QStringLiteral("delete from expay2 where gltranrecno=:nTranrecno; "), header);
+            cdata::execute(QStringLiteral("delete from expay2 where gltranrecno=:nTranrecno; "), header);
         } else if (isCode(TranType, "ARINV")) {
-            posting::exec(QStringLiteral("delete from arinv2 where tranrecno=:nTranrecno; "), header);
+            cdata::execute(QStringLiteral("delete from arinv2 where tranrecno=:nTranrecno; "), header);
         } else if (isCode(TranType, "APINV")) {
-            posting::exec(QStringLiteral("delete from apinv2 where salerecno=:nTranrecno; "), header);
+            cdata::execute(QStringLiteral("delete from apinv2 where salerecno=:nTranrecno; "), header);
         }
     }
     tr.commit();
@@ -168,29 +162,29 @@ void CancelGLTransaction(db::DataSet& Header, db::DataSet& /*Details*/, bool IsG
     const QString lineTable = headerTable + QStringLiteral("2");
     const QVariantMap byRecord = {{QStringLiteral("nRecord"), record}};
 
-    db::Transaction tr(posting::companyData());
+    db::Transaction tr(cdata::database());
     // The GL rows are zeroed whether or not the transaction has lines; for a
     // GL transaction this also removes its party-ledger rows.
     ReverseGLEntries(code, record, false);
     if (IsGLTran) {
-        posting::exec(QStringLiteral("update arledger set debit=0.00 where tranrecno=:nRecord and trantype='GLTRAN'; "
+        cdata::execute(QStringLiteral("update arledger set debit=0.00 where tranrecno=:nRecord and trantype='GLTRAN'; "
                                      "update apledger set debit=0.00 where tranrecno=:nRecord and trantype='GLTRAN'; "),
                       byRecord);
         // The invoices the transaction paid are open again.
-        const db::Result applied = posting::select(
+        const db::Result applied = cdata::select(
             QStringLiteral("select arprecno, invref, debtor from arpgl where gltranrecno=:nRecord order by record"),
             byRecord);
         for (const db::Row& row : applied.rows) {
             RecalcInvoiceBalance(row.at(0).toInt(), row.at(1).toString(),
                                  row.at(2).toBool() ? QStringLiteral("ar") : QStringLiteral("ap"));
         }
-        posting::exec(QStringLiteral("update arpgl set amt=0.00 where gltranrecno=:nRecord "), byRecord);
+        cdata::execute(QStringLiteral("update arpgl set amt=0.00 where gltranrecno=:nRecord "), byRecord);
     }
-    posting::exec(QStringLiteral("update ") + lineTable + QStringLiteral(" set debit=0.00, credit=0.00") +
+    cdata::execute(QStringLiteral("update ") + lineTable + QStringLiteral(" set debit=0.00, credit=0.00") +
                       (IsGLTran ? QStringLiteral(", taxrecno=0, taxdebit=0.00") : QString()) +
                       QStringLiteral(" where gltranrecno=:nRecord; "),
                   byRecord);
-    posting::exec(QStringLiteral("update ") + headerTable +
+    cdata::execute(QStringLiteral("update ") + headerTable +
                       QStringLiteral(" set amt=0.00, cancelled=True, locked=True where record=:nRecord "),
                   byRecord);
     tr.commit();
@@ -212,13 +206,13 @@ bool ValidateDefaultGLCodes()
     QStringList fields;
     for (const Rule& r : rules) fields << QLatin1String(r.field);
     const db::Result prefer =
-        posting::select(QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"));
+        cdata::select(QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"));
     if (prefer.rows.isEmpty()) return false;
     const db::Row& values = prefer.rows.first();
     for (int i = 0; i < fields.size(); ++i) {
         const QVariant account = values.value(i);
         if (account.isNull()) return false;
-        const db::Result type = posting::select(QStringLiteral("select gltype from glac where record=:nRecord"),
+        const db::Result type = cdata::select(QStringLiteral("select gltype from glac where record=:nRecord"),
                                                 {{QStringLiteral("nRecord"), account.toLongLong()}});
         // A missing account has no type, and no type is allowed.
         const QString gltype = type.rows.isEmpty() ? QString() : type.rows.first().value(0).toString();
@@ -230,7 +224,7 @@ bool ValidateDefaultGLCodes()
 bool FindRetainedEarningsCode()
 {
     const db::Result re =
-        posting::select(QStringLiteral("select record from glac where gltype='RE' order by record"));
+        cdata::select(QStringLiteral("select record from glac where gltype='RE' order by record"));
     const int record = re.rows.isEmpty() ? 0 : re.rows.first().value(0).toInt();
     Settings[slot::RetainedEarningsRecNo] = record;
     if (record > 0) return true;

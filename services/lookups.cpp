@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QHash>
@@ -154,8 +154,8 @@ bool IsRecordInUse(int RecordNo, const QString& Kind)
     for (const Probe& p : probes) {
         const QString sql = QStringLiteral("select record from ") + p.table + QStringLiteral(" where ") + p.where +
                             QStringLiteral(" top 1 ");
-        auto q = svc::select(sql, {{QStringLiteral("nRecord"), RecordNo}});
-        if (!q->isEmpty()) return true;
+        const db::Result q = cdata::select(sql, {{QStringLiteral("nRecord"), RecordNo}});
+        if (!q.rows.isEmpty()) return true;
     }
     return false;
 }
@@ -193,8 +193,8 @@ void GetCodeOfRecord(int RecordNo, const QString& Kind, QString& Code)
     if (!plainName.match(Kind).hasMatch()) {
         throw db::Error(db::ErrEngine, QStringLiteral("Not a table name: %1").arg(Kind));
     }
-    RunSQL3(QStringLiteral("select ") + src.codeField + QStringLiteral(" from ") + Kind +
-                QStringLiteral(" where record=:nRecord"),
-            {{QStringLiteral("nRecord"), RecordNo}});
-    Code = WorkQuery3->isEmpty() ? QString() : WorkQuery3->fieldByName(src.codeField).asString();
+    Code = cdata::scalar(QStringLiteral("select ") + src.codeField + QStringLiteral(" from ") + Kind +
+                             QStringLiteral(" where record=:nRecord"),
+                         {{QStringLiteral("nRecord"), RecordNo}})
+               .toString();
 }

@@ -10,6 +10,7 @@
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/windowkit.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QDateTime>
@@ -43,11 +44,11 @@ bool modulesHold(db::Query& users, int moduleCode)
 // Cuts the log back to its newest rows at a logout.
 void trimUserLog()
 {
-    auto pref = svc::select(QStringLiteral("select loglines, clearlog from prefer"));
-    if (pref->isEmpty()) return;
-    const int logLines = pref->fieldByName(QStringLiteral("loglines")).asInteger();
-    const int clearLog = pref->fieldByName(QStringLiteral("clearlog")).asInteger();
-    const int rows = svc::scalar(QStringLiteral("select count(record) as nCount from userlog ")).toInt();
+    const db::Result pref = cdata::select(QStringLiteral("select loglines, clearlog from prefer"));
+    if (pref.rows.isEmpty()) return;
+    const int logLines = pref.value(0, QStringLiteral("loglines")).toInt();
+    const int clearLog = pref.value(0, QStringLiteral("clearlog")).toInt();
+    const int rows = cdata::scalar(QStringLiteral("select count(record) as nCount from userlog ")).toInt();
     if (rows <= logLines) return;
 
     // The row just written always stays, so a trim setting that leaves
@@ -58,13 +59,12 @@ void trimUserLog()
         ui::WindowHandle w;
         ~CloseWait() { CloseWaitMessage(w); }
     } closeWait{wait};
-    auto newest =
-        svc::select(QStringLiteral("select record from userlog order by record desc top ") + QString::number(keep));
-    if (newest->isEmpty()) return;
-    newest->last();
-    const int lowestKept = newest->fieldByName(QStringLiteral("record")).asInteger();
-    svc::execute(QStringLiteral("delete from userlog where record<:nRecord"),
-                 {{QStringLiteral("nRecord"), lowestKept}});
+    const db::Result newest =
+        cdata::select(QStringLiteral("select record from userlog order by record desc top ") + QString::number(keep));
+    if (newest.rows.isEmpty()) return;
+    const int lowestKept = newest.value(newest.rows.size() - 1, QStringLiteral("record")).toInt();
+    cdata::execute(QStringLiteral("delete from userlog where record<:nRecord"),
+                   {{QStringLiteral("nRecord"), lowestKept}});
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ void WriteUserLog(const QString& Module, const QString& Action, const QString& R
     svc::BusyCursor busy;
     if (Settings[slot::ComputerName].toString().isEmpty()) Settings[slot::ComputerName] = GetComputerNameStr();
 
-    db::Transaction tx(svc::dataDatabase());
-    svc::execute(
+    db::Transaction tx(cdata::database());
+    cdata::execute(
         QStringLiteral("insert into userlog (computername, userrecno, datetime, module, action, remarks) "
                        "values (:cComputername, :nUserrecno, :tDatetime, :cModule, :cAction, :cRemarks) "),
         {{QStringLiteral("cComputername"), Settings[slot::ComputerName].toString()},

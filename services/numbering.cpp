@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QHash>
@@ -60,8 +60,8 @@ QString DocumentNumberStem(const QString& DocType)
 {
     QString key = DocType;
     if (IsNumeric(key)) {
-        const QVariant srcdoc = svc::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
-                                            {{QStringLiteral("cTypeno"), key}});
+        const QVariant srcdoc = cdata::scalar(QStringLiteral("select srcdoc from gltype where typeno=:cTypeno"),
+                                              {{QStringLiteral("cTypeno"), key}});
         key = srcdoc.isNull() ? QStringLiteral("NA") : srcdoc.toString();
     }
     return stems().value(key, QStringLiteral("OT"));
@@ -77,15 +77,16 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
 
     // The stems come from the list above, never from the caller: the field
     // names are safe to place in the statements.
-    db::Transaction tx(svc::dataDatabase());
-    auto pref = svc::select(
+    db::Transaction tx(cdata::database());
+    const db::Result pref = cdata::select(
         QStringLiteral("select %1, %2, %3, %4 from prefer").arg(prefixField, suffixField, nextField, padField));
-    if (pref->isEmpty()) throw db::Error(db::ErrEngine, QStringLiteral("The preferences record does not exist"));
-    const QString prefix = pref->fieldByName(prefixField).asString();
-    const QString suffix = pref->fieldByName(suffixField).asString();
-    const int number = std::max(1, pref->fieldByName(nextField).asInteger());
-    const int width = pref->fieldByName(padField).asInteger();
-    RunSQL2(QStringLiteral("update prefer set %1=:nNext").arg(nextField), {{QStringLiteral("nNext"), number + 1}});
+    if (pref.rows.isEmpty()) throw db::Error(db::ErrEngine, QStringLiteral("The preferences record does not exist"));
+    const QString prefix = pref.value(0, prefixField).toString();
+    const QString suffix = pref.value(0, suffixField).toString();
+    const int number = std::max(1, pref.value(0, nextField).toInt());
+    const int width = pref.value(0, padField).toInt();
+    cdata::execute(QStringLiteral("update prefer set %1=:nNext").arg(nextField),
+                   {{QStringLiteral("nNext"), number + 1}});
     tx.commit();
 
     if (dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse) {
@@ -98,18 +99,18 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
 void NextAssetCode(int CategoryRecNo, QString& Code)
 {
     const QVariantMap key{{QStringLiteral("nRecord"), CategoryRecNo}};
-    db::Transaction tx(svc::dataDatabase());
-    auto cat = svc::select(
+    db::Transaction tx(cdata::database());
+    const db::Result cat = cdata::select(
         QStringLiteral("select catprefix, catsuffix, catnextno, catlpad from assetcat where record=:nRecord"), key);
-    if (cat->isEmpty()) {
+    if (cat.rows.isEmpty()) {
         throw db::Error(db::ErrEngine, QStringLiteral("Asset category %1 does not exist").arg(CategoryRecNo));
     }
-    const QString prefix = cat->fieldByName(QStringLiteral("catprefix")).asString();
-    const QString suffix = cat->fieldByName(QStringLiteral("catsuffix")).asString();
-    const int number = std::max(1, cat->fieldByName(QStringLiteral("catnextno")).asInteger());
-    const int width = cat->fieldByName(QStringLiteral("catlpad")).asInteger();
-    svc::execute(QStringLiteral("update assetcat set catnextno=:nNext where record=:nRecord"),
-                 {{QStringLiteral("nNext"), number + 1}, {QStringLiteral("nRecord"), CategoryRecNo}});
+    const QString prefix = cat.value(0, QStringLiteral("catprefix")).toString();
+    const QString suffix = cat.value(0, QStringLiteral("catsuffix")).toString();
+    const int number = std::max(1, cat.value(0, QStringLiteral("catnextno")).toInt());
+    const int width = cat.value(0, QStringLiteral("catlpad")).toInt();
+    cdata::execute(QStringLiteral("update assetcat set catnextno=:nNext where record=:nRecord"),
+                   {{QStringLiteral("nNext"), number + 1}, {QStringLiteral("nRecord"), CategoryRecNo}});
     tx.commit();
 
     if (dtaMod && dtaMod->tblAssetcat.active() && dtaMod->tblAssetcat.state() == db::DataSetState::Browse &&

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "services/folderschema.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ QByteArray derive(const QString& password, const QByteArray& salt)
 
 QString storedPasswordOf(int record)
 {
-    return svc::scalar(QStringLiteral("select password from mnpsmain where record=:nRecord"),
+    return cdata::scalar(QStringLiteral("select password from mnpsmain where record=:nRecord"),
                        {{QStringLiteral("nRecord"), record}})
         .toString();
 }
@@ -105,11 +106,11 @@ bool CheckLoginPassword(int Record, const QString& Typed, const QString& Stored)
     // is stored hashed. The row is read again under the write lock, so that
     // a password another workstation changed meanwhile is not overwritten.
     try {
-        db::Transaction tx(svc::dataDatabase());
+        db::Transaction tx(cdata::database());
         const QString now = storedPasswordOf(Record);
         if (IsUserPasswordHash(now) || typed != now.trimmed()) return MatchesUserPassword(typed, now);
         const QString hash = HashUserPassword(typed);
-        svc::execute(QStringLiteral("update mnpsmain set password=:cPassword where record=:nRecord"),
+        cdata::execute(QStringLiteral("update mnpsmain set password=:cPassword where record=:nRecord"),
                      {{QStringLiteral("cPassword"), hash}, {QStringLiteral("nRecord"), Record}});
         // A column too narrow for the hash (a table not brought up to date)
         // would cut it and lock the user out: the password then stays as it

@@ -35,24 +35,6 @@ Hourglass::~Hourglass()
     if (shown_) ui::windowKit().setBusyCursor(false);
 }
 
-db::Database& companyData()
-{
-    // Its connection() is the calling thread's own connection to the folder.
-    return db::Database::named(QStringLiteral("MyData"));
-}
-
-qint64 exec(const QString& sql, const QVariantMap& params)
-{
-    qint64 rows = 0;
-    db::runSql(companyData(), sql, params, &rows);
-    return rows;
-}
-
-db::Result select(const QString& sql, const QVariantMap& params)
-{
-    return db::runSql(companyData(), sql, params);
-}
-
 bool rebuildRunning()
 {
     return Settings[slot::RebuildRunning].toBool();

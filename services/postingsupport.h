@@ -3,8 +3,9 @@
 // asset ledgers. Not part of ComUtils: callers use the routines, not these.
 //
 // The routines run on the main thread inside a save's transaction, and on a
-// worker thread (the ledger rebuild) with that thread's own connection, so
-// every statement here goes to the connection of the calling thread.
+// worker thread (the ledger rebuild) with that thread's own connection; their
+// statements go through services/companydata.h, which works on the calling
+// thread's connection.
 
 #include "platform/db/database.h"
 
@@ -28,15 +29,6 @@ public:
 private:
     bool shown_ = false;
 };
-
-// "MyData", the company folder (each thread works on its own connection).
-db::Database& companyData();
-
-// A statement or script in the program's dialect on companyData(); returns
-// the rows written by its last write.
-qint64 exec(const QString& sql, const QVariantMap& params = {});
-// A select in the program's dialect on companyData().
-db::Result select(const QString& sql, const QVariantMap& params = {});
 
 // True while Validate/Rebuild Ledgers runs (Settings slot 88).
 bool rebuildRunning();

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QFileInfo>
@@ -98,18 +99,18 @@ void WriteReportControl()
     // Whether the row exists is asked of the table, not of the query's
     // snapshot, which another workstation may have overtaken: one row per
     // report name.
-    db::Transaction tx(svc::dataDatabase());
-    const QVariant existing = svc::scalar(QStringLiteral("select record from repctrl where reportname=:cName"),
-                                          {{QStringLiteral("cName"), values.first().second}});
+    db::Transaction tx(cdata::database());
+    const QVariant existing = cdata::scalar(QStringLiteral("select record from repctrl where reportname=:cName"),
+                                            {{QStringLiteral("cName"), values.first().second}});
     if (existing.isNull()) {
-        svc::execute(QStringLiteral("insert into repctrl (") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                     params);
+        cdata::execute(QStringLiteral("insert into repctrl (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       params);
     } else {
         params.insert(QStringLiteral("cName"), values.first().second);
-        svc::execute(QStringLiteral("update repctrl set ") + assignments.join(QStringLiteral(", ")) +
-                         QStringLiteral(" where reportname=:cName"),
-                     params);
+        cdata::execute(QStringLiteral("update repctrl set ") + assignments.join(QStringLiteral(", ")) +
+                           QStringLiteral(" where reportname=:cName"),
+                       params);
     }
     tx.commit();
     showInQuery(values);
@@ -119,38 +120,38 @@ void SaveReportDates(const QString& User, const QString& Module, const QDate& Da
 {
     const QVariantMap key{{QStringLiteral("cUser"), User.left(kKeyWidth)},
                           {QStringLiteral("cModule"), Module.left(kKeyWidth)}};
-    db::Transaction tx(svc::dataDatabase());
+    db::Transaction tx(cdata::database());
     const QVariant record =
-        svc::scalar(QStringLiteral("select record from repdate where user=:cUser and module=:cModule"), key);
+        cdata::scalar(QStringLiteral("select record from repdate where user=:cUser and module=:cModule"), key);
     if (record.isNull()) {
         QVariantMap p = key;
         p.insert(QStringLiteral("dFrom"), DateFrom);
         p.insert(QStringLiteral("dTo"), DateTo);
-        svc::execute(
+        cdata::execute(
             QStringLiteral(
                 "insert into repdate (user, module, repdate1, repdate2) values (:cUser, :cModule, :dFrom, :dTo)"),
             p);
     } else {
-        svc::execute(QStringLiteral("update repdate set repdate1=:dFrom, repdate2=:dTo where record=:nRecord"),
-                     {{QStringLiteral("dFrom"), DateFrom},
-                      {QStringLiteral("dTo"), DateTo},
-                      {QStringLiteral("nRecord"), record}});
+        cdata::execute(QStringLiteral("update repdate set repdate1=:dFrom, repdate2=:dTo where record=:nRecord"),
+                       {{QStringLiteral("dFrom"), DateFrom},
+                        {QStringLiteral("dTo"), DateTo},
+                        {QStringLiteral("nRecord"), record}});
     }
     tx.commit();
 }
 
 void LoadReportDates(const QString& User, const QString& Module, QDate& DateFrom, QDate& DateTo)
 {
-    auto q = svc::select(
+    const db::Result q = cdata::select(
         QStringLiteral("select repdate1, repdate2 from repdate where user=:cUser and module=:cModule"),
         {{QStringLiteral("cUser"), User.left(kKeyWidth)}, {QStringLiteral("cModule"), Module.left(kKeyWidth)}});
-    if (q->isEmpty()) {
+    if (q.rows.isEmpty()) {
         DateFrom = FirstDayOfMonth(ProgramDate);
         DateTo = ProgramDate;
         return;
     }
-    DateFrom = q->fieldByName(QStringLiteral("repdate1")).asDate();
-    DateTo = q->fieldByName(QStringLiteral("repdate2")).asDate();
+    DateFrom = q.value(0, QStringLiteral("repdate1")).toDate();
+    DateTo = q.value(0, QStringLiteral("repdate2")).toDate();
 }
 
 namespace {

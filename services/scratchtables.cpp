@@ -6,9 +6,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
-#include "platform/db/sql.h"
 #include "platform/ui/windowkit.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 
 #include <optional>
 #include <QRegularExpression>
@@ -21,13 +20,6 @@ struct Hourglass {
     Hourglass() { ui::windowKit().setBusyCursor(true); }
     ~Hourglass() { ui::windowKit().setBusyCursor(false); }
 };
-
-db::Database& companyDatabase()
-{
-    db::Database* d = db::Database::find(QStringLiteral("MyData"));
-    if (!d) throw db::Error(db::ErrEngine, QStringLiteral("The database \"MyData\" does not exist"));
-    return *d;
-}
 
 // The table a scratch name gives ("nc1A2F.dat" is the table nc1a2f).
 QString tableOf(const QString& scratchName)
@@ -48,11 +40,9 @@ QString newScratchName(db::Database& data, const QString& folder)
         }
         const QRegularExpressionMatch m = tmp.match(name);
         if (m.hasMatch()) name.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(".dat"));
-        const bool held = db::runSql(data, QStringLiteral("select count(*) as nCount from tfilelst where "
-                                                          "lower(filename)=lower(:cName)"),
-                                     {{QStringLiteral("cName"), name}})
-                              .rows.value(0)
-                              .value(0)
+        const bool held = cdata::scalar(QStringLiteral("select count(*) as nCount from tfilelst where "
+                                                       "lower(filename)=lower(:cName)"),
+                                        {{QStringLiteral("cName"), name}})
                               .toInt() > 0;
         const QString table = tableOf(name);
         if (!held && !db::tableExists(data, table) && !db::tableExists(data, QStringLiteral("\\memory\\") + table))
@@ -61,11 +51,11 @@ QString newScratchName(db::Database& data, const QString& folder)
     throw db::Error(db::ErrEngine, QStringLiteral("No free scratch name in %1").arg(folder));
 }
 
-void dropScratchTable(db::Database& data, const QString& name)
+void dropScratchTable(const QString& name)
 {
     if (name.isEmpty()) return;
-    db::runSql(data, QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
-    db::runSql(data, QStringLiteral("drop table if exists \"%1\";").arg(name));
+    cdata::execute(QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
+    cdata::execute(QStringLiteral("drop table if exists \"%1\";").arg(name));
 }
 
 }  // namespace
@@ -78,22 +68,22 @@ bool ManageWorkstationTempFiles(const QString& Action)
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
     const QVariantMap byAddress = {{QStringLiteral("cIpadd"), address}};
 
-    db::Database& data = companyDatabase();
+    db::Database& data = cdata::database();
     // Reserving is one write transaction, so two workstations starting
     // together never take the same name.
     std::optional<db::Transaction> reserve;
     if (Action == QLatin1String("start")) reserve.emplace(data);
 
-    RunSQL(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress);
-    int count = WorkQuery1->fieldByName(QStringLiteral("nCount")).asInteger();
-    WorkQuery1->close();
+    int count =
+        cdata::scalar(QStringLiteral("select count(filename) as nCount from tfilelst where ipadd=:cIpadd"), byAddress)
+            .toInt();
 
     db::Query& list = dtaQry3->qryTfilelst;
     if (Action == QLatin1String("start")) {
         for (; count < ScratchNameCount; ++count) {
             const QString name = newScratchName(data, data.directory());
-            RunSQL(QStringLiteral("insert into tfilelst (ipadd, filename) values (:cIpadd, :cFilename) "),
-                   {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
+            cdata::execute(QStringLiteral("insert into tfilelst (ipadd, filename) values (:cIpadd, :cFilename) "),
+                           {{QStringLiteral("cIpadd"), address}, {QStringLiteral("cFilename"), name}});
         }
         if (reserve) reserve->commit();
         list.close();
@@ -111,7 +101,7 @@ bool ManageWorkstationTempFiles(const QString& Action)
         list.paramByName(QStringLiteral("cIpadd")).setAsString(address);
         list.open();
         for (list.first(); !list.eof(); list.next()) {
-            dropScratchTable(data, list.fieldByName(QStringLiteral("filename")).asString());
+            dropScratchTable(list.fieldByName(QStringLiteral("filename")).asString());
         }
         list.close();
         return true;

@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "platform/db/table.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 
 #include <array>
 
@@ -234,5 +234,5 @@ double CostStockReturn(int StkRecNo, double Qty)
 
 void MarkStockCostsStale()
 {
-    RunSQL(QStringLiteral("update prefer set rfshcost=True"));
+    cdata::execute(QStringLiteral("update prefer set rfshcost=True"));
 }

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/ui/windowkit.h"
+#include "services/companydata.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kData = QStringLiteral("MyData");
 
 // The hourglass for the length of a posting, put back as it was also when
 // the posting fails.
@@ -55,15 +54,6 @@ QVariant dateValue(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-// A statement on a query of its own on "MyData".
-void execute(const QString& sql, const QVariantMap& params = {})
-{
-    db::Query q(kData);
-    q.sql().add(sql);
-    for (auto it = params.begin(); it != params.end(); ++it) q.paramByName(it.key()).setValue(it.value());
-    q.execSql();
-}
-
 struct ItemKind {
     bool found = false;
     QString code;
@@ -85,16 +75,13 @@ ItemKind lookUpItem(int stkRecNo)
         }
         return k;
     }
-    db::Query q(kData);
-    q.sql().add(QStringLiteral("select code, nonstock from stokdat where record=:nRecord"));
-    q.paramByName(QStringLiteral("nRecord")).setValue(stkRecNo);
-    q.open();
-    if (!q.eof()) {
+    const db::Result q = cdata::select(QStringLiteral("select code, nonstock from stokdat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), stkRecNo}});
+    if (!q.rows.isEmpty()) {
         k.found = true;
-        k.code = q.fieldByName(QStringLiteral("code")).asString();
-        k.nonstock = q.fieldByName(QStringLiteral("nonstock")).asBoolean();
+        k.code = q.value(0, QStringLiteral("code")).toString();
+        k.nonstock = q.value(0, QStringLiteral("nonstock")).toBool();
     }
-    q.close();
     return k;
 }
 
@@ -212,7 +199,7 @@ void PostStockMovement(const QVariantList& Values)
             names << QStringLiteral(":p") + key;
             params.insert(QStringLiteral("p") + key, it.value());
         }
-        execute(QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
+        cdata::execute(QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
                     QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") "),
                 params);
     }
@@ -242,7 +229,7 @@ void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
         if (previous != QLatin1String("record")) t.setIndexName(previous);
         return;
     }
-    execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
+    cdata::execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
             {{QStringLiteral("nDelta"), delta}, {QStringLiteral("nRecord"), StkRecNo}});
 }
 
@@ -258,26 +245,21 @@ void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
     const QVariantMap params = {{QStringLiteral("cTrantype"), type}, {QStringLiteral("nTranrecno"), TranRecNo}};
 
     {
-        db::Query q(kData);
-        q.sql().add(QStringLiteral("select stkrecno, isin, qty from stokmove ") + where);
-        for (auto it = params.begin(); it != params.end(); ++it) q.paramByName(it.key()).setValue(it.value());
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            AdjustQtyOnHand(q.fieldByName(QStringLiteral("stkrecno")).asInteger(),
-                            !q.fieldByName(QStringLiteral("isin")).asBoolean(),
-                            q.fieldByName(QStringLiteral("qty")).asFloat());
+        const db::Result q = cdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove ") + where, params);
+        for (int row = 0; row < q.rows.size(); ++row) {
+            AdjustQtyOnHand(q.value(row, QStringLiteral("stkrecno")).toInt(), !q.value(row, QStringLiteral("isin")).toBool(),
+                            q.value(row, QStringLiteral("qty")).toDouble());
         }
-        q.close();
     }
     if (Delete) {
-        execute(QStringLiteral("delete from stokmove ") + where, params);
+        cdata::execute(QStringLiteral("delete from stokmove ") + where, params);
         if (type == QLatin1String("INV") || type == QLatin1String("WCINV")) {
             const QString lines = type == QLatin1String("INV") ? QStringLiteral("salesdet") : QStringLiteral("wcbill2");
-            execute(QStringLiteral("delete from ") + lines + QStringLiteral(" where salerecno=:nTranrecno"),
+            cdata::execute(QStringLiteral("delete from ") + lines + QStringLiteral(" where salerecno=:nTranrecno"),
                     {{QStringLiteral("nTranrecno"), TranRecNo}});
         }
     } else {
-        execute(QStringLiteral("update stokmove set qty=0.00, unitamt=0.00, discamt=0.00, taxamt=0.00, "
+        cdata::execute(QStringLiteral("update stokmove set qty=0.00, unitamt=0.00, discamt=0.00, taxamt=0.00, "
                                "avgunitcost=0.00, netamt=0.00, sellprice=0.00 ") +
                     where,
                 params);
@@ -292,37 +274,25 @@ void UpdateConsignmentQuantities(int ConsignRecNo)
         double returned;
     };
     QVector<Move> moves;
-    {
-        db::Query q(kData);
-        q.sql().add(QStringLiteral("select stkrecno, qty from csnsale2 where csnrecno=:nCsnrecno "
-                                   " and salerecno in (select record from csnsale where invrecno>0) "));
-        q.paramByName(QStringLiteral("nCsnrecno")).setValue(ConsignRecNo);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            moves.push_back({q.fieldByName(QStringLiteral("stkrecno")).asInteger(),
-                             q.fieldByName(QStringLiteral("qty")).asFloat(), 0.0});
-        }
-        q.close();
+    const QVariantMap consignment{{QStringLiteral("nCsnrecno"), ConsignRecNo}};
+    const db::Result sold = cdata::select(QStringLiteral("select stkrecno, qty from csnsale2 where csnrecno=:nCsnrecno "
+                                                         " and salerecno in (select record from csnsale where invrecno>0) "),
+                                          consignment);
+    for (int row = 0; row < sold.rows.size(); ++row) {
+        moves.push_back({sold.value(row, QStringLiteral("stkrecno")).toInt(), sold.value(row, QStringLiteral("qty")).toDouble(), 0.0});
     }
-    {
-        db::Query q(kData);
-        q.sql().add(QStringLiteral("select stkrecno, qty from csnretn2 where csnrecno=:nCsnrecno"));
-        q.paramByName(QStringLiteral("nCsnrecno")).setValue(ConsignRecNo);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            moves.push_back({q.fieldByName(QStringLiteral("stkrecno")).asInteger(), 0.0,
-                             q.fieldByName(QStringLiteral("qty")).asFloat()});
-        }
-        q.close();
+    const db::Result returned =
+        cdata::select(QStringLiteral("select stkrecno, qty from csnretn2 where csnrecno=:nCsnrecno"), consignment);
+    for (int row = 0; row < returned.rows.size(); ++row) {
+        moves.push_back(
+            {returned.value(row, QStringLiteral("stkrecno")).toInt(), 0.0, returned.value(row, QStringLiteral("qty")).toDouble()});
     }
-    db::Query update(kData);
-    update.sql().add(QStringLiteral("update consign2 set qtysold=qtysold+:nQtysold, qtyretn=qtyretn+:nQtyretn "
-                                    "where salerecno=:nSalerecno and stkrecno=:nStkrecno "));
     for (const Move& m : moves) {
-        update.paramByName(QStringLiteral("nQtysold")).setValue(m.sold);
-        update.paramByName(QStringLiteral("nQtyretn")).setValue(m.returned);
-        update.paramByName(QStringLiteral("nSalerecno")).setValue(ConsignRecNo);
-        update.paramByName(QStringLiteral("nStkrecno")).setValue(m.stkRecNo);
-        update.execSql();
+        cdata::execute(QStringLiteral("update consign2 set qtysold=qtysold+:nQtysold, qtyretn=qtyretn+:nQtyretn "
+                                      "where salerecno=:nSalerecno and stkrecno=:nStkrecno "),
+                       {{QStringLiteral("nQtysold"), m.sold},
+                        {QStringLiteral("nQtyretn"), m.returned},
+                        {QStringLiteral("nSalerecno"), ConsignRecNo},
+                        {QStringLiteral("nStkrecno"), m.stkRecNo}});
     }
 }

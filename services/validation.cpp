@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "services/sqlrunners.h"
+#include "services/companydata.h"
 
 #include <QVariantMap>
 #include <QVector>
@@ -16,8 +16,6 @@
 #include <optional>
 
 namespace {
-
-const QString kData = QStringLiteral("MyData");
 
 using Values = QVariantMap;  // one row: field name in lower case -> value
 
@@ -30,21 +28,15 @@ Values rowOf(const db::DataSet& ds)
 
 QVector<Values> select(const QString& sql, const QVariantMap& params)
 {
-    db::Query q(kData);
-    q.setSqlText(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) q.paramByName(it.key()).setValue(it.value());
-    q.open();
+    const db::Result r = cdata::select(sql, params);
     QVector<Values> rows;
-    for (q.first(); !q.eof(); q.next()) rows << rowOf(q);
+    rows.reserve(r.rows.size());
+    for (const db::Row& row : r.rows) {
+        Values v;
+        for (int c = 0; c < r.columns.size(); ++c) v.insert(r.columns.at(c).toLower(), row.value(c));
+        rows << v;
+    }
     return rows;
-}
-
-void execute(const QString& sql, const QVariantMap& params)
-{
-    db::Query q(kData);
-    q.setSqlText(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) q.paramByName(it.key()).setValue(it.value());
-    q.execSql();
 }
 
 // The row of a code table with that record; nothing when there is none. The
@@ -422,8 +414,8 @@ void validate(const Check& c, db::DataSet& parties, const Values& h, int& errorC
 
 void updateValerror(const QString& table, const QString& message, const QVariant& record)
 {
-    execute(QStringLiteral("update ") + table + QStringLiteral(" set valerror=:cValerror where record=:nRecord"),
-            {{QStringLiteral("cValerror"), message}, {QStringLiteral("nRecord"), record}});
+    cdata::execute(QStringLiteral("update ") + table + QStringLiteral(" set valerror=:cValerror where record=:nRecord"),
+                   {{QStringLiteral("cValerror"), message}, {QStringLiteral("nRecord"), record}});
 }
 
 void setField(db::DataSet& ds, const QString& name, const QString& value)
@@ -461,12 +453,13 @@ QString GetPeriodNumber(int StartMonth, int StartYear, const QDate& Date)
 
 void AddValidationError(const QString& TranType, int TranRecNo, const QString& Ref, const QString& ErrMsg)
 {
-    RunSQL2(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
-                           ":cRef, :cErrmsg)"),
-            {{QStringLiteral("cTrantype"), TranType.toUpper()},
-             {QStringLiteral("nTranrecno"), TranRecNo},
-             {QStringLiteral("cRef"), Ref},
-             {QStringLiteral("cErrmsg"), ErrMsg}});
+    cdata::execute(
+        QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values (:cTrantype, :nTranrecno, "
+                       ":cRef, :cErrmsg)"),
+        {{QStringLiteral("cTrantype"), TranType.toUpper()},
+         {QStringLiteral("nTranrecno"), TranRecNo},
+         {QStringLiteral("cRef"), Ref},
+         {QStringLiteral("cErrmsg"), ErrMsg}});
     if (dtaMod && dtaMod->tblValerror.active()) dtaMod->tblValerror.refresh();
 }
 
@@ -663,11 +656,11 @@ int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress
         updateValerror(TableName, message, record);
         if (!message.isEmpty()) {
             ++errors;
-            execute(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values ('GLTRAN', "
-                                   ":nTranrecno, :cRef, :cErrmsg)"),
-                    {{QStringLiteral("nTranrecno"), record},
-                     {QStringLiteral("cRef"), tranno},
-                     {QStringLiteral("cErrmsg"), message}});
+            cdata::execute(QStringLiteral("insert into valerror (trantype, tranrecno, ref, errmsg) values ('GLTRAN', "
+                                          ":nTranrecno, :cRef, :cErrmsg)"),
+                           {{QStringLiteral("nTranrecno"), record},
+                            {QStringLiteral("cRef"), tranno},
+                            {QStringLiteral("cErrmsg"), message}});
         }
     }
     if (q.bookmarkValid(here)) q.gotoBookmark(here);

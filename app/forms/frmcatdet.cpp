@@ -2,6 +2,7 @@
 
 #include "app/remindersedit.h"
 #include "core/globals.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QHBoxLayout>
@@ -57,8 +58,8 @@ void TfrmCatdet::startRecord()
         edtName->selectAll();
     } else {
         record_ = CategoryBeingEdited;
-        edtName->setText(svc::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
-                                     {{QStringLiteral("nRecord"), record_}})
+        edtName->setText(cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), record_}})
                              .toString());
     }
     edtName->setFocus();

@@ -6,7 +6,6 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,7 +52,9 @@ TfrmCategory::~TfrmCategory() = default;
 void TfrmCategory::reload(int Locate)
 {
     // The grid leaves the old query before it goes.
-    auto fresh = svc::select(QStringLiteral("select name, record from rmdcat order by name"));
+    auto fresh = std::make_unique<db::Query>(QStringLiteral("MyData"),
+                                             QStringLiteral("select name, record from rmdcat order by name"));
+    fresh->open();
     grdCategory->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("record")},
                             {QStringLiteral("Name"), QStringLiteral("record")});
     categories_ = std::move(fresh);

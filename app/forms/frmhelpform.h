@@ -15,6 +15,8 @@
 // HelpFilter never become statement text. A table name handed over in a slot
 // (the asset transactions' work table) must be a plain name.
 
+#include "services/lookups.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -31,38 +33,6 @@ namespace ui {
 class Grid;
 class WindowRegistry;
 }
-
-struct LookupColumn {
-    QString field;
-    QString caption;
-    int width = 0;
-    // None: the grid's own (numbers to the right, the rest to the left).
-    Qt::Alignment alignment = {};
-};
-
-// What a lookup code shows, as computed from the globals when the dialog
-// opens.
-struct LookupList {
-    QString title;
-    QList<LookupColumn> columns;
-    QString returned = QStringLiteral("code");
-    int addCode = -1;       // module code of the Add form; -1 for none
-    QString addForm;        // its form class
-    bool addOffered = false;  // the list offers Add (the right is checked apart)
-    // The list's rows: a query of the query module as it stands (shared)...
-    QString sharedQuery;
-    QVariantMap sharedParams;    // set on the shared query before it opens
-    bool reopenShared = false;   // closed first so that the parameters count
-    // ...or a statement of the dialog's own with its parameters.
-    QString sql;
-    QVariantMap params;
-    bool sortFirstColumn = false;  // the first column sorted ascending
-    QString amountField;           // shown with "#,0.00;-#,0.00"
-};
-
-// The list of a lookup code. Throws db::Error for a work table name that is
-// not a plain table name.
-LookupList DescribeLookup(int LookupCode);
 
 class TfrmHelpform : public QDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/grid.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QAction>
@@ -23,12 +24,13 @@ TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmModule"));
     record_ = UserBeingEdited;
-    auto user = svc::select(QStringLiteral("select name, realname, modules from mnpsmain where record=:nRecord"),
-                            {{QStringLiteral("nRecord"), record_}});
-    if (!user->isEmpty()) {
-        name_ = user->fieldByName(QStringLiteral("name")).asString();
-        realName_ = user->fieldByName(QStringLiteral("realname")).asString();
-        oldRights_ = user->fieldByName(QStringLiteral("modules")).asString();
+    const db::Result user =
+        cdata::select(QStringLiteral("select name, realname, modules from mnpsmain where record=:nRecord"),
+                      {{QStringLiteral("nRecord"), record_}});
+    if (!user.rows.isEmpty()) {
+        name_ = user.value(0, QStringLiteral("name")).toString();
+        realName_ = user.value(0, QStringLiteral("realname")).toString();
+        oldRights_ = user.value(0, QStringLiteral("modules")).toString();
     }
 
     model_ = new QStandardItemModel(0, 4, this);
@@ -95,10 +97,10 @@ TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
     resize(640, 520);
 
     // The other users for Clone.
-    auto users = svc::select(QStringLiteral("select name from mnpsmain order by name"));
+    const db::Result users = cdata::select(QStringLiteral("select name from mnpsmain order by name"));
     int count = 0;
-    for (users->first(); !users->eof(); users->next(), ++count) {
-        const QString n = users->fieldByName(QStringLiteral("name")).asString();
+    for (int row = 0; row < users.rows.size(); ++row, ++count) {
+        const QString n = users.value(row, QStringLiteral("name")).toString();
         if (n != name_) cboUsername->addItem(n);
     }
     if (count < 2) {

@@ -7,6 +7,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/companydata.h"
 #include "services/statements.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ int currentCategory()
     if (dtaMod && dtaMod->tblRmdcat.active() && !dtaMod->tblRmdcat.isEmpty()) {
         return dtaMod->tblRmdcat.fieldByName(QStringLiteral("record")).asInteger();
     }
-    return svc::scalar(QStringLiteral("select min(record) from rmdcat")).toInt();
+    return cdata::scalar(QStringLiteral("select min(record) from rmdcat")).toInt();
 }
 
 }  // namespace
@@ -210,12 +211,12 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
         cmdNone->setEnabled(false);
         chk2edit->setEnabled(false);
         chkIncludedusers->setEnabled(false);
-        auto rows = svc::select(
+        const db::Result rows = cdata::select(
             QStringLiteral("select record from remind where pos(:cUserrecno, ' ' || foruserlist)>0"
                            " or foruserlist='all' order by retain, expdate"),
             {{QStringLiteral("cUserrecno"), QLatin1Char(' ') + QString::number(CurrentUserRecNo) + QLatin1Char(' ')}});
-        for (rows->first(); !rows->eof(); rows->next())
-            navRecords_ << rows->fieldByName(QStringLiteral("record")).asInteger();
+        for (int row = 0; row < rows.rows.size(); ++row)
+            navRecords_ << rows.value(row, QStringLiteral("record")).toInt();
     }
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         // The next reminder keeps the due date just used.
@@ -236,10 +237,10 @@ void TfrmRemind::loadCategories()
 {
     const QString text = cboGroup->currentText();
     cboGroup->clear();
-    auto rows = svc::select(QStringLiteral("select record, name from rmdcat order by name"));
-    for (rows->first(); !rows->eof(); rows->next()) {
-        cboGroup->addItem(rows->fieldByName(QStringLiteral("name")).asString(),
-                          rows->fieldByName(QStringLiteral("record")).asInteger());
+    const db::Result rows = cdata::select(QStringLiteral("select record, name from rmdcat order by name"));
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        cboGroup->addItem(rows.value(row, QStringLiteral("name")).toString(),
+                          rows.value(row, QStringLiteral("record")).toInt());
     }
     cboGroup->setCurrentText(text);
 }
@@ -258,8 +259,8 @@ void TfrmRemind::showReminder(const ReminderData& Data)
     chkRetain->setChecked(Data.retain);
     memLongdesc->setPlainText(Data.longdesc);
     chk2edit->setChecked(false);
-    dbtCreatedby->setText(svc::scalar(QStringLiteral("select realname from mnpsmain where record=:nRecord"),
-                                      {{QStringLiteral("nRecord"), Data.userrecno}})
+    dbtCreatedby->setText(cdata::scalar(QStringLiteral("select realname from mnpsmain where record=:nRecord"),
+                                        {{QStringLiteral("nRecord"), Data.userrecno}})
                               .toString());
     chkIncludedusers->blockSignals(true);
     chkIncludedusers->clear();

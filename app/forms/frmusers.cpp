@@ -7,7 +7,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "services/moduleaccess.h"
 #include "services/modulerights.h"
-#include "services/statements.h"
+#include "services/companydata.h"
 #include "platform/db/query.h"
 
 #include <QApplication>
@@ -74,8 +74,10 @@ TfrmUsers::~TfrmUsers() = default;
 void TfrmUsers::reload(int Locate)
 {
     // The grid leaves the old query before it goes.
-    auto fresh =
-        svc::select(QStringLiteral("select name, realname, override, modules, record from mnpsmain order by name"));
+    auto fresh = std::make_unique<db::Query>(
+        QStringLiteral("MyData"),
+        QStringLiteral("select name, realname, override, modules, record from mnpsmain order by name"));
+    fresh->open();
     grdUsers->setDataSet(fresh.get(), {QStringLiteral("name"), QStringLiteral("realname"), QStringLiteral("override"),
                                        QStringLiteral("modules"), QStringLiteral("record")},
                          {QStringLiteral("User's Name"), QStringLiteral("Real Name"), QStringLiteral("Ovr"),
@@ -308,14 +310,14 @@ void TfrmUserdet::startRecord()
         }
     } else {
         record_ = UserBeingEdited;
-        auto row = svc::select(QStringLiteral("select * from mnpsmain where record=:nRecord"),
-                               {{QStringLiteral("nRecord"), record_}});
-        if (!row->isEmpty()) {
-            edtName->setText(row->fieldByName(QStringLiteral("name")).asString());
-            edtRealname->setText(row->fieldByName(QStringLiteral("realname")).asString());
-            edtSigfile->setText(row->fieldByName(QStringLiteral("sigfile")).asString());
-            chkOverride->setChecked(row->fieldByName(QStringLiteral("override")).asBoolean());
-            storedHash_ = row->fieldByName(QStringLiteral("password")).asString();
+        const db::Result row = cdata::select(QStringLiteral("select * from mnpsmain where record=:nRecord"),
+                                             {{QStringLiteral("nRecord"), record_}});
+        if (!row.rows.isEmpty()) {
+            edtName->setText(row.value(0, QStringLiteral("name")).toString());
+            edtRealname->setText(row.value(0, QStringLiteral("realname")).toString());
+            edtSigfile->setText(row.value(0, QStringLiteral("sigfile")).toString());
+            chkOverride->setChecked(row.value(0, QStringLiteral("override")).toBool());
+            storedHash_ = row.value(0, QStringLiteral("password")).toString();
         }
         chkChgpass->setChecked(false);
     }

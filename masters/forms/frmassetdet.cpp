@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/glcodelookup.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -537,11 +537,11 @@ void TfrmAssetdet::fillCategories()
     {
         const QSignalBlocker block(cboCatrecno);
         cboCatrecno->clear();
-        auto q = masters::select(S("select record, code, name from assetcat order by code"));
-        for (q->first(); !q->eof(); q->next()) {
-            const QString name = q->fieldByName(S("name")).asString();
-            cboCatrecno->addItem(q->fieldByName(S("code")).asString() + S(" - ") + name,
-                                 q->fieldByName(S("record")).asInteger());
+        const db::Result q = cdata::select(S("select record, code, name from assetcat order by code"));
+        for (int row = 0; row < q.rows.size(); ++row) {
+            const QString name = q.value(row, S("name")).toString();
+            cboCatrecno->addItem(q.value(row, S("code")).toString() + S(" - ") + name,
+                                 q.value(row, S("record")).toInt());
             cboCatrecno->setItemData(cboCatrecno->count() - 1, name, CategoryNameRole);
         }
         const int i = cboCatrecno->findData(keep);
@@ -565,9 +565,9 @@ void TfrmAssetdet::categoryLeft()
     // (codes are kept in capitals, so the case typed does not matter).
     int found = cboCatrecno->findText(typed);
     if (found < 0) {
-        const int record = masters::scalar(S("select record from assetcat where upper(code)=:cCode"),
-                                           {{S("cCode"), typed.toUpper()}})
-                               .toInt();
+        const int record =
+            cdata::scalar(S("select record from assetcat where upper(code)=:cCode"), {{S("cCode"), typed.toUpper()}})
+                .toInt();
         if (record > 0) found = cboCatrecno->findData(record);
     }
     if (found >= 0) {
@@ -586,7 +586,7 @@ void TfrmAssetdet::categoryLeft()
     ui::OpenWindow(S("TfrmAcatdet"), 2004010);
     OpenedFromForm = false;
     const int record =
-        masters::scalar(S("select record from assetcat where code=:cCode"), {{S("cCode"), typed.toUpper()}}).toInt();
+        cdata::scalar(S("select record from assetcat where code=:cCode"), {{S("cCode"), typed.toUpper()}}).toInt();
     fillCategories();
     // The new category is taken; without one the box goes back to the category before.
     if (record > 0) cboCatrecno->setCurrentIndex(cboCatrecno->findData(record));

@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "masters/prices.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
@@ -33,16 +33,16 @@ const QString kHint = QStringLiteral("(Press F2 For Code Help)");
 std::pair<int, QString> stockItem(const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return {0, QString()};
-    const db::Result r = masterdata::select(QStringLiteral("select record, name from stokdat where code=:cCode"),
-                                            {{QStringLiteral("cCode"), Code.trimmed()}});
+    const db::Result r = cdata::select(QStringLiteral("select record, name from stokdat where code=:cCode"),
+                                       {{QStringLiteral("cCode"), Code.trimmed()}});
     if (r.rows.isEmpty()) return {0, QString()};
     return {r.rows.first().value(0).toInt(), r.rows.first().value(1).toString()};
 }
 
 bool isDebtor(const QString& Code)
 {
-    return masterdata::scalar(QStringLiteral("select count(*) from ardata where arpcode=:cCode"),
-                              {{QStringLiteral("cCode"), Code.trimmed()}})
+    return cdata::scalar(QStringLiteral("select count(*) from ardata where arpcode=:cCode"),
+                         {{QStringLiteral("cCode"), Code.trimmed()}})
                .toInt() > 0;
 }
 
@@ -269,7 +269,7 @@ TfrmChgsp::TfrmChgsp(QWidget* parent) : BulkPriceForm(QStringLiteral("Change Sal
     cboTo = new QComboBox(this);
     cboFrom->setObjectName(QStringLiteral("cboFrom"));
     cboTo->setObjectName(QStringLiteral("cboTo"));
-    const db::Result names = masterdata::select(QStringLiteral("select name from sp order by code"));
+    const db::Result names = cdata::select(QStringLiteral("select name from sp order by code"));
     for (const db::Row& r : names.rows) {
         cboFrom->addItem(r.value(0).toString());
         cboTo->addItem(r.value(0).toString());
@@ -299,8 +299,8 @@ QString TfrmChgsp::checkNames(QComboBox* Left)
 BulkRunResult TfrmChgsp::run()
 {
     auto recordOf = [](const QString& Name) {
-        return masterdata::scalar(QStringLiteral("select record from sp where name=:cName order by record top 1"),
-                                  {{QStringLiteral("cName"), Name}})
+        return cdata::scalar(QStringLiteral("select record from sp where name=:cName order by record top 1"),
+                             {{QStringLiteral("cName"), Name}})
             .toInt();
     };
     return ChangePriceSalesman(recordOf(cboFrom->currentText()), recordOf(cboTo->currentText()), cboFrom->currentText(),

@@ -6,7 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 
 #include <QComboBox>
@@ -24,16 +24,16 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 GlCodeData readAccount(int record)
 {
     GlCodeData d;
-    auto q = masters::select(S("select * from glac where record=:nRecord"), {{S("nRecord"), record}});
-    if (q->isEmpty()) return d;
+    const db::Result q = cdata::select(S("select * from glac where record=:nRecord"), {{S("nRecord"), record}});
+    if (q.rows.isEmpty()) return d;
     d.record = record;
-    d.glcode = q->fieldByName(S("glcode")).asString();
-    d.glname = q->fieldByName(S("glname")).asString();
-    d.gltype = q->fieldByName(S("gltype")).asString();
-    d.fincategory = q->fieldByName(S("fincategory")).asString();
-    d.finorder = q->fieldByName(S("finorder")).asInteger();
-    d.grprecno = qMax(0, q->fieldByName(S("grprecno")).asInteger());
-    d.fadepnrecno = qMax(0, q->fieldByName(S("fadepnrecno")).asInteger());
+    d.glcode = q.value(0, S("glcode")).toString();
+    d.glname = q.value(0, S("glname")).toString();
+    d.gltype = q.value(0, S("gltype")).toString();
+    d.fincategory = q.value(0, S("fincategory")).toString();
+    d.finorder = q.value(0, S("finorder")).toInt();
+    d.grprecno = qMax(0, q.value(0, S("grprecno")).toInt());
+    d.fadepnrecno = qMax(0, q.value(0, S("fadepnrecno")).toInt());
     return d;
 }
 

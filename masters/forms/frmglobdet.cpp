@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -164,15 +164,16 @@ QString TfrmGlobdet::checkCode()
         edtGlname->setText(QStringLiteral("Blank code not allowed"));
         return QStringLiteral("Blank code not allowed");
     }
-    db::Result r = masterdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
-                                      {{QStringLiteral("cGlcode"), code}});
+    db::Result r =
+        cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
+                      {{QStringLiteral("cGlcode"), code}});
     if (r.rows.isEmpty()) {
         edtGlname->setText(QStringLiteral("Code is not valid"));
         const QString chosen = masterforms::lookupCode(9000155, code);
         if (chosen != code) {
             edtGlcode->setText(chosen);
-            r = masterdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
-                                   {{QStringLiteral("cGlcode"), chosen}});
+            r = cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
+                              {{QStringLiteral("cGlcode"), chosen}});
         }
         if (r.rows.isEmpty()) return QStringLiteral("Code is not valid");
     }
@@ -196,8 +197,8 @@ void TfrmGlobdet::lookup()
 {
     const QString chosen = masterforms::lookupCode(9000155, edtGlcode->text());
     edtGlcode->setText(chosen);
-    const db::Result r = masterdata::select(QStringLiteral("select record, glname, gltype from glac where glcode=:cGlcode"),
-                                            {{QStringLiteral("cGlcode"), chosen}});
+    const db::Result r = cdata::select(QStringLiteral("select record, glname, gltype from glac where glcode=:cGlcode"),
+                                       {{QStringLiteral("cGlcode"), chosen}});
     if (chosen.trimmed().isEmpty() || r.rows.isEmpty()) {
         edtGlname->setText(QStringLiteral("Code is not valid"));
         markField(edtGlcode, false, QStringLiteral("Code is not valid"));

@@ -3,7 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "masters/forms/recordnavigator.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/opentables.h"
@@ -84,13 +84,13 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
             openedQuery_ = true;
         }
         const int record = CurrentRecordOf(dtaQry3->qryGltype);
-        auto q = masters::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
-        if (!q->isEmpty()) {
+        const db::Result q = cdata::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
+        if (!q.rows.isEmpty()) {
             data_.record = record;
-            data_.typeno = q->fieldByName(S("typeno")).asString();
-            data_.desc = q->fieldByName(S("desc")).asString();
-            data_.srcdoc = q->fieldByName(S("srcdoc")).asString();
-            data_.shortcode = q->fieldByName(S("shortcode")).asString();
+            data_.typeno = q.value(0, S("typeno")).toString();
+            data_.desc = q.value(0, S("desc")).toString();
+            data_.srcdoc = q.value(0, S("srcdoc")).toString();
+            data_.shortcode = q.value(0, S("shortcode")).toString();
         }
     }
     setMode(mode);

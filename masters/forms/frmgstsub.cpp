@@ -11,7 +11,7 @@
 #include "services/formats.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -195,16 +195,16 @@ void TfrmGstsubdet::readCurrentRow()
 {
     data_ = GstSubmission();
     const int record = CurrentRecordOf(dtaQry3->qryGstsub);
-    auto q = masters::select(S("select * from gstsub where record=:nRecord"), {{S("nRecord"), record}});
-    if (q->isEmpty()) return;
+    const db::Result q = cdata::select(S("select * from gstsub where record=:nRecord"), {{S("nRecord"), record}});
+    if (q.rows.isEmpty()) return;
     data_.record = record;
-    data_.taxdate1 = q->fieldByName(S("taxdate1")).asDate();
-    data_.taxdate2 = q->fieldByName(S("taxdate2")).asDate();
-    data_.subdate = q->fieldByName(S("subdate")).asDate();
-    data_.taxamt = q->fieldByName(S("taxamt")).asFloat();
-    data_.subtranno = q->fieldByName(S("subtranno")).asString();
-    data_.claimcf = q->fieldByName(S("claimcf")).asBoolean();
-    data_.remarks = q->fieldByName(S("remarks")).asString();
+    data_.taxdate1 = q.value(0, S("taxdate1")).toDate();
+    data_.taxdate2 = q.value(0, S("taxdate2")).toDate();
+    data_.subdate = q.value(0, S("subdate")).toDate();
+    data_.taxamt = q.value(0, S("taxamt")).toDouble();
+    data_.subtranno = q.value(0, S("subtranno")).toString();
+    data_.claimcf = q.value(0, S("claimcf")).toBool();
+    data_.remarks = q.value(0, S("remarks")).toString();
 }
 
 bool TfrmGstsubdet::eventFilter(QObject* watched, QEvent* event)

@@ -5,7 +5,7 @@
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
 #include "masters/forms/recordnavigator.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -35,19 +35,19 @@ const CodeTable kStocks{"stokdat", "code", "name"};
 int recordOf(const CodeTable& T, const QString& Code)
 {
     if (Code.trimmed().isEmpty()) return 0;
-    return masterdata::scalar(QStringLiteral("select record from %1 where %2=:cCode")
-                                  .arg(QLatin1String(T.table), QLatin1String(T.codeField)),
-                              {{QStringLiteral("cCode"), Code.trimmed()}})
+    return cdata::scalar(QStringLiteral("select record from %1 where %2=:cCode")
+                             .arg(QLatin1String(T.table), QLatin1String(T.codeField)),
+                         {{QStringLiteral("cCode"), Code.trimmed()}})
         .toInt();
 }
 
 // The code and name of a record; nothing when it is not there.
 std::optional<std::pair<QString, QString>> codeAndName(const CodeTable& T, int Record)
 {
-    const db::Result r = masterdata::select(QStringLiteral("select %1, %2 from %3 where record=:nRecord")
-                                                .arg(QLatin1String(T.codeField), QLatin1String(T.nameField),
-                                                     QLatin1String(T.table)),
-                                            {{QStringLiteral("nRecord"), Record}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select %1, %2 from %3 where record=:nRecord")
+                          .arg(QLatin1String(T.codeField), QLatin1String(T.nameField), QLatin1String(T.table)),
+                      {{QStringLiteral("nRecord"), Record}});
     if (r.rows.isEmpty()) return std::nullopt;
     return std::make_pair(r.rows.first().value(0).toString(), r.rows.first().value(1).toString());
 }

@@ -5,7 +5,7 @@
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
 #include "masters/forms/recordnavigator.h"
-#include "masters/masterdata.h"
+#include "services/companydata.h"
 #include "masters/stockopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
@@ -143,8 +143,8 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 void TfrmStkobdet::showItem(int Record)
 {
-    const db::Result r = masterdata::select(QStringLiteral("select code, name, ums from stokdat where record=:nRecord"),
-                                            {{QStringLiteral("nRecord"), Record}});
+    const db::Result r = cdata::select(QStringLiteral("select code, name, ums from stokdat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), Record}});
     if (r.rows.isEmpty()) {
         edtCode->clear();
         edtName->clear();
@@ -158,7 +158,7 @@ void TfrmStkobdet::showItem(int Record)
 
 void TfrmStkobdet::newRow()
 {
-    const db::Result r = masterdata::select(QStringLiteral("select record from stokdat order by record top 1"));
+    const db::Result r = cdata::select(QStringLiteral("select record from stokdat order by record top 1"));
     stkrecno_ = r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
     showItem(stkrecno_);
     datTrandate->setDate(ProgramDate);
@@ -223,8 +223,9 @@ void TfrmStkobdet::lookup()
     const QString chosen = masterforms::lookupCode(9800100, edtCode->text());
     edtCode->setText(chosen);
     const QString code = chosen.trimmed();
-    const db::Result r = masterdata::select(QStringLiteral("select record, name, nonstock, ums from stokdat where code=:cCode"),
-                                            {{QStringLiteral("cCode"), code}});
+    const db::Result r =
+        cdata::select(QStringLiteral("select record, name, nonstock, ums from stokdat where code=:cCode"),
+                      {{QStringLiteral("cCode"), code}});
     if (code.isEmpty() || r.rows.isEmpty()) {
         edtName->setText(QStringLiteral("Code is not valid"));
         markField(edtCode, false, QStringLiteral("Code is not valid"));

@@ -9,7 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
-#include "masters/boundstatements.h"
+#include "services/companydata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,23 +26,23 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 TaxCodeData readTaxCode(int record)
 {
     TaxCodeData d;
-    auto q = masters::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
-                           "where t.record=:nRecord"),
-                         {{S("nRecord"), record}});
-    if (q->isEmpty()) return d;
+    const db::Result q = cdata::select(S("select t.*, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
+                                         "where t.record=:nRecord"),
+                                       {{S("nRecord"), record}});
+    if (q.rows.isEmpty()) return d;
     d.record = record;
-    d.type = q->fieldByName(S("type")).asString();
-    d.code = q->fieldByName(S("code")).asString();
-    d.desc = q->fieldByName(S("desc")).asString();
-    d.claimable = q->fieldByName(S("claimable")).asBoolean();
-    d.isflatrate = q->fieldByName(S("isflatrate")).asBoolean();
-    d.rate = q->fieldByName(S("rate")).asFloat();
-    d.glcode = q->fieldByName(S("glcode")).asString();
-    d.gst03mapexp = q->fieldByName(S("gst03mapexp")).asString();
-    d.gst03maptax = q->fieldByName(S("gst03maptax")).asString();
-    d.showinhelp = q->fieldByName(S("showinhelp")).asBoolean();
-    d.suppexporder = q->fieldByName(S("suppexporder")).asInteger();
-    d.anlyrecno = q->fieldByName(S("anlyrecno")).asInteger();
+    d.type = q.value(0, S("type")).toString();
+    d.code = q.value(0, S("code")).toString();
+    d.desc = q.value(0, S("desc")).toString();
+    d.claimable = q.value(0, S("claimable")).toBool();
+    d.isflatrate = q.value(0, S("isflatrate")).toBool();
+    d.rate = q.value(0, S("rate")).toDouble();
+    d.glcode = q.value(0, S("glcode")).toString();
+    d.gst03mapexp = q.value(0, S("gst03mapexp")).toString();
+    d.gst03maptax = q.value(0, S("gst03maptax")).toString();
+    d.showinhelp = q.value(0, S("showinhelp")).toBool();
+    d.suppexporder = q.value(0, S("suppexporder")).toInt();
+    d.anlyrecno = q.value(0, S("anlyrecno")).toInt();
     return d;
 }
 
@@ -50,7 +50,7 @@ TaxCodeData newTaxCode()
 {
     TaxCodeData d;
     d.anlyrecno = DefaultTaxAnalysisRecNo();
-    d.glcode = masters::scalar(S("select glcode from glac order by glcode top 1")).toString();
+    d.glcode = cdata::scalar(S("select glcode from glac order by glcode top 1")).toString();
     return d;
 }
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
-#include "services/statements.h"
+#include "services/companydata.h"
 #include "tests/support/tempfolder.h"
 
 #include <QDir>
@@ -74,16 +74,16 @@ protected:
         AccessGranted = loginOk_;
         if (loginOk_ && AccessLoginMode) {
             CurrentUserName = loginAs_;
-            CurrentUserRecNo = svc::scalar(QStringLiteral("select record from mnpsmain where name=:n"),
-                                           {{QStringLiteral("n"), loginAs_.toLower()}})
+            CurrentUserRecNo = cdata::scalar(QStringLiteral("select record from mnpsmain where name=:n"),
+                                             {{QStringLiteral("n"), loginAs_.toLower()}})
                                    .toInt();
             CurrentUserAccess = 0;
         }
         return loginOk_ ? ui::ModalOk : ui::ModalCancel;
     }
 
-    QVariant scalar(const QString& sql, const QVariantMap& p = {}) { return svc::scalar(sql, p); }
-    qint64 exec(const QString& sql, const QVariantMap& p = {}) { return svc::execute(sql, p); }
+    QVariant scalar(const QString& sql, const QVariantMap& p = {}) { return cdata::scalar(sql, p); }
+    qint64 exec(const QString& sql, const QVariantMap& p = {}) { return cdata::execute(sql, p); }
     // Requests for windows other than the login.
     std::vector<ui::WindowRequest> windows() const
     {

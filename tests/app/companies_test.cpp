@@ -6,6 +6,7 @@
 
 #include "app/companies.h"
 #include "app/firstshow.h"
+#include "services/companydata.h"
 #include "services/formats.h"
 #include "services/opentables.h"
 
@@ -128,18 +129,18 @@ TEST_F(CompaniesTest, AnAddedCompanySelectedIsSetUpAsAtStartUp)
 {
     const auto setUp = [this] {
         QStringList rows;
-        auto chart = svc::select("select glcode, gltype, fincategory, finorder from glac order by record");
-        for (chart->first(); !chart->eof(); chart->next())
-            rows << "glac " + chart->fieldByName("glcode").asString() + ":" + chart->fieldByName("gltype").asString() +
-                        ":" + chart->fieldByName("fincategory").asString() + ":" +
-                        QString::number(chart->fieldByName("finorder").asInteger());
-        auto tax = svc::select(
+        const db::Result chart =
+            cdata::select("select glcode, gltype, fincategory, finorder from glac order by record");
+        for (int r = 0; r < chart.rows.size(); ++r)
+            rows << "glac " + chart.value(r, "glcode").toString() + ":" + chart.value(r, "gltype").toString() + ":" +
+                        chart.value(r, "fincategory").toString() + ":" +
+                        QString::number(chart.value(r, "finorder").toInt());
+        const db::Result tax = cdata::select(
             "select t.code, g.glcode from taxcode t left join glac g on g.record=t.glrecno "
             "order by t.record");
-        for (tax->first(); !tax->eof(); tax->next())
-            rows << "taxcode " + tax->fieldByName("code").asString() + ":" +
-                        (tax->fieldByName("glcode").isNull() ? QStringLiteral("<none>")
-                                                             : tax->fieldByName("glcode").asString());
+        for (int r = 0; r < tax.rows.size(); ++r)
+            rows << "taxcode " + tax.value(r, "code").toString() + ":" +
+                        (tax.value(r, "glcode").isNull() ? QStringLiteral("<none>") : tax.value(r, "glcode").toString());
         for (const char* f : {"defsales", "defdrctrl", "defcrctrl", "defrcvbank", "defpurchases"})
             rows << QString::fromLatin1(f) + " " +
                         scalar(QStringLiteral("select g.glcode from prefer p left join glac g on g.record=p.%1").arg(f))

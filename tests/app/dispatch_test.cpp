@@ -203,13 +203,12 @@ TEST_F(DispatchTest, LoginNewUserLogsTheOldUserOutFirstAndAFailureKeepsHim)
     const int oldRecNo = CurrentUserRecNo;
     loginAs_ = QStringLiteral("ann");
     EXPECT_TRUE(LoginNewUser(host_));
-    auto rows = svc::select("select action, remarks from userlog order by record desc top 2");
-    rows->last();
-    EXPECT_EQ(rows->fieldByName("action").asString(), QStringLiteral("LOGOUT"));
-    EXPECT_EQ(rows->fieldByName("remarks").asString(), QStringLiteral("s"));
-    rows->first();
-    EXPECT_EQ(rows->fieldByName("action").asString(), QStringLiteral("LOGINNEW"));
-    EXPECT_EQ(rows->fieldByName("remarks").asString(), QStringLiteral("ann"));
+    const db::Result rows = cdata::select("select action, remarks from userlog order by record desc top 2");
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.value(1, "action").toString(), QStringLiteral("LOGOUT"));
+    EXPECT_EQ(rows.value(1, "remarks").toString(), QStringLiteral("s"));
+    EXPECT_EQ(rows.value(0, "action").toString(), QStringLiteral("LOGINNEW"));
+    EXPECT_EQ(rows.value(0, "remarks").toString(), QStringLiteral("ann"));
     EXPECT_NE(CurrentUserRecNo, oldRecNo);
 
     const int annRecNo = CurrentUserRecNo;

@@ -44,12 +44,11 @@ protected:
 TEST_F(FirstShowTest, AnEmptyChartGetsTheFourteenAccountsAndThePreferencesTheirDefaults)
 {
     RunFirstShow(host_);
-    auto rows = svc::select("select glcode, gltype, fincategory, finorder from glac order by record");
+    const db::Result rows = cdata::select("select glcode, gltype, fincategory, finorder from glac order by record");
     QStringList codes;
-    for (rows->first(); !rows->eof(); rows->next()) {
-        codes << rows->fieldByName("glcode").asString() + ":" + rows->fieldByName("gltype").asString() + ":" +
-                     rows->fieldByName("fincategory").asString() + ":" +
-                     QString::number(rows->fieldByName("finorder").asInteger());
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        codes << rows.value(r, "glcode").toString() + ":" + rows.value(r, "gltype").toString() + ":" +
+                     rows.value(r, "fincategory").toString() + ":" + QString::number(rows.value(r, "finorder").toInt());
     }
     EXPECT_EQ(codes, QStringList({"SALES:PL:IN:1", "SALESRETN:PL:IN:2", "BCHARGE:PL:SM:1", "RCVBANK:BS:CA:1",
                                   "PAYBANK:BS:CA:2", "CASH:BS:CA:3", "PURCHASES:PL:CG:1", "PURRETN:PL:CG:2",
@@ -241,10 +240,11 @@ TEST_F(ExitTest, TheCloseWritesLogoutAndDropsTheScratchTables)
     MainWindowClose(host_);
     EXPECT_EQ(host_.calls, (QList<std::string>{"layout save", "close reminders"}));
     EXPECT_FALSE(exists());
-    auto last = svc::select("select action, remarks, userrecno from userlog order by record desc top 1");
-    EXPECT_EQ(last->fieldByName("action").asString(), QStringLiteral("LOGOUT"));
-    EXPECT_EQ(last->fieldByName("remarks").asString(), QStringLiteral("s"));
-    EXPECT_EQ(last->fieldByName("userrecno").asInteger(), CurrentUserRecNo);
+    const db::Result last = cdata::select("select action, remarks, userrecno from userlog order by record desc top 1");
+    ASSERT_EQ(last.rows.size(), 1);
+    EXPECT_EQ(last.value(0, "action").toString(), QStringLiteral("LOGOUT"));
+    EXPECT_EQ(last.value(0, "remarks").toString(), QStringLiteral("s"));
+    EXPECT_EQ(last.value(0, "userrecno").toInt(), CurrentUserRecNo);
 }
 
 }  // namespace

@@ -58,6 +58,22 @@ TEST_F(UsersTest, NewUserLogsInWithItsPasswordStoredHashed)
     EXPECT_EQ(scalar("select realname from mnpsmain where record=:n", {{"n", record}}).toString(), "Senior Clerk");
 }
 
+TEST_F(UsersTest, AChangeOfAUserDeletedMeanwhileIsNotReportedSaved)
+{
+    UserDetails u;
+    u.name = "temp";
+    u.changePassword = true;
+    u.password = "x";
+    u.record = SaveUser(u);
+    ASSERT_GT(u.record, 0);
+    exec("delete from mnpsmain where record=:n", {{"n", u.record}});
+    u.realName = "Temporary";
+    EXPECT_EQ(SaveUser(u), 0);
+    EXPECT_EQ(scalar("select count(*) from mnpsmain where name='TEMP' or name='temp'").toInt(), 0);
+    EXPECT_TRUE(prompter_.messages().contains(
+        "This user's security details could not be saved at this time. Please try again later."));
+}
+
 TEST_F(UsersTest, DetailChecks)
 {
     UserDetails u;

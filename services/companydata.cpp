@@ -1,0 +1,58 @@
+#include "services/companydata.h"
+
+#include "platform/db/error.h"
+#include "platform/db/sql.h"
+
+namespace cdata {
+
+namespace {
+
+const QString kData = QStringLiteral("MyData");
+
+// Row writes take values as a statement binds them.
+db::FieldValues bindable(const db::FieldValues& values)
+{
+    db::FieldValues out;
+    out.reserve(values.size());
+    for (const auto& [name, value] : values) out.append({name, db::sqlParameterValue(value)});
+    return out;
+}
+
+}  // namespace
+
+db::Database& database()
+{
+    db::Database* d = db::Database::find(kData);
+    if (!d) throw db::Error(db::ErrEngine, QStringLiteral("Database MyData does not exist"));
+    return *d;
+}
+
+qint64 execute(const QString& sql, const QVariantMap& params)
+{
+    qint64 rows = 0;
+    db::runSql(database(), sql, params, &rows);
+    return rows;
+}
+
+db::Result select(const QString& sql, const QVariantMap& params)
+{
+    return db::runSql(database(), sql, params);
+}
+
+QVariant scalar(const QString& sql, const QVariantMap& params)
+{
+    const db::Result r = select(sql, params);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+qint64 insert(const QString& table, const db::FieldValues& values)
+{
+    return db::insertRow(database(), table, bindable(values));
+}
+
+void update(const QString& table, qint64 record, const db::FieldValues& changes, const db::FieldValues& original)
+{
+    db::updateRow(database(), table, record, bindable(original), bindable(changes));
+}
+
+}  // namespace cdata
