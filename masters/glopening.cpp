@@ -107,10 +107,19 @@ void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const OpeningProgress&
     const int total = GlList.recordCount();
     int done = 0;
     openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
-        PostGLEntry({Value(QStringLiteral("glrecno")), ObDate, Value(QStringLiteral("tranno")),
-                     Value(QStringLiteral("addref")), Value(QStringLiteral("sdesc")), Value(QStringLiteral("desc")),
-                     Value(QStringLiteral("debit")).toDouble(), Value(QStringLiteral("credit")).toDouble(), 0.0, 0.0, 0,
-                     QStringLiteral("GLOB"), -1, -1, true, 0, CurrentUserRecNo});
+        PostGLEntry({.glrecno = Value(QStringLiteral("glrecno")).toInt(),
+                     .trandate = ObDate,
+                     .tranno = Value(QStringLiteral("tranno")).toString(),
+                     .addref = Value(QStringLiteral("addref")).toString(),
+                     .sdesc = Value(QStringLiteral("sdesc")).toString(),
+                     .desc = Value(QStringLiteral("desc")).toString(),
+                     .debit = Value(QStringLiteral("debit")).toDouble(),
+                     .credit = Value(QStringLiteral("credit")).toDouble(),
+                     .trantype = QStringLiteral("GLOB"),
+                     .tranrecno = -1,
+                     .tranrecno2 = -1,
+                     .ob = true,
+                     .userrecno = CurrentUserRecNo});
         gauge(Progress, ++done, total);
     });
 }
@@ -127,11 +136,19 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
     if (total == 0) return;
     int done = 0;
     openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
-        PostArApLedgerEntry({Value(QStringLiteral("arprecno")), Value(QStringLiteral("trandate")),
-                             Value(QStringLiteral("invref")), Value(QStringLiteral("ref")),
-                             Value(QStringLiteral("ckoref")), 0.0, Value(QStringLiteral("debit")).toDouble(),
-                             Value(QStringLiteral("taxdebit")).toDouble(), QStringLiteral("OB"), -1, -1, true, -1,
-                             Ledger});
+        PostArApLedgerEntry({.arprecno = Value(QStringLiteral("arprecno")).toInt(),
+                             .trandate = Value(QStringLiteral("trandate")).toDate(),
+                             .invref = Value(QStringLiteral("invref")).toString(),
+                             .ref = Value(QStringLiteral("ref")).toString(),
+                             .ckoref = Value(QStringLiteral("ckoref")).toString(),
+                             .debit = Value(QStringLiteral("debit")).toDouble(),
+                             .taxdebit = Value(QStringLiteral("taxdebit")).toDouble(),
+                             .trantype = QStringLiteral("OB"),
+                             .tranrecno = -1,
+                             .tranrecno2 = -1,
+                             .ob = true,
+                             .batchrecno = -1,
+                             .ledger = Ledger});
         gauge(Progress, ++done, total);
     });
     WriteUserLog(ar ? QStringLiteral("Manage Debtors' Opening Balances") : QStringLiteral("Manage Creditors' Opening Balances"),

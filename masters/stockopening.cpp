@@ -74,15 +74,22 @@ bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress
         int done = 0;
         openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
             const QVariant exp = expiry(Value(QStringLiteral("expdate")));
-            PostStockMovement({Value(QStringLiteral("stkrecno")), -1, Value(QStringLiteral("trandate")), exp,
-                               Value(QStringLiteral("ref")), Value(QStringLiteral("desc")), 0.0,
-                               Value(QStringLiteral("qty")).toDouble(), Value(QStringLiteral("unitamt")).toDouble(), 0.0,
-                               0.0, Value(QStringLiteral("netamt")).toDouble(), QStringLiteral("STOB"), -1, -1, true, 0.0,
-                               0});
+            PostStockMovement({.stkrecno = Value(QStringLiteral("stkrecno")).toInt(),
+                               .arprecno = -1,
+                               .trandate = Value(QStringLiteral("trandate")).toDate(),
+                               .expdate = exp.toDate(),
+                               .ref = Value(QStringLiteral("ref")).toString(),
+                               .desc = Value(QStringLiteral("desc")).toString(),
+                               .qtyin = Value(QStringLiteral("qty")).toDouble(),
+                               .unitamt = Value(QStringLiteral("unitamt")).toDouble(),
+                               .amtin = Value(QStringLiteral("netamt")).toDouble(),
+                               .trantype = QStringLiteral("STOB"),
+                               .tranrecno = -1,
+                               .tranrecno2 = -1,
+                               .ob = true});
             cdata::execute(
-                QStringLiteral(
-                    "insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
-                    "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
+                QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
+                               "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
                 {{QStringLiteral("nStkrecno"), Value(QStringLiteral("stkrecno"))},
                  {QStringLiteral("dTrandate"), Value(QStringLiteral("trandate"))},
                  {QStringLiteral("cRef"), Value(QStringLiteral("ref"))},

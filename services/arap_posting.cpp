@@ -86,15 +86,14 @@ void reverseIn(const QString& ledger, const QString& tranType, qint64 tranRecNo,
 
 }  // namespace
 
-void PostArApLedgerEntry(const QVariantList& Values)
+void PostArApLedgerEntry(const ArApLedgerEntry& Entry)
 {
-    constexpr int kCount = 14;
-    auto v = [&](int i) -> const QVariant& { return posting::item(Values, i, kCount, "PostArApLedgerEntry"); };
     posting::Hourglass hourglass;
+    const ArApLedgerEntry& e = Entry;
     const QString ledger =
-        v(13).toString().trimmed().compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ? kArLedger : kApLedger;
-    const int arpRecNo = v(0).toInt();
-    const QString invRef = v(2).toString();
+        e.ledger.trimmed().compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ? kArLedger : kApLedger;
+    const int arpRecNo = e.arprecno;
+    const QString invRef = e.invref;
 
     db::Transaction tr(cdata::database());
     cdata::execute(QStringLiteral("insert into ") + ledger +
@@ -103,22 +102,42 @@ void PostArApLedgerEntry(const QVariantList& Values)
                                      ":dTrandate, :cInvref, :cRef, :cCkoref, :nDiscamt, :nDebit, :nTaxdebit, "
                                      ":cTrantype, :nTranrecno, :nTranrecno2, :nUserrecno, :lOb, :nBatchrecno) "),
                   {{QStringLiteral("nArprecno"), arpRecNo},
-                   {QStringLiteral("dTrandate"), v(1).toDate()},
+                   {QStringLiteral("dTrandate"), e.trandate},
                    {QStringLiteral("cInvref"), invRef},
-                   {QStringLiteral("cRef"), v(3).toString()},
-                   {QStringLiteral("cCkoref"), v(4).toString()},
-                   {QStringLiteral("nDiscamt"), v(5).toDouble()},
-                   {QStringLiteral("nDebit"), v(6).toDouble()},
-                   {QStringLiteral("nTaxdebit"), v(7).toDouble()},
-                   {QStringLiteral("cTrantype"), v(8).toString()},
-                   {QStringLiteral("nTranrecno"), v(9).toLongLong()},
-                   {QStringLiteral("nTranrecno2"), v(10).toLongLong()},
+                   {QStringLiteral("cRef"), e.ref},
+                   {QStringLiteral("cCkoref"), e.ckoref},
+                   {QStringLiteral("nDiscamt"), e.discamt},
+                   {QStringLiteral("nDebit"), e.debit},
+                   {QStringLiteral("nTaxdebit"), e.taxdebit},
+                   {QStringLiteral("cTrantype"), e.trantype},
+                   {QStringLiteral("nTranrecno"), e.tranrecno},
+                   {QStringLiteral("nTranrecno2"), e.tranrecno2},
                    {QStringLiteral("nUserrecno"), CurrentUserRecNo},
-                   {QStringLiteral("lOb"), v(11).toBool()},
-                   {QStringLiteral("nBatchrecno"), v(12).toLongLong()}});
+                   {QStringLiteral("lOb"), e.ob},
+                   {QStringLiteral("nBatchrecno"), e.batchrecno}});
     // The rebuild computes every open amount in a later pass of its own.
     if (!posting::rebuildRunning()) recalcIn(ledger, arpRecNo, invRef);
     tr.commit();
+}
+
+void PostArApLedgerEntry(const QVariantList& Values)
+{
+    posting::item(Values, 13, 14, "PostArApLedgerEntry");
+    const QVariantList& v = Values;
+    PostArApLedgerEntry(ArApLedgerEntry{.arprecno = v.at(0).toInt(),
+                                        .trandate = v.at(1).toDate(),
+                                        .invref = v.at(2).toString(),
+                                        .ref = v.at(3).toString(),
+                                        .ckoref = v.at(4).toString(),
+                                        .discamt = v.at(5).toDouble(),
+                                        .debit = v.at(6).toDouble(),
+                                        .taxdebit = v.at(7).toDouble(),
+                                        .trantype = v.at(8).toString(),
+                                        .tranrecno = v.at(9).toInt(),
+                                        .tranrecno2 = v.at(10).toInt(),
+                                        .ob = v.at(11).toBool(),
+                                        .batchrecno = v.at(12).toInt(),
+                                        .ledger = v.at(13).toString()});
 }
 
 void RecalcInvoiceBalance(int ArpRecNo, const QString& InvRef, const QString& Ledger)

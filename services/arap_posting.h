@@ -10,16 +10,40 @@
 // transaction rolls back. Each routine's own writes are kept whole (inside a
 // caller's transaction through a savepoint).
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
-// Appends one party-ledger row. Values, in order: 0 arprecno, 1 trandate,
-// 2 invref, 3 ref, 4 ckoref, 5 discamt, 6 debit, 7 taxdebit, 8 trantype,
-// 9 tranrecno, 10 tranrecno2, 11 ob, 12 batchrecno, 13 the ledger ("ar" for
-// arledger, anything else apledger). `userrecno` is CurrentUserRecNo and
-// `left` starts at 0.00. Unless a ledger rebuild runs (Settings slot 88),
-// the invoice's open amount is recomputed afterwards; the rebuild sets all
-// open amounts in a pass of its own.
+// One party-ledger row: the party (`arprecno`), the invoice it belongs to
+// (`invref`), the source it came from (`trantype`, its header `tranrecno`
+// and line `tranrecno2`) and its amounts; ledger "ar" is arledger, any other
+// text apledger.
+struct ArApLedgerEntry {
+    int arprecno = 0;
+    QDate trandate{};
+    QString invref{};
+    QString ref{};
+    QString ckoref{};
+    double discamt = 0.0;
+    double debit = 0.0;
+    double taxdebit = 0.0;
+    QString trantype{};
+    int tranrecno = 0;
+    int tranrecno2 = 0;
+    bool ob = false;
+    int batchrecno = 0;
+    QString ledger{};
+};
+
+// Appends one party-ledger row. `userrecno` is CurrentUserRecNo and `left`
+// starts at 0.00. Unless a ledger rebuild runs (Settings slot 88), the
+// invoice's open amount is recomputed afterwards; the rebuild sets all open
+// amounts in a pass of its own.
+void PostArApLedgerEntry(const ArApLedgerEntry& Entry);
+// The same with the values in the order of ArApLedgerEntry's fields (14
+// items: arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit,
+// trantype, tranrecno, tranrecno2, ob, batchrecno, ledger); fewer items is an
+// engine error and nothing is written.
 void PostArApLedgerEntry(const QVariantList& Values);
 
 // Recomputes the open amount of invoice InvRef of party ArpRecNo in

@@ -41,13 +41,12 @@ int monthsFromRate(double rate)
 
 }  // namespace
 
-void PostAssetLedgerEntry(const QVariantList& Values)
+void PostAssetLedgerEntry(const AssetLedgerEntry& Entry)
 {
-    posting::item(Values, 11, 12, "PostAssetLedgerEntry");
     posting::Hourglass hourglass;
-    const QVariantList& v = Values;
+    const AssetLedgerEntry& e = Entry;
     const db::Result type = cdata::select(QStringLiteral("select code from atrntype where record=:nRecord"),
-                                            {{QStringLiteral("nRecord"), v.at(1).toLongLong()}});
+                                            {{QStringLiteral("nRecord"), e.fatrnrecno}});
     const bool depreciation = !type.rows.isEmpty() && type.rows.first().value(0).toString() == QLatin1String("DEPN");
 
     db::Table& t = tableModule().tblAledger;
@@ -55,19 +54,19 @@ void PostAssetLedgerEntry(const QVariantList& Values)
     if (!t.active()) t.open();
     t.append();
     try {
-        const QDate date = v.at(2).toDate();
-        t.fieldByName(QStringLiteral("farecno")).setAsInteger(v.at(0).toLongLong());
-        t.fieldByName(QStringLiteral("fatrnrecno")).setAsInteger(v.at(1).toLongLong());
+        const QDate date = e.trandate;
+        t.fieldByName(QStringLiteral("farecno")).setAsInteger(e.farecno);
+        t.fieldByName(QStringLiteral("fatrnrecno")).setAsInteger(e.fatrnrecno);
         t.fieldByName(QStringLiteral("trandate")).setAsDate(date);
-        t.fieldByName(QStringLiteral("tranno")).setAsString(v.at(3).toString());
-        t.fieldByName(QStringLiteral("addref")).setAsString(v.at(4).toString());
-        t.fieldByName(QStringLiteral("desc")).setAsString(v.at(5).toString());
-        t.fieldByName(QStringLiteral("sdesc")).setAsString(v.at(6).toString());
-        t.fieldByName(QStringLiteral("debit")).setAsFloat(v.at(7).toDouble());
-        t.fieldByName(QStringLiteral("trantype")).setAsString(v.at(8).toString());
-        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(v.at(9).toLongLong());
-        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(v.at(10).toLongLong());
-        t.fieldByName(QStringLiteral("ob")).setAsBoolean(v.at(11).toBool());
+        t.fieldByName(QStringLiteral("tranno")).setAsString(e.tranno);
+        t.fieldByName(QStringLiteral("addref")).setAsString(e.addref);
+        t.fieldByName(QStringLiteral("desc")).setAsString(e.desc);
+        t.fieldByName(QStringLiteral("sdesc")).setAsString(e.sdesc);
+        t.fieldByName(QStringLiteral("debit")).setAsFloat(e.debit);
+        t.fieldByName(QStringLiteral("trantype")).setAsString(e.trantype);
+        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(e.tranrecno);
+        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(e.tranrecno2);
+        t.fieldByName(QStringLiteral("ob")).setAsBoolean(e.ob);
         t.fieldByName(QStringLiteral("userrecno")).setAsInteger(CurrentUserRecNo);
         if (depreciation) {
             t.fieldByName(QStringLiteral("compdepn")).setAsBoolean(true);
@@ -78,6 +77,24 @@ void PostAssetLedgerEntry(const QVariantList& Values)
         if (t.state() == db::DataSetState::Insert) t.cancel();
         throw;
     }
+}
+
+void PostAssetLedgerEntry(const QVariantList& Values)
+{
+    posting::item(Values, 11, 12, "PostAssetLedgerEntry");
+    const QVariantList& v = Values;
+    PostAssetLedgerEntry(AssetLedgerEntry{.farecno = v.at(0).toInt(),
+                                          .fatrnrecno = v.at(1).toInt(),
+                                          .trandate = v.at(2).toDate(),
+                                          .tranno = v.at(3).toString(),
+                                          .addref = v.at(4).toString(),
+                                          .desc = v.at(5).toString(),
+                                          .sdesc = v.at(6).toString(),
+                                          .debit = v.at(7).toDouble(),
+                                          .trantype = v.at(8).toString(),
+                                          .tranrecno = v.at(9).toInt(),
+                                          .tranrecno2 = v.at(10).toInt(),
+                                          .ob = v.at(11).toBool()});
 }
 
 void ComputeMonthlyDepreciation()

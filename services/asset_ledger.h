@@ -6,6 +6,8 @@
 //
 // Engine errors reach the caller.
 
+#include <QDate>
+#include <QString>
 #include <QVariantList>
 
 namespace db {
@@ -13,12 +15,33 @@ class DataSet;
 class Query;
 }  // namespace db
 
-// Appends one `aledger` row through the table module's tblAledger. Values,
-// in order: 0 farecno, 1 fatrnrecno, 2 trandate, 3 tranno, 4 addref, 5 desc,
-// 6 sdesc, 7 debit, 8 trantype, 9 tranrecno, 10 tranrecno2, 11 ob;
+// One `aledger` row: the asset (`farecno`), its asset transaction type
+// (`fatrnrecno`), the source it came from (`trantype`, its header
+// `tranrecno` and line `tranrecno2`) and the amount.
+struct AssetLedgerEntry {
+    int farecno = 0;
+    int fatrnrecno = 0;
+    QDate trandate{};
+    QString tranno{};
+    QString addref{};
+    QString desc{};
+    QString sdesc{};
+    double debit = 0.0;
+    QString trantype{};
+    int tranrecno = 0;
+    int tranrecno2 = 0;
+    bool ob = false;
+};
+
+// Appends one `aledger` row through the table module's tblAledger;
 // `userrecno` is CurrentUserRecNo. A row whose asset transaction type
 // (`atrntype` of record fatrnrecno) has the code "DEPN" is a monthly charge:
 // `compdepn` True and `compdepndate` its own date.
+void PostAssetLedgerEntry(const AssetLedgerEntry& Entry);
+// The same with the values in the order of AssetLedgerEntry's fields (12
+// items: farecno, fatrnrecno, trandate, tranno, addref, desc, sdesc, debit,
+// trantype, tranrecno, tranrecno2, ob); fewer items is an engine error and
+// nothing is written.
 void PostAssetLedgerEntry(const QVariantList& Values);
 
 // Sets `dpnmonth` and `dpnlast` of the current row of the table module's

@@ -23,7 +23,7 @@ bool isCode(const QString& tranType, const char* code)
 }
 
 // The rebuild's way: one row appended through the table module's cursor.
-void appendThroughTableModule(const QVariantList& v)
+void appendThroughTableModule(const GLEntry& e)
 {
     if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
     db::Table& t = dtaMod->tblGledger;
@@ -31,23 +31,23 @@ void appendThroughTableModule(const QVariantList& v)
     if (!t.active()) t.open();
     t.append();
     try {
-        t.fieldByName(QStringLiteral("glrecno")).setAsInteger(v.at(0).toLongLong());
-        t.fieldByName(QStringLiteral("trandate")).setAsDate(v.at(1).toDate());
-        t.fieldByName(QStringLiteral("tranno")).setAsString(v.at(2).toString());
-        t.fieldByName(QStringLiteral("addref")).setAsString(v.at(3).toString());
-        t.fieldByName(QStringLiteral("sdesc")).setAsString(v.at(4).toString());
-        t.fieldByName(QStringLiteral("desc")).setAsString(v.at(5).toString());
-        t.fieldByName(QStringLiteral("debit")).setAsFloat(v.at(6).toDouble());
-        t.fieldByName(QStringLiteral("credit")).setAsFloat(v.at(7).toDouble());
-        t.fieldByName(QStringLiteral("taxdebit")).setAsFloat(v.at(8).toDouble());
-        t.fieldByName(QStringLiteral("taxcredit")).setAsFloat(v.at(9).toDouble());
-        t.fieldByName(QStringLiteral("taxrecno")).setAsInteger(v.at(10).toLongLong());
-        t.fieldByName(QStringLiteral("trantype")).setAsString(v.at(11).toString());
-        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(v.at(12).toLongLong());
-        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(v.at(13).toLongLong());
-        t.fieldByName(QStringLiteral("ob")).setAsBoolean(v.at(14).toBool());
-        t.fieldByName(QStringLiteral("batchrecno")).setAsInteger(v.at(15).toLongLong());
-        t.fieldByName(QStringLiteral("userrecno")).setAsInteger(v.at(16).toLongLong());
+        t.fieldByName(QStringLiteral("glrecno")).setAsInteger(e.glrecno);
+        t.fieldByName(QStringLiteral("trandate")).setAsDate(e.trandate);
+        t.fieldByName(QStringLiteral("tranno")).setAsString(e.tranno);
+        t.fieldByName(QStringLiteral("addref")).setAsString(e.addref);
+        t.fieldByName(QStringLiteral("sdesc")).setAsString(e.sdesc);
+        t.fieldByName(QStringLiteral("desc")).setAsString(e.desc);
+        t.fieldByName(QStringLiteral("debit")).setAsFloat(e.debit);
+        t.fieldByName(QStringLiteral("credit")).setAsFloat(e.credit);
+        t.fieldByName(QStringLiteral("taxdebit")).setAsFloat(e.taxdebit);
+        t.fieldByName(QStringLiteral("taxcredit")).setAsFloat(e.taxcredit);
+        t.fieldByName(QStringLiteral("taxrecno")).setAsInteger(e.taxrecno);
+        t.fieldByName(QStringLiteral("trantype")).setAsString(e.trantype);
+        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(e.tranrecno);
+        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(e.tranrecno2);
+        t.fieldByName(QStringLiteral("ob")).setAsBoolean(e.ob);
+        t.fieldByName(QStringLiteral("batchrecno")).setAsInteger(e.batchrecno);
+        t.fieldByName(QStringLiteral("userrecno")).setAsInteger(e.userrecno);
         t.post();
     } catch (...) {
         // A row that could not be written must not stay pending in the cursor.
@@ -87,37 +87,59 @@ void removeGLTranPartyRows(int tranRecNo)
 
 }  // namespace
 
-void PostGLEntry(const QVariantList& Values)
+void PostGLEntry(const GLEntry& Entry)
 {
-    posting::item(Values, 16, 17, "PostGLEntry");
     posting::Hourglass hourglass;
     if (posting::rebuildRunning()) {
-        appendThroughTableModule(Values);
+        appendThroughTableModule(Entry);
         return;
     }
-    const QVariantList& v = Values;
+    const GLEntry& e = Entry;
     cdata::execute(QStringLiteral("insert into gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
                                  "credit, taxdebit, taxcredit, taxrecno, trantype, tranrecno, tranrecno2, ob, "
                                  "batchrecno, userrecno) values (:nGlrecno, :dTrandate, :cTranno, :cAddref, :cSdesc, "
                                  ":cDesc, :nDebit, :nCredit, :nTaxdebit, :nTaxcredit, :nTaxrecno, :cTrantype, "
                                  ":nTranrecno, :nTranrecno2, :lOb, :nBatchrecno, :nUserrecno) "),
-                  {{QStringLiteral("nGlrecno"), v.at(0).toLongLong()},
-                   {QStringLiteral("dTrandate"), v.at(1).toDate()},
-                   {QStringLiteral("cTranno"), v.at(2).toString()},
-                   {QStringLiteral("cAddref"), v.at(3).toString()},
-                   {QStringLiteral("cSdesc"), v.at(4).toString()},
-                   {QStringLiteral("cDesc"), v.at(5).toString()},
-                   {QStringLiteral("nDebit"), v.at(6).toDouble()},
-                   {QStringLiteral("nCredit"), v.at(7).toDouble()},
-                   {QStringLiteral("nTaxdebit"), v.at(8).toDouble()},
-                   {QStringLiteral("nTaxcredit"), v.at(9).toDouble()},
-                   {QStringLiteral("nTaxrecno"), v.at(10).toLongLong()},
-                   {QStringLiteral("cTrantype"), v.at(11).toString()},
-                   {QStringLiteral("nTranrecno"), v.at(12).toLongLong()},
-                   {QStringLiteral("nTranrecno2"), v.at(13).toLongLong()},
-                   {QStringLiteral("lOb"), v.at(14).toBool()},
-                   {QStringLiteral("nBatchrecno"), v.at(15).toLongLong()},
-                   {QStringLiteral("nUserrecno"), v.at(16).toLongLong()}});
+                  {{QStringLiteral("nGlrecno"), e.glrecno},
+                   {QStringLiteral("dTrandate"), e.trandate},
+                   {QStringLiteral("cTranno"), e.tranno},
+                   {QStringLiteral("cAddref"), e.addref},
+                   {QStringLiteral("cSdesc"), e.sdesc},
+                   {QStringLiteral("cDesc"), e.desc},
+                   {QStringLiteral("nDebit"), e.debit},
+                   {QStringLiteral("nCredit"), e.credit},
+                   {QStringLiteral("nTaxdebit"), e.taxdebit},
+                   {QStringLiteral("nTaxcredit"), e.taxcredit},
+                   {QStringLiteral("nTaxrecno"), e.taxrecno},
+                   {QStringLiteral("cTrantype"), e.trantype},
+                   {QStringLiteral("nTranrecno"), e.tranrecno},
+                   {QStringLiteral("nTranrecno2"), e.tranrecno2},
+                   {QStringLiteral("lOb"), e.ob},
+                   {QStringLiteral("nBatchrecno"), e.batchrecno},
+                   {QStringLiteral("nUserrecno"), e.userrecno}});
+}
+
+void PostGLEntry(const QVariantList& Values)
+{
+    posting::item(Values, 16, 17, "PostGLEntry");
+    const QVariantList& v = Values;
+    PostGLEntry(GLEntry{.glrecno = v.at(0).toInt(),
+                        .trandate = v.at(1).toDate(),
+                        .tranno = v.at(2).toString(),
+                        .addref = v.at(3).toString(),
+                        .sdesc = v.at(4).toString(),
+                        .desc = v.at(5).toString(),
+                        .debit = v.at(6).toDouble(),
+                        .credit = v.at(7).toDouble(),
+                        .taxdebit = v.at(8).toDouble(),
+                        .taxcredit = v.at(9).toDouble(),
+                        .taxrecno = v.at(10).toInt(),
+                        .trantype = v.at(11).toString(),
+                        .tranrecno = v.at(12).toInt(),
+                        .tranrecno2 = v.at(13).toInt(),
+                        .ob = v.at(14).toBool(),
+                        .batchrecno = v.at(15).toInt(),
+                        .userrecno = v.at(16).toInt()});
 }
 
 void ReverseGLEntries(const QString& TranType, int TranRecNo, bool Delete)

@@ -10,6 +10,7 @@
 // transaction rolls back. Each routine's own writes are kept whole (inside a
 // caller's transaction through a savepoint).
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
@@ -17,13 +18,37 @@ namespace db {
 class DataSet;
 }
 
-// Appends one `gledger` row. Values, in order: 0 glrecno, 1 trandate,
-// 2 tranno, 3 addref, 4 sdesc, 5 desc, 6 debit, 7 credit, 8 taxdebit,
-// 9 taxcredit, 10 taxrecno, 11 trantype, 12 tranrecno, 13 tranrecno2, 14 ob,
-// 15 batchrecno, 16 userrecno (given by the caller). Amounts go in as given;
-// the table keeps two decimals. While a ledger rebuild runs (Settings slot
-// 88) the row is appended through the table module's tblGledger, otherwise by
-// a statement. Account balances are not touched: the reports compute them.
+// One `gledger` row: the account (`glrecno`), the source it came from
+// (`trantype`, its header `tranrecno` and line `tranrecno2`) and its amounts.
+struct GLEntry {
+    int glrecno = 0;
+    QDate trandate{};
+    QString tranno{};
+    QString addref{};
+    QString sdesc{};
+    QString desc{};
+    double debit = 0.0;
+    double credit = 0.0;
+    double taxdebit = 0.0;
+    double taxcredit = 0.0;
+    int taxrecno = 0;
+    QString trantype{};
+    int tranrecno = 0;
+    int tranrecno2 = 0;
+    bool ob = false;
+    int batchrecno = 0;
+    int userrecno = 0;  // given by the caller
+};
+
+// Appends one `gledger` row. Amounts go in as given; the table keeps two
+// decimals. While a ledger rebuild runs (Settings slot 88) the row is
+// appended through the table module's tblGledger, otherwise by a statement.
+// Account balances are not touched: the reports compute them.
+void PostGLEntry(const GLEntry& Entry);
+// The same with the values in the order of GLEntry's fields (17 items:
+// glrecno, trandate, tranno, addref, sdesc, desc, debit, credit, taxdebit,
+// taxcredit, taxrecno, trantype, tranrecno, tranrecno2, ob, batchrecno,
+// userrecno); fewer items is an engine error and nothing is written.
 void PostGLEntry(const QVariantList& Values);
 
 // Removes (Delete True) or zeroes (False: debit, credit, taxdebit, taxcredit

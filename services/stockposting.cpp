@@ -29,6 +29,13 @@ private:
     bool was_;
 };
 
+// Dates before 01/01/1900 are no date.
+QDate noEarlierDate(const QDate& d)
+{
+    if (!d.isValid() || d < QDate(1900, 1, 1)) return {};
+    return d;
+}
+
 // A date item: a date, or a day number counted from 30/12/1899 as callers
 // pass an empty date (0). Dates before 01/01/1900 are no date.
 QDate dateItem(const QVariant& v)
@@ -45,8 +52,7 @@ QDate dateItem(const QVariant& v)
         const double serial = v.toDouble(&ok);
         if (ok) d = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
     }
-    if (!d.isValid() || d < QDate(1900, 1, 1)) return {};
-    return d;
+    return noEarlierDate(d);
 }
 
 QVariant dateValue(const QDate& d)
@@ -130,47 +136,44 @@ StockMovementFlags StockMovementFlagsFor(const QString& TranType, double Qty)
     return f;
 }
 
-void PostStockMovement(const QVariantList& Values)
+void PostStockMovement(const StockMovement& Movement)
 {
-    if (Values.size() < 18) {
-        throw db::Error(db::ErrEngine,
-                        QStringLiteral("A stock movement needs 18 values, %1 were given").arg(Values.size()));
-    }
     Hourglass hourglass;
-    const int stkRecNo = Values[0].toInt();
+    const StockMovement& m = Movement;
+    const int stkRecNo = m.stkrecno;
     const ItemKind item = lookUpItem(stkRecNo);
     if (!item.found || item.code.startsWith(QLatin1Char('!')) || item.nonstock) return;
 
-    const QString tranType = Values[12].toString().trimmed();
-    double qty = Values[7].toDouble() - Values[6].toDouble();
+    const QString tranType = m.trantype.trimmed();
+    double qty = m.qtyin - m.qtyout;
     const StockMovementFlags f = StockMovementFlagsFor(tranType, qty);
     const bool consignment = IsConsignmentStockCode(tranType);
-    double unitAmt = consignment ? 0.0 : Values[8].toDouble();
-    double netAmt = consignment ? 0.0 : Values[11].toDouble() - Values[10].toDouble();
+    double unitAmt = consignment ? 0.0 : m.unitamt;
+    double netAmt = consignment ? 0.0 : m.amtin - m.amtout;
     if (f.isissue && tranType == QLatin1String("STOB")) {
         qty = std::fabs(qty);
         netAmt = std::fabs(netAmt);
     }
-    const QVariant expDate = dateValue(dateItem(Values[3]));
-    const QVariant tranDate = dateValue(dateItem(Values[2]));
+    const QVariant expDate = dateValue(noEarlierDate(m.expdate));
+    const QVariant tranDate = dateValue(noEarlierDate(m.trandate));
 
     const QVariantMap row = {
         {QStringLiteral("stkrecno"), stkRecNo},
-        {QStringLiteral("arprecno"), Values[1].toInt()},
+        {QStringLiteral("arprecno"), m.arprecno},
         {QStringLiteral("trandate"), tranDate},
         {QStringLiteral("expdate"), expDate},
-        {QStringLiteral("ref"), Values[4].toString()},
-        {QStringLiteral("desc"), Values[5].toString()},
+        {QStringLiteral("ref"), m.ref},
+        {QStringLiteral("desc"), m.desc},
         {QStringLiteral("qty"), qty},
         {QStringLiteral("unitamt"), unitAmt},
-        {QStringLiteral("discamt"), Values[9].toDouble()},
+        {QStringLiteral("discamt"), m.discamt},
         {QStringLiteral("taxamt"), 0.0},
         {QStringLiteral("netamt"), netAmt},
-        {QStringLiteral("sellprice"), Values[16].toDouble()},
+        {QStringLiteral("sellprice"), m.sellprice},
         {QStringLiteral("trantype"), tranType},
-        {QStringLiteral("tranrecno"), Values[13].toInt()},
-        {QStringLiteral("tranrecno2"), Values[14].toInt()},
-        {QStringLiteral("ob"), Values[15].toBool()},
+        {QStringLiteral("tranrecno"), m.tranrecno},
+        {QStringLiteral("tranrecno2"), m.tranrecno2},
+        {QStringLiteral("ob"), m.ob},
         {QStringLiteral("isin"), f.isin},
         {QStringLiteral("isreceipt"), f.isreceipt},
         {QStringLiteral("isbycust"), f.isbycust},
@@ -182,7 +185,7 @@ void PostStockMovement(const QVariantList& Values)
         {QStringLiteral("isinv"), f.isinv},
         {QStringLiteral("isincqty"), f.isincqty},
         {QStringLiteral("isdecqty"), f.isdecqty},
-        {QStringLiteral("batchrecno"), Values[17].toInt()},
+        {QStringLiteral("batchrecno"), m.batchrecno},
     };
 
     if (dtaMod && dtaMod->tblStokmove.active()) {
@@ -204,6 +207,33 @@ void PostStockMovement(const QVariantList& Values)
                 params);
     }
     AdjustQtyOnHand(stkRecNo, f.isin, qty);
+}
+
+void PostStockMovement(const QVariantList& Values)
+{
+    if (Values.size() < 18) {
+        throw db::Error(db::ErrEngine,
+                        QStringLiteral("A stock movement needs 18 values, %1 were given").arg(Values.size()));
+    }
+    const QVariantList& v = Values;
+    PostStockMovement(StockMovement{.stkrecno = v.at(0).toInt(),
+                                    .arprecno = v.at(1).toInt(),
+                                    .trandate = dateItem(v.at(2)),
+                                    .expdate = dateItem(v.at(3)),
+                                    .ref = v.at(4).toString(),
+                                    .desc = v.at(5).toString(),
+                                    .qtyout = v.at(6).toDouble(),
+                                    .qtyin = v.at(7).toDouble(),
+                                    .unitamt = v.at(8).toDouble(),
+                                    .discamt = v.at(9).toDouble(),
+                                    .amtout = v.at(10).toDouble(),
+                                    .amtin = v.at(11).toDouble(),
+                                    .trantype = v.at(12).toString(),
+                                    .tranrecno = v.at(13).toInt(),
+                                    .tranrecno2 = v.at(14).toInt(),
+                                    .ob = v.at(15).toBool(),
+                                    .sellprice = v.at(16).toDouble(),
+                                    .batchrecno = v.at(17).toInt()});
 }
 
 void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)

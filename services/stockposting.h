@@ -9,6 +9,7 @@
 // `tblStokdat` / `tblStokmove` are open (the ledger rebuild's worker), the
 // routines work through them; otherwise through statements on "MyData".
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -25,18 +26,46 @@ StockMovementFlags StockMovementFlagsFor(const QString& TranType, double Qty);
 // True for the consignment codes, whose movements carry no value.
 bool IsConsignmentStockCode(const QString& TranType);
 
-// Values: 18 items: 0 stkrecno, 1 arprecno, 2 trandate, 3 expdate, 4 ref,
-// 5 desc, 6 quantity out, 7 quantity in, 8 unitamt, 9 discamt, 10 amount
-// out, 11 amount in, 12 trantype, 13 tranrecno, 14 tranrecno2, 15 ob,
-// 16 sellprice, 17 batchrecno. Posts nothing for an unknown item, a code
-// beginning "!" or a non-stock item. An expiry date before 01/01/1900 (the
-// empty date) is stored empty.
+// One document line's movement of a stock item: the item (`stkrecno`), the
+// party (`arprecno`), the quantity and amount going out and coming in, and
+// the source it came from (`trantype`, its header `tranrecno` and line
+// `tranrecno2`). No expiry date is an empty QDate.
+struct StockMovement {
+    int stkrecno = 0;
+    int arprecno = 0;
+    QDate trandate{};
+    QDate expdate{};
+    QString ref{};
+    QString desc{};
+    double qtyout = 0.0;
+    double qtyin = 0.0;
+    double unitamt = 0.0;
+    double discamt = 0.0;
+    double amtout = 0.0;
+    double amtin = 0.0;
+    QString trantype{};
+    int tranrecno = 0;
+    int tranrecno2 = 0;
+    bool ob = false;
+    double sellprice = 0.0;
+    int batchrecno = 0;
+};
+
+// Posts nothing for an unknown item, a code beginning "!" or a non-stock
+// item. A date before 01/01/1900 (the empty date) is stored empty.
 //
 // An opening balance with a negative quantity is an issue: it is stored with
 // its quantity and amount without sign (`isissue`, not `isin`), as the
 // year-end bring-forward writes such rows, so that the general rule above
 // lowers the quantity on hand by the absolute quantity and taking the row
 // back raises it by the same amount.
+void PostStockMovement(const StockMovement& Movement);
+// The same with the values in the order of StockMovement's fields (18 items:
+// stkrecno, arprecno, trandate, expdate, ref, desc, quantity out, quantity
+// in, unitamt, discamt, amount out, amount in, trantype, tranrecno,
+// tranrecno2, ob, sellprice, batchrecno). A date item may also be a day
+// number counted from 30/12/1899, as callers pass the empty date (0). Fewer
+// items is an engine error and nothing is written.
 void PostStockMovement(const QVariantList& Values);
 
 // Adds Qty to the item's `qtyonhand` when IsIn, subtracts it otherwise, and

@@ -30,8 +30,19 @@ protected:
     static void post(const QString& ledger, int arp, const QDate& date, const QString& invref, double debit,
                      const QString& trantype, int tranrecno, double taxdebit = 0.0)
     {
-        PostArApLedgerEntry({arp, date, invref, QStringLiteral("R-") + trantype, QStringLiteral("CK"), 1.5, debit,
-                             taxdebit, trantype, tranrecno, tranrecno, false, 9, ledger});
+        PostArApLedgerEntry({.arprecno = arp,
+                             .trandate = date,
+                             .invref = invref,
+                             .ref = QStringLiteral("R-") + trantype,
+                             .ckoref = QStringLiteral("CK"),
+                             .discamt = 1.5,
+                             .debit = debit,
+                             .taxdebit = taxdebit,
+                             .trantype = trantype,
+                             .tranrecno = tranrecno,
+                             .tranrecno2 = tranrecno,
+                             .batchrecno = 9,
+                             .ledger = ledger});
     }
 
     // The rows of one invoice in the order they were posted.
@@ -68,9 +79,23 @@ protected:
 
 TEST_F(ArApPostingTest, PostingWritesEveryFieldAndTheCurrentUser)
 {
-    PostArApLedgerEntry({7, d(15), "INV1", "REF", "CKO", 2.5, 100.0, 6.0, "INV", 41, 42, true, 9, "ar"});
-    const db::Result r = sql("select arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, trantype, "
-                             "tranrecno, tranrecno2, userrecno, ob, batchrecno, \"left\" from arledger");
+    PostArApLedgerEntry({.arprecno = 7,
+                         .trandate = d(15),
+                         .invref = "INV1",
+                         .ref = "REF",
+                         .ckoref = "CKO",
+                         .discamt = 2.5,
+                         .debit = 100.0,
+                         .taxdebit = 6.0,
+                         .trantype = "INV",
+                         .tranrecno = 41,
+                         .tranrecno2 = 42,
+                         .ob = true,
+                         .batchrecno = 9,
+                         .ledger = "ar"});
+    const char* columns = "select arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, trantype, "
+                          "tranrecno, tranrecno2, userrecno, ob, batchrecno, \"left\" from arledger";
+    const db::Result r = sql(columns);
     ASSERT_EQ(r.rows.size(), 1);
     const db::Row& row = r.rows.first();
     EXPECT_EQ(row.at(0).toInt(), 7);
@@ -90,15 +115,21 @@ TEST_F(ArApPostingTest, PostingWritesEveryFieldAndTheCurrentUser)
     EXPECT_DOUBLE_EQ(row.at(14).toDouble(), 100.0);
     EXPECT_EQ(count("apledger"), 0);
 
+    // The values in a list, in the order of the row's fields, write the same row.
+    const db::Row viaStruct = row;
+    sql("delete from arledger");
+    PostArApLedgerEntry(QVariantList{7, d(15), "INV1", "REF", "CKO", 2.5, 100.0, 6.0, "INV", 41, 42, true, 9, "ar"});
+    EXPECT_EQ(sql(columns).rows, QVector<db::Row>({viaStruct}));
+
     // Any ledger text but "ar" is the creditors' ledger.
-    PostArApLedgerEntry({8, d(15), "PI1", "", "", 0.0, -50.0, 0.0, "APINV", 5, 5, false, 0, "ap"});
-    PostArApLedgerEntry({8, d(16), "PI2", "", "", 0.0, -20.0, 0.0, "APINV", 6, 6, false, 0, "x"});
+    post("ap", 8, d(15), "PI1", -50.0, "APINV", 5);
+    post("x", 8, d(16), "PI2", -20.0, "APINV", 6);
     EXPECT_EQ(count("apledger"), 2);
     EXPECT_EQ(lefts("apledger", 8, "PI1"), QVector<double>({-50.0}));
     EXPECT_EQ(lefts("apledger", 8, "PI2"), QVector<double>({-20.0}));
 
     // Too few values is an error, and nothing is written.
-    EXPECT_THROW(PostArApLedgerEntry({8, d(15), "PI3"}), db::Error);
+    EXPECT_THROW(PostArApLedgerEntry(QVariantList{8, d(15), "PI3"}), db::Error);
     EXPECT_EQ(count("apledger"), 2);
 }
 

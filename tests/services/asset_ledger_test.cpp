@@ -55,8 +55,18 @@ protected:
 
     void ledgerRow(int farecno, const char* type, const QDate& date, double debit, bool ob = false)
     {
-        PostAssetLedgerEntry({farecno, types_.value(QString::fromLatin1(type)), date, "J1", "REF", "desc", "sdesc",
-                              debit, ob ? "OB" : "GLTRAN", 3, 4, ob});
+        PostAssetLedgerEntry({.farecno = farecno,
+                              .fatrnrecno = types_.value(QString::fromLatin1(type)),
+                              .trandate = date,
+                              .tranno = "J1",
+                              .addref = "REF",
+                              .desc = "desc",
+                              .sdesc = "sdesc",
+                              .debit = debit,
+                              .trantype = ob ? "OB" : "GLTRAN",
+                              .tranrecno = 3,
+                              .tranrecno2 = 4,
+                              .ob = ob});
     }
 
     QHash<QString, int> types_;
@@ -115,8 +125,15 @@ TEST_F(AssetLedgerTest, PostingMarksDepreciationCharges)
     EXPECT_EQ(r.rows[1].at(14).toDate(), QDate(2024, 1, 31));
     // The cursor is left as it was found.
     EXPECT_FALSE(dtaMod->tblAledger.active());
-    EXPECT_THROW(PostAssetLedgerEntry({1, 2, QDate(2024, 1, 1)}), db::Error);
-    EXPECT_EQ(count("aledger"), 2);
+    // The values in a list, in the order of the row's fields, write the same row.
+    PostAssetLedgerEntry(QVariantList{1, types_["NEW"], QDate(2024, 1, 10), "J1", "REF", "desc", "sdesc", 1200.0,
+                                      "GLTRAN", 3, 4, false});
+    EXPECT_EQ(sql("select farecno, fatrnrecno, trandate, tranno, addref, \"desc\", sdesc, debit, trantype, tranrecno, "
+                  "tranrecno2, ob, userrecno, compdepn, compdepndate from aledger order by record")
+                  .rows.value(2),
+              r.rows[0]);
+    EXPECT_THROW(PostAssetLedgerEntry(QVariantList{1, 2, QDate(2024, 1, 1)}), db::Error);
+    EXPECT_EQ(count("aledger"), 3);
 }
 
 TEST_F(AssetLedgerTest, TotalsAreRebuiltFromTheLedger)

@@ -389,15 +389,36 @@ protected:
                 sql("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) "
                     "values (:n, :l, :p, :i, :a, :d)",
                     {{"n", s.doc.record}, {"l", line}, {"p", s.doc.arprecno}, {"i", invref}, {"a", a}, {"d", debtors}});
-                PostArApLedgerEntry({s.doc.arprecno, s.doc.date, invref, s.doc.number, QString(), 0.0,
-                                     debtors ? -a : a, 0.0, "GLTRAN", s.doc.record, line, false, 0, ledger});
-                PostGLEntry({s.doc.ctrlrecno, s.doc.date, s.doc.number, QString(), s.doc.party, QString(),
-                             debtors ? 0.0 : a, debtors ? a : 0.0, 0.0, 0.0, 0, "GLTRAN", s.doc.record, line, false,
-                             0, CurrentUserRecNo});
+                PostArApLedgerEntry({.arprecno = s.doc.arprecno,
+                                     .trandate = s.doc.date,
+                                     .invref = invref,
+                                     .ref = s.doc.number,
+                                     .debit = debtors ? -a : a,
+                                     .trantype = "GLTRAN",
+                                     .tranrecno = s.doc.record,
+                                     .tranrecno2 = line,
+                                     .ledger = ledger});
+                PostGLEntry({.glrecno = s.doc.ctrlrecno,
+                             .trandate = s.doc.date,
+                             .tranno = s.doc.number,
+                             .sdesc = s.doc.party,
+                             .debit = debtors ? 0.0 : a,
+                             .credit = debtors ? a : 0.0,
+                             .trantype = "GLTRAN",
+                             .tranrecno = s.doc.record,
+                             .tranrecno2 = line,
+                             .userrecno = CurrentUserRecNo});
             }
             const double t = testsupport::fromCents(total);
-            PostGLEntry({kBank, s.doc.date, s.doc.number, QString(), s.doc.party, QString(), debtors ? t : 0.0,
-                         debtors ? 0.0 : t, 0.0, 0.0, 0, "GLTRAN", s.doc.record, 0, false, 0, CurrentUserRecNo});
+            PostGLEntry({.glrecno = kBank,
+                         .trandate = s.doc.date,
+                         .tranno = s.doc.number,
+                         .sdesc = s.doc.party,
+                         .debit = debtors ? t : 0.0,
+                         .credit = debtors ? 0.0 : t,
+                         .trantype = "GLTRAN",
+                         .tranrecno = s.doc.record,
+                         .userrecno = CurrentUserRecNo});
             sql("update gltran set amt=:a where record=:n", {{"a", t}, {"n", s.doc.record}});
         });
         if (ok) sources << s;
@@ -411,8 +432,16 @@ protected:
         s.doc.lines << randomLine("STADJ");
         const DocumentLine& l = s.doc.lines.first();
         if (inSave([&] {
-                PostStockMovement({l.stkrecno, 0, s.doc.date, 0, s.doc.number, "Adjustment", 0.0, l.qty, l.unitp, 0.0,
-                                   0.0, l.total, s.doc.trantype, s.doc.record, 1, false, 0.0, 0});
+                PostStockMovement({.stkrecno = l.stkrecno,
+                                   .trandate = s.doc.date,
+                                   .ref = s.doc.number,
+                                   .desc = "Adjustment",
+                                   .qtyin = l.qty,
+                                   .unitamt = l.unitp,
+                                   .amtin = l.total,
+                                   .trantype = s.doc.trantype,
+                                   .tranrecno = s.doc.record,
+                                   .tranrecno2 = 1});
             })) {
             sources << s;
         }

@@ -17,11 +17,39 @@ namespace {
 
 class GLPostingTest : public CompanyFixture {
 protected:
-    static QVariantList glValues(int glrecno, double debit, double credit, const QString& trantype, int tranrecno,
-                                 int tranrecno2 = 1)
+    static GLEntry glEntry(int glrecno, double debit, double credit, const QString& trantype, int tranrecno,
+                           int tranrecno2 = 1)
     {
-        return {glrecno, QDate(2024, 3, 5), "T-1", "ADD", "short", "long\ndescription", debit, credit, 0.60,
-                0.0,     7,  trantype,  tranrecno,   tranrecno2, false,     12,    4};
+        return {.glrecno = glrecno,
+                .trandate = QDate(2024, 3, 5),
+                .tranno = "T-1",
+                .addref = "ADD",
+                .sdesc = "short",
+                .desc = "long\ndescription",
+                .debit = debit,
+                .credit = credit,
+                .taxdebit = 0.60,
+                .taxrecno = 7,
+                .trantype = trantype,
+                .tranrecno = tranrecno,
+                .tranrecno2 = tranrecno2,
+                .batchrecno = 12,
+                .userrecno = 4};
+    }
+
+    // A row of invoice invref in the party ledger ("ar" or "ap").
+    static void partyRow(const char* ledger, int arprecno, const QDate& date, const char* invref, const char* ref,
+                         double debit, const char* trantype, int tranrecno, int tranrecno2)
+    {
+        PostArApLedgerEntry({.arprecno = arprecno,
+                             .trandate = date,
+                             .invref = invref,
+                             .ref = ref,
+                             .debit = debit,
+                             .trantype = trantype,
+                             .tranrecno = tranrecno,
+                             .tranrecno2 = tranrecno2,
+                             .ledger = ledger});
     }
 
     static const char* kGledgerColumns;
@@ -47,16 +75,20 @@ const char* GLPostingTest::kGledgerColumns =
 
 TEST_F(GLPostingTest, PostingWritesTheSameRowByStatementAndDuringARebuild)
 {
-    PostGLEntry(glValues(5, 100.0, 0.0, "INV", 1));
+    PostGLEntry(glEntry(5, 100.0, 0.0, "INV", 1));
     Settings[slot::RebuildRunning] = true;
-    PostGLEntry(glValues(5, 100.0, 0.0, "INV", 1));
+    PostGLEntry(glEntry(5, 100.0, 0.0, "INV", 1));
     Settings[slot::RebuildRunning] = false;
     // The rebuild's cursor is left as it was found.
     EXPECT_FALSE(dtaMod->tblGledger.active());
+    // The values in a list, in the order of the row's fields.
+    PostGLEntry(QVariantList{5,   QDate(2024, 3, 5), "T-1", "ADD", "short", "long\ndescription", 100.0, 0.0, 0.60,
+                             0.0, 7,                 "INV", 1,     1,       false,   12,                 4});
 
     const QVector<db::Row> rows = gledger();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[0], rows[2]);
     const db::Row expected = {5,   QDate(2024, 3, 5), "T-1", "ADD", "short", "long\ndescription", 100.0, 0.0, 0.6,
                               0.0, 7,            "INV", 1,     1,     false,   12,                 4};
     for (int i = 0; i < expected.size(); ++i) {
@@ -64,20 +96,20 @@ TEST_F(GLPostingTest, PostingWritesTheSameRowByStatementAndDuringARebuild)
     }
 
     // Amounts are kept to the cent; nothing else is checked or touched.
-    PostGLEntry(glValues(-99, 10.005, 0.004, "INV", 2));
+    PostGLEntry(glEntry(-99, 10.005, 0.004, "INV", 2));
     EXPECT_DOUBLE_EQ(scalar("select debit from gledger where tranrecno=2").toDouble(), 10.01);
     EXPECT_DOUBLE_EQ(scalar("select credit from gledger where tranrecno=2").toDouble(), 0.0);
 
-    EXPECT_THROW(PostGLEntry({5, QDate(2024, 3, 5)}), db::Error);
-    EXPECT_EQ(count("gledger"), 3);
+    EXPECT_THROW(PostGLEntry(QVariantList{5, QDate(2024, 3, 5)}), db::Error);
+    EXPECT_EQ(count("gledger"), 4);
 }
 
 TEST_F(GLPostingTest, ReversingRemovesOrZeroesOnlyTheSourcesRows)
 {
-    PostGLEntry(glValues(5, 100.0, 0.0, "INV", 1, 1));
-    PostGLEntry(glValues(6, 0.0, 100.0, "INV", 1, 2));
-    PostGLEntry(glValues(5, 70.0, 0.0, "INV", 2));
-    PostGLEntry(glValues(5, 30.0, 0.0, "ARCN", 1));
+    PostGLEntry(glEntry(5, 100.0, 0.0, "INV", 1, 1));
+    PostGLEntry(glEntry(6, 0.0, 100.0, "INV", 1, 2));
+    PostGLEntry(glEntry(5, 70.0, 0.0, "INV", 2));
+    PostGLEntry(glEntry(5, 30.0, 0.0, "ARCN", 1));
 
     // Cancelling keeps the rows with their dates, numbers and descriptions.
     ReverseGLEntries("INV", 1, false);
@@ -96,7 +128,7 @@ TEST_F(GLPostingTest, ReversingRemovesOrZeroesOnlyTheSourcesRows)
 
     // Saving again deletes and re-posts.
     ReverseGLEntries("INV", 1, true);
-    PostGLEntry(glValues(5, 120.0, 0.0, "INV", 1));
+    PostGLEntry(glEntry(5, 120.0, 0.0, "INV", 1));
     EXPECT_EQ(gledger("trantype='INV' and tranrecno=1").size(), 1);
     EXPECT_DOUBLE_EQ(scalar("select debit from gledger where trantype='INV' and tranrecno=1").toDouble(), 120.0);
     // Other sources are untouched.
@@ -120,7 +152,7 @@ TEST_F(GLPostingTest, DeletingASourceTakesItsDetailLines)
             sql("insert into " + details[i] + " (" + links[i] + ") values (5)");
             sql("insert into " + details[i] + " (" + links[i] + ") values (6)");
         }
-        PostGLEntry(glValues(5, 10.0, 0.0, c.trantype, 5));
+        PostGLEntry(glEntry(5, 10.0, 0.0, c.trantype, 5));
         // Cancelling keeps every line.
         ReverseGLEntries(c.trantype, 5, false);
         for (const QString& t : details) EXPECT_EQ(count(t), 2) << t.toStdString();
@@ -139,12 +171,12 @@ TEST_F(GLPostingTest, ReversingAGLTransactionRemovesItsPartyRowsAndReopensTheInv
     for (bool deleting : {false, true}) {
         SCOPED_TRACE(deleting);
         sql("delete from arledger; delete from apledger; delete from gledger");
-        PostArApLedgerEntry({1, QDate(2024, 1, 1), "INV1", "", "", 0.0, 100.0, 0.0, "INV", 1, 1, false, 0, "ar"});
-        PostArApLedgerEntry({2, QDate(2024, 1, 1), "PI1", "", "", 0.0, -80.0, 0.0, "APINV", 1, 1, false, 0, "ap"});
+        partyRow("ar", 1, QDate(2024, 1, 1), "INV1", "", 100.0, "INV", 1, 1);
+        partyRow("ap", 2, QDate(2024, 1, 1), "PI1", "", -80.0, "APINV", 1, 1);
         // GL transaction 9 receives 100.00 from the debtor and pays 80.00 to the creditor.
-        PostArApLedgerEntry({1, QDate(2024, 2, 1), "INV1", "R9", "", 0.0, -100.0, 0.0, "GLTRAN", 9, 1, false, 0, "ar"});
-        PostArApLedgerEntry({2, QDate(2024, 2, 1), "PI1", "R9", "", 0.0, 80.0, 0.0, "GLTRAN", 9, 2, false, 0, "ap"});
-        PostGLEntry(glValues(5, 100.0, 0.0, "GLTRAN", 9));
+        partyRow("ar", 1, QDate(2024, 2, 1), "INV1", "R9", -100.0, "GLTRAN", 9, 1);
+        partyRow("ap", 2, QDate(2024, 2, 1), "PI1", "R9", 80.0, "GLTRAN", 9, 2);
+        PostGLEntry(glEntry(5, 100.0, 0.0, "GLTRAN", 9));
         EXPECT_EQ(left("arledger", "INV1"), 0.0);
         EXPECT_EQ(left("apledger", "PI1"), 0.0);
 
@@ -162,8 +194,8 @@ protected:
     {
         GLPostingTest::SetUp();
         // Invoice INV1 of debtor 1 (100.00) and PI1 of creditor 2 (-80.00).
-        PostArApLedgerEntry({1, QDate(2024, 1, 1), "INV1", "", "", 0.0, 100.0, 0.0, "INV", 1, 1, false, 0, "ar"});
-        PostArApLedgerEntry({2, QDate(2024, 1, 1), "PI1", "", "", 0.0, -80.0, 0.0, "APINV", 1, 1, false, 0, "ap"});
+        partyRow("ar", 1, QDate(2024, 1, 1), "INV1", "", 100.0, "INV", 1, 1);
+        partyRow("ap", 2, QDate(2024, 1, 1), "PI1", "", -80.0, "APINV", 1, 1);
     }
 
     // A GL transaction (or expense payment) with one line per amount, its GL
@@ -176,8 +208,8 @@ protected:
         const QString code = glTran ? QStringLiteral("GLTRAN") : QStringLiteral("EXPAY");
         sql("insert into " + header + "2 (gltranrecno, glrecno, debit, credit) values (:n, 5, 100, 0)", {{"n", record}});
         sql("insert into " + header + "2 (gltranrecno, glrecno, debit, credit) values (:n, 6, 0, 100)", {{"n", record}});
-        PostGLEntry(glValues(5, 100.0, 0.0, code, record, 1));
-        PostGLEntry(glValues(6, 0.0, 100.0, code, record, 2));
+        PostGLEntry(glEntry(5, 100.0, 0.0, code, record, 1));
+        PostGLEntry(glEntry(6, 0.0, 100.0, code, record, 2));
         if (glTran) {
             sql("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) "
                 "values (:n, 1, 1, 'INV1', 60, True)",
@@ -185,10 +217,8 @@ protected:
             sql("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) "
                 "values (:n, 2, 2, 'PI1', 80, False)",
                 {{"n", record}});
-            PostArApLedgerEntry(
-                {1, QDate(2024, 2, 1), "INV1", "R9", "", 0.0, -60.0, 0.0, "GLTRAN", record, 1, false, 0, "ar"});
-            PostArApLedgerEntry(
-                {2, QDate(2024, 2, 1), "PI1", "R9", "", 0.0, 80.0, 0.0, "GLTRAN", record, 2, false, 0, "ap"});
+            partyRow("ar", 1, QDate(2024, 2, 1), "INV1", "R9", -60.0, "GLTRAN", record, 1);
+            partyRow("ap", 2, QDate(2024, 2, 1), "PI1", "R9", 80.0, "GLTRAN", record, 2);
         }
         return record;
     }
@@ -329,7 +359,7 @@ TEST_F(GLPostingTest, RebuildPostingsWorkFromAWorkerThreadsOwnConnection)
     std::thread worker([&] {
         try {
             Settings[slot::RebuildRunning] = true;
-            for (int i = 1; i <= 3; ++i) PostGLEntry(glValues(5, 10.0 * i, 0.0, "INV", i));
+            for (int i = 1; i <= 3; ++i) PostGLEntry(glEntry(5, 10.0 * i, 0.0, "INV", i));
             Settings[slot::RebuildRunning] = false;
             ReverseGLEntries("INV", 2, true);
         } catch (...) {

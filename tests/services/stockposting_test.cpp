@@ -5,6 +5,7 @@
 #include "tests/support/companyfixture.h"
 
 #include "core/dtamod.h"
+#include "platform/db/error.h"
 #include "platform/db/table.h"
 
 #include <QDate>
@@ -29,11 +30,22 @@ protected:
     }
 
     // A document line of Qty units moving item Item, as the document saves post it.
-    static QVariantList line(int item, const QString& type, double qty, int tranRecNo = 7, double unit = 2.5,
-                             QVariant expiry = QVariant(0))
+    static StockMovement line(int item, const QString& type, double qty, int tranRecNo = 7, double unit = 2.5,
+                              const QDate& expiry = QDate())
     {
-        return {item, 3, QDate(2024, 5, 15), expiry, "IV00001", "Widgets", 0.0, qty, unit, 0.0, 0.0,
-                qty * unit, type, tranRecNo, 1, false, 4.0, 0};
+        return {.stkrecno = item,
+                .arprecno = 3,
+                .trandate = QDate(2024, 5, 15),
+                .expdate = expiry,
+                .ref = "IV00001",
+                .desc = "Widgets",
+                .qtyin = qty,
+                .unitamt = unit,
+                .amtin = qty * unit,
+                .trantype = type,
+                .tranrecno = tranRecNo,
+                .tranrecno2 = 1,
+                .sellprice = 4.0};
     }
 
     double onHand(int item) { return scalar("select qtyonhand from stokdat where record=:r", {{"r", item}}).toDouble(); }
@@ -106,7 +118,7 @@ TEST_F(StockPostingTest, InvoiceLinesChangeTheQuantityOnHandAndMarkCostsStale)
     EXPECT_EQ(r.value(0, "ref").toString(), QStringLiteral("IV00001"));
     EXPECT_EQ(r.value(0, "desc").toString(), QStringLiteral("Widgets"));
     EXPECT_EQ(r.value(0, "tranrecno2").toInt(), 1);
-    // The empty date (day 0, 30/12/1899) is stored empty.
+    // No expiry date is stored empty.
     EXPECT_TRUE(r.value(0, "expdate").isNull() || r.value(0, "expdate").toString().isEmpty());
     EXPECT_EQ(r.value(0, "trandate").toDate(), QDate(2024, 5, 15));
 
@@ -119,6 +131,48 @@ TEST_F(StockPostingTest, InvoiceLinesChangeTheQuantityOnHandAndMarkCostsStale)
     PostStockMovement(line(widget, "APINV", 10, 9, 2.5, QDate(2025, 1, 31)));
     EXPECT_EQ(scalar("select expdate from stokmove where tranrecno=9").toDate(), QDate(2025, 1, 31));
     EXPECT_DOUBLE_EQ(onHand(widget), 7);
+}
+
+TEST_F(StockPostingTest, AValueListWritesTheSameRowAsTheStruct)
+{
+    const char* columns = "select stkrecno, arprecno, trandate, expdate, ref, \"desc\", qty, unitamt, discamt, "
+                          "netamt, sellprice, trantype, tranrecno2, ob, isin, isreceipt, batchrecno from stokmove "
+                          "where tranrecno=:t";
+    StockMovement m = line(widget, "APINV", 10, 1, 2.5, QDate(2025, 1, 31));
+    m.qtyout = 1;
+    m.amtout = 0.5;
+    m.discamt = 0.25;
+    m.batchrecno = 6;
+    PostStockMovement(m);
+    const db::Row expected = sql(columns, {{"t", 1}}).rows.value(0);
+    db::Row noExpiry = expected;
+    noExpiry[3] = QVariant();
+
+    // Dates go in as dates, ISO texts or day numbers counted from
+    // 30/12/1899; day 0 and dates before 1900 are no date.
+    struct Case {
+        QVariant trandate, expdate;
+        const db::Row& row;
+    };
+    const Case cases[] = {
+        {QDate(2024, 5, 15), QDate(2025, 1, 31), expected},
+        {"2024-05-15", "2025-01-31", expected},
+        {45427.0, 45688, expected},
+        {QDate(2024, 5, 15), 0, noExpiry},
+        {QDate(2024, 5, 15), QDate(1899, 12, 30), noExpiry},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        PostStockMovement(QVariantList{widget, 3, c.trandate, c.expdate, "IV00001", "Widgets", 1.0, 10.0, 2.5, 0.25, 0.5,
+                                       25.0, "APINV", ++n, 1, false, 4.0, 6});
+        EXPECT_EQ(sql(columns, {{"t", n}}).rows.value(0), c.row);
+    }
+    EXPECT_DOUBLE_EQ(onHand(widget), 9.0 * n);
+
+    // Too few values is an error, and nothing is written.
+    EXPECT_THROW(PostStockMovement(QVariantList{widget, 3, QDate(2024, 5, 15)}), db::Error);
+    EXPECT_EQ(count("stokmove"), n);
 }
 
 TEST_F(StockPostingTest, PseudoNonStockAndUnknownItemsPostNothing)
@@ -198,9 +252,9 @@ TEST_F(StockPostingTest, NegativeOpeningBalancesTakeBackExactly)
         const db::Result old = sql("select stkrecno, isin, qty from stokmove where ob");
         for (const auto& row : old.rows) AdjustQtyOnHand(row[0].toInt(), !row[1].toBool(), row[2].toDouble());
         sql("delete from stokmove where ob");
-        QVariantList v = line(widget, "STOB", qty, -1);
-        v[15] = true;
-        PostStockMovement(v);
+        StockMovement m = line(widget, "STOB", qty, -1);
+        m.ob = true;
+        PostStockMovement(m);
     };
     saveOpening(-6);
     EXPECT_DOUBLE_EQ(onHand(widget), -6);

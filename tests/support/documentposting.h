@@ -99,8 +99,16 @@ inline void PostDocument(const Document& d)
     }
     const double sign = creditParty ? -1.0 : 1.0;
     if (invoice) {
-        PostArApLedgerEntry({d.arprecno, d.date, d.number, QString(), QString(), 0.0, sign * fromCents(net),
-                             sign * fromCents(tax), t, d.record, d.record, false, d.batchrecno, ledger});
+        PostArApLedgerEntry({.arprecno = d.arprecno,
+                             .trandate = d.date,
+                             .invref = d.number,
+                             .debit = sign * fromCents(net),
+                             .taxdebit = sign * fromCents(tax),
+                             .trantype = t,
+                             .tranrecno = d.record,
+                             .tranrecno2 = d.record,
+                             .batchrecno = d.batchrecno,
+                             .ledger = ledger});
     }
     ReverseGLEntries(t, d.record, true);
 
@@ -126,14 +134,32 @@ inline void PostDocument(const Document& d)
         s.tax += toCents(l.taxamt);
         if (l.taxrecno > 0) groupOf(taxes, l.taxglrecno, l.taxrecno).tax += toCents(l.taxamt);
         if (!invoice) {
-            PostArApLedgerEntry({d.arprecno, d.date, l.invno, d.number, QString(), 0.0, sign * l.total, 0.0, t,
-                                 d.record, 0, false, d.batchrecno, ledger});
+            PostArApLedgerEntry({.arprecno = d.arprecno,
+                                 .trandate = d.date,
+                                 .invref = l.invno,
+                                 .ref = d.number,
+                                 .debit = sign * l.total,
+                                 .trantype = t,
+                                 .tranrecno = d.record,
+                                 .batchrecno = d.batchrecno,
+                                 .ledger = ledger});
         }
         const double sellPrice =
             t == QLatin1String("INV") && l.qty != 0 ? std::round((l.total - l.taxamt) / l.qty * 100.0) / 100.0 : 0.0;
-        PostStockMovement({l.stkrecno, d.arprecno, d.date, 0, d.number, d.party, 0.0, l.qty, l.unitp, 0.0,
-                           l.taxamt, l.total, t, d.record, d.record * 1000 + lineNo, false, sellPrice,
-                           d.batchrecno});
+        PostStockMovement({.stkrecno = l.stkrecno,
+                           .arprecno = d.arprecno,
+                           .trandate = d.date,
+                           .ref = d.number,
+                           .desc = d.party,
+                           .qtyin = l.qty,
+                           .unitamt = l.unitp,
+                           .amtout = l.taxamt,
+                           .amtin = l.total,
+                           .trantype = t,
+                           .tranrecno = d.record,
+                           .tranrecno2 = d.record * 1000 + lineNo,
+                           .sellprice = sellPrice,
+                           .batchrecno = d.batchrecno});
         if (l.qty > 0) {
             if (t == QLatin1String("APINV")) {
                 CostStockReceipt(l.stkrecno, l.qty, l.unitp);
@@ -153,8 +179,19 @@ inline void PostDocument(const Document& d)
     auto post = [&](int glrecno, qint64 amount, qint64 taxdebit, int taxrecno, int tranrecno2) {
         const double debit = creditParty ? fromCents(amount) : 0.0;
         const double credit = creditParty ? 0.0 : fromCents(amount);
-        PostGLEntry({glrecno, d.date, d.number, QString(), d.party, QString(), debit, credit, fromCents(taxdebit), 0.0,
-                     taxrecno, t, d.record, tranrecno2, false, d.batchrecno, userRecNo});
+        PostGLEntry({.glrecno = glrecno,
+                     .trandate = d.date,
+                     .tranno = d.number,
+                     .sdesc = d.party,
+                     .debit = debit,
+                     .credit = credit,
+                     .taxdebit = fromCents(taxdebit),
+                     .taxrecno = taxrecno,
+                     .trantype = t,
+                     .tranrecno = d.record,
+                     .tranrecno2 = tranrecno2,
+                     .batchrecno = d.batchrecno,
+                     .userrecno = userRecNo});
     };
     for (const Group& g : sales) {
         if (g.glrecno > 0 && g.amount != 0) post(g.glrecno, g.amount, g.tax, g.taxrecno, 0);
@@ -166,14 +203,31 @@ inline void PostDocument(const Document& d)
         } else {
             // A negative tax total goes to the other side as a positive amount.
             const double amount = fromCents(-g.tax);
-            PostGLEntry({g.glrecno, d.date, d.number, QString(), d.party, QString(), creditParty ? 0.0 : amount,
-                         creditParty ? amount : 0.0, fromCents(g.tax), 0.0, g.taxrecno, t, d.record, 0, false,
-                         d.batchrecno, userRecNo});
+            PostGLEntry({.glrecno = g.glrecno,
+                         .trandate = d.date,
+                         .tranno = d.number,
+                         .sdesc = d.party,
+                         .debit = creditParty ? 0.0 : amount,
+                         .credit = creditParty ? amount : 0.0,
+                         .taxdebit = fromCents(g.tax),
+                         .taxrecno = g.taxrecno,
+                         .trantype = t,
+                         .tranrecno = d.record,
+                         .batchrecno = d.batchrecno,
+                         .userrecno = userRecNo});
         }
     }
-    PostGLEntry({d.ctrlrecno, d.date, d.number, QString(), d.party, QString(), creditParty ? 0.0 : fromCents(net),
-                 creditParty ? fromCents(net) : 0.0, 0.0, 0.0, 0, t, d.record, d.record, false, d.batchrecno,
-                 userRecNo});
+    PostGLEntry({.glrecno = d.ctrlrecno,
+                 .trandate = d.date,
+                 .tranno = d.number,
+                 .sdesc = d.party,
+                 .debit = creditParty ? 0.0 : fromCents(net),
+                 .credit = creditParty ? fromCents(net) : 0.0,
+                 .trantype = t,
+                 .tranrecno = d.record,
+                 .tranrecno2 = d.record,
+                 .batchrecno = d.batchrecno,
+                 .userrecno = userRecNo});
 }
 
 }  // namespace testsupport
