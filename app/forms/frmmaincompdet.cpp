@@ -144,8 +144,8 @@ TfrmMaincompdet::TfrmMaincompdet(int Tag, QWidget* Parent) : ui::DetailForm(Pare
     cmdOK->setAutoDefault(false);
     buttons->addWidget(dbNav);
     buttons->addStretch();
-    buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
     outer->addLayout(buttons);
 
     auto* foot = new QHBoxLayout();
