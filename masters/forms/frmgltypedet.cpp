@@ -2,7 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "masters/boundstatements.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -83,7 +83,7 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
             OpenQueries(S("gltype"), true);
             openedQuery_ = true;
         }
-        const int record = CurrentRecordOf(dtaQry3->qryGltype);
+        const int record = ui::CurrentRecordOf(dtaQry3->qryGltype);
         auto q = masters::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
         if (!q->isEmpty()) {
             data_.record = record;

@@ -1,7 +1,7 @@
 // The general-ledger opening-balances windows, offscreen: the panels and the
 // Save button follow the lists, and the detail window adds rows to the list.
 
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmglob.h"
 #include "masters/forms/frmglobdet.h"
 #include "platform/ui/registry.h"
@@ -50,7 +50,7 @@ TEST_F(GlobWindowTest, DebtorDifferenceBlocksSave)
     arRow(1000.00);
     TfrmGlob form;
     form.show();
-    masterforms::saveShot(&form, "frmglob.png");
+    ui::saveShot(&form, "frmglob.png");
     EXPECT_EQ(form.panelText(form.staGl), "GL DR=GL CR");
     EXPECT_EQ(form.panelText(form.staDr), "DL Diff: -0.01");
     EXPECT_EQ(form.panelColour(form.staDr), PanelColour::Yellow);
@@ -92,7 +92,7 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
         EXPECT_EQ(det.edtGlcode->toolTip(), "GL code already entered");
         det.edtGlcode->setText("3000");
         ASSERT_TRUE(det.save());
-        masterforms::saveShot(&det, "frmglobdet.png");
+        ui::saveShot(&det, "frmglobdet.png");
         det.setFieldsChanged(false);
         det.reject();
     }
