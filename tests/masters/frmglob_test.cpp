@@ -106,6 +106,28 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
     EXPECT_EQ(dtaQry->qryGlob.fieldByName("credit").asFloat(), 500.0);
 }
 
+TEST_F(GlobWindowTest, AfterAnAddTheCodeFieldTakesTheFocusAndTheListIsMarkedChanged)
+{
+    TfrmGlob list;  // opens the list the line goes into
+    FieldsChanged = false;
+    Settings[slot::AmountToApply] = 0.0;
+    TfrmGlobdet det(2007110);
+    det.show();
+    det.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&det));
+    det.edtGlcode->setFocus();
+    det.edtGlcode->setText("1000");
+    det.edtAmt->setFocus();  // leaving the code checks it
+    det.edtAmt->setValue(250.0);
+    ASSERT_TRUE(det.cmdOK->isEnabled()) << det.edtGlcode->toolTip().toStdString();
+    QTest::mouseClick(det.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(det.windowTitle(), "Adding GL Opening Balances (Count: 2)");
+    EXPECT_TRUE(det.edtGlcode->hasFocus());
+    EXPECT_TRUE(FieldsChanged) << "the saved line was handed to the list";
+    EXPECT_FALSE(DetailFieldsChanged);
+    EXPECT_EQ(Settings[slot::OpeningGLCode].toString(), "1000");
+}
+
 TEST_F(GlobWindowTest, SaveWritesAndReports)
 {
     sql("insert into glac (glcode, glname, gltype) values ('5000', 'Capital', 'BS')");

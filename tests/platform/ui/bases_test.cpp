@@ -426,6 +426,40 @@ TEST_F(BasesTest, OnlyTheEditableColumnTakesAnEdit)
     EXPECT_EQ(grid.searchText(), "");
 }
 
+TEST(FormChanges, ASaveHandsTheChangeOneLevelUp)
+{
+    bool form = false, detail = false, dialog = false;
+    ui::bindChangedFlag(ui::FormLevel::Form, &form);
+    ui::bindChangedFlag(ui::FormLevel::Detail, &detail);
+    ui::bindChangedFlag(ui::FormLevel::Dialog, &dialog);
+    QList<ui::FormLevel> told;
+    const auto listening = QObject::connect(&ui::formChanges(), &ui::FormChanges::changed, [&](ui::FormLevel at) { told << at; });
+    const struct {
+        ui::FormLevel from;
+        bool* own;
+        bool* up;
+    } cases[] = {
+        {ui::FormLevel::Dialog, &dialog, &detail},
+        {ui::FormLevel::Detail, &detail, &form},
+        {ui::FormLevel::Form, &form, nullptr},
+    };
+    for (const auto& c : cases) {
+        form = detail = dialog = false;
+        *c.own = true;
+        told.clear();
+        ui::formChanges().handUp(c.from);
+        EXPECT_FALSE(*c.own) << int(c.from);
+        if (c.up) {
+            EXPECT_TRUE(*c.up) << int(c.from);
+            EXPECT_EQ(told, QList<ui::FormLevel>({ui::parentLevel(c.from)})) << int(c.from);
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << "nothing above the form";
+        }
+    }
+    QObject::disconnect(listening);
+    for (ui::FormLevel l : {ui::FormLevel::Form, ui::FormLevel::Detail, ui::FormLevel::Dialog}) ui::bindChangedFlag(l, nullptr);
+}
+
 TEST(WindowResult, OpeningAWindowReturnsWhatHappened)
 {
     ui::WindowRegistry& registry = ui::windowRegistry();
