@@ -1,6 +1,7 @@
 #include "platform/ui/widgets/linelisteditor.h"
 
 #include "platform/db/dataset.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/widgets/grid.h"
 
 #include <QEvent>
@@ -92,6 +93,12 @@ void LineListEditor::setReadOnly(bool readOnly)
         it.value()->setVisible(offers(it.key()) && (!readOnly || it.key() == Operation::Display));
 }
 
+void LineListEditor::setMaxLines(int count, const QString& message)
+{
+    maxLines_ = count;
+    maxLinesMessage_ = message;
+}
+
 int LineListEditor::lineCount() const
 {
     if (ds_) return ds_->active() ? ds_->recordCount() : 0;
@@ -126,6 +133,10 @@ bool LineListEditor::run(Operation operation)
     if (it == handlers_.constEnd()) return false;
     if (readOnly_ && operation != Operation::Display) return false;
     if (operation != Operation::Add && !hasCurrentLine()) return false;
+    if (operation == Operation::Add && maxLines_ > 0 && lineCount() >= maxLines_) {
+        showWarning(maxLinesMessage_);
+        return false;
+    }
     const int code = codes_.value(operation);
     const bool allowed = access_ ? access_(code) : checkAccess(code);
     if (!allowed) return false;

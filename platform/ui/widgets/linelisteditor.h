@@ -12,6 +12,8 @@
 // 4. when the line list changed meanwhile (a line form of the level below
 //    saved a line, or the line count moved), linesChanged() is emitted and
 //    the owner's level is marked changed.
+// A list may hold at most so many lines: Add is then refused with the
+// owner's warning before the access check.
 // Keys in the grid: Insert adds, Enter and a double click change (display
 // when Change is not offered or the editor is read-only), Delete deletes.
 // Read-only (a document displayed) leaves Display alone.
@@ -72,6 +74,9 @@ public:
     FormLevel level() const { return level_; }
 
     // ---- lines
+    // At most Count lines: Add warns with Message and runs nothing when the
+    // list holds Count; 0 (the default) sets no limit.
+    void setMaxLines(int count, const QString& message);
     int lineCount() const;
     // The current line (0-based); -1 when none.
     int currentLine() const;
@@ -102,6 +107,8 @@ private:
     std::function<bool()> rowTest_;
     FormLevel level_ = FormLevel::Form;
     bool readOnly_ = false;
+    int maxLines_ = 0;
+    QString maxLinesMessage_;
 };
 
 }  // namespace ui

@@ -181,6 +181,23 @@ TEST_F(EditorTest, KeysAndButtonsRunTheirOperationsAfterTheAccessCheck)
     EXPECT_TRUE(editor.run(Op::Add));
 }
 
+TEST_F(EditorTest, AFullListRefusesAnotherLine)
+{
+    editor.setMaxLines(6, "The maximum number of body lines is 6");
+    EXPECT_TRUE(editor.run(Op::Add));
+    EXPECT_EQ(editor.lineCount(), 6);
+    checked.clear();
+    ran.clear();
+    EXPECT_FALSE(editor.run(Op::Add));
+    EXPECT_EQ(editor.lineCount(), 6);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(checked.isEmpty()) << "refused before the access check";
+    ASSERT_EQ(prompter.records().size(), 1);
+    EXPECT_EQ(prompter.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(prompter.records().first().message.text, "The maximum number of body lines is 6");
+    EXPECT_TRUE(editor.run(Op::Change)) << "the other operations still run";
+}
+
 TEST_F(EditorTest, ReadOnlyKeepsOnlyDisplay)
 {
     editor.setReadOnly(true);
