@@ -71,17 +71,16 @@ void DocumentForm::recalcTotals()
     setSaveAllowed(t.saveAllowed);
 }
 
-void DocumentForm::setSaveRoutine(db::Database* database, SaveRoutine routine)
+void DocumentForm::setSaveRoutine(db::Database& database, SaveRoutine routine)
 {
-    database_ = database;
+    database_ = &database;
     saveRoutine_ = std::move(routine);
 }
 
 bool DocumentForm::runSave()
 {
-    if (!saveRoutine_) return false;
+    if (!saveRoutine_ || !database_) return false;
     try {
-        if (!database_) return saveRoutine_();
         db::Transaction tx(*database_);
         if (!saveRoutine_()) return false;  // the guard rolls back what the routine began
         tx.commit();

@@ -67,7 +67,7 @@ public:
     void recalcTotals();
 
     // ---- saving
-    void setSaveRoutine(db::Database* database, SaveRoutine routine);
+    void setSaveRoutine(db::Database& database, SaveRoutine routine);
     void setSaveFailedMessage(const QString& text) { failedMessage_ = text; }
     static QString defaultSaveFailedMessage();
 

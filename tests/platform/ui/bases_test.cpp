@@ -315,7 +315,7 @@ public:
             }
             return Totals{{sum}, sum >= 0.0};
         });
-        setSaveRoutine(&database, [this, &database, lines] {
+        setSaveRoutine(database, [this, &database, lines] {
             ++saves;
             for (int i = 1; i <= lines->recordCount(); ++i) {
                 lines->setRecNo(i);
