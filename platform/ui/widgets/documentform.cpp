@@ -32,10 +32,13 @@ DocumentForm::DocumentForm(QWidget* parent) : DetailForm(parent), failedMessage_
     buttonRow_ = buttons.row;
     outer->addLayout(buttonRow_);
 
-    connect(lines_, &LineListEditor::linesChanged, this, [this] {
+    // A line saved, deleted or edited in the grid's editable column.
+    auto linesChanged = [this] {
         setFieldsChanged(true);
         recalcTotals();
-    });
+    };
+    connect(lines_, &LineListEditor::linesChanged, this, linesChanged);
+    connect(lines_->grid(), &Grid::cellEdited, this, linesChanged);
     setSaveHandler([this] { return runSave(); });
     connect(this, &DetailForm::nextRecordStarted, this, [this] {
         newDocument();

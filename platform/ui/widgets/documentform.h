@@ -4,8 +4,9 @@
 // - the header's fields at the top (headerArea(): the form lays them out
 //   and registers them with addField as any detail form does);
 // - the line-list editor over the document's in-memory lines, read-only
-//   while displaying; a line saved, changed or deleted marks the document
-//   changed and recomputes the totals;
+//   while displaying; a line saved, changed or deleted, or edited in the
+//   grid's editable column, marks the document changed and recomputes the
+//   totals;
 // - the totals under the lines: read-only boxes whose values one routine
 //   of the form computes (after opening, after every change of the lines
 //   and after recalcTotals()); the routine also says whether the document

@@ -365,6 +365,16 @@ TEST_F(BasesTest, ALineSavedInALineFormReachesTheDocumentThroughTheKit)
     EXPECT_EQ(prompter.records().first().message.text, ui::DetailForm::defaultCloseQuestion());
 }
 
+TEST_F(BasesTest, AnEditInTheLinesEditableColumnChangesTheDocument)
+{
+    SampleDocument doc(database, query.get(), ui::FormMode::Changing);
+    doc.lines()->grid()->setEditableColumn(1);
+    QAbstractItemModel* m = doc.lines()->grid()->view()->model();
+    ASSERT_TRUE(m->setData(m->index(3, 1), 34.56, Qt::EditRole));
+    EXPECT_TRUE(doc.fieldsChanged());
+    EXPECT_DOUBLE_EQ(doc.total(0)->value(), 134.55) << "1234.56 became 34.56";
+}
+
 TEST_F(BasesTest, TheDocumentSaveIsOneTransaction)
 {
     const int before = query->recordCount();
