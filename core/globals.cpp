@@ -1,5 +1,8 @@
 #include "core/globals.h"
 
+#include "platform/ui/formchanges.h"
+#include "platform/ui/registry.h"
+
 QString ProgramVersion;
 QString ProgramDir;
 QString DataDir;
@@ -38,6 +41,23 @@ QString NotInListValue;
 QString HelpSelection;
 QString HelpFilter;
 QString HelpLastCode;
+
+namespace {
+
+// The kit keeps the changed flags of the form levels in these globals, and
+// reads what a window left in the places the program's windows leave it.
+const bool kKitBound = [] {
+    ui::bindChangedFlag(ui::FormLevel::Form, &FieldsChanged);
+    ui::bindChangedFlag(ui::FormLevel::Detail, &DetailFieldsChanged);
+    ui::bindChangedFlag(ui::FormLevel::Dialog, &DialogFieldsChanged);
+    ui::setWindowResultReader([](ui::WindowResult& Result) {
+        Result.record = Settings[slot::SavedRecNo].toLongLong();
+        Result.chosen = HelpSelection;
+    });
+    return true;
+}();
+
+}  // namespace
 int CodeTableModule = 0;
 QString FormModeText;
 QString ReportTitle;

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/windowkit.h"
 #include "services/companydata.h"
@@ -130,6 +131,22 @@ void ShowLookup(int LookupCode)
 {
     if (LookupDialogHook) LookupDialogHook(LookupCode);
 }
+
+namespace {
+
+// The kit's windows reach the lookup dialog through this runner: it starts
+// the dialog on the typed text and reads what the dialog left.
+const bool kLookupRunnerInstalled = [] {
+    ui::setLookupRunner([](int LookupCode, const QString& Typed) {
+        HelpSelection = Typed;
+        Settings[slot::DialogResult] = 2;  // no dialog answered: nothing chosen
+        ShowLookup(LookupCode);
+        return ui::LookupChoice{Settings[slot::DialogResult].toInt() == 1, HelpSelection};
+    });
+    return true;
+}();
+
+}  // namespace
 
 void WriteUserLog(const QString& Module, const QString& Action, const QString& Remarks)
 {

@@ -47,8 +47,8 @@ TfrmCoseled::TfrmCoseled(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
     buttons->addStretch();
-    buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
     outer->addLayout(buttons);
 
     setTitle(QStringLiteral("Company Names"));

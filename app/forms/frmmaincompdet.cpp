@@ -118,23 +118,11 @@ TfrmMaincompdet::TfrmMaincompdet(int Tag, QWidget* Parent) : ui::DetailForm(Pare
     outer->addWidget(lblFileoverwrite);
 
     auto* buttons = new QHBoxLayout();
-    dbNav = new QWidget(this);
-    dbNav->setObjectName(QStringLiteral("dbNav"));
-    auto* nav = new QHBoxLayout(dbNav);
-    nav->setContentsMargins(0, 0, 0, 0);
-    cmdFirst = new QPushButton(QStringLiteral("|<"), dbNav);
-    cmdPrior = new QPushButton(QStringLiteral("<"), dbNav);
-    cmdNext = new QPushButton(QStringLiteral(">"), dbNav);
-    cmdLast = new QPushButton(QStringLiteral(">|"), dbNav);
-    int step = 0;
-    for (QPushButton* b : {cmdFirst, cmdPrior, cmdNext, cmdLast}) {
-        b->setFixedWidth(36);
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        nav->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, step] { dbNavClick(step); });
-        ++step;
-    }
+    dbNav = new ui::RecordNavigator(this);
+    cmdFirst = dbNav->cmdFirst;
+    cmdPrior = dbNav->cmdPrior;
+    cmdNext = dbNav->cmdNext;
+    cmdLast = dbNav->cmdLast;
     dbNav->setVisible(false);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -144,8 +132,8 @@ TfrmMaincompdet::TfrmMaincompdet(int Tag, QWidget* Parent) : ui::DetailForm(Pare
     cmdOK->setAutoDefault(false);
     buttons->addWidget(dbNav);
     buttons->addStretch();
-    buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
     outer->addLayout(buttons);
 
     auto* foot = new QHBoxLayout();
@@ -245,7 +233,12 @@ void TfrmMaincompdet::FormShow()
         entry_ = current;
         setMode(ui::FormMode::Displaying);
         grpTo->setEnabled(false);
-        dbNav->setVisible(true);
+        if (dtaQry3) {
+            dbNav->showRows(&dtaQry3->qryColist, [this] {
+                entry_ = CurrentCompanyEntry();
+                fillBoxes(entry_);
+            });
+        }
         break;
     }
     fillBoxes(entry_);
@@ -361,20 +354,6 @@ bool TfrmMaincompdet::eventFilter(QObject* Watched, QEvent* Event)
         return true;
     }
     return ui::DetailForm::eventFilter(Watched, Event);
-}
-
-void TfrmMaincompdet::dbNavClick(int Step)
-{
-    if (!dtaQry3) return;
-    db::Query& q = dtaQry3->qryColist;
-    switch (Step) {
-    case 0: q.first(); break;
-    case 1: q.prior(); break;
-    case 2: q.next(); break;
-    default: q.last(); break;
-    }
-    entry_ = CurrentCompanyEntry();
-    fillBoxes(entry_);
 }
 
 CompanyFolderUi TfrmMaincompdet::folderUi()

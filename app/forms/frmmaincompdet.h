@@ -8,6 +8,7 @@
 
 #include "app/companies.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/recordnavigator.h"
 
 class QGroupBox;
 class QLabel;
@@ -48,11 +49,11 @@ public:
     QLineEdit* edtRemarksFrom = nullptr;
 
     QLabel* lblFileoverwrite = nullptr;
-    QWidget* dbNav = nullptr;
-    QPushButton* cmdFirst = nullptr;
-    QPushButton* cmdPrior = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdLast = nullptr;
+    ui::RecordNavigator* dbNav = nullptr;
+    QAbstractButton* cmdFirst = nullptr;
+    QAbstractButton* cmdPrior = nullptr;
+    QAbstractButton* cmdNext = nullptr;
+    QAbstractButton* cmdLast = nullptr;
     QLabel* staBar = nullptr;
     QProgressBar* gauPrg = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -69,7 +70,6 @@ private:
     void edtCocodeExit();
     void spnYearendExit();
     void edtDirnameExit();
-    void dbNavClick(int Step);
     bool cmdOKClick();
     CompanyFolderUi folderUi();
 

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -31,6 +33,28 @@ QToolButton* speedButton(QWidget* Parent, const QString& Name, const QString& Hi
     b->setFocusPolicy(Qt::NoFocus);
     b->setIconSize(QSize(20, 20));
     return b;
+}
+
+// A printer: the desktop theme's, else a drawn one (paper in, tray, body).
+QIcon printerIcon()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull()) return themed;
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(5, 1, 9, 6);  // the sheet going in
+    p.setBrush(QColor(0x90, 0x90, 0x90));
+    p.drawRect(1, 7, 17, 8);  // the body
+    p.setBrush(Qt::white);
+    p.drawRect(5, 12, 9, 6);  // the sheet coming out
+    p.setPen(QColor(0x00, 0xA0, 0x00));
+    p.drawPoint(15, 9);  // the power light
+    p.end();
+    return QIcon(pixmap);
 }
 
 QToolButton* textButton(QWidget* Parent, const QString& Name, const QString& Hint, const QString& Text)
@@ -78,6 +102,7 @@ TfrmMyprevue::TfrmMyprevue(QWidget* Parent) : QDialog(Parent)
     bar->setSpacing(2);
     spbPreviewPrint = speedButton(pnlPreviewBar, QStringLiteral("spbPreviewPrint"), QStringLiteral("Print"),
                                   QStyle::SP_DialogSaveButton);
+    spbPreviewPrint->setIcon(printerIcon());
     spbAutoSearch = speedButton(pnlPreviewBar, QStringLiteral("spbAutoSearch"), QStringLiteral("Search Data"),
                                 QStyle::SP_FileDialogContentsView);
     spbAutoSearch->setCheckable(true);

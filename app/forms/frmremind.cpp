@@ -97,19 +97,10 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* b : {cmdAll, cmdNone, cmdOK, cmdCancel}) b->setAutoDefault(false);
 
-    dbNav = new QWidget;
-    dbNav->setObjectName(QStringLiteral("dbNav"));
-    auto* nav = new QHBoxLayout(dbNav);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char*, int> steps[] = {{"|<", -1000000}, {"<", -1}, {">", 1}, {">|", 1000000}};
-    for (const auto& [text, step] : steps) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
-        b->setAutoDefault(false);
-        b->setMaximumWidth(36);
-        const int s = step;
-        connect(b, &QPushButton::clicked, this, [this, s] { navigate(s); });
-        nav->addWidget(b);
-    }
+    dbNav = new ui::RecordNavigator;
+    dbNav->setLines([this] { return static_cast<int>(navRecords_.size()); },
+                    [this] { return static_cast<int>(navRecords_.indexOf(data_.record)); },
+                    [this](int line) { showLine(line); });
 
     auto* grid = new QGridLayout;
     int r = 0;
@@ -217,6 +208,7 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
             {{QStringLiteral("cUserrecno"), QLatin1Char(' ') + QString::number(CurrentUserRecNo) + QLatin1Char(' ')}});
         for (int row = 0; row < rows.rows.size(); ++row)
             navRecords_ << rows.value(row, QStringLiteral("record")).toInt();
+        dbNav->updateButtons();
     }
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         // The next reminder keeps the due date just used.
@@ -281,13 +273,10 @@ void TfrmRemind::setAllUsers(bool Tick)
     }
 }
 
-void TfrmRemind::navigate(int Step)
+void TfrmRemind::showLine(int Line)
 {
-    if (navRecords_.isEmpty()) return;
-    int at = navRecords_.indexOf(data_.record);
-    at = qBound(0, (at < 0 ? 0 : at) + Step, static_cast<int>(navRecords_.size()) - 1);
-    showReminder(ReadReminder(navRecords_[at]));
-    Settings[slot::SavedRecNo] = navRecords_[at];
+    showReminder(ReadReminder(navRecords_[Line]));
+    Settings[slot::SavedRecNo] = navRecords_[Line];
 }
 
 QString TfrmRemind::checkCategory()

@@ -5,6 +5,7 @@
 
 #include "app/remindersedit.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/recordnavigator.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,7 +40,7 @@ public:
     QPushButton* cmdAll = nullptr;
     QPushButton* cmdNone = nullptr;
     QLabel* dbtCreatedby = nullptr;
-    QWidget* dbNav = nullptr;
+    ui::RecordNavigator* dbNav = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -47,7 +48,7 @@ public:
     // Ticks every other user (All) or none.
     void setAllUsers(bool Tick);
     // Display mode: moves to the reminder Step rows away in the user's list.
-    void navigate(int Step);
+    void showLine(int Line);
 
 private:
     void loadCategories();

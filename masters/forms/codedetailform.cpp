@@ -3,7 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -99,8 +99,8 @@ CodeDetailForm::CodeDetailForm(int Tag, CodeKind Kind, ui::FormMode Mode, QWidge
         });
     }
 
-    const DetailButtons buttons =
-        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, Mode == ui::FormMode::Displaying);
+    const ui::DetailButtons buttons =
+        ui::MakeDetailButtons(this, Mode == ui::FormMode::Displaying);
     cmdOK_ = buttons.ok;
     cmdCancel_ = buttons.cancel;
     navigator_ = buttons.navigator;

@@ -11,7 +11,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace db {
 class Query;
@@ -61,5 +63,5 @@ private:
     ui::LookupCombo* cboIndcode_ = nullptr;
     QPushButton* cmdOK_;
     QPushButton* cmdCancel_;
-    RecordNavigator* navigator_;
+    ui::RecordNavigator* navigator_;
 };

@@ -1,19 +1,6 @@
 #include "masters/forms/formhelp.h"
 
-#include "core/globals.h"
-#include "services/moduleaccess.h"
-
-#include <QPixmap>
-#include <QWidget>
-
 namespace masterforms {
-
-QString lookupCode(int LookupCode, const QString& Typed)
-{
-    HelpSelection = Typed;
-    ShowLookup(LookupCode);
-    return HelpSelection.isEmpty() ? Typed : HelpSelection.trimmed();
-}
 
 QColor panelColour(PanelColour Colour)
 {
@@ -24,7 +11,5 @@ QColor panelColour(PanelColour Colour)
     }
     return QColor();
 }
-
-bool saveShot(QWidget* Widget, const QString& Path) { return Widget->grab().save(Path, "PNG"); }
 
 }  // namespace masterforms

@@ -1,23 +1,13 @@
 #pragma once
-// Small pieces shared by the price and opening-balance windows.
+// The colour of the opening-balance windows' status panels.
 
 #include "masters/glopening.h"
 
 #include <QColor>
-#include <QString>
-
-class QWidget;
 
 namespace masterforms {
 
-// The lookup dialog for the code, preset with Typed; the code then chosen,
-// or Typed when nothing was chosen.
-QString lookupCode(int LookupCode, const QString& Typed);
-
 // The colour of a status panel.
 QColor panelColour(PanelColour Colour);
-
-// A window's rendering as a PNG (for looking at a window in tests).
-bool saveShot(QWidget* Widget, const QString& Path);
 
 }  // namespace masterforms

@@ -4,7 +4,9 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "masters/forms/frmshipdet.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -19,7 +21,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +28,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -211,35 +212,25 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         auto* shipping = new QWidget(tabs_);
         auto* sv = new QVBoxLayout(shipping);
         nameShow(shipping, sv);
-        auto* h = new QHBoxLayout;
-        sv->addLayout(h, 1);
-        grdShip_ = new QTableWidget(0, 2, shipping);
-        grdShip_->setObjectName(QStringLiteral("grdShip"));
-        grdShip_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description")});
-        grdShip_->setColumnWidth(0, 110);
-        grdShip_->installEventFilter(this);
-        grdShip_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grdShip_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grdShip_->setSelectionMode(QAbstractItemView::SingleSelection);
-        grdShip_->horizontalHeader()->setStretchLastSection(true);
-        grdShip_->verticalHeader()->hide();
-        h->addWidget(grdShip_, 1);
-        auto* col = new QVBoxLayout;
-        const char* texts[] = {"&Add", "&Change", "&Display", "De&lete"};
+        shipList_ = new ui::LineListEditor(shipping);
+        shipList_->setObjectName(QStringLiteral("shipList"));
+        shipList_->grid()->setObjectName(QStringLiteral("grdShip"));
+        shipModel_ = new QStandardItemModel(0, 2, this);
+        shipModel_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description")});
+        shipList_->setModel(shipModel_);
+        shipList_->grid()->setColumnWidth(0, 110);
+        using Op = ui::LineListEditor::Operation;
+        shipList_->setOperation(Op::Add, 1000630, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Change, 1000635, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Display, 1000640, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Delete, 1000645, [this](int) { deleteShipAddress(); });
+        shipList_->setAccessCheck([](int Code) { return CheckModuleAccess(Code); });
+        shipList_->setRowTest([this] { return currentShipRow() >= 0; });
         const char* names[] = {"cmdShipAdd", "cmdShipChange", "cmdShipDisplay", "cmdShipDelete"};
-        for (int i = 0; i < 4; ++i) {
-            shipButtons_[i] = new QPushButton(QString::fromLatin1(texts[i]), shipping);
-            shipButtons_[i]->setObjectName(QString::fromLatin1(names[i]));
-            shipButtons_[i]->setAutoDefault(false);
-            col->addWidget(shipButtons_[i]);
-        }
-        col->addStretch();
-        h->addLayout(col);
-        connect(shipButtons_[0], &QPushButton::clicked, this, [this] { cmdShipAdd(); });
-        connect(shipButtons_[1], &QPushButton::clicked, this, [this] { cmdShipChange(); });
-        connect(shipButtons_[2], &QPushButton::clicked, this, [this] { cmdShipDisplay(); });
-        connect(shipButtons_[3], &QPushButton::clicked, this, [this] { cmdShipDelete(); });
-        connect(grdShip_, &QTableWidget::cellDoubleClicked, this, [this] { cmdShipChange(); });
+        for (int i = 0; i < 4; ++i) shipButton(i)->setObjectName(QString::fromLatin1(names[i]));
+        // The form's own data: a saved or deleted address is a change of the debtor.
+        connect(shipList_, &ui::LineListEditor::linesChanged, this, [this] { setFieldsChanged(true); });
+        sv->addWidget(shipList_, 1);
         tabs_->addTab(shipping, QStringLiteral("Shipping"));
     }
 
@@ -274,8 +265,8 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     cmdNext_ = new QPushButton(QStringLiteral("&Next"), this);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
     connect(cmdNext_, &QPushButton::clicked, this, [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
-    const DetailButtons buttons =
-        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying, {cmdNext_});
+    const ui::DetailButtons buttons =
+        ui::MakeDetailButtons(this, mode == ui::FormMode::Displaying, {cmdNext_});
     cmdOK_ = buttons.ok;
     navigator_ = buttons.navigator;
     auto* outer = new QVBoxLayout(this);
@@ -287,8 +278,7 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     setMode(mode);
     setRemarksEditable(false);
     if (mode == ui::FormMode::Displaying) {
-        for (int i : {0, 1, 3})
-            if (shipButtons_[i]) shipButtons_[i]->hide();
+        if (shipList_) shipList_->setReadOnly(true);
         cmdRemarksChange_->setEnabled(false);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
@@ -369,13 +359,22 @@ void TfrmArpcode::showRow()
 
 void TfrmArpcode::fillShipGrid()
 {
-    if (!grdShip_) return;
-    grdShip_->setRowCount(static_cast<int>(ships_.size()));
+    if (!shipModel_) return;
+    shipModel_->setRowCount(static_cast<int>(ships_.size()));
     for (int i = 0; i < ships_.size(); ++i) {
         const ShipAddress& a = ships_.at(i);
-        grdShip_->setItem(i, 0, new QTableWidgetItem(a.shipcode));
-        grdShip_->setItem(i, 1, new QTableWidgetItem(a.shipdesc));
+        shipModel_->setItem(i, 0, new QStandardItem(a.shipcode));
+        shipModel_->setItem(i, 1, new QStandardItem(a.shipdesc));
     }
+}
+
+ui::Grid* TfrmArpcode::grdShip() const { return shipList_ ? shipList_->grid() : nullptr; }
+
+QPushButton* TfrmArpcode::shipButton(int i) const
+{
+    using Op = ui::LineListEditor::Operation;
+    static const Op ops[] = {Op::Add, Op::Change, Op::Display, Op::Delete};
+    return shipList_ && i >= 0 && i < 4 ? shipList_->button(ops[i]) : nullptr;
 }
 
 void TfrmArpcode::readRow()
@@ -466,56 +465,38 @@ void TfrmArpcode::notInList(const QString& field, const QString& text)
 
 int TfrmArpcode::currentShipRow() const
 {
-    if (!grdShip_) return -1;
-    const int row = grdShip_->currentRow();
+    if (!shipList_) return -1;
+    const int row = shipList_->currentLine();
     if (row < 0 || row >= ships_.size() || ships_.at(row).shipcode.trimmed().isEmpty()) return -1;
     return row;
 }
 
-void TfrmArpcode::openShipForm(int Tag, int Row)
+void TfrmArpcode::openShipForm(int Tag)
 {
-    if (!CheckModuleAccess(Tag)) return;
-    TfrmShipdet form(Tag, ships_, Row, edits_.value("arpname")->text(), this);
+    const int row = Tag == 1000630 ? -1 : currentShipRow();
+    TfrmShipdet form(Tag, ships_, row, edits_.value("arpname")->text(), this);
     form.exec();
     fillShipGrid();
-    const int saved = form.savedIndex() >= 0 ? form.savedIndex() : Row;
-    if (saved >= 0 && saved < grdShip_->rowCount()) grdShip_->setCurrentCell(saved, 0);
-    if (FieldsChanged) setFieldsChanged(true);
-    grdShip_->setFocus();
+    const int saved = form.savedIndex() >= 0 ? form.savedIndex() : row;
+    if (saved >= 0 && saved < shipModel_->rowCount()) shipList_->setCurrentLine(saved);
 }
 
-void TfrmArpcode::cmdShipAdd()
-{
-    if (mode() == ui::FormMode::Displaying) return;
-    openShipForm(1000630, -1);
-}
+void TfrmArpcode::cmdShipAdd() { shipList_->run(ui::LineListEditor::Operation::Add); }
 
-void TfrmArpcode::cmdShipChange()
-{
-    if (mode() == ui::FormMode::Displaying) return;
-    const int row = currentShipRow();
-    if (row >= 0) openShipForm(1000635, row);
-}
+void TfrmArpcode::cmdShipChange() { shipList_->run(ui::LineListEditor::Operation::Change); }
 
-void TfrmArpcode::cmdShipDisplay()
-{
-    const int row = currentShipRow();
-    if (row >= 0) openShipForm(1000640, row);
-}
+void TfrmArpcode::cmdShipDisplay() { shipList_->run(ui::LineListEditor::Operation::Display); }
 
-void TfrmArpcode::cmdShipDelete()
+void TfrmArpcode::cmdShipDelete() { shipList_->run(ui::LineListEditor::Operation::Delete); }
+
+void TfrmArpcode::deleteShipAddress()
 {
-    if (mode() == ui::FormMode::Displaying) return;
-    const int row = currentShipRow();
-    if (row < 0 || !CheckModuleAccess(1000645)) return;
     if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this shipping address?"), false,
                       QStringLiteral("Confirm")))
         return;
     // Only the list changes; the debtor's save writes it.
-    ships_.removeAt(row);
+    ships_.removeAt(currentShipRow());
     fillShipGrid();
-    FieldsChanged = true;
-    setFieldsChanged(true);
 }
 
 bool TfrmArpcode::tabHighlighted(int index) const
@@ -533,7 +514,7 @@ void TfrmArpcode::tabChanged(int index)
     QWidget* page = tabs_->widget(index);
     if (index == 0) first = edits_.value("arpcode");
     else if (page && page->isAncestorOf(memRemarks_)) first = memRemarks_;
-    else if (grdShip_ && page && page->isAncestorOf(grdShip_)) first = grdShip_;
+    else if (shipList_ && page && page->isAncestorOf(shipList_)) first = shipList_->grid()->view();
     else if (debtor_) first = checks_.value("arpstmt");
     if (first) first->setFocus();
 }
@@ -552,17 +533,6 @@ void TfrmArpcode::setRemarksEditable(bool editable)
 bool TfrmArpcode::eventFilter(QObject* watched, QEvent* event)
 {
     const bool editing = mode() != ui::FormMode::Displaying;
-    if (watched == grdShip_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editing) {
-            cmdShipChange();
-            return true;
-        }
-        if (key == Qt::Key_Delete && editing) {
-            cmdShipDelete();
-            return true;
-        }
-    }
     if (event->type() == QEvent::MouseButtonDblClick && watched == memRemarks_->viewport() && editing &&
         memRemarks_->isReadOnly()) {
         setRemarksEditable(true);

@@ -14,14 +14,18 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QStandardItemModel;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace db {
 class Query;
 }
 namespace ui {
 class DateEdit;
+class Grid;
+class LineListEditor;
 class LookupCombo;
 class SpinEdit;
 }
@@ -37,9 +41,9 @@ public:
     QCheckBox* check(const QString& field) const { return checks_.value(field); }
     ui::LookupCombo* combo(const QString& field) const { return combos_.value(field); }
     QTabWidget* pgcMain() const { return tabs_; }
-    QTableWidget* grdShip() const { return grdShip_; }
+    ui::Grid* grdShip() const;
     QPushButton* cmdOK() const { return cmdOK_; }
-    QPushButton* shipButton(int i) const { return shipButtons_[i]; }  // 0 add, 1 change, 2 display, 3 delete
+    QPushButton* shipButton(int i) const;  // 0 add, 1 change, 2 display, 3 delete
     QPlainTextEdit* memRemarks() const { return memRemarks_; }
     QPushButton* cmdRemarksChange() const { return cmdRemarksChange_; }
     QLabel* lblRemarksHint() const { return lblRemarksHint_; }
@@ -66,7 +70,8 @@ private:
     void fillShipGrid();
     bool saveParty();
     void notInList(const QString& field, const QString& text);
-    void openShipForm(int Tag, int Row);
+    void openShipForm(int Tag);
+    void deleteShipAddress();
     // The row of the grid whose code is not blank; -1 when there is none.
     int currentShipRow() const;
     void tabChanged(int index);
@@ -87,13 +92,13 @@ private:
     QHash<QString, ui::DateEdit*> dates_;
     ui::SpinEdit* spnPriceno_ = nullptr;
     QPlainTextEdit* memRemarks_;
-    QTableWidget* grdShip_ = nullptr;
-    QPushButton* shipButtons_[4] = {nullptr, nullptr, nullptr, nullptr};
+    ui::LineListEditor* shipList_ = nullptr;
+    QStandardItemModel* shipModel_ = nullptr;
     QList<QLineEdit*> nameShows_;
     QList<QLineEdit*> selectOnEntry_;
     QPushButton* cmdRemarksChange_ = nullptr;
     QLabel* lblRemarksHint_ = nullptr;
     QPushButton* cmdOK_;
     QPushButton* cmdNext_;
-    RecordNavigator* navigator_;
+    ui::RecordNavigator* navigator_;
 };

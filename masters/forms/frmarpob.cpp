@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
@@ -24,9 +25,19 @@ enum Column { ColCode, ColName, ColInvref, ColDebit, ColTaxdebit };
 
 }  // namespace
 
-TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : ui::BrowseForm(parent), debtors_(Tag == 1009010)
+TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag == 1009010)
 {
     setObjectName(QStringLiteral("frmArpob"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    lines_ = new ui::LineListEditor(this);
+    outer->addWidget(lines_);
+    cmdCancel_ = new QPushButton(QStringLiteral("Close"), this);
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel_->setAutoDefault(false);
+    cmdCancel_->setMinimumWidth(92);
+    lines_->buttonColumn()->addWidget(cmdCancel_);
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     const double control = Settings[slot::OpeningAmount].toDouble();
     setWindowTitle((debtors_ ? QStringLiteral("Manage Debtors' Opening Balances")
                              : QStringLiteral("Manage Creditors' Opening Balances")) +
@@ -42,7 +53,7 @@ TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : ui::BrowseForm(parent), debtors
     if (db::Field* field = q.findField(QStringLiteral("trandate"))) field->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 
     const bool gst = Settings[slot::GstOn].toBool();
-    setDataSet(&q,
+    lines_->setDataSet(&q,
                {QStringLiteral("arpcode"), QStringLiteral("arpname"), QStringLiteral("invref"), QStringLiteral("debit"),
                 QStringLiteral("taxdebit")},
                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Invoice No."),
@@ -55,17 +66,21 @@ TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : ui::BrowseForm(parent), debtors
 
     // Every row carries its party; the list's own rows have no ledger row
     // until the opening balances are saved, and may still be changed.
-    setRowTest([this] {
+    lines_->setRowTest([this] {
         db::Query& l = list();
         return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("arprecno")).asInteger() > 0;
     });
     const int base = debtors_ ? 1009000 : 2001100;
     const int add = base + 20;
-    setOperation(Operation::Add, add, [this](int c) { detail(c); });
-    setOperation(Operation::Change, add + 5, [this](int c) { detail(c); });
-    setOperation(Operation::Display, add + 10, [this](int c) { detail(c); });
-    setOperation(Operation::Delete, add + 15, [this](int) { deleteRow(); });
-    button(Operation::Change)->setText(QStringLiteral("C&hange"));
+    lines_->setOperation(Operation::Add, add, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Change, add + 5, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Display, add + 10, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Delete, add + 15, [this](int) { deleteRow(); });
+    lines_->button(Operation::Change)->setText(QStringLiteral("C&hange"));
+    // The lines belong to the opening balances' second level: a line saved
+    // or deleted here changes that level and the opening balances with it.
+    lines_->setLevel(ui::FormLevel::Detail);
+    connect(lines_, &ui::LineListEditor::linesChanged, this, [] { ui::changedFlag(ui::FormLevel::Form) = true; });
 
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid()->view(), &QWidget::customContextMenuRequested, this, &TfrmArpob::gridMenu);
@@ -78,8 +93,8 @@ TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : ui::BrowseForm(parent), debtors
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMaximumHeight(10);
     ProgressBar1->setValue(0);
-    gridColumn()->addWidget(StatusBar1);
-    gridColumn()->addWidget(ProgressBar1);
+    lines_->gridColumn()->addWidget(StatusBar1);
+    lines_->gridColumn()->addWidget(ProgressBar1);
     resize(700, 420);
 
     const bool changed = FieldsChanged;
@@ -109,7 +124,7 @@ void TfrmArpob::detail(int Code)
 {
     const int row = list().recNo();
     ui::OpenWindow(QStringLiteral("TfrmArpobdet"), Code);
-    if (Code == moduleCode(Operation::Add) || Code == moduleCode(Operation::Change)) {
+    if (Code == lines_->moduleCode(Operation::Add) || Code == lines_->moduleCode(Operation::Change)) {
         controlCheck();
     } else if (row > 0 && row <= list().recordCount()) {
         list().setRecNo(row);
@@ -123,8 +138,6 @@ void TfrmArpob::deleteRow()
         return;
     list().deleteRecord();
     controlCheck();
-    FieldsChanged = true;
-    DetailFieldsChanged = true;
 }
 
 void TfrmArpob::gridMenu(const QPoint& At)

@@ -5,7 +5,9 @@
 // general-ledger opening balances' Save writes the list.
 
 #include "masters/glopening.h"
-#include "platform/ui/widgets/browseform.h"
+#include "platform/ui/widgets/linelisteditor.h"
+
+#include <QDialog>
 
 namespace db {
 class Query;
@@ -14,11 +16,16 @@ namespace ui {
 class StatusBar;
 }
 class QProgressBar;
+class QPushButton;
 
-class TfrmArpob : public ui::BrowseForm {
+class TfrmArpob : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmArpob(int Tag, QWidget* parent = nullptr);
+
+    // The list of lines with its operations.
+    ui::LineListEditor* lines() const { return lines_; }
+    ui::Grid* grid() const { return lines_->grid(); }
 
     bool debtors() const { return debtors_; }
     db::Query& list() const;
@@ -33,6 +40,9 @@ public:
     int staControl = 1;
 
 private:
+    using Operation = ui::LineListEditor::Operation;
+    ui::LineListEditor* lines_;
+    QPushButton* cmdCancel_;
     void detail(int Code);
     void deleteRow();
     void gridMenu(const QPoint& At);

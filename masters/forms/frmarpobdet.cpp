@@ -3,8 +3,8 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/formhelp.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "masters/glopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -19,7 +19,7 @@
 #include <QPushButton>
 
 TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
-    : ui::DetailForm(parent), debtors_(Tag >= 1009020 && Tag <= 1009030)
+    : ui::LineDetailForm(parent), debtors_(Tag >= 1009020 && Tag <= 1009030)
 {
     setObjectName(QStringLiteral("frmArpobdet"));
     edtArpcode = new ui::CodeEdit(this);
@@ -69,7 +69,7 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     lblTaxdebit = label(QStringLiteral("&GST Amount:"), edtTaxdebit);
     form->addRow(lblTaxdebit, edtTaxdebit);
 
-    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
+    dbNav = ui::LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     const bool gst = Settings[slot::GstOn].toBool();
     if (!gst) {
@@ -100,32 +100,27 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     setLookup(edtArpcode, [this] { lookup(); });
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
-    setSaveHandler([this] { return saveRow(); });
+    // The list is a level below the opening balances: its rows are this
+    // form's lines.
+    setChangeLevel(ui::FormLevel::Dialog);
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
-        newRow();
         checkField(edtInvref);
         edtArpcode->setFocus();
     });
 
     setTitle(debtors_ ? QStringLiteral("Debtor's Opening Balances") : QStringLiteral("Creditor's Opening Balances"));
     const int base = debtors_ ? 1009020 : 2001120;
-    const ui::FormMode mode = Tag == base       ? ui::FormMode::Adding
-                              : Tag == base + 5 ? ui::FormMode::Changing
-                                                : ui::FormMode::Displaying;
+    const ui::FormMode mode = modeOfTag(Tag, base, base + 5);
     // New rows start with the first party and the program date.
     const PartyRef first = FirstParty(ledger());
     nextRecno_ = first.record;
     nextCode_ = first.code;
     nextName_ = first.name;
     nextDate_ = ProgramDate;
-    if (mode == ui::FormMode::Adding) {
-        newRow();
-    } else {
-        showRow();
-    }
-    setMode(mode);
+    setLines(&list());
+    setNavigator(dbNav);
+    start(mode);
     if (mode == ui::FormMode::Displaying) {
-        dbNav->showRows(&list(), [this] { showRow(); });
         cmdCancel->setFocus();
     } else {
         checkField(edtInvref);
@@ -139,7 +134,7 @@ db::Query& TfrmArpobdet::list() const { return debtors_ ? dtaQry->qryArob : dtaQ
 
 QString TfrmArpobdet::ledger() const { return debtors_ ? QStringLiteral("ar") : QStringLiteral("ap"); }
 
-void TfrmArpobdet::newRow()
+void TfrmArpobdet::startLine()
 {
     arprecno_ = nextRecno_;
     edtArpcode->setText(nextCode_);
@@ -155,10 +150,9 @@ void TfrmArpobdet::newRow()
     edtRef->selectAll();
 }
 
-void TfrmArpobdet::showRow()
+void TfrmArpobdet::showLine()
 {
     db::Query& q = list();
-    editedPosition_ = q.recNo();
     arprecno_ = q.fieldByName(QStringLiteral("arprecno")).asInteger();
     edtArpcode->setText(q.fieldByName(QStringLiteral("arpcode")).asString());
     edtArpname->setText(q.fieldByName(QStringLiteral("arpname")).asString());
@@ -181,7 +175,7 @@ QString TfrmArpobdet::checkCode()
     PartyRef party = FindParty(ledger(), code);
     if (party.record == 0) {
         edtArpname->setText(QStringLiteral("Code is not valid"));
-        const QString chosen = masterforms::lookupCode(debtors_ ? 9800000 : 9800050, code);
+        const QString chosen = ui::lookupCode(debtors_ ? 9800000 : 9800050, code);
         if (chosen != code) {
             edtArpcode->setText(chosen);
             party = FindParty(ledger(), chosen);
@@ -198,7 +192,7 @@ QString TfrmArpobdet::checkCode()
 
 void TfrmArpobdet::lookup()
 {
-    const QString chosen = masterforms::lookupCode(debtors_ ? 9800000 : 9800050, edtArpcode->text());
+    const QString chosen = ui::lookupCode(debtors_ ? 9800000 : 9800050, edtArpcode->text());
     edtArpcode->setText(chosen);
     const PartyRef party = chosen.trimmed().isEmpty() ? PartyRef{} : FindParty(ledger(), chosen.trimmed());
     if (party.record == 0) {
@@ -211,44 +205,29 @@ void TfrmArpobdet::lookup()
     markField(edtArpcode, true);
 }
 
-bool TfrmArpobdet::saveRow()
+void TfrmArpobdet::writeFields(db::DataSet& q)
 {
-    db::Query& q = list();
+    q.fieldByName(QStringLiteral("arprecno")).setAsInteger(arprecno_);
+    q.fieldByName(QStringLiteral("arpcode")).setAsString(edtArpcode->text().trimmed());
+    q.fieldByName(QStringLiteral("arpname")).setAsString(edtArpname->text());
+    q.fieldByName(QStringLiteral("trandate")).setAsDate(datTrandate->date());
+    q.fieldByName(QStringLiteral("invref")).setAsString(edtInvref->text().trimmed());
+    q.fieldByName(QStringLiteral("ckoref")).setAsString(edtCkoref->text());
+    q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
+    q.fieldByName(QStringLiteral("debit")).setAsFloat(RoundDecimals(2, ParseAmount(edtDebit->text())));
+    q.fieldByName(QStringLiteral("taxdebit")).setAsFloat(RoundDecimals(2, ParseAmount(edtTaxdebit->text())));
+    q.fieldByName(QStringLiteral("lNew")).setAsBoolean(true);
+}
+
+QWidget* TfrmArpobdet::firstField() const { return edtArpcode; }
+
+void TfrmArpobdet::lineStored()
+{
     // The next added row starts with this row's party and date.
-    const int recno = arprecno_;
-    const QString code = edtArpcode->text().trimmed(), name = edtArpname->text();
-    const QDate date = datTrandate->date();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedPosition_);
-            q.edit();
-        }
-        q.fieldByName(QStringLiteral("arprecno")).setAsInteger(recno);
-        q.fieldByName(QStringLiteral("arpcode")).setAsString(code);
-        q.fieldByName(QStringLiteral("arpname")).setAsString(name);
-        q.fieldByName(QStringLiteral("trandate")).setAsDate(date);
-        q.fieldByName(QStringLiteral("invref")).setAsString(edtInvref->text().trimmed());
-        q.fieldByName(QStringLiteral("ckoref")).setAsString(edtCkoref->text());
-        q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
-        q.fieldByName(QStringLiteral("debit")).setAsFloat(RoundDecimals(2, ParseAmount(edtDebit->text())));
-        q.fieldByName(QStringLiteral("taxdebit")).setAsFloat(RoundDecimals(2, ParseAmount(edtTaxdebit->text())));
-        q.fieldByName(QStringLiteral("lNew")).setAsBoolean(true);
-        PostQuery(q);
-    } catch (const std::exception&) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showError(QStringLiteral("This data could not be saved at this time. Please try again later."));
-        edtArpcode->setFocus();
-        return false;
-    }
-    FieldsChanged = true;
-    DetailFieldsChanged = true;
-    nextRecno_ = recno;
-    nextCode_ = code;
-    nextName_ = name;
-    nextDate_ = date;
-    return true;
+    nextRecno_ = arprecno_;
+    nextCode_ = edtArpcode->text().trimmed();
+    nextName_ = edtArpname->text();
+    nextDate_ = datTrandate->date();
 }
 
 void TfrmArpobdet::reject()

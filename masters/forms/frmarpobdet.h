@@ -4,14 +4,16 @@
 // change and display a debtor's row; 2001120, 2001125 and 2001130 a
 // creditor's.
 
-#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/linedetailform.h"
 
 #include <QDate>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace db {
 class Query;
@@ -22,7 +24,7 @@ class DateEdit;
 class MoneyEdit;
 }  // namespace ui
 
-class TfrmArpobdet : public ui::DetailForm {
+class TfrmArpobdet : public ui::LineDetailForm {
     Q_OBJECT
 public:
     explicit TfrmArpobdet(int Tag, QWidget* parent = nullptr);
@@ -33,7 +35,7 @@ public:
     ui::MoneyEdit *edtDebit, *edtTaxdebit;
     QLabel *lblDebit, *lblTaxdebit, *lblCredit;
     QPushButton *cmdOK, *cmdCancel;
-    RecordNavigator* dbNav;  // shown while displaying
+    ui::RecordNavigator* dbNav;  // shown while displaying
 
     bool debtors() const { return debtors_; }
     int arprecno() const { return arprecno_; }
@@ -41,19 +43,22 @@ public:
     // Closing asks nothing: an unsaved row is simply dropped.
     void reject() override;
 
+protected:
+    void startLine() override;
+    // Shows the list's current row, the one a change writes back.
+    void showLine() override;
+    void writeFields(db::DataSet& Line) override;
+    QWidget* firstField() const override;
+    void lineStored() override;
+
 private:
     db::Query& list() const;
     QString ledger() const;
     QString checkCode();
     void lookup();
-    bool saveRow();
-    void newRow();
-    // Shows the list's current row, the one a change writes back.
-    void showRow();
 
     bool debtors_;
     int arprecno_ = 0;
-    int editedPosition_ = -1;
     // The party and date the next added row starts with.
     int nextRecno_ = 0;
     QString nextCode_, nextName_;

@@ -2,8 +2,8 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/glcodelookup.h"
 #include "services/companydata.h"
+#include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -72,9 +72,9 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     datDepnrated->setObjectName(S("datDepnrated"));
     edtOdepnrate = new ui::NumberEdit(this, 2);
     edtOdepnrate->setObjectName(S("edtOdepnrate"));
-    edtDepncode = GlCodeEdit(this, "edtDepncode");
-    edtProvcode = GlCodeEdit(this, "edtProvcode");
-    edtAssetcode = GlCodeEdit(this, "edtAssetcode");
+    edtDepncode = ui::GlCodeEdit(this, "edtDepncode");
+    edtProvcode = ui::GlCodeEdit(this, "edtProvcode");
+    edtAssetcode = ui::GlCodeEdit(this, "edtAssetcode");
     lblDepnname = new ui::NameLabel(this);
     lblProvname = new ui::NameLabel(this);
     lblAssetname = new ui::NameLabel(this);
@@ -202,7 +202,7 @@ QString TfrmAcatdet::checkGl(CategoryGlField which, ui::CodeEdit* edit, QLabel* 
         // A code the chart does not have: the lookup is offered on the typed
         // text, and a code chosen there is checked in its place.
         lookingUp_ = true;
-        const QString chosen = ChooseGlCode(edit->text());
+        const QString chosen = ui::ChooseGlCode(edit->text());
         lookingUp_ = false;
         if (!chosen.isEmpty()) {
             edit->setText(chosen);
@@ -215,7 +215,7 @@ QString TfrmAcatdet::checkGl(CategoryGlField which, ui::CodeEdit* edit, QLabel* 
 
 void TfrmAcatdet::glLookup(CategoryGlField which, ui::CodeEdit* edit, QLabel* name)
 {
-    const QString chosen = ChooseGlCode(edit->text());
+    const QString chosen = ui::ChooseGlCode(edit->text());
     QString why;
     if (chosen.isEmpty()) {
         why = S("GL code is not valid");

@@ -2,8 +2,9 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/formhelp.h"
 #include "services/companydata.h"
+#include "masters/glopening.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/prices.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
@@ -52,7 +53,7 @@ ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
     e->setObjectName(QLatin1String(name));
     e->setUpperCase(true);
     e->setMaximumWidth(130);
-    e->setLookup([lookup](const QString& typed) { return masterforms::lookupCode(lookup, typed); });
+    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
     return e;
 }
 
@@ -181,7 +182,7 @@ bool BulkPriceForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2) {
         auto* d = qobject_cast<ui::DateEdit*>(Watched);
         if (d && dateLookups_.contains(d)) {
-            const QString chosen = masterforms::lookupCode(dateLookups_.value(d), d->text());
+            const QString chosen = ui::lookupCode(dateLookups_.value(d), d->text());
             const QDate date = ui::DateEdit::parse(chosen);
             if (date.isValid()) d->setDate(date);
             checkField(d);

@@ -2,8 +2,8 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/glcodelookup.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/glcodeedit.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/windowkit.h"
@@ -55,7 +55,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
         dtaQry3->qryCwbank.open();
         openedList_ = true;
     }
-    edtGlcode = GlCodeEdit(this, "edtGlcode");
+    edtGlcode = ui::GlCodeEdit(this, "edtGlcode");
     lblGlname = new ui::NameLabel(this);
     edtChqprefix = new QLineEdit(this);
     edtChqprefix->setObjectName(S("edtChqprefix"));
@@ -149,7 +149,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
     counts->addStretch();
     chq->addLayout(counts, 7, 0);
 
-    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
     dbNav = buttons.navigator;
@@ -230,7 +230,7 @@ TfrmCwbank::~TfrmCwbank()
 
 void TfrmCwbank::readCurrentRow()
 {
-    data_ = ReadBank(CurrentRecordOf(dtaQry3->qryCwbank));
+    data_ = ReadBank(ui::CurrentRecordOf(dtaQry3->qryCwbank));
     cheques_ = ReadChequeNumbers(data_.record);
 }
 

@@ -21,7 +21,9 @@ class CodeEdit;
 class Grid;
 class SpinEdit;
 }
+namespace ui {
 class RecordNavigator;
+}
 
 class TfrmCwbank : public ui::DetailForm {
 public:
@@ -49,7 +51,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QWidget* grpFields;
-    RecordNavigator* dbNav;
+    ui::RecordNavigator* dbNav;
 
     QVector<ChequeNumber>& cheques() { return cheques_; }
     const QVector<PendingLog>& pendingLogs() const { return logs_; }

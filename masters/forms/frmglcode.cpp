@@ -2,7 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -106,7 +106,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     fl->addRow(S("&Depn. Code:"), cboFadepnrecno);
     fl->addRow(S("Depn. Name:"), lblDepnname);
 
-    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
     dbNav = buttons.navigator;
@@ -148,7 +148,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
             setCloseAfterSave(true);
         }
     } else {
-        data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
+        data_ = readAccount(ui::CurrentRecordOf(dtaQry3->qryGlac));
     }
     setMode(mode);
     showRecord(data_);
@@ -171,7 +171,7 @@ TfrmGlcode::~TfrmGlcode()
 
 void TfrmGlcode::showCurrentRow()
 {
-    data_ = readAccount(CurrentRecordOf(dtaQry3->qryGlac));
+    data_ = readAccount(ui::CurrentRecordOf(dtaQry3->qryGlac));
     showRecord(data_);
 }
 

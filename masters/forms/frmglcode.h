@@ -21,7 +21,9 @@ class CodeEdit;
 class SpinEdit;
 }
 
+namespace ui {
 class RecordNavigator;
+}
 
 class TfrmGlcode : public ui::DetailForm {
 public:
@@ -41,7 +43,7 @@ public:
     QPushButton* cmdCancel;
     QGroupBox* grpDetails;
     QGroupBox* grpFinancial;
-    RecordNavigator* dbNav;
+    ui::RecordNavigator* dbNav;
 
     bool cmdOKClick();
 

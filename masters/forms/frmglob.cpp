@@ -35,9 +35,19 @@ void reopen(db::Query& q)
 
 }  // namespace
 
-TfrmGlob::TfrmGlob(QWidget* parent) : ui::BrowseForm(parent)
+TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGlob"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    lines_ = new ui::LineListEditor(this);
+    outer->addWidget(lines_);
+    cmdCancel_ = new QPushButton(QStringLiteral("Close"), this);
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel_->setAutoDefault(false);
+    cmdCancel_->setMinimumWidth(92);
+    lines_->buttonColumn()->addWidget(cmdCancel_);
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     setWindowTitle(kCaption);
 
     OpenQueryList({QStringLiteral("prefer")}, true);
@@ -65,25 +75,25 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::BrowseForm(parent)
     dateRow->addWidget(lblOb);
     dateRow->addWidget(datObdate);
     dateRow->addStretch();
-    gridColumn()->insertLayout(0, dateRow);
+    lines_->gridColumn()->insertLayout(0, dateRow);
     connect(datObdate, &ui::DateEdit::editingFinished, this, &TfrmGlob::checkObDate);
 
-    setDataSet(&dtaQry->qryGlob, {QStringLiteral("glcode"), QStringLiteral("glname"), QStringLiteral("debit"), QStringLiteral("credit")},
+    lines_->setDataSet(&dtaQry->qryGlob, {QStringLiteral("glcode"), QStringLiteral("glname"), QStringLiteral("debit"), QStringLiteral("credit")},
                {QStringLiteral("GL Code"), QStringLiteral("GL Name"), QStringLiteral("Debit"), QStringLiteral("Credit")});
     grid()->setFooter(2, ui::Grid::Summary::Sum, QStringLiteral("#,###,##0.00"));
     grid()->setFooter(3, ui::Grid::Summary::Sum, QStringLiteral("#,###,##0.00"));
     grid()->setColumnWidth(0, 90);
     grid()->setColumnWidth(1, 260);
 
-    setRowTest([] { return dtaQry->qryGlob.active() && !dtaQry->qryGlob.isEmpty() &&
+    lines_->setRowTest([] { return dtaQry->qryGlob.active() && !dtaQry->qryGlob.isEmpty() &&
                            dtaQry->qryGlob.fieldByName(QStringLiteral("glrecno")).asInteger() > 0; });
-    setOperation(Operation::Add, 2007110, [this](int c) { detail(c); });
-    setOperation(Operation::Change, 2007115, [this](int c) { detail(c); });
-    setOperation(Operation::Display, 2007120, [this](int c) { detail(c); });
-    setOperation(Operation::Delete, 2007125, [this](int) { deleteRow(); });
-    button(Operation::Change)->setText(QStringLiteral("C&hange"));
-    button(Operation::Display)->setText(QStringLiteral("Displa&y"));
-    closeButton()->setText(QStringLiteral("Cancel"));
+    lines_->setOperation(Operation::Add, 2007110, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Change, 2007115, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Display, 2007120, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Delete, 2007125, [this](int) { deleteRow(); });
+    lines_->button(Operation::Change)->setText(QStringLiteral("C&hange"));
+    lines_->button(Operation::Display)->setText(QStringLiteral("Displa&y"));
+    cmdCancel_->setText(QStringLiteral("Cancel"));
 
     cmdDlob = new QPushButton(QStringLiteral("&DLOB"), this);
     cmdClob = new QPushButton(QStringLiteral("&CLOB"), this);
@@ -91,7 +101,7 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::BrowseForm(parent)
     cmdDlob->setObjectName(QStringLiteral("cmdDlob"));
     cmdClob->setObjectName(QStringLiteral("cmdClob"));
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    for (QPushButton* b : {cmdDlob, cmdClob, cmdSave}) buttonColumn()->insertWidget(buttonColumn()->count() - 1, b);
+    for (QPushButton* b : {cmdDlob, cmdClob, cmdSave}) lines_->buttonColumn()->insertWidget(lines_->buttonColumn()->count() - 1, b);
     connect(cmdDlob, &QPushButton::clicked, this, [this] { partyList(1009010); });
     connect(cmdClob, &QPushButton::clicked, this, [this] { partyList(2001110); });
     connect(cmdSave, &QPushButton::clicked, this, &TfrmGlob::saveClick);
@@ -105,8 +115,8 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::BrowseForm(parent)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMaximumHeight(10);
     ProgressBar1->setValue(0);
-    gridColumn()->addWidget(StatusBar1);
-    gridColumn()->addWidget(ProgressBar1);
+    lines_->gridColumn()->addWidget(StatusBar1);
+    lines_->gridColumn()->addWidget(ProgressBar1);
     resize(720, 460);
 
     balanceCheck();
@@ -214,7 +224,6 @@ void TfrmGlob::deleteRow()
             list.deleteRecord();
         }
     }
-    FieldsChanged = true;
     balanceCheck();
     controlCheck(QStringLiteral("all"));
 }
@@ -263,5 +272,5 @@ void TfrmGlob::reject()
         !ui::askYesNo(QStringLiteral("One or more records were updated. Are you sure you want to discard these changes?"),
                       false, QStringLiteral("Confirm")))
         return;
-    ui::BrowseForm::reject();
+    QDialog::reject();
 }

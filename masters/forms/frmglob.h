@@ -4,7 +4,9 @@
 // in memory and written by one Save.
 
 #include "masters/glopening.h"
-#include "platform/ui/widgets/browseform.h"
+#include "platform/ui/widgets/linelisteditor.h"
+
+#include <QDialog>
 
 class QProgressBar;
 class QPushButton;
@@ -14,10 +16,14 @@ class DateEdit;
 class StatusBar;
 }  // namespace ui
 
-class TfrmGlob : public ui::BrowseForm {
+class TfrmGlob : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmGlob(QWidget* parent = nullptr);
+
+    // The list of lines with its operations.
+    ui::LineListEditor* lines() const { return lines_; }
+    ui::Grid* grid() const { return lines_->grid(); }
     ~TfrmGlob() override;
 
     ui::DateEdit* datObdate;
@@ -40,6 +46,9 @@ public:
     void reject() override;
 
 private:
+    using Operation = ui::LineListEditor::Operation;
+    ui::LineListEditor* lines_;
+    QPushButton* cmdCancel_;
     void detail(int Code);
     void deleteRow();
     void partyList(int Code);

@@ -3,8 +3,9 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/formhelp.h"
 #include "services/companydata.h"
+#include "masters/glopening.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/openinglists.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -27,7 +28,7 @@ QString blank(const QLineEdit* e) { return e->text().trimmed().isEmpty() ? QStri
 
 }  // namespace
 
-TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 {
     setObjectName(QStringLiteral("frmGlobdet"));
     auto* form = new QFormLayout;
@@ -98,8 +99,6 @@ TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setLookup(edtGlcode, [this] { lookup(); });
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
-    setSaveHandler([this] { return saveRow(); });
-    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { newRow(); });
     connect(chkChange, &QCheckBox::toggled, this, [this](bool on) {
         lblTab->setVisible(on);
         memDesc->setEnabled(on);
@@ -110,25 +109,17 @@ TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     });
 
     setTitle(QStringLiteral("GL Opening Balances"));
-    const ui::FormMode mode = Tag == 2007110   ? ui::FormMode::Adding
-                              : Tag == 2007115 ? ui::FormMode::Changing
-                                               : ui::FormMode::Displaying;
+    const ui::FormMode mode = modeOfTag(Tag, 2007110, 2007115);
     difference_ = Settings[slot::AmountToApply].toDouble();
-    if (mode == ui::FormMode::Adding) {
-        newRow();
-    } else {
-        editedPosition_ = list().recNo();
-        showRow();
-    }
-    setMode(mode);
+    setLines(&list());
+    start(mode);
     if (mode != ui::FormMode::Displaying) checkField(edtGlcode);
-    DetailFieldsChanged = false;
     setFieldsChanged(false);
     if (mode != ui::FormMode::Displaying) edtGlcode->setFocus();
     resize(520, 340);
 }
 
-void TfrmGlobdet::showRow()
+void TfrmGlobdet::showLine()
 {
     db::Query& q = list();
     glrecno_ = q.fieldByName(QStringLiteral("glrecno")).asInteger();
@@ -142,7 +133,7 @@ void TfrmGlobdet::showRow()
     edtAmt->setValue(q.fieldByName(QStringLiteral("debit")).asFloat() - q.fieldByName(QStringLiteral("credit")).asFloat());
 }
 
-void TfrmGlobdet::newRow()
+void TfrmGlobdet::startLine()
 {
     glrecno_ = 0;
     gltype_.clear();
@@ -169,7 +160,7 @@ QString TfrmGlobdet::checkCode()
                       {{QStringLiteral("cGlcode"), code}});
     if (r.rows.isEmpty()) {
         edtGlname->setText(QStringLiteral("Code is not valid"));
-        const QString chosen = masterforms::lookupCode(9000155, code);
+        const QString chosen = ui::lookupCode(9000155, code);
         if (chosen != code) {
             edtGlcode->setText(chosen);
             r = cdata::select(QStringLiteral("select record, glcode, glname, gltype from glac where glcode=:cGlcode"),
@@ -187,7 +178,7 @@ QString TfrmGlobdet::checkCode()
     const QString glcode = row.value(1).toString();
     openinglist::forEachRow(list(), [&](const openinglist::FieldReader& Value) {
         ++position;
-        if (mode() == ui::FormMode::Changing && position == editedPosition_) return;
+        if (mode() == ui::FormMode::Changing && position == editedLine() + 1) return;
         if (Value(QStringLiteral("glcode")).toString() == glcode) duplicate = true;
     });
     return duplicate ? QStringLiteral("GL code already entered") : QString();
@@ -195,7 +186,7 @@ QString TfrmGlobdet::checkCode()
 
 void TfrmGlobdet::lookup()
 {
-    const QString chosen = masterforms::lookupCode(9000155, edtGlcode->text());
+    const QString chosen = ui::lookupCode(9000155, edtGlcode->text());
     edtGlcode->setText(chosen);
     const db::Result r = cdata::select(QStringLiteral("select record, glname, gltype from glac where glcode=:cGlcode"),
                                        {{QStringLiteral("cGlcode"), chosen}});
@@ -210,44 +201,32 @@ void TfrmGlobdet::lookup()
     markField(edtGlcode, true);
 }
 
-bool TfrmGlobdet::saveRow()
+void TfrmGlobdet::writeFields(db::DataSet& q)
 {
-    db::Query& q = list();
     const double a = ParseAmount(edtAmt->text());
     if (memDesc->toPlainText().isEmpty())
         memDesc->setPlainText(edtSdesc->text().isEmpty() ? QStringLiteral("Opening Balance") : edtSdesc->text());
     Settings[slot::DataChanged] = true;
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedPosition_);
-            q.edit();
-        }
-        q.fieldByName(QStringLiteral("glrecno")).setAsInteger(glrecno_);
-        q.fieldByName(QStringLiteral("glcode")).setAsString(edtGlcode->text().trimmed());
-        q.fieldByName(QStringLiteral("glname")).setAsString(edtGlname->text());
-        q.fieldByName(QStringLiteral("gltype")).setAsString(gltype_);
-        q.fieldByName(QStringLiteral("tranno")).setAsString(edtTranno->text());
-        q.fieldByName(QStringLiteral("addref")).setAsString(edtAddref->text());
-        q.fieldByName(QStringLiteral("sdesc")).setAsString(edtSdesc->text());
-        q.fieldByName(QStringLiteral("desc")).setAsString(memDesc->toPlainText());
-        q.fieldByName(QStringLiteral("debit")).setAsFloat(a > 0 ? a : 0.0);
-        q.fieldByName(QStringLiteral("credit")).setAsFloat(a > 0 ? 0.0 : -a);
-        q.fieldByName(QStringLiteral("amt")).setAsFloat(a);
-        q.fieldByName(QStringLiteral("lNew")).setAsBoolean(true);
-        q.post();
-    } catch (const std::exception&) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showError(QStringLiteral("This data could not be saved at this time. Please try again later."));
-        edtGlcode->setFocus();
-        return false;
-    }
+    q.fieldByName(QStringLiteral("glrecno")).setAsInteger(glrecno_);
+    q.fieldByName(QStringLiteral("glcode")).setAsString(edtGlcode->text().trimmed());
+    q.fieldByName(QStringLiteral("glname")).setAsString(edtGlname->text());
+    q.fieldByName(QStringLiteral("gltype")).setAsString(gltype_);
+    q.fieldByName(QStringLiteral("tranno")).setAsString(edtTranno->text());
+    q.fieldByName(QStringLiteral("addref")).setAsString(edtAddref->text());
+    q.fieldByName(QStringLiteral("sdesc")).setAsString(edtSdesc->text());
+    q.fieldByName(QStringLiteral("desc")).setAsString(memDesc->toPlainText());
+    q.fieldByName(QStringLiteral("debit")).setAsFloat(a > 0 ? a : 0.0);
+    q.fieldByName(QStringLiteral("credit")).setAsFloat(a > 0 ? 0.0 : -a);
+    q.fieldByName(QStringLiteral("amt")).setAsFloat(a);
+    q.fieldByName(QStringLiteral("lNew")).setAsBoolean(true);
+}
+
+QWidget* TfrmGlobdet::firstField() const { return edtGlcode; }
+
+void TfrmGlobdet::lineStored()
+{
     Settings[slot::OpeningGLCode] = edtGlcode->text().trimmed();
-    FieldsChanged = true;
-    DetailFieldsChanged = false;
-    difference_ += a;
-    return true;
+    difference_ += ParseAmount(edtAmt->text());
 }
 
 void TfrmGlobdet::leaveMemo()

@@ -3,7 +3,7 @@
 // changed or displayed. Tag 2007110 adds, 2007115 changes, any other value
 // displays.
 
-#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/linedetailform.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +16,7 @@ class CodeEdit;
 class MoneyEdit;
 }  // namespace ui
 
-class TfrmGlobdet : public ui::DetailForm {
+class TfrmGlobdet : public ui::LineDetailForm {
     Q_OBJECT
 public:
     explicit TfrmGlobdet(int Tag, QWidget* parent = nullptr);
@@ -29,16 +29,19 @@ public:
     ui::MoneyEdit* edtAmt;
     QPushButton *cmdOK, *cmdCancel;
 
+protected:
+    void startLine() override;
+    void showLine() override;
+    void writeFields(db::DataSet& Line) override;
+    QWidget* firstField() const override;
+    void lineStored() override;
+
 private:
     QString checkCode();
     void lookup();
-    bool saveRow();
-    void newRow();
-    void showRow();
     void leaveMemo();
 
     int glrecno_ = 0;
     QString gltype_;
-    int editedPosition_ = -1;  // the row being changed or displayed
     double difference_ = 0.0;  // the list's debit excess, for the next default amount
 };

@@ -2,8 +2,8 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/recordnavigator.h"
 #include "services/companydata.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/opentables.h"
@@ -83,7 +83,7 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
             OpenQueries(S("gltype"), true);
             openedQuery_ = true;
         }
-        const int record = CurrentRecordOf(dtaQry3->qryGltype);
+        const int record = ui::CurrentRecordOf(dtaQry3->qryGltype);
         const db::Result q = cdata::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
         if (!q.rows.isEmpty()) {
             data_.record = record;

@@ -2,7 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -137,7 +137,7 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     rl->addWidget(lblTabToExit);
     rl->addStretch();
     f->addRow(remarksLabel, memRemarks);
-    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
     dbNav = buttons.navigator;
@@ -194,7 +194,7 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 void TfrmGstsubdet::readCurrentRow()
 {
     data_ = GstSubmission();
-    const int record = CurrentRecordOf(dtaQry3->qryGstsub);
+    const int record = ui::CurrentRecordOf(dtaQry3->qryGstsub);
     const db::Result q = cdata::select(S("select * from gstsub where record=:nRecord"), {{S("nRecord"), record}});
     if (q.rows.isEmpty()) return;
     data_.record = record;

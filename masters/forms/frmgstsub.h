@@ -29,7 +29,9 @@ private:
     void deletePeriod();
 };
 
+namespace ui {
 class RecordNavigator;
+}
 
 class TfrmGstsubdet : public ui::DetailForm {
 public:
@@ -47,7 +49,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QWidget* grpFields;
-    RecordNavigator* dbNav;
+    ui::RecordNavigator* dbNav;
 
     bool cmdOKClick();
 

@@ -3,9 +3,10 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/formhelp.h"
-#include "masters/forms/recordnavigator.h"
 #include "services/companydata.h"
+#include "masters/glopening.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -130,7 +131,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("Discount &Prct.:"), edtDiscprct), edtDiscprct);
     form->addRow(label(QStringLiteral("&Start Date:"), datStartdate), datStartdate);
     form->addRow(label(QStringLiteral("&End Date:"), datEnddate), datEnddate);
-    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
+    dbNav = ui::LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     addField(edtArpcode, [this] { return checkCode(edtArpcode); });
     addField(edtArpspcode, [this] { return checkCode(edtArpspcode); });
@@ -157,7 +158,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     });
     const QList<std::pair<ui::CodeEdit*, int>> lookups = {{edtArpcode, 9800000}, {edtArpspcode, 9800105}, {edtCode, 9800100}};
     for (const auto& [field, code] : lookups) {
-        setLookup(field, [field, code] { field->setText(masterforms::lookupCode(code, field->text())); });
+        setLookup(field, [field, code] { field->setText(ui::lookupCode(code, field->text())); });
     }
     // The name fields pass the focus on to their codes.
     for (auto [name, code] : {std::pair<QLineEdit*, QWidget*>{edtArpname, edtArpcode}, {edtArpspname, edtArpspcode},

@@ -9,7 +9,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace ui {
 class CodeEdit;
@@ -31,7 +33,7 @@ public:
     ui::DateEdit *datStartdate, *datEnddate;
     QLabel *lblHint1, *lblHint2, *lblHint3;
     QPushButton *cmdOK, *cmdCancel;
-    RecordNavigator* dbNav;  // shown while displaying
+    ui::RecordNavigator* dbNav;  // shown while displaying
 
     // False when the row to change is gone: the window then does not open.
     bool rowFound() const { return found_; }

@@ -11,13 +11,10 @@
 #include <QVBoxLayout>
 
 TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const QString& DebtorName, QWidget* parent)
-    : ui::DetailForm(parent), list_(List), current_(Current)
+    : ui::LineDetailForm(parent), list_(List)
 {
     setObjectName(QStringLiteral("frmShipdet"));
-    const ui::FormMode mode = Tag == 1000630   ? ui::FormMode::Adding
-                              : Tag == 1000635 ? ui::FormMode::Changing
-                                               : ui::FormMode::Displaying;
-    if (mode != ui::FormMode::Adding && (current_ < 0 || current_ >= list_.size())) current_ = -1;
+    const ui::FormMode mode = modeOfTag(Tag, 1000630, 1000635);
     auto* form = new QFormLayout;
     auto add = [&](const char* field, const char* name, const char* label, int size) {
         QLineEdit* e = QLatin1String(field) == QLatin1String("shipcode") ? new ui::CodeEdit(this) : new QLineEdit(this);
@@ -38,7 +35,7 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     add("shiptel", "edtShiptel", "&Telephone:", 20);
     const QString blank = QStringLiteral("Field cannot be blank");
     addField(code, [this, code, mode] {
-        return CheckShipCode(list_, code->text(), mode == ui::FormMode::Changing ? current_ : -1);
+        return CheckShipCode(list_, code->text(), mode == ui::FormMode::Changing ? editedLine() : -1);
     });
     for (QLineEdit* e : {desc, a1, a2}) addField(e, [e, blank] { return e->text().trimmed().isEmpty() ? blank : QString(); });
     for (const QString& f : {QStringLiteral("shipadd3"), QStringLiteral("shipcp"), QStringLiteral("shiptel")}) addField(edits_.value(f));
@@ -46,27 +43,22 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     for (const char* f : {"shipcode", "shipdesc", "shipadd1", "shipadd2", "shipadd3"})
         edits_.value(QString::fromLatin1(f))->installEventFilter(this);
 
-    const DetailButtons buttons =
-        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     cmdOK_ = buttons.ok;
-    // Displaying pages through the debtor's addresses.
-    navigator_ = buttons.navigator;
-    navigator_->setObjectName(QStringLiteral("navigator"));
-    navigator_->setMoves([this](RecordNavigator::Move step) { navigate(step); });
+    buttons.navigator->setObjectName(QStringLiteral("navigator"));
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addLayout(buttons.row);
 
     setTitle(QStringLiteral("Shipping Addresses For [") + DebtorName + QLatin1Char(']'));
-    setMode(mode);
-    setSaveHandler([this] { return saveAddress(); });
-    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
-    if (mode == ui::FormMode::Adding) startNew();
-    else if (current_ >= 0) showAddress(list_.at(current_));
-    DetailFieldsChanged = false;
+    // Displaying pages through the debtor's addresses.
+    setLineList([this] { return static_cast<int>(list_.size()); }, mode == ui::FormMode::Adding ? -1 : Current);
+    setNavigator(buttons.navigator);
+    start(mode);
+    setFieldsChanged(false);
 }
 
-void TfrmShipdet::startNew()
+void TfrmShipdet::startLine()
 {
     ShipAddress a;
     a.shipcode = QStringLiteral("*CHANGE ME");
@@ -91,9 +83,12 @@ void TfrmShipdet::showAddress(const ShipAddress& a)
     for (QWidget* f : fields()) markField(f, true);
 }
 
-bool TfrmShipdet::saveAddress()
+void TfrmShipdet::showLine() { showAddress(list_.at(editedLine())); }
+
+bool TfrmShipdet::storeLine()
 {
-    ShipAddress a = mode() == ui::FormMode::Changing && current_ >= 0 ? list_.at(current_) : ShipAddress();
+    const bool changing = mode() == ui::FormMode::Changing && editedLine() >= 0;
+    ShipAddress a = changing ? list_.at(editedLine()) : ShipAddress();
     a.shipcode = edits_[QStringLiteral("shipcode")]->text();
     a.shipdesc = edits_[QStringLiteral("shipdesc")]->text();
     a.shipadd1 = edits_[QStringLiteral("shipadd1")]->text();
@@ -101,15 +96,13 @@ bool TfrmShipdet::saveAddress()
     a.shipadd3 = edits_[QStringLiteral("shipadd3")]->text();
     a.shipcp = edits_[QStringLiteral("shipcp")]->text();
     a.shiptel = edits_[QStringLiteral("shiptel")]->text();
-    if (mode() == ui::FormMode::Changing && current_ >= 0) {
-        list_[current_] = a;
-        saved_ = current_;
+    if (changing) {
+        list_[editedLine()] = a;
+        saved_ = editedLine();
     } else {
         list_.append(a);
         saved_ = static_cast<int>(list_.size()) - 1;
     }
-    FieldsChanged = true;
-    DetailFieldsChanged = false;
     return true;
 }
 
@@ -122,17 +115,4 @@ bool TfrmShipdet::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return ui::DetailForm::eventFilter(watched, event);
-}
-
-void TfrmShipdet::navigate(RecordNavigator::Move step)
-{
-    if (list_.isEmpty()) return;
-    const int last = static_cast<int>(list_.size()) - 1;
-    switch (step) {
-    case RecordNavigator::Move::First: current_ = 0; break;
-    case RecordNavigator::Move::Prior: current_ = qBound(0, current_ - 1, last); break;
-    case RecordNavigator::Move::Next: current_ = qBound(0, current_ + 1, last); break;
-    case RecordNavigator::Move::Last: current_ = last; break;
-    }
-    showAddress(list_.at(current_));
 }

@@ -3,14 +3,14 @@
 // shipping address of the debtor open in the debtor form. It edits only the
 // debtor form's list; the debtor's save writes the list to `arship`.
 
-#include "masters/forms/recordnavigator.h"
 #include "masters/parties.h"
-#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/linedetailform.h"
+#include "platform/ui/widgets/recordnavigator.h"
 
 class QLineEdit;
 class QPushButton;
 
-class TfrmShipdet : public ui::DetailForm {
+class TfrmShipdet : public ui::LineDetailForm {
     Q_OBJECT
 public:
     // List: the debtor's addresses; Current: the one to change or show.
@@ -21,22 +21,20 @@ public:
     // The address last saved (its index in the list).
     int savedIndex() const { return saved_; }
     // The address shown (its index in the list; -1 while adding).
-    int currentIndex() const { return current_; }
-    QWidget* navigator() const { return navigator_; }
+    int currentIndex() const { return editedLine(); }
+    QWidget* navigator() const { return ui::LineDetailForm::navigator(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void startLine() override;
+    void showLine() override;
+    bool storeLine() override;
 
 private:
-    void navigate(RecordNavigator::Move step);
-    void startNew();
     void showAddress(const ShipAddress& a);
-    bool saveAddress();
 
     QVector<ShipAddress>& list_;
-    int current_;
     int saved_ = -1;
     QHash<QString, QLineEdit*> edits_;
     QPushButton* cmdOK_;
-    RecordNavigator* navigator_;
 };

@@ -10,6 +10,7 @@
 #include "services/opentables.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,9 +23,19 @@ const QStringList kQueries = {QStringLiteral("prefer"), QStringLiteral("stokob")
 
 }  // namespace
 
-TfrmStkob::TfrmStkob(QWidget* parent) : ui::BrowseForm(parent)
+TfrmStkob::TfrmStkob(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmStkob"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    lines_ = new ui::LineListEditor(this);
+    outer->addWidget(lines_);
+    cmdCancel_ = new QPushButton(QStringLiteral("Close"), this);
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel_->setAutoDefault(false);
+    cmdCancel_->setMinimumWidth(92);
+    lines_->buttonColumn()->addWidget(cmdCancel_);
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     setWindowTitle(QStringLiteral("Manage Opening Stock Balances"));
     // The list is read afresh each time the window opens.
     OpenQueryList(kQueries, false);
@@ -40,7 +51,7 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::BrowseForm(parent)
         if (db::Field* field = q.findField(QLatin1String(f))) field->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     }
 
-    setDataSet(&q,
+    lines_->setDataSet(&q,
                {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("ref"), QStringLiteral("qty"),
                 QStringLiteral("unitamt"), QStringLiteral("netamt")},
                {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Ref. No."), QStringLiteral("Quantity"),
@@ -52,19 +63,19 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::BrowseForm(parent)
 
     // Rows added since the window opened have no record yet but are rows
     // all the same: every row names its item.
-    setRowTest([] {
+    lines_->setRowTest([] {
         db::Query& l = list();
         return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
     });
-    setOperation(Operation::Add, 1001905, [this](int c) { detail(c); });
-    setOperation(Operation::Change, 1001910, [this](int c) { detail(c); });
-    setOperation(Operation::Display, 1001915, [this](int c) { detail(c); });
-    setOperation(Operation::Delete, 1001920, [this](int) { deleteRow(); });
-    button(Operation::Change)->setText(QStringLiteral("C&hange"));
+    lines_->setOperation(Operation::Add, 1001905, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Change, 1001910, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Display, 1001915, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Delete, 1001920, [this](int) { deleteRow(); });
+    lines_->button(Operation::Change)->setText(QStringLiteral("C&hange"));
 
     cmdSave = new QPushButton(QStringLiteral("Sa&ve"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    buttonColumn()->insertWidget(buttonColumn()->count() - 1, cmdSave);
+    lines_->buttonColumn()->insertWidget(lines_->buttonColumn()->count() - 1, cmdSave);
     connect(cmdSave, &QPushButton::clicked, this, [this] { saveClick(); });
 
     StatusBar1 = new ui::StatusBar(this);
@@ -73,8 +84,8 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::BrowseForm(parent)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMaximumHeight(10);
     ProgressBar1->setValue(0);
-    gridColumn()->addWidget(StatusBar1);
-    gridColumn()->addWidget(ProgressBar1);
+    lines_->gridColumn()->addWidget(StatusBar1);
+    lines_->gridColumn()->addWidget(ProgressBar1);
     resize(720, 440);
 
     FieldsChanged = false;
@@ -98,14 +109,13 @@ void TfrmStkob::deleteRow()
                       QStringLiteral("Confirm")))
         return;
     list().deleteRecord();
-    FieldsChanged = true;
 }
 
 bool TfrmStkob::saveClick()
 {
     setEnabled(false);
     cmdSave->setEnabled(false);
-    closeButton()->setEnabled(false);
+    cmdCancel_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     OpeningProgress progress;
     progress.status = [this](const QString& Text) { StatusBar1->setPanelText(0, Text); };
@@ -119,7 +129,7 @@ bool TfrmStkob::saveClick()
     ProgressBar1->setValue(0);
     setEnabled(true);
     cmdSave->setEnabled(true);
-    closeButton()->setEnabled(true);
+    cmdCancel_->setEnabled(true);
     if (!ok) {
         ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
         grid()->setFocus();
@@ -136,5 +146,5 @@ void TfrmStkob::reject()
         !ui::askYesNo(QStringLiteral("One or more records were updated. Are you sure you want to discard these changes?"),
                       false, QStringLiteral("Confirm")))
         return;
-    ui::BrowseForm::reject();
+    QDialog::reject();
 }

@@ -3,7 +3,9 @@
 // list and written whole by Save (the old opening movements taken back, the
 // list posted again) in one transaction.
 
-#include "platform/ui/widgets/browseform.h"
+#include "platform/ui/widgets/linelisteditor.h"
+
+#include <QDialog>
 
 class QProgressBar;
 class QPushButton;
@@ -12,10 +14,14 @@ namespace ui {
 class StatusBar;
 }
 
-class TfrmStkob : public ui::BrowseForm {
+class TfrmStkob : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmStkob(QWidget* parent = nullptr);
+
+    // The list of lines with its operations.
+    ui::LineListEditor* lines() const { return lines_; }
+    ui::Grid* grid() const { return lines_->grid(); }
     ~TfrmStkob() override;
 
     QPushButton* cmdSave;
@@ -27,6 +33,9 @@ public:
     void reject() override;
 
 private:
+    using Operation = ui::LineListEditor::Operation;
+    ui::LineListEditor* lines_;
+    QPushButton* cmdCancel_;
     void detail(int Code);
     void deleteRow();
 };

@@ -3,9 +3,10 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/formhelp.h"
-#include "masters/forms/recordnavigator.h"
 #include "services/companydata.h"
+#include "masters/glopening.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "masters/stockopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
@@ -38,7 +39,7 @@ ui::NumberEdit* amountEdit(QWidget* parent)
 
 }  // namespace
 
-TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
+TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 {
     setObjectName(QStringLiteral("frmStkobdet"));
     edtCode = new ui::CodeEdit(this);
@@ -89,7 +90,7 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     form->addRow(label(QStringLiteral("&Unit Amount:"), edtUnitamt), edtUnitamt);
     form->addRow(QStringLiteral("Net Amount:"), edtNetamt);
     form->addRow(label(QStringLiteral("Ex&piry Date:"), datExpdate), datExpdate);
-    dbNav = LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
+    dbNav = ui::LayOutOverNavigatorRow(this, form, {cmdOK, cmdCancel});
 
     addField(edtCode, [this] { return checkCode(); });
     addField(datTrandate, [this] {
@@ -115,24 +116,14 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setLookup(edtCode, [this] { lookup(); });
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
-    setSaveHandler([this] { return saveRow(); });
-    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
-        newRow();
-        edtCode->setFocus();
-    });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { edtCode->setFocus(); });
 
     setTitle(QStringLiteral("Opening Stock Balances"));
-    const ui::FormMode mode = Tag == 1001905   ? ui::FormMode::Adding
-                              : Tag == 1001910 ? ui::FormMode::Changing
-                                               : ui::FormMode::Displaying;
-    if (mode == ui::FormMode::Adding) {
-        newRow();
-    } else {
-        showRow();
-    }
-    setMode(mode);
+    const ui::FormMode mode = modeOfTag(Tag, 1001905, 1001910);
+    setLines(&list());
+    setNavigator(dbNav);
+    start(mode);
     if (mode == ui::FormMode::Displaying) {
-        dbNav->showRows(&list(), [this] { showRow(); });
         cmdCancel->setFocus();
     } else {
         edtCode->setFocus();
@@ -156,7 +147,7 @@ void TfrmStkobdet::showItem(int Record)
     edtUms->setText(r.rows.first().value(2).toString());
 }
 
-void TfrmStkobdet::newRow()
+void TfrmStkobdet::startLine()
 {
     const db::Result r = cdata::select(QStringLiteral("select record from stokdat order by record top 1"));
     stkrecno_ = r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
@@ -170,10 +161,9 @@ void TfrmStkobdet::newRow()
     datExpdate->setDate(QDate());
 }
 
-void TfrmStkobdet::showRow()
+void TfrmStkobdet::showLine()
 {
     db::Query& q = list();
-    editedPosition_ = q.recNo();
     stkrecno_ = q.fieldByName(QStringLiteral("stkrecno")).asInteger();
     showItem(stkrecno_);
     datTrandate->setDate(q.fieldByName(QStringLiteral("trandate")).asDate());
@@ -199,7 +189,7 @@ QString TfrmStkobdet::checkCode()
     if (!item.found && !typed.isEmpty()) {
         edtName->setText(QStringLiteral("Code is not valid"));
         edtUms->clear();
-        const QString chosen = masterforms::lookupCode(9800100, typed);
+        const QString chosen = ui::lookupCode(9800100, typed);
         if (chosen == typed) return QStringLiteral("Code is not valid");
         edtCode->setText(chosen);
         item = CheckOpeningStockCode(chosen.trimmed());
@@ -220,7 +210,7 @@ QString TfrmStkobdet::checkCode()
 
 void TfrmStkobdet::lookup()
 {
-    const QString chosen = masterforms::lookupCode(9800100, edtCode->text());
+    const QString chosen = ui::lookupCode(9800100, edtCode->text());
     edtCode->setText(chosen);
     const QString code = chosen.trimmed();
     const db::Result r =
@@ -242,43 +232,27 @@ void TfrmStkobdet::lookup()
     markField(edtCode, true);
 }
 
-bool TfrmStkobdet::saveRow()
+void TfrmStkobdet::writeFields(db::DataSet& q)
 {
-    db::Query& q = list();
     computeNet();
     const QDate expiry = datExpdate->isBlank() ? QDate() : datExpdate->date();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedPosition_);
-            q.edit();
-        }
-        q.fieldByName(QStringLiteral("stkrecno")).setAsInteger(stkrecno_);
-        q.fieldByName(QStringLiteral("code")).setAsString(edtCode->text().trimmed());
-        q.fieldByName(QStringLiteral("name")).setAsString(edtName->text());
-        q.fieldByName(QStringLiteral("trandate")).setAsDate(datTrandate->date());
-        q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
-        q.fieldByName(QStringLiteral("desc")).setAsString(edtDesc->text());
-        q.fieldByName(QStringLiteral("qty")).setAsFloat(edtQty->value());
-        q.fieldByName(QStringLiteral("unitamt")).setAsFloat(edtUnitamt->value());
-        q.fieldByName(QStringLiteral("netamt")).setAsFloat(
-            StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
-        if (expiry.isValid()) {
-            q.fieldByName(QStringLiteral("expdate")).setAsDate(expiry);
-        } else {
-            q.fieldByName(QStringLiteral("expdate")).clear();
-        }
-        PostQuery(q);
-    } catch (const std::exception&) {
-        // The row stays in the window for another try.
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        edtCode->setFocus();
-        return false;
+    q.fieldByName(QStringLiteral("stkrecno")).setAsInteger(stkrecno_);
+    q.fieldByName(QStringLiteral("code")).setAsString(edtCode->text().trimmed());
+    q.fieldByName(QStringLiteral("name")).setAsString(edtName->text());
+    q.fieldByName(QStringLiteral("trandate")).setAsDate(datTrandate->date());
+    q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
+    q.fieldByName(QStringLiteral("desc")).setAsString(edtDesc->text());
+    q.fieldByName(QStringLiteral("qty")).setAsFloat(edtQty->value());
+    q.fieldByName(QStringLiteral("unitamt")).setAsFloat(edtUnitamt->value());
+    q.fieldByName(QStringLiteral("netamt")).setAsFloat(StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
+    if (expiry.isValid()) {
+        q.fieldByName(QStringLiteral("expdate")).setAsDate(expiry);
+    } else {
+        q.fieldByName(QStringLiteral("expdate")).clear();
     }
-    FieldsChanged = true;
-    return true;
 }
+
+QWidget* TfrmStkobdet::firstField() const { return edtCode; }
 
 void TfrmStkobdet::reject()
 {

@@ -2,11 +2,13 @@
 // TfrmStkobdet: one row of the stock opening list, added (Tag 1001905),
 // changed (1001910) or displayed (any other Tag).
 
-#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/linedetailform.h"
 
 class QLineEdit;
 class QPushButton;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace ui {
 class CodeEdit;
@@ -14,7 +16,7 @@ class DateEdit;
 class NumberEdit;
 }  // namespace ui
 
-class TfrmStkobdet : public ui::DetailForm {
+class TfrmStkobdet : public ui::LineDetailForm {
     Q_OBJECT
 public:
     explicit TfrmStkobdet(int Tag, QWidget* parent = nullptr);
@@ -24,23 +26,25 @@ public:
     ui::DateEdit *datTrandate, *datExpdate;
     ui::NumberEdit *edtQty, *edtUnitamt, *edtNetamt;
     QPushButton *cmdOK, *cmdCancel;
-    RecordNavigator* dbNav;  // shown while displaying
+    ui::RecordNavigator* dbNav;  // shown while displaying
 
     int stkrecno() const { return stkrecno_; }
 
     // Closing asks nothing: an unsaved row is simply dropped.
     void reject() override;
 
+protected:
+    void startLine() override;
+    // Shows the list's current row, the one a change writes back.
+    void showLine() override;
+    void writeFields(db::DataSet& Line) override;
+    QWidget* firstField() const override;
+
 private:
     QString checkCode();
     void lookup();
     void showItem(int Record);
     void computeNet();
-    bool saveRow();
-    void newRow();
-    // Shows the list's current row, the one a change writes back.
-    void showRow();
 
     int stkrecno_ = 0;
-    int editedPosition_ = -1;
 };

@@ -3,7 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -232,8 +232,8 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     linkRow("Salecode", "&Sales:", gf, 9000155, "", CheckGLCode, GLCodeName);
     linkRow("Purcode", "Purc&hases:", gf, 9000155, "", CheckGLCode, GLCodeName);
 
-    const DetailButtons buttons =
-        MakeDetailButtons(this, RecordNavigator::Style::ToolButtons, mode == ui::FormMode::Displaying);
+    const ui::DetailButtons buttons =
+        ui::MakeDetailButtons(this, mode == ui::FormMode::Displaying);
     cmdOK_ = buttons.ok;
     navigator_ = buttons.navigator;
     navigator_->setRows(query_, [this] { loadCurrent(); });

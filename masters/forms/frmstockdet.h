@@ -14,7 +14,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace ui {
 class RecordNavigator;
+}
 
 namespace db {
 class Query;
@@ -78,5 +80,5 @@ private:
     QLabel* lblTabToExit_ = nullptr;
     QLabel* lblQtyonhand_;
     QPushButton* cmdOK_;
-    RecordNavigator* navigator_;
+    ui::RecordNavigator* navigator_;
 };

@@ -2,8 +2,8 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
-#include "masters/forms/glcodelookup.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/glcodeedit.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -89,7 +89,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     edtRate->setObjectName(S("edtRate"));
     lblRate = new QLabel(S("&Rate:"), this);
     lblRate->setBuddy(edtRate);
-    edtGlcode = GlCodeEdit(this, "edtGlcode");
+    edtGlcode = ui::GlCodeEdit(this, "edtGlcode");
     lblGlname = new ui::NameLabel(this);
     edtGst03mapexp = new QLineEdit(this);
     edtGst03mapexp->setObjectName(S("edtGst03mapexp"));
@@ -142,7 +142,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     g->addWidget(edtGst03maptax, row++, 1);
     g->addWidget(chkShowinhelp, row++, 1, 1, 2);
 
-    const DetailButtons buttons = MakeDetailButtons(this, RecordNavigator::Style::Compact, false);
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
     dbNav = buttons.navigator;
@@ -176,13 +176,13 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveHandler([this] { return cmdOKClick(); });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
-    data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(CurrentRecordOf(dtaQry3->qryTaxcode));
+    data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(ui::CurrentRecordOf(dtaQry3->qryTaxcode));
     setMode(mode);
     showRecord();
     if (mode == ui::FormMode::Displaying) {
         grpFields->setEnabled(false);
         dbNav->showRows(&dtaQry3->qryTaxcode, [this] {
-            data_ = readTaxCode(CurrentRecordOf(dtaQry3->qryTaxcode));
+            data_ = readTaxCode(ui::CurrentRecordOf(dtaQry3->qryTaxcode));
             showRecord();
         });
         cmdCancel->setFocus();

@@ -17,7 +17,9 @@ class CodeEdit;
 class NumberEdit;
 }
 
+namespace ui {
 class RecordNavigator;
+}
 
 class TfrmTaxdet : public ui::DetailForm {
 public:
@@ -39,7 +41,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QWidget* grpFields;
-    RecordNavigator* dbNav;
+    ui::RecordNavigator* dbNav;
 
     bool cmdOKClick();
     void applyTypeRule();

@@ -13,6 +13,12 @@ WindowHook& hookSlot()
     return hook;
 }
 
+WindowResultReader& readerSlot()
+{
+    static WindowResultReader reader;
+    return reader;
+}
+
 }  // namespace
 
 void WindowRegistry::add(const QString& FormClass, WindowOpener Opener)
@@ -60,6 +66,19 @@ WindowRegistry& windowRegistry()
 int OpenWindow(const QString& FormClass, std::optional<int> Tag, const QString& Caption)
 {
     return windowRegistry().open({FormClass, Tag, Caption});
+}
+
+void setWindowResultReader(WindowResultReader Reader)
+{
+    readerSlot() = std::move(Reader);
+}
+
+WindowResult RunWindow(const QString& FormClass, std::optional<int> Tag, const QString& Caption)
+{
+    WindowResult result;
+    result.modalResult = OpenWindow(FormClass, Tag, Caption);
+    if (const WindowResultReader reader = readerSlot()) reader(result);
+    return result;
 }
 
 void setWindowHook(WindowHook Hook)

@@ -72,6 +72,23 @@ WindowRegistry& windowRegistry();
 // Shorthand: windowRegistry().open({FormClass, Tag, Caption}).
 int OpenWindow(const QString& FormClass, std::optional<int> Tag = std::nullopt, const QString& Caption = QString());
 
+// What a window ended with, as a value: its modal result, the record it
+// saved and the text chosen in it. The record and the text are read where
+// the program's windows leave them (the program installs the reader); the
+// caller reads this value instead of those places.
+struct WindowResult {
+    int modalResult = ModalCancel;
+    qint64 record = 0;
+    QString chosen;
+    bool accepted() const { return modalResult == ModalOk; }
+};
+using WindowResultReader = std::function<void(WindowResult& Result)>;
+void setWindowResultReader(WindowResultReader Reader);
+
+// Opens a window as OpenWindow does (the hook answers first) and returns
+// what happened.
+WindowResult RunWindow(const QString& FormClass, std::optional<int> Tag = std::nullopt, const QString& Caption = QString());
+
 // The hook in use (none by default).
 void setWindowHook(WindowHook Hook);
 const WindowHook& windowHook();

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
@@ -159,7 +160,7 @@ TEST_F(FrmRemindTest, DisplayModeStepsThroughTheUsersReminders)
     EXPECT_FALSE(f.chkIncludedusers->isEnabled());
     EXPECT_EQ(f.edtDesc->text(), "May");
 
-    const QList<QPushButton*> nav = f.dbNav->findChildren<QPushButton*>();
+    const QList<QAbstractButton*> nav = f.dbNav->findChildren<QAbstractButton*>();
     ASSERT_EQ(nav.size(), 4);  // first, prior, next, last
     auto annTicked = [&] { return f.chkIncludedusers->item(0)->checkState() == Qt::Checked; };
     struct Step {

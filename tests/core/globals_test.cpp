@@ -1,6 +1,8 @@
 // The program-wide values and their defaults.
 
 #include "core/globals.h"
+#include "platform/ui/formchanges.h"
+#include "platform/ui/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,39 @@ TEST_F(GlobalsTest, ResetBringsEveryDefaultBack)
     for (const SlotDefault& d : kSettingsDefaults) {
         EXPECT_EQ(Settings[d.slot], d.value) << d.slot;
     }
+}
+
+TEST_F(GlobalsTest, TheKitKeepsTheChangedFlagsInTheGlobals)
+{
+    const struct {
+        ui::FormLevel level;
+        bool* global;
+    } levels[] = {{ui::FormLevel::Form, &FieldsChanged},
+                  {ui::FormLevel::Detail, &DetailFieldsChanged},
+                  {ui::FormLevel::Dialog, &DialogFieldsChanged}};
+    for (const auto& l : levels) {
+        ui::changedFlag(l.level) = true;
+        EXPECT_TRUE(*l.global) << int(l.level);
+        *l.global = false;
+        EXPECT_FALSE(ui::changedFlag(l.level)) << int(l.level);
+    }
+    DetailFieldsChanged = true;
+    ui::formChanges().handUp(ui::FormLevel::Detail);
+    EXPECT_FALSE(DetailFieldsChanged);
+    EXPECT_TRUE(FieldsChanged);
+}
+
+TEST_F(GlobalsTest, AWindowsResultIsReadWhereTheWindowLeftIt)
+{
+    ui::WindowHookScope hook([](const ui::WindowRequest&) -> std::optional<int> {
+        Settings[slot::SavedRecNo] = 12;
+        HelpSelection = QStringLiteral("D1");
+        return ui::ModalOk;
+    });
+    const ui::WindowResult r = ui::RunWindow(QStringLiteral("TfrmArpcode"), 1000605);
+    EXPECT_TRUE(r.accepted());
+    EXPECT_EQ(r.record, 12);
+    EXPECT_EQ(r.chosen, QStringLiteral("D1"));
 }
 
 }  // namespace

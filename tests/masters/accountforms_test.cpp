@@ -12,7 +12,7 @@
 #include "masters/forms/frmtaxdet.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"

@@ -4,10 +4,10 @@
 // become one invoice when the opening balances are saved.
 
 #include "core/dtaqry.h"
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmarpob.h"
 #include "masters/forms/frmarpobdet.h"
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "masters/forms/frmglob.h"
 #include "platform/db/query.h"
 #include "platform/ui/registry.h"
@@ -64,7 +64,7 @@ TEST_F(ArpobWindowTest, ControlPanelFollowsTheList)
     addRow(1009020, "D2", "INV2", 2000.0);
     TfrmArpob form(1009010);
     form.show();
-    masterforms::saveShot(&form, "frmarpob.png");
+    ui::saveShot(&form, "frmarpob.png");
     EXPECT_EQ(form.windowTitle(), "Manage Debtors' Opening Balances (5,000.00)");
     EXPECT_EQ(form.controlText(), "Control=Total");
     EXPECT_EQ(form.controlColour(), PanelColour::Lime);
@@ -73,7 +73,7 @@ TEST_F(ArpobWindowTest, ControlPanelFollowsTheList)
     FieldsChanged = false;
     ASSERT_TRUE(form.list().locate("invref", "INV2"));
     prompter_.answer(ui::Button::Yes);
-    EXPECT_TRUE(form.run(ui::BrowseForm::Operation::Delete));
+    EXPECT_TRUE(form.lines()->run(ui::LineListEditor::Operation::Delete));
     EXPECT_EQ(prompter_.messages().value(0), "Are you sure you want to delete this opening balance transaction?");
     EXPECT_EQ(form.controlText(), "2,000.00");
     EXPECT_EQ(form.controlColour(), PanelColour::Yellow);
@@ -91,7 +91,7 @@ TEST_F(ArpobWindowTest, CreditorsWithoutGST)
     {
         TfrmArpobdet det(2001120);
         det.show();
-        masterforms::saveShot(&det, "frmarpobdet_creditor.png");
+        ui::saveShot(&det, "frmarpobdet_creditor.png");
         EXPECT_EQ(det.windowTitle(), "Adding Creditor's Opening Balances (Count: 1)");
         EXPECT_EQ(det.edtArpcode->text(), "C1");
         EXPECT_EQ(det.edtDebit->value(), -1.00);
@@ -155,7 +155,7 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
     EXPECT_EQ(det.datTrandate->date(), QDate(2023, 12, 1));
     EXPECT_EQ(det.edtInvref->text(), "New Invoice");
     EXPECT_EQ(det.edtDebit->value(), 1.00);
-    masterforms::saveShot(&det, "frmarpobdet.png");
+    ui::saveShot(&det, "frmarpobdet.png");
     det.reject();
 
     db::Query& q = dtaQry->qryArob;

@@ -1,7 +1,7 @@
 // The bulk price change windows, offscreen: the confirmation, the checks,
 // the results and that a failed run changes nothing.
 
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmbulkprices.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/support/companyfixture.h"
@@ -55,7 +55,7 @@ TEST_F(BulkWindowTest, ChangeSalesmanNeedsTwoNamesAndYES)
     price("D2", "S1", 6.0);
     TfrmChgsp f;
     f.show();
-    masterforms::saveShot(&f, "frmchgsp.png");
+    ui::saveShot(&f, "frmchgsp.png");
     EXPECT_EQ(f.windowTitle(), "Change Salesman");
     // Both lists start on the same name: refused.
     EXPECT_EQ(f.cboFrom->currentText(), f.cboTo->currentText());
@@ -98,7 +98,7 @@ TEST_F(BulkWindowTest, ChangeStockPriceCountsInSingularAndPlural)
     f.runAction();
     EXPECT_EQ(prompter_.messages().value(1), "1 record changed");
     EXPECT_EQ(scalar("select price from price").toDouble(), 9.5);
-    masterforms::saveShot(&f, "frmchgprice.png");
+    ui::saveShot(&f, "frmchgprice.png");
 }
 
 // A blank range takes every debtor, "ZZ1" too; a debtor without salesman
@@ -110,7 +110,7 @@ TEST_F(BulkWindowTest, FastAddWithADuplicate)
         {{"a", debtor("D1")}, {"p", sp("S1")}});
     TfrmFastadd f;
     f.show();
-    masterforms::saveShot(&f, "frmfastadd.png");
+    ui::saveShot(&f, "frmfastadd.png");
     EXPECT_EQ(f.datStartdate->date(), QDate(2024, 5, 1));
     EXPECT_EQ(f.datEnddate->date(), QDate(2999, 12, 31));
     f.edtCode->setText("A");
@@ -155,7 +155,7 @@ TEST_F(BulkWindowTest, FastDeleteByOption)
         "select :a, record, 0, '2024-06-01', '2999-12-31', 1 from stokdat", {{"a", debtor("ZZ1")}});
     TfrmFastdele f;
     f.show();
-    masterforms::saveShot(&f, "frmfastdele.png");
+    ui::saveShot(&f, "frmfastdele.png");
     // Both debtor codes start blank, so the button starts disabled.
     EXPECT_EQ(f.edtArpcode1->toolTip(), "Code cannot be blank");
     confirm(f);

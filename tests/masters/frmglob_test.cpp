@@ -1,7 +1,7 @@
 // The general-ledger opening-balances windows, offscreen: the panels and the
 // Save button follow the lists, and the detail window adds rows to the list.
 
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmglob.h"
 #include "masters/forms/frmglobdet.h"
 #include "platform/ui/registry.h"
@@ -50,7 +50,7 @@ TEST_F(GlobWindowTest, DebtorDifferenceBlocksSave)
     arRow(1000.00);
     TfrmGlob form;
     form.show();
-    masterforms::saveShot(&form, "frmglob.png");
+    ui::saveShot(&form, "frmglob.png");
     EXPECT_EQ(form.panelText(form.staGl), "GL DR=GL CR");
     EXPECT_EQ(form.panelText(form.staDr), "DL Diff: -0.01");
     EXPECT_EQ(form.panelColour(form.staDr), PanelColour::Yellow);
@@ -92,7 +92,7 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
         EXPECT_EQ(det.edtGlcode->toolTip(), "GL code already entered");
         det.edtGlcode->setText("3000");
         ASSERT_TRUE(det.save());
-        masterforms::saveShot(&det, "frmglobdet.png");
+        ui::saveShot(&det, "frmglobdet.png");
         det.setFieldsChanged(false);
         det.reject();
     }
@@ -104,6 +104,28 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
     // The negative amount went in as a credit.
     EXPECT_TRUE(dtaQry->qryGlob.locate("glcode", "3000"));
     EXPECT_EQ(dtaQry->qryGlob.fieldByName("credit").asFloat(), 500.0);
+}
+
+TEST_F(GlobWindowTest, AfterAnAddTheCodeFieldTakesTheFocusAndTheListIsMarkedChanged)
+{
+    TfrmGlob list;  // opens the list the line goes into
+    FieldsChanged = false;
+    Settings[slot::AmountToApply] = 0.0;
+    TfrmGlobdet det(2007110);
+    det.show();
+    det.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&det));
+    det.edtGlcode->setFocus();
+    det.edtGlcode->setText("1000");
+    det.edtAmt->setFocus();  // leaving the code checks it
+    det.edtAmt->setValue(250.0);
+    ASSERT_TRUE(det.cmdOK->isEnabled()) << det.edtGlcode->toolTip().toStdString();
+    QTest::mouseClick(det.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(det.windowTitle(), "Adding GL Opening Balances (Count: 2)");
+    EXPECT_TRUE(det.edtGlcode->hasFocus());
+    EXPECT_TRUE(FieldsChanged) << "the saved line was handed to the list";
+    EXPECT_FALSE(DetailFieldsChanged);
+    EXPECT_EQ(Settings[slot::OpeningGLCode].toString(), "1000");
 }
 
 TEST_F(GlobWindowTest, SaveWritesAndReports)

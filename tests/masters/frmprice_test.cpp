@@ -2,7 +2,7 @@
 // a change on a row another workstation removed, and deleting from the list.
 
 #include "core/dtaqry.h"
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmpricebrow.h"
 #include "masters/forms/frmpricedet.h"
 #include "platform/db/query.h"
@@ -92,7 +92,7 @@ TEST_F(PriceWindowTest, AddingChecksAndSaves)
     EXPECT_EQ(det.datEnddate->toolTip(), "Ending date must be later than or equal the starting date");
     det.datEnddate->setDate(QDate(2024, 12, 31));
     EXPECT_TRUE(det.checkField(det.datEnddate));
-    masterforms::saveShot(&det, "frmpricedet.png");
+    ui::saveShot(&det, "frmpricedet.png");
 
     ASSERT_TRUE(det.save()) << det.edtCode->toolTip().toStdString();
     EXPECT_EQ(det.windowTitle(), "Adding Debtor/Stock Price Data (Count: 2)");
@@ -157,7 +157,7 @@ TEST_F(PriceWindowTest, DeletingTheLastRowMovesToTheNewLastRow)
     price("D2", "A", 7.0);
     TfrmPricebrow form;
     form.show();
-    masterforms::saveShot(&form, "frmpricebrow.png");
+    ui::saveShot(&form, "frmpricebrow.png");
     EXPECT_EQ(form.grid()->rowCount(), 3);
     dtaQry->qryPrice.last();
     const int before = dtaQry->qryPrice.fieldByName("record").asInteger();

@@ -3,7 +3,7 @@
 // stock.
 
 #include "core/dtaqry3.h"
-#include "masters/forms/formhelp.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmstkob.h"
 #include "masters/forms/frmstkobdet.h"
 #include "platform/db/query.h"
@@ -110,7 +110,7 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     ASSERT_TRUE(det.save()) << det.edtCode->toolTip().toStdString();
     EXPECT_EQ(det.windowTitle(), "Adding Opening Stock Balances (Count: 2)");
     EXPECT_EQ(det.edtCode->text(), "A");
-    masterforms::saveShot(&det, "frmstkobdet.png");
+    ui::saveShot(&det, "frmstkobdet.png");
     det.reject();
 
     db::Query& q = dtaQry3->qryStokob;
@@ -120,7 +120,7 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_EQ(q.fieldByName("netamt").asFloat(), 8.33);
     EXPECT_TRUE(q.fieldByName("expdate").isNull());
     EXPECT_TRUE(FieldsChanged);
-    masterforms::saveShot(&form, "frmstkob.png");
+    ui::saveShot(&form, "frmstkob.png");
 
     ASSERT_TRUE(saveList(form));
     EXPECT_EQ(scalar("select netamt from stokob").toDouble(), 8.33);
@@ -202,7 +202,7 @@ TEST_F(StkobWindowTest, DeletingAndClosing)
     TfrmStkob form;
     form.show();
     prompter_.answer(ui::Button::Yes);
-    EXPECT_TRUE(form.run(ui::BrowseForm::Operation::Delete));
+    EXPECT_TRUE(form.lines()->run(ui::LineListEditor::Operation::Delete));
     EXPECT_EQ(prompter_.messages().value(0), "Are you sure you want to delete this opening balance?");
     EXPECT_TRUE(FieldsChanged);
     // Closing with changes asks first; No keeps the window open.

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "services/opentables.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/typing.h"
 
@@ -83,7 +84,7 @@ TEST_F(PartyForms, DeletingAnAddressThenDiscardingTheDebtorLeavesArshipAlone)
     TfrmArpcode form(1000610);
     form.show();
     ASSERT_EQ(form.addresses().size(), 2);
-    form.grdShip()->setCurrentCell(0, 0);
+    form.grdShip()->setCurrentRow(0);
     form.cmdShipDelete();  // No is the default answer
     const QString question = QStringLiteral("Are you sure you want to delete this shipping address?");
     ASSERT_EQ(prompter_.messages(), QStringList{question});
@@ -93,7 +94,7 @@ TEST_F(PartyForms, DeletingAnAddressThenDiscardingTheDebtorLeavesArshipAlone)
     EXPECT_FALSE(form.fieldsChanged());
     prompter_.clear();
     prompter_.answer(ui::Button::Yes);
-    QTest::keyClick(form.grdShip(), Qt::Key_Delete);  // the grid's Delete key asks the same
+    QTest::keyClick(form.grdShip()->view(), Qt::Key_Delete);  // the grid's Delete key asks the same
     EXPECT_EQ(prompter_.messages(), QStringList{question});
     EXPECT_EQ(form.addresses().size(), 1);
     EXPECT_EQ(form.grdShip()->rowCount(), 1);
@@ -226,7 +227,7 @@ TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QWidget* first[] = {form.edit("arpcode"), form.check("arpstmt"), form.grdShip(), form.memRemarks()};
+    QWidget* first[] = {form.edit("arpcode"), form.check("arpstmt"), form.grdShip()->view(), form.memRemarks()};
     EXPECT_TRUE(form.tabHighlighted(0));
     EXPECT_TRUE(form.edit("arpcode")->hasFocus());
     for (int tab : {1, 2, 3, 0}) {
@@ -298,9 +299,9 @@ TEST_F(PartyForms, ShippingButtonsCheckTheirRightsAndOpenTheAddressForm)
     dtaQry3->qryArdata.first();
     TfrmArpcode form(1000610);
     form.show();
-    EXPECT_EQ(form.grdShip()->columnCount(), 2);
+    EXPECT_EQ(form.grdShip()->model()->columnCount(), 2);
     EXPECT_EQ(form.shipButton(3)->text(), QStringLiteral("De&lete"));
-    form.grdShip()->setCurrentCell(1, 0);
+    form.grdShip()->setCurrentRow(1);
     QString caption;
     int shown = -1;
     auto look = [&] {
@@ -317,7 +318,7 @@ TEST_F(PartyForms, ShippingButtonsCheckTheirRightsAndOpenTheAddressForm)
     EXPECT_EQ(caption, QStringLiteral("Displaying Shipping Addresses For [Ali]"));
     EXPECT_EQ(shown, 1);
     look();
-    QTest::keyClick(form.grdShip(), Qt::Key_Return);  // Enter changes
+    QTest::keyClick(form.grdShip()->view(), Qt::Key_Return);  // Enter changes
     EXPECT_EQ(caption, QStringLiteral("Changing Shipping Addresses For [Ali]"));
 
     // Without the right to delete, the check refuses and nothing is asked.

@@ -64,6 +64,27 @@ void paintFieldMark(QWidget* field, bool marked)
 DetailForm::DetailForm(QWidget* parent) : QDialog(parent), closeQuestion_(defaultCloseQuestion())
 {
     installKeyboardWatcher();
+    // A form of the level below saved into this form's data.
+    connect(&formChanges(), &FormChanges::changed, this, [this](FormLevel at) {
+        if (level_ != FormLevel::None && at == level_) changed_ = true;
+    });
+}
+
+void DetailForm::setFieldsChanged(bool changed)
+{
+    changed_ = changed;
+    if (level_ != FormLevel::None) changedFlag(level_) = changed;
+}
+
+void DetailForm::setSaveAllowed(bool allowed)
+{
+    saveAllowed_ = allowed;
+    updateSaveButton();
+}
+
+void DetailForm::updateSaveButton()
+{
+    if (save_) save_->setEnabled(marked_.isEmpty() && saveAllowed_);
 }
 
 DetailForm::~DetailForm()
@@ -135,7 +156,7 @@ void DetailForm::setSaveButton(QAbstractButton* button)
     if (save_) disconnect(save_, nullptr, this, nullptr);
     save_ = button;
     if (!button) return;
-    button->setEnabled(marked_.isEmpty());
+    updateSaveButton();
     connect(button, &QAbstractButton::clicked, this, [this] { save(); });
     applyMode();
 }
@@ -163,7 +184,7 @@ void DetailForm::addField(QWidget* field, Check check)
         marked_.remove(field);
     });
 
-    auto changed = [this] { changed_ = true; };
+    auto changed = [this] { setFieldsChanged(true); };
     if (auto* e = qobject_cast<QLineEdit*>(field)) {
         connect(e, &QLineEdit::textEdited, this, changed);
         watchTextBox(e);
@@ -176,7 +197,7 @@ void DetailForm::addField(QWidget* field, Check check)
         connect(b, &QAbstractButton::clicked, this, changed);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
         connect(t, &QPlainTextEdit::textChanged, this, [this, t] {
-            if (t->hasFocus()) changed_ = true;
+            if (t->hasFocus()) setFieldsChanged(true);
         });
     }
     if (mode_ == FormMode::Displaying) setReadOnly(field, true);
@@ -214,10 +235,10 @@ void DetailForm::markField(QWidget* field, bool valid, const QString& reason)
     paintFieldMark(field, !valid);
     if (valid) {
         marked_.remove(field);
-        if (marked_.isEmpty() && save_) save_->setEnabled(true);
+        updateSaveButton();
     } else {
         marked_.insert(field);
-        if (save_) save_->setEnabled(false);
+        updateSaveButton();
     }
 }
 
@@ -269,14 +290,14 @@ bool DetailForm::overwrites(const QLineEdit& edit, const QString& typed)
 bool DetailForm::save()
 {
     if (mode_ == FormMode::Displaying) return false;
-    if (!recheckFields()) return false;
+    if (!recheckFields() || !saveAllowed_) return false;
     if (saveHandler_ && !saveHandler_()) return false;
-    changed_ = false;
+    setFieldsChanged(false);
     emit saved();
     if (mode_ == FormMode::Adding && !closeAfterSave_) {
         setAddCount(addCount_ + 1);
         emit nextRecordStarted();
-        changed_ = false;
+        setFieldsChanged(false);
     } else {
         accept();
     }

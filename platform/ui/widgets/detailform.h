@@ -17,12 +17,16 @@
 //   updated. Are you sure you want to discard these changes?" (Yes/No, No
 //   the default); No keeps the form open; with a field marked it closes
 //   without asking; displaying never asks;
+// - the changed state of its level (formchanges.h): a form given a level
+//   keeps that level's program-wide flag with its own, and a save handed up
+//   by a form of the level below marks it changed;
 // - Enter moves to the next field; typing in the text boxes overwrites the
 //   character after the caret unless the Insert toggle is on, the key is
 //   Backspace or text is selected;
 // - F2 in a field with a lookup runs it;
 // - displaying: the fields are read-only, Save is hidden, Cancel reads "Close".
 
+#include "platform/ui/formchanges.h"
 #include "platform/ui/formmode.h"
 
 #include <QDialog>
@@ -96,7 +100,12 @@ public:
 
     // ---- changes and closing
     bool fieldsChanged() const { return changed_; }
-    void setFieldsChanged(bool changed) { changed_ = changed; }
+    // Also sets the changed flag of the form's level, when it has one.
+    void setFieldsChanged(bool changed);
+    // The level whose changed flag the form keeps; None (the default)
+    // keeps none.
+    void setChangeLevel(FormLevel level) { level_ = level; }
+    FormLevel changeLevel() const { return level_; }
     // The close question (some forms word it otherwise).
     void setCloseQuestion(const QString& text) { closeQuestion_ = text; }
     const QString& closeQuestion() const { return closeQuestion_; }
@@ -106,6 +115,10 @@ public:
     // The form's own save: writes the record and returns true on success
     // (it reports its own failures).
     void setSaveHandler(std::function<bool()> handler) { saveHandler_ = std::move(handler); }
+    // Save is enabled only while the form allows it (a document that does
+    // not balance, say) and no field is marked.
+    void setSaveAllowed(bool allowed);
+    bool saveAllowed() const { return saveAllowed_; }
     // Close after a save also while adding (a form opened to add one record).
     void setCloseAfterSave(bool close) { closeAfterSave_ = close; }
 
@@ -139,6 +152,7 @@ private:
     void watchTextBox(QLineEdit* edit);
     QWidget* registeredAncestor(QWidget* w, const QHash<QWidget*, Lookup>& in) const;
     bool askToClose();
+    void updateSaveButton();
 
     QString title_;
     FormMode mode_ = FormMode::Adding;
@@ -152,6 +166,8 @@ private:
     QSet<QWidget*> marked_;
     QSet<QLineEdit*> textBoxes_;
     bool changed_ = false;
+    FormLevel level_ = FormLevel::None;
+    bool saveAllowed_ = true;
     bool closeAfterSave_ = false;
     bool checking_ = false;
     QString closeQuestion_;

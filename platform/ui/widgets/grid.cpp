@@ -171,14 +171,21 @@ public:
     {
         if (!source_ || isGroupRow(index)) return false;
         const int row = sourceRow(index);
-        return row >= 0 && source_->setData(source_->index(row, index.column()), value, role);
+        // Text goes only into the editable column; check boxes toggle where
+        // the model lets them.
+        if (row < 0 || (role == Qt::EditRole && index.column() != grid_->editable_)) return false;
+        if (!source_->setData(source_->index(row, index.column()), value, role)) return false;
+        if (index.column() == grid_->editable_) emit grid_->cellEdited(row, index.column());
+        return true;
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         if (!source_ || !index.isValid()) return Qt::NoItemFlags;
         if (isGroupRow(index)) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return source_->flags(source_->index(sourceRow(index), index.column()));
+        Qt::ItemFlags f = source_->flags(source_->index(sourceRow(index), index.column()));
+        if (index.column() != grid_->editable_) f &= ~Qt::ItemIsEditable;
+        return f;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -254,7 +261,9 @@ protected:
             event->ignore();
             return;
         }
-        if (grid_->searchOn_) {
+        // Typing in the editable column edits the cell.
+        const bool editing = grid_->editable_ >= 0 && currentIndex().column() == grid_->editable_;
+        if (grid_->searchOn_ && !editing) {
             const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
             const QString text = event->text();
             if (key == Qt::Key_Backspace && !grid_->search_.isEmpty()) {
@@ -542,7 +551,10 @@ void Grid::setModel(QAbstractItemModel* model)
     detachDataSet();
     source_ = model;
     group_->setSource(model);
-    if (auto* dm = qobject_cast<db::DatasetModel*>(model)) attachDataSet(dm->dataSet());
+    if (auto* dm = qobject_cast<db::DatasetModel*>(model)) {
+        attachDataSet(dm->dataSet());
+        if (editable_ >= 0) dm->setEditableColumn(editable_);
+    }
     sourceChanged();
 }
 
@@ -554,6 +566,15 @@ db::DatasetModel* Grid::setDataSet(db::DataSet* dataSet, const QStringList& fiel
     if (owned_) owned_->deleteLater();
     owned_ = m;
     return m;
+}
+
+void Grid::setEditableColumn(int column)
+{
+    editable_ = column;
+    if (db::DatasetModel* dm = datasetModel()) dm->setEditableColumn(column);
+    view_->setEditTriggers(column >= 0 ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                             QAbstractItemView::AnyKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
 }
 
 db::DatasetModel* Grid::datasetModel() const

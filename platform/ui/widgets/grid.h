@@ -17,6 +17,10 @@
 // - row styles: a hook names the style of a row (gridStyle());
 // - over a dataset model the grid follows the dataset's cursor and moves it
 //   to the row the user selects, so that a form reads the current row.
+// - no cell can be edited, except in the one column a form makes editable:
+//   there a click on the current cell or typing starts an edit, which goes
+//   to the model (over a dataset: the row is edited and posted) and is
+//   reported by cellEdited().
 
 #include "platform/ui/widgets/gridstyles.h"
 
@@ -67,6 +71,10 @@ public:
     // the rest.
     Qt::Alignment columnAlignment(int column) const;
 
+    // The one column whose cells can be edited; -1 (the default) for none.
+    void setEditableColumn(int column);
+    int editableColumn() const { return editable_; }
+
     // ---- rows
     int rowCount() const;
     // The current source row; -1 when none.
@@ -107,11 +115,14 @@ signals:
     void currentRowChanged(int row);
     // Enter or a double click on a row.
     void rowActivated(int row);
+    // A cell of the editable column took an edit.
+    void cellEdited(int row, int column);
 
 private:
     friend class GridView;
     friend class GridDelegate;
     friend class GridFooter;
+    friend class GridGroupModel;
     void sourceChanged();
     void fitColumnToCaption(int column);
     void currentChanged(const QModelIndex& current);
@@ -132,6 +143,7 @@ private:
     QHash<int, Summary> summaries_;
     QHash<int, QString> pictures_;
     QHash<int, Qt::Alignment> alignments_;
+    int editable_ = -1;
     bool searchOn_ = true;
     QString search_;
     int searchColumn_ = -1;

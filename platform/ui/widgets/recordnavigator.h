@@ -1,9 +1,15 @@
 #pragma once
-// The record navigator of a detail form that displays: first, prior, next
-// and last over the rows of the list the form was opened on, so that the
-// user can page through the records without closing the form. The list's
-// cursor moves (the caller's grid follows it); after each move the form is
-// told to show the row now current.
+// The record navigator of a form that displays: first, prior, next and last
+// over the rows of the list the form was opened on, so that the user can
+// page through the records without closing the form. Every form shows the
+// same navigator: four small tool buttons with their own pictures and tips
+// (cmdFirst .. cmdLast), kept out of the tab order, disabled where they
+// cannot move.
+//
+// Over a data set the list's cursor moves (the caller's grid follows it) and
+// the form is told to show the row now current. Over a list that is not a
+// data set the navigator asks the list for its count and current line and
+// hands the line to show over.
 
 #include <QWidget>
 
@@ -17,45 +23,43 @@ class QPushButton;
 namespace db {
 class DataSet;
 }
+
 namespace ui {
+
 class DetailForm;
-}
 
 class RecordNavigator : public QWidget {
+    Q_OBJECT
 public:
-    // Compact: the navigator `dbNav` of small push buttons (cmdFirst ..
-    // cmdLast) with tips, kept out of the tab order, and disabled where they
-    // cannot move. ToolButtons: four plain unnamed tool buttons that take
-    // part in the tab order and are always enabled (a move past the end of
-    // the list stays where it is).
-    enum class Style { Compact, ToolButtons };
     enum class Move { First, Prior, Next, Last };
 
-    explicit RecordNavigator(QWidget* parent = nullptr, Style style = Style::Compact);
+    explicit RecordNavigator(QWidget* parent = nullptr);
 
     // The rows to move over (not owned) and what to do after a move.
     void setRows(db::DataSet* rows, std::function<void()> moved);
     // A display: setRows, and the navigator shows.
     void showRows(db::DataSet* rows, std::function<void()> moved);
-    // For a list that is not a data set: each button hands its move over.
-    void setMoves(std::function<void(Move)> move);
+    // A list that is not a data set: its line count, its current line
+    // (0-based, -1 for none) and what shows a line (0-based).
+    void setLines(std::function<int()> count, std::function<int()> current, std::function<void(int line)> show);
 
     QAbstractButton* cmdFirst;
     QAbstractButton* cmdPrior;
     QAbstractButton* cmdNext;
     QAbstractButton* cmdLast;
 
-    // The buttons that cannot move are disabled (first and prior on the
-    // first row, next and last on the last); a ToolButtons navigator leaves
-    // them all enabled.
+    // Runs one move, as its button does.
+    void move(Move step);
+    // Disables the buttons that cannot move (first and prior on the first
+    // row, next and last on the last).
     void updateButtons();
 
 private:
-    void move(Move step);
-    Style style_;
     db::DataSet* rows_ = nullptr;
     std::function<void()> moved_;
-    std::function<void(Move)> move_;
+    std::function<int()> count_;
+    std::function<int()> current_;
+    std::function<void(int)> show_;
 };
 
 // The `record` of the list's current row; 0 when the list is closed or empty.
@@ -81,5 +85,6 @@ struct DetailButtons {
     RecordNavigator* navigator;
     QHBoxLayout* row;
 };
-DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style style, bool navigatorShown,
-                                std::initializer_list<QWidget*> before = {});
+DetailButtons MakeDetailButtons(DetailForm* form, bool navigatorShown, std::initializer_list<QWidget*> before = {});
+
+}  // namespace ui

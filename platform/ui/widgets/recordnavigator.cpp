@@ -1,46 +1,42 @@
-#include "masters/forms/recordnavigator.h"
+#include "platform/ui/widgets/recordnavigator.h"
 
 #include "platform/db/dataset.h"
 #include "platform/ui/widgets/detailform.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-RecordNavigator::RecordNavigator(QWidget* parent, Style style) : QWidget(parent), style_(style)
+namespace ui {
+
+RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("dbNav"));
     auto* nav = new QHBoxLayout(this);
     nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(2);
+    // Pictures, not text: "|<" and "<" cut to a narrow button read alike.
     const struct {
-        const char* text;
+        QStyle::StandardPixmap picture;
         const char* name;
         const char* tip;
         Move step;
-    } buttons[] = {{"|<", "cmdFirst", "First record", Move::First},
-                   {"<", "cmdPrior", "Prior record", Move::Prior},
-                   {">", "cmdNext", "Next record", Move::Next},
-                   {">|", "cmdLast", "Last record", Move::Last}};
+    } buttons[] = {{QStyle::SP_MediaSkipBackward, "cmdFirst", "First record", Move::First},
+                   {QStyle::SP_MediaSeekBackward, "cmdPrior", "Prior record", Move::Prior},
+                   {QStyle::SP_MediaSeekForward, "cmdNext", "Next record", Move::Next},
+                   {QStyle::SP_MediaSkipForward, "cmdLast", "Last record", Move::Last}};
     QAbstractButton* made[4];
     int i = 0;
-    if (style == Style::Compact) {
-        setObjectName(QStringLiteral("dbNav"));
-        nav->setSpacing(2);
-    }
     for (const auto& b : buttons) {
-        QAbstractButton* button;
-        if (style == Style::Compact) {
-            auto* p = new QPushButton(QString::fromLatin1(b.text), this);
-            p->setObjectName(QString::fromLatin1(b.name));
-            p->setToolTip(QString::fromLatin1(b.tip));
-            p->setFixedWidth(32);
-            p->setAutoDefault(false);
-            p->setFocusPolicy(Qt::NoFocus);
-            button = p;
-        } else {
-            button = new QToolButton(this);
-            button->setText(QString::fromLatin1(b.text));
-        }
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setToolTip(QString::fromLatin1(b.tip));
+        button->setAccessibleName(QString::fromLatin1(b.tip));
+        button->setIcon(style()->standardIcon(b.picture));
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
         nav->addWidget(button);
         const Move step = b.step;
         connect(button, &QAbstractButton::clicked, this, [this, step] { move(step); });
@@ -50,6 +46,7 @@ RecordNavigator::RecordNavigator(QWidget* parent, Style style) : QWidget(parent)
     cmdPrior = made[1];
     cmdNext = made[2];
     cmdLast = made[3];
+    updateButtons();
 }
 
 void RecordNavigator::setRows(db::DataSet* rows, std::function<void()> moved)
@@ -65,15 +62,30 @@ void RecordNavigator::showRows(db::DataSet* rows, std::function<void()> moved)
     show();
 }
 
-void RecordNavigator::setMoves(std::function<void(Move)> move)
+void RecordNavigator::setLines(std::function<int()> count, std::function<int()> current,
+                               std::function<void(int line)> show)
 {
-    move_ = std::move(move);
+    count_ = std::move(count);
+    current_ = std::move(current);
+    show_ = std::move(show);
+    updateButtons();
 }
 
 void RecordNavigator::move(Move step)
 {
-    if (move_) {
-        move_(step);
+    if (count_) {
+        const int count = count_();
+        if (count <= 0) return;
+        const int at = current_ ? current_() : -1;
+        int to = at;
+        switch (step) {
+        case Move::First: to = 0; break;
+        case Move::Prior: to = qBound(0, at - 1, count - 1); break;
+        case Move::Next: to = qBound(0, at + 1, count - 1); break;
+        case Move::Last: to = count - 1; break;
+        }
+        if (show_) show_(to);
+        updateButtons();
         return;
     }
     if (!rows_ || !rows_->active()) return;
@@ -89,10 +101,15 @@ void RecordNavigator::move(Move step)
 
 void RecordNavigator::updateButtons()
 {
-    if (style_ == Style::ToolButtons) return;
-    const bool usable = rows_ && rows_->active() && !rows_->isEmpty();
-    const int at = usable ? rows_->recNo() : -1;
-    const int count = usable ? rows_->recordCount() : 0;
+    int at = -1, count = 0;
+    if (count_) {
+        count = count_();
+        at = current_ ? current_() + 1 : 0;
+    } else if (rows_ && rows_->active() && !rows_->isEmpty()) {
+        count = rows_->recordCount();
+        at = rows_->recNo();
+    }
+    const bool usable = count > 0 && at >= 1;
     cmdFirst->setEnabled(usable && at > 1);
     cmdPrior->setEnabled(usable && at > 1);
     cmdNext->setEnabled(usable && at < count);
@@ -125,8 +142,7 @@ RecordNavigator* LayOutOverNavigatorRow(QWidget* form, QLayout* fields, std::ini
     return navigator;
 }
 
-DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style style, bool navigatorShown,
-                                std::initializer_list<QWidget*> before)
+DetailButtons MakeDetailButtons(DetailForm* form, bool navigatorShown, std::initializer_list<QWidget*> before)
 {
     DetailButtons made;
     made.ok = new QPushButton(QStringLiteral("Sa&ve"), form);
@@ -135,7 +151,7 @@ DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style sty
     made.cancel->setObjectName(QStringLiteral("cmdCancel"));
     form->setSaveButton(made.ok);
     form->setCancelButton(made.cancel);
-    made.navigator = new RecordNavigator(form, style);
+    made.navigator = new RecordNavigator(form);
     made.navigator->setVisible(navigatorShown);
     made.row = NavigatorButtonRow(made.navigator, {});
     for (QWidget* b : before) made.row->addWidget(b);
@@ -143,3 +159,5 @@ DetailButtons MakeDetailButtons(ui::DetailForm* form, RecordNavigator::Style sty
     made.row->addWidget(made.cancel);
     return made;
 }
+
+}  // namespace ui

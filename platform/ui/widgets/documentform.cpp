@@ -1,0 +1,106 @@
+#include "platform/ui/widgets/documentform.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/formchanges.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+DocumentForm::DocumentForm(QWidget* parent) : DetailForm(parent), failedMessage_(defaultSaveFailedMessage())
+{
+    setChangeLevel(FormLevel::Form);
+    auto* outer = new QVBoxLayout(this);
+    header_ = new QVBoxLayout;
+    outer->addLayout(header_);
+    lines_ = new LineListEditor(this);
+    lines_->setObjectName(QStringLiteral("lines"));
+    lines_->setLevel(FormLevel::Form);
+    outer->addWidget(lines_, 1);
+    totalsRow_ = new QHBoxLayout;
+    totalsRow_->addStretch();
+    outer->addLayout(totalsRow_);
+    const DetailButtons buttons = MakeDetailButtons(this, false);
+    navigator_ = buttons.navigator;
+    buttonRow_ = buttons.row;
+    outer->addLayout(buttonRow_);
+
+    // A line saved, deleted or edited in the grid's editable column.
+    auto linesChanged = [this] {
+        setFieldsChanged(true);
+        recalcTotals();
+    };
+    connect(lines_, &LineListEditor::linesChanged, this, linesChanged);
+    connect(lines_->grid(), &Grid::cellEdited, this, linesChanged);
+    setSaveHandler([this] { return runSave(); });
+    connect(this, &DetailForm::nextRecordStarted, this, [this] {
+        newDocument();
+        recalcTotals();
+        setFieldsChanged(false);
+    });
+}
+
+QString DocumentForm::defaultSaveFailedMessage()
+{
+    return QStringLiteral("This transaction could not be saved at this time. Please try again later.");
+}
+
+MoneyEdit* DocumentForm::addTotal(const QString& caption, const QString& name)
+{
+    auto* box = new MoneyEdit(this);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(box);
+    totalsRow_->addWidget(label);
+    totalsRow_->addWidget(box);
+    totals_.append(box);
+    return box;
+}
+
+void DocumentForm::recalcTotals()
+{
+    if (!totalsRoutine_) return;
+    const Totals t = totalsRoutine_();
+    for (int i = 0; i < totals_.size() && i < t.values.size(); ++i) totals_.at(i)->setValue(t.values.at(i));
+    setSaveAllowed(t.saveAllowed);
+}
+
+void DocumentForm::setSaveRoutine(db::Database& database, SaveRoutine routine)
+{
+    database_ = &database;
+    saveRoutine_ = std::move(routine);
+}
+
+bool DocumentForm::runSave()
+{
+    if (!saveRoutine_ || !database_) return false;
+    try {
+        db::Transaction tx(*database_);
+        if (!saveRoutine_()) return false;  // the guard rolls back what the routine began
+        tx.commit();
+    } catch (const std::exception&) {
+        showError(failedMessage_);
+        return false;
+    }
+    return true;
+}
+
+void DocumentForm::start(FormMode mode)
+{
+    setMode(mode);
+    lines_->setReadOnly(mode == FormMode::Displaying);
+    navigator_->setVisible(mode == FormMode::Displaying);
+    recalcTotals();
+    setFieldsChanged(false);
+}
+
+}  // namespace ui
