@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
@@ -32,10 +33,7 @@ TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag =
     outer->setContentsMargins(8, 8, 8, 8);
     lines_ = new ui::LineListEditor(this);
     outer->addWidget(lines_);
-    cmdCancel_ = new QPushButton(QStringLiteral("Close"), this);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setAutoDefault(false);
-    cmdCancel_->setMinimumWidth(92);
+    cmdCancel_ = ui::MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
     lines_->buttonColumn()->addWidget(cmdCancel_);
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     const double control = Settings[slot::OpeningAmount].toDouble();

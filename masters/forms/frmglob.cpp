@@ -10,6 +10,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
@@ -42,10 +43,7 @@ TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
     outer->setContentsMargins(8, 8, 8, 8);
     lines_ = new ui::LineListEditor(this);
     outer->addWidget(lines_);
-    cmdCancel_ = new QPushButton(QStringLiteral("Close"), this);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setAutoDefault(false);
-    cmdCancel_->setMinimumWidth(92);
+    cmdCancel_ = ui::MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
     lines_->buttonColumn()->addWidget(cmdCancel_);
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     setWindowTitle(kCaption);

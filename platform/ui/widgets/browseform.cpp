@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include "platform/ui/widgets/gridbuttons.h"
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,21 +33,13 @@ constexpr ButtonText kButtons[] = {
 
 BrowseForm::BrowseForm(QWidget* parent) : QDialog(parent)
 {
-    grid_ = new Grid(this);
-    grid_->setObjectName(QStringLiteral("grdGrid"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->setSpacing(8);
-    gridColumn_ = new QVBoxLayout;
-    gridColumn_->addWidget(grid_, 1);
-    outer->addLayout(gridColumn_, 1);
-    buttonColumn_ = new QVBoxLayout;
-    buttonColumn_->setSpacing(4);
+    const GridWithButtons frame = LayOutGridWithButtons(this, 8);
+    grid_ = frame.grid;
+    gridColumn_ = frame.gridColumn;
+    buttonColumn_ = frame.buttonColumn;
+    QHBoxLayout* outer = frame.outer;
     for (const auto& b : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setAutoDefault(false);
-        button->setMinimumWidth(92);
+        QPushButton* button = MakeColumnButton(this, QString::fromLatin1(b.text), QString::fromLatin1(b.name));
         button->hide();
         buttonColumn_->addWidget(button);
         buttons_.insert(b.operation, button);
@@ -53,10 +47,7 @@ BrowseForm::BrowseForm(QWidget* parent) : QDialog(parent)
         connect(button, &QPushButton::clicked, this, [this, op] { run(op); });
     }
     buttonColumn_->addStretch(1);
-    close_ = new QPushButton(QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("cmdCancel"));
-    close_->setAutoDefault(false);
-    close_->setMinimumWidth(92);
+    close_ = MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
     buttonColumn_->addWidget(close_);
     outer->addLayout(buttonColumn_);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include "platform/ui/widgets/gridbuttons.h"
+
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -32,21 +34,13 @@ constexpr ButtonText kButtons[] = {
 
 LineListEditor::LineListEditor(QWidget* parent) : QWidget(parent)
 {
-    grid_ = new Grid(this);
-    grid_->setObjectName(QStringLiteral("grdGrid"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
-    gridColumn_ = new QVBoxLayout;
-    gridColumn_->addWidget(grid_, 1);
-    outer->addLayout(gridColumn_, 1);
-    buttonColumn_ = new QVBoxLayout;
-    buttonColumn_->setSpacing(4);
+    const GridWithButtons frame = LayOutGridWithButtons(this, 0);
+    grid_ = frame.grid;
+    gridColumn_ = frame.gridColumn;
+    buttonColumn_ = frame.buttonColumn;
+    QHBoxLayout* outer = frame.outer;
     for (const auto& b : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setAutoDefault(false);
-        button->setMinimumWidth(92);
+        QPushButton* button = MakeColumnButton(this, QString::fromLatin1(b.text), QString::fromLatin1(b.name));
         button->hide();
         buttonColumn_->addWidget(button);
         buttons_.insert(b.operation, button);
