@@ -3,9 +3,6 @@
 #include "core/globals.h"
 #include "services/moduleaccess.h"
 
-#include <QPixmap>
-#include <QWidget>
-
 namespace masterforms {
 
 QString lookupCode(int LookupCode, const QString& Typed)
@@ -24,7 +21,5 @@ QColor panelColour(PanelColour Colour)
     }
     return QColor();
 }
-
-bool saveShot(QWidget* Widget, const QString& Path) { return Widget->grab().save(Path, "PNG"); }
 
 }  // namespace masterforms

@@ -6,8 +6,6 @@
 #include <QColor>
 #include <QString>
 
-class QWidget;
-
 namespace masterforms {
 
 // The lookup dialog for the code, preset with Typed; the code then chosen,
@@ -16,8 +14,5 @@ QString lookupCode(int LookupCode, const QString& Typed);
 
 // The colour of a status panel.
 QColor panelColour(PanelColour Colour);
-
-// A window's rendering as a PNG (for looking at a window in tests).
-bool saveShot(QWidget* Widget, const QString& Path);
 
 }  // namespace masterforms
