@@ -175,7 +175,7 @@ const QVector<MenuItemDef> kItems = {
     {"Housekeeping", "mnuCompany", "Manage &Company Data", Shown::UnlessNetwork, 5000015, "TfrmMaincomp", TagKind::Fixed, 5000015, Action::Company, ""},
     {"Housekeeping", "mnuBatch", "Manage &Batches", Shown::WhenBatches, 1000550, "TfrmBatch", TagKind::Code, 0, Action::Window, ""},
     {"Housekeeping", "mnuGlob", "Manage &Opening Balances", Shown::Yes, 2007105, "TfrmGlob", TagKind::None, 0, Action::Window, ""},
-    {"Housekeeping", "mnuChgdate", "Change Pro&gram Date", Shown::Yes, 0, "TfrmChgdate", TagKind::Fixed, 0, Action::ProgramDate, ""},
+    {"Housekeeping", "mnuChgdate", "Change Pro&gram Date", Shown::Yes, 0, "TfrmChgdate", TagKind::Fixed, 0, Action::ChangeProgramDate, ""},
     {"Housekeeping", "mnuRebuild", "Validate/&Rebuild Ledgers", Shown::Yes, 5000010, "TfrmRebuild", TagKind::Code, 0, Action::Window, ""},
     {"Housekeeping", "mnuClosegl", "x Perform &Year-End Closing", Shown::No, 5000050, "TfrmClosegl", TagKind::None, 0, Action::YearEnd, ""},
     {"Housekeeping", "mnuCaq", "x Perform Ad-Hoc &Query", Shown::No, 2009000, "TfrmVaq", TagKind::None, 0, Action::Window, ""},
@@ -443,7 +443,7 @@ void runItem(const MenuItemDef& item, MainWindowHost& host)
             Settings[slot::DialogResult] = 0;
         }
         break;
-    case Action::ProgramDate:
+    case Action::ChangeProgramDate:
         showModal(host, text(item.opens), item.fixedTag);
         break;
     case Action::About:

@@ -5,7 +5,8 @@
 // /proc/self/clear_refs). The rows are made as they are read, so the figures
 // are the engine's own: its peak must not grow with the row count, since
 // pages are handed on as they are laid out and the PDF device writes each
-// page as it comes.
+// page as it comes. Then the time one wrapped field takes to lay out with a
+// 10,000-character unbroken value beside the same field with a short one.
 
 #include "platform/report/report.h"
 
@@ -134,6 +135,60 @@ void run(QTextStream& out, const report::Template& t, qint64 rows, const QString
     out.flush();
 }
 
+// One row whose only field is the value given.
+class OneValue : public report::Pipeline {
+public:
+    explicit OneValue(QString value) : Pipeline(QStringLiteral("pDbremarks")), value_(std::move(value)) {}
+    void open(const QVariantMap&) override { done_ = false; }
+    bool eof() const override { return done_; }
+    void next() override { done_ = true; }
+    QVariant value(const QString&) const override { return done_ ? QVariant() : QVariant(value_); }
+
+private:
+    QString value_;
+    bool done_ = false;
+};
+
+const char* const kWrapTemplate = R"json({
+  "name": "Wrap", "pipeline": "pDbremarks",
+  "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+  "bands": [ { "type": "detail", "height": 5, "elements": [
+    { "type": "field", "name": "dbtRemarks", "field": "remarks", "x": 0, "y": 0, "width": 40, "height": 4, "wrap": true } ] } ]
+  })json";
+
+// Seconds to lay out the wrap template over one row holding value.
+double wrapSeconds(const report::Template& t, const QString& value, const QString& dir)
+{
+    OneValue pipe(value);
+    report::Report r;
+    r.setTemplate(t);
+    r.setPipeline(&pipe);
+    QFile f(dir + QStringLiteral("/wrap.txt"));
+    f.open(QIODevice::WriteOnly);
+    report::TextDevice device(f);
+    QElapsedTimer timer;
+    timer.start();
+    r.printTo(device);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void runWrap(QTextStream& out, const QString& dir)
+{
+    const report::Template t = report::parseTemplate(kWrapTemplate);
+    QString word;
+    for (int i = 0; word.size() < 10000; ++i) word += QChar(QLatin1Char('A' + i % 26));
+    const QString shortValue = QStringLiteral("Delivered to the back door");
+    wrapSeconds(t, shortValue, dir);  // fonts loaded before the figures
+    const double shortTime = wrapSeconds(t, shortValue, dir);
+    const double longTime = wrapSeconds(t, word, dir);
+    out << QStringLiteral("wrapped field 40 mm wide: %1 characters in %2 ms, a 10,000-character word in %3 ms (%4 times)\n")
+               .arg(shortValue.size())
+               .arg(shortTime * 1000, 0, 'f', 2)
+               .arg(longTime * 1000, 0, 'f', 2)
+               .arg(longTime / shortTime, 0, 'f', 0);
+    out.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,5 +202,6 @@ int main(int argc, char** argv)
         run(out, t, rows, QStringLiteral("text"), dir.path());
         run(out, t, rows, QStringLiteral("pdf"), dir.path());
     }
+    runWrap(out, dir.path());
     return 0;
 }

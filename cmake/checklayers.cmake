@@ -1,5 +1,7 @@
 # Fails when a folder includes a header of a folder to its right in the
-# layering platform <- database <- core <- services <- subsystems <- app, or
+# layering platform <- database <- core <- services <- subsystems <- app,
+# when a subsystem includes another (masters, documents, ledger, reports,
+# maintenance and assets are siblings), or
 # when a platform library includes a platform library it may not use: sys is
 # the lowest, crash and db stand on it, report and ui (the widget kit)
 # stand on db (the report windows also on the kit's prompter), mail (the
@@ -9,6 +11,10 @@
 # Run with -DSOURCE_DIR=<source root>.
 cmake_minimum_required(VERSION 3.25)
 set(LAYERS "platform;database;core;services;masters documents ledger reports maintenance assets;app")
+# The subsystems stand side by side: none includes another, they reach each
+# other's windows through the window registry and share work through the
+# services, so that each can be built, tested and changed on its own.
+set(SIBLINGS masters documents ledger reports maintenance assets)
 set(RANK 0)
 set(FAILURES "")
 foreach(LAYER ${LAYERS})
@@ -28,6 +34,8 @@ foreach(LAYER ${LAYERS})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+)/.*" "\\1" TARGET "${LINE}")
         if(DEFINED RANK_${TARGET} AND RANK_${TARGET} GREATER RANK_${F})
           list(APPEND FAILURES "${FILE}: ${LINE}")
+        elseif(NOT "${TARGET}" STREQUAL "${F}" AND "${F}" IN_LIST SIBLINGS AND "${TARGET}" IN_LIST SIBLINGS)
+          list(APPEND FAILURES "${FILE}: ${LINE} (a sibling subsystem)")
         endif()
       endforeach()
     endforeach()

@@ -2,9 +2,10 @@
 // The `Utils` unit: the program's plain routines, free functions without forms
 // and without state of their own.
 //
-// Types map as follows: text -> QString, TDateTime -> QDate or
-// QDateTime, Variant -> QVariant, Currency and Double -> double, open arrays ->
-// std::span. Texts are tested and case-changed as plain ASCII, like the stored
+// Texts are QString, dates QDate (QDateTime where the time of day matters),
+// values of no fixed type QVariant, amounts double (rounded and compared
+// through the decimal module), lists of values std::span over any contiguous
+// container. Texts are tested and case-changed as plain ASCII, like the stored
 // data (only A-Z and a-z change case; only 0-9 are digits).
 //
 // The routines that read or write data sets work on the engine's datasets
@@ -185,7 +186,8 @@ bool EqualsNoCase(const QString& A, const QString& B);
 QString VariantToText(const QVariant& V);
 
 // Plain-ASCII helpers the routines above are built on: TrimText removes the
-// characters with codes 0 to 32 at both ends (the platform's Trim); the case
+// characters with codes 0 to 32 at both ends (blanks and the control
+// characters that fixed-width stored texts and pasted input carry); the case
 // changes touch only A-Z and a-z.
 QString TrimText(const QString& S);
 QString AsciiUpper(const QString& S);

@@ -146,8 +146,9 @@ QString FormatTime12(const QString& S)
     if (p < 0) {
         return low;
     }
-    // The hour is read as the platform's StrToInt did (blanks before it, a
-    // sign, digits to the end); anything else is the caller's error.
+    // The hour must be a whole integer (blanks before it, a sign, digits to
+    // the end): a time typed with anything else in its hour is refused, not
+    // read as a guess; the caller reports it.
     const QString hourText = S.left(p);
     qsizetype i = 0;
     while (i < hourText.size() && hourText.at(i) == QLatin1Char(' ')) {

@@ -96,7 +96,7 @@ bool SaveLineFile(const QString& FileName, const QString& Text)
 void LoadLineFile(const QString& FileName, QString& Text)
 {
     Text = QStringLiteral("AlwaysCheck");
-    if (isFile(FileName)) {  // as the platform's FileExists: a folder is no file
+    if (isFile(FileName)) {  // a folder of that name holds no line to read
         Text = sys::readLineFile(FileName, Text);
     }
 }

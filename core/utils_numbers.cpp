@@ -193,8 +193,9 @@ int ParseInteger(const QString& S)
     }
     t.remove(QLatin1Char(','));
 
-    // The platform's integer conversion: leading blanks, a sign, an optional
-    // "$" for hexadecimal, then digits to the end.
+    // What remains must be an integer in full: leading blanks, a sign, an
+    // optional "$" for hexadecimal, then digits to the end, so that a stray
+    // character makes the text 0 rather than the number before it.
     qsizetype i = 0;
     const qsizetype n = t.size();
     while (i < n && t.at(i) == QLatin1Char(' ')) {

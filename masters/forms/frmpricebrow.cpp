@@ -49,7 +49,12 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
     setOperation(Operation::Change, 1000810, [this](int c) { detail(c); });
     setOperation(Operation::Display, 1000815, [this](int c) { detail(c); });
     setOperation(Operation::Delete, 1000820, [this](int) { deleteRow(); });
-    setOperation(Operation::List, 4000045, [](int c) { ui::OpenWindow(QStringLiteral("TfrmRepdlgr"), c); });
+    // The price list prints through the report dialog: offered once that
+    // window is built, as the menus offer only the functions whose windows
+    // are (opening an unbuilt one would throw out of the click).
+    if (ui::windowRegistry().has(QStringLiteral("TfrmRepdlgr"))) {
+        setOperation(Operation::List, 4000045, [](int c) { ui::OpenWindow(QStringLiteral("TfrmRepdlgr"), c); });
+    }
     cmdList = button(Operation::List);
     cmdList->setText(QStringLiteral("Lis&t"));
 

@@ -188,13 +188,12 @@ void TfrmSpbrow::showCurrent()
     if (!lblValerror_->isHidden()) lblValerror_->setText(text("valerror"));
 }
 
-void TfrmSpbrow::cmdAddChangeDisplay(int ModuleCode, Op Operation)
+void TfrmSpbrow::cmdAddChangeDisplay(int ModuleCode, Op)
 {
     const qint64 was = currentRecord();
     Settings[slot::SavedRecNo] = 0;
     const bool area = info_->detailForm == QLatin1String("TfrmAreadet");
     if (area) CodeTableModule = tag_;
-    (void)Operation;
     ui::OpenWindow(info_->detailForm, ModuleCode);
     if (area) CodeTableModule = 0;
     const qint64 saved = Settings[slot::SavedRecNo].toLongLong();

@@ -139,7 +139,8 @@ public:
     }
     Buf& label(const char* name)
     {
-        // "name              : " with the colon in column 19, as madExcept lines up.
+        // "name              : " with the colon in column 19, so that the values
+        // of a report stand in one column whatever the length of their names.
         const size_t start = len_;
         add(name);
         while (len_ - start < 18 && len_ + 1 < cap_) {

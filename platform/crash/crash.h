@@ -1,6 +1,6 @@
 #pragma once
 
-// The crash reporter (stand-in for madExcept, design: "Crash reports").
+// The crash reporter.
 //
 // After install(), an exception that nothing catches (it reaches
 // std::terminate) and the fatal signals SIGSEGV, SIGABRT, SIGFPE, SIGILL and

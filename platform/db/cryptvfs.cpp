@@ -212,8 +212,12 @@ bool readFull(sqlite3_file* real, void* buf, int n, sqlite3_int64 off)
 
 bool checkHeader(State* st, const unsigned char* h)
 {
+    // Every field is checked before the password is stretched: the count of
+    // iterations sets the cost of the derivation, and a damaged count (a
+    // single changed byte can make it billions) would stall the opening.
+    // The layer only ever writes kIterations, so any other count is damage.
     if (std::memcmp(h, kMagic, sizeof(kMagic)) != 0 || get32(h + 16) != kFormatVersion || !validPageSize(get32(h + 20)) ||
-        get32(h + 24) != kKdfPbkdf2 || get32(h + 28) == 0) {
+        get32(h + 24) != kKdfPbkdf2 || get32(h + 28) != kIterations) {
         return false;
     }
     if (!deriveKeys(st->reg.password, h + kSaltOffset, get32(h + 28), &st->keys)) return false;

@@ -730,7 +730,13 @@ void Connection::throwLastError(int rc, const QString& sql) const
         throw Error(ErrTableLocked, QStringLiteral("The table is locked (%1)").arg(msg), sql);
     }
     if (primary == SQLITE_NOTADB) {
-        throw Error(ErrBadKey, QStringLiteral("The file is not a database or its password is wrong (%1)").arg(msg), sql);
+        throw Error(ErrBadKey, QStringLiteral("The file is damaged, is not a database or its password is wrong (%1)").arg(msg), sql);
+    }
+    if (primary == SQLITE_CORRUPT || (primary == SQLITE_ERROR && msg == QLatin1String("unsupported file format"))) {
+        // A damaged page or header of a plain file (the engine writes only
+        // the current format, so an unknown one is damage too): said as
+        // such, so that the user runs the repair rather than retrying.
+        throw Error(ErrEngine, QStringLiteral("The database file is damaged (%1)").arg(msg), sql);
     }
     const QString failure = cryptvfs::takeFailure();
     if (sqlite3_extended_errcode(db_) == SQLITE_IOERR_DATA) {

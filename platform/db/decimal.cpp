@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace db {
 
@@ -500,21 +501,33 @@ void addValue(SumState* s, sqlite3_value* v, int sign)
     }
 }
 
+// The state of one sum. SQLite's aggregate memory is zero-filled (which is
+// the state's starting value) but only 8-byte aligned, while __int128 and
+// long double need 16: the state is placed at the first suitably aligned
+// address of a block one alignment larger. The block never moves, so every
+// call finds the state at the same place.
+SumState* sumState(sqlite3_context* ctx, bool create)
+{
+    constexpr std::size_t block = sizeof(SumState) + alignof(SumState);
+    void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(block) : 0);
+    if (!p) return nullptr;
+    std::size_t space = block;
+    return static_cast<SumState*>(std::align(alignof(SumState), sizeof(SumState), p, space));
+}
+
 void step(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
-    if (s) addValue(s, argv[0], 1);
+    if (SumState* s = sumState(ctx, true)) addValue(s, argv[0], 1);
 }
 
 void inverse(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
-    if (s) addValue(s, argv[0], -1);
+    if (SumState* s = sumState(ctx, true)) addValue(s, argv[0], -1);
 }
 
 void result(sqlite3_context* ctx, bool isTotal)
 {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    const SumState* s = sumState(ctx, false);
     if (!s || s->count == 0) {
         if (isTotal) sqlite3_result_double(ctx, 0.0);
         else sqlite3_result_null(ctx);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -50,7 +51,7 @@ public:
 
     // The lines of `text` in an element `widthMm` wide: one per paragraph,
     // and with `wrap` broken between words (inside a word too long for a
-    // line of its own).
+    // line of its own; a box narrower than one character takes one per line).
     QStringList lines(const QString& text, const Font& f, double widthMm, bool wrap)
     {
         QString norm = text;
@@ -70,13 +71,17 @@ public:
                     continue;
                 }
                 if (!line.isEmpty()) out << line;
-                line = word;
-                while (line.size() > 1 && fm.horizontalAdvance(line) > width) {
-                    int n = line.size() - 1;
-                    while (n > 1 && fm.horizontalAdvance(line.left(n)) > width) --n;
-                    out << line.left(n);
-                    line = line.mid(n);
+                // A word wider than the box is cut into the longest pieces
+                // that fit; the last piece starts the next line.
+                qsizetype from = 0;
+                for (;;) {
+                    const QStringView rest = QStringView(word).mid(from);
+                    const qsizetype n = fittingLength(fm, rest, width);
+                    if (n == rest.size()) break;
+                    out << rest.left(n).toString();
+                    from += n;
                 }
+                line = word.mid(from);
             }
             out << line;
         }
@@ -84,6 +89,45 @@ public:
     }
 
 private:
+    // The length of the longest start of `s` (at least one character, a
+    // surrogate pair kept whole) that is no wider than `width`. Each line
+    // costs measurements of starts at most twice its own length: the length
+    // doubles until it does not fit, then the break is found by halving, so
+    // a long word is laid out in time proportional to its length.
+    static qsizetype fittingLength(const QFontMetricsF& fm, QStringView s, double width)
+    {
+        const auto whole = [&](qsizetype n) {
+            // Never between the halves of a surrogate pair.
+            if (n < s.size() && n > 0 && s[n - 1].isHighSurrogate()) return n + 1;
+            return n;
+        };
+        const auto fits = [&](qsizetype n) { return fm.horizontalAdvance(s.left(n).toString()) <= width; };
+        const qsizetype first = whole(1);
+        if (first >= s.size() || !fits(first)) return std::min(first, s.size());
+        qsizetype good = first;
+        qsizetype bad = 0;  // 0: no length found too wide yet
+        for (qsizetype n = first * 2; !bad; n *= 2) {
+            if (n >= s.size()) {
+                if (fits(s.size())) return s.size();
+                bad = s.size();
+            } else if (fits(n)) {
+                good = n;
+            } else {
+                bad = n;
+            }
+        }
+        while (bad - good > 1) {
+            const qsizetype mid = good + (bad - good) / 2;
+            if (fits(mid)) {
+                good = mid;
+            } else {
+                bad = mid;
+            }
+        }
+        if (good < s.size() && s[good - 1].isHighSurrogate()) return good - 1;
+        return good;
+    }
+
     QImage dev_;
     std::unordered_map<QString, Metrics> cache_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // Facts about the workstation the program runs on: its name, its IPv4 address
-// and the folders it keeps its private files in (design: "Workstation facts").
+// and the folders it keeps its private files in.
 
 #include <QString>
 

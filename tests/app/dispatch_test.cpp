@@ -16,7 +16,7 @@ protected:
     {
         AppFixture::SetUp();
         start();
-        struct Host : MainWindowHost {
+        struct FirstShowHost : MainWindowHost {
         } host;
         RunFirstShow(host);  // the default chart, the supervisor logged in
         answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalOk; };
@@ -245,7 +245,7 @@ TEST_F(DispatchTest, CodesStillWithoutAWindow)
 
 TEST_F(DispatchTest, TheMenusForTheUserFollowTheSettings)
 {
-    struct Host : MainWindowHost {
+    struct MenuHost : MainWindowHost {
         void setItemVisible(const QString& Name, bool Visible) override { shown[Name] = Visible; }
         QMap<QString, bool> shown;
     } host;

@@ -49,7 +49,9 @@ TEST_F(PreferencesTest, GLCodeRuleByKindOfBox)
     for (const Case& c : cases) {
         QString name;
         EXPECT_EQ(CheckPreferGLCode(c.code, c.kind, name), QString(c.reason)) << c.code;
-        if (QString(c.reason) == "Code is not valid") EXPECT_EQ(name, "Code is not valid");
+        if (QString(c.reason) == "Code is not valid") {
+            EXPECT_EQ(name, "Code is not valid");
+        }
     }
     QString name;
     CheckPreferGLCode("500-000", GLBoxKind::Ordinary, name);

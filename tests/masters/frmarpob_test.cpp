@@ -15,6 +15,7 @@
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/typing.h"
+#include "tests/support/shots.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -64,7 +65,7 @@ TEST_F(ArpobWindowTest, ControlPanelFollowsTheList)
     addRow(1009020, "D2", "INV2", 2000.0);
     TfrmArpob form(1009010);
     form.show();
-    ui::saveShot(&form, "frmarpob.png");
+    testsupport::saveShot(&form, "frmarpob.png");
     EXPECT_EQ(form.windowTitle(), "Manage Debtors' Opening Balances (5,000.00)");
     EXPECT_EQ(form.controlText(), "Control=Total");
     EXPECT_EQ(form.controlColour(), PanelColour::Lime);
@@ -91,7 +92,7 @@ TEST_F(ArpobWindowTest, CreditorsWithoutGST)
     {
         TfrmArpobdet det(2001120);
         det.show();
-        ui::saveShot(&det, "frmarpobdet_creditor.png");
+        testsupport::saveShot(&det, "frmarpobdet_creditor.png");
         EXPECT_EQ(det.windowTitle(), "Adding Creditor's Opening Balances (Count: 1)");
         EXPECT_EQ(det.edtArpcode->text(), "C1");
         EXPECT_EQ(det.edtDebit->value(), -1.00);
@@ -155,7 +156,7 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
     EXPECT_EQ(det.datTrandate->date(), QDate(2023, 12, 1));
     EXPECT_EQ(det.edtInvref->text(), "New Invoice");
     EXPECT_EQ(det.edtDebit->value(), 1.00);
-    ui::saveShot(&det, "frmarpobdet.png");
+    testsupport::saveShot(&det, "frmarpobdet.png");
     det.reject();
 
     db::Query& q = dtaQry->qryArob;

@@ -5,6 +5,7 @@
 #include "masters/forms/frmbulkprices.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -55,7 +56,7 @@ TEST_F(BulkWindowTest, ChangeSalesmanNeedsTwoNamesAndYES)
     price("D2", "S1", 6.0);
     TfrmChgsp f;
     f.show();
-    ui::saveShot(&f, "frmchgsp.png");
+    testsupport::saveShot(&f, "frmchgsp.png");
     EXPECT_EQ(f.windowTitle(), "Change Salesman");
     // Both lists start on the same name: refused.
     EXPECT_EQ(f.cboFrom->currentText(), f.cboTo->currentText());
@@ -98,7 +99,7 @@ TEST_F(BulkWindowTest, ChangeStockPriceCountsInSingularAndPlural)
     f.runAction();
     EXPECT_EQ(prompter_.messages().value(1), "1 record changed");
     EXPECT_EQ(scalar("select price from price").toDouble(), 9.5);
-    ui::saveShot(&f, "frmchgprice.png");
+    testsupport::saveShot(&f, "frmchgprice.png");
 }
 
 // A blank range takes every debtor, "ZZ1" too; a debtor without salesman
@@ -110,7 +111,7 @@ TEST_F(BulkWindowTest, FastAddWithADuplicate)
         {{"a", debtor("D1")}, {"p", sp("S1")}});
     TfrmFastadd f;
     f.show();
-    ui::saveShot(&f, "frmfastadd.png");
+    testsupport::saveShot(&f, "frmfastadd.png");
     EXPECT_EQ(f.datStartdate->date(), QDate(2024, 5, 1));
     EXPECT_EQ(f.datEnddate->date(), QDate(2999, 12, 31));
     f.edtCode->setText("A");
@@ -155,7 +156,7 @@ TEST_F(BulkWindowTest, FastDeleteByOption)
         "select :a, record, 0, '2024-06-01', '2999-12-31', 1 from stokdat", {{"a", debtor("ZZ1")}});
     TfrmFastdele f;
     f.show();
-    ui::saveShot(&f, "frmfastdele.png");
+    testsupport::saveShot(&f, "frmfastdele.png");
     // Both debtor codes start blank, so the button starts disabled.
     EXPECT_EQ(f.edtArpcode1->toolTip(), "Code cannot be blank");
     confirm(f);

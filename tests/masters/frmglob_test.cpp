@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -50,7 +51,7 @@ TEST_F(GlobWindowTest, DebtorDifferenceBlocksSave)
     arRow(1000.00);
     TfrmGlob form;
     form.show();
-    ui::saveShot(&form, "frmglob.png");
+    testsupport::saveShot(&form, "frmglob.png");
     EXPECT_EQ(form.panelText(form.staGl), "GL DR=GL CR");
     EXPECT_EQ(form.panelText(form.staDr), "DL Diff: -0.01");
     EXPECT_EQ(form.panelColour(form.staDr), PanelColour::Yellow);
@@ -92,7 +93,7 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
         EXPECT_EQ(det.edtGlcode->toolTip(), "GL code already entered");
         det.edtGlcode->setText("3000");
         ASSERT_TRUE(det.save());
-        ui::saveShot(&det, "frmglobdet.png");
+        testsupport::saveShot(&det, "frmglobdet.png");
         det.setFieldsChanged(false);
         det.reject();
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -92,7 +93,7 @@ TEST_F(PriceWindowTest, AddingChecksAndSaves)
     EXPECT_EQ(det.datEnddate->toolTip(), "Ending date must be later than or equal the starting date");
     det.datEnddate->setDate(QDate(2024, 12, 31));
     EXPECT_TRUE(det.checkField(det.datEnddate));
-    ui::saveShot(&det, "frmpricedet.png");
+    testsupport::saveShot(&det, "frmpricedet.png");
 
     ASSERT_TRUE(det.save()) << det.edtCode->toolTip().toStdString();
     EXPECT_EQ(det.windowTitle(), "Adding Debtor/Stock Price Data (Count: 2)");
@@ -157,7 +158,7 @@ TEST_F(PriceWindowTest, DeletingTheLastRowMovesToTheNewLastRow)
     price("D2", "A", 7.0);
     TfrmPricebrow form;
     form.show();
-    ui::saveShot(&form, "frmpricebrow.png");
+    testsupport::saveShot(&form, "frmpricebrow.png");
     EXPECT_EQ(form.grid()->rowCount(), 3);
     dtaQry->qryPrice.last();
     const int before = dtaQry->qryPrice.fieldByName("record").asInteger();

@@ -12,6 +12,7 @@
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/typing.h"
+#include "tests/support/shots.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -110,7 +111,7 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     ASSERT_TRUE(det.save()) << det.edtCode->toolTip().toStdString();
     EXPECT_EQ(det.windowTitle(), "Adding Opening Stock Balances (Count: 2)");
     EXPECT_EQ(det.edtCode->text(), "A");
-    ui::saveShot(&det, "frmstkobdet.png");
+    testsupport::saveShot(&det, "frmstkobdet.png");
     det.reject();
 
     db::Query& q = dtaQry3->qryStokob;
@@ -120,7 +121,7 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_EQ(q.fieldByName("netamt").asFloat(), 8.33);
     EXPECT_TRUE(q.fieldByName("expdate").isNull());
     EXPECT_TRUE(FieldsChanged);
-    ui::saveShot(&form, "frmstkob.png");
+    testsupport::saveShot(&form, "frmstkob.png");
 
     ASSERT_TRUE(saveList(form));
     EXPECT_EQ(scalar("select netamt from stokob").toDouble(), 8.33);

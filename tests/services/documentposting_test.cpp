@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"RightAfterTheCosting", Failure::FirstGLRowRaises, true},
                       FailureCase{"CommitOfANewInvoice", Failure::CommitLocked, false},
                       FailureCase{"CommitOfASecondSave", Failure::CommitLocked, true}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 // A seeded random series of saves, second saves, cancellations and
 // deletions of invoices and notes, receipts and payments with their

@@ -187,8 +187,8 @@ TEST_P(Postings, RowsMatchTheGoldenFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Postings, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PostingCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PostingCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 }  // namespace

@@ -248,7 +248,9 @@ TEST_F(ReadPath, TableWalkSeesEveryRowInEachOrderAcrossBlocks)
         QString previous;
         for (table.first(); !table.eof(); table.next()) {
             const QString code = table.fieldByName("code").asString();
-            if (!index.isEmpty()) EXPECT_LE(previous, code);
+            if (!index.isEmpty()) {
+                EXPECT_LE(previous, code);
+            }
             previous = code;
             ++rows;
         }

@@ -2,6 +2,7 @@
 // groups, totals and pages; wrapping text; images by file name; sub-reports
 // over a detail query positioned by the master row.
 
+#include "platform/db/sql.h"
 #include "tests/platform/report/reportfixture.h"
 #include "tests/support/golden.h"
 
@@ -170,6 +171,53 @@ TEST_F(Layout, LongTextWrapsWithinItsElementAndStretchesItsBand)
     EXPECT_NEAR(yOf(invnos[1]) - yOf(invnos[0]), 7 + grow, 0.11);
     EXPECT_NEAR(heightOf(remarks[1]), 4, 0.01);
     EXPECT_NEAR(yOf(rules[1]) - yOf(invnos[1]), 5, 0.11);
+}
+
+// A word longer than its box is cut into pieces that fit, whatever its
+// length; a box narrower than one character (or of no width at all) takes
+// one character per line, a surrogate pair kept whole.
+TEST_F(Layout, ALongWordIsCutIntoPiecesThatFitItsBox)
+{
+    QString longWord;
+    for (int i = 0; longWord.size() < 20000; ++i) longWord += QChar(QLatin1Char('A' + i % 26));
+    const QString smiles = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82");
+    struct Case {
+        double width;
+        QString text;
+        int maxChars;  // per line (a 9 pt character is some 1.5 to 2.5 mm wide)
+        int minLines;
+    };
+    const Case cases[] = {
+        {40, longWord.left(2000), 30, 2000 / 30},
+        {3, longWord, 2, 20000 / 2},
+        {0.5, longWord.left(300), 1, 300},
+        {0, longWord.left(50), 1, 50},
+        {-5, longWord.left(50), 1, 50},
+        {0.5, smiles, 2, 3},
+    };
+    for (const Case& c : cases) {
+        db::runSql(database, QStringLiteral("delete from sales"));
+        addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10, nullptr}});
+        db::runSql(database, QStringLiteral("update sales set remarks=:r"), {{QStringLiteral("r"), c.text}});
+        report::Report r;
+        r.setTemplate(report::parseTemplate(QStringLiteral(R"({
+          "pipeline": "pDbsumsales",
+          "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+          "bands": [ { "type": "detail", "height": 7, "elements": [
+            { "type": "field", "name": "dbtRemarks", "field": "remarks", "x": 30, "y": 1, "width": %1, "height": 4, "wrap": true }
+          ] } ] })").arg(c.width).toUtf8()));
+        bind(r);
+        const QStringList remarks = linesOfElement(textOf(r), QStringLiteral("dbtRemarks"));
+        ASSERT_EQ(remarks.size(), 1) << c.width;
+        const QStringList lines = textField(remarks[0]).split(QLatin1String("\\n"));
+        EXPECT_EQ(lines.join(QString()), c.text) << c.width;
+        EXPECT_GE(lines.size(), c.minLines) << c.width;
+        for (const QString& l : lines) {
+            EXPECT_FALSE(l.isEmpty()) << c.width;
+            EXPECT_LE(l.size(), c.maxChars) << c.width << ": " << l.toStdString();
+            EXPECT_FALSE(l.back().isHighSurrogate()) << c.width;
+        }
+    }
 }
 
 TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)
