@@ -12,6 +12,7 @@
 // afterwards, so that a grid over it shows the change.
 
 #include "services/companyfolder.h"
+#include "core/modulecodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,17 +20,17 @@
 #include <functional>
 
 // Module codes of the company list and its forms.
-constexpr int CompanyManageCode = 5000015;
-constexpr int CompanyListSelectCode = 5000020;
-constexpr int CompanyAddCode = 5000025;
-constexpr int CompanyAddFromCode = 5000030;
-constexpr int CompanyChangeCode = 5000035;
-constexpr int CompanyDisplayCode = 5000037;
-constexpr int CompanyDeleteCode = 5000040;
-constexpr int CompanyNamesCode = 5000200;
-constexpr int CompanyNameAddCode = 5000205;
-constexpr int CompanyNameChangeCode = 5000210;
-constexpr int CompanyNameDeleteCode = 5000215;
+constexpr int CompanyManageCode = mod::ManageCompanyData;
+constexpr int CompanyListSelectCode = mod::SelectCompanyData;
+constexpr int CompanyAddCode = mod::AddCompanyData;
+constexpr int CompanyAddFromCode = mod::AddFromCompanyData;
+constexpr int CompanyChangeCode = mod::ChangeCompanyData;
+constexpr int CompanyDisplayCode = mod::DisplayCompanyData;
+constexpr int CompanyDeleteCode = mod::DeleteCompanyData;
+constexpr int CompanyNamesCode = mod::ManageCompanyNames;
+constexpr int CompanyNameAddCode = mod::AddCompanyNames;
+constexpr int CompanyNameChangeCode = mod::ChangeCompanyNames;
+constexpr int CompanyNameDeleteCode = mod::DeleteCompanyNames;
 
 // The widest company code the list keeps (`cocode` is String(4)).
 constexpr int CompanyCodeLength = 4;
@@ -101,13 +102,13 @@ struct CompanySelectUi {
 
 // Selects Entry: refuses a hidden entry, closes on the open folder,
 // prepares the folder (missing folder and tables created), points
-// "MyData", "MyTempData" and "MyMainData" and Settings slot 99 at it,
-// re-reads the four queries (slot 46 from its preferences), gives an empty
+// "MyData", "MyTempData" and "MyMainData" and Settings[slot::CompanyFolder] at it,
+// re-reads the four queries (slot::GstOn from its preferences), gives an empty
 // chart the default accounts and dates the sample reminders as a start-up
 // does, and asks for the login. On success the company name (ReportParams
 // slot 1), DataDir, the preferences in Settings, the main caption and the
 // status bar follow. When anything after the set-up
-// fails, or the login is refused, the previous folder, slot 99, company
+// fails, or the login is refused, the previous folder, slot::CompanyFolder, company
 // name and caption are put back and the list stands on Entry again.
 CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi& Ui = {});
 
@@ -123,7 +124,7 @@ bool ToggleCompanyHidden(const CompanyEntry& Entry);
 
 // Verify: the folder of Entry is prepared as for a selection, with messages
 // (the open folder itself is refused), its progress also in the list's
-// status (Settings slot 36 "verifycompany" meanwhile). The list stands on
+// status (Settings[slot::ModeWord] "verifycompany" meanwhile). The list stands on
 // Entry again afterwards.
 bool VerifyCompanyEntry(const CompanyEntry& Entry, const CompanyFolderUi& Ui = {});
 
@@ -179,8 +180,8 @@ QString CompanyDirectoryNotAbsoluteMessage();
 // folder is prepared (SetUpCompanyFolder with SourceDir for Add From). A
 // new entry whose folder could not be prepared is removed again, so the
 // list names no folder that was never made. Only the entry of the open
-// company folder changes the company name of the program. Settings slot 0
-// is the entry's record and slot 47 True after a save. False after a
+// company folder changes the company name of the program. Settings[slot::SavedRecNo]
+// is the entry's record and slot::DataChanged True after a save. False after a
 // failure (reported); Entry.record is set on success.
 bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir, const QString& SourceDir,
                       const QString& Module, const CompanyFolderUi& Ui = {});
@@ -195,7 +196,7 @@ QString CompanyNameOrRequired(const QString& Name);
 // ("Company name already entered"). Empty when the name may be saved.
 QString CheckCompanyName(bool Adding, int Record, const QString& Name);
 // Adds (Record 0) or renames the name; a rename reaches every entry linked
-// to it, and no other. Settings slot 47 becomes True first and slot 0 the
+// to it, and no other. Settings[slot::DataChanged] becomes True first and slot::SavedRecNo the
 // saved record. The saved record, or 0 after a failure (reported).
 int SaveCompanyName(int Record, const QString& Name);
 // Delete, refused in this order: the only name, a name an entry links to,

@@ -15,10 +15,10 @@ enum class Shown {
     Yes,            // always
     No,             // never (developer items, functions not offered)
     MenuHidden,     // its menu is hidden for every logged-in user
-    WhenGst,        // while GST is on (Settings slot 46)
-    WhenReset,      // while slot 129 (`showreset`) is on
-    UnlessNetwork,  // unless the company folder is a network folder (slot 81)
-    WhenBatches,    // at start; after a settings refresh only with slot 45
+    WhenGst,        // while GST is on (Settings[slot::GstOn])
+    WhenReset,      // while slot::ShowReset (`showreset`) is on
+    UnlessNetwork,  // unless the company folder is a network folder (slot::NetworkFolder)
+    WhenBatches,    // at start; after a settings refresh only with slot::BatchesOn
 };
 
 enum class TagKind { None, Code, Fixed };
@@ -80,7 +80,7 @@ bool MenuItemEnabled(const MenuItemDef& Item);
 
 // Whether the item is visible for the logged-in user and the settings
 // (slots 45, 46, 81, 129). AfterSettingsRefresh: the Batches item follows
-// slot 45.
+// slot::BatchesOn.
 bool MenuItemVisible(const MenuItemDef& Item, bool AfterSettingsRefresh = true);
 
 // Top-level menus that are hidden for every logged-in user.
@@ -95,7 +95,7 @@ void DispatchMenuItem(const QString& Name, MainWindowHost& Host);
 void DispatchDocumentManager(const QString& Name, MainWindowHost& Host);
 
 // The menus for the logged-in user (nothing while nobody is logged in):
-// GST and its two verification reports by slot 46, the banner text, the
+// GST and its two verification reports by slot::GstOn, the banner text, the
 // hidden menus and items, quotations and purchase orders by slots 127 and
 // 126, the two Consign buttons shown.
 void ApplyUserMenus(MainWindowHost& Host);

@@ -6,15 +6,16 @@
 // row). The window does what the routines ask through MainWindowHost.
 
 #include "app/mainhost.h"
+#include "core/modulecodes.h"
 
 #include <QDate>
 #include <QString>
 
 // Module codes and window classes the first show and the exit use.
-constexpr int CompanySelectCode = 5000020;
-constexpr int BackupCode = 3000005;
+constexpr int CompanySelectCode = mod::SelectCompanyData;
+constexpr int BackupCode = mod::BackupDataFiles;
 
-// Copies the preferences row into Settings: ask4date into slot 33 (the
+// Copies the preferences row into Settings: ask4date into slot::AskForDate (the
 // window's ask-for-date), decplaces and its price format (67, 68),
 // qtydecplaces and its quantity format (82, 83), loguser (74), loglines
 // (75), barcodetype (134), gstyes (46), gstlock (94), batches (45), rounding

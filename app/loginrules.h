@@ -27,7 +27,7 @@ public:
     // the module's level and name read, both boxes marked empty.
     void show();
     // The status line: "User Login" for Tag 0, else the caller's text
-    // (Settings slot 5), else the module's name in proper case.
+    // (Settings[slot::AccessCaption]), else the module's name in proper case.
     QString statusText() const { return status_; }
     QString moduleName() const { return moduleName_; }
     int moduleLevel() const { return moduleLevel_; }

@@ -19,7 +19,7 @@ class MainWindowHost {
 public:
     virtual ~MainWindowHost() = default;
 
-    // The reminder timer on (interval from Settings slot 131, grid reloaded
+    // The reminder timer on (interval from Settings[slot::ReminderRefresh], grid reloaded
     // at once) or off.
     virtual void setReminderTimer(bool On) {}
     // Reloads the reminder grid (Reset clears the user's sort order first).

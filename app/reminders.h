@@ -4,6 +4,7 @@
 // banner.
 
 #include "app/mainhost.h"
+#include "core/modulecodes.h"
 
 #include <QDate>
 #include <QMap>
@@ -11,12 +12,12 @@
 #include <QTime>
 
 // Module codes of the side bar's reminder actions.
-constexpr int ReminderAddCode = 2009205;
-constexpr int ReminderChangeCode = 2009210;
-constexpr int ReminderDisplayCode = 2009215;
-constexpr int ReminderDeleteCode = 2009220;
-constexpr int ReminderRefreshCode = 2009225;
-constexpr int ReminderCategoriesCode = 2009100;
+constexpr int ReminderAddCode = mod::AddReminders;
+constexpr int ReminderChangeCode = mod::ChangeReminders;
+constexpr int ReminderDisplayCode = mod::DisplayReminders;
+constexpr int ReminderDeleteCode = mod::DeleteReminders;
+constexpr int ReminderRefreshCode = mod::RefreshReminders;
+constexpr int ReminderCategoriesCode = mod::ManageReminderCategories;
 
 // The style of a reminder row from the grid's texts of grace days, days
 // left and archived: "" (the grid's default) when the grace text is empty

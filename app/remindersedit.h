@@ -3,14 +3,16 @@
 // saves (each one unit of work with its log row where there is one), the
 // list of users who see a reminder and the category delete.
 
+#include "core/modulecodes.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVector>
 
-constexpr int CategoryAddCode = 2009105;
-constexpr int CategoryChangeCode = 2009110;
-constexpr int CategoryDeleteCode = 2009115;
+constexpr int CategoryAddCode = mod::AddReminderCategories;
+constexpr int CategoryChangeCode = mod::ChangeReminderCategories;
+constexpr int CategoryDeleteCode = mod::DeleteReminderCategories;
 
 // ---- categories (`rmdcat`)
 

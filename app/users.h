@@ -3,6 +3,8 @@
 // the user detail, the save of one user (password stored hashed) and the
 // delete with its in-use check.
 
+#include "core/modulecodes.h"
+
 #include <QString>
 
 // The user the list hands to the user detail (changing) and to the module
@@ -10,11 +12,11 @@
 extern int UserBeingEdited;
 
 // Module codes of the user functions.
-constexpr int UsersModuleCode = 6000000;
-constexpr int UserAddCode = 6000002;
-constexpr int UserChangeCode = 6000004;
-constexpr int UserRightsCode = 6000005;
-constexpr int UserDeleteCode = 6000007;
+constexpr int UsersModuleCode = mod::ManageUserNamesAndPasswords;
+constexpr int UserAddCode = mod::AddUser;
+constexpr int UserChangeCode = mod::ChangeUser;
+constexpr int UserRightsCode = mod::ManageModuleAccess;
+constexpr int UserDeleteCode = mod::DeleteUser;
 
 // The login name: "Field cannot be blank", or "User name already entered"
 // when another user (any letter case) has it. EditedRecord is the user being

@@ -79,8 +79,8 @@ public:
     // other error shows its own message and abandons the operation.
     void tblSalesEditError(db::DataSet& DataSet, const db::Error& E, db::DataAction& Action);
     // Arpnamebrow: the name typed for a cash sale, else the debtor's name,
-    // while the mode word (Settings slot 36) is "DI" (sales) or "DN"
-    // (consignments) and no rebuild runs (slot 88); empty otherwise.
+    // while the mode word (Settings[slot::ModeWord]) is "DI" (sales) or "DN"
+    // (consignments) and no rebuild runs (slot::RebuildRunning); empty otherwise.
     void tblSalesCalcFields(db::DataSet& DataSet);
     void tblConsignCalcFields(db::DataSet& DataSet);
     // Sdesc (while editing): the first 50 characters of desc, line breaks

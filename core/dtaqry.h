@@ -6,7 +6,7 @@
 // before each use.
 //
 // Handlers:
-// - master/detail refreshes while Settings slot 48 is True (the report
+// - master/detail refreshes while Settings[slot::ReportFollowUp] is True (the report
 //   dialogs and cheque forms set it while they produce a report): scrolling
 //   qryGltranlst re-reads qryArpgl for the current transaction, qryCustlist
 //   re-reads qryArship of dtaQry3 for the current debtor, qryDetsales re-reads
@@ -14,7 +14,7 @@
 //   open qryStmtage of dtaQry3 to the current debtor;
 // - qryRemind's Daysleft, the days from today to the reminder's expdate;
 // - qrySalesdet keeps the line order: the ordrec of the row opened for
-//   editing goes into Settings slot 77, and a row posted with ordrec 0 or
+//   editing goes into Settings[slot::SalesLineNo], and a row posted with ordrec 0 or
 //   less takes it;
 // - qryGltran refuses a line with the print option and no credit.
 //

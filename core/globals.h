@@ -95,11 +95,11 @@ extern QStringList GLTypeCodes;
 
 // --- Settings ---------------------------------------------------------------------
 // 150 variant slots, numbered 0 to 149; each used slot has a fixed type,
-// default and meaning. Unused slots (13, 31, 37, 38 ...), slot 33 until the
+// default and meaning. Unused slots (13, 31, 37, 38 ...), slot::AskForDate until the
 // preferences are loaded, and 135 to 149
 // start as an invalid QVariant (unassigned).
 //
-// Slot 84 (GST-lock date) is a QDate, today minus 7300 days, rather than a
+// slot::GstLockDate (GST-lock date) is a QDate, today minus 7300 days, rather than a
 // date number in a double.
 // Currency slots hold doubles, Integer slots ints, Date slots QDates, text
 // slots empty (not null) QStrings.
@@ -220,7 +220,7 @@ constexpr int ReportParamsCount = 38;
 extern std::array<QVariant, ReportParamsCount> ReportParams;
 
 // Gives every value above its default (ProgramDate, the Date slots
-// and slot 84 from today's date) and drops the work queries.
+// and slot::GstLockDate from today's date) and drops the work queries.
 void ResetGlobals();
 
 // The defaults of Settings and ReportParams alone (used by ResetGlobals).

@@ -126,7 +126,7 @@ QString FloatToStr(double Value);
 
 // FormatFloat: the pictures of the money module (db::formatPicture), which
 // grids and reports show too; a picture such as "#,0.00;-#,0.00" (the quantity format of
-// Settings slot 83), "#,0.0000;-#,0.0000" (slot 68) or "#,0.00 ;(#,0.00)"
+// Settings[slot::QuantityFormat]), "#,0.0000;-#,0.0000" (slot::PriceFormat) or "#,0.00 ;(#,0.00)"
 // (negative amounts in parentheses). Up to three sections separated by ";":
 // positive, negative (used for the magnitude, no sign added), zero. Without a
 // negative section a negative value gets "-" in front. A value that rounds to

@@ -1,5 +1,6 @@
 #include "masters/codetables.h"
 
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -54,20 +55,20 @@ const QVector<CodeTableInfo>& CodeTables()
 {
     static const QVector<CodeTableInfo> tables = [] {
         QVector<CodeTableInfo> t;
-        t << plain(1000100, "sp", "Manage Salesmen", "TfrmSpdet", 1000105, 1000110, 1000115, 1000120, "salesman");
-        t << plain(1000200, "arptype", "Manage Business Types", "TfrmAreadet", 1000205, 1000210, 1000215, 1000220,
+        t << plain(mod::ManageSalesmenData, "sp", "Manage Salesmen", "TfrmSpdet", mod::AddSalesmenData, mod::ChangeSalesmenData, mod::DisplaySalesmenData, mod::DeleteSalesmenData, "salesman");
+        t << plain(mod::ManageBusinessTypes, "arptype", "Manage Business Types", "TfrmAreadet", mod::AddBusinessTypes, mod::ChangeBusinessTypes, mod::DisplayBusinessTypes, mod::DeleteBusinessTypes,
                    "business type");
         t.last().queries << QStringLiteral("indcode");
-        t << plain(1000300, "paytype", "Manage Payment Types", "TfrmAreadet", 1000305, 1000310, 1000315, 1000320,
+        t << plain(mod::ManagePaymentTypes, "paytype", "Manage Payment Types", "TfrmAreadet", mod::AddPaymentTypes, mod::ChangePaymentTypes, mod::DisplayPaymentTypes, mod::DeletePaymentTypes,
                    "payment type");
         // Displaying an industry code is allowed by the location display right.
-        t << plain(1000450, "indcode", "Manage Industry Codes", "TfrmAreadet", 1000455, 1000460, 1000515, 1000465,
+        t << plain(mod::ManageIndustryCodes, "indcode", "Manage Industry Codes", "TfrmAreadet", mod::AddIndustryCodes, mod::ChangeIndustryCodes, mod::DisplayLocations, mod::DeleteIndustryCodes,
                    "industry code");
-        t << plain(1000500, "area", "Manage Locations", "TfrmAreadet", 1000505, 1000510, 1000515, 1000520,
+        t << plain(mod::ManageLocations, "area", "Manage Locations", "TfrmAreadet", mod::AddLocations, mod::ChangeLocations, mod::DisplayLocations, mod::DeleteLocations,
                    "location");
 
-        CodeTableInfo ar = plain(1000600, "ardata", "Manage Debtors", "TfrmArpcode", 1000605, 1000610, 1000615,
-                                 1000620, "debtor");
+        CodeTableInfo ar = plain(mod::ManageDebtors, "ardata", "Manage Debtors", "TfrmArpcode", mod::AddDebtors, mod::ChangeDebtors, mod::DisplayDebtors,
+                                 mod::DeleteDebtors, "debtor");
         ar.codeField = QStringLiteral("arpcode");
         ar.querySql = DebtorBrowseSql();
         ar.columns = L({"arpcode", "arpname", "location", "busitype", "sp", "ind"});
@@ -75,21 +76,21 @@ const QVector<CodeTableInfo>& CodeTables()
         ar.queries = L({"ardata", "area", "arptype", "sp", "arship"});
         t << ar;
 
-        CodeTableInfo ap = plain(2000005, "apdata", "Manage Creditors", "TfrmArpcode", 2000010, 2000015, 2000020,
-                                 2000025, "creditor");
+        CodeTableInfo ap = plain(mod::ManageCreditors, "apdata", "Manage Creditors", "TfrmArpcode", mod::AddCreditors, mod::ChangeCreditors, mod::DisplayCreditors,
+                                 mod::DeleteCreditors, "creditor");
         ap.codeField = QStringLiteral("arpcode");
         ap.querySql = QStringLiteral("select * from apdata order by arpcode");
         ap.columns = L({"arpcode", "arpname"});
         t << ap;
 
         // Stock categories have no display right: the button is hidden.
-        t << plain(1000675, "stokcat", "Manage Stock Categories", "TfrmSpdet", 1000680, 1000685, 0, 1000695,
+        t << plain(mod::ManageStockCategories, "stokcat", "Manage Stock Categories", "TfrmSpdet", mod::AddStockCategories, mod::ChangeStockCategories, 0, mod::DeleteStockCategories,
                    "stock category");
 
-        CodeTableInfo st = plain(1000700, "stokdat", "Manage Stock Data", "TfrmStockdet", 1000705, 1000710, 1000715,
-                                 1000720, "stock");
-        st.addFromCode = 1000707;
-        st.searchCode = 1000725;
+        CodeTableInfo st = plain(mod::ManageStockData, "stokdat", "Manage Stock Data", "TfrmStockdet", mod::AddStockData, mod::ChangeStockData, mod::DisplayStockData,
+                                 mod::DeleteStockData, "stock");
+        st.addFromCode = mod::AddFromStockData;
+        st.searchCode = mod::SearchStockCodes;
         st.columns = L({"code", "name", "ums", "hide"});
         st.headers = L({"Code", "Name", "Unit", "Hide"});
         st.queries = L({"stokdat", "apdata", "taxcode", "glac", "prefer", "stokcat"});
@@ -97,16 +98,16 @@ const QVector<CodeTableInfo>& CodeTables()
 
         // GL transaction types have no display right and their form adds and
         // changes only: Display is not offered.
-        CodeTableInfo gl = plain(2007300, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", 2007305, 2007310,
-                                 0, 2007315, "GL transaction type");
+        CodeTableInfo gl = plain(mod::ManageGLTransactionTypes, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", mod::AddGLTransactionTypes, mod::ChangeGLTransactionTypes,
+                                 0, mod::DeleteGLTransactionTypes, "GL transaction type");
         gl.codeField = QStringLiteral("srcdoc");
         gl.querySql = QStringLiteral("select * from gltype order by typeno");
         gl.columns = L({"typeno", "shortcode", "desc", "srcdoc"});
         gl.headers = L({"Number", "Code", "Description", "Src. Doc."});
         t << gl;
 
-        CodeTableInfo tx = plain(4000500, "taxcode", "Manage Tax Codes", "TfrmTaxdet", 4000505, 4000510, 4000515,
-                                 4000520, "tax code");
+        CodeTableInfo tx = plain(mod::ManageTaxCodes, "taxcode", "Manage Tax Codes", "TfrmTaxdet", mod::AddTaxCodes, mod::ChangeTaxCodes, mod::DisplayTaxCodes,
+                                 mod::DeleteTaxCodes, "tax code");
         tx.querySql = QStringLiteral("select *, left(type,1) as ttype from taxcode order by ttype,code");
         tx.columns = L({"type", "code", "desc"});
         tx.headers = L({"Type", "Code", "Description"});
@@ -198,9 +199,9 @@ QString CodeKindTitle(CodeKind Kind)
 CodeKind AreaKindOfModule(int Module)
 {
     switch (Module) {
-    case 1000200: return CodeKind::BusinessType;
-    case 1000450: return CodeKind::IndustryCode;
-    case 1000300: return CodeKind::PaymentType;
+    case mod::ManageBusinessTypes: return CodeKind::BusinessType;
+    case mod::ManageIndustryCodes: return CodeKind::IndustryCode;
+    case mod::ManagePaymentTypes: return CodeKind::PaymentType;
     default: return CodeKind::Location;
     }
 }

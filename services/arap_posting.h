@@ -36,7 +36,7 @@ struct ArApLedgerEntry {
 };
 
 // Appends one party-ledger row. `userrecno` is CurrentUserRecNo and `left`
-// starts at 0.00. Unless a ledger rebuild runs (Settings slot 88), the
+// starts at 0.00. Unless a ledger rebuild runs (Settings[slot::RebuildRunning]), the
 // invoice's open amount is recomputed afterwards; the rebuild sets all open
 // amounts in a pass of its own.
 void PostArApLedgerEntry(const ArApLedgerEntry& Entry);

@@ -4,6 +4,8 @@
 // table opened once) and the set-up behind the company list's select, add,
 // add-as-a-copy and verify actions.
 
+#include "core/modulecodes.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,10 +15,10 @@ class Database;
 }
 
 // Module codes of the company-list actions (the mode of SetUpCompanyFolder).
-constexpr int CompanySelectModule = 5000020;
-constexpr int CompanyAddModule = 5000025;
-constexpr int CompanyCopyModule = 5000030;
-constexpr int CompanyVerifyModule = 5000035;
+constexpr int CompanySelectModule = mod::SelectCompanyData;
+constexpr int CompanyAddModule = mod::AddCompanyData;
+constexpr int CompanyCopyModule = mod::AddFromCompanyData;
+constexpr int CompanyVerifyModule = mod::ChangeCompanyData;
 
 // Brings the folder of Database up to date: the module catalogue copy is
 // made again, missing company and reference tables are created, and when
@@ -25,7 +27,7 @@ constexpr int CompanyVerifyModule = 5000035;
 // written; then every table is opened once with its default rows and closed
 // again. "MyData" points at the folder meanwhile and goes back to its own
 // folder afterwards, also after an error. While the company list's verify
-// action runs (Settings slot 36 "verifycompany") its status panel and gauge
+// action runs (Settings[slot::ModeWord] "verifycompany") its status panel and gauge
 // follow the steps. An upgrade error reaches the caller, the marker then not
 // written. Database is disconnected at the end. Always true.
 bool VerifyCompanyFolder(db::Database& Database);

@@ -66,7 +66,7 @@ void GetGSTPeriod(QDate& DateFrom, QDate& DateTo, const QDate& Date);
 // The end of the latest submitted GST period (by start date); 31/12/1980
 // when none is recorded.
 QDate GetGSTLockDate();
-// True while the GST lock is on (Settings slot 94) and Date is on or before
-// the GST-lock date (slot 84); Msg is then the refusal "Date must be after
+// True while the GST lock is on (Settings[slot::GstLockOn]) and Date is on or before
+// the GST-lock date (slot::GstLockDate); Msg is then the refusal "Date must be after
 // the last GST ending tax period of " + the lock date.
 bool IsGSTLocked(const QDate& Date, QString& Msg);

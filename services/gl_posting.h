@@ -41,7 +41,7 @@ struct GLEntry {
 };
 
 // Appends one `gledger` row. Amounts go in as given; the table keeps two
-// decimals. While a ledger rebuild runs (Settings slot 88) the row is
+// decimals. While a ledger rebuild runs (Settings[slot::RebuildRunning]) the row is
 // appended through the table module's tblGledger, otherwise by a statement.
 // Account balances are not touched: the reports compute them.
 void PostGLEntry(const GLEntry& Entry);
@@ -78,6 +78,6 @@ void CancelGLTransaction(db::DataSet& Header, db::DataSet& Details, bool IsGLTra
 bool ValidateDefaultGLCodes();
 
 // True when a GL account of type "RE" exists; the record of the first one
-// goes into Settings slot 103 (0 when there is none, and then the warning
+// goes into Settings[slot::RetainedEarningsRecNo] (0 when there is none, and then the warning
 // "There is no RE type code in the list of general ledger codes" is shown).
 bool FindRetainedEarningsCode();

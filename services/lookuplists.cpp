@@ -7,6 +7,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/companydata.h"
@@ -112,10 +113,10 @@ LookupList DescribeLookup(int code)
         int add;
         const char* form;
     } adds[] = {
-        {9000120, 1000505, "TfrmAreadet"}, {9000125, 1000205, "TfrmAreadet"}, {9000130, 1000405, "TfrmAreadet"},
-        {9000135, 1000305, "TfrmAreadet"}, {9000155, 2007010, "TfrmGlcode"},  {9000195, 2004110, "TfrmAssetdet"},
-        {9000235, 2007005, "TfrmAreadet"}, {9800000, 1000605, "TfrmArpcode"}, {9800050, 2000010, "TfrmArpcode"},
-        {9800100, 1000705, "TfrmStockdet"}, {9800105, 1000105, "TfrmSpdet"},
+        {9000120, mod::AddLocations, "TfrmAreadet"}, {9000125, mod::AddBusinessTypes, "TfrmAreadet"}, {9000130, 1000405, "TfrmAreadet"},
+        {9000135, mod::AddPaymentTypes, "TfrmAreadet"}, {9000155, mod::AddGLCodes, "TfrmGlcode"},  {9000195, mod::AddAssets, "TfrmAssetdet"},
+        {9000235, mod::ManageGLCodes, "TfrmAreadet"}, {9800000, mod::AddDebtors, "TfrmArpcode"}, {9800050, mod::AddCreditors, "TfrmArpcode"},
+        {9800100, mod::AddStockData, "TfrmStockdet"}, {9800105, mod::AddSalesmenData, "TfrmSpdet"},
     };
     for (const auto& a : adds) {
         if (a.lookup == code) {

@@ -15,7 +15,7 @@ bool IsRecordInUse(int RecordNo, const QString& Kind);
 
 // The `record` of the row of kind "ardata", "apdata", "stokdat", "glac" or
 // any other kind (salesmen) whose code (with ByName: name) equals Value; 0
-// when there is none. While Validate/Rebuild Ledgers runs (Settings slot 88)
+// when there is none. While Validate/Rebuild Ledgers runs (Settings[slot::RebuildRunning])
 // the table module's cursor is searched through its index of that field
 // (its order and position are kept); otherwise the kind's query, which
 // the caller keeps open, is located (and stands on the row found).

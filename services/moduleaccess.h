@@ -2,13 +2,15 @@
 // Module rights of the logged-in user, the login prompt, the lookup dialog
 // and the user log (`userlog`).
 
+#include "core/modulecodes.h"
+
 #include <QString>
 
 #include <functional>
 
 // The windows these routines open belong to the frame, which installs them:
 // - AccessDialogHook shows the login dialog TfrmAccess modally with the
-//   module code as its Tag (prompt text in Settings slot 5); the dialog
+//   module code as its Tag (prompt text in Settings[slot::AccessCaption]); the dialog
 //   leaves its answer in AccessGranted and, when AccessLoginMode is set,
 //   makes the entered user the current user.
 // - LookupDialogHook shows the lookup dialog TfrmHelpform modally with the
@@ -21,7 +23,7 @@ extern std::function<void(int LookupCode)> LookupDialogHook;
 extern std::function<void(bool Visible)> MainWindowVisibleHook;
 
 // The login code: the check always prompts for it.
-constexpr int LoginModuleCode = 9999900;
+constexpr int LoginModuleCode = mod::AccessProgram;
 
 // The gate before every function. With a user logged in and a code other
 // than the login code: HasModuleAccess, and on refusal the error "You have
@@ -42,8 +44,8 @@ bool IsCurrentUserOrOverride(int UserRecNo);
 void ShowLookup(int LookupCode);
 
 // Appends one row to the user log: the workstation's computer name (kept in
-// Settings slot 87), the current user, the clock's date and time, Module,
-// Action and Remarks. Written only while user logging is on (slot 74), and
+// Settings[slot::ComputerName]), the current user, the clock's date and time, Module,
+// Action and Remarks. Written only while user logging is on (slot::LogUser), and
 // always when Action contains "LOGIN" or "LOGOUT". At a logout a log of more
 // than `loglines` rows is cut back to its newest `loglines` - `clearlog`
 // rows; when that number is below 1 the logout row just written is kept.

@@ -17,7 +17,7 @@ inline const QString SupervisorDefaultName = QStringLiteral("s");
 // description, type and access level; codes the catalogue no longer holds
 // are deleted. Rows already there keep their access level and texts. The
 // rows to add pass through the workstation's first scratch table (Settings
-// slot 110), or an in-memory table while no scratch names are reserved.
+// slot::ScratchName1), or an in-memory table while no scratch names are reserved.
 // Engine errors reach the caller.
 void MergeModuleCatalogue();
 

@@ -30,7 +30,7 @@ private:
     bool shown_ = false;
 };
 
-// True while Validate/Rebuild Ledgers runs (Settings slot 88).
+// True while Validate/Rebuild Ledgers runs (Settings[slot::RebuildRunning]).
 bool rebuildRunning();
 
 // The Values item at Index; throws db::Error naming the routine when the

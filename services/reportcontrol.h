@@ -9,7 +9,7 @@
 
 // ReportParams back to their starting values: texts empty but sstr10 (the
 // current user's name), both dates the program date, numbers 0, flags False,
-// prgmodule the module list of Settings slot 85. The company name and number
+// prgmodule the module list of Settings[slot::ModuleList]. The company name and number
 // (items 1 and 36) stay.
 void ClearReportVariables();
 

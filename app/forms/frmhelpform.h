@@ -6,9 +6,9 @@
 // The exchange with the caller: the caller leaves its field's text in
 // HelpSelection (the list opens on that row), HelpFilter for the tax codes
 // and the Settings slots a list reads. Select leaves the chosen row's value
-// in HelpSelection and Settings slot 1 at 1 (some lists hand back one more
-// value: slot 16, slot 63); the Close button leaves HelpSelection as it was
-// and slot 1 at 2. Whatever way it closes, HelpLastCode keeps the value of
+// in HelpSelection and Settings[slot::DialogResult] at 1 (some lists hand back one more
+// value: slot::LookupText, slot::LookupCredit); the Close button leaves HelpSelection as it was
+// and slot::DialogResult at 2. Whatever way it closes, HelpLastCode keeps the value of
 // the row that was current.
 //
 // Lists are read with bound parameters; the values of the slots and of

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/ui/prompter.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int RemindAdd = 2009205;
-constexpr int RemindDisplay = 2009215;
+constexpr int RemindAdd = mod::AddReminders;
+constexpr int RemindDisplay = mod::DisplayReminders;
 
 QLabel* buddy(const QString& t, QWidget* w)
 {

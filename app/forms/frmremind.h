@@ -1,7 +1,7 @@
 #pragma once
 // TfrmRemind ("Reminders"): one reminder. Tag 2009205 adds (one after
 // another), 2009210 changes and 2009215 displays the reminder of Settings
-// slot 0; display mode steps through the user's reminders.
+// slot::SavedRecNo; display mode steps through the user's reminders.
 
 #include "app/remindersedit.h"
 #include "platform/ui/widgets/detailform.h"

@@ -14,6 +14,7 @@
 #include "app/forms/frmprefer.h"
 #include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
+#include "core/modulecodes.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/access.h"
@@ -43,7 +44,7 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         return form.exec();
     });
     Registry.add(QStringLiteral("TfrmUserdet"), [](const ui::WindowRequest& r) {
-        TfrmUserdet form(r.tag.value_or(6000002));
+        TfrmUserdet form(r.tag.value_or(mod::AddUser));
         return form.exec();
     });
     Registry.add(QStringLiteral("TfrmModule"), [](const ui::WindowRequest&) {
@@ -55,11 +56,11 @@ void RegisterAppForms(ui::WindowRegistry& Registry)
         return form.exec();
     });
     Registry.add(QStringLiteral("TfrmCatdet"), [](const ui::WindowRequest& r) {
-        TfrmCatdet form(r.tag.value_or(2009105));
+        TfrmCatdet form(r.tag.value_or(mod::AddReminderCategories));
         return form.exec();
     });
     Registry.add(QStringLiteral("TfrmRemind"), [](const ui::WindowRequest& r) {
-        TfrmRemind form(r.tag.value_or(2009205));
+        TfrmRemind form(r.tag.value_or(mod::AddReminders));
         return form.exec();
     });
     RegisterHelpform(Registry);

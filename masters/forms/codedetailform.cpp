@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
@@ -159,7 +160,7 @@ void CodeDetailForm::startNew()
         row_.code = NotInListValue.toUpper();
         row_.name = NotInListValue;
     } else {
-        row_.code = tag_ == 1000455 ? QStringLiteral("00000") : QStringLiteral("NEW CODE");
+        row_.code = tag_ == mod::AddIndustryCodes ? QStringLiteral("00000") : QStringLiteral("NEW CODE");
         row_.name = QStringLiteral("New Name");
     }
     if (kind_ == CodeKind::BusinessType && indQuery_ && indQuery_->active() && !indQuery_->isEmpty())

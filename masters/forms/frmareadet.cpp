@@ -1,12 +1,13 @@
 #include "masters/forms/frmareadet.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 
 ui::FormMode TfrmAreadet::modeOfTag(int Tag)
 {
     switch (Tag) {
-    case 1000205: case 1000305: case 1000405: case 1000455: case 1000505: return ui::FormMode::Adding;
-    case 1000210: case 1000310: case 1000410: case 1000460: case 1000510: return ui::FormMode::Changing;
+    case mod::AddBusinessTypes: case mod::AddPaymentTypes: case 1000405: case mod::AddIndustryCodes: case mod::AddLocations: return ui::FormMode::Adding;
+    case mod::ChangeBusinessTypes: case mod::ChangePaymentTypes: case 1000410: case mod::ChangeIndustryCodes: case mod::ChangeLocations: return ui::FormMode::Changing;
     default: return ui::FormMode::Displaying;
     }
 }

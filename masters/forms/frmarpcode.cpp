@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "masters/forms/frmshipdet.h"
 #include "platform/ui/widgets/grid.h"
@@ -37,8 +38,8 @@ namespace {
 
 ui::FormMode modeOfTag(int tag)
 {
-    if (tag == 1000605 || tag == 2000010) return ui::FormMode::Adding;
-    if (tag == 1000610 || tag == 2000015) return ui::FormMode::Changing;
+    if (tag == mod::AddDebtors || tag == mod::AddCreditors) return ui::FormMode::Adding;
+    if (tag == mod::ChangeDebtors || tag == mod::ChangeCreditors) return ui::FormMode::Changing;
     return ui::FormMode::Displaying;
 }
 
@@ -47,7 +48,7 @@ QString cap(const QString& f) { return f.left(1).toUpper() + f.mid(1); }
 }  // namespace
 
 TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
-    : ui::DetailForm(parent), tag_(Tag), debtor_(Tag >= 1000605 && Tag <= 1000615)
+    : ui::DetailForm(parent), tag_(Tag), debtor_(Tag >= mod::AddDebtors && Tag <= mod::DisplayDebtors)
 {
     setObjectName(QStringLiteral("frmArpcode"));
     const ui::FormMode mode = modeOfTag(Tag);
@@ -220,10 +221,10 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
         shipList_->setModel(shipModel_);
         shipList_->grid()->setColumnWidth(0, 110);
         using Op = ui::LineListEditor::Operation;
-        shipList_->setOperation(Op::Add, 1000630, [this](int Code) { openShipForm(Code); });
-        shipList_->setOperation(Op::Change, 1000635, [this](int Code) { openShipForm(Code); });
-        shipList_->setOperation(Op::Display, 1000640, [this](int Code) { openShipForm(Code); });
-        shipList_->setOperation(Op::Delete, 1000645, [this](int) { deleteShipAddress(); });
+        shipList_->setOperation(Op::Add, mod::AddShippingAddresses, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Change, mod::ChangeShippingAddresses, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Display, mod::DisplayShippingAddresses, [this](int Code) { openShipForm(Code); });
+        shipList_->setOperation(Op::Delete, mod::DeleteShippingAddresses, [this](int) { deleteShipAddress(); });
         shipList_->setAccessCheck([](int Code) { return CheckModuleAccess(Code); });
         shipList_->setRowTest([this] { return currentShipRow() >= 0; });
         const char* names[] = {"cmdShipAdd", "cmdShipChange", "cmdShipDisplay", "cmdShipDelete"};
@@ -418,15 +419,15 @@ void TfrmArpcode::notInList(const QString& field, const QString& text)
     // rights their browsers check: a user without the right is refused and
     // the field stays marked.
     int tableModule = 0;
-    int addCode = 1000105;
+    int addCode = mod::AddSalesmenData;
     QString addForm = QStringLiteral("TfrmSpdet");
     if (field == QLatin1String("arparearecno")) {
-        tableModule = 1000500;
-        addCode = 1000505;
+        tableModule = mod::ManageLocations;
+        addCode = mod::AddLocations;
         addForm = QStringLiteral("TfrmAreadet");
     } else if (field == QLatin1String("arpdtyperecno")) {
-        tableModule = 1000200;
-        addCode = 1000205;
+        tableModule = mod::ManageBusinessTypes;
+        addCode = mod::AddBusinessTypes;
         addForm = QStringLiteral("TfrmAreadet");
     }
     if (CheckModuleAccess(addCode)) {
@@ -473,7 +474,7 @@ int TfrmArpcode::currentShipRow() const
 
 void TfrmArpcode::openShipForm(int Tag)
 {
-    const int row = Tag == 1000630 ? -1 : currentShipRow();
+    const int row = Tag == mod::AddShippingAddresses ? -1 : currentShipRow();
     TfrmShipdet form(Tag, ships_, row, edits_.value("arpname")->text(), this);
     form.exec();
     fillShipGrid();

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
 #include "masters/openinglists.h"
@@ -26,7 +27,7 @@ enum Column { ColCode, ColName, ColInvref, ColDebit, ColTaxdebit };
 
 }  // namespace
 
-TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag == 1009010)
+TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag == mod::ManageDebtorsOpeningBalances)
 {
     setObjectName(QStringLiteral("frmArpob"));
     auto* outer = new QHBoxLayout(this);

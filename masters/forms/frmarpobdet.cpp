@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -19,7 +20,7 @@
 #include <QPushButton>
 
 TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
-    : ui::LineDetailForm(parent), debtors_(Tag >= 1009020 && Tag <= 1009030)
+    : ui::LineDetailForm(parent), debtors_(Tag >= mod::AddDebtorsOpeningBalances && Tag <= mod::DisplayDebtorsOpeningBalances)
 {
     setObjectName(QStringLiteral("frmArpobdet"));
     edtArpcode = new ui::CodeEdit(this);
@@ -109,7 +110,7 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     });
 
     setTitle(debtors_ ? QStringLiteral("Debtor's Opening Balances") : QStringLiteral("Creditor's Opening Balances"));
-    const int base = debtors_ ? 1009020 : 2001120;
+    const int base = debtors_ ? mod::AddDebtorsOpeningBalances : mod::AddCreditorsOpeningBalances;
     const ui::FormMode mode = modeOfTag(Tag, base, base + 5);
     // New rows start with the first party and the program date.
     const PartyRef first = FirstParty(ledger());

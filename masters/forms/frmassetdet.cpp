@@ -1,6 +1,7 @@
 #include "masters/forms/frmassetdet.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 #include "platform/ui/widgets/glcodeedit.h"
@@ -583,7 +584,7 @@ void TfrmAssetdet::categoryLeft()
     }
     OpenedFromForm = true;
     NotInListValue = typed;
-    ui::OpenWindow(S("TfrmAcatdet"), 2004010);
+    ui::OpenWindow(S("TfrmAcatdet"), mod::AddAssetCategories);
     OpenedFromForm = false;
     const int record =
         cdata::scalar(S("select record from assetcat where code=:cCode"), {{S("cCode"), typed.toUpper()}}).toInt();

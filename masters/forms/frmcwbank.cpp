@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
@@ -47,8 +48,8 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
 {
     setObjectName(S("frmCwbank"));
     setTitle(S("Bank Accounts For Cheque Writing"));
-    const ui::FormMode mode = Tag == 2003005   ? ui::FormMode::Adding
-                              : Tag == 2003010 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddBanksForChequeWriting   ? ui::FormMode::Adding
+                              : Tag == mod::ChangeBanksForChequeWriting ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
     // The bank list the form works on; opened here when the caller has not.
     if (!dtaQry3->qryCwbank.active()) {
@@ -311,7 +312,7 @@ void TfrmCwbank::showRange(bool on)
 
 void TfrmCwbank::cmdAddClick()
 {
-    if (!cmdOK->isEnabled() || !CheckModuleAccess(2003025)) return;
+    if (!cmdOK->isEnabled() || !CheckModuleAccess(mod::AddAllocatedCheques)) return;
     const auto before = cheques_.size();
     ui::OpenWindow(S("TfrmAllochq"));
     if (cheques_.size() != before) chequesChanged();
@@ -319,7 +320,7 @@ void TfrmCwbank::cmdAddClick()
 
 void TfrmCwbank::cmdDeleteClick()
 {
-    if (cheques_.isEmpty() || !CheckModuleAccess(2003030)) return;
+    if (cheques_.isEmpty() || !CheckModuleAccess(mod::DeleteAllocatedCheques)) return;
     const int row = qMax(0, grdCheques->currentRow());
     if (row < 0 || row >= cheques_.size()) return;
     if (!ui::askYesNo(S("Are you sure you want to delete this allocated cheque number?"), false, S("Confirm"))) return;
@@ -331,7 +332,7 @@ void TfrmCwbank::cmdDeleteClick()
 
 void TfrmCwbank::cmdDelRangeClick()
 {
-    if (cheques_.isEmpty() || !CheckModuleAccess(2003033)) return;
+    if (cheques_.isEmpty() || !CheckModuleAccess(mod::DeleteRangeOfAllocatedCheques)) return;
     showRange(true);
 }
 

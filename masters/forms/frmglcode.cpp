@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -50,8 +51,8 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
 {
     setObjectName(S("frmGlcode"));
     setTitle(S("General Ledger Codes"));
-    const ui::FormMode mode = Tag == 2007010   ? ui::FormMode::Adding
-                              : Tag == 2007015 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddGLCodes   ? ui::FormMode::Adding
+                              : Tag == mod::ChangeGLCodes ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
 
     // The chart lists the form works on; those the caller has not opened

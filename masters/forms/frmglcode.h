@@ -3,8 +3,8 @@
 // 2007010 adds, 2007015 changes, any other displays; a change or display
 // works on the current row of the chart list (qryGlac), which the form
 // opens itself when its caller has not, and a display pages through that
-// list with the record navigator. A save sets slot 47 and leaves the saved
-// record in slot 0.
+// list with the record navigator. A save sets slot::DataChanged and leaves the saved
+// record in slot::SavedRecNo.
 
 #include "masters/chart.h"
 

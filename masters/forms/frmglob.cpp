@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
 #include "masters/openinglists.h"
@@ -85,10 +86,10 @@ TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
 
     lines_->setRowTest([] { return dtaQry->qryGlob.active() && !dtaQry->qryGlob.isEmpty() &&
                            dtaQry->qryGlob.fieldByName(QStringLiteral("glrecno")).asInteger() > 0; });
-    lines_->setOperation(Operation::Add, 2007110, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Change, 2007115, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Display, 2007120, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Delete, 2007125, [this](int) { deleteRow(); });
+    lines_->setOperation(Operation::Add, mod::AddGLOpeningBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Change, mod::ChangeGLOpeningBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Display, mod::DisplayGLOpeningBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Delete, mod::DeleteGLOpeningBalances, [this](int) { deleteRow(); });
     lines_->button(Operation::Change)->setText(QStringLiteral("C&hange"));
     lines_->button(Operation::Display)->setText(QStringLiteral("Displa&y"));
     cmdCancel_->setText(QStringLiteral("Cancel"));
@@ -100,8 +101,8 @@ TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
     cmdClob->setObjectName(QStringLiteral("cmdClob"));
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     for (QPushButton* b : {cmdDlob, cmdClob, cmdSave}) lines_->buttonColumn()->insertWidget(lines_->buttonColumn()->count() - 1, b);
-    connect(cmdDlob, &QPushButton::clicked, this, [this] { partyList(1009010); });
-    connect(cmdClob, &QPushButton::clicked, this, [this] { partyList(2001110); });
+    connect(cmdDlob, &QPushButton::clicked, this, [this] { partyList(mod::ManageDebtorsOpeningBalances); });
+    connect(cmdClob, &QPushButton::clicked, this, [this] { partyList(mod::ManageCreditorsOpeningBalances); });
     connect(cmdSave, &QPushButton::clicked, this, &TfrmGlob::saveClick);
 
     StatusBar1 = new ui::StatusBar(this);
@@ -193,7 +194,7 @@ void TfrmGlob::detail(int Code)
 {
     Settings[slot::DataChanged] = false;
     ui::OpenWindow(QStringLiteral("TfrmGlobdet"), Code);
-    if (Code == 2007110 || Code == 2007115) {
+    if (Code == mod::AddGLOpeningBalances || Code == mod::ChangeGLOpeningBalances) {
         if (Settings[slot::DataChanged].toBool())
             dtaQry->qryGlob.locate(QStringLiteral("glcode"), Settings[slot::OpeningGLCode]);
         balanceCheck();
@@ -231,9 +232,9 @@ void TfrmGlob::partyList(int Code)
     if (!ui::checkAccess(Code)) return;
     DetailFieldsChanged = false;
     Settings[slot::OpeningAmount] =
-        ControlAccountAmount(dtaQry->qryGlob, Code == 1009010 ? QStringLiteral("DL") : QStringLiteral("CL"));
+        ControlAccountAmount(dtaQry->qryGlob, Code == mod::ManageDebtorsOpeningBalances ? QStringLiteral("DL") : QStringLiteral("CL"));
     ui::OpenWindow(QStringLiteral("TfrmArpob"), Code);
-    if (DetailFieldsChanged) controlCheck(Code == 1009010 ? QStringLiteral("dr") : QStringLiteral("cr"));
+    if (DetailFieldsChanged) controlCheck(Code == mod::ManageDebtorsOpeningBalances ? QStringLiteral("dr") : QStringLiteral("cr"));
     updateButtons();
 }
 

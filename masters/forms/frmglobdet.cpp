@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 #include "masters/glopening.h"
@@ -109,7 +110,7 @@ TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
     });
 
     setTitle(QStringLiteral("GL Opening Balances"));
-    const ui::FormMode mode = modeOfTag(Tag, 2007110, 2007115);
+    const ui::FormMode mode = modeOfTag(Tag, mod::AddGLOpeningBalances, mod::ChangeGLOpeningBalances);
     difference_ = Settings[slot::AmountToApply].toDouble();
     setLines(&list());
     start(mode);

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "services/companydata.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
@@ -26,7 +27,7 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 {
     setObjectName(S("frmGltypedet"));
     setTitle(S("GL Transaction Types"));
-    const ui::FormMode mode = Tag == 2007310 ? ui::FormMode::Changing : ui::FormMode::Adding;
+    const ui::FormMode mode = Tag == mod::ChangeGLTransactionTypes ? ui::FormMode::Changing : ui::FormMode::Adding;
     lblCaution = new QLabel(
         S("<span style='color:red; font-weight:bold'>CAUTION</span>: Do not change the number and source document "
           "fields if they are being used."),

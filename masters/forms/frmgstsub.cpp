@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -44,12 +45,12 @@ TfrmGstsub::TfrmGstsub(int, QWidget* parent) : ui::BrowseForm(parent)
     notice->setWordWrap(true);
     gridColumn()->insertWidget(0, notice);
     using Op = ui::BrowseForm::Operation;
-    setOperation(Op::Add, 4000880, [this](int c) { openDetail(c); });
-    setOperation(Op::Change, 4000885, [this](int c) { openDetail(c); });
-    setOperation(Op::Display, 4000887, [this](int c) { openDetail(c); });
-    setOperation(Op::Delete, 4000890, [this](int) { deletePeriod(); });
+    setOperation(Op::Add, mod::AddGSTSubmissionData, [this](int c) { openDetail(c); });
+    setOperation(Op::Change, mod::ChangeGSTSubmissionData, [this](int c) { openDetail(c); });
+    setOperation(Op::Display, mod::DisplayGSTSubmissionData, [this](int c) { openDetail(c); });
+    setOperation(Op::Delete, mod::DeleteGSTSubmissionData, [this](int) { deletePeriod(); });
     // Adding and changing a period need their rights as deleting does.
-    setAccessCheck([](int code) { return code == 4000887 || CheckModuleAccess(code); });
+    setAccessCheck([](int code) { return code == mod::DisplayGSTSubmissionData || CheckModuleAccess(code); });
     resize(640, 420);
 }
 
@@ -62,7 +63,7 @@ TfrmGstsub::~TfrmGstsub()
 void TfrmGstsub::openDetail(int moduleCode)
 {
     Settings[slot::DataChanged] = false;
-    Settings[slot::SavedRecNo] = moduleCode == 4000880 ? 0 : static_cast<int>(currentRecord());
+    Settings[slot::SavedRecNo] = moduleCode == mod::AddGSTSubmissionData ? 0 : static_cast<int>(currentRecord());
     ui::OpenWindow(S("TfrmGstsubdet"), moduleCode);
     if (Settings[slot::DataChanged].toBool()) refreshTo(Settings[slot::SavedRecNo].toInt());
     grid()->setFocus();
@@ -87,8 +88,8 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setObjectName(S("frmGstsubdet"));
     setTitle(S("GST Submission Data"));
     setCloseQuestion(S("One or more fields were updated. Are you sure you want to discard these changes?"));
-    const ui::FormMode mode = Tag == 4000880   ? ui::FormMode::Adding
-                              : Tag == 4000885 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddGSTSubmissionData   ? ui::FormMode::Adding
+                              : Tag == mod::ChangeGSTSubmissionData ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
     months_ = GstReturnMonths();
     datTaxdate1 = new ui::DateEdit(this);

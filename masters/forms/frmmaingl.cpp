@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "masters/banks.h"
 #include "masters/chart.h"
 #include "platform/db/error.h"
@@ -15,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int BankTag = 2003000;
+constexpr int BankTag = mod::ManageBanksForChequeWriting;
 QString S(const char* t) { return QString::fromUtf8(t); }
 }  // namespace
 
@@ -34,13 +35,13 @@ TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_
         }
         setWindowTitle(S("Manage Bank Accounts"));
         setDataSet(&dtaQry3->qryCwbank, {S("bankacno"), S("bankname")}, {S("Bank A/C"), S("Bank Name")});
-        setOperation(Op::Add, 2003005, [this](int c) { openDetail(c); });
-        setOperation(Op::Change, 2003010, [this](int c) { openDetail(c); });
-        setOperation(Op::Display, 2003015, [this](int c) { openDetail(c); });
-        setOperation(Op::Delete, 2003020, [this](int) { deleteBank(); });
+        setOperation(Op::Add, mod::AddBanksForChequeWriting, [this](int c) { openDetail(c); });
+        setOperation(Op::Change, mod::ChangeBanksForChequeWriting, [this](int c) { openDetail(c); });
+        setOperation(Op::Display, mod::DisplayBanksForChequeWriting, [this](int c) { openDetail(c); });
+        setOperation(Op::Delete, mod::DeleteBanksForChequeWriting, [this](int) { deleteBank(); });
         // A bank in use is refused before the rights are asked for.
         setAccessCheck([this](int code) {
-            if (code == 2003020) {
+            if (code == mod::DeleteBanksForChequeWriting) {
                 const QString why = BankDeleteRefusal(static_cast<int>(currentRecord()));
                 if (!why.isEmpty()) {
                     ui::showWarning(why);
@@ -56,10 +57,10 @@ TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_
                    {S("Code"), S("Name"), S("TP"), S("FC"), S("ORD"), S("Grp.Code")});
         const int widths[] = {80, 250, 40, 40, 50, 80};
         for (int c = 0; c < 6; ++c) grid()->setColumnWidth(c, widths[c]);
-        setOperation(Op::Add, 2007010, [this](int c) { openDetail(c); });
-        setOperation(Op::Change, 2007015, [this](int c) { openDetail(c); });
-        setOperation(Op::Display, 2007020, [this](int c) { openDetail(c); });
-        setOperation(Op::Delete, 2007025, [this](int) { deleteGlCode(); });
+        setOperation(Op::Add, mod::AddGLCodes, [this](int c) { openDetail(c); });
+        setOperation(Op::Change, mod::ChangeGLCodes, [this](int c) { openDetail(c); });
+        setOperation(Op::Display, mod::DisplayGLCodes, [this](int c) { openDetail(c); });
+        setOperation(Op::Delete, mod::DeleteGLCodes, [this](int) { deleteGlCode(); });
         setAccessCheck([](int code) { return CheckModuleAccess(code); });
         cmdSample_ = new QPushButton(S("&Sample"), this);
         cmdSample_->setObjectName(S("cmdSample"));
@@ -84,7 +85,7 @@ TfrmMaingl::~TfrmMaingl()
 
 void TfrmMaingl::openDetail(int moduleCode)
 {
-    const bool adding = moduleCode == 2007010 || moduleCode == 2003005;
+    const bool adding = moduleCode == mod::AddGLCodes || moduleCode == mod::AddBanksForChequeWriting;
     Settings[slot::DataChanged] = false;
     Settings[slot::SavedRecNo] = adding ? 0 : static_cast<int>(currentRecord());
     ui::OpenWindow(bank_ ? S("TfrmCwbank") : S("TfrmGlcode"), moduleCode);
@@ -134,7 +135,7 @@ void TfrmMaingl::deleteBank()
 
 void TfrmMaingl::cmdSampleClick()
 {
-    if (!CheckModuleAccess(2007030)) return;
+    if (!CheckModuleAccess(mod::CreateSampleGLCodes)) return;
     const bool hasRows = dataSet() && dataSet()->recordCount() > 0;
     const QString question = hasRows ? S("Are you sure you want to replace existing general ledger codes with sample codes")
                                      : S("Are you sure you want to create sample general ledger codes");

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "masters/forms/frmpricedet.h"
 #include "masters/prices.h"
 #include "platform/db/query.h"
@@ -45,15 +46,15 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
         db::Query& l = list();
         return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("record")).asInteger() > 0;
     });
-    setOperation(Operation::Add, 1000805, [this](int c) { detail(c); });
-    setOperation(Operation::Change, 1000810, [this](int c) { detail(c); });
-    setOperation(Operation::Display, 1000815, [this](int c) { detail(c); });
-    setOperation(Operation::Delete, 1000820, [this](int) { deleteRow(); });
+    setOperation(Operation::Add, mod::AddPriceTableData, [this](int c) { detail(c); });
+    setOperation(Operation::Change, mod::ChangePriceTableData, [this](int c) { detail(c); });
+    setOperation(Operation::Display, mod::DisplayPriceTableData, [this](int c) { detail(c); });
+    setOperation(Operation::Delete, mod::DeletePriceTableData, [this](int) { deleteRow(); });
     // The price list prints through the report dialog: offered once that
     // window is built, as the menus offer only the functions whose windows
     // are (opening an unbuilt one would throw out of the click).
     if (ui::windowRegistry().has(QStringLiteral("TfrmRepdlgr"))) {
-        setOperation(Operation::List, 4000045, [](int c) { ui::OpenWindow(QStringLiteral("TfrmRepdlgr"), c); });
+        setOperation(Operation::List, mod::PrintPriceTableList, [](int c) { ui::OpenWindow(QStringLiteral("TfrmRepdlgr"), c); });
     }
     cmdList = button(Operation::List);
     cmdList->setText(QStringLiteral("Lis&t"));
@@ -68,10 +69,10 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
         buttons[i]->setObjectName(QLatin1String(names[i]));
         buttonColumn()->insertWidget(buttonColumn()->count() - 1, buttons[i]);
     }
-    connect(cmdChgsp, &QPushButton::clicked, this, [this] { bulk(1000825, QStringLiteral("TfrmChgsp"), true); });
-    connect(cmdChgprice, &QPushButton::clicked, this, [this] { bulk(1000830, QStringLiteral("TfrmChgprice"), false); });
-    connect(cmdFastadd, &QPushButton::clicked, this, [this] { bulk(1000835, QStringLiteral("TfrmFastadd"), true); });
-    connect(cmdFastdele, &QPushButton::clicked, this, [this] { bulk(1000840, QStringLiteral("TfrmFastdele"), true); });
+    connect(cmdChgsp, &QPushButton::clicked, this, [this] { bulk(mod::ChangeSalesmen, QStringLiteral("TfrmChgsp"), true); });
+    connect(cmdChgprice, &QPushButton::clicked, this, [this] { bulk(mod::ChangePrices, QStringLiteral("TfrmChgprice"), false); });
+    connect(cmdFastadd, &QPushButton::clicked, this, [this] { bulk(mod::FastPriceAddition, QStringLiteral("TfrmFastadd"), true); });
+    connect(cmdFastdele, &QPushButton::clicked, this, [this] { bulk(mod::FastPriceDeletion, QStringLiteral("TfrmFastdele"), true); });
     resize(760, 440);
     grid()->setFocus();
 }
@@ -95,13 +96,13 @@ void TfrmPricebrow::detail(int Code)
 {
     TfrmPricedet::LastSavedRecord = 0;
     ui::OpenWindow(QStringLiteral("TfrmPricedet"), Code);
-    if (Code != 1000815 && TfrmPricedet::LastSavedRecord > 0) reopenAt(TfrmPricedet::LastSavedRecord, false);
+    if (Code != mod::DisplayPriceTableData && TfrmPricedet::LastSavedRecord > 0) reopenAt(TfrmPricedet::LastSavedRecord, false);
 }
 
 void TfrmPricebrow::bulk(int Code, const QString& FormClass, bool Refresh)
 {
     // Every bulk change but the fast addition works from the current row.
-    if (Code != 1000835 && !hasCurrentRow()) return;
+    if (Code != mod::FastPriceAddition && !hasCurrentRow()) return;
     if (!ui::checkAccess(Code)) return;
     Settings[slot::DataChanged] = false;
     const qint64 current = currentRecord();

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 #include "masters/glopening.h"
@@ -177,8 +178,8 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     });
 
     setTitle(QStringLiteral("Debtor/Stock Price Data"));
-    const ui::FormMode mode = Tag == 1000805   ? ui::FormMode::Adding
-                              : Tag == 1000810 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddPriceTableData   ? ui::FormMode::Adding
+                              : Tag == mod::ChangePriceTableData ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
     const bool listed = list().active() && !list().isEmpty();
     const int arp = listed ? list().fieldByName(QStringLiteral("arprecno")).asInteger() : 0;

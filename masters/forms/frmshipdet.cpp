@@ -1,6 +1,7 @@
 #include "masters/forms/frmshipdet.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/edits.h"
 
 #include <QFormLayout>
@@ -14,7 +15,7 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     : ui::LineDetailForm(parent), list_(List)
 {
     setObjectName(QStringLiteral("frmShipdet"));
-    const ui::FormMode mode = modeOfTag(Tag, 1000630, 1000635);
+    const ui::FormMode mode = modeOfTag(Tag, mod::AddShippingAddresses, mod::ChangeShippingAddresses);
     auto* form = new QFormLayout;
     auto add = [&](const char* field, const char* name, const char* label, int size) {
         QLineEdit* e = QLatin1String(field) == QLatin1String("shipcode") ? new ui::CodeEdit(this) : new QLineEdit(this);

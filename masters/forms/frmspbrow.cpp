@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/gltypes.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -256,7 +257,7 @@ void TfrmSpbrow::tearDown()
 {
     if (closed_ || !shown_ || !info_) return;
     closed_ = true;
-    if (tag_ == 2007300 && Settings[slot::DataChanged].toBool()) {
+    if (tag_ == mod::ManageGLTransactionTypes && Settings[slot::DataChanged].toBool()) {
         try {
             LoadGLTypeCodes();
         } catch (const std::exception&) {

@@ -53,7 +53,7 @@ TfrmSrchbcode::TfrmSrchbcode(int Tag, QWidget* parent) : QDialog(parent)
         });
     }
     opts->addStretch();
-    // Slot 133 starts at 1 for the whole program, but a first search is by
+    // slot::BarcodeSearchBy starts at 1 for the whole program, but a first search is by
     // name: the slot decides only once the user has chosen a kind.
     const int by = kindChosen ? Settings[slot::BarcodeSearchBy].toInt() : 3;
     options_[by == 1 ? 0 : by == 2 ? 1 : 2]->setChecked(true);

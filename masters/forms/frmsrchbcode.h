@@ -1,7 +1,7 @@
 #pragma once
 // TfrmSrchbcode ("Search Stock Codes"): finds stock items whose bar code,
 // code or name contains the typed text and hands the chosen code back in
-// Settings slot 132.
+// Settings[slot::BarcodeStockCode].
 
 #include <QDialog>
 
@@ -34,7 +34,7 @@ public:
     void cmdSelectClick();
 
     // Until a kind of search is chosen in this run the window opens on
-    // "&Name"; afterwards on the kind chosen last (Settings slot 133).
+    // "&Name"; afterwards on the kind chosen last (Settings[slot::BarcodeSearchBy]).
     static bool searchKindChosen();
     // Back to the state of a new run (no kind chosen yet).
     static void forgetSearchKind();

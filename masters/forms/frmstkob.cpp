@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "masters/stockopening.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -65,10 +66,10 @@ TfrmStkob::TfrmStkob(QWidget* parent) : QDialog(parent)
         db::Query& l = list();
         return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
     });
-    lines_->setOperation(Operation::Add, 1001905, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Change, 1001910, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Display, 1001915, [this](int c) { detail(c); });
-    lines_->setOperation(Operation::Delete, 1001920, [this](int) { deleteRow(); });
+    lines_->setOperation(Operation::Add, mod::AddOpeningStockBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Change, mod::ChangeOpeningStockBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Display, mod::DisplayOpeningStockBalances, [this](int c) { detail(c); });
+    lines_->setOperation(Operation::Delete, mod::DeleteOpeningStockBalances, [this](int) { deleteRow(); });
     lines_->button(Operation::Change)->setText(QStringLiteral("C&hange"));
 
     cmdSave = new QPushButton(QStringLiteral("Sa&ve"), this);

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 #include "masters/glopening.h"
@@ -119,7 +120,7 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { edtCode->setFocus(); });
 
     setTitle(QStringLiteral("Opening Stock Balances"));
-    const ui::FormMode mode = modeOfTag(Tag, 1001905, 1001910);
+    const ui::FormMode mode = modeOfTag(Tag, mod::AddOpeningStockBalances, mod::ChangeOpeningStockBalances);
     setLines(&list());
     setNavigator(dbNav);
     start(mode);

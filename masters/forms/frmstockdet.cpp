@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
@@ -49,10 +50,10 @@ db::Query* shared(const QString& table, QList<db::Query*>& opened)
 TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmStockdet"));
-    const ui::FormMode mode = Tag == 1000705 || Tag == 1000707 ? ui::FormMode::Adding
-                              : Tag == 1000710                 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddStockData || Tag == mod::AddFromStockData ? ui::FormMode::Adding
+                              : Tag == mod::ChangeStockData                 ? ui::FormMode::Changing
                                                                : ui::FormMode::Displaying;
-    saveMode_ = Tag == 1000707 ? StockSaveMode::AddFrom : Tag == 1000710 ? StockSaveMode::Change : StockSaveMode::Add;
+    saveMode_ = Tag == mod::AddFromStockData ? StockSaveMode::AddFrom : Tag == mod::ChangeStockData ? StockSaveMode::Change : StockSaveMode::Add;
     const bool gst = Settings[slot::GstOn].toBool();
     const bool ean = Settings[slot::BarcodeType].toString() == QLatin1String("EAN13");
 
@@ -283,10 +284,10 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     const int current = query_ && query_->active() && !query_->isEmpty()
                             ? query_->fieldByName(QStringLiteral("record")).asInteger()
                             : 0;
-    if (Tag == 1000705) {
+    if (Tag == mod::AddStockData) {
         startItem(NewStockItem(OpenedFromForm ? NotInListValue : QString()));
         setCloseAfterSave(OpenedFromForm);
-    } else if (Tag == 1000707) {
+    } else if (Tag == mod::AddFromStockData) {
         const QVariantMap copy = CopyStockItem(current);
         startItem(copy);
         setCloseAfterSave(true);
@@ -333,7 +334,7 @@ bool TfrmStockdet::eventFilter(QObject* watched, QEvent* event)
 void TfrmStockdet::showEvent(QShowEvent* event)
 {
     ui::DetailForm::showEvent(event);
-    if (tag_ == 1000707)
+    if (tag_ == mod::AddFromStockData)
         setWindowTitle(QStringLiteral("Adding Stock Data From Code ") + item_.value("sourcecode").toString());
     if (started_) return;
     started_ = true;

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
@@ -59,8 +60,8 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 {
     setObjectName(S("frmTaxdet"));
     setTitle(S("Tax ") + S("Codes"));
-    const ui::FormMode mode = Tag == 4000505   ? ui::FormMode::Adding
-                              : Tag == 4000510 ? ui::FormMode::Changing
+    const ui::FormMode mode = Tag == mod::AddTaxCodes   ? ui::FormMode::Adding
+                              : Tag == mod::ChangeTaxCodes ? ui::FormMode::Changing
                                                : ui::FormMode::Displaying;
     // The tax code list the form works on; opened here when the caller has not.
     if (!dtaQry3->qryTaxcode.active()) {

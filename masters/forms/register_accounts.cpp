@@ -1,5 +1,6 @@
 #include "masters/forms/registermasterforms_p.h"
 
+#include "core/modulecodes.h"
 #include "masters/forms/frmassetdet.h"
 #include "masters/forms/frmcwbank.h"
 #include "masters/forms/frmglcode.h"
@@ -31,13 +32,13 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 void RegisterAccountForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmMaingl>(Registry, "TfrmMaingl");
-    addForm<TfrmGlcode>(Registry, "TfrmGlcode", 2007020);
-    addForm<TfrmCwbank>(Registry, "TfrmCwbank", 2003015);
+    addForm<TfrmGlcode>(Registry, "TfrmGlcode", mod::DisplayGLCodes);
+    addForm<TfrmCwbank>(Registry, "TfrmCwbank", mod::DisplayBanksForChequeWriting);
     addForm<TfrmAllochq>(Registry, "TfrmAllochq");
-    addForm<TfrmGltypedet>(Registry, "TfrmGltypedet", 2007305);
-    addForm<TfrmAcatdet>(Registry, "TfrmAcatdet", 2004010);
-    addForm<TfrmAssetdet>(Registry, "TfrmAssetdet", 2004110);
-    addForm<TfrmTaxdet>(Registry, "TfrmTaxdet", 4000515);
+    addForm<TfrmGltypedet>(Registry, "TfrmGltypedet", mod::AddGLTransactionTypes);
+    addForm<TfrmAcatdet>(Registry, "TfrmAcatdet", mod::AddAssetCategories);
+    addForm<TfrmAssetdet>(Registry, "TfrmAssetdet", mod::AddAssets);
+    addForm<TfrmTaxdet>(Registry, "TfrmTaxdet", mod::DisplayTaxCodes);
     addForm<TfrmGstsub>(Registry, "TfrmGstsub");
-    addForm<TfrmGstsubdet>(Registry, "TfrmGstsubdet", 4000887);
+    addForm<TfrmGstsubdet>(Registry, "TfrmGstsubdet", mod::DisplayGSTSubmissionData);
 }

@@ -5,6 +5,7 @@
 #include "app/dispatch.h"
 #include "app/firstshow.h"
 #include "app/forms/registerappforms.h"
+#include "core/modulecodes.h"
 
 #include <iostream>
 
@@ -87,15 +88,15 @@ TEST_F(DispatchTest, ItemsCarryTheirCodesAndWindows)
         const char* opens;
         std::optional<int> tag;
     } cases[] = {
-        {"mnuBackup", 3000005, "TfrmBackup", 3000005},   {"mnuRestore", 3000010, "TfrmBackup", 3000010},
-        {"mnuGlcode", 2007005, "TfrmMaingl", {}},         {"spdGlcode", 2007005, "TfrmMaingl", {}},
-        {"mnuCwbank", 2003000, "TfrmMaingl", 2003000},    {"mnuArinv", 1000900, "TfrmRctbrow", 1000900},
-        {"spdArinv", 1000900, "TfrmRctbrow", 1000900},    {"mnuCsndlvr", 1002200, "TfrmRctbrow", 1002200},
-        {"mnuCompany", 5000015, "TfrmMaincomp", 5000015}, {"mnuChgdate", 0, "TfrmChgdate", 0},
+        {"mnuBackup", mod::BackupDataFiles, "TfrmBackup", mod::BackupDataFiles},   {"mnuRestore", mod::RestoreDataFiles, "TfrmBackup", mod::RestoreDataFiles},
+        {"mnuGlcode", mod::ManageGLCodes, "TfrmMaingl", {}},         {"spdGlcode", mod::ManageGLCodes, "TfrmMaingl", {}},
+        {"mnuCwbank", mod::ManageBanksForChequeWriting, "TfrmMaingl", mod::ManageBanksForChequeWriting},    {"mnuArinv", mod::ManageInvoiceData, "TfrmRctbrow", mod::ManageInvoiceData},
+        {"spdArinv", mod::ManageInvoiceData, "TfrmRctbrow", mod::ManageInvoiceData},    {"mnuCsndlvr", mod::ManageDebtorsConsignments, "TfrmRctbrow", mod::ManageDebtorsConsignments},
+        {"mnuCompany", mod::ManageCompanyData, "TfrmMaincomp", mod::ManageCompanyData}, {"mnuChgdate", 0, "TfrmChgdate", 0},
         {"mnuAbout", 0, "TfrmAbout", 1},                  {"mnuBfst", 1001960, "TfrmClosegl", 1001960},
-        {"mnuClosegl", 5000050, "TfrmClosegl", {}},       {"mnuPl", 4001020, "TfrmBspl", 4001020},
-        {"mnuLastyr", 0, "TfrmLastyear", {}},             {"spdSo", 1000995, "TfrmSohlp", 1000995},
-        {"mnuCsncsale", 2000200, "TfrmCsn", 2000200},     {"mnuAtrail", 6000015, "TfrmReports", 6000015},
+        {"mnuClosegl", mod::PerformYearEndClosing, "TfrmClosegl", {}},       {"mnuPl", mod::PrintProfitAndLossAccount, "TfrmBspl", mod::PrintProfitAndLossAccount},
+        {"mnuLastyr", 0, "TfrmLastyear", {}},             {"spdSo", mod::ExtractSalesOrders, "TfrmSohlp", mod::ExtractSalesOrders},
+        {"mnuCsncsale", mod::ManageCreditorsConsignmentSales, "TfrmCsn", mod::ManageCreditorsConsignmentSales},     {"mnuAtrail", mod::PrintAuditTrail, "TfrmReports", mod::PrintAuditTrail},
     };
     for (const auto& c : cases) {
         const MenuItemDef* item = FindMenuItem(QString::fromLatin1(c.name));
@@ -157,8 +158,8 @@ TEST_F(DispatchTest, DeliveriesAndUnlistedNamesReachTheDocumentManager)
     DispatchDocumentManager("mnuNoSuchItem", host_);
     const auto opened = windows();
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].tag, 1002200);
-    EXPECT_EQ(opened[1].tag, 1003000);
+    EXPECT_EQ(opened[0].tag, mod::ManageDebtorsConsignments);
+    EXPECT_EQ(opened[1].tag, mod::ManageDebtorsCreditNotes);
 }
 
 TEST_F(DispatchTest, ResetDataFilesClosesWithoutAQuestionOnlyWhenCompleted)

@@ -4,6 +4,7 @@
 
 #include "app/firstshow.h"
 #include "app/mainhost.h"
+#include "core/modulecodes.h"
 #include "services/formats.h"
 #include "services/scratchtables.h"
 
@@ -98,7 +99,7 @@ TEST_F(FirstShowTest, TheLoginThenTheCaptionMenusGridAndTimer)
     EXPECT_GT(CurrentUserRecNo, 0);
     EXPECT_EQ(caption, QStringLiteral("VELTA Ledgro+ 2023.1.03 - ACME & CO SDN BHD"));
     EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(), QStringLiteral("LOGIN"));
-    // The preferences in Settings, slot 33 among them.
+    // The preferences in Settings, slot::AskForDate among them.
     EXPECT_TRUE(Settings[slot::AskForDate].toBool());
     EXPECT_EQ(Settings[slot::ReminderRefresh].toInt(), 15);
     EXPECT_EQ(Settings[slot::FiscalYearStart].toDate().day(), 1);
@@ -137,7 +138,7 @@ TEST_F(FirstShowTest, ACompanySelectedInTheListIsNotAskedToLogInAgain)
     ui::windowRegistry().add("TfrmMaincomp", [](const ui::WindowRequest&) { return 1; });
     answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass == QLatin1String("TfrmMaincomp")) {
-            EXPECT_EQ(r.tag, 5000020);
+            EXPECT_EQ(r.tag, mod::SelectCompanyData);
             return 1;
         }
         return std::nullopt;
@@ -204,7 +205,7 @@ TEST_F(ExitTest, TheBackupQuestionCancelKeepsTheProgramOpen)
 
     prompter_.answer(ui::Button::Yes);
     EXPECT_TRUE(MainWindowCloseQuery(host_));
-    EXPECT_EQ(backups_, std::vector<int>{3000005});
+    EXPECT_EQ(backups_, std::vector<int>{mod::BackupDataFiles});
 
     prompter_.answer(ui::Button::No);
     EXPECT_TRUE(MainWindowCloseQuery(host_));

@@ -1,6 +1,7 @@
 // The reminder and category windows offscreen.
 
 #include "tests/app/appfixture.h"
+#include "core/modulecodes.h"
 #include "tests/support/nativesql.h"
 
 #include "app/forms/frmcategory.h"
@@ -46,7 +47,7 @@ protected:
 TEST_F(FrmRemindTest, AddingRemindersKeepsTheLastDueDate)
 {
     ProgramDate = QDate(2024, 3, 1);
-    TfrmRemind f(2009205);
+    TfrmRemind f(mod::AddReminders);
     shot(f, "frmremind.png");
     EXPECT_EQ(f.windowTitle(), "Adding Reminders (Count: 1)");
     EXPECT_FALSE(f.dbNav->isVisible());
@@ -77,7 +78,7 @@ TEST_F(FrmRemindTest, AddingRemindersKeepsTheLastDueDate)
 
 TEST_F(FrmRemindTest, CategoryNotInListAddedThroughTheCategoryForm)
 {
-    TfrmRemind f(2009205);
+    TfrmRemind f(mod::AddReminders);
     answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmCatdet") return ui::ModalCancel;
         EXPECT_TRUE(OpenedFromForm);
@@ -102,7 +103,7 @@ TEST_F(FrmRemindTest, CategoryNotInListAddedThroughTheCategoryForm)
 
 TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
 {
-    TfrmRemind f(2009205);
+    TfrmRemind f(mod::AddReminders);
     f.show();
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -150,7 +151,7 @@ TEST_F(FrmRemindTest, DisplayModeStepsThroughTheUsersReminders)
     add("Lookalike", QDate(2024, 1, 1), false, QString::number(CurrentUserRecNo) + "1 ");
 
     Settings[slot::SavedRecNo] = may;
-    TfrmRemind f(2009215);
+    TfrmRemind f(mod::DisplayReminders);
     f.show();
     EXPECT_EQ(f.windowTitle(), "Displaying Reminders");
     EXPECT_TRUE(f.dbNav->isVisible());

@@ -5,6 +5,7 @@
 
 #include "app/forms/frmhelpform.h"
 #include "app/forms/registerappforms.h"
+#include "core/modulecodes.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/ui/widgets/grid.h"
 
@@ -187,7 +188,7 @@ TEST_F(HelpformTest, SelectHandsBackTheRowAndCloseLeavesTheSelection)
     EXPECT_EQ(Settings[1].toInt(), 1);
     EXPECT_EQ(HelpLastCode, QStringLiteral("ZETA"));
 
-    // Close: the caller's text stays, slot 1 is 2.
+    // Close: the caller's text stays, slot::DialogResult is 2.
     HelpSelection = QStringLiteral("ALPHA");
     {
         TfrmHelpform form(9800000);
@@ -248,7 +249,7 @@ TEST_F(HelpformTest, AddReadsTheListAgainOnTheNewRow)
     ui::windowRegistry().add(QStringLiteral("TfrmArpcode"), [](const ui::WindowRequest&) { return ui::ModalOk; });
     answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != QLatin1String("TfrmArpcode")) return ui::ModalCancel;
-        EXPECT_EQ(r.tag, 1000605);
+        EXPECT_EQ(r.tag, mod::AddDebtors);
         exec("insert into ardata (arpcode, arpname) values ('NEWCO', 'New Co')");
         HelpSelection = QStringLiteral("NEWCO");
         return ui::ModalOk;
@@ -292,7 +293,7 @@ TEST_F(HelpformTest, AddReadsTheListAgainOnTheNewRow)
         codes.cmdAddClick();
         codes.cmdCancelClick();
     }
-    EXPECT_EQ(modules, QList<int>({1000200, 1000300}));
+    EXPECT_EQ(modules, QList<int>({mod::ManageBusinessTypes, mod::ManagePaymentTypes}));
     EXPECT_EQ(CodeTableModule, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "app/forms/frmaccess.h"
 #include "app/forms/registerappforms.h"
 #include "app/loginrules.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/keyboardstate.h"
 #include "core/dtaqry3.h"
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(LoginTest, ThreeUnknownNamesEndThePromptWithoutAnyPasswordTried)
 {
-    AccessPrompt p(9999900);
+    AccessPrompt p(mod::AccessProgram);
     p.show();
     EXPECT_EQ(p.nameExit("zed"), AccessPrompt::Next::NameBox);
     EXPECT_EQ(p.nameExit("yan"), AccessPrompt::Next::NameBox);
@@ -49,7 +50,7 @@ TEST_F(LoginTest, ThreeUnknownNamesEndThePromptWithoutAnyPasswordTried)
 
 TEST_F(LoginTest, PasswordsMatchWithBlanksAroundButNotInAnotherCase)
 {
-    AccessPrompt p(9999900);
+    AccessPrompt p(mod::AccessProgram);
     p.show();
     ASSERT_EQ(p.nameExit("ANN"), AccessPrompt::Next::PasswordBox);  // found without regard to case
     EXPECT_FALSE(p.ok("ANN"));                                        // no password checked yet
@@ -76,7 +77,7 @@ TEST_F(LoginTest, APasswordStoredAsTypedLogsInAndIsStoredHashed)
     exec("insert into mnpsmain (name, password, access) values ('cy', ' Old Pw', 3)");
     const auto stored = [this] { return scalar("select password from mnpsmain where name='cy'").toString(); };
     {
-        AccessPrompt p(9999900);
+        AccessPrompt p(mod::AccessProgram);
         p.show();
         ASSERT_EQ(p.nameExit("cy"), AccessPrompt::Next::PasswordBox);
         EXPECT_EQ(p.passwordExit("old pw"), AccessPrompt::Next::PasswordBox);
@@ -87,7 +88,7 @@ TEST_F(LoginTest, APasswordStoredAsTypedLogsInAndIsStoredHashed)
     EXPECT_TRUE(IsUserPasswordHash(stored()));
     EXPECT_TRUE(CheckUserPassword("Old Pw", stored()));
     // The next login checks the hash.
-    AccessPrompt again(9999900);
+    AccessPrompt again(mod::AccessProgram);
     again.show();
     ASSERT_EQ(again.nameExit("cy"), AccessPrompt::Next::PasswordBox);
     EXPECT_EQ(again.passwordExit(" Old Pw"), AccessPrompt::Next::OkButton);
@@ -104,7 +105,7 @@ TEST_F(LoginTest, APasswordStoredAsTypedStaysWhereTheHashWouldBeCut)
     exec("insert into mnpsmain (name, password, access) values ('cy', 'Old Pw', 3)");
     for (int login = 0; login < 2; ++login) {
         SCOPED_TRACE(login);
-        AccessPrompt p(9999900);
+        AccessPrompt p(mod::AccessProgram);
         p.show();
         ASSERT_EQ(p.nameExit("cy"), AccessPrompt::Next::PasswordBox);
         EXPECT_EQ(p.passwordExit("Old Pw"), AccessPrompt::Next::OkButton);
@@ -122,7 +123,7 @@ TEST_F(LoginTest, AStoredHashWithOtherParametersIsAWrongPassword)
         exec("update mnpsmain set password=:p where name='bob'",
              {{"p", QString(hash).replace("ln=15,r=8,p=1", QString::fromLatin1(cost))}});
         prompter_.clear();
-        AccessPrompt p(9999900);
+        AccessPrompt p(mod::AccessProgram);
         p.show();
         ASSERT_EQ(p.nameExit("bob"), AccessPrompt::Next::PasswordBox);
         AccessPrompt::Next next = AccessPrompt::Next::Close;
@@ -134,7 +135,7 @@ TEST_F(LoginTest, AStoredHashWithOtherParametersIsAWrongPassword)
 
 TEST_F(LoginTest, ThreeWrongPasswordsEndThePrompt)
 {
-    AccessPrompt p(9999900);
+    AccessPrompt p(mod::AccessProgram);
     p.show();
     p.nameExit("ann");
     p.passwordExit("a");
@@ -148,7 +149,7 @@ TEST_F(LoginTest, ACancelledOrFailedPromptLeavesTheOverrideFlag)
 {
     CurrentUserOverride = false;
     {
-        AccessPrompt p(9999900);
+        AccessPrompt p(mod::AccessProgram);
         p.show();
         p.nameExit("ann");  // ann may override
         EXPECT_TRUE(CurrentUserOverride);
@@ -162,7 +163,7 @@ TEST_F(LoginTest, ALevelAboveTheModulesCostsNoTry)
 {
     exec("update mnmodcod set modaccess=5 where module='1000900'");
     AccessLoginMode = false;
-    AccessPrompt p(1000900);
+    AccessPrompt p(mod::ManageInvoiceData);
     p.show();
     EXPECT_EQ(p.nameExit("bob"), AccessPrompt::Next::NameBox);
     EXPECT_EQ(prompter_.messages(), QStringList{"Access to this module not allowed"});
@@ -182,8 +183,8 @@ TEST_F(LoginTest, TheStatusLine)
         int level;
     } cases[] = {
         {0, "", "User Login", 9},
-        {9999900, "", "Access Program", 9},
-        {9999900, "Login New User", "Login New User", 9},
+        {mod::AccessProgram, "", "Access Program", 9},
+        {mod::AccessProgram, "Login New User", "Login New User", 9},
         {1234567, "", "Unknown", 9},
     };
     for (const auto& c : cases) {
@@ -199,7 +200,7 @@ TEST_F(LoginTest, TheStatusLine)
 
 TEST_F(LoginTest, TheWindowLogsInWithKeysAndRefusesOkBeforeThePasswordIsChecked)
 {
-    TfrmAccess form(9999900);
+    TfrmAccess form(mod::AccessProgram);
     form.show();
     QApplication::setActiveWindow(&form);
     QTest::keyClicks(form.edtName, "ann");
@@ -232,7 +233,7 @@ TEST_F(LoginTest, TheMarksShowUnderEitherSkin)
     for (const QString& skin : ui::skinNames()) {
         SCOPED_TRACE(skin.toStdString());
         ui::applySkin(skin);
-        TfrmAccess form(9999900);
+        TfrmAccess form(mod::AccessProgram);
         ASSERT_TRUE(testsupport::showActive(&form));
         EXPECT_EQ(middle(form.edtName), yellow);
         EXPECT_EQ(middle(form.edtPassword), yellow);
@@ -244,7 +245,7 @@ TEST_F(LoginTest, TheMarksShowUnderEitherSkin)
 
 TEST_F(LoginTest, TheBoxesTypeOverUnlessInsertIsOn)
 {
-    TfrmAccess form(9999900);
+    TfrmAccess form(mod::AccessProgram);
     form.show();
     QApplication::setActiveWindow(&form);
     const bool insertWas = ui::insertToggle();
@@ -268,8 +269,8 @@ TEST_F(LoginTest, TheProgramsAccessCheckGuardsTheBrowseForms)
     CurrentUserRecNo = scalar("select record from mnpsmain where name='bob'").toInt();
     CurrentUserName = QStringLiteral("bob");
     if (dtaQry3) dtaQry3->qryMnpsmain.close();  // read again with the rights just set
-    EXPECT_TRUE(ui::checkAccess(1000600));
-    EXPECT_FALSE(ui::checkAccess(1000605));
+    EXPECT_TRUE(ui::checkAccess(mod::ManageDebtors));
+    EXPECT_FALSE(ui::checkAccess(mod::AddDebtors));
     EXPECT_EQ(prompter_.messages(), QStringList{"You have not been allowed access to this module"});
 }
 

@@ -13,6 +13,7 @@
 #include "app/remindersedit.h"
 #include "app/users.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "masters/forms/frmshipdet.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/dataset.h"
@@ -89,27 +90,27 @@ const std::map<QString, std::vector<Mode>>& windowModes()
 {
     static const std::map<QString, std::vector<Mode>> modes = [] {
         std::map<QString, std::vector<Mode>> m;
-        m["TfrmSpbrow"] = tags({1000100, 1000200, 1000300, 1000450, 1000500, 1000600, 2000005, 1000675, 1000700,
-                                2007300, 4000500});
-        m["TfrmSpdet"] = tags({1000105, 1000110, 1000115, 1000680, 1000685});
-        m["TfrmAreadet"] = {areaMode(1000205, 1000200), areaMode(1000310, 1000300), areaMode(1000455, 1000450),
-                            areaMode(1000515, 1000500)};
-        m["TfrmArpcode"] = tags({1000605, 1000610, 1000615, 2000010, 2000015, 2000020});
-        m["TfrmStockdet"] = tags({1000705, 1000707, 1000710, 1000715});
-        m["TfrmMaingl"] = tags({0, 2003000});
-        m["TfrmGlcode"] = tags({2007010, 2007015, 2007020});
-        m["TfrmCwbank"] = tags({2003005, 2003010, 2003015});
-        m["TfrmGltypedet"] = tags({2007305, 2007310});
-        m["TfrmTaxdet"] = tags({4000505, 4000510, 4000515});
-        m["TfrmGstsubdet"] = tags({4000880, 4000885, 4000887});
-        m["TfrmGlobdet"] = tags({2007110, 2007115, 2007120});
-        m["TfrmArpob"] = tags({1009010, 2001110});
-        m["TfrmArpobdet"] = tags({1009020, 1009025, 1009030, 2001120, 2001125, 2001130});
-        m["TfrmStkobdet"] = tags({1001905, 1001910, 1001915});
-        m["TfrmPricedet"] = tags({1000805, 1000810, 1000815});
+        m["TfrmSpbrow"] = tags({mod::ManageSalesmenData, mod::ManageBusinessTypes, mod::ManagePaymentTypes, mod::ManageIndustryCodes, mod::ManageLocations, mod::ManageDebtors, mod::ManageCreditors, mod::ManageStockCategories, mod::ManageStockData,
+                                mod::ManageGLTransactionTypes, mod::ManageTaxCodes});
+        m["TfrmSpdet"] = tags({mod::AddSalesmenData, mod::ChangeSalesmenData, mod::DisplaySalesmenData, mod::AddStockCategories, mod::ChangeStockCategories});
+        m["TfrmAreadet"] = {areaMode(mod::AddBusinessTypes, mod::ManageBusinessTypes), areaMode(mod::ChangePaymentTypes, mod::ManagePaymentTypes), areaMode(mod::AddIndustryCodes, mod::ManageIndustryCodes),
+                            areaMode(mod::DisplayLocations, mod::ManageLocations)};
+        m["TfrmArpcode"] = tags({mod::AddDebtors, mod::ChangeDebtors, mod::DisplayDebtors, mod::AddCreditors, mod::ChangeCreditors, mod::DisplayCreditors});
+        m["TfrmStockdet"] = tags({mod::AddStockData, mod::AddFromStockData, mod::ChangeStockData, mod::DisplayStockData});
+        m["TfrmMaingl"] = tags({0, mod::ManageBanksForChequeWriting});
+        m["TfrmGlcode"] = tags({mod::AddGLCodes, mod::ChangeGLCodes, mod::DisplayGLCodes});
+        m["TfrmCwbank"] = tags({mod::AddBanksForChequeWriting, mod::ChangeBanksForChequeWriting, mod::DisplayBanksForChequeWriting});
+        m["TfrmGltypedet"] = tags({mod::AddGLTransactionTypes, mod::ChangeGLTransactionTypes});
+        m["TfrmTaxdet"] = tags({mod::AddTaxCodes, mod::ChangeTaxCodes, mod::DisplayTaxCodes});
+        m["TfrmGstsubdet"] = tags({mod::AddGSTSubmissionData, mod::ChangeGSTSubmissionData, mod::DisplayGSTSubmissionData});
+        m["TfrmGlobdet"] = tags({mod::AddGLOpeningBalances, mod::ChangeGLOpeningBalances, mod::DisplayGLOpeningBalances});
+        m["TfrmArpob"] = tags({mod::ManageDebtorsOpeningBalances, mod::ManageCreditorsOpeningBalances});
+        m["TfrmArpobdet"] = tags({mod::AddDebtorsOpeningBalances, mod::ChangeDebtorsOpeningBalances, mod::DisplayDebtorsOpeningBalances, mod::AddCreditorsOpeningBalances, 2001125, 2001130});
+        m["TfrmStkobdet"] = tags({mod::AddOpeningStockBalances, mod::ChangeOpeningStockBalances, mod::DisplayOpeningStockBalances});
+        m["TfrmPricedet"] = tags({mod::AddPriceTableData, mod::ChangePriceTableData, mod::DisplayPriceTableData});
         m["TfrmUserdet"] = tags({UserAddCode, UserChangeCode});
-        m["TfrmCatdet"] = tags({2009105, CategoryChangeCode});
-        m["TfrmRemind"] = tags({2009205, 2009210, 2009215});
+        m["TfrmCatdet"] = tags({mod::AddReminderCategories, CategoryChangeCode});
+        m["TfrmRemind"] = tags({mod::AddReminders, mod::ChangeReminders, mod::DisplayReminders});
         m["TfrmMaincomp"] = tags({CompanyListSelectCode, CompanyManageCode});
         m["TfrmMaincompdet"] = tags({CompanyAddCode, CompanyChangeCode, CompanyDisplayCode});
         m["TfrmCoseled"] = tags({CompanyNameAddCode, CompanyNameChangeCode});
@@ -489,7 +490,7 @@ TEST_F(ReadableWindowsTest, WindowsOpenedByOtherWindowsAlike)
     const struct {
         int tag;
         int current;
-    } shipModes[] = {{1000630, -1}, {1000635, 0}, {1000640, 0}};
+    } shipModes[] = {{mod::AddShippingAddresses, -1}, {mod::ChangeShippingAddresses, 0}, {mod::DisplayShippingAddresses, 0}};
     QStringList failures;
     for (const auto& m : shipModes) {
         QStringList problems;

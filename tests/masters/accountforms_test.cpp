@@ -2,6 +2,7 @@
 // offscreen; each is also rendered into a PNG in the build folder.
 
 #include "core/dtaqry3.h"
+#include "core/modulecodes.h"
 #include "masters/banks.h"
 #include "masters/forms/frmassetdet.h"
 #include "masters/forms/frmcwbank.h"
@@ -80,7 +81,7 @@ TEST_F(AccountFormsTest, BankInUseRefusedBeforeTheAccessCheck)
     BankData b;
     b.glcode = "B1";
     SaveBank(b, {{"000001", false, 0}});
-    TfrmMaingl form(2003000);
+    TfrmMaingl form(mod::ManageBanksForChequeWriting);
     EXPECT_EQ(form.windowTitle(), "Manage Bank Accounts");
     EXPECT_EQ(form.cmdSample(), nullptr);
     ASSERT_EQ(form.grid()->rowCount(), 1);
@@ -95,7 +96,7 @@ TEST_F(AccountFormsTest, BankInUseRefusedBeforeTheAccessCheck)
 TEST_F(AccountFormsTest, GlCodeFormAddsAndMarksTheNextCodeAsDuplicate)
 {
     account("DL", "DL");
-    TfrmGlcode form(2007010);
+    TfrmGlcode form(mod::AddGLCodes);
     snapshot(form, "frmglcode.png");
     EXPECT_EQ(form.windowTitle(), "Adding General Ledger Codes (Count: 1)");
     form.edtGlcode->setText("10000");
@@ -120,7 +121,7 @@ TEST_F(AccountFormsTest, GlCodeFormAddsAndMarksTheNextCodeAsDuplicate)
 TEST_F(AccountFormsTest, AnAssetControlCodeFromTheGlCodeFormLetsACategorySave)
 {
     {
-        TfrmGlcode form(2007010);
+        TfrmGlcode form(mod::AddGLCodes);
         for (const char* code : {"01900", "01910"}) {
             form.edtGlcode->setText(code);
             form.edtGlname->setText("Motor Vehicles At Cost");
@@ -136,7 +137,7 @@ TEST_F(AccountFormsTest, AnAssetControlCodeFromTheGlCodeFormLetsACategorySave)
     }
     EXPECT_EQ(scalar("select count(*) from glac where gltype='AL'").toInt(), 2);
 
-    TfrmAcatdet cat(2004010);
+    TfrmAcatdet cat(mod::AddAssetCategories);
     cat.edtCode->setText("MV");
     cat.edtName->setText("Motor Vehicles");
     cat.edtAssetcode->setText("01910");
@@ -157,7 +158,7 @@ TEST_F(AccountFormsTest, GlCodeFormClearsTheDepreciationLinkOffFixedAssets)
     // A change works on the chart list's current row.
     ASSERT_TRUE(OpenQueries("glac_glacref_glacref2", true));
     ASSERT_TRUE(dtaQry3->qryGlac.locate(QStringLiteral("glcode"), QStringLiteral("01000")));
-    TfrmGlcode form(2007015);
+    TfrmGlcode form(mod::ChangeGLCodes);
     EXPECT_EQ(form.edtGlcode->text(), "01000");
     EXPECT_EQ(form.cboFadepnrecno->currentData().toInt(), ad);
     EXPECT_TRUE(form.cboFadepnrecno->isEnabled());
@@ -172,7 +173,7 @@ TEST_F(AccountFormsTest, TaxFormRules)
 {
     account("OUTTAX");
     sql("update prefer set flatgstrate=3");
-    TfrmTaxdet form(4000505);
+    TfrmTaxdet form(mod::AddTaxCodes);
     snapshot(form, "frmtaxdet.png");
     EXPECT_EQ(form.windowTitle(), "Adding Tax Codes (Count: 1)");
     form.cboType->setCurrentIndex(form.cboType->findData("SS"));
@@ -206,7 +207,7 @@ TEST_F(AccountFormsTest, TaxFormKeepsAFlatRateCodesStoredRate)
     ASSERT_TRUE(OpenQueries("taxcode", true));
     ASSERT_TRUE(dtaQry3->qryTaxcode.locate(QStringLiteral("code"), QStringLiteral("FR")));
     {
-        TfrmTaxdet form(4000510);
+        TfrmTaxdet form(mod::ChangeTaxCodes);
         EXPECT_DOUBLE_EQ(form.edtRate->value(), 2.0);
         EXPECT_TRUE(form.edtRate->isReadOnly());
         form.edtDesc->setText("Flat, renamed");
@@ -225,7 +226,7 @@ TEST_F(AccountFormsTest, GstPeriodFormProposesAndRefuses)
         TfrmGstsub manager(0);
         snapshot(manager, "frmgstsub.png");
     }
-    TfrmGstsubdet form(4000880);
+    TfrmGstsubdet form(mod::AddGSTSubmissionData);
     snapshot(form, "frmgstsubdet.png");
     EXPECT_EQ(form.datTaxdate1->date(), QDate(2015, 4, 1));
     EXPECT_EQ(form.datTaxdate2->date(), QDate(2015, 6, 30));
@@ -250,7 +251,7 @@ TEST_F(AccountFormsTest, GstPeriodFormProposesAndRefuses)
 TEST_F(AccountFormsTest, GstSubmissionChecksWhatIsTyped)
 {
     ProgramDate = QDate(2015, 5, 15);
-    TfrmGstsubdet form(4000880);
+    TfrmGstsubdet form(mod::AddGSTSubmissionData);
     ASSERT_TRUE(testsupport::showActive(&form));
     testsupport::typeAndTab(form.edtTaxamt, "0");
     EXPECT_EQ(form.edtTaxamt->toolTip(), "Value cannot be 0.00");
@@ -268,7 +269,7 @@ TEST_F(AccountFormsTest, GstSubmissionChecksWhatIsTyped)
 TEST_F(AccountFormsTest, BankFormWritesChequesOnlyOnSave)
 {
     account("B1");
-    TfrmCwbank form(2003005);
+    TfrmCwbank form(mod::AddBanksForChequeWriting);
     EXPECT_EQ(form.windowTitle(), "Adding Bank Accounts For Cheque Writing (Count: 1)");
     form.edtGlcode->setText("B1");
     form.checkField(form.edtGlcode);
@@ -304,7 +305,7 @@ TEST_F(AccountFormsTest, GlTypeFormRefusesDuplicates)
 {
     sql("delete from gltype");
     sql("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('1', 'Petty cash', 'PC', 'PC')");
-    TfrmGltypedet form(2007305);
+    TfrmGltypedet form(mod::AddGLTransactionTypes);
     snapshot(form, "frmgltypedet.png");
     EXPECT_EQ(form.windowTitle(), "Adding GL Transaction Types (Count: 1)");
     EXPECT_EQ(form.spnTypeno->value(), 2);
@@ -332,7 +333,7 @@ TEST_F(AccountFormsTest, AssetFormAssignsTheCodeAndAddsACategoryNotInTheList)
     ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
     account("AL1", "AL");
     sql("insert into assetcat (code, name, catprefix, catnextno, catlpad) values ('MV', 'Motor', 'MV', 7, 5)");
-    TfrmAssetdet form(2004110);
+    TfrmAssetdet form(mod::AddAssets);
     snapshot(form, "frmassetdet.png");
     EXPECT_EQ(form.windowTitle(), "Adding Asset Data (Count: 1)");
     EXPECT_TRUE(form.save());
@@ -342,7 +343,7 @@ TEST_F(AccountFormsTest, AssetFormAssignsTheCodeAndAddsACategoryNotInTheList)
 
     ui::WindowHookScope hook([](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmAcatdet") return std::nullopt;
-        TfrmAcatdet cat(2004010);
+        TfrmAcatdet cat(mod::AddAssetCategories);
         EXPECT_EQ(cat.edtCode->text(), "MOTOR");
         EXPECT_EQ(cat.edtName->text(), "motor");
         cat.edtAssetcode->setText("AL1");
@@ -368,7 +369,7 @@ TEST_F(AccountFormsTest, GlCodeDisplayShowsTheListRowAndPagesThroughTheChart)
     db::Query& list = dtaQry3->qryGlac;
     ASSERT_TRUE(list.locate(QStringLiteral("glcode"), QStringLiteral("03100")));
     Settings[slot::SavedRecNo] = recordOf("01000");  // a stale slot is not what the form shows
-    TfrmGlcode form(2007020);
+    TfrmGlcode form(mod::DisplayGLCodes);
     EXPECT_EQ(form.windowTitle(), "Displaying General Ledger Codes");
     EXPECT_EQ(form.edtGlcode->text(), "03100");
     EXPECT_FALSE(form.grpDetails->isEnabled());
@@ -394,7 +395,7 @@ TEST_F(AccountFormsTest, GlCodeDisplayShowsTheListRowAndPagesThroughTheChart)
 
     // A change works on the row the list stands on, with no navigator.
     ASSERT_TRUE(list.locate(QStringLiteral("glcode"), QStringLiteral("06050")));
-    TfrmGlcode change(2007015);
+    TfrmGlcode change(mod::ChangeGLCodes);
     EXPECT_EQ(change.edtGlcode->text(), "06050");
     EXPECT_TRUE(change.dbNav->isHidden());
     EXPECT_TRUE(change.checkField(change.cboGltype));  // the only RE code keeps its type
@@ -411,13 +412,13 @@ TEST_F(AccountFormsTest, TaxGstAndBankDisplaysPageThroughTheirLists)
         list.first();
         list.next();
         const QString second = list.fieldByName("code").asString();
-        TfrmTaxdet form(4000515);
+        TfrmTaxdet form(mod::DisplayTaxCodes);
         EXPECT_EQ(form.edtCode->text(), second);
         EXPECT_FALSE(form.grpFields->isEnabled());
         form.dbNav->cmdPrior->click();
         list.first();
         EXPECT_EQ(form.edtCode->text(), list.fieldByName("code").asString());
-        TfrmTaxdet change(4000510);
+        TfrmTaxdet change(mod::ChangeTaxCodes);
         EXPECT_EQ(change.edtCode->text(), list.fieldByName("code").asString());
         EXPECT_TRUE(change.dbNav->isHidden());
         OpenQueries("taxcode", false);
@@ -437,14 +438,14 @@ TEST_F(AccountFormsTest, TaxGstAndBankDisplaysPageThroughTheirLists)
         SaveGstSubmission(b, 3);
         TfrmGstsub manager(0);
         manager.grid()->setCurrentRow(1);
-        TfrmGstsubdet form(4000887);
+        TfrmGstsubdet form(mod::DisplayGSTSubmissionData);
         EXPECT_EQ(form.edtSubtranno->text(), "SECOND");
         EXPECT_EQ(form.datTaxdate1->date(), QDate(2015, 7, 1));
         form.dbNav->cmdFirst->click();
         EXPECT_EQ(form.edtSubtranno->text(), "FIRST");
         EXPECT_EQ(manager.grid()->currentRow(), 0);
         manager.grid()->setCurrentRow(1);
-        TfrmGstsubdet change(4000885);
+        TfrmGstsubdet change(mod::ChangeGSTSubmissionData);
         EXPECT_EQ(change.edtSubtranno->text(), "SECOND");
         EXPECT_TRUE(change.dbNav->isHidden());
     }
@@ -459,10 +460,10 @@ TEST_F(AccountFormsTest, TaxGstAndBankDisplaysPageThroughTheirLists)
         two.bankname = "Second Bank";
         SaveBank(one, {{"000001", false, 0}, {"000002", true, 0}});
         SaveBank(two, {{"000009", false, 0}});
-        TfrmMaingl manager(2003000);
+        TfrmMaingl manager(mod::ManageBanksForChequeWriting);
         ASSERT_EQ(manager.grid()->rowCount(), 2);
         manager.grid()->setCurrentRow(0);
-        TfrmCwbank form(2003015);
+        TfrmCwbank form(mod::DisplayBanksForChequeWriting);
         snapshot(form, "frmcwbank_display.png");
         EXPECT_EQ(form.edtBankname->text(), "First Bank");
         EXPECT_EQ(form.edtGlcode->text(), "B1");
@@ -493,16 +494,16 @@ TEST_F(AccountFormsTest, DeleteKeyInTheChequeGridDeletesTheCurrentNumber)
         accessAsked_ << code;
         AccessGranted = true;
     };
-    TfrmMaingl manager(2003000);
+    TfrmMaingl manager(mod::ManageBanksForChequeWriting);
     manager.grid()->setCurrentRow(0);
     {
-        TfrmCwbank form(2003010);
+        TfrmCwbank form(mod::ChangeBanksForChequeWriting);
         form.show();
         ASSERT_EQ(form.cheques().size(), 3);
         form.grdCheques->setCurrentRow(1);
         prompter_.answer(ui::Button::Yes);
         QTest::keyClick(form.grdCheques->view(), Qt::Key_Delete);
-        EXPECT_EQ(accessAsked_, QList<int>{2003030});
+        EXPECT_EQ(accessAsked_, QList<int>{mod::DeleteAllocatedCheques});
         EXPECT_EQ(prompter_.messages(), QStringList{"Are you sure you want to delete this allocated cheque number?"});
         ASSERT_EQ(form.cheques().size(), 2);
         EXPECT_EQ(form.cheques()[0].chequeno, "000001");
@@ -531,7 +532,7 @@ TEST_F(AccountFormsTest, DeleteKeyInTheChequeGridDeletesTheCurrentNumber)
     // A display deletes nothing: its Delete button is hidden.
     prompter_.clear();
     accessAsked_.clear();
-    TfrmCwbank display(2003015);
+    TfrmCwbank display(mod::DisplayBanksForChequeWriting);
     display.show();
     display.grdCheques->setCurrentRow(0);
     QTest::keyClick(display.grdCheques->view(), Qt::Key_Delete);
@@ -583,7 +584,7 @@ TEST_F(GlLookupTest, APickedCodesNameLeavesTheTaxCodeLayoutAlone)
     sql("update glac set glname=:n where glcode='04150'",
         {{"n", QStringLiteral("Output tax payable to the Royal Malaysian Customs Department, Kuala Lumpur")}});
     account("B1");
-    TfrmTaxdet form(4000505);
+    TfrmTaxdet form(mod::AddTaxCodes);
     form.edtGlcode->setText("B1");
     form.checkField(form.edtGlcode);
     snapshot(form, "frmtaxdet-before-pick.png");
@@ -614,7 +615,7 @@ TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
     account("AL1", "AL");
     account("AL2", "AL");
     {
-        TfrmCwbank form(2003005);
+        TfrmCwbank form(mod::AddBanksForChequeWriting);
         form.show();
         form.edtGlcode->setText("B");
         {
@@ -641,7 +642,7 @@ TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
     }
     opened_.clear();
     {
-        TfrmTaxdet form(4000505);
+        TfrmTaxdet form(mod::AddTaxCodes);
         form.show();
         form.edtGlcode->setText("OUT");
         ui::WindowHookScope hook(dialog("B1"));
@@ -653,7 +654,7 @@ TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
     }
     opened_.clear();
     {
-        TfrmAcatdet form(2004010);
+        TfrmAcatdet form(mod::AddAssetCategories);
         form.show();
         form.edtAssetcode->setText("AL");
         {
@@ -687,7 +688,7 @@ TEST_F(GlLookupTest, F2HandsTheTypedTextToTheLookupAndTakesTheChosenCode)
 TEST_F(GlLookupTest, CategoryCodeNotInTheChartOpensTheLookupOnLeaving)
 {
     account("AL1", "AL");
-    TfrmAcatdet form(2004010);
+    TfrmAcatdet form(mod::AddAssetCategories);
     EXPECT_TRUE(opened_.isEmpty());  // the checks at set-up open no lookup
     form.edtAssetcode->setText("AL9");
     {
@@ -726,7 +727,7 @@ TEST_F(AccountFormsTest, AssetFormShowsItsFiguresAndLooksTheCategoryUpFirst)
     ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
     sql("insert into assetcat (code, name, catprefix) values ('CE', 'Computers', 'CE')");
     sql("insert into assetcat (code, name, catprefix) values ('MV', 'Motor Vehicles', 'MV')");
-    TfrmAssetdet form(2004110);
+    TfrmAssetdet form(mod::AddAssets);
     form.resize(760, 640);
     snapshot(form, "frmassetdet_full.png");
     EXPECT_EQ(form.lblCatname->text(), "Computers");

@@ -1,6 +1,7 @@
 // The code-table browser and the salesman and area forms, offscreen.
 
 #include "masters/forms/frmareadet.h"
+#include "core/modulecodes.h"
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
 #include "masters/forms/registermasterforms.h"
@@ -28,7 +29,7 @@ class CodeForms : public MasterFormFixture {};
 
 TEST_F(CodeForms, AnEmptyTableLeavesEveryButtonButAddInert)
 {
-    TfrmSpbrow form(1000700);
+    TfrmSpbrow form(mod::ManageStockData);
     form.show();
     ASSERT_NE(form.browseQuery(), nullptr);
     // Opening the stock list writes its default non-stock item: take it away.
@@ -49,17 +50,17 @@ TEST_F(CodeForms, AnEmptyTableLeavesEveryButtonButAddInert)
 
 TEST_F(CodeForms, ButtonsByTable)
 {
-    TfrmSpbrow gl(2007300);
+    TfrmSpbrow gl(mod::ManageGLTransactionTypes);
     gl.show();
     EXPECT_EQ(gl.windowTitle(), QStringLiteral("Manage GL Transaction Types"));
     EXPECT_FALSE(gl.button(Op::Display)->isVisible());
     EXPECT_FALSE(gl.button(Op::AddFrom)->isVisible());
     EXPECT_FALSE(gl.grpNames()->isVisible());
-    TfrmSpbrow ar(1000600);
+    TfrmSpbrow ar(mod::ManageDebtors);
     ar.show();
     EXPECT_TRUE(ar.grpNames()->isVisible());
     EXPECT_FALSE(ar.button(Op::List)->isVisible());
-    TfrmSpbrow cat(1000675);
+    TfrmSpbrow cat(mod::ManageStockCategories);
     cat.show();
     EXPECT_FALSE(cat.button(Op::Display)->isVisible());
 }
@@ -73,7 +74,7 @@ TEST_F(CodeForms, ADebtorsNamesShowAndACodeInUseIsRefused)
     sql("insert into ardata (arpcode, arpname, arparearecno, arpdtyperecno) values ('B1', 'Bee', 0, 0)");
     sql("insert into sales (arprecno) values (1)");
     sql("insert into arship (arprecno, shipcode) values (2, 'X')");
-    TfrmSpbrow form(1000600);
+    TfrmSpbrow form(mod::ManageDebtors);
     form.show();
     EXPECT_EQ(form.browseQuery()->recordCount(), 2);
     EXPECT_EQ(form.findChild<QLineEdit*>("edtIndname")->text(), QStringLiteral("Retail trade"));
@@ -103,7 +104,7 @@ TEST_F(CodeForms, ADebtorsNamesShowAndACodeInUseIsRefused)
 TEST_F(CodeForms, AfterAddTheGridReturnsToTheRowOrMovesToTheSavedOne)
 {
     sql("insert into sp (code, name) values ('A', 'Aa'), ('B', 'Bb'), ('C', 'Cc')");
-    TfrmSpbrow form(1000100);
+    TfrmSpbrow form(mod::ManageSalesmenData);
     form.show();
     form.browseQuery()->locate("code", "B");
     form.button(Op::Add)->click();  // cancelled
@@ -131,10 +132,10 @@ TEST_F(CodeForms, TaxCodesAndGlTypesOpenTheirOwnFormsThroughTheRegistry)
         Op op;
         const char* opened;
         const char* caption;
-    } cases[] = {{4000500, Op::Add, "TfrmTaxdet:4000505", "Adding Tax Codes (Count: 1)"},
-                 {4000500, Op::Change, "TfrmTaxdet:4000510", "Changing Tax Codes"},
-                 {2007300, Op::Add, "TfrmGltypedet:2007305", "Adding GL Transaction Types (Count: 1)"},
-                 {2007300, Op::Change, "TfrmGltypedet:2007310", "Changing GL Transaction Types"}};
+    } cases[] = {{mod::ManageTaxCodes, Op::Add, "TfrmTaxdet:4000505", "Adding Tax Codes (Count: 1)"},
+                 {mod::ManageTaxCodes, Op::Change, "TfrmTaxdet:4000510", "Changing Tax Codes"},
+                 {mod::ManageGLTransactionTypes, Op::Add, "TfrmGltypedet:2007305", "Adding GL Transaction Types (Count: 1)"},
+                 {mod::ManageGLTransactionTypes, Op::Change, "TfrmGltypedet:2007310", "Changing GL Transaction Types"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
         opened_.clear();
@@ -163,17 +164,17 @@ TEST_F(CodeForms, TheAreaFormIsToldItsTableForTheTimeItIsOpen)
         seen = CodeTableModule;
         return ui::ModalCancel;
     };
-    TfrmSpbrow form(1000450);
+    TfrmSpbrow form(mod::ManageIndustryCodes);
     form.show();
     form.button(Op::Add)->click();
-    EXPECT_EQ(seen, 1000450);
+    EXPECT_EQ(seen, mod::ManageIndustryCodes);
     EXPECT_EQ(CodeTableModule, 0);
     EXPECT_EQ(opened_.last(), QStringLiteral("TfrmAreadet:1000455"));
 }
 
 TEST_F(CodeForms, SalesmanRateLimitsAndTheRepeatOfAdding)
 {
-    TfrmSpdet form(1000105);
+    TfrmSpdet form(mod::AddSalesmenData);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Salesman Data (Count: 1)"));
     EXPECT_EQ(form.edtCode()->text(), QStringLiteral("NEW CODE"));
@@ -202,7 +203,7 @@ TEST_F(CodeForms, SalesmanRateLimitsAndTheRepeatOfAdding)
 TEST_F(CodeForms, ADisplayPagesThroughTheTableWithItsNavigator)
 {
     sql("insert into sp (code, name) values ('S1', 'Sam'), ('S2', 'Sue'), ('S3', 'Tan')");
-    TfrmSpdet form(1000115);
+    TfrmSpdet form(mod::DisplaySalesmenData);
     form.show();
     const auto moves = form.findChildren<QToolButton*>();
     ASSERT_EQ(moves.size(), 4);
@@ -214,7 +215,7 @@ TEST_F(CodeForms, ADisplayPagesThroughTheTableWithItsNavigator)
     moves.at(0)->click();
     EXPECT_EQ(form.edtCode()->text(), QStringLiteral("S1"));
 
-    TfrmSpdet change(1000110);
+    TfrmSpdet change(mod::ChangeSalesmenData);
     change.show();
     EXPECT_FALSE(change.findChildren<QToolButton*>().first()->isVisible());
 }
@@ -223,7 +224,7 @@ TEST_F(CodeForms, NotInListSalesmanStartsFromTheTypedTextAndClosesAfterSaving)
 {
     OpenedFromForm = true;
     NotInListValue = "north team";
-    TfrmSpdet form(1000105);
+    TfrmSpdet form(mod::AddSalesmenData);
     form.show();
     EXPECT_EQ(form.edtCode()->text(), QStringLiteral("NORTH TEAM"));
     EXPECT_EQ(form.edtName()->text(), QStringLiteral("north team"));
@@ -235,8 +236,8 @@ TEST_F(CodeForms, NotInListSalesmanStartsFromTheTypedTextAndClosesAfterSaving)
 
 TEST_F(CodeForms, ANewIndustryCodeStartsAsFiveZeros)
 {
-    CodeTableModule = 1000450;
-    TfrmAreadet form(1000455);
+    CodeTableModule = mod::ManageIndustryCodes;
+    TfrmAreadet form(mod::AddIndustryCodes);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Industry Code Data (Count: 1)"));
     EXPECT_EQ(form.edtCode()->text(), QStringLiteral("00000"));
@@ -252,8 +253,8 @@ TEST_F(CodeForms, ANewIndustryCodeStartsAsFiveZeros)
 TEST_F(CodeForms, ABusinessTypeNeedsAKnownIndustry)
 {
     sql("insert into indcode (code, name) values ('47111', 'Retail trade')");
-    CodeTableModule = 1000200;
-    TfrmAreadet form(1000205);
+    CodeTableModule = mod::ManageBusinessTypes;
+    TfrmAreadet form(mod::AddBusinessTypes);
     form.show();
     EXPECT_EQ(form.cboIndcode()->currentText(), QStringLiteral("Retail trade"));
     form.cboIndcode()->setEditText("");

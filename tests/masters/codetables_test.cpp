@@ -3,6 +3,7 @@
 // salesmen, categories and the area-form tables.
 
 #include "masters/codetables.h"
+#include "core/modulecodes.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,17 @@ TEST(CodeTableInfo, EachTagChoosesItsTableCaptionColumnsAndRights)
         int columns;
     };
     const Case cases[] = {
-        {1000100, "sp", "Manage Salesmen", "TfrmSpdet", 1000105, 1000110, 1000115, 1000120, "Code", "Delete Salesman", 2},
-        {1000200, "arptype", "Manage Business Types", "TfrmAreadet", 1000205, 1000210, 1000215, 1000220, "Code", "Delete Business Type", 2},
-        {1000300, "paytype", "Manage Payment Types", "TfrmAreadet", 1000305, 1000310, 1000315, 1000320, "Code", "Delete Payment Type", 2},
-        {1000450, "indcode", "Manage Industry Codes", "TfrmAreadet", 1000455, 1000460, 1000515, 1000465, "Code", "Delete Industry Code", 2},
-        {1000500, "area", "Manage Locations", "TfrmAreadet", 1000505, 1000510, 1000515, 1000520, "Code", "Delete Location", 2},
-        {1000600, "ardata", "Manage Debtors", "TfrmArpcode", 1000605, 1000610, 1000615, 1000620, "Code", "Delete Debtor", 6},
-        {2000005, "apdata", "Manage Creditors", "TfrmArpcode", 2000010, 2000015, 2000020, 2000025, "Code", "Delete Creditor", 2},
-        {1000675, "stokcat", "Manage Stock Categories", "TfrmSpdet", 1000680, 1000685, 0, 1000695, "Code", "Delete Stock Category", 2},
-        {1000700, "stokdat", "Manage Stock Data", "TfrmStockdet", 1000705, 1000710, 1000715, 1000720, "Code", "Delete Stock", 4},
-        {2007300, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", 2007305, 2007310, 0, 2007315, "Number", "Delete GL Transaction Type", 4},
-        {4000500, "taxcode", "Manage Tax Codes", "TfrmTaxdet", 4000505, 4000510, 4000515, 4000520, "Type", "Delete Tax Code", 3},
+        {mod::ManageSalesmenData, "sp", "Manage Salesmen", "TfrmSpdet", mod::AddSalesmenData, mod::ChangeSalesmenData, mod::DisplaySalesmenData, mod::DeleteSalesmenData, "Code", "Delete Salesman", 2},
+        {mod::ManageBusinessTypes, "arptype", "Manage Business Types", "TfrmAreadet", mod::AddBusinessTypes, mod::ChangeBusinessTypes, mod::DisplayBusinessTypes, mod::DeleteBusinessTypes, "Code", "Delete Business Type", 2},
+        {mod::ManagePaymentTypes, "paytype", "Manage Payment Types", "TfrmAreadet", mod::AddPaymentTypes, mod::ChangePaymentTypes, mod::DisplayPaymentTypes, mod::DeletePaymentTypes, "Code", "Delete Payment Type", 2},
+        {mod::ManageIndustryCodes, "indcode", "Manage Industry Codes", "TfrmAreadet", mod::AddIndustryCodes, mod::ChangeIndustryCodes, mod::DisplayLocations, mod::DeleteIndustryCodes, "Code", "Delete Industry Code", 2},
+        {mod::ManageLocations, "area", "Manage Locations", "TfrmAreadet", mod::AddLocations, mod::ChangeLocations, mod::DisplayLocations, mod::DeleteLocations, "Code", "Delete Location", 2},
+        {mod::ManageDebtors, "ardata", "Manage Debtors", "TfrmArpcode", mod::AddDebtors, mod::ChangeDebtors, mod::DisplayDebtors, mod::DeleteDebtors, "Code", "Delete Debtor", 6},
+        {mod::ManageCreditors, "apdata", "Manage Creditors", "TfrmArpcode", mod::AddCreditors, mod::ChangeCreditors, mod::DisplayCreditors, mod::DeleteCreditors, "Code", "Delete Creditor", 2},
+        {mod::ManageStockCategories, "stokcat", "Manage Stock Categories", "TfrmSpdet", mod::AddStockCategories, mod::ChangeStockCategories, 0, mod::DeleteStockCategories, "Code", "Delete Stock Category", 2},
+        {mod::ManageStockData, "stokdat", "Manage Stock Data", "TfrmStockdet", mod::AddStockData, mod::ChangeStockData, mod::DisplayStockData, mod::DeleteStockData, "Code", "Delete Stock", 4},
+        {mod::ManageGLTransactionTypes, "gltype", "Manage GL Transaction Types", "TfrmGltypedet", mod::AddGLTransactionTypes, mod::ChangeGLTransactionTypes, 0, mod::DeleteGLTransactionTypes, "Number", "Delete GL Transaction Type", 4},
+        {mod::ManageTaxCodes, "taxcode", "Manage Tax Codes", "TfrmTaxdet", mod::AddTaxCodes, mod::ChangeTaxCodes, mod::DisplayTaxCodes, mod::DeleteTaxCodes, "Type", "Delete Tax Code", 3},
     };
     ASSERT_EQ(CodeTables().size(), 11);
     for (const Case& c : cases) {
@@ -61,14 +62,14 @@ TEST(CodeTableInfo, EachTagChoosesItsTableCaptionColumnsAndRights)
         EXPECT_EQ(i->columns.size(), c.columns) << c.tag;
         EXPECT_EQ(i->headers.size(), c.columns) << c.tag;
         EXPECT_EQ(DeleteLogModule(*i), QString::fromLatin1(c.logModule));
-        EXPECT_EQ(i->addFromCode != 0, c.tag == 1000700);
+        EXPECT_EQ(i->addFromCode != 0, c.tag == mod::ManageStockData);
     }
-    EXPECT_EQ(CodeTableForTag(1000700)->addFromCode, 1000707);
-    EXPECT_EQ(CodeTableForTag(1000700)->searchCode, 1000725);
+    EXPECT_EQ(CodeTableForTag(mod::ManageStockData)->addFromCode, mod::AddFromStockData);
+    EXPECT_EQ(CodeTableForTag(mod::ManageStockData)->searchCode, mod::SearchStockCodes);
     EXPECT_EQ(CodeTableForTag(1234), nullptr);
-    EXPECT_EQ(InUseMessage(*CodeTableForTag(1000100)),
+    EXPECT_EQ(InUseMessage(*CodeTableForTag(mod::ManageSalesmenData)),
               QStringLiteral("This salesman code cannot be deleted currently because it is being used"));
-    EXPECT_EQ(DeleteQuestion(*CodeTableForTag(1000600)), QStringLiteral("Are you sure you want to delete this debtor's data?"));
+    EXPECT_EQ(DeleteQuestion(*CodeTableForTag(mod::ManageDebtors)), QStringLiteral("Are you sure you want to delete this debtor's data?"));
 }
 
 TEST_F(CodeTableRows, DeletingADebtorTakesItsShippingAddressesAndLogsTheCode)
@@ -79,7 +80,7 @@ TEST_F(CodeTableRows, DeletingADebtorTakesItsShippingAddressesAndLogsTheCode)
     const int d2 = scalar("select record from ardata where arpcode='D2'").toInt();
     sql("insert into arship (arprecno, shipcode) values (:a, 'A'), (:a, 'B'), (:b, 'C')", {{"a", d1}, {"b", d2}});
 
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(1000600), d1));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1));
     EXPECT_EQ(count("ardata"), 1);
     EXPECT_EQ(scalar("select count(*) from arship where arprecno=:a", {{"a", d1}}).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from arship where arprecno=:b", {{"b", d2}}).toInt(), 1);
@@ -93,7 +94,7 @@ TEST_F(CodeTableRows, AFailedDeleteKeepsRowAddressesAndLog)
     sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", d1}});
     native("create trigger failship before delete on arship begin select raise(abort, 'disk full'); end");
 
-    EXPECT_FALSE(DeleteCodeTableRow(*CodeTableForTag(1000600), d1));
+    EXPECT_FALSE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1));
     EXPECT_EQ(count("ardata"), 1);
     EXPECT_EQ(count("arship"), 1);
     EXPECT_EQ(logRows("Delete Debtor", "D1"), 0);
@@ -103,13 +104,13 @@ TEST_F(CodeTableRows, DeletingAGLTypeLogsItsSourceDocumentAndACreditorTouchesNot
 {
     sql("insert into gltype (typeno, desc, srcdoc, shortcode) values ('9', 'Test', 'ZZ', 'TT')");
     const int rec = scalar("select record from gltype where typeno='9'").toInt();
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(2007300), rec));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageGLTransactionTypes), rec));
     EXPECT_EQ(logRows("Delete GL Transaction Type", "ZZ"), 1);
 
     sql("insert into apdata (arpcode, arpname) values ('C1', 'Cred')");
     const int c1 = scalar("select record from apdata where arpcode='C1'").toInt();
     sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", c1}});
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(2000005), c1));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageCreditors), c1));
     EXPECT_EQ(count("arship"), 1);
 }
 
@@ -174,9 +175,9 @@ TEST_F(CodeTableRows, IndustryCodesAreFiveDigitsWithUniqueNamesLocationsMayShare
 
 TEST(CodeKinds, TheAreaFormEditsLocationsUnlessTheModuleNamesAnotherTable)
 {
-    EXPECT_EQ(AreaKindOfModule(1000200), CodeKind::BusinessType);
-    EXPECT_EQ(AreaKindOfModule(1000450), CodeKind::IndustryCode);
-    EXPECT_EQ(AreaKindOfModule(1000300), CodeKind::PaymentType);
+    EXPECT_EQ(AreaKindOfModule(mod::ManageBusinessTypes), CodeKind::BusinessType);
+    EXPECT_EQ(AreaKindOfModule(mod::ManageIndustryCodes), CodeKind::IndustryCode);
+    EXPECT_EQ(AreaKindOfModule(mod::ManagePaymentTypes), CodeKind::PaymentType);
     EXPECT_EQ(AreaKindOfModule(0), CodeKind::Location);
     EXPECT_EQ(AreaKindOfModule(1000400), CodeKind::Location);
 }

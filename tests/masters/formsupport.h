@@ -3,6 +3,7 @@
 // the window tests.
 
 #include "core/dtaqry3.h"
+#include "core/modulecodes.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
@@ -18,10 +19,10 @@ protected:
         CompanyFixture::SetUp();
         Settings[slot::LogUser] = true;
         QStringList codes;
-        for (int c : {1000105, 1000110, 1000115, 1000120, 1000205, 1000210, 1000215, 1000220, 1000455, 1000460,
-                      1000465, 1000505, 1000510, 1000515, 1000520, 1000605, 1000610, 1000615, 1000620, 1000630,
-                      1000635, 1000640, 1000645, 2000010, 2000015, 2000020, 2000025, 1000680, 1000685, 1000695, 1000705,
-                      1000707, 1000710, 1000715, 1000720, 1000725, 2007305, 2007310, 2007315})
+        for (int c : {mod::AddSalesmenData, mod::ChangeSalesmenData, mod::DisplaySalesmenData, mod::DeleteSalesmenData, mod::AddBusinessTypes, mod::ChangeBusinessTypes, mod::DisplayBusinessTypes, mod::DeleteBusinessTypes, mod::AddIndustryCodes, mod::ChangeIndustryCodes,
+                      mod::DeleteIndustryCodes, mod::AddLocations, mod::ChangeLocations, mod::DisplayLocations, mod::DeleteLocations, mod::AddDebtors, mod::ChangeDebtors, mod::DisplayDebtors, mod::DeleteDebtors, mod::AddShippingAddresses,
+                      mod::ChangeShippingAddresses, mod::DisplayShippingAddresses, mod::DeleteShippingAddresses, mod::AddCreditors, mod::ChangeCreditors, mod::DisplayCreditors, mod::DeleteCreditors, mod::AddStockCategories, mod::ChangeStockCategories, mod::DeleteStockCategories, mod::AddStockData,
+                      mod::AddFromStockData, mod::ChangeStockData, mod::DisplayStockData, mod::DeleteStockData, mod::SearchStockCodes, mod::AddGLTransactionTypes, mod::ChangeGLTransactionTypes, mod::DeleteGLTransactionTypes})
             codes << QString::number(c);
         sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin', :m)",
             {{"m", "_" + codes.join("_") + "_"}});

@@ -4,6 +4,7 @@
 // become one invoice when the opening balances are saved.
 
 #include "core/dtaqry.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmarpob.h"
 #include "masters/forms/frmarpobdet.h"
@@ -61,9 +62,9 @@ protected:
 TEST_F(ArpobWindowTest, ControlPanelFollowsTheList)
 {
     Settings[slot::OpeningAmount] = 5000.0;
-    addRow(1009020, "D1", "INV1", 3000.0);
-    addRow(1009020, "D2", "INV2", 2000.0);
-    TfrmArpob form(1009010);
+    addRow(mod::AddDebtorsOpeningBalances, "D1", "INV1", 3000.0);
+    addRow(mod::AddDebtorsOpeningBalances, "D2", "INV2", 2000.0);
+    TfrmArpob form(mod::ManageDebtorsOpeningBalances);
     form.show();
     testsupport::saveShot(&form, "frmarpob.png");
     EXPECT_EQ(form.windowTitle(), "Manage Debtors' Opening Balances (5,000.00)");
@@ -90,7 +91,7 @@ TEST_F(ArpobWindowTest, CreditorsWithoutGST)
     Settings[slot::GstOn] = false;
     Settings[slot::OpeningAmount] = -800.0;
     {
-        TfrmArpobdet det(2001120);
+        TfrmArpobdet det(mod::AddCreditorsOpeningBalances);
         det.show();
         testsupport::saveShot(&det, "frmarpobdet_creditor.png");
         EXPECT_EQ(det.windowTitle(), "Adding Creditor's Opening Balances (Count: 1)");
@@ -102,7 +103,7 @@ TEST_F(ArpobWindowTest, CreditorsWithoutGST)
         ASSERT_TRUE(det.save());
         det.reject();
     }
-    TfrmArpob form(2001110);
+    TfrmArpob form(mod::ManageCreditorsOpeningBalances);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Manage Creditors' Opening Balances (-800.00)");
     EXPECT_EQ(form.controlText(), "Control=Total");
@@ -112,7 +113,7 @@ TEST_F(ArpobWindowTest, CreditorsWithoutGST)
 
 TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
 {
-    TfrmArpobdet det(1009020);
+    TfrmArpobdet det(mod::AddDebtorsOpeningBalances);
     det.show();
     EXPECT_EQ(det.windowTitle(), "Adding Debtor's Opening Balances (Count: 1)");
     EXPECT_EQ(det.edtArpcode->text(), "D1");
@@ -171,7 +172,7 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
 // only a date left blank takes the program date.
 TEST_F(ArpobWindowTest, AnImpossibleDateIsNeverSaved)
 {
-    TfrmArpobdet det(1009020);
+    TfrmArpobdet det(mod::AddDebtorsOpeningBalances);
     ASSERT_TRUE(testsupport::showActive(&det));
     testsupport::typeAndTab(det.datTrandate, "31/02/2026");
     EXPECT_EQ(det.datTrandate->toolTip(), "Date is not valid");
@@ -190,11 +191,11 @@ TEST_F(ArpobWindowTest, AnImpossibleDateIsNeverSaved)
 
 TEST_F(ArpobWindowTest, ChangingAndDisplayingARow)
 {
-    addRow(1009020, "D1", "INV1", 100.0);
-    addRow(1009020, "D2", "INV2", 200.0);
+    addRow(mod::AddDebtorsOpeningBalances, "D1", "INV1", 100.0);
+    addRow(mod::AddDebtorsOpeningBalances, "D2", "INV2", 200.0);
     dtaQry->qryArob.first();
     {
-        TfrmArpobdet det(1009025);
+        TfrmArpobdet det(mod::ChangeDebtorsOpeningBalances);
         det.show();
         EXPECT_EQ(det.windowTitle(), "Changing Debtor's Opening Balances");
         EXPECT_EQ(det.edtInvref->text(), "INV1");
@@ -206,7 +207,7 @@ TEST_F(ArpobWindowTest, ChangingAndDisplayingARow)
     EXPECT_EQ(dtaQry->qryArob.fieldByName("debit").asFloat(), 150.0);
 
     dtaQry->qryArob.first();
-    TfrmArpobdet det(1009030);
+    TfrmArpobdet det(mod::DisplayDebtorsOpeningBalances);
     det.show();
     EXPECT_EQ(det.windowTitle(), "Displaying Debtor's Opening Balances");
     EXPECT_FALSE(det.cmdOK->isVisible());
@@ -234,11 +235,11 @@ TEST_F(ArpobWindowTest, RowsOfOneInvoiceBecomeOneInvoiceOnSave)
     // DLOB opens the debtors' list with the control account's amount.
     ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmArpob") return std::nullopt;
-        EXPECT_EQ(r.tag.value_or(0), 1009010);
+        EXPECT_EQ(r.tag.value_or(0), mod::ManageDebtorsOpeningBalances);
         EXPECT_EQ(Settings[slot::OpeningAmount].toDouble(), 5000.0);
-        addRow(1009020, "D1", "INV1", 3000.0);
-        addRow(1009020, "D1", "INV1", 2000.0);
-        TfrmArpob form(1009010);
+        addRow(mod::AddDebtorsOpeningBalances, "D1", "INV1", 3000.0);
+        addRow(mod::AddDebtorsOpeningBalances, "D1", "INV1", 2000.0);
+        TfrmArpob form(mod::ManageDebtorsOpeningBalances);
         form.show();
         EXPECT_EQ(form.controlText(), "Control=Total");
         return 0;

@@ -2,6 +2,7 @@
 // Save button follow the lists, and the detail window adds rows to the list.
 
 #include "platform/ui/widgets/formhelp.h"
+#include "core/modulecodes.h"
 #include "masters/forms/frmglob.h"
 #include "masters/forms/frmglobdet.h"
 #include "platform/ui/registry.h"
@@ -79,7 +80,7 @@ TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)
     form.show();
     {
         Settings[slot::AmountToApply] = 0.0;
-        TfrmGlobdet det(2007110);
+        TfrmGlobdet det(mod::AddGLOpeningBalances);
         det.show();
         EXPECT_EQ(det.windowTitle(), "Adding GL Opening Balances (Count: 1)");
         EXPECT_EQ(det.edtAmt->value(), 1.00);
@@ -112,7 +113,7 @@ TEST_F(GlobWindowTest, AfterAnAddTheCodeFieldTakesTheFocusAndTheListIsMarkedChan
     TfrmGlob list;  // opens the list the line goes into
     FieldsChanged = false;
     Settings[slot::AmountToApply] = 0.0;
-    TfrmGlobdet det(2007110);
+    TfrmGlobdet det(mod::AddGLOpeningBalances);
     det.show();
     det.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&det));

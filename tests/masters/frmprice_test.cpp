@@ -2,6 +2,7 @@
 // a change on a row another workstation removed, and deleting from the list.
 
 #include "core/dtaqry.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmpricebrow.h"
 #include "masters/forms/frmpricedet.h"
@@ -53,7 +54,7 @@ TEST_F(PriceWindowTest, AddingChecksAndSaves)
     price("D1", "A", 5.0, "2023-01-01");
     TfrmPricebrow form;
     form.show();
-    TfrmPricedet det(1000805);
+    TfrmPricedet det(mod::AddPriceTableData);
     det.show();
     // The new row starts with the listed row's codes, so it is a duplicate
     // whatever its dates.
@@ -120,7 +121,7 @@ TEST_F(PriceWindowTest, ChangingKeepsItsOwnCombination)
     TfrmPricebrow form;
     form.show();
     ASSERT_TRUE(dtaQry->qryPrice.locate("code", "A"));
-    TfrmPricedet det(1000810);
+    TfrmPricedet det(mod::ChangePriceTableData);
     det.show();
     EXPECT_EQ(det.windowTitle(), "Changing Debtor/Stock Price Data");
     EXPECT_TRUE(det.checkField(det.edtArpcode));
@@ -143,7 +144,7 @@ TEST_F(PriceWindowTest, ChangeOnARemovedRowWritesNothing)
     TfrmPricebrow form;
     form.show();
     sql("delete from price");
-    TfrmPricedet det(1000810);
+    TfrmPricedet det(mod::ChangePriceTableData);
     EXPECT_FALSE(det.rowFound());
     EXPECT_EQ(det.exec(), QDialog::Rejected);
     EXPECT_EQ(prompter_.messages().value(0), "This record no longer exists. It may have been deleted by another user.");

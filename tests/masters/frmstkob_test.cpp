@@ -3,6 +3,7 @@
 // stock.
 
 #include "core/dtaqry3.h"
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "masters/forms/frmstkob.h"
 #include "masters/forms/frmstkobdet.h"
@@ -44,7 +45,7 @@ protected:
     // Adds rows through the detail window.
     void addRows(const QList<std::pair<QString, double>>& Rows)
     {
-        TfrmStkobdet det(1001905);
+        TfrmStkobdet det(mod::AddOpeningStockBalances);
         det.show();
         for (const auto& [code, qty] : Rows) {
             det.edtCode->setText(code);
@@ -61,7 +62,7 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
 {
     TfrmStkob form;
     form.show();
-    TfrmStkobdet det(1001905);
+    TfrmStkobdet det(mod::AddOpeningStockBalances);
     det.show();
     EXPECT_EQ(det.windowTitle(), "Adding Opening Stock Balances (Count: 1)");
     EXPECT_EQ(det.edtCode->text(), "A");
@@ -136,7 +137,7 @@ TEST_F(StkobWindowTest, QuantityAndUnitAmountAreCheckedAsTyped)
 {
     TfrmStkob form;
     form.show();
-    TfrmStkobdet det(1001905);
+    TfrmStkobdet det(mod::AddOpeningStockBalances);
     ASSERT_TRUE(testsupport::showActive(&det));
     testsupport::typeAndTab(det.edtQty, "0");
     EXPECT_EQ(det.edtQty->toolTip(), "Value cannot be zero");
@@ -179,7 +180,7 @@ TEST_F(StkobWindowTest, SavesTakeBackTheOldOpeningQuantities)
         TfrmStkob form;
         form.show();
         ASSERT_TRUE(dtaQry3->qryStokob.locate("code", "A"));
-        TfrmStkobdet det(1001910);
+        TfrmStkobdet det(mod::ChangeOpeningStockBalances);
         det.show();
         EXPECT_EQ(det.windowTitle(), "Changing Opening Stock Balances");
         EXPECT_EQ(det.edtQty->value(), 10.0);

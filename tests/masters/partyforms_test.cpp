@@ -2,6 +2,7 @@
 // pictures of the debtor form and the browser for looking at.
 
 #include "masters/forms/frmarpcode.h"
+#include "core/modulecodes.h"
 #include "masters/forms/frmshipdet.h"
 #include "masters/forms/frmspbrow.h"
 #include "platform/db/query.h"
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(PartyForms, ANewDebtorWithTwoAddressesStoresBothUnderItsRecord)
 {
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Debtor's Data (Count: 1)"));
     EXPECT_EQ(form.pgcMain()->count(), 4);
@@ -81,7 +82,7 @@ TEST_F(PartyForms, DeletingAnAddressThenDiscardingTheDebtorLeavesArshipAlone)
     sql("insert into arship (arprecno, shipcode) values (1, 'HQ'), (1, 'WH')");
     OpenQueries("ardata", true);
     dtaQry3->qryArdata.first();
-    TfrmArpcode form(1000610);
+    TfrmArpcode form(mod::ChangeDebtors);
     form.show();
     ASSERT_EQ(form.addresses().size(), 2);
     form.grdShip()->setCurrentRow(0);
@@ -108,7 +109,7 @@ TEST_F(PartyForms, DeletingAnAddressThenDiscardingTheDebtorLeavesArshipAlone)
 
 TEST_F(PartyForms, FieldChecksMarkTheFields)
 {
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     struct Case {
         const char *field, *text, *message;
@@ -132,7 +133,7 @@ TEST_F(PartyForms, FieldChecksMarkTheFields)
 // take no decimal point, so 12.50 is never stored as 12.
 TEST_F(PartyForms, CreditLimitAndTermsAreWholeNumbers)
 {
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     ASSERT_TRUE(testsupport::showActive(&form));
     form.edit("arpcode")->setText("ALI");
     for (const char* field : {"arpcredit", "arpterms"}) {
@@ -151,7 +152,7 @@ TEST_F(PartyForms, CreditLimitAndTermsAreWholeNumbers)
 TEST_F(PartyForms, AForcedEngineErrorKeepsPartyLogAndAddresses)
 {
     native("create trigger failship before insert on arship begin select raise(abort, 'disk full'); end");
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     form.edit("arpcode")->setText("ALI");
     addAddresses(form, {"HQ"});
@@ -168,13 +169,13 @@ TEST_F(PartyForms, AForcedEngineErrorKeepsPartyLogAndAddresses)
 TEST_F(PartyForms, AnUnknownLocationOpensTheLocationFormAndIsTakenWhenSaved)
 {
     answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
-        EXPECT_EQ(CodeTableModule, 1000500);
+        EXPECT_EQ(CodeTableModule, mod::ManageLocations);
         EXPECT_TRUE(OpenedFromForm);
         sql("insert into area (code, name) values (:c, :n)", {{"c", NotInListValue.toUpper()}, {"n", NotInListValue}});
         (void)r;
         return ui::ModalOk;
     };
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     prompter_.answer(ui::Button::Yes);
     emit form.combo("arparearecno")->notInList("Shah Alam");
@@ -195,9 +196,9 @@ TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
         int code;
         const char* question;
     } cases[] = {
-        {"arparearecno", 1000505, "Location not found. Do you wish to add?"},
-        {"arpdtyperecno", 1000205, "Business type not found. Do you wish to add?"},
-        {"arpsprecno", 1000105, "Salesman not found. Do you wish to add?"},
+        {"arparearecno", mod::AddLocations, "Location not found. Do you wish to add?"},
+        {"arpdtyperecno", mod::AddBusinessTypes, "Business type not found. Do you wish to add?"},
+        {"arpsprecno", mod::AddSalesmenData, "Salesman not found. Do you wish to add?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -207,7 +208,7 @@ TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
             {{"m", QString(rights).remove("_" + QString::number(c.code) + "_")}, {"r", CurrentUserRecNo}});
         opened_.clear();
         prompter_.clear();
-        TfrmArpcode form(1000605);
+        TfrmArpcode form(mod::AddDebtors);
         form.show();
         prompter_.answer(ui::Button::Yes);
         emit form.combo(c.field)->notInList("Nowhere");
@@ -223,7 +224,7 @@ TEST_F(PartyForms, AddingFromANotInListQuestionNeedsTheAddRight)
 
 TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
 {
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -254,7 +255,7 @@ TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
 
 TEST_F(PartyForms, RemarksOpenWithChangeAndCloseWhenLeft)
 {
-    TfrmArpcode form(1000605);
+    TfrmArpcode form(mod::AddDebtors);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -282,7 +283,7 @@ TEST_F(PartyForms, RemarksOpenWithChangeAndCloseWhenLeft)
     sql("insert into ardata (arpcode, arpname) values ('ZED', 'Zed')");
     OpenQueries("ardata", true);
     dtaQry3->qryArdata.last();
-    TfrmArpcode shown(1000615);
+    TfrmArpcode shown(mod::DisplayDebtors);
     shown.show();
     EXPECT_FALSE(shown.cmdRemarksChange()->isEnabled());
     QTest::mouseDClick(shown.memRemarks()->viewport(), Qt::LeftButton);
@@ -297,7 +298,7 @@ TEST_F(PartyForms, ShippingButtonsCheckTheirRightsAndOpenTheAddressForm)
     sql("insert into arship (arprecno, shipcode, shipdesc) values (1, 'HQ', 'Head office'), (1, 'WH', 'Warehouse')");
     OpenQueries("ardata", true);
     dtaQry3->qryArdata.first();
-    TfrmArpcode form(1000610);
+    TfrmArpcode form(mod::ChangeDebtors);
     form.show();
     EXPECT_EQ(form.grdShip()->model()->columnCount(), 2);
     EXPECT_EQ(form.shipButton(3)->text(), QStringLiteral("De&lete"));
@@ -335,7 +336,7 @@ TEST_F(PartyForms, TheAddressFormPagesThroughTheListWhenDisplaying)
     list[0].shipcode = "A";
     list[1].shipcode = "B";
     list[2].shipcode = "C";
-    TfrmShipdet form(1000640, list, 1, "Ali");
+    TfrmShipdet form(mod::DisplayShippingAddresses, list, 1, "Ali");
     form.show();
     EXPECT_TRUE(form.navigator()->isVisible());
     EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("B"));
@@ -349,7 +350,7 @@ TEST_F(PartyForms, TheAddressFormPagesThroughTheListWhenDisplaying)
     EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("A"));
 
     QVector<ShipAddress> empty;
-    TfrmShipdet adding(1000630, empty, -1, "Ali");
+    TfrmShipdet adding(mod::AddShippingAddresses, empty, -1, "Ali");
     adding.show();
     adding.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
@@ -364,7 +365,7 @@ TEST_F(PartyForms, TheAddressFormPagesThroughTheListWhenDisplaying)
 TEST_F(PartyForms, ACreditorHasNoControlOrShippingTab)
 {
     Settings[slot::GstOn] = false;
-    TfrmArpcode form(2000010);
+    TfrmArpcode form(mod::AddCreditors);
     form.show();
     EXPECT_EQ(form.pgcMain()->count(), 2);
     EXPECT_EQ(form.edit("arpgstno"), nullptr);
@@ -374,7 +375,7 @@ TEST_F(PartyForms, ACreditorHasNoControlOrShippingTab)
 TEST_F(PartyForms, ShippingCodesAreUniqueInTheList)
 {
     QVector<ShipAddress> list;
-    TfrmShipdet form(1000630, list, -1, "Ali");
+    TfrmShipdet form(mod::AddShippingAddresses, list, -1, "Ali");
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Shipping Addresses For [Ali] (Count: 1)"));
     EXPECT_EQ(form.edit("shipcode")->text(), QStringLiteral("*CHANGE ME"));
@@ -388,7 +389,7 @@ TEST_F(PartyForms, ShippingCodesAreUniqueInTheList)
     EXPECT_EQ(list.size(), 1);
     EXPECT_TRUE(FieldsChanged);
 
-    TfrmShipdet change(1000635, list, 0, "Ali");
+    TfrmShipdet change(mod::ChangeShippingAddresses, list, 0, "Ali");
     change.edit("shipcp")->setText("Ahmad");
     EXPECT_TRUE(change.save());  // its own code is no duplicate
     EXPECT_EQ(list.at(0).shipcp, QStringLiteral("Ahmad"));
@@ -405,11 +406,11 @@ TEST_F(PartyForms, PicturesOfTheDebtorFormAndTheBrowser)
     sql("insert into arship (arprecno, shipcode, shipdesc) values (:r, 'HQ', 'Head office'), (:r, 'WH', "
         "'Warehouse Shah Alam')",
         {{"r", scalar("select record from ardata where arpcode='ALI'")}});
-    TfrmSpbrow browser(1000600);
+    TfrmSpbrow browser(mod::ManageDebtors);
     browser.show();
     browser.grab().save("masters_debtor_browser.png");
     dtaQry3->qryArdata.first();
-    TfrmArpcode form(1000610);
+    TfrmArpcode form(mod::ChangeDebtors);
     form.show();
     form.grab().save("masters_debtor_form.png");
     EXPECT_FALSE(form.grab().isNull());

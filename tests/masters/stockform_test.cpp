@@ -1,6 +1,7 @@
 // The stock item form, offscreen.
 
 #include "masters/forms/frmstockdet.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/db/dataset.h"
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(StockForm, ANonStockItemAtPriceZeroIsSavedAndTheNextKeepsTheTypedCodes)
 {
-    TfrmStockdet form(1000705);
+    TfrmStockdet form(mod::AddStockData);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Stock Data (Count: 1)"));
     EXPECT_EQ(form.edit("code")->text(), QStringLiteral("NEW CODE"));
@@ -67,7 +68,7 @@ TEST_F(StockForm, ANonStockItemAtPriceZeroIsSavedAndTheNextKeepsTheTypedCodes)
 
 TEST_F(StockForm, BarCodeAndTaxCodeChecks)
 {
-    TfrmStockdet form(1000705);
+    TfrmStockdet form(mod::AddStockData);
     form.show();
     EXPECT_EQ(form.edit("barcode")->maxLength(), 13);
     const QString ean = QStringLiteral("Field can only contain 12 digits (or 13, if a check digit is included)");
@@ -93,7 +94,7 @@ TEST_F(StockForm, ATaxCodePickedInTheLookupIsTheCode)
     LookupDialogHook = [](int code) {
         if (code == 9000255 && HelpFilter == QLatin1String("S")) HelpSelection = QStringLiteral("ZS ");
     };
-    TfrmStockdet form(1000705);
+    TfrmStockdet form(mod::AddStockData);
     ASSERT_TRUE(testsupport::showActive(&form));
     QLineEdit* tax = form.link("Gstcode");
     tax->setFocus();
@@ -120,7 +121,7 @@ TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
         {{"t", scalar("select record from taxcode where code='ZS'")}, {"s", scalar("select record from apdata where arpcode='SUP'")}});
     dtaQry3->qryStokdat.refresh();
     ASSERT_TRUE(dtaQry3->qryStokdat.locate("code", "BOLT"));
-    TfrmStockdet form(1000707);
+    TfrmStockdet form(mod::AddFromStockData);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Stock Data From Code BOLT"));
     EXPECT_EQ(form.edit("code")->text(), QString());
@@ -139,7 +140,7 @@ TEST_F(StockForm, AddFromCopiesPricesAndCodesWithQuantityZeroAndABlankCode)
 
 TEST_F(StockForm, ANumberFieldCountsAsChangedOnlyWhenItsAmountChanges)
 {
-    TfrmStockdet form(1000705);
+    TfrmStockdet form(mod::AddStockData);
     form.show();
     QLineEdit* price = form.edit("baseprice");
     ASSERT_EQ(price->text(), QStringLiteral("1.00"));
@@ -164,7 +165,7 @@ TEST_F(StockForm, ANumberFieldCountsAsChangedOnlyWhenItsAmountChanges)
     EXPECT_TRUE(form.fieldsChanged());
 
     // Another field's change is kept when a number is only reformatted.
-    TfrmStockdet other(1000705);
+    TfrmStockdet other(mod::AddStockData);
     other.show();
     retype(other.edit("name"), "Bolt");
     retype(other.edit("baseprice"), "1");
@@ -176,7 +177,7 @@ TEST_F(StockForm, TheCategoryIsTypedAndLookedUp)
     sql("delete from stokcat");
     sql("insert into stokcat (code, name) values ('B', 'Bolts'), ('A', 'Anchors'), ('C', 'Cutters')");
     dtaQry3->qryStokcat.refresh();
-    TfrmStockdet form(1000705);
+    TfrmStockdet form(mod::AddStockData);
     form.show();
     ui::LookupCombo* cat = form.cboCategory();
     ASSERT_TRUE(cat->isEditable());
@@ -206,7 +207,7 @@ TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLe
     sql("insert into stokdat (code, name, baseprice, baseprice1) values ('PUMP', 'Pump', 1234.5678, 2)");
     dtaQry3->qryStokdat.refresh();
     ASSERT_TRUE(dtaQry3->qryStokdat.locate("code", "PUMP"));
-    TfrmStockdet form(1000710);
+    TfrmStockdet form(mod::ChangeStockData);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -222,7 +223,7 @@ TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLe
     ASSERT_TRUE(form.save());
     EXPECT_DOUBLE_EQ(scalar("select baseprice from stokdat where code='PUMP'").toDouble(), 1234.5678);
 
-    TfrmStockdet adding(1000705);
+    TfrmStockdet adding(mod::AddStockData);
     adding.show();
     adding.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));

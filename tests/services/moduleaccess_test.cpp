@@ -1,6 +1,7 @@
 // Module rights, the login prompt's gate and the user log.
 
 #include "core/utils.h"
+#include "core/modulecodes.h"
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
 
@@ -33,13 +34,13 @@ TEST_F(ModuleAccessTest, ACodeCountsOnlyBetweenUnderscores)
         bool granted;
     };
     const Case cases[] = {
-        {"_1000900_1000905_1000910_", 1000905, true},
-        {"_1000905_", 1000905, true},
-        {"_10009050_", 1000905, false},  // a longer code with the same digits
+        {"_1000900_1000905_1000910_", mod::AddInvoiceData, true},
+        {"_1000905_", mod::AddInvoiceData, true},
+        {"_10009050_", mod::AddInvoiceData, false},  // a longer code with the same digits
         {"_10009050_", 10009050, true},
         {"_1000905_", 10009050, false},
-        {"1000905", 1000905, false},  // the digits without the underscores
-        {"", 1000905, false},
+        {"1000905", mod::AddInvoiceData, false},  // the digits without the underscores
+        {"", mod::AddInvoiceData, false},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -49,7 +50,7 @@ TEST_F(ModuleAccessTest, ACodeCountsOnlyBetweenUnderscores)
     EXPECT_FALSE(dtaQry3->qryMnpsmain.active());  // closed again as it was found
 
     CurrentUserRecNo = -1;
-    EXPECT_FALSE(HasModuleAccess(1000905));
+    EXPECT_FALSE(HasModuleAccess(mod::AddInvoiceData));
 }
 
 TEST_F(ModuleAccessTest, RefusalIsShownThroughThePrompter)
@@ -58,10 +59,10 @@ TEST_F(ModuleAccessTest, RefusalIsShownThroughThePrompter)
     int prompts = 0;
     AccessDialogHook = [&](int) { ++prompts; };
 
-    EXPECT_TRUE(CheckModuleAccess(1000900));
+    EXPECT_TRUE(CheckModuleAccess(mod::ManageInvoiceData));
     EXPECT_TRUE(prompter_.messages().isEmpty());
 
-    EXPECT_FALSE(CheckModuleAccess(1000905));
+    EXPECT_FALSE(CheckModuleAccess(mod::AddInvoiceData));
     ASSERT_EQ(prompter_.records().size(), 1);
     EXPECT_EQ(prompter_.records()[0].message.text, QStringLiteral("You have not been allowed access to this module"));
     EXPECT_EQ(prompter_.records()[0].message.kind, ui::MessageKind::Error);
@@ -82,13 +83,13 @@ TEST_F(ModuleAccessTest, LoginAndNobodyLoggedInGoThroughTheLoginDialog)
     MainWindowVisibleHook = [&](bool visible) { mainVisible << visible; };
 
     // Nobody logged in: a function code prompts without making anyone current.
-    EXPECT_TRUE(CheckModuleAccess(1000905));
+    EXPECT_TRUE(CheckModuleAccess(mod::AddInvoiceData));
     EXPECT_EQ(CurrentUserRecNo, -1);
 
     // The login while the program starts hides the main window meanwhile.
     EXPECT_TRUE(CheckModuleAccess(LoginModuleCode, true, QStringLiteral("Login New User")));
     EXPECT_EQ(CurrentUserRecNo, jo);
-    EXPECT_EQ(shown, (QVector<int>{1000905, LoginModuleCode}));
+    EXPECT_EQ(shown, (QVector<int>{mod::AddInvoiceData, LoginModuleCode}));
     EXPECT_EQ(mainVisible, (QVector<bool>{false, true}));
 
     // A login with a user logged in still prompts; a dialog that fails
@@ -113,13 +114,13 @@ TEST_F(ModuleAccessTest, RefreshedTestSeesRightsGrantedElsewhere)
     dtaQry3->qryMnpsmain.open();
     sql("update mnpsmain set modules='_1000900_1000905_' where record=:r", {{"r", CurrentUserRecNo}});
 
-    EXPECT_FALSE(HasModuleAccess(1000905));  // the open query as last read
-    EXPECT_TRUE(HasModuleAccessRefreshed(1000905));
-    EXPECT_TRUE(HasModuleAccess(1000905));
+    EXPECT_FALSE(HasModuleAccess(mod::AddInvoiceData));  // the open query as last read
+    EXPECT_TRUE(HasModuleAccessRefreshed(mod::AddInvoiceData));
+    EXPECT_TRUE(HasModuleAccess(mod::AddInvoiceData));
     EXPECT_TRUE(dtaQry3->qryMnpsmain.active());
 
     CurrentUserRecNo = -1;
-    EXPECT_FALSE(HasModuleAccessRefreshed(1000905));
+    EXPECT_FALSE(HasModuleAccessRefreshed(mod::AddInvoiceData));
 }
 
 TEST_F(ModuleAccessTest, OwnerOrOverrideMayChangeARecord)
