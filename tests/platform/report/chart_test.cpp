@@ -219,7 +219,8 @@ TEST(ChartTemplate, RoundTripKeepsTheChartAndBadChartsAreRefused)
 
     const report::Template fed = report::parseTemplate(R"({"bands": [ { "type": "detail", "elements": [
         { "type": "chart", "name": "c", "series": "Series1", "title": "Trend", "legend": false } ] } ] })");
-    const report::Element& f = report::parseTemplate(report::templateToJson(fed)).body.bands[0].elements[0];
+    const report::Template fedBack = report::parseTemplate(report::templateToJson(fed));
+    const report::Element& f = fedBack.body.bands[0].elements[0];
     EXPECT_EQ(f.series, "Series1");
     EXPECT_EQ(f.title, "Trend");
     EXPECT_FALSE(f.legend);
