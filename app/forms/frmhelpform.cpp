@@ -216,7 +216,9 @@ void TfrmHelpform::sortByColumn(int Column)
 
 bool TfrmHelpform::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == grdGrid->view() && Event->type() == QEvent::KeyPress) {
+    // The type first: the grid's view sends events while the grid is being
+    // destroyed, when grdGrid may no longer be asked for it.
+    if (Event->type() == QEvent::KeyPress && Watched == grdGrid->view()) {
         const auto* key = static_cast<QKeyEvent*>(Event);
         if (key->key() == Qt::Key_Space && grdGrid->searchText().isEmpty()) {
             sortByColumn(grdGrid->view()->currentIndex().column());
