@@ -9,7 +9,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
-#include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
@@ -30,13 +29,7 @@ enum Column { ColCode, ColName, ColInvref, ColDebit, ColTaxdebit };
 TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag == mod::ManageDebtorsOpeningBalances)
 {
     setObjectName(QStringLiteral("frmArpob"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    lines_ = new ui::LineListEditor(this);
-    outer->addWidget(lines_);
-    cmdCancel_ = ui::MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
-    lines_->buttonColumn()->addWidget(cmdCancel_);
-    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);
     const double control = Settings[slot::OpeningAmount].toDouble();
     setWindowTitle((debtors_ ? QStringLiteral("Manage Debtors' Opening Balances")
                              : QStringLiteral("Manage Creditors' Opening Balances")) +

@@ -11,7 +11,6 @@
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
-#include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
@@ -40,13 +39,7 @@ void reopen(db::Query& q)
 TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGlob"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    lines_ = new ui::LineListEditor(this);
-    outer->addWidget(lines_);
-    cmdCancel_ = ui::MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
-    lines_->buttonColumn()->addWidget(cmdCancel_);
-    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);
     setWindowTitle(kCaption);
 
     OpenQueryList({QStringLiteral("prefer")}, true);

@@ -7,7 +7,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
-#include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 
@@ -28,13 +27,7 @@ const QStringList kQueries = {QStringLiteral("prefer"), QStringLiteral("stokob")
 TfrmStkob::TfrmStkob(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmStkob"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    lines_ = new ui::LineListEditor(this);
-    outer->addWidget(lines_);
-    cmdCancel_ = ui::MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
-    lines_->buttonColumn()->addWidget(cmdCancel_);
-    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);
     setWindowTitle(QStringLiteral("Manage Opening Stock Balances"));
     // The list is read afresh each time the window opens.
     OpenQueryList(kQueries, false);

@@ -13,13 +13,7 @@ namespace ui {
 
 namespace {
 
-struct ButtonText {
-    BrowseForm::Operation operation;
-    const char* text;
-    const char* name;
-};
-
-constexpr ButtonText kButtons[] = {
+constexpr OperationButton<BrowseForm::Operation> kButtons[] = {
     {BrowseForm::Operation::Add, "&Add", "cmdAdd"},
     {BrowseForm::Operation::AddFrom, "Add &From", "cmdAddfrom"},
     {BrowseForm::Operation::Change, "&Change", "cmdChange"},
@@ -38,14 +32,7 @@ BrowseForm::BrowseForm(QWidget* parent) : QDialog(parent)
     gridColumn_ = frame.gridColumn;
     buttonColumn_ = frame.buttonColumn;
     QHBoxLayout* outer = frame.outer;
-    for (const auto& b : kButtons) {
-        QPushButton* button = MakeColumnButton(this, QString::fromLatin1(b.text), QString::fromLatin1(b.name));
-        button->hide();
-        buttonColumn_->addWidget(button);
-        buttons_.insert(b.operation, button);
-        const Operation op = b.operation;
-        connect(button, &QPushButton::clicked, this, [this, op] { run(op); });
-    }
+    AddOperationButtons(this, buttonColumn_, kButtons, buttons_, [this](Operation op) { run(op); });
     buttonColumn_->addStretch(1);
     close_ = MakeColumnButton(this, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
     buttonColumn_->addWidget(close_);

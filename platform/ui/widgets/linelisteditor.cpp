@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include "platform/ui/widgets/gridbuttons.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -17,13 +18,7 @@ namespace ui {
 
 namespace {
 
-struct ButtonText {
-    LineListEditor::Operation operation;
-    const char* text;
-    const char* name;
-};
-
-constexpr ButtonText kButtons[] = {
+constexpr OperationButton<LineListEditor::Operation> kButtons[] = {
     {LineListEditor::Operation::Add, "&Add", "cmdAdd"},
     {LineListEditor::Operation::Change, "&Change", "cmdChange"},
     {LineListEditor::Operation::Display, "&Display", "cmdDisplay"},
@@ -39,19 +34,24 @@ LineListEditor::LineListEditor(QWidget* parent) : QWidget(parent)
     gridColumn_ = frame.gridColumn;
     buttonColumn_ = frame.buttonColumn;
     QHBoxLayout* outer = frame.outer;
-    for (const auto& b : kButtons) {
-        QPushButton* button = MakeColumnButton(this, QString::fromLatin1(b.text), QString::fromLatin1(b.name));
-        button->hide();
-        buttonColumn_->addWidget(button);
-        buttons_.insert(b.operation, button);
-        const Operation op = b.operation;
-        connect(button, &QPushButton::clicked, this, [this, op] { run(op); });
-    }
+    AddOperationButtons(this, buttonColumn_, kButtons, buttons_, [this](Operation op) { run(op); });
     buttonColumn_->addStretch(1);
     outer->addLayout(buttonColumn_);
     // A double click on a line (Enter is taken in eventFilter).
     connect(grid_, &Grid::rowActivated, this, [this] { activated(); });
     grid_->view()->installEventFilter(this);
+}
+
+LineListEditor* LineListEditor::fillWindow(QDialog* window, QPushButton*& close)
+{
+    auto* outer = new QHBoxLayout(window);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* lines = new LineListEditor(window);
+    outer->addWidget(lines);
+    close = MakeColumnButton(window, QStringLiteral("Close"), QStringLiteral("cmdCancel"));
+    lines->buttonColumn()->addWidget(close);
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
+    return lines;
 }
 
 void LineListEditor::setDataSet(db::DataSet* lines, const QStringList& fields, const QStringList& headers)

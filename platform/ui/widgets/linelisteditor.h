@@ -28,6 +28,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QDialog;
 class QPushButton;
 class QVBoxLayout;
 
@@ -45,6 +46,11 @@ public:
     using Handler = std::function<void(int moduleCode)>;
 
     explicit LineListEditor(QWidget* parent = nullptr);
+
+    // A window that is only a line list: the list fills it, with a Close
+    // button (which rejects the window) under the list's buttons, handed
+    // back in close.
+    static LineListEditor* fillWindow(QDialog* window, QPushButton*& close);
 
     Grid* grid() const { return grid_; }
     // The lines as a data set (fields and captions as Grid::setDataSet)...
