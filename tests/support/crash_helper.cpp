@@ -21,7 +21,10 @@
 namespace {
 
 // Kept out of line so that the backtrace shows a frame of the helper's own.
-[[gnu::noinline]] void failNow(const char* mode)
+// The null store is the point of "segv": the undefined-behaviour check stays
+// out of it, so that under the sanitizers too the fault reaches the crash
+// reporter as the signal it is.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void failNow(const char* mode)
 {
     if (std::strcmp(mode, "throw") == 0) {
         throw std::runtime_error("helper failure");
