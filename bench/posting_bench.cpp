@@ -26,6 +26,7 @@
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"
 #include "platform/db/database.h"
+#include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
 #include "tests/support/documentposting.h"
@@ -94,18 +95,6 @@ void check(int rc, sqlite3* db, const char* what)
     std::exit(1);
 }
 
-// The money rounding the tables' field rules call; the raw connection has
-// none of the engine's functions.
-void bcdround(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const double scale = std::pow(10.0, sqlite3_value_int(argv[1]));
-    sqlite3_result_double(ctx, std::round(sqlite3_value_double(argv[0]) * scale) / scale);
-}
-
 // The same rows written and read with plain prepared statements on a copy of
 // the empty company file: what SQLite itself needs for an invoice's postings.
 class RawPoster {
@@ -115,8 +104,7 @@ public:
     RawPoster(const QString& tables, const QString& prefer)
     {
         check(sqlite3_open(tables.toUtf8().constData(), &db_), db_, "open");
-        sqlite3_create_function(db_, "bcdround", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bcdround, nullptr,
-                                nullptr);
+        db::registerDecimalFunctions(db_);  // the field rules' rounding, as the engine has it
         exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         exec(("ATTACH '" + prefer.toStdString() + "' AS sec").c_str());
         exec("CREATE TABLE IF NOT EXISTS sec.prefer (rfshcost INTEGER); INSERT INTO sec.prefer VALUES (0)");

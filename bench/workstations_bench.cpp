@@ -18,6 +18,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
+#include "platform/db/decimal.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqlfunctions.h"
@@ -35,7 +36,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -103,18 +103,6 @@ QVector<Line> postingLines(int seed)
     return lines;
 }
 
-// The money rounding the tables' field rules call; a raw connection has
-// none of the engine's functions.
-void bcdround(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const double scale = std::pow(10.0, sqlite3_value_int(argv[1]));
-    sqlite3_result_double(ctx, std::round(sqlite3_value_double(argv[0]) * scale) / scale);
-}
-
 // ---------------------------------------------------------------- the workstations
 
 // A writer saves postings until the end time; prints "saves N slowest_ms S".
@@ -131,7 +119,7 @@ int runWriter(const QString& folder, bool raw, qint64 startMs, qint64 endMs, int
         sqlite3* h = nullptr;
         if (sqlite3_open((folder + QStringLiteral("/tables.dat")).toUtf8().constData(), &h) != SQLITE_OK) return 1;
         sqlite3_busy_timeout(h, kBusyTimeoutMs);
-        sqlite3_create_function(h, "bcdround", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bcdround, nullptr, nullptr);
+        db::registerDecimalFunctions(h);  // the field rules' rounding, as the engine has it
         sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         auto prepare = [h](const char* sql) {
             sqlite3_stmt* s = nullptr;
