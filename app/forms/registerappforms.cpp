@@ -15,10 +15,15 @@
 #include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
 #include "core/modulecodes.h"
+#include "assets/forms/registerassetforms.h"
+#include "documents/forms/registerdocumentforms.h"
+#include "ledger/forms/registerledgerforms.h"
+#include "maintenance/forms/registermaintenanceforms.h"
 #include "masters/forms/registermasterforms.h"
 #include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
+#include "reports/forms/registerreportforms.h"
 #include "services/moduleaccess.h"
 
 void RegisterAppForms(ui::WindowRegistry& Registry)
@@ -91,6 +96,11 @@ void RegisterProgramForms(ui::WindowRegistry& Registry)
 {
     RegisterAppForms(Registry);
     RegisterMasterForms(Registry);
+    RegisterDocumentForms(Registry);
+    RegisterLedgerForms(Registry);
+    RegisterReportForms(Registry);
+    RegisterMaintenanceForms(Registry);
+    RegisterAssetForms(Registry);
 }
 
 void InstallAppFormHooks()

@@ -1,0 +1,8 @@
+#pragma once
+// The windows of this subsystem, registered by form class name.
+
+namespace ui {
+class WindowRegistry;
+}
+
+void RegisterMaintenanceForms(ui::WindowRegistry& Registry);
