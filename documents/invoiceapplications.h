@@ -77,3 +77,12 @@ ApplicationTotals ComputeApplicationTotals(double AmountToApply, const QVector<d
 // Checks of the typed-invoice dialog: an invoice number the party's ledger
 // holds already, or one typed before in this opening (Typed), is refused.
 QString CheckTypedInvoiceNumber(const QString& InvRef, int ArpRecNo, bool Debtor, const QStringList& Typed);
+
+// A debtor (Debtor) or creditor by its code or record; record 0 when none.
+struct ApplicationParty {
+    int record = 0;
+    QString code;
+    QString name;
+};
+ApplicationParty FindApplicationParty(bool Debtor, const QString& Code);
+ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record);
