@@ -1,6 +1,9 @@
 #include "documents/forms/registerdocumentforms_p.h"
 
 #include "documents/forms/frmarpglb.h"
+#include "documents/forms/frmassigncsnc.h"
+#include "documents/forms/frmgencsn.h"
+#include "documents/forms/frmgetcsncsale.h"
 #include "documents/forms/frmarpgldet.h"
 #include "documents/forms/frmseleinv.h"
 #include "documents/forms/frmseleinvadd.h"
@@ -25,4 +28,7 @@ void RegisterConsignmentForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmArpgldet"), &showTagged<TfrmArpgldet>);
     Registry.add(QStringLiteral("TfrmSeleinv"), &showTagged<TfrmSeleinv>);
     Registry.add(QStringLiteral("TfrmSeleinvadd"), &showTagged<TfrmSeleinvadd>);
+    Registry.add(QStringLiteral("TfrmGencsn"), &showTagged<TfrmGencsn>);
+    Registry.add(QStringLiteral("TfrmGetcsncsale"), &showTagged<TfrmGetcsncsale>);
+    Registry.add(QStringLiteral("TfrmAssigncsnc"), &showTagged<TfrmAssigncsnc>);
 }
