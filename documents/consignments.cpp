@@ -667,3 +667,62 @@ QString CsnValidationMessage(int Errors)
     if (Errors == 0) return S("Validation completed without errors");
     return S("Validation completed WITH ") + QString::number(Errors) + S(" error") + (Errors != 1 ? S("s") : QString());
 }
+
+namespace {
+CsnStock stockWhere(const QString& where, const QVariantMap& p)
+{
+    const db::Result r =
+        cdata::select(S("select record, code, name, ums, iscsnc from stokdat where ") + where, p);
+    if (r.rows.isEmpty()) return {};
+    return {r.value(0, S("record")).toInt(), r.value(0, S("code")).toString(), r.value(0, S("name")).toString(),
+            r.value(0, S("ums")).toString(), r.value(0, S("iscsnc")).toBool()};
+}
+}  // namespace
+
+CsnStock FindCsnStock(const QString& Code) { return stockWhere(S("code=:c"), {{S("c"), Code}}); }
+CsnStock CsnStockOfRecord(int Record) { return stockWhere(S("record=:r"), {{S("r"), Record}}); }
+
+QString TaxCodeText(int TaxRecNo)
+{
+    if (TaxRecNo < 1) return QString();
+    return cdata::scalar(S("select code from taxcode where record=:r"), {{S("r"), TaxRecNo}}).toString();
+}
+
+void GlCodeAndName(int GlRecNo, QString& Code, QString& Name)
+{
+    const db::Result r = cdata::select(S("select glcode, glname from glac where record=:r"), {{S("r"), GlRecNo}});
+    Code = r.rows.isEmpty() ? QString() : r.value(0, S("glcode")).toString();
+    Name = r.rows.isEmpty() ? QString() : r.value(0, S("glname")).toString();
+}
+
+CsnParty FindCsnParty(CsnKind Kind, const QString& Code)
+{
+    const db::Result r = cdata::select(S("select record, arpcode, arpname from ") + partyTable(CsnKindInfoOf(Kind)) +
+                                           S(" where arpcode=:c"),
+                                       {{S("c"), Code}});
+    if (r.rows.isEmpty()) return {};
+    return {r.value(0, S("record")).toInt(), r.value(0, S("arpcode")).toString(), r.value(0, S("arpname")).toString()};
+}
+
+QVector<CsnStoredLine> StoredCsnLines(CsnKind Kind, qint64 HeaderRecord)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const QString csn = Kind == CsnKind::CreditorReceipt ? S("0 as csnrecno") : S("csnrecno");
+    const db::Result r = cdata::select(S("select record, stkrecno, ") + csn + S(" from ") + k.lines +
+                                           S(" where salerecno=:n order by stkrecno, csnrecno "),
+                                       {{S("n"), HeaderRecord}});
+    QVector<CsnStoredLine> out;
+    for (const db::Row& row : r.rows) out.append({row.value(0).toLongLong(), row.value(1).toInt(), row.value(2).toInt()});
+    return out;
+}
+
+QString CsnDuplicateLine(const QVector<CsnStoredLine>& Stored, int StkRecNo, int CsnRecNo, bool WithCsn,
+                         qint64 Record, bool Adding)
+{
+    for (const CsnStoredLine& s : Stored) {
+        if (s.stkrecno != StkRecNo || (WithCsn && s.csnrecno != CsnRecNo)) continue;
+        if (Adding || s.record != Record)
+            return S("Duplicate stock code ") + (WithCsn ? S("and consignment number ") : QString()) + S("found");
+    }
+    return QString();
+}

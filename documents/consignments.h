@@ -170,3 +170,33 @@ QString CsnValidationMessage(int Errors);
 
 // `inuse` of a delivery from the sale and return lines that name it.
 void RecomputeDeliveryInUse(int ConsignRecNo);
+
+// A stock item as the line form shows it; record 0 when there is none.
+struct CsnStock {
+    int record = 0;
+    QString code, name, ums;
+    bool iscsnc = false;
+};
+CsnStock FindCsnStock(const QString& Code);
+CsnStock CsnStockOfRecord(int Record);
+// The tax code of a tax record (empty below 1) and a GL account's code and name.
+QString TaxCodeText(int TaxRecNo);
+void GlCodeAndName(int GlRecNo, QString& Code, QString& Name);
+// The party of a consignment document by code; record 0 when none.
+struct CsnParty {
+    int record = 0;
+    QString code, name;
+};
+CsnParty FindCsnParty(CsnKind Kind, const QString& Code);
+// The stored lines of a document as the duplicate test sees them.
+struct CsnStoredLine {
+    qint64 record = 0;
+    int stkrecno = 0;
+    int csnrecno = 0;
+};
+QVector<CsnStoredLine> StoredCsnLines(CsnKind Kind, qint64 HeaderRecord);
+// "Duplicate stock code and consignment number found" (or, with no
+// consignment, "Duplicate stock code found") when another stored line has
+// the stock and consignment; Record is the line's own (0 while adding).
+QString CsnDuplicateLine(const QVector<CsnStoredLine>& Stored, int StkRecNo, int CsnRecNo, bool WithCsn,
+                         qint64 Record, bool Adding);

@@ -2,6 +2,9 @@
 
 #include "documents/forms/frmarpglb.h"
 #include "documents/forms/frmassigncsnc.h"
+#include "documents/forms/frmcsn.h"
+#include "documents/forms/frmcsndet.h"
+#include "documents/forms/frmcsndet2.h"
 #include "documents/forms/frmgencsn.h"
 #include "documents/forms/frmgetcsncsale.h"
 #include "documents/forms/frmarpgldet.h"
@@ -28,6 +31,9 @@ void RegisterConsignmentForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmArpgldet"), &showTagged<TfrmArpgldet>);
     Registry.add(QStringLiteral("TfrmSeleinv"), &showTagged<TfrmSeleinv>);
     Registry.add(QStringLiteral("TfrmSeleinvadd"), &showTagged<TfrmSeleinvadd>);
+    Registry.add(QStringLiteral("TfrmCsn"), &showTagged<TfrmCsn>);
+    Registry.add(QStringLiteral("TfrmCsndet"), &showTagged<TfrmCsndet>);
+    Registry.add(QStringLiteral("TfrmCsndet2"), &showTagged<TfrmCsndet2>);
     Registry.add(QStringLiteral("TfrmGencsn"), &showTagged<TfrmGencsn>);
     Registry.add(QStringLiteral("TfrmGetcsncsale"), &showTagged<TfrmGetcsncsale>);
     Registry.add(QStringLiteral("TfrmAssigncsnc"), &showTagged<TfrmAssigncsnc>);
