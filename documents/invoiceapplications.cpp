@@ -43,28 +43,20 @@ QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const 
     const QString n1 = memoryName(Tables.first);
     const QString n2 = memoryName(Tables.second);
     DropSelectionTables(Tables);
-    // Whole cents are added, so that a balance that is paid to the cent is
-    // never left open by the binary error of its parts.
-    cdata::execute(S("select arprecno, cast('' as Date) as trandate, invref, "
-                     "sum(cast(cast(debit*100 as char(15)) as float)) as bal, cast(0.00 as float) as pay, "
-                     "False as selected into ") +
-                       n1 + S(" from ") + ledger +
-                       S(" where arprecno=:nArprecno group by arprecno, invref order by invref"),
+    // The engine adds amounts in exact ten-thousandths, so a balance paid to
+    // the cent is never left open by the binary error of its parts. The
+    // invoice dates come from the same pass: the last invoice row's date,
+    // else the first row's.
+    const QString invoiceType = Debtor ? S("'INV'") : S("'APINV'");
+    cdata::execute(S("select arprecno, cast('' as Date) as trandate, invref, sum(debit) as bal, "
+                     "cast(0.00 as float) as pay, False as selected, max(if(trantype=") +
+                       invoiceType + S(", trandate, null)) as invdate, min(trandate) as firstdate into ") + n1 +
+                       S(" from ") + ledger + S(" where arprecno=:nArprecno group by arprecno, invref"),
                    {{S("nArprecno"), ArpRecNo}});
-    cdata::execute(S("select arprecno, invref, trandate, bal/100 as bal, pay, selected into ") + n2 + S(" from ") +
-                   n1 + (Debtor ? S(" where bal>0.00 ") : S(" where bal<0.00 ")));
-    // The invoice dates in one statement through the ledger's index on
-    // party, invoice and date: the last invoice row's date, else the first row's.
-    const QString invoiceType = Debtor ? S("INV") : S("APINV");
-    const db::Result rows = cdata::select(
-        S("select s.arprecno, s.invref, s.bal, s.pay, s.selected, "
-          "(select max(l.trandate) from ") +
-            ledger +
-            S(" l where l.arprecno=s.arprecno and l.invref=s.invref and l.trantype=:cType) as invdate, "
-              "(select min(l.trandate) from ") +
-            ledger + S(" l where l.arprecno=s.arprecno and l.invref=s.invref) as firstdate from ") + n2 +
-            S(" s order by s.invref"),
-        {{S("cType"), invoiceType}});
+    // The select into gives the rows of the table it made.
+    const db::Result rows =
+        cdata::select(S("select arprecno, invref, trandate, bal, pay, selected, invdate, firstdate into ") + n2 +
+                      S(" from ") + n1 + (Debtor ? S(" where bal>0.00 ") : S(" where bal<0.00 ")) + S(" order by invref"));
     QVector<OpenInvoice> out;
     out.reserve(rows.rows.size());
     for (int r = 0; r < rows.rows.size(); ++r) {
