@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +106,10 @@ TfrmCsn::TfrmCsn(int Tag, QWidget* parent) : QDialog(parent), kind_(CsnKindOfTag
     connect(cmdGenInv, &QPushButton::clicked, this, &TfrmCsn::generateInvoices);
     connect(cmdClose, &QPushButton::clicked, this, &TfrmCsn::reject);
     connect(datFilter, &ui::DateEdit::editingFinished, this, &TfrmCsn::applyFilter);
+    // The Delete key in the list presses Delete.
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), grdList);
+    del->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, [this] { deleteOrCancel(true); });
     connect(grdList, &ui::Grid::rowActivated, this, [this] {
         if (cmdChange->isVisible()) addChangeDisplay(cmdChange);
     });

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,10 +161,16 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     outer->addLayout(buttons);
     outer->addWidget(StatusBar1);
 
-    connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
+    auto* tabToExit = new QLabel(S("(Tab To Exit)"), this);
+    tabToExit->hide();
+    remarks->insertWidget(1, tabToExit);
+    connect(chkRemarks, &QCheckBox::toggled, this, [this, tabToExit](bool on) {
         memRemarks->setReadOnly(!on);
+        tabToExit->setVisible(on);
         if (on) memRemarks->setFocus();
     });
+    memRemarks->setTabChangesFocus(true);
+    memRemarks->installEventFilter(this);
     edtArpcode->setLookup([debtor = k.debtor](const QString& typed) {
         return ui::lookupCode(debtor ? 9800000 : 9800050, typed);
     });
@@ -219,6 +226,13 @@ TfrmCsndet::~TfrmCsndet()
 {
     if (g_current == this) g_current = nullptr;
     if (openedPrefer_) dtaQry3->qryPrefer.close();
+}
+
+bool TfrmCsndet::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Leaving the remarks ends their change.
+    if (Watched == memRemarks && Event->type() == QEvent::FocusOut) chkRemarks->setChecked(false);
+    return ui::DetailForm::eventFilter(Watched, Event);
 }
 
 int TfrmCsndet::currentLine() const

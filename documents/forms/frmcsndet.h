@@ -53,6 +53,9 @@ public:
     void refillLines();
     bool saveDocument();
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void newHeader();
     void showHeader();
