@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/validation.h"
@@ -150,10 +151,9 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     cmdGetAll->setVisible(!display && kind_ != CsnKind::CreditorReceipt);
     connect(cmdGetAll, &QPushButton::clicked, this, &TfrmCsndet::getAll);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    dbNav = new ui::RecordNavigator(this);
+    dbNav->hide();
+    QHBoxLayout* buttons = ui::NavigatorButtonRow(dbNav, {cmdOK, cmdCancel});
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(head);
     outer->addLayout(remarks);
@@ -216,7 +216,18 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
         lines_ = ReadCsnLines(kind_, rec);
         showHeader();
     }
-    if (display) head->setEnabled(false);
+    if (display) {
+        head->setEnabled(false);
+        // Pages through the manager's rows, each with its own lines.
+        dbNav->showRows(&listOf(kind_), [this] {
+            db::Query& q = listOf(kind_);
+            const qint64 rec = q.active() && !q.isEmpty() ? q.fieldByName(S("record")).asInteger() : 0;
+            header_ = ReadCsnHeader(kind_, rec);
+            lines_ = ReadCsnLines(kind_, rec);
+            showHeader();
+            setFieldsChanged(false);
+        });
+    }
     setFieldsChanged(false);
     resize(720, 520);
     edtArpcode->setFocus();

@@ -18,6 +18,7 @@ namespace ui {
 class CodeEdit;
 class DateEdit;
 class LineListEditor;
+class RecordNavigator;
 class StatusBar;
 }  // namespace ui
 
@@ -38,6 +39,7 @@ public:
     QPlainTextEdit* memRemarks;
     ui::LineListEditor* lines;
     QPushButton *cmdGetAll, *cmdOK, *cmdCancel;
+    ui::RecordNavigator* dbNav;  // shown while displaying
     ui::StatusBar* StatusBar1;
 
     CsnKind kind() const { return kind_; }

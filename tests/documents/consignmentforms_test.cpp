@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "tests/documents/consignmentfixture.h"
 #include "tests/support/shots.h"
 
@@ -242,4 +243,58 @@ TEST_F(ConsignmentFormsTest, WindowsAreRegistered)
                              "TfrmArpglb", "TfrmArpgldet", "TfrmSeleinv", "TfrmSeleinvadd"})
         EXPECT_TRUE(ui::windowRegistry().has(name)) << name;
     ui::windowRegistry().clear();
+}
+
+TEST_F(ConsignmentFormsTest, DisplayPagesThroughTheListWithEachDocumentsLines)
+{
+    sql("update prefer set csnsaledate='2026-01-01'");
+    storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 1}}, 0, QDate(2026, 3, 1));
+    storeDoc("csnsale", "csnsale2", "S2", {{stkA, csn1, 1}, {stkB, csn1, 2}}, 0, QDate(2026, 3, 2));
+    TfrmCsn manager(1002300);
+    TfrmCsndet doc(1002315);
+    doc.show();
+    EXPECT_EQ(doc.windowTitle(), "Displaying Debtor Consignment Sales");
+    EXPECT_FALSE(doc.cmdOK->isVisible());
+    EXPECT_FALSE(doc.cmdGetAll->isVisible());
+    EXPECT_EQ(doc.edtTranno->text(), "S1");
+    EXPECT_EQ(doc.workingLines().size(), 1);
+    doc.dbNav->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(doc.edtTranno->text(), "S2");
+    EXPECT_EQ(doc.workingLines().size(), 2);
+    doc.reject();
+    manager.reject();
+}
+
+TEST_F(ConsignmentFormsTest, ManagerWarningsWhenNothingIsLeftToDo)
+{
+    sql("update prefer set csnsaledate='2026-01-01', csncsaledate='2026-01-01'");
+    const int s = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 1}});
+    sql("update csnsale set invrecno=5 where record=:s", {{"s", s}});
+    {
+        TfrmCsn form(1002300);
+        form.show();
+        form.cmdGenInv->click();
+        EXPECT_EQ(prompter_.messages().value(0), "There are no uninvoiced consignment sales available");
+        form.reject();
+    }
+    ins("csncsal", {{"arprecno", c1}, {"tranno", "CSNCS00001"}, {"date", QDate(2026, 3, 1)}});
+    {
+        TfrmCsn form(2000200);
+        form.show();
+        form.cmdValidate->click();
+        EXPECT_EQ(prompter_.messages().value(1), "There are no unassigned creditors' consignment sales available");
+        form.cmdAdd->click();  // Extract
+        EXPECT_EQ(opened_, QStringList{"TfrmGetcsncsale:2000205"});
+        form.reject();
+    }
+    // A receipt named by a creditors' return line is neither deleted nor cancelled.
+    sql("update prefer set csncrctdate='2026-01-01'");
+    ins("csncret2", {{"salerecno", 77}, {"stkrecno", stkX}, {"csnrecno", r1}, {"qty", 1.0}});
+    TfrmCsn receipts(2000100);
+    receipts.show();
+    ASSERT_EQ(receipts.currentRecord(), r1);
+    receipts.cmdDelete->click();
+    EXPECT_EQ(prompter_.messages().value(2), "This transaction cannot be deleted because it being used");
+    EXPECT_EQ(count("csncrct"), 2);
+    receipts.reject();
 }
