@@ -599,7 +599,8 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record)
     tx.commit();
 }
 
-int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records)
+int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
+                         const std::function<void(int)>& Progress)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     const QVariantMap d{{S("dDate"), From}};
@@ -608,8 +609,9 @@ int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>&
                        S(" where date>=:dDate)"),
                    d);
     const QDate lastAllowed = dateOf(cdata::scalar(S("select entrydate2 from prefer")));
-    int errors = 0;
+    int errors = 0, checked = 0;
     for (qint64 rec : Records) {
+        if (Progress) Progress(++checked);
         const CsnHeader h = ReadCsnHeader(Kind, rec);
         if (h.record <= 0 || h.cancelled) continue;
         QString msg;

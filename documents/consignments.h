@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -165,7 +166,9 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record);
 
 // Validates the listed documents (those dated on or after From, in the
 // order given); returns the number of failing documents and lines.
-int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records);
+// Progress, when given, is told the count of documents checked so far.
+int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
+                         const std::function<void(int)>& Progress = {});
 QString CsnValidationMessage(int Errors);
 
 // `inuse` of a delivery from the sale and return lines that name it.

@@ -285,7 +285,8 @@ void TfrmCsn::validate()
     }
     Gauge->setMaximum(static_cast<int>(records.size()));
     StatusBar1->setPanelText(0, S("Validating..."));
-    const int errors = ValidateConsignments(kind_, datFilter->date(), records);
+    const int errors =
+        ValidateConsignments(kind_, datFilter->date(), records, [this](int done) { Gauge->setValue(done); });
     StatusBar1->setPanelText(0, S("Completed"));
     Gauge->setValue(Gauge->maximum());
     setEnabled(true);

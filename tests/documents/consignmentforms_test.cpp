@@ -129,6 +129,12 @@ TEST_F(ConsignmentFormsTest, ManagerRefusesLockedDocumentsAndLocksWithAQuestion)
     form.cmdChange->click();
     EXPECT_EQ(prompter_.messages().value(2), "Locked transactions cannot be changed");
     EXPECT_EQ(count("csnretn"), 1);
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().value(3), "Validation completed without errors");
+    sql("update csnretn2 set qty=0");
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().value(4), "Validation completed WITH 1 error");
+    EXPECT_EQ(form.lblValerror->text(), "Error(s) found in body section");
     form.reject();
 }
 
