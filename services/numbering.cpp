@@ -10,7 +10,9 @@
 #include "services/companydata.h"
 #include "services/statements.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 
@@ -89,7 +91,12 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
                    {{QStringLiteral("nNext"), number + 1}});
     tx.commit();
 
-    if (dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse) {
+    // A job's worker thread leaves the shared query to the window, which
+    // reads it again when the job has ended.
+    const bool mainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (mainThread && dtaQry3 && dtaQry3->qryPrefer.active() &&
+        dtaQry3->qryPrefer.state() == db::DataSetState::Browse) {
         dtaQry3->qryPrefer.close();
         dtaQry3->qryPrefer.open();
     }

@@ -1,0 +1,404 @@
+#include "documents/consignmentjobs.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/ui/jobrunner.h"
+#include "services/arap_posting.h"
+#include "services/companydata.h"
+#include "services/gl_posting.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+#include "services/stockposting.h"
+
+#include <QMap>
+#include <QVector>
+
+#include <cmath>
+#include <stdexcept>
+
+const char* const kConsignmentInvoiceFailure =
+    "The invoices could not be generated at this time. Please try again later.";
+const char* const kExtractionFailure = "This process could not be carried out at this time. Please try again later.";
+const char* const kAssignFailure = "The transactions could not be assigned at this time. Please try again later.";
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+double cents(double v) { return RoundDecimals(2, v); }
+qint64 toCents(double v) { return std::llround(cents(v) * 100.0); }
+double fromCents(qint64 c) { return static_cast<double>(c) / 100.0; }
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QString plural(int n, const char* word) { return QString::number(n) + S(word) + (n != 1 ? S("s") : QString()); }
+
+// A message the job ends with on purpose: it is shown as it stands.
+struct JobStop : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs Body; any failure but a deliberate stop becomes Failure.
+template <typename F>
+auto guarded(const char* failure, F body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const JobStop&) {
+        throw;
+    } catch (...) {
+        throw std::runtime_error(failure);
+    }
+}
+
+QVariantMap criteriaParams(const ConsignmentInvoiceCriteria& c)
+{
+    return {{S("cCode1"), c.codeFrom.trimmed().isEmpty() ? S("!!") : c.codeFrom},
+            {S("cCode2"), c.codeTo.trimmed().isEmpty() ? S("zz") : c.codeTo},
+            {S("dDate1"), c.dateFrom},
+            {S("dDate2"), c.dateTo}};
+}
+
+const char* const kEligibleSales =
+    " from csnsale where record>0 and not locked and not cancelled and invrecno=0 and date between :dDate1 and "
+    ":dDate2 and arprecno in (select record from ardata where arpcode between :cCode1 and :cCode2) ";
+}  // namespace
+
+int CountConsignmentSalesToInvoice(const ConsignmentInvoiceCriteria& Criteria)
+{
+    return cdata::scalar(S("select count(record)") + S(kEligibleSales), criteriaParams(Criteria)).toInt();
+}
+
+QString ConsignmentInvoicesMessage(int Count) { return plural(Count, " invoice") + S(" generated"); }
+
+int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceCriteria& Criteria)
+{
+    return guarded(kConsignmentInvoiceFailure, [&]() {
+        const db::Result sales =
+            cdata::select(S("select *") + S(kEligibleSales) + S("order by date, record"), criteriaParams(Criteria));
+        if (sales.rows.isEmpty())
+            throw JobStop("There are no un-invoiced consignment sales that match the criteria you selected");
+        Report.busy(true);
+        Report.status(S("Preparing Files..."));
+        const db::Result pref = cdata::select(S("select defdrctrl, defsales, defroundingadj from prefer"));
+        const int ctrl = pref.value(0, S("defdrctrl")).toInt();
+        const int salesGl = pref.value(0, S("defsales")).toInt();
+        const int roundGl = pref.value(0, S("defroundingadj")).toInt();
+        QVariant pay = cdata::scalar(S("select record from paytype where code='ACCOUNT' order by record"));
+        if (!pay.isValid()) pay = cdata::scalar(S("select record from paytype order by record"));
+        const int payrecno = pay.toInt();
+        const int n = sales.rows.size();
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            Report.gauge(ui::GaugeCommand::Progress, static_cast<int>((i + 1) * 100 / n));
+            Report.status(S("Generating Invoice ") + QString::number(i + 1) + S(" Of ") + QString::number(n));
+            const qint64 sale = sales.value(i, S("record")).toLongLong();
+            const QDate date = dateOf(sales.value(i, S("date")));
+            const int arprecno = sales.value(i, S("arprecno")).toInt();
+            const QString saleNo = sales.value(i, S("tranno")).toString();
+            const db::Result lines =
+                cdata::select(S("select * from csnsale2 where salerecno=:nSalerecno order by record"),
+                              {{S("nSalerecno"), sale}});
+            qint64 G = 0, T = 0, N = 0;
+            for (int l = 0; l < lines.rows.size(); ++l) {
+                G += toCents(lines.value(l, S("grossamt")).toDouble());
+                T += toCents(lines.value(l, S("taxamt")).toDouble());
+                N += toCents(lines.value(l, S("total")).toDouble());
+            }
+            const db::Result party = cdata::select(
+                S("select arpcode, arpname, arpcp, arptel1, arpfax, arpsprecno, arparearecno from ardata where record=:n"),
+                {{S("n"), arprecno}});
+            const QString name = party.value(0, S("arpname")).toString();
+            const QString contact = party.value(0, S("arpcp")).toString();
+            const QString tel = party.value(0, S("arptel1")).toString();
+            const QString fax = party.value(0, S("arpfax")).toString();
+            QString attn;
+            if (!contact.isEmpty()) {
+                attn = contact;
+                if (!tel.isEmpty() || !fax.isEmpty())
+                    attn += S(" (") + (tel.isEmpty() ? QString() : S(" Tel: ") + tel) +
+                            (fax.isEmpty() ? QString() : S(" Fax: ") + fax) + S(")");
+            }
+            QString invno;
+            do {
+                NextDocumentNumber(S("INV"), invno);
+            } while (cdata::scalar(S("select record from sales where invno=:cInvno"), {{S("cInvno"), invno}}).isValid());
+            const qint64 R = toCents(RoundToFiveSen(fromCents(N))) - N;
+            const qint64 I = cdata::insert(S("sales"), {{S("arprecno"), arprecno},
+                                                        {S("attn"), attn},
+                                                        {S("date"), date},
+                                                        {S("invno"), invno},
+                                                        {S("payrecno"), payrecno},
+                                                        {S("sprecno"), party.value(0, S("arpsprecno"))},
+                                                        {S("arearecno"), party.value(0, S("arparearecno"))},
+                                                        {S("ctrlrecno"), ctrl},
+                                                        {S("grossamt"), fromCents(G)},
+                                                        {S("taxamt"), fromCents(T)},
+                                                        {S("netamt"), fromCents(N + R)},
+                                                        {S("userrecno"), CurrentUserRecNo},
+                                                        {S("batchrecno"), Criteria.batchRecNo},
+                                                        {S("roundamt"), fromCents(R)},
+                                                        {S("remarks"), sales.value(i, S("remarks"))},
+                                                        {S("fromcsn"), true}});
+            cdata::execute(S("update csnsale set invno=:cInvno, invrecno=:nInvrecno, locked=True where record=:nRecord"),
+                           {{S("cInvno"), invno}, {S("nInvrecno"), I}, {S("nRecord"), sale}});
+            ++count;
+            // GL groups: the sales account with the first line's tax code,
+            // and each tax code's account with the first line of it.
+            struct Group {
+                int taxrecno = 0;
+                qint64 gross = 0, tax = 0;
+                bool seen = false;
+            };
+            Group salesGroup;
+            QMap<int, Group> taxGroups;
+            QVector<int> taxOrder;
+            for (int l = 0; l < lines.rows.size(); ++l) {
+                auto v = [&](const char* f) { return lines.value(l, S(f)); };
+                const int taxrecno = v("taxrecno").toInt();
+                const double qty = v("qty").toDouble();
+                const double gross = v("grossamt").toDouble();
+                const double tax = v("taxamt").toDouble();
+                const double total = v("total").toDouble();
+                if (!salesGroup.seen) {
+                    salesGroup.seen = true;
+                    salesGroup.taxrecno = taxrecno;
+                }
+                salesGroup.gross += toCents(gross);
+                salesGroup.tax += toCents(tax);
+                if (taxrecno > 0) {
+                    const int taxGl =
+                        cdata::scalar(S("select glrecno from taxcode where record=:n"), {{S("n"), taxrecno}}).toInt();
+                    if (!taxGroups.contains(taxGl)) {
+                        taxGroups[taxGl].taxrecno = taxrecno;
+                        taxOrder.append(taxGl);
+                    }
+                    taxGroups[taxGl].tax += toCents(tax);
+                }
+                const qint64 L = cdata::insert(S("salesdet"), {{S("salerecno"), I},
+                                                               {S("glrecno"), salesGl},
+                                                               {S("stkrecno"), v("stkrecno")},
+                                                               {S("maindesc"), v("maindesc")},
+                                                               {S("adddesc"), v("adddesc")},
+                                                               {S("qty"), qty},
+                                                               {S("unitp"), v("unitp")},
+                                                               {S("grossamt"), gross},
+                                                               {S("taxrecno"), taxrecno},
+                                                               {S("taxamt"), tax},
+                                                               {S("total"), total},
+                                                               {S("csnrecno"), v("csnrecno")},
+                                                               {S("csnsalerecno"), v("record")}});
+                cdata::execute(S("update consign2 set qtysold=qtysold+:nQtysold where salerecno=:nSalerecno and "
+                                 "stkrecno=:nStkrecno "),
+                               {{S("nQtysold"), qty}, {S("nSalerecno"), v("csnrecno")}, {S("nStkrecno"), v("stkrecno")}});
+                StockMovement m;
+                m.stkrecno = v("stkrecno").toInt();
+                m.arprecno = arprecno;
+                m.trandate = date;
+                m.desc = name;
+                m.qtyin = qty;
+                m.unitamt = v("unitp").toDouble();
+                m.amtout = tax;
+                m.amtin = total;
+                m.tranrecno = static_cast<int>(I);
+                m.tranrecno2 = static_cast<int>(L);
+                m.trantype = S("CSNS");
+                m.ref = saleNo;
+                PostStockMovement(m);
+                m.trantype = S("INV");
+                m.ref = invno;
+                m.sellprice = cents(RatioOrOne(gross, qty));
+                m.batchrecno = Criteria.batchRecNo;
+                PostStockMovement(m);
+            }
+            GLEntry e;
+            e.trandate = date;
+            e.tranno = invno;
+            e.sdesc = name;
+            e.trantype = S("INV");
+            e.tranrecno = static_cast<int>(I);
+            e.batchrecno = Criteria.batchRecNo;
+            e.userrecno = CurrentUserRecNo;
+            if (salesGl > 0 && salesGroup.gross != 0) {
+                GLEntry s = e;
+                s.glrecno = salesGl;
+                s.credit = fromCents(salesGroup.gross);
+                s.taxdebit = fromCents(salesGroup.tax);
+                s.taxrecno = salesGroup.taxrecno;
+                PostGLEntry(s);
+            }
+            for (int gl : taxOrder) {
+                const Group& g = taxGroups[gl];
+                if (gl <= 0 || g.tax == 0) continue;
+                GLEntry t = e;
+                t.glrecno = gl;
+                if (g.tax > 0)
+                    t.credit = fromCents(g.tax);
+                else
+                    t.debit = fromCents(-g.tax);
+                t.taxdebit = fromCents(g.tax);
+                t.taxrecno = g.taxrecno;
+                PostGLEntry(t);
+            }
+            GLEntry c = e;
+            c.glrecno = ctrl;
+            c.debit = fromCents(N + R);
+            c.tranrecno2 = static_cast<int>(I);
+            PostGLEntry(c);
+            if (R != 0) {
+                GLEntry r = e;
+                r.glrecno = roundGl;
+                if (R < 0)
+                    r.debit = fromCents(-R);
+                else
+                    r.credit = fromCents(R);
+                r.tranrecno2 = static_cast<int>(I);
+                PostGLEntry(r);
+            }
+            ArApLedgerEntry a;
+            a.arprecno = arprecno;
+            a.trandate = date;
+            a.invref = invno;
+            a.debit = fromCents(N + R);
+            a.taxdebit = fromCents(T);
+            a.trantype = S("INV");
+            a.tranrecno = static_cast<int>(I);
+            a.tranrecno2 = static_cast<int>(I);
+            a.batchrecno = Criteria.batchRecNo;
+            a.ledger = S("ar");
+            PostArApLedgerEntry(a);
+        }
+        cdata::execute(S("update prefer set rfshcost=True "));
+        WriteUserLog(Criteria.caption, S("GENERATE"), ConsignmentInvoicesMessage(count));
+        Report.status(S("Completed"));
+        Report.gauge(ui::GaugeCommand::Done);
+        Report.finish(ConsignmentInvoicesMessage(count));
+        return count;
+    });
+}
+
+QString ExtractedMessage(int Count)
+{
+    return plural(Count, " Record") + S(" Added") + (Count > 0 ? S(" Successfully") : QString());
+}
+
+int ExtractCreditorConsignmentSales(ui::JobReport& Report, const QDate& DocDate, const QString& Scratch)
+{
+    return guarded(kExtractionFailure, [&]() {
+        // Inside the job's transaction: a failed run keeps the earlier
+        // unnumbered extraction.
+        Report.status(S("Removing Previous Unassigned Consignment Sales Data..."));
+        cdata::execute(S("delete from csncsal2 where salerecno in (select record from csncsal where tranno=''); "
+                         "delete from csncsal where tranno=''; "));
+        Report.status(S("Extracting First Date..."));
+        const QDate first = dateOf(cdata::scalar(
+            S("select min(a.date) as firstdate from csncrct a left join csncrct2 b on (a.record=b.salerecno) "
+              "where b.qty-b.qtysold-b.qtyretn>0.00 ")));
+        if (!first.isValid() || first < QDate(1900, 1, 1)) throw JobStop("No consignments with open quantities found");
+        Report.status(S("Selecting Sales Invoices..."));
+        const QString scratch = QLatin1Char('"') + Scratch + QLatin1Char('"');
+        const db::Result selected = cdata::select(
+            S("select a.record, a.date, a.invno, b.record as linerec, b.stkrecno, b.maindesc, b.qty, c.code into ") +
+                scratch +
+                S(" from sales a left join salesdet b on (a.record=b.salerecno) left join stokdat c on "
+                  "(b.stkrecno=c.record) where not a.csncproc and not a.fromcsn and a.date>=:dDate and c.iscsnc "
+                  "order by b.stkrecno, a.date, a.record, b.record "),
+            {{S("dDate"), first}});
+        const db::Result lines = cdata::select(S("select * from ") + scratch +
+                                               S(" order by stkrecno, date, record, linerec"));
+        if (lines.rows.isEmpty())
+            throw JobStop("No sales invoices found with stock items sold from consignments received");
+        Report.gauge(ui::GaugeCommand::Max, lines.rows.size());
+        int headers = 0, progress = 0;
+        QMap<int, qint64> headerOf;  // creditor -> header for the Doc. Date
+        int row = 0;
+        while (row < lines.rows.size()) {
+            const int stk = lines.value(row, S("stkrecno")).toInt();
+            Report.status(S("Processing Stock Code ") + lines.value(row, S("code")).toString() + S("..."));
+            // The stock's open receipt lines, in order of entry; each gives
+            // at most its balance and keeps what is left for the next line.
+            const db::Result open = cdata::select(
+                S("select a.record, a.arprecno, b.qty-b.qtysold-b.qtyretn as qtybal from csncrct a left join csncrct2 b "
+                  "on (a.record=b.salerecno) where b.stkrecno=:nStkrecno and b.qty-b.qtysold-b.qtyretn>0.00 "
+                  "order by b.record "),
+                {{S("nStkrecno"), stk}});
+            QVector<double> balance;
+            for (int o = 0; o < open.rows.size(); ++o) balance.append(open.value(o, S("qtybal")).toDouble());
+            int next = 0;
+            for (; row < lines.rows.size() && lines.value(row, S("stkrecno")).toInt() == stk; ++row) {
+                Report.gauge(ui::GaugeCommand::Progress, ++progress);
+                double toAllocate = lines.value(row, S("qty")).toDouble();
+                while (RoundDecimals(4, toAllocate) > 0 && next < balance.size()) {
+                    const double take = std::min(balance[next], toAllocate);
+                    const int creditor = open.value(next, S("arprecno")).toInt();
+                    if (!headerOf.contains(creditor)) {
+                        QVariant found = cdata::scalar(
+                            S("select record from csncsal where arprecno=:nArprecno and date=:dDate and tranno='' "),
+                            {{S("nArprecno"), creditor}, {S("dDate"), DocDate}});
+                        if (!found.isValid()) {
+                            found = cdata::insert(S("csncsal"), {{S("arprecno"), creditor}, {S("date"), DocDate}});
+                            ++headers;
+                        }
+                        headerOf.insert(creditor, found.toLongLong());
+                    }
+                    cdata::insert(S("csncsal2"), {{S("salerecno"), headerOf.value(creditor)},
+                                                  {S("stkrecno"), stk},
+                                                  {S("maindesc"), lines.value(row, S("maindesc"))},
+                                                  {S("qty"), take},
+                                                  {S("csnrecno"), open.value(next, S("record"))},
+                                                  {S("invno"), lines.value(row, S("invno"))},
+                                                  {S("invrecno"), lines.value(row, S("record"))}});
+                    balance[next] = RoundDecimals(4, balance[next] - take);
+                    toAllocate = RoundDecimals(4, toAllocate - take);
+                    if (balance[next] <= 0) ++next;
+                }
+            }
+        }
+        Report.gauge(ui::GaugeCommand::Done);
+        Report.finish(ExtractedMessage(headers));
+        return headers;
+    });
+}
+
+QString AssignedMessage(int Count)
+{
+    return plural(Count, " Record") + S(" Assigned") + (Count > 0 ? S(" Successfully") : QString());
+}
+
+int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report)
+{
+    return guarded(kAssignFailure, [&]() {
+        Report.status(S("Preparing Data..."));
+        const db::Result headers = cdata::select(S("select record from csncsal where tranno='' order by record"));
+        Report.gauge(ui::GaugeCommand::Max, headers.rows.size());
+        Report.status(S("Assigning Transaction Numbers..."));
+        int count = 0;
+        for (const db::Row& h : headers.rows) {
+            Report.gauge(ui::GaugeCommand::Progress, ++count);
+            QString number;
+            do {
+                NextDocumentNumber(S("CSNCSALE"), number);
+            } while (cdata::scalar(S("select record from csncsal where tranno=:cTranno "), {{S("cTranno"), number}})
+                         .isValid());
+            cdata::execute(S("update csncsal set tranno=:cTranno where record=:nRecord "),
+                           {{S("cTranno"), number}, {S("nRecord"), h.value(0)}});
+            const db::Result lines =
+                cdata::select(S("select * from csncsal2 where salerecno=:nSalerecno "), {{S("nSalerecno"), h.value(0)}});
+            for (int l = 0; l < lines.rows.size(); ++l) {
+                cdata::execute(S("update csncrct2 set qtysold=qtysold+:nQty where salerecno=:nSalerecno and "
+                                 "stkrecno=:nStkrecno "),
+                               {{S("nQty"), lines.value(l, S("qty"))},
+                                {S("nSalerecno"), lines.value(l, S("csnrecno"))},
+                                {S("nStkrecno"), lines.value(l, S("stkrecno"))}});
+                cdata::execute(S("update sales set csncproc=True where record=:nRecord "),
+                               {{S("nRecord"), lines.value(l, S("invrecno"))}});
+            }
+        }
+        Report.gauge(ui::GaugeCommand::Done);
+        Report.finish(AssignedMessage(count));
+        return count;
+    });
+}

@@ -1,0 +1,730 @@
+#include "documents/consignments.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+#include "services/lookups.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+#include "services/stockposting.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+double cents(double v) { return RoundDecimals(2, v); }
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+const QVector<CsnKindInfo>& kinds()
+{
+    static const QVector<CsnKindInfo> k{
+        {CsnKind::DebtorSale, 1002300, S("Manage Debtor Consignment Sales"), S("csnsale"), S("csnsale2"), true,
+         S("CSNS"), QString(), S("csnsaledate"), S("Sales"), S("CSNS"), 1002305, 1002310, 1002315, 1002320,
+         1002325, 1002330, 1002340, 1000945, 1002335, 1002345, 1002350, 1002355, 1002360},
+        {CsnKind::DebtorReturn, 1002400, S("Manage Debtor Consignment Returns"), S("csnretn"), S("csnretn2"), true,
+         S("CSNR"), S("CSNR"), S("csnretndate"), S("Returns"), S("CSNCR"), 1002405, 1002410, 1002415, 1002420,
+         1002425, 1002430, 1002435, 0, 0, 1002440, 1002445, 1002450, 1002455},
+        {CsnKind::CreditorReceipt, 2000100, S("Manage Creditor Consignment Receipts"), S("csncrct"), S("csncrct2"),
+         false, QString(), S("CSNCRCT"), S("csncrctdate"), S("Receipts"), S("CSNCR"), 2000105, 2000110, 2000115,
+         2000120, 2000125, 2000130, 2000135, 0, 0, 2000140, 2000145, 2000150, 1002455},
+        {CsnKind::CreditorSale, 2000200, S("Manage Creditor Consignment Sales"), S("csncsal"), S("csncsal2"), false,
+         QString(), QString(), S("csncsaledate"), S("Sales"), S("CSNCS"), 2000205, 0, 2000210, 2000215, 2000220,
+         2000225, 2000235, 2000240, 2000230, 0, 0, 2000245, 0},
+        {CsnKind::CreditorReturn, 2000300, S("Manage Creditor Consignment Returns"), S("csncret"), S("csncret2"),
+         false, S("CSNCRETN"), QString(), S("csncretndate"), S("Returns"), S("CSNCR"), 2000305, 2000310, 2000315,
+         2000320, 2000325, 2000330, 2000335, 2000340, 0, 2000345, 2000350, 2000355, 1002455},
+    };
+    return k;
+}
+
+QString partyTable(const CsnKindInfo& k) { return k.debtor ? S("ardata") : S("apdata"); }
+
+CsnLine lineFromRow(const db::Result& r, int row)
+{
+    CsnLine l;
+    auto v = [&](const char* f) { return r.value(row, S(f)); };
+    l.record = v("record").toLongLong();
+    l.stkrecno = v("stkrecno").toInt();
+    l.code = v("code").toString();
+    l.maindesc = v("maindesc").toString();
+    l.adddesc = v("adddesc").toString();
+    l.qty = v("qty").toDouble();
+    l.unitp = v("unitp").toDouble();
+    l.grossamt = v("grossamt").toDouble();
+    l.discamt = v("discamt").toDouble();
+    l.discprct = v("discprct").toDouble();
+    l.cdiscamt = v("cdiscamt").toDouble();
+    l.taxrecno = v("taxrecno").toInt();
+    l.taxamt = v("taxamt").toDouble();
+    l.total = v("total").toDouble();
+    l.remarks = v("remarks").toString();
+    l.glrecno = v("glrecno").toInt();
+    l.cntryrecno = v("cntryrecno").toInt();
+    l.currecno = v("currecno").toInt();
+    l.fxamtexgst = v("fxamtexgst").toDouble();
+    l.fxamtgst = v("fxamtgst").toDouble();
+    l.csnrecno = v("csnrecno").toInt();
+    l.csnno = v("csnno").toString();
+    l.invno = v("invno").toString();
+    l.invrecno = v("invrecno").toInt();
+    l.valerror = v("valerror").toString();
+    return l;
+}
+
+QString partyName(const CsnKindInfo& k, int arprecno)
+{
+    return cdata::scalar(S("select arpname from ") + partyTable(k) + S(" where record=:n"), {{S("n"), arprecno}})
+        .toString();
+}
+
+// The deliveries or receipts the stored lines of a document name.
+QSet<int> namedConsignments(const CsnKindInfo& k, qint64 record)
+{
+    QSet<int> out;
+    const db::Result r = cdata::select(S("select distinct csnrecno from ") + k.lines +
+                                           S(" where salerecno=:n and csnrecno>0"),
+                                       {{S("n"), record}});
+    for (const db::Row& row : r.rows) out.insert(row.value(0).toInt());
+    return out;
+}
+
+// Writes the sold (debtors' sales) or returned quantities of every line of
+// consignment C from all documents, per consignment and stock.
+void recomputeConsignmentQuantities(const CsnKindInfo& k, int c)
+{
+    QString sql;
+    if (k.kind == CsnKind::DebtorSale) {
+        sql = S("update consign2 set qtysold=(select coalesce(sum(a.qty), 0) from csnsale2 a left join csnsale b "
+                "on (a.salerecno=b.record) where b.invrecno>0 and a.csnrecno=:nCsnrecno and "
+                "a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
+    } else if (k.kind == CsnKind::DebtorReturn) {
+        sql = S("update consign2 set qtyretn=(select coalesce(sum(a.qty), 0) from csnretn2 a where "
+                "a.csnrecno=:nCsnrecno and a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
+    } else if (k.kind == CsnKind::CreditorReturn) {
+        sql = S("update csncrct2 set qtyretn=(select coalesce(sum(a.qty), 0) from csncret2 a where "
+                "a.csnrecno=:nCsnrecno and a.stkrecno=csncrct2.stkrecno) where salerecno=:nCsnrecno");
+    } else {
+        return;
+    }
+    cdata::execute(sql, {{S("nCsnrecno"), c}});
+}
+}  // namespace
+
+const CsnKindInfo& CsnKindInfoOf(CsnKind Kind)
+{
+    for (const CsnKindInfo& k : kinds())
+        if (k.kind == Kind) return k;
+    return kinds().first();
+}
+
+QVector<CsnKind> AllCsnKinds()
+{
+    return {CsnKind::DebtorSale, CsnKind::DebtorReturn, CsnKind::CreditorReceipt, CsnKind::CreditorSale,
+            CsnKind::CreditorReturn};
+}
+
+std::optional<CsnKind> CsnKindOfTag(int Tag)
+{
+    for (const CsnKindInfo& k : kinds()) {
+        for (int code : {k.managerTag, k.add, k.change, k.display, k.lineAdd, k.lineChange, k.lineDisplay})
+            if (code != 0 && code == Tag) return k.kind;
+    }
+    return std::nullopt;
+}
+
+CsnHeader ReadCsnHeader(CsnKind Kind, qint64 Record)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    CsnHeader h;
+    const db::Result r = cdata::select(S("select a.*, b.arpcode, b.arpname from ") + k.header + S(" a left join ") +
+                                           partyTable(k) + S(" b on (a.arprecno=b.record) where a.record=:n"),
+                                       {{S("n"), Record}});
+    if (r.rows.isEmpty()) return h;
+    auto v = [&](const char* f) { return r.value(0, S(f)); };
+    h.record = v("record").toLongLong();
+    h.arprecno = v("arprecno").toInt();
+    h.arpcode = v("arpcode").toString();
+    h.arpname = v("arpname").toString();
+    h.date = dateOf(v("date"));
+    h.tranno = v("tranno").toString();
+    h.remarks = v("remarks").toString();
+    h.invno = v("invno").toString();
+    h.invrecno = v("invrecno").toInt();
+    h.locked = v("locked").toBool();
+    h.cancelled = v("cancelled").toBool();
+    h.printed = v("printed").toBool();
+    h.valerror = v("valerror").toString();
+    return h;
+}
+
+QVector<CsnLine> ReadCsnLines(CsnKind Kind, qint64 Record)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    QString sql = S("select a.*, b.code");
+    if (Kind != CsnKind::CreditorReceipt) sql += S(", c.") + k.consignNumberField() + S(" as csnno");
+    sql += S(" from ") + k.lines + S(" a left join stokdat b on (a.stkrecno=b.record)");
+    if (Kind != CsnKind::CreditorReceipt)
+        sql += S(" left join ") + k.consignHeader() + S(" c on (a.csnrecno=c.record)");
+    sql += S(" where a.salerecno=:nSalerecno order by b.code, a.record");
+    const db::Result r = cdata::select(sql, {{S("nSalerecno"), Record}});
+    QVector<CsnLine> out;
+    for (int i = 0; i < r.rows.size(); ++i) out.append(lineFromRow(r, i));
+    return out;
+}
+
+double TaxRateOf(int TaxRecNo)
+{
+    if (TaxRecNo < 1) return 0.0;
+    return cdata::scalar(S("select rate from taxcode where record=:n"), {{S("n"), TaxRecNo}}).toDouble();
+}
+
+void ComputeCsnSaleLineAmounts(CsnLine& Line, double TaxRate)
+{
+    Line.grossamt = cents(Line.qty * Line.unitp);
+    Line.taxamt = cents(TaxRate * Line.grossamt * 0.01);
+    Line.total = cents(Line.grossamt + Line.taxamt);
+}
+
+int CheckConsignmentQuantities(CsnKind Kind, qint64 HeaderRecord, QVector<CsnLine>& Lines)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    for (CsnLine& l : Lines) l.valerror.clear();
+    if (Kind == CsnKind::CreditorReceipt || Kind == CsnKind::CreditorSale) return 0;
+    struct Group {
+        int c, s;
+        QString desc;
+        double qty;
+    };
+    QVector<Group> groups;
+    for (const CsnLine& l : Lines) {
+        if (l.csnrecno <= 0) continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.c == l.csnrecno && g.s == l.stkrecno && g.desc == l.maindesc;
+        });
+        if (it == groups.end())
+            groups.append({l.csnrecno, l.stkrecno, l.maindesc, l.qty});
+        else
+            it->qty += l.qty;
+    }
+    const bool isSale = Kind == CsnKind::DebtorSale;
+    const QString salesTable = k.debtor ? S("csnsale2") : S("csncsal2");
+    const QString retnTable = k.debtor ? S("csnretn2") : S("csncret2");
+    int errors = 0;
+    for (const Group& g : groups) {
+        const QVariantMap p{{S("c"), g.c}, {S("s"), g.s}, {S("n"), HeaderRecord}};
+        QString msg;
+        if (cdata::scalar(S("select locked from ") + k.consignHeader() + S(" where record=:c"), p).toBool()) {
+            msg = S("Consignment is locked");
+        } else {
+            const double sold =
+                cdata::scalar(S("select sum(qty) as qty from ") + salesTable +
+                                  S(" where csnrecno=:c and stkrecno=:s") + (isSale ? S(" and salerecno<>:n") : QString()),
+                              p)
+                    .toDouble();
+            const double retn = cdata::scalar(S("select sum(qty) as qty from ") + retnTable +
+                                                  S(" where csnrecno=:c and stkrecno=:s") +
+                                                  (k.isReturn() ? S(" and salerecno<>:n") : QString()),
+                                              p)
+                                    .toDouble();
+            const double delivered = cdata::scalar(S("select qty from ") + k.consignLines() +
+                                                       S(" where salerecno=:c and stkrecno=:s order by record"),
+                                                   p)
+                                         .toDouble();
+            if (RoundDecimals(4, delivered - (sold + retn + g.qty)) < 0)
+                msg = S("Quantity exceeds consignment bal. of ") + FormatFloat(S("#,0.00"), delivered - sold - retn);
+        }
+        if (msg.isEmpty()) continue;
+        ++errors;
+        for (CsnLine& l : Lines)
+            if (l.csnrecno == g.c && l.stkrecno == g.s && l.maindesc == g.desc) l.valerror = msg;
+    }
+    return errors;
+}
+
+QString CsnSaveRefusal(int LineCount, int ErrorCount)
+{
+    if (LineCount == 0) return S("This transaction cannot be saved if there are no body details");
+    if (ErrorCount > 0)
+        return QString::number(ErrorCount) + S(" error") + (ErrorCount != 1 ? S("s") : QString()) +
+               S(" encountered in the body details");
+    return QString();
+}
+
+QString CheckCsnNumber(CsnKind Kind, const QString& Number, qint64 Record, bool Adding)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    if (Number.trimmed().isEmpty()) {
+        if (Adding && !k.numberKey.isEmpty()) return QString();
+        return S("Field cannot be blank");
+    }
+    const db::Result r = cdata::select(S("select record from ") + k.header +
+                                           S(" where upper(tranno)=:cTranno and record>0 "),
+                                       {{S("cTranno"), Number.trimmed().toUpper()}});
+    if (Adding ? !r.rows.isEmpty()
+               : (r.rows.size() > 1 || (r.rows.size() == 1 && r.rows.first().value(0).toLongLong() != Record)))
+        return S("Duplicate transaction number found");
+    return QString();
+}
+
+CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines,
+                                      bool Adding)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    CsnSaveResult result;
+    db::Transaction tx(cdata::database());
+    const qint64 oldRecord = Adding ? 0 : Header.record;
+    if (!Adding && !k.stockType.isEmpty()) ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
+
+    QString number = Header.tranno.trimmed();
+    if (Adding && !k.numberKey.isEmpty()) {
+        do {
+            NextDocumentNumber(k.numberKey, number);
+        } while (cdata::scalar(S("select record from ") + k.header + S(" where tranno=:cTranno"),
+                               {{S("cTranno"), number}})
+                     .isValid());
+        result.numberAssigned = true;
+    } else {
+        // A typed number is checked again under the write lock: another
+        // workstation may have saved it since the field was left.
+        const QString refusal = CheckCsnNumber(Kind, number, oldRecord, Adding);
+        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+    }
+    WriteUserLog((Adding ? S("Add") : S("Change")) + S(" Consignment ") + k.docWord, Adding ? S("ADD") : S("CHANGE"),
+                 number);
+
+    const QVariantMap head{{S("nArprecno"), Header.arprecno},
+                           {S("dDate"), Header.date},
+                           {S("cTranno"), number},
+                           {S("cRemarks"), Header.remarks}};
+    qint64 n = oldRecord;
+    if (Adding) {
+        n = cdata::insert(k.header, {{S("arprecno"), Header.arprecno},
+                                     {S("date"), Header.date},
+                                     {S("tranno"), number},
+                                     {S("remarks"), Header.remarks}});
+    } else {
+        QVariantMap p = head;
+        p.insert(S("nRecord"), n);
+        cdata::execute(S("update ") + k.header +
+                           S(" set arprecno=:nArprecno, date=:dDate, tranno=:cTranno, remarks=:cRemarks where record=:nRecord"),
+                       p);
+    }
+    QSet<int> consignments;
+    if (!Adding) {
+        consignments = namedConsignments(k, n);
+        cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), {{S("n"), n}});
+    }
+    const QString name = partyName(k, Header.arprecno);
+    for (const CsnLine& l : Lines) {
+        db::FieldValues v{{S("salerecno"), n}, {S("stkrecno"), l.stkrecno}, {S("maindesc"), l.maindesc},
+                          {S("qty"), l.qty}};
+        if (Kind != CsnKind::CreditorReceipt) v.append({S("csnrecno"), l.csnrecno});
+        if (k.debtor) {
+            v.append({{S("glrecno"), l.glrecno},       {S("adddesc"), l.adddesc},     {S("unitp"), l.unitp},
+                      {S("grossamt"), l.grossamt},     {S("discamt"), l.discamt},     {S("discprct"), l.discprct},
+                      {S("cdiscamt"), l.cdiscamt},     {S("taxrecno"), l.taxrecno},   {S("taxamt"), l.taxamt},
+                      {S("total"), l.total},           {S("remarks"), l.remarks},     {S("cntryrecno"), l.cntryrecno},
+                      {S("currecno"), l.currecno},     {S("fxamtexgst"), l.fxamtexgst}, {S("fxamtgst"), l.fxamtgst}});
+        }
+        const qint64 lineRecord = cdata::insert(k.lines, v);
+        if (l.csnrecno > 0) consignments.insert(l.csnrecno);
+        if (!k.stockType.isEmpty()) {
+            StockMovement m;
+            m.stkrecno = l.stkrecno;
+            m.arprecno = Header.arprecno;
+            m.trandate = Header.date;
+            m.ref = number;
+            m.desc = name;
+            m.qtyin = l.qty;
+            m.unitamt = l.unitp;
+            m.discamt = l.discamt + l.cdiscamt;
+            m.amtout = l.taxamt;
+            m.amtin = l.total;
+            m.trantype = k.stockType;
+            m.tranrecno = static_cast<int>(n);
+            m.tranrecno2 = static_cast<int>(lineRecord);
+            PostStockMovement(m);
+        }
+    }
+    if (Kind != CsnKind::CreditorReceipt) {
+        QList<int> list = consignments.values();
+        std::sort(list.begin(), list.end());
+        for (int c : list) {
+            recomputeConsignmentQuantities(k, c);
+            if (k.debtor) RecomputeDeliveryInUse(c);
+        }
+    }
+    tx.commit();
+    result.record = n;
+    result.number = number;
+    return result;
+}
+
+void RecomputeDeliveryInUse(int ConsignRecNo)
+{
+    const QVariantMap p{{S("nRecord"), ConsignRecNo}};
+    bool inuse = cdata::scalar(S("select count(record) as nCount from csnsale2 where csnrecno=:nRecord"), p).toInt() > 0;
+    if (!inuse)
+        inuse = cdata::scalar(S("select count(record) as nCount from csnretn2 where csnrecno=:nRecord"), p).toInt() > 0;
+    cdata::execute(S("update consign set inuse=:lInuse where record=:nRecord "),
+                   {{S("lInuse"), inuse}, {S("nRecord"), ConsignRecNo}});
+}
+
+int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, QVector<CsnLine>& Lines)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    if (Kind == CsnKind::CreditorReceipt || Kind == CsnKind::CreditorSale) return 0;
+    const QString sql =
+        S("select a.*, a.qty-(a.qtysold+a.qtyretn) as qtybal, b.") + k.consignNumberField() + S(" as csnno, ") +
+        (k.debtor ? S("c.rate as taxrate,") : QString()) + S(" d.code from ") + k.consignLines() + S(" a left join ") +
+        k.consignHeader() + S(" b on (a.salerecno=b.record) ") +
+        (k.debtor ? S("left join taxcode c on (a.taxrecno=c.record)") : QString()) +
+        S(" left join stokdat d on (a.stkrecno=d.record) where not b.locked and a.qty-(a.qtysold+a.qtyretn)>0 "
+          "and b.arprecno=:nArprecno order by d.code, a.record ");
+    const db::Result r = cdata::select(sql, {{S("nArprecno"), ArpRecNo}});
+    int added = 0;
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const int stk = r.value(i, S("stkrecno")).toInt();
+        const QString desc = r.value(i, S("maindesc")).toString();
+        const bool present = std::any_of(Lines.begin(), Lines.end(), [&](const CsnLine& l) {
+            return l.stkrecno == stk && l.maindesc == desc;
+        });
+        if (present) continue;
+        CsnLine l;
+        l.record = -(Lines.size() + 1);
+        l.stkrecno = stk;
+        l.code = r.value(i, S("code")).toString();
+        l.maindesc = desc;
+        l.qty = r.value(i, S("qtybal")).toDouble();
+        l.csnrecno = r.value(i, S("salerecno")).toInt();
+        l.csnno = r.value(i, S("csnno")).toString();
+        if (k.debtor) {
+            l.adddesc = r.value(i, S("adddesc")).toString();
+            l.unitp = r.value(i, S("unitp")).toDouble();
+            l.discamt = r.value(i, S("discamt")).toDouble();
+            l.discprct = r.value(i, S("discprct")).toDouble();
+            l.taxrecno = r.value(i, S("taxrecno")).toInt();
+            l.remarks = r.value(i, S("remarks")).toString();
+            l.glrecno = r.value(i, S("glrecno")).toInt();
+            ComputeCsnSaleLineAmounts(l, r.value(i, S("taxrate")).toDouble());
+        }
+        Q_UNUSED(HeaderRecord);
+        Lines.append(l);
+        ++added;
+    }
+    return added;
+}
+
+QString GetAllMessage(CsnKind Kind, int Added)
+{
+    if (Added == 0)
+        return S("Open consignment quantities were not found for this ") + CsnKindInfoOf(Kind).partyWord();
+    return QString::number(Added) + S(" stock item") + (Added != 1 ? S("s") : QString()) + S(" added successfully");
+}
+
+std::optional<CsnLine> FindConsignmentLine(CsnKind Kind, int ArpRecNo, int StkRecNo, const QString& CsnNo)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const db::Result r = cdata::select(
+        S("select * from ") + k.consignLines() + S(" where stkrecno=:nStkrecno and salerecno in (select record from ") +
+            k.consignHeader() + S(" where arprecno=:nArprecno and ") + k.consignNumberField() + S("=:cCsnno) order by record"),
+        {{S("nStkrecno"), StkRecNo}, {S("nArprecno"), ArpRecNo}, {S("cCsnno"), CsnNo}});
+    if (r.rows.isEmpty()) return std::nullopt;
+    CsnLine l = lineFromRow(r, 0);
+    l.csnrecno = r.value(0, S("salerecno")).toInt();
+    l.csnno = CsnNo;
+    if (l.maindesc.isEmpty()) return std::nullopt;
+    return l;
+}
+
+int ConsignmentRecordOfNumber(CsnKind Kind, const QString& CsnNo)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    return cdata::scalar(S("select record from ") + k.consignHeader() + S(" where ") + k.consignNumberField() +
+                             S("=:cCsnno"),
+                         {{S("cCsnno"), CsnNo}})
+        .toInt();
+}
+
+void CopyConsignmentLine(CsnKind Kind, const CsnLine& From, CsnLine& To)
+{
+    To.stkrecno = From.stkrecno;
+    To.maindesc = From.maindesc;
+    To.csnrecno = From.csnrecno;
+    To.csnno = From.csnno;
+    if (Kind == CsnKind::DebtorSale) {
+        To.glrecno = From.glrecno;
+        To.adddesc = From.adddesc;
+        To.unitp = From.unitp;
+        To.taxrecno = From.taxrecno;
+        To.remarks = From.remarks;
+        To.discamt = To.discprct = To.cdiscamt = 0.0;
+        To.cntryrecno = To.currecno = 0;
+        To.fxamtexgst = To.fxamtgst = 0.0;
+        ComputeCsnSaleLineAmounts(To, TaxRateOf(To.taxrecno));
+    }
+}
+
+QString CsnActionWord(CsnAction Action)
+{
+    switch (Action) {
+    case CsnAction::Delete: return S("deleted");
+    case CsnAction::Cancel: return S("cancelled");
+    case CsnAction::Uncancel: return S("un-") + S("cancelled");
+    }
+    return QString();
+}
+
+QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
+{
+    if (Header.record <= 0) return QString();
+    if (Header.locked) return S("Locked transactions cannot be ") + CsnActionWord(Action);
+    if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
+        return S("Unassigned creditor's consignment sales can only be deleted");
+    if (Kind == CsnKind::CreditorReceipt && IsRecordInUse(static_cast<int>(Header.record), S("csncrct")))
+        return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
+               S(" because it being used");
+    return QString();
+}
+
+QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
+{
+    switch (Action) {
+    case CsnAction::Delete: {
+        QString q = S("Are you sure you want to DELETE this transaction?");
+        const bool unnumbered = Kind == CsnKind::CreditorSale && Header.tranno.trimmed().isEmpty();
+        if (Kind != CsnKind::CreditorReceipt && !unnumbered) q += S("\nThe transaction numbers will not be running!");
+        return q;
+    }
+    case CsnAction::Cancel: return S("Are you sure you want to CANCEL this transaction?");
+    case CsnAction::Uncancel: return S("Are you sure you want to ") + S("UN-") + S("CANCEL this transaction?");
+    }
+    return QString();
+}
+
+void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString& Scratch)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const CsnHeader h = ReadCsnHeader(Kind, Record);
+    const QVariantMap n{{S("n"), Record}};
+    db::Transaction tx(cdata::database());
+    const db::Result lines =
+        cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
+    const bool reversing = Action != CsnAction::Uncancel;
+    if (reversing && (Kind == CsnKind::DebtorReturn || Kind == CsnKind::CreditorReceipt ||
+                      Kind == CsnKind::CreditorReturn)) {
+        const QString type = Kind == CsnKind::DebtorReturn    ? S("CSNR")
+                             : Kind == CsnKind::CreditorReceipt ? S("CSNCRCT")
+                                                                : S("CSNCR");
+        ReverseStockMovements(type, static_cast<int>(Record), true);
+        if (k.isReturn()) {
+            for (int i = 0; i < lines.rows.size(); ++i)
+                cdata::execute(S("update ") + k.consignLines() +
+                                   S(" set qtyretn=qtyretn-:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno "),
+                               {{S("nQty"), lines.value(i, S("qty"))},
+                                {S("nSalerecno"), lines.value(i, S("csnrecno"))},
+                                {S("nStkrecno"), lines.value(i, S("stkrecno"))}});
+        }
+    }
+    if (reversing && Kind == CsnKind::CreditorSale && !h.tranno.trimmed().isEmpty()) {
+        for (int i = 0; i < lines.rows.size(); ++i) {
+            cdata::execute(S("update csncrct2 set qtysold=qtysold-:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno"),
+                           {{S("nQty"), lines.value(i, S("qty"))},
+                            {S("nSalerecno"), lines.value(i, S("csnrecno"))},
+                            {S("nStkrecno"), lines.value(i, S("stkrecno"))}});
+            cdata::execute(S("update sales set csncproc=False where record=:nInvrecno"),
+                           {{S("nInvrecno"), lines.value(i, S("invrecno"))}});
+        }
+    }
+    const bool deliveries = Kind == CsnKind::DebtorSale || Kind == CsnKind::DebtorReturn;
+    const QString scratch = QLatin1Char('"') + Scratch + QLatin1Char('"');
+    if (deliveries)
+        cdata::execute(S("select distinct csnrecno into ") + scratch + S(" from ") + k.lines +
+                           S(" where salerecno=:n and csnrecno>0 "),
+                       n);
+    if (Action == CsnAction::Delete) {
+        cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), n);
+        cdata::execute(S("delete from ") + k.header + S(" where record=:n"), n);
+    } else {
+        QString set = S("qty=0.00");
+        if (k.debtor)
+            set += S(", glrecno=0, unitp=0, grossamt=0, discamt=0, discprct=0, cdiscamt=0, taxrecno=0, taxamt=0, "
+                     "total=0, csnrecno=0");
+        else if (Kind == CsnKind::CreditorReceipt)
+            set += S(", qtysold=0.00, qtyretn=0.00");
+        else if (Kind == CsnKind::CreditorSale)
+            set += S(", csnrecno=0, invno='', invrecno=0");
+        else
+            set += S(", csnrecno=0");
+        cdata::execute(S("update ") + k.lines + S(" set ") + set + S(" where salerecno=:n"), n);
+        QVariantMap p = n;
+        p.insert(S("lCancelled"), Action == CsnAction::Cancel);
+        cdata::execute(S("update ") + k.header + S(" set cancelled=:lCancelled, locked=True") +
+                           (Kind == CsnKind::DebtorSale ? S(", invno='', invrecno=0") : QString()) +
+                           S(" where record=:n"),
+                       p);
+    }
+    if (deliveries) {
+        const db::Result named = cdata::select(S("select csnrecno from ") + scratch);
+        for (const db::Row& row : named.rows) RecomputeDeliveryInUse(row.value(0).toInt());
+    }
+    const QString what = Action == CsnAction::Delete   ? S("Delete")
+                         : Action == CsnAction::Cancel ? S("Cancel")
+                                                       : S("Remove Cancellation");
+    const QString action = Action == CsnAction::Delete   ? S("DELETE")
+                           : Action == CsnAction::Cancel ? S("CANCEL")
+                                                         : S("UNCANCEL");
+    WriteUserLog(k.caption + S(": ") + what, action, h.tranno);
+    tx.commit();
+}
+
+void ToggleCsnLock(CsnKind Kind, qint64 Record)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const CsnHeader h = ReadCsnHeader(Kind, Record);
+    db::Transaction tx(cdata::database());
+    cdata::execute(S("update ") + k.header + S(" set locked=:lLocked where record=:n"),
+                   {{S("lLocked"), !h.locked}, {S("n"), Record}});
+    WriteUserLog(k.caption + S(": ") + (h.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),
+                 h.locked ? S("UNLOCK") : S("LOCK"), h.tranno);
+    tx.commit();
+}
+
+int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
+                         const std::function<void(int)>& Progress)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const QVariantMap d{{S("dDate"), From}};
+    cdata::execute(S("update ") + k.header + S(" set valerror='' where date>=:dDate"), d);
+    cdata::execute(S("update ") + k.lines + S(" set valerror='' where salerecno in (select record from ") + k.header +
+                       S(" where date>=:dDate)"),
+                   d);
+    const QDate lastAllowed = dateOf(cdata::scalar(S("select entrydate2 from prefer")));
+    int errors = 0, checked = 0;
+    for (qint64 rec : Records) {
+        if (Progress) Progress(++checked);
+        const CsnHeader h = ReadCsnHeader(Kind, rec);
+        if (h.record <= 0 || h.cancelled) continue;
+        QString msg;
+        const QVariantMap n{{S("n"), rec}};
+        if (!cdata::scalar(S("select record from ") + partyTable(k) + S(" where record=:p"), {{S("p"), h.arprecno}})
+                 .isValid()) {
+            msg = S("Invalid ") + k.partyWord() + S(" code");
+        } else if (!h.date.isValid()) {
+            msg = S("Date is blank");
+        } else if (lastAllowed.isValid() && h.date > lastAllowed) {
+            msg = S("Date is after the ending allowed date");
+        } else {
+            const db::Result dup = cdata::select(S("select record from ") + k.header +
+                                                     S(" where tranno=:cTranno and arprecno=:p"),
+                                                 {{S("cTranno"), h.tranno}, {S("p"), h.arprecno}});
+            if (dup.rows.size() > 1 || (dup.rows.size() == 1 && dup.rows.first().value(0).toLongLong() != rec)) {
+                msg = S("Duplicate transaction number found");
+            } else {
+                const db::Result lines = cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n"), n);
+                if (lines.rows.isEmpty()) msg = S("No body items found");
+                bool lineErrors = false;
+                for (int i = 0; i < lines.rows.size(); ++i) {
+                    QString lm;
+                    if (!cdata::scalar(S("select record from stokdat where record=:s"),
+                                       {{S("s"), lines.value(i, S("stkrecno"))}})
+                             .isValid())
+                        lm = S("Stock code is not valid");
+                    else if (lines.value(i, S("qty")).toDouble() <= 0)
+                        lm = S("Quantity must be more than 0");
+                    else if (Kind != CsnKind::CreditorReceipt &&
+                             cdata::scalar(S("select ") + k.consignNumberField() + S(" from ") + k.consignHeader() +
+                                               S(" where record=:c"),
+                                           {{S("c"), lines.value(i, S("csnrecno"))}})
+                                 .toString()
+                                 .trimmed()
+                                 .isEmpty())
+                        lm = S("Consignment number is not valid");
+                    if (lm.isEmpty()) continue;
+                    lineErrors = true;
+                    cdata::execute(S("update ") + k.lines + S(" set valerror=:m where record=:r"),
+                                   {{S("m"), lm}, {S("r"), lines.value(i, S("record"))}});
+                }
+                if (lineErrors) msg = S("Error(s) found in body section");
+            }
+        }
+        if (msg.isEmpty()) continue;
+        ++errors;
+        cdata::execute(S("update ") + k.header + S(" set valerror=:m where record=:n"), {{S("m"), msg}, {S("n"), rec}});
+    }
+    return errors;
+}
+
+QString CsnValidationMessage(int Errors)
+{
+    if (Errors == 0) return S("Validation completed without errors");
+    return S("Validation completed WITH ") + QString::number(Errors) + S(" error") + (Errors != 1 ? S("s") : QString());
+}
+
+namespace {
+CsnStock stockWhere(const QString& where, const QVariantMap& p)
+{
+    const db::Result r =
+        cdata::select(S("select record, code, name, ums, iscsnc from stokdat where ") + where, p);
+    if (r.rows.isEmpty()) return {};
+    return {r.value(0, S("record")).toInt(), r.value(0, S("code")).toString(), r.value(0, S("name")).toString(),
+            r.value(0, S("ums")).toString(), r.value(0, S("iscsnc")).toBool()};
+}
+}  // namespace
+
+CsnStock FindCsnStock(const QString& Code) { return stockWhere(S("code=:c"), {{S("c"), Code}}); }
+CsnStock CsnStockOfRecord(int Record) { return stockWhere(S("record=:r"), {{S("r"), Record}}); }
+
+QString TaxCodeText(int TaxRecNo)
+{
+    if (TaxRecNo < 1) return QString();
+    return cdata::scalar(S("select code from taxcode where record=:r"), {{S("r"), TaxRecNo}}).toString();
+}
+
+void GlCodeAndName(int GlRecNo, QString& Code, QString& Name)
+{
+    const db::Result r = cdata::select(S("select glcode, glname from glac where record=:r"), {{S("r"), GlRecNo}});
+    Code = r.rows.isEmpty() ? QString() : r.value(0, S("glcode")).toString();
+    Name = r.rows.isEmpty() ? QString() : r.value(0, S("glname")).toString();
+}
+
+CsnParty FindCsnParty(CsnKind Kind, const QString& Code)
+{
+    const db::Result r = cdata::select(S("select record, arpcode, arpname from ") + partyTable(CsnKindInfoOf(Kind)) +
+                                           S(" where arpcode=:c"),
+                                       {{S("c"), Code}});
+    if (r.rows.isEmpty()) return {};
+    return {r.value(0, S("record")).toInt(), r.value(0, S("arpcode")).toString(), r.value(0, S("arpname")).toString()};
+}
+
+QVector<CsnStoredLine> StoredCsnLines(CsnKind Kind, qint64 HeaderRecord)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const QString csn = Kind == CsnKind::CreditorReceipt ? S("0 as csnrecno") : S("csnrecno");
+    const db::Result r = cdata::select(S("select record, stkrecno, ") + csn + S(" from ") + k.lines +
+                                           S(" where salerecno=:n order by stkrecno, csnrecno "),
+                                       {{S("n"), HeaderRecord}});
+    QVector<CsnStoredLine> out;
+    for (const db::Row& row : r.rows) out.append({row.value(0).toLongLong(), row.value(1).toInt(), row.value(2).toInt()});
+    return out;
+}
+
+QString CsnDuplicateLine(const QVector<CsnStoredLine>& Stored, int StkRecNo, int CsnRecNo, bool WithCsn,
+                         qint64 Record, bool Adding)
+{
+    for (const CsnStoredLine& s : Stored) {
+        if (s.stkrecno != StkRecNo || (WithCsn && s.csnrecno != CsnRecNo)) continue;
+        if (Adding || s.record != Record)
+            return S("Duplicate stock code ") + (WithCsn ? S("and consignment number ") : QString()) + S("found");
+    }
+    return QString();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What the windows of the three consignment jobs share: the job runner, the
+// status panel and the gauge. The window is disabled, with the hourglass,
+// while its job runs on the worker thread, and enabled again when the job
+// has ended, whatever the outcome.
+
+#include "platform/ui/jobrunner.h"
+
+#include <QDialog>
+
+class QProgressBar;
+namespace ui {
+class StatusBar;
+}
+
+class CsnJobWindow : public QDialog {
+    Q_OBJECT
+public:
+    ui::JobRunner* trdSub;
+    ui::StatusBar* staMsg;
+    QProgressBar* gauPrg;
+
+    QString statusText() const;
+    bool jobRunning() const { return trdSub->running(); }
+    void waitForJob() { trdSub->wait(); }
+
+protected:
+    explicit CsnJobWindow(QWidget* parent = nullptr);
+    ~CsnJobWindow() override;
+    bool startJob(ui::JobFunction Job);
+    // After the job has ended and its message was answered.
+    virtual void jobEnded(const ui::JobResult& Result) = 0;
+    void setStatus(const QString& Text);
+
+private:
+    void setBusyCursor(bool On);
+    bool busyCursor_ = false;
+};

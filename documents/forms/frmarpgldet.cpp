@@ -1,0 +1,215 @@
+#include "documents/forms/frmarpgldet.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "documents/invoiceapplications.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+constexpr int kAdd = 2008075, kChange = 2008080;
+
+// The GL transaction line the applications belong to: its temporary number
+// while it is new, else its record.
+int currentGlLine()
+{
+    db::Query& q = dtaQry->qryGltran;
+    if (!q.active() || q.isEmpty()) return 0;
+    if (db::Field* f = q.findField(S("gltranrecno2")))
+        if (f->asInteger() != 0) return static_cast<int>(f->asInteger());
+    return static_cast<int>(q.fieldByName(S("record")).asInteger());
+}
+}  // namespace
+
+TfrmArpgldet::TfrmArpgldet(int Tag, QWidget* parent)
+    : ui::LineDetailForm(parent), debtors_(FormModeText == QLatin1String("debtor"))
+{
+    setObjectName(S("frmArpgldet"));
+    edtArpcode = new ui::CodeEdit(this);
+    edtArpcode->setUpperCase(true);
+    edtArpcode->setMaxLength(10);
+    edtArpname = new QLineEdit(this);
+    edtArpname->setReadOnly(true);
+    edtArpname->setFocusPolicy(Qt::NoFocus);
+    edtArpname->setMinimumWidth(260);
+    edtInvref = new QLineEdit(this);
+    edtInvref->setMaxLength(20);
+    datInvdate = new ui::DateEdit(this);
+    edtInvamt = new ui::MoneyEdit(this);
+    edtInvamt->setEditFormat(S("#0.00;-#0.00"));
+    edtAmt = new ui::MoneyEdit(this);
+    edtAmt->setEditFormat(S("#0.00;-#0.00"));
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdCancel = new QPushButton(S("Cancel"), this);
+    edtArpcode->setObjectName(S("edtArpcode"));
+    edtInvref->setObjectName(S("edtInvref"));
+    edtAmt->setObjectName(S("edtAmt"));
+
+    auto* form = new QFormLayout;
+    lblArpcode = new QLabel(debtors_ ? S("Debtor's C&ode (F2):") : S("Creditor's C&ode (F2):"), this);
+    lblArpcode->setBuddy(edtArpcode);
+    form->addRow(lblArpcode, edtArpcode);
+    form->addRow(S("Name:"), edtArpname);
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(label(S("&Invoice No.:"), edtInvref), edtInvref);
+    form->addRow(label(S("Invoice &Date:"), datInvdate), datInvdate);
+    form->addRow(label(S("Invoice A&mount:"), edtInvamt), edtInvamt);
+    form->addRow(label(S("&Applied Amount:"), edtAmt), edtAmt);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+
+    addField(edtArpcode, [this] { return checkCode(); });
+    addField(edtInvref, [this] {
+        return edtInvref->text().trimmed().isEmpty() ? S("Invoice number cannot be blank") : QString();
+    });
+    addField(datInvdate, [this] {
+        if (datInvdate->isBlank()) datInvdate->setDate(ProgramDate);
+        return QString();
+    });
+    addField(edtInvamt, [this] {
+        if (edtInvamt->text().trimmed().isEmpty()) edtInvamt->setValue(0.0);
+        return QString();
+    });
+    addField(edtAmt, [this] {
+        if (edtAmt->text().trimmed().isEmpty()) edtAmt->setValue(0.0);
+        return RoundDecimals(2, ParseAmount(edtAmt->text())) == 0.0 ? S("Amount cannot be zero") : QString();
+    });
+    setLookup(edtArpcode, [this] { lookup(); });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setChangeLevel(ui::FormLevel::Dialog);
+    connect(this, &ui::DetailForm::saved, this, [] { FieldsChanged = true; });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { edtArpcode->setFocus(); });
+    setTitle(S("Invoice Application"));
+    setLines(&list());
+    start(modeOfTag(Tag, kAdd, kChange));
+    setFieldsChanged(false);
+    edtArpcode->setFocus();
+    resize(460, 260);
+}
+
+db::Query& TfrmArpgldet::list() const { return debtors_ ? dtaQry->qryArpgldr : dtaQry->qryArpglcr; }
+
+void TfrmArpgldet::startLine()
+{
+    db::Query& parties = debtors_ ? dtaQry3->qryArdata : dtaQry3->qryApdata;
+    if (parties.active() && !parties.isEmpty()) {
+        arprecno_ = static_cast<int>(parties.fieldByName(S("record")).asInteger());
+        edtArpcode->setText(parties.fieldByName(S("arpcode")).asString());
+        edtArpname->setText(parties.fieldByName(S("arpname")).asString());
+    } else {
+        arprecno_ = 0;
+        edtArpcode->clear();
+        edtArpname->clear();
+    }
+    edtInvref->setText(S("Some Invoice"));
+    datInvdate->setDate(ProgramDate);
+    edtInvamt->setValue(0.0);
+    edtAmt->setValue(RoundDecimals(2, ApplyRemaining));
+}
+
+void TfrmArpgldet::showLine()
+{
+    db::Query& q = list();
+    arprecno_ = static_cast<int>(q.fieldByName(S("arprecno")).asInteger());
+    edtArpcode->setText(ApplicationPartyOfRecord(debtors_, arprecno_).code);
+    edtArpname->setText(q.fieldByName(S("arpname")).asString());
+    edtInvref->setText(q.fieldByName(S("invref")).asString());
+    datInvdate->setDate(q.fieldByName(S("invdate")).asDate());
+    edtInvamt->setValue(q.fieldByName(S("invamt")).asFloat());
+    edtAmt->setValue(q.fieldByName(S("amt")).asFloat());
+}
+
+QString TfrmArpgldet::checkCode()
+{
+    const QString invalid = debtors_ ? S("Debtor's code is not valid") : S("Creditor's code is not valid");
+    QString code = edtArpcode->text().trimmed();
+    if (code.isEmpty()) code = S("##");  // matches no party
+    ApplicationParty party = FindApplicationParty(debtors_, code);
+    if (party.record <= 0) {
+        edtArpname->setText(invalid);
+        const QString chosen = ui::lookupCode(debtors_ ? 9800000 : 9800050, edtArpcode->text());
+        if (chosen != edtArpcode->text() && !chosen.trimmed().isEmpty()) {
+            edtArpcode->setText(chosen);
+            party = FindApplicationParty(debtors_, chosen.trimmed());
+        }
+        if (party.record <= 0) return invalid;
+    }
+    arprecno_ = party.record;
+    edtArpname->setText(party.name);
+    return QString();
+}
+
+void TfrmArpgldet::lookup()
+{
+    const QString chosen = ui::lookupCode(debtors_ ? 9800000 : 9800050, edtArpcode->text());
+    if (!chosen.isEmpty()) edtArpcode->setText(chosen);
+    checkField(edtArpcode);
+}
+
+bool TfrmArpgldet::storeLine()
+{
+    db::Query& q = list();
+    try {
+        if (mode() == ui::FormMode::Adding) {
+            q.append();
+        } else {
+            q.setRecNo(editedLine() + 1);
+            q.edit();
+        }
+        writeFields(q);
+        q.post();
+    } catch (const db::Error& e) {
+        if (q.state() != db::DataSetState::Browse) q.cancel();
+        ui::showWarning(e.message());
+        edtArpcode->setFocus();
+        return false;
+    } catch (const std::exception& e) {
+        if (q.state() != db::DataSetState::Browse) q.cancel();
+        ui::showWarning(QString::fromLocal8Bit(e.what()));
+        edtArpcode->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmArpgldet::writeFields(db::DataSet& q)
+{
+    const double amt = RoundDecimals(2, ParseAmount(edtAmt->text()));
+    q.fieldByName(S("arprecno")).setAsInteger(arprecno_);
+    q.fieldByName(S("arpname")).setAsString(edtArpname->text());
+    if (mode() == ui::FormMode::Adding) {
+        q.fieldByName(S("gltranrecno2")).setAsInteger(currentGlLine());
+        ApplyRemaining = ApplyRemaining - amt;
+    } else {
+        ApplyRemaining = ApplyRemaining - (amt - q.fieldByName(S("amt")).asFloat());
+    }
+    q.fieldByName(S("invref")).setAsString(edtInvref->text().trimmed());
+    q.fieldByName(S("invdate")).setAsDate(datInvdate->date());
+    q.fieldByName(S("invamt")).setAsFloat(RoundDecimals(2, ParseAmount(edtInvamt->text())));
+    q.fieldByName(S("amt")).setAsFloat(amt);
+}
+
+QWidget* TfrmArpgldet::firstField() const { return edtArpcode; }

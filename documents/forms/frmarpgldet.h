@@ -1,0 +1,47 @@
+#pragma once
+// TfrmArpgldet: one invoice application typed by hand into the list of
+// TfrmArpglb ("Invoice Application"). Tag 2008075 adds, 2008080 changes the
+// list's current row. A new application proposes "Some Invoice", the
+// program date and the amount still to apply; each save lowers that amount.
+
+#include "platform/ui/widgets/linedetailform.h"
+
+class QLineEdit;
+class QPushButton;
+class QLabel;
+namespace db {
+class Query;
+}
+namespace ui {
+class CodeEdit;
+class DateEdit;
+class MoneyEdit;
+}  // namespace ui
+
+class TfrmArpgldet : public ui::LineDetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmArpgldet(int Tag, QWidget* parent = nullptr);
+
+    ui::CodeEdit* edtArpcode;
+    QLineEdit *edtArpname, *edtInvref;
+    ui::DateEdit* datInvdate;
+    ui::MoneyEdit *edtInvamt, *edtAmt;
+    QLabel* lblArpcode;
+    QPushButton *cmdOK, *cmdCancel;
+
+    db::Query& list() const;
+
+protected:
+    void startLine() override;
+    void showLine() override;
+    bool storeLine() override;
+    void writeFields(db::DataSet& Line) override;
+    QWidget* firstField() const override;
+
+private:
+    QString checkCode();
+    void lookup();
+    bool debtors_;
+    int arprecno_ = 0;
+};

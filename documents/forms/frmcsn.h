@@ -1,0 +1,59 @@
+#pragma once
+// TfrmCsn: the list of one kind of consignment document, by its Tag
+// (1002300 debtors' sales, 1002400 debtors' returns, 2000100 creditors'
+// receipts, 2000200 creditors' sales, 2000300 creditors' returns), from a
+// filter date on. From it documents are added (or, for creditors' sales,
+// extracted), changed, displayed, cancelled, deleted, locked, validated
+// (or numbered), listed and printed, and debtors' sales are invoiced.
+
+#include "documents/consignments.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QProgressBar;
+namespace db {
+class Query;
+}
+namespace ui {
+class DateEdit;
+class Grid;
+class StatusBar;
+}  // namespace ui
+
+class TfrmCsn : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCsn(int Tag, QWidget* parent = nullptr);
+
+    ui::DateEdit* datFilter;
+    ui::Grid* grdList;
+    QLabel* lblValerror;
+    QPushButton *cmdAdd, *cmdChange, *cmdDisplay, *cmdCancelTran, *cmdDelete, *cmdLock, *cmdValidate, *cmdList,
+        *cmdPrint, *cmdGenInv, *cmdClose;
+    ui::StatusBar* StatusBar1;
+    QProgressBar* Gauge;
+
+    CsnKind kind() const { return kind_; }
+    const CsnKindInfo& info() const { return CsnKindInfoOf(kind_); }
+    db::Query& list() const;
+    // The current row's record; 0 when the list is empty.
+    qint64 currentRecord() const;
+
+    void applyFilter();
+    void refresh(qint64 Record);
+    void addChangeDisplay(QPushButton* Button);
+    void deleteOrCancel(bool Delete);
+    void lockToggle();
+    void validate();
+    void assign();
+    void generateInvoices();
+    void listOrPrint(bool Print);
+    void done(int r) override;
+
+private:
+    QPushButton* button(const char* caption);
+    CsnKind kind_;
+    bool openedPrefer_ = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// TfrmCsndet2: one line of the consignment document open in TfrmCsndet
+// ("... Consignment Sale/Receipt/Return Details"), added, changed or
+// displayed by its Tag. A line names a stock item, the delivery or receipt
+// it comes from (by its number) and a quantity; a debtors' sale line also
+// carries the delivery line's price, tax and GL code with its amounts.
+
+#include "documents/consignments.h"
+#include "platform/ui/widgets/linedetailform.h"
+
+class QLabel;
+class QPushButton;
+namespace ui {
+class CodeEdit;
+class NumberEdit;
+class RecordNavigator;
+}  // namespace ui
+class TfrmCsndet;
+
+class TfrmCsndet2 : public ui::LineDetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmCsndet2(int Tag, QWidget* parent = nullptr);
+
+    ui::CodeEdit *edtCode, *edtCsnno;
+    QLabel *lblDesc, *lblUms, *lblUnitp, *lblGross, *lblTaxcode, *lblTax, *lblNet, *lblGlcode, *lblGlname, *lblInvno;
+    ui::NumberEdit* edtQty;
+    QPushButton *cmdOK, *cmdCancel;
+    ui::RecordNavigator* dbNav;
+
+    const CsnLine& line() const { return line_; }
+    const QVector<CsnStoredLine>& storedLines() const { return stored_; }
+
+protected:
+    void startLine() override;
+    void showLine() override;
+    bool storeLine() override;
+    QWidget* firstField() const override;
+
+private:
+    QString checkStock();
+    QString checkCsnNo();
+    QString checkQty();
+    void showAmounts();
+    bool hasCsnNo() const { return kind_ != CsnKind::CreditorReceipt; }
+    TfrmCsndet* doc_;
+    CsnKind kind_;
+    CsnLine line_;
+    QVector<CsnStoredLine> stored_;
+};

@@ -1,0 +1,127 @@
+#include "maintenance/forms/jobwindow.h"
+
+#include "platform/ui/widgets/statusbar.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+
+JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
+{
+    trdSub = new ui::JobRunner(this);
+    staMsg = new ui::StatusBar(this);
+    staMsg->setObjectName(QStringLiteral("staMsg"));
+    staMsg->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
+    gauPrg = new QProgressBar(this);
+    gauPrg->setObjectName(QStringLiteral("gauPrg"));
+    gauPrg->setTextVisible(false);
+    gauPrg->setMaximumHeight(12);
+    gauPrg->setRange(0, 100);
+    gauPrg->setValue(0);
+
+    connect(trdSub, &ui::JobRunner::status, this, &JobWindow::setStatus);
+    connect(trdSub, &ui::JobRunner::logLine, this, &JobWindow::appendLog);
+    connect(trdSub, &ui::JobRunner::lineDone, this, &JobWindow::finishLastLine);
+    connect(trdSub, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+        switch (Command) {
+        case ui::GaugeCommand::Max:
+            gauPrg->setRange(0, std::max(Value, 0));
+            break;
+        case ui::GaugeCommand::Progress:
+            gauPrg->setValue(std::min(Value, gauPrg->maximum()));
+            break;
+        case ui::GaugeCommand::Done:
+            gauPrg->setValue(gauPrg->maximum());
+            break;
+        }
+    });
+    connect(trdSub, &ui::JobRunner::busy, this, &JobWindow::setBusyCursor);
+    connect(trdSub, &ui::JobRunner::finishing, this, [this](const QString& Text) {
+        setBusyCursor(false);
+        gauPrg->setValue(gauPrg->maximum());
+        setEnabled(true);
+        jobFinishing(Text);
+    });
+    connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
+        setBusyCursor(false);
+        setEnabled(true);
+        jobEnded(Result);
+    });
+}
+
+JobWindow::~JobWindow()
+{
+    trdSub->wait();
+    setBusyCursor(false);
+}
+
+QPlainTextEdit* JobWindow::makeLog()
+{
+    memLog = new QPlainTextEdit(this);
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setReadOnly(true);
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return memLog;
+}
+
+QString JobWindow::statusText() const
+{
+    return staMsg->panelText(0);
+}
+
+void JobWindow::setStatus(const QString& Text)
+{
+    staMsg->setPanelText(0, Text);
+}
+
+void JobWindow::setBusyCursor(bool On)
+{
+    if (On == busyCursor_) return;
+    busyCursor_ = On;
+    if (On) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool JobWindow::startJob(ui::JobFunction Job)
+{
+    if (trdSub->running()) return false;
+    setBusyCursor(true);
+    setStatus(QStringLiteral("Preparing..."));
+    setEnabled(false);
+    log_.clear();
+    if (memLog) memLog->clear();
+    gauPrg->setRange(0, 100);
+    gauPrg->setValue(0);
+    ui::JobOptions options;
+    return trdSub->start(options, std::move(Job));
+}
+
+void JobWindow::jobFinishing(const QString& Text)
+{
+    (void)Text;
+}
+
+void JobWindow::appendLog(const QString& Line)
+{
+    log_ << Line;
+    if (memLog) {
+        memLog->appendPlainText(Line);
+        memLog->verticalScrollBar()->setValue(memLog->verticalScrollBar()->maximum());
+    }
+}
+
+void JobWindow::finishLastLine(const QString& Suffix)
+{
+    if (log_.isEmpty()) log_ << QString();
+    log_.last() += QStringLiteral("Done") + Suffix;
+    if (memLog) {
+        memLog->setPlainText(log_.join(QLatin1Char('\n')));
+        memLog->verticalScrollBar()->setValue(memLog->verticalScrollBar()->maximum());
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the windows of the long maintenance jobs share: the job runner that
+// runs the job on its worker thread, the status panel, the gauge and, where
+// the window has one, the log. The runner's hand-overs land here; the window
+// stays disabled while its job runs and is restored when the job ends,
+// whether it committed or not.
+
+#include "platform/ui/jobrunner.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace ui {
+class StatusBar;
+}
+
+class JobWindow : public QDialog {
+    Q_OBJECT
+public:
+    ui::JobRunner* trdSub;
+    ui::StatusBar* staMsg;
+    QProgressBar* gauPrg;
+    QPlainTextEdit* memLog = nullptr;  // made by the windows that keep a log
+
+    QString statusText() const;
+    QStringList logLines() const { return log_; }
+    bool jobRunning() const { return trdSub->running(); }
+    // Blocks until the running job has ended and the window has handled its
+    // end (tests).
+    void waitForJob() { trdSub->wait(); }
+
+protected:
+    explicit JobWindow(QWidget* parent = nullptr);
+    ~JobWindow() override;
+    QPlainTextEdit* makeLog();
+    // Starts Job on the worker (false while one runs). The window is
+    // disabled, the log cleared, the gauge reset and "Preparing..." shown
+    // before the worker starts.
+    bool startJob(ui::JobFunction Job);
+    // After the job has ended (committed, failed or locked) and any message
+    // box has been answered; the window is enabled again.
+    virtual void jobEnded(const ui::JobResult& Result) = 0;
+    // A committed job's finish, before its information box.
+    virtual void jobFinishing(const QString& Text);
+    void setStatus(const QString& Text);
+    void setBusyCursor(bool On);
+
+private:
+    void appendLog(const QString& Line);
+    void finishLastLine(const QString& Suffix);
+    QStringList log_;
+    bool busyCursor_ = false;
+};

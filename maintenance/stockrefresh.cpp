@@ -1,0 +1,204 @@
+#include "maintenance/stockrefresh.h"
+
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/cursor.h"
+#include "platform/ui/jobrunner.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/stockcosting.h"
+
+#include <QDate>
+
+namespace {
+
+const QDate kNoDate(1900, 1, 1);
+
+// The costing routines write the layers through tblStokdat. A cursor opened
+// on another thread holds that thread's connection, whose writes would fall
+// outside the job's transaction: the job opens it afresh on its own thread
+// and closes it when done, whatever happens.
+class StockTableOnThisThread {
+public:
+    StockTableOnThisThread()
+    {
+        if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
+        db::Table& t = dtaMod->tblStokdat;
+        if (t.active()) t.close();
+        t.setIndexName(QStringLiteral("record"));
+        t.open();
+    }
+    ~StockTableOnThisThread() { dtaMod->tblStokdat.close(); }
+    StockTableOnThisThread(const StockTableOnThisThread&) = delete;
+    StockTableOnThisThread& operator=(const StockTableOnThisThread&) = delete;
+};
+
+// The item's figures once its run of movements has been replayed.
+struct ItemTotals {
+    double Q = 0, V = 0, A = 0, L = 0;
+    QDate D = kNoDate;
+};
+
+void writeItem(int stkrecno, const ItemTotals& t, bool rebuild)
+{
+    auto figure = [rebuild](double x) { return rebuild ? x : RoundScaled(2, x); };
+    QVariantMap p{{QStringLiteral("nRecord"), stkrecno},
+                  {QStringLiteral("nLastcost"), t.L},
+                  {QStringLiteral("nQty"), figure(t.Q)},
+                  {QStringLiteral("nAvg"), figure(t.A)},
+                  {QStringLiteral("nCurr"), figure(t.V)}};
+    QString set = QStringLiteral("lastcost=:nLastcost, qtyonhand=:nQty, avgcost=:nAvg, currcost=:nCurr");
+    if (t.D > kNoDate) {
+        set += QStringLiteral(", lastdate=:dLastdate");
+        p.insert(QStringLiteral("dLastdate"), t.D);
+    }
+    cdata::execute(QStringLiteral("update stokdat set ") + set + QStringLiteral(" where record=:nRecord"), p);
+}
+
+void writeMoveCost(qint64 record, double unitamt, double netamt, double avgunitcost)
+{
+    cdata::execute(QStringLiteral("update stokmove set unitamt=:nUnitamt, netamt=:nNetamt, avgunitcost=:nAvg where record=:nRecord"),
+                   {{QStringLiteral("nUnitamt"), unitamt},
+                    {QStringLiteral("nNetamt"), netamt},
+                    {QStringLiteral("nAvg"), avgunitcost},
+                    {QStringLiteral("nRecord"), record}});
+}
+
+}  // namespace
+
+bool IsReplayConsignmentCode(const QString& TranType, bool Rebuild)
+{
+    const QString code = TranType.trimmed();
+    if (code.isEmpty()) return false;
+    const QString list = Rebuild ? QStringLiteral("_CSN_CSNS_CSNR_CSNCRCT_CSNCS_CSNCR_")
+                                 : QStringLiteral("_CSN_CSNS_CSNR_CSNCRCT_CSNCSALE_CSNCRETN_");
+    return list.contains(code);
+}
+
+void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
+{
+    const bool rebuild = Options.Rebuild;
+    const bool changedOnly = !rebuild && !Options.AllItems;
+    Settings[slot::StockCostMethod] = cdata::scalar(QStringLiteral("select stkcostmethod from prefer")).toString();
+    StockTableOnThisThread stockTable;
+
+    Report.status(QStringLiteral("Resetting Costs..."));
+    cdata::execute(QStringLiteral(
+                       "update stokdat set lot1=0.00, lot2=0.00, lot3=0.00, lot4=0.00, lot5=0.00, lot6=0.00, lot7=0.00, "
+                       "lot8=0.00, lot9=0.00, lot10=0.00, cost1=0.00, cost2=0.00, cost3=0.00, cost4=0.00, cost5=0.00, "
+                       "cost6=0.00, cost7=0.00, cost8=0.00, cost9=0.00, cost10=0.00, qtyonhand=0.00, avgcost=0.00, "
+                       "currcost=0.00, lastdate=null, lastcost=0.00 ") +
+                   (changedOnly ? QStringLiteral("where rfshcost") : QString()));
+
+    Report.status(QStringLiteral("Selecting Stock Movement Records..."));
+    const QString items = rebuild ? QStringLiteral("select record from stokdat where not nonstock or left(code,1)<>'!'")
+                                  : QStringLiteral("select record from stokdat where not nonstock ") +
+                                        (changedOnly ? QStringLiteral("and rfshcost") : QString());
+    {
+        db::Cursor moves(cdata::database(),
+                         QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt "
+                                        "from stokmove where stkrecno in (") +
+                             items + QStringLiteral(") order by stkrecno, trandate, isreceipt desc, isin desc "));
+        const int total = static_cast<int>(cdata::scalar(QStringLiteral("select count(*) from stokmove where stkrecno in (") +
+                                                         items + QStringLiteral(")"))
+                                               .toLongLong());
+        Report.gauge(ui::GaugeCommand::Max, total);
+        int done = 0;
+        int item = 0;
+        bool inItem = false;
+        QString code;
+        int n = 0;
+        ItemTotals t;
+        while (moves.next()) {
+            const int stkrecno = moves.value(1).toInt();
+            if (!inItem || stkrecno != item) {
+                if (inItem) writeItem(item, t, rebuild);
+                inItem = true;
+                item = stkrecno;
+                code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
+                                     {{QStringLiteral("nRecord"), item}})
+                           .toString();
+                t = ItemTotals();
+                n = 0;
+            }
+            Report.gauge(ui::GaugeCommand::Progress, ++done);
+            ++n;
+            Report.status(QStringLiteral("Processing Stock Code ") + code + QStringLiteral("...") + QString::number(n));
+            const qint64 record = moves.value(0).toLongLong();
+            const QDate trandate = moves.value(2).toDate();
+            const QString trantype = moves.value(3).toString();
+            const double qty = moves.value(4).toDouble();
+            const double unitamt = moves.value(5).toDouble();
+            const bool isin = moves.value(6).toBool();
+            const bool isreceipt = moves.value(7).toBool();
+            if (IsReplayConsignmentCode(trantype, rebuild)) {
+                // No value; the quantity moves by the direction of the row,
+                // as the posting routines moved it.
+                t.Q += isin ? qty : -qty;
+                if (!rebuild) writeMoveCost(record, 0.0, 0.0, 0.0);
+                continue;
+            }
+            double c = 0;
+            if (isin && isreceipt) {
+                if (trandate.isValid() && trandate > t.D) t.D = trandate;
+                t.L = unitamt;
+                t.A = CostStockReceipt(stkrecno, qty, unitamt);
+                c = unitamt;
+                t.Q += qty;
+                cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
+                               {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+            } else {
+                if (isin) {
+                    c = CostStockReturn(stkrecno, qty);
+                    t.Q += qty;
+                } else {
+                    c = CostStockIssue(stkrecno, qty);
+                    t.Q -= qty;
+                }
+                writeMoveCost(record, c, RoundDecimals(2, c * qty), t.A);
+            }
+            const double w = RoundDecimals(2, qty * c);
+            t.V += IfThenFloat(isin, w, -w);
+        }
+        if (inItem) writeItem(item, t, rebuild);
+    }
+
+    // The adjustment lines take the unit cost of their movement. Every
+    // adjustment kind's movement qualifies (the codes all begin "STADJ").
+    Report.status(QStringLiteral("Updating Stock Adjustment Unit Costs..."));
+    const QString adjItems = rebuild ? QStringLiteral("select record from stokdat where not nonstock or left(code,1)<>'!'")
+                                     : QStringLiteral("select record from stokdat where not nonstock");
+    {
+        db::Cursor adj(cdata::database(),
+                       QStringLiteral("select tranrecno, stkrecno, qty, unitamt, netamt from stokmove "
+                                      "where left(trantype,5)='STADJ' and unitamt>0.00 and stkrecno in (") +
+                           adjItems + QStringLiteral(") "));
+        int done = 0;
+        while (adj.next()) {
+            Report.gauge(ui::GaugeCommand::Progress, ++done);
+            cdata::execute(QStringLiteral("update stokadj2 set unitamt=:nUnitamt, netamt=:nNetamt "
+                                          "where tranrecno=:nTranrecno and stkrecno=:nStkrecno and qty=:nQty"),
+                           {{QStringLiteral("nUnitamt"), adj.value(3)},
+                            {QStringLiteral("nNetamt"), adj.value(4)},
+                            {QStringLiteral("nTranrecno"), adj.value(0)},
+                            {QStringLiteral("nStkrecno"), adj.value(1)},
+                            {QStringLiteral("nQty"), adj.value(2)}});
+        }
+    }
+    Report.gauge(ui::GaugeCommand::Done);
+    cdata::execute(QStringLiteral("update prefer set rfshcost=False"));
+    if (!rebuild) {
+        Report.status(QStringLiteral("Updating Stock Refresh Flags..."));
+        cdata::execute(QStringLiteral("update stokdat set rfshcost=False where rfshcost "));
+    }
+}
+
+void RefreshStockCostsJob(ui::JobReport& Report, bool AllStocks, bool WriteLog)
+{
+    StockReplayOptions o;
+    o.AllItems = AllStocks;
+    ReplayStockCosts(Report, o);
+    if (WriteLog) WriteUserLog(QStringLiteral("Refresh Stock Costs"), QStringLiteral("RFSHSTOCK"), QString());
+    Report.finish(QStringLiteral("Stock Costs Refreshed Successfully"));
+}

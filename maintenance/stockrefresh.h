@@ -1,0 +1,48 @@
+#pragma once
+// Recomputing stock costs from the stock movements: every item's cost layers,
+// quantity on hand, average, current and last cost and last receipt date are
+// rebuilt by replaying its movements in date order through the costing
+// routines (CostStockReceipt, CostStockReturn, CostStockIssue) under the
+// company's costing method, and the unit costs found are written back into
+// the issuing and returning movements and into the stock adjustment lines.
+//
+// The routines run inside a job of the job runner (platform/ui/jobrunner.h):
+// on the worker's connection, inside its transaction, reporting through its
+// hand-overs. They open the table module's tblStokdat on the calling thread
+// (the costing routines write through it) and close it again at the end.
+
+#include <QString>
+
+namespace ui {
+class JobReport;
+}
+
+// The two uses of one replay: the stand-alone refresh and the rebuild's last
+// stock stage.
+struct StockReplayOptions {
+    // Refresh: every item, or only those flagged stale (`rfshcost`).
+    bool AllItems = true;
+    // The rebuild's variant: every item whose code does not start with "!"
+    // or that is a stock item; consignment movements keep their cost fields;
+    // the item's figures are written unrounded; only the company's stale flag
+    // is cleared (the items' flags were just set by the re-posting).
+    // Otherwise the refresh's: stock items only; consignment movements get
+    // zero cost fields; quantity and costs rounded to 2 decimals; the
+    // company's and every item's stale flag cleared.
+    bool Rebuild = false;
+};
+
+// True for a movement type the replay treats as a consignment movement (no
+// cost, quantity by its `isin`): a plain substring test of the code in the
+// list of the variant.
+bool IsReplayConsignmentCode(const QString& TranType, bool Rebuild);
+
+// The replay: resets the items' figures, replays the movements, copies the
+// unit costs into the adjustment lines and clears the stale flags. Status
+// texts and the gauge go to Report.
+void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options);
+
+// The job of the "Refresh Stock Costs" window: the replay of the chosen
+// items and, when WriteLog, the user-log row (module "Refresh Stock Costs",
+// action "RFSHSTOCK"); finishes with "Stock Costs Refreshed Successfully".
+void RefreshStockCostsJob(ui::JobReport& Report, bool AllStocks, bool WriteLog);

@@ -1,0 +1,167 @@
+#pragma once
+// Long jobs (ledger rebuild, stock cost refresh, year-end closing, the
+// consignment jobs...) run through one job runner: the job function runs on
+// a worker thread with that thread's own database connection, inside one
+// write transaction, while its window stays disabled. What the job shows
+// (status text, log lines, the gauge, the closing message) is handed to the
+// window by queued signals, so the worker never waits on the window.
+//
+// The transaction is the runner's, not the job's:
+// - it begins before the job function runs (BEGIN IMMEDIATE). When another
+//   workstation holds the write lock longer than the lock wait, the user is
+//   told as the lock messages say ("The table you are trying to access is
+//   currently locked. Please retry at a later time.") and the job function
+//   never runs: nothing changes;
+// - when the job function returns, the transaction commits, and only then is
+//   the job's finish message shown (an information box);
+// - any exception (an engine error, a lock that outlasts the wait during the
+//   job, a std::exception of the job's own) rolls the whole job back; its
+//   text is the job's failure message, shown as an error. Log lines already
+//   handed over stay in the window; no finish message appears.
+//
+// Usage from a window (main thread):
+//
+//   runner_ = new ui::JobRunner(this);
+//   connect(runner_, &ui::JobRunner::status, staMsg, &QLabel::setText);
+//   ... logLine, lineDone, gauge, busy, finishing, finished ...
+//   ui::JobOptions o;                       // database "MyData"
+//   runner_->start(o, [=](ui::JobReport& r) { MyJob(r, flags); });
+//
+// and the same job function in a headless test:
+//
+//   ui::SyncJobRunner runner;
+//   ui::JobResult res = runner.run(o, [&](ui::JobReport& r) { MyJob(r, flags); });
+//   EXPECT_EQ(runner.handOvers(), QStringList{"status:Preparing...", ...});
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace ui {
+
+// The gauge commands: "max" sets the maximum, "prg" the position, "done"
+// moves the position to the maximum.
+enum class GaugeCommand { Max, Progress, Done };
+
+// What a job hands to its window. The job calls these on the worker thread;
+// none of them waits for the window.
+class JobReport {
+public:
+    virtual ~JobReport() = default;
+    // The status panel's text.
+    virtual void status(const QString& text) = 0;
+    // A new log line (a step begins: "Removing Posted Data...").
+    virtual void log(const QString& line) = 0;
+    // The last log line gets "Done" + suffix (a step ends; the suffix is
+    // usually empty, or a note such as " (Errors encountered)").
+    virtual void done(const QString& suffix = QString()) = 0;
+    // The gauge: Max with the row count, Progress with a running count, Done.
+    virtual void gauge(GaugeCommand command, int value = 0) = 0;
+    // Hourglass (true) or normal cursor (false), or any other busy sign the
+    // window shows, such as its "do not interrupt" warning line.
+    virtual void busy(bool on) = 0;
+    // The closing message of a successful job: shown in an information box
+    // after the transaction has committed, never before. The last call wins.
+    virtual void finish(const QString& text) = 0;
+};
+
+// How a job runs.
+struct JobOptions {
+    // The named database ("MyData") or folder whose connection the job writes
+    // through; the worker opens a connection of its own to that folder.
+    QString databaseName = QStringLiteral("MyData");
+    // How long the start waits for another workstation's write lock, in
+    // milliseconds; negative keeps the engine's busy timeout. The job's own
+    // statements always wait the engine's busy timeout.
+    int lockWaitMs = -1;
+};
+
+enum class JobEnd {
+    Committed,  // the job function returned and its writes were committed
+    Locked,     // the write lock could not be taken at the start: nothing ran
+    Failed,     // an exception ended the job: its writes were rolled back
+};
+
+struct JobResult {
+    JobEnd end = JobEnd::Failed;
+    QString finishText;  // the job's finish message (only when Committed)
+    QString message;     // the lock message or the failure's text
+    bool committed() const { return end == JobEnd::Committed; }
+};
+
+using JobFunction = std::function<void(JobReport&)>;
+
+// Runs a job function on the calling thread: takes the write lock, runs the
+// job, commits or rolls back. Hand-overs go to Report as they come. Used by
+// the runners below; a job never calls it itself.
+JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, const JobFunction& job);
+
+// The runner a window owns. Lives on the main thread; start(), the
+// signals and the message boxes all happen there.
+class JobRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit JobRunner(QObject* parent = nullptr);
+    // Waits for a running job to end (a window is disabled while its job
+    // runs, so this only happens at program exit).
+    ~JobRunner() override;
+
+    // Emits started() at once (the window's start handler: disable itself,
+    // clear its log, "Preparing..."), then runs the job on a worker thread.
+    // False, and nothing happens, while a job is still running.
+    bool start(const JobOptions& options, JobFunction job);
+    bool running() const { return thread_ != nullptr; }
+
+    // Blocks the calling (main) thread until the running job has ended and
+    // its signals and messages have been delivered (tests and exit).
+    void wait();
+
+signals:
+    void started();
+    void status(const QString& text);
+    void logLine(const QString& line);
+    void lineDone(const QString& suffix);
+    void gauge(ui::GaugeCommand command, int value);
+    void busy(bool on);
+    // A committed job with a finish message: the window restores itself
+    // (normal cursor, gauge full, enabled) before the information box.
+    void finishing(const QString& text);
+    // Always last, after any message box (the terminate handler).
+    void finished(const ui::JobResult& result);
+
+private:
+    struct Queue;
+    void drain();
+    void ended();
+    QThread* thread_ = nullptr;
+    std::shared_ptr<Queue> queue_;
+    JobResult result_;
+};
+
+// Runs a job on a worker thread of its own (own connection, as the window's
+// runner does) and waits for it; records each hand-over in order as text:
+// "status:<text>", "log:<line>", "done:<suffix>", "gauge:max:<n>",
+// "gauge:prg:<n>", "gauge:done", "busy:on"/"busy:off", "finish:<text>".
+// Shows the lock and failure messages through the prompter as the window's
+// runner does (not the finish message: it is in the result).
+class SyncJobRunner {
+public:
+    JobResult run(const JobOptions& options, const JobFunction& job);
+    const QStringList& handOvers() const { return handOvers_; }
+    // The hand-overs of one kind ("log", "status", ...), without the prefix.
+    QStringList handOvers(const QString& kind) const;
+    void clear() { handOvers_.clear(); }
+
+private:
+    QStringList handOvers_;
+};
+
+// The message shown when the job could not take the write lock.
+QString JobLockMessage();
+
+}  // namespace ui

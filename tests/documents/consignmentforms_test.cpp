@@ -1,0 +1,306 @@
+// The consignment manager, document and line windows offscreen.
+
+#include "core/dtaqry3.h"
+#include "documents/forms/frmcsn.h"
+#include "documents/forms/frmcsndet.h"
+#include "documents/forms/frmcsndet2.h"
+#include "documents/forms/registerdocumentforms.h"
+#include "platform/db/query.h"
+#include "platform/ui/access.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "tests/documents/consignmentfixture.h"
+#include "tests/support/shots.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+class ConsignmentFormsTest : public ConsignmentFixture {
+protected:
+    void SetUp() override
+    {
+        ConsignmentFixture::SetUp();
+        CurrentUserRecNo = 1;
+        ui::setAccessCheck([](int) { return true; });
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            if (answer_) return answer_(r);
+            return ui::ModalCancel;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        ui::setAccessCheck({});
+        ConsignmentFixture::TearDown();
+    }
+    QString header(ui::Grid* g, int column) { return g->model()->headerData(column, Qt::Horizontal).toString(); }
+    QStringList opened_;
+    std::function<std::optional<int>(const ui::WindowRequest&)> answer_;
+};
+
+TEST_F(ConsignmentFormsTest, ManagerByKind)
+{
+    struct Case {
+        int tag;
+        const char* caption;
+        const char* party;
+        bool printed, invoice;
+        const char* add;
+        const char* validate;
+        bool change, print, genInv;
+    };
+    const Case cases[] = {
+        {1002300, "Manage Debtor Consignment Sales", "Debtor", true, true, "&Add", "&Validate", true, true, true},
+        {1002400, "Manage Debtor Consignment Returns", "Debtor", false, false, "&Add", "&Validate", true, false, false},
+        {2000100, "Manage Creditor Consignment Receipts", "Creditor", false, false, "&Add", "&Validate", true, false, false},
+        {2000200, "Manage Creditor Consignment Sales", "Creditor", true, false, "&Extract", "A&ssign", false, true, false},
+        {2000300, "Manage Creditor Consignment Returns", "Creditor", true, false, "&Add", "&Validate", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TfrmCsn form(c.tag);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        EXPECT_EQ(header(form.grdList, 2), c.party);
+        EXPECT_EQ(!form.grdList->view()->isColumnHidden(5), c.printed);
+        EXPECT_EQ(form.grdList->model()->columnCount() == 7, c.invoice);
+        EXPECT_EQ(form.cmdAdd->text(), c.add);
+        EXPECT_EQ(form.cmdValidate->text(), c.validate);
+        EXPECT_EQ(form.cmdChange->isVisible(), c.change);
+        EXPECT_EQ(form.cmdPrint->isVisible(), c.print);
+        EXPECT_EQ(form.cmdGenInv->isVisible(), c.genInv);
+        form.reject();
+    }
+}
+
+TEST_F(ConsignmentFormsTest, FilterDateStartsInJanuaryAndIsKept)
+{
+    {
+        TfrmCsn form(1002300);
+        form.show();
+        EXPECT_EQ(form.datFilter->date(), QDate(QDate::currentDate().year(), 1, 1));
+        form.datFilter->setDate(QDate(2025, 6, 1));
+        emit form.datFilter->editingFinished();
+        form.reject();
+    }
+    EXPECT_EQ(scalar("select csnsaledate from prefer").toString(), "2025-06-01");
+    TfrmCsn again(1002300);
+    EXPECT_EQ(again.datFilter->date(), QDate(2025, 6, 1));
+    again.reject();
+}
+
+TEST_F(ConsignmentFormsTest, EmptyListOnlyAdds)
+{
+    sql("update prefer set csnsaledate='2026-01-01'");
+    TfrmCsn form(1002300);
+    form.show();
+    for (QPushButton* b : {form.cmdChange, form.cmdDisplay, form.cmdCancelTran, form.cmdDelete, form.cmdLock,
+                           form.cmdValidate, form.cmdList, form.cmdPrint, form.cmdGenInv})
+        b->click();
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+    form.cmdAdd->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmCsndet:1002305"});
+    form.reject();
+}
+
+TEST_F(ConsignmentFormsTest, ManagerRefusesLockedDocumentsAndLocksWithAQuestion)
+{
+    sql("update prefer set csnretndate='2026-01-01'");
+    const int r = storeDoc("csnretn", "csnretn2", "RT1", {{stkA, csn1, 1}});
+    TfrmCsn form(1002400);
+    form.show();
+    ASSERT_EQ(form.currentRecord(), r);
+    prompter_.answer(ui::Button::Yes);
+    form.cmdLock->click();
+    EXPECT_EQ(prompter_.messages().value(0), "Are you sure you want to LOCK this transaction?");
+    EXPECT_TRUE(scalar("select locked from csnretn").toBool());
+    form.cmdDelete->click();
+    EXPECT_EQ(prompter_.messages().value(1), "Locked transactions cannot be deleted");
+    form.cmdChange->click();
+    EXPECT_EQ(prompter_.messages().value(2), "Locked transactions cannot be changed");
+    EXPECT_EQ(count("csnretn"), 1);
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().value(3), "Validation completed without errors");
+    sql("update csnretn2 set qty=0");
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().value(4), "Validation completed WITH 1 error");
+    EXPECT_EQ(form.lblValerror->text(), "Error(s) found in body section");
+    form.reject();
+}
+
+TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
+{
+    TfrmCsndet doc(1002305);
+    doc.show();
+    EXPECT_EQ(doc.windowTitle(), "Adding Debtor Consignment Sales (Count: 1)");
+    doc.edtArpcode->setText("D1");
+    ASSERT_TRUE(doc.checkField(doc.edtArpcode));
+    doc.edtTranno->setText("MINE");
+    {
+        TfrmCsndet2 line(1002345);
+        line.show();
+        EXPECT_EQ(line.windowTitle(), "Adding Debtor Consignment Sale Details (Count: 1)");
+        EXPECT_EQ(line.edtQty->text(), "1.00");
+        line.edtCode->setText("A");
+        line.edtCsnno->setText("CSN0001");
+        line.edtQty->setText("3");
+        ASSERT_TRUE(line.checkField(line.edtCode)) << line.edtCode->toolTip().toStdString();
+        ASSERT_TRUE(line.checkField(line.edtCsnno)) << line.edtCsnno->toolTip().toStdString();
+        ASSERT_TRUE(line.checkField(line.edtQty));
+        EXPECT_EQ(line.lblGross->text(), "30.02");
+        EXPECT_EQ(line.lblTax->text(), "1.80");
+        EXPECT_EQ(line.lblNet->text(), "31.82");
+        EXPECT_EQ(line.lblTaxcode->text(), "SR");
+        EXPECT_EQ(line.lblGlcode->text(), "500");
+        testsupport::saveShot(&line, "frmcsndet2.png");
+        ASSERT_TRUE(line.save());
+        // The same stock from the other delivery is accepted, the same
+        // delivery again refused.
+        EXPECT_EQ(line.windowTitle(), "Adding Debtor Consignment Sale Details (Count: 2)");
+        line.edtCode->setText("A");
+        line.edtCsnno->setText("CSN0001");
+        EXPECT_FALSE(line.checkField(line.edtCsnno));
+        EXPECT_EQ(line.edtCsnno->toolTip(), "Duplicate stock code and consignment number found");
+        line.edtCsnno->setText("CSN0002");
+        EXPECT_TRUE(line.checkField(line.edtCsnno));
+        line.edtQty->setText("");
+        EXPECT_TRUE(line.checkField(line.edtQty));
+        EXPECT_EQ(line.edtQty->text(), "1.00");
+        ASSERT_TRUE(line.checkField(line.edtCode));
+        ASSERT_TRUE(line.save());
+        line.setFieldsChanged(false);
+        line.reject();
+    }
+    ASSERT_EQ(doc.workingLines().size(), 2);
+    testsupport::saveShot(&doc, "frmcsndet.png");
+    Settings[slot::SavedRecNo] = 0;
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ(prompter_.messages().value(0), "Consignment sale number assigned successfully");
+    const qint64 rec = Settings[slot::SavedRecNo].toLongLong();
+    EXPECT_GT(rec, 0);
+    EXPECT_EQ(scalar("select tranno from csnsale where record=:r", {{"r", rec}}).toString(), "CSNS00001");
+    EXPECT_EQ(scalar("select count(*) from csnsale2 where salerecno=:r", {{"r", rec}}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(num("select sum(total) from csnsale2 where salerecno=:r", {{"r", rec}}), 31.82 + 10.60);
+    // The form is ready for the next document.
+    EXPECT_EQ(doc.windowTitle(), "Adding Debtor Consignment Sales (Count: 2)");
+    EXPECT_TRUE(doc.workingLines().isEmpty());
+}
+
+TEST_F(ConsignmentFormsTest, SaveRefusalsAndGetAll)
+{
+    TfrmCsndet doc(1002305);
+    doc.show();
+    doc.edtArpcode->setText("D1");
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(prompter_.messages().value(0), "This transaction cannot be saved if there are no body details");
+    doc.getAll();
+    EXPECT_EQ(prompter_.messages().value(1), "2 stock items added successfully");
+    ASSERT_EQ(doc.workingLines().size(), 2);
+    doc.workingLines()[0].qty = 11;  // more than CSN0001's 10
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(prompter_.messages().value(2), "1 error encountered in the body details");
+    EXPECT_EQ(doc.workingLines()[0].valerror, "Quantity exceeds consignment bal. of 10.00");
+    EXPECT_EQ(count("csnsale"), 0);
+    doc.edtArpcode->setText("D2");
+    doc.getAll();
+    EXPECT_EQ(prompter_.messages().value(3), "Open consignment quantities were not found for this debtor");
+    doc.setFieldsChanged(false);
+    doc.reject();
+}
+
+TEST_F(ConsignmentFormsTest, ReceiptLinesNeedCreditorConsignmentStock)
+{
+    TfrmCsndet doc(2000105);
+    doc.show();
+    EXPECT_EQ(doc.windowTitle(), "Adding Creditor Consignment Receipts (Count: 1)");
+    EXPECT_EQ(doc.edtTranno->toolTip(), "Field cannot be blank");  // typed, never drawn
+    EXPECT_FALSE(doc.cmdGetAll->isVisible());
+    doc.edtArpcode->setText("C1");
+    ASSERT_TRUE(doc.checkField(doc.edtArpcode));
+    TfrmCsndet2 line(2000140);
+    line.show();
+    EXPECT_FALSE(line.edtCsnno->isVisible());
+    line.edtCode->setText("A");
+    EXPECT_FALSE(line.checkField(line.edtCode));
+    EXPECT_EQ(line.edtCode->toolTip(), "Code is not a creditor consignment item");
+    line.edtCode->setText("X");
+    EXPECT_TRUE(line.checkField(line.edtCode));
+    EXPECT_EQ(line.lblDesc->text(), "Stock X");
+    line.setFieldsChanged(false);
+    line.reject();
+}
+
+TEST_F(ConsignmentFormsTest, WindowsAreRegistered)
+{
+    ui::setWindowHook(nullptr);
+    ui::windowRegistry().clear();
+    RegisterDocumentForms(ui::windowRegistry());
+    for (const char* name : {"TfrmCsn", "TfrmCsndet", "TfrmCsndet2", "TfrmGencsn", "TfrmGetcsncsale", "TfrmAssigncsnc",
+                             "TfrmArpglb", "TfrmArpgldet", "TfrmSeleinv", "TfrmSeleinvadd"})
+        EXPECT_TRUE(ui::windowRegistry().has(name)) << name;
+    ui::windowRegistry().clear();
+}
+
+TEST_F(ConsignmentFormsTest, DisplayPagesThroughTheListWithEachDocumentsLines)
+{
+    sql("update prefer set csnsaledate='2026-01-01'");
+    storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 1}}, 0, QDate(2026, 3, 1));
+    storeDoc("csnsale", "csnsale2", "S2", {{stkA, csn1, 1}, {stkB, csn1, 2}}, 0, QDate(2026, 3, 2));
+    TfrmCsn manager(1002300);
+    TfrmCsndet doc(1002315);
+    doc.show();
+    EXPECT_EQ(doc.windowTitle(), "Displaying Debtor Consignment Sales");
+    EXPECT_FALSE(doc.cmdOK->isVisible());
+    EXPECT_FALSE(doc.cmdGetAll->isVisible());
+    EXPECT_EQ(doc.edtTranno->text(), "S1");
+    EXPECT_EQ(doc.workingLines().size(), 1);
+    doc.dbNav->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(doc.edtTranno->text(), "S2");
+    EXPECT_EQ(doc.workingLines().size(), 2);
+    doc.reject();
+    manager.reject();
+}
+
+TEST_F(ConsignmentFormsTest, ManagerWarningsWhenNothingIsLeftToDo)
+{
+    sql("update prefer set csnsaledate='2026-01-01', csncsaledate='2026-01-01'");
+    const int s = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 1}});
+    sql("update csnsale set invrecno=5 where record=:s", {{"s", s}});
+    {
+        TfrmCsn form(1002300);
+        form.show();
+        form.cmdGenInv->click();
+        EXPECT_EQ(prompter_.messages().value(0), "There are no uninvoiced consignment sales available");
+        form.reject();
+    }
+    ins("csncsal", {{"arprecno", c1}, {"tranno", "CSNCS00001"}, {"date", QDate(2026, 3, 1)}});
+    {
+        TfrmCsn form(2000200);
+        form.show();
+        form.cmdValidate->click();
+        EXPECT_EQ(prompter_.messages().value(1), "There are no unassigned creditors' consignment sales available");
+        form.cmdAdd->click();  // Extract
+        EXPECT_EQ(opened_, QStringList{"TfrmGetcsncsale:2000205"});
+        form.reject();
+    }
+    // A receipt named by a creditors' return line is neither deleted nor cancelled.
+    sql("update prefer set csncrctdate='2026-01-01'");
+    ins("csncret2", {{"salerecno", 77}, {"stkrecno", stkX}, {"csnrecno", r1}, {"qty", 1.0}});
+    TfrmCsn receipts(2000100);
+    receipts.show();
+    ASSERT_EQ(receipts.currentRecord(), r1);
+    receipts.cmdDelete->click();
+    EXPECT_EQ(prompter_.messages().value(2), "This transaction cannot be deleted because it being used");
+    EXPECT_EQ(count("csncrct"), 2);
+    receipts.reject();
+}

@@ -1,0 +1,207 @@
+// The invoice application windows offscreen: the manager's totals and its
+// refusal to close unbalanced, the typed application, the open-invoice
+// selection with Auto Apply and Save, and the typed-invoice dialog.
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "documents/forms/frmarpglb.h"
+#include "documents/forms/frmarpgldet.h"
+#include "documents/forms/frmseleinv.h"
+#include "documents/forms/frmseleinvadd.h"
+#include "documents/forms/registerdocumentforms.h"
+#include "platform/db/query.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "tests/documents/consignmentfixture.h"
+#include "tests/support/shots.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class ApplicationFormsTest : public ConsignmentFixture {
+protected:
+    void SetUp() override
+    {
+        ConsignmentFixture::SetUp();
+        FormModeText = "debtor";
+        ApplyAmount = -500.0;
+        ApplyRemaining = -500.0;
+        Settings[slot::ApplyInvoiceMode] = false;
+        for (db::Query* q : {&dtaQry->qryArpgldr, &dtaQry->qryArpglcr}) {
+            q->close();
+            q->paramByName("nTranrecno").setAsInteger(0);
+            q->open();
+        }
+        dtaQry3->qryArdata.open();
+        ledger(d1, "A001", "2026-01-05", 300.00);
+        ledger(d1, "A002", "2026-01-06", 400.00);
+        ledger(d1, "A003", "2026-01-07", 0.00);  // paid
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            return ui::ModalCancel;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        dtaQry3->qryArdata.close();
+        ConsignmentFixture::TearDown();
+    }
+    void ledger(int party, const char* invref, const char* date, double debit)
+    {
+        sql("insert into arledger (arprecno, invref, trantype, trandate, debit) values (:p, :i, 'INV', :d, :a)",
+            {{"p", party}, {"i", QString::fromUtf8(invref)}, {"d", QDate::fromString(QString::fromUtf8(date), Qt::ISODate)},
+             {"a", debit}});
+    }
+    QStringList opened_;
+};
+
+TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
+{
+    TfrmArpglb form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Manage Invoice Applications");
+    EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: 0.00, Remaining: -500.00");
+    EXPECT_FALSE(form.balanced());
+    form.reject();
+    EXPECT_EQ(prompter_.messages().value(0), "Applied amount is not equal to amount to apply");
+    EXPECT_TRUE(form.isVisible());
+
+    // A typed application proposes the remainder, "Some Invoice" and the date.
+    {
+        TfrmArpgldet det(2008075);
+        det.show();
+        EXPECT_EQ(det.windowTitle(), "Adding Invoice Application (Count: 1)");
+        EXPECT_EQ(det.edtAmt->value(), -500.00);
+        EXPECT_EQ(det.edtInvref->text(), "Some Invoice");
+        EXPECT_EQ(det.datInvdate->date(), ProgramDate);
+        det.edtArpcode->setText("D1");
+        ASSERT_TRUE(det.save()) << det.edtArpcode->toolTip().toStdString();
+        EXPECT_EQ(det.edtAmt->value(), 0.00);  // the next proposal: nothing left
+        EXPECT_FALSE(det.checkField(det.edtAmt));
+        EXPECT_EQ(det.edtAmt->toolTip(), "Amount cannot be zero");
+        det.edtAmt->setText("abc");  // not a number: read as 0
+        EXPECT_FALSE(det.checkField(det.edtAmt));
+        det.edtArpcode->setText("NOPE");
+        EXPECT_FALSE(det.checkField(det.edtArpcode));
+        EXPECT_EQ(det.edtArpname->text(), "Debtor's code is not valid");
+        det.setFieldsChanged(false);
+        det.reject();
+    }
+    EXPECT_TRUE(FieldsChanged);
+    EXPECT_TRUE(form.ShowApplicationTotals());
+    EXPECT_EQ(form.list().fieldByName("arprecno").asInteger(), d1);
+    EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: -500.00, Remaining: 0.00");
+    testsupport::saveShot(&form, "frmarpglb.png");
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ApplicationFormsTest, ReadOnlyHidesChangesAndClosesUnbalanced)
+{
+    Settings[slot::ApplyInvoiceMode] = true;
+    TfrmArpglb form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Display Invoice Applications");
+    EXPECT_FALSE(form.cmdDeleteAll->isVisible());
+    EXPECT_FALSE(form.cmdInvoice->isVisible());
+    EXPECT_FALSE(form.lines()->button(ui::LineListEditor::Operation::Add)->isVisible());
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+}
+
+TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
+{
+    {
+        TfrmSeleinv sel(d1);
+        sel.show();
+        EXPECT_EQ(sel.windowTitle(), "Select Unpaid Invoices For Debtor One");
+        ASSERT_EQ(sel.rows().size(), 2);  // the paid invoice is not offered
+        EXPECT_EQ(sel.lblUnapplied->text(), "-500.00");
+        sel.autoApply();
+        EXPECT_DOUBLE_EQ(sel.rows()[0].pay, -300.00);
+        EXPECT_DOUBLE_EQ(sel.rows()[1].pay, -200.00);
+        EXPECT_EQ(sel.lblSelected->text(), "-500.00");
+        testsupport::saveShot(&sel, "frmseleinv.png");
+        sel.save();
+    }
+    db::Query& list = dtaQry->qryArpgldr;
+    ASSERT_EQ(list.recordCount(), 2);
+    list.first();
+    EXPECT_EQ(list.fieldByName("invref").asString(), "A001");
+    EXPECT_DOUBLE_EQ(list.fieldByName("amt").asFloat(), -300.00);
+    EXPECT_DOUBLE_EQ(list.fieldByName("invamt").asFloat(), 300.00);
+    EXPECT_EQ(list.fieldByName("invdate").asDate(), QDate(2026, 1, 5));
+    EXPECT_TRUE(FieldsChanged);
+    // The in-memory tables went with the window.
+    EXPECT_THROW(scalar("select count(*) from \"\\memory\\seleinv2\""), std::exception);
+}
+
+TEST_F(ApplicationFormsTest, LeavingAfterChangesAsksAndARefundFindsNothing)
+{
+    ApplyRemaining = 100.0;
+    TfrmSeleinv sel(d1);
+    sel.show();
+    sel.autoApply();
+    EXPECT_EQ(prompter_.messages().value(0), "No invoices suitable for auto application available");
+    sel.tick(0, true);
+    EXPECT_DOUBLE_EQ(sel.rows()[0].pay, -300.00);
+    prompter_.answer(ui::Button::No);
+    sel.reject();
+    EXPECT_EQ(prompter_.messages().value(1),
+              "Changes were made to the invoice application table. Are you sure you want to exit and discard the changes?");
+    EXPECT_TRUE(sel.isVisible());
+    sel.typeAmount(0, "0");
+    EXPECT_FALSE(sel.rows()[0].selected);
+}
+
+TEST_F(ApplicationFormsTest, TypedInvoices)
+{
+    TfrmSeleinv sel(d1);
+    sel.show();
+    TfrmSeleinvadd add(d1);
+    add.show();
+    EXPECT_EQ(add.windowTitle(), "Add Invoices (Count: 1)");
+    EXPECT_EQ(add.edtInvref->text(), "Newinv");
+    EXPECT_EQ(add.edtPay->value(), -500.00);
+    add.edtInvref->setText("A001");  // in the ledger
+    EXPECT_FALSE(add.checkField(add.edtInvref));
+    EXPECT_EQ(add.edtInvref->toolTip(), "Invoice number already present");
+    add.edtInvref->setText("N1'%");
+    add.edtPay->setValue(-120.0);
+    ASSERT_TRUE(add.save());
+    EXPECT_EQ(add.windowTitle(), "Add Invoices (Count: 2)");
+    EXPECT_EQ(add.edtPay->value(), -380.00);
+    add.edtInvref->setText("N1'%");  // typed before in this opening
+    EXPECT_FALSE(add.checkField(add.edtInvref));
+    add.edtInvref->setText("N2");
+    add.edtPay->setText("");
+    EXPECT_FALSE(add.checkField(add.edtPay));
+    EXPECT_EQ(add.edtPay->toolTip(), "Invoice amount cannot be zero");
+    add.setFieldsChanged(false);
+    add.reject();
+    sel.SumSelected();
+    ASSERT_EQ(sel.rows().size(), 3);
+    EXPECT_TRUE(sel.rows()[2].selected);
+    EXPECT_EQ(sel.lblSelected->text(), "-120.00");
+}
+
+TEST_F(ApplicationFormsTest, InvoicesOpensTheSelectionForTheRowsParty)
+{
+    dtaQry->qryArpgldr.append();
+    dtaQry->qryArpgldr.fieldByName("arprecno").setAsInteger(d1);
+    dtaQry->qryArpgldr.fieldByName("amt").setAsFloat(-500.0);
+    dtaQry->qryArpgldr.post();
+    TfrmArpglb form;
+    form.show();
+    form.invoices();
+    EXPECT_EQ(opened_, QStringList{"TfrmSeleinv:" + QString::number(d1)});
+    ui::setWindowHook(nullptr);
+    RegisterDocumentForms(ui::windowRegistry());
+    EXPECT_TRUE(ui::windowRegistry().has("TfrmArpglb"));
+    EXPECT_TRUE(ui::windowRegistry().has("TfrmSeleinvadd"));
+}

@@ -1,0 +1,199 @@
+// The job runner: hand-overs in order, one transaction per job (commit,
+// rollback on any exception, the lock at the start), the window's runner on
+// its worker thread.
+
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql.h"
+#include "platform/db/sqlfunctions.h"
+#include "platform/ui/jobrunner.h"
+#include "platform/ui/prompter.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+
+class JobRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db::Session::closeAll();
+        db::registerDialect();
+        db::TableDef def;
+        def.name = "jobrows";
+        def.fields << db::field("record", "AutoInc") << db::field("amount", "BCD(2)");
+        def.indexes << db::primaryIndex("RecordID");
+        db::createTable(database, def);
+        db::insertRow(database, "jobrows", {{"amount", 1.0}});
+        options.databaseName = "JobData";
+    }
+    void TearDown() override { db::Session::closeAll(); }
+
+    QStringList amounts()
+    {
+        QStringList out;
+        for (const auto& r : db::runSql(database, "select amount from jobrows order by record").rows) {
+            out << QString::number(r[0].toDouble(), 'f', 2);
+        }
+        return out;
+    }
+
+    // A job that writes two rows and reports as a rebuild does; with Fail it
+    // throws after the first row.
+    ui::JobFunction job(bool fail)
+    {
+        return [fail](ui::JobReport& r) {
+            r.status("Preparing...");
+            r.busy(true);
+            r.log("Removing Posted Data...");
+            db::runSql(db::Database::named("JobData"), "insert into jobrows (amount) values (2.00)");
+            r.gauge(ui::GaugeCommand::Max, 2);
+            r.gauge(ui::GaugeCommand::Progress, 1);
+            r.done();
+            r.log("Rebuilding...");
+            if (fail) throw std::runtime_error("Disk full");
+            db::runSql(db::Database::named("JobData"), "insert into jobrows (amount) values (3.00)");
+            r.gauge(ui::GaugeCommand::Done);
+            r.done(" (Errors encountered)");
+            r.busy(false);
+            r.finish("Completed.");
+        };
+    }
+
+    testsupport::TempFolder tmp;
+    db::Database database{"JobData", tmp.path()};
+    ui::JobOptions options;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{&prompter};
+};
+
+TEST_F(JobRunnerTest, CommittedJobHandsOverInOrderAndKeepsItsWrites)
+{
+    ui::SyncJobRunner runner;
+    const ui::JobResult r = runner.run(options, job(false));
+    EXPECT_EQ(r.end, ui::JobEnd::Committed);
+    EXPECT_EQ(r.finishText, "Completed.");
+    EXPECT_EQ(runner.handOvers(),
+              (QStringList{"status:Preparing...", "busy:on", "log:Removing Posted Data...", "gauge:max:2", "gauge:prg:1",
+                           "done:", "log:Rebuilding...", "gauge:done", "done: (Errors encountered)", "busy:off",
+                           "finish:Completed."}));
+    EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00", "3.00"}));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(JobRunnerTest, ExceptionRollsBackTheWholeJobAndBecomesItsFailure)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        QString message;
+    };
+    const Case cases[] = {
+        {"own exception", [] { throw std::runtime_error("Disk full"); }, "Disk full"},
+        {"engine error", [] { throw db::Error(db::ErrEngine, "no such table: nowhere"); }, "no such table: nowhere"},
+        {"failed statement", [] { db::runSql(db::Database::named("JobData"), "insert into nowhere values (1)"); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        ui::SyncJobRunner runner;
+        const ui::JobResult r = runner.run(options, [&](ui::JobReport& rep) {
+            rep.log("Removing Posted Data...");
+            db::runSql(db::Database::named("JobData"), "delete from jobrows");
+            db::runSql(db::Database::named("JobData"), "insert into jobrows (amount) values (9.00)");
+            c.fault();
+            rep.finish("Completed.");
+        });
+        EXPECT_EQ(r.end, ui::JobEnd::Failed);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(r.message, c.message);
+        }
+        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_TRUE(r.finishText.isEmpty());
+        // The log keeps the step that failed, without "Done".
+        EXPECT_EQ(runner.handOvers(), QStringList{"log:Removing Posted Data..."});
+        EXPECT_EQ(amounts(), QStringList{"1.00"});
+        ASSERT_EQ(prompter.records().size(), 1);
+        EXPECT_EQ(prompter.records()[0].message.kind, ui::MessageKind::Error);
+        EXPECT_EQ(prompter.records()[0].message.text, r.message);
+    }
+}
+
+TEST_F(JobRunnerTest, LockHeldByAnotherWorkstationStopsTheJobBeforeItRuns)
+{
+    db::Database other{QString(), tmp.path()};
+    other.setPrivate(true);
+    db::Transaction hold(other);
+    db::runSql(other, "insert into jobrows (amount) values (5.00)");
+
+    options.lockWaitMs = 200;
+    bool ran = false;
+    ui::SyncJobRunner runner;
+    const ui::JobResult r = runner.run(options, [&](ui::JobReport&) { ran = true; });
+    EXPECT_EQ(r.end, ui::JobEnd::Locked);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(r.message, "The table you are trying to access is currently locked. Please retry at a later time.");
+    EXPECT_EQ(prompter.messages(), QStringList{r.message});
+    EXPECT_TRUE(runner.handOvers().isEmpty());
+
+    hold.commit();
+    EXPECT_EQ(amounts(), (QStringList{"1.00", "5.00"}));
+}
+
+TEST_F(JobRunnerTest, WindowRunnerDeliversOnTheMainThreadAndShowsTheFinishAfterCommit)
+{
+    ui::JobRunner runner;
+    QStringList seen;
+    const QThread* main = QThread::currentThread();
+    bool allOnMain = true;
+    auto note = [&](const QString& s) {
+        allOnMain = allOnMain && QThread::currentThread() == main;
+        seen << s;
+    };
+    QObject::connect(&runner, &ui::JobRunner::started, [&] { note("started"); });
+    QObject::connect(&runner, &ui::JobRunner::status, [&](const QString& t) { note("status:" + t); });
+    QObject::connect(&runner, &ui::JobRunner::logLine, [&](const QString& t) { note("log:" + t); });
+    QObject::connect(&runner, &ui::JobRunner::lineDone, [&](const QString& t) { note("done:" + t); });
+    QObject::connect(&runner, &ui::JobRunner::busy, [&](bool on) { note(on ? "busy:on" : "busy:off"); });
+    QObject::connect(&runner, &ui::JobRunner::finishing, [&](const QString& t) {
+        // The box comes after the window has restored itself.
+        EXPECT_TRUE(prompter.messages().isEmpty());
+        note("finishing:" + t);
+    });
+    QObject::connect(&runner, &ui::JobRunner::finished, [&](const ui::JobResult& r) {
+        note(QString("finished:%1").arg(r.committed()));
+    });
+
+    ASSERT_TRUE(runner.start(options, job(false)));
+    EXPECT_TRUE(runner.running());
+    EXPECT_FALSE(runner.start(options, job(false)));
+    runner.wait();
+    EXPECT_FALSE(runner.running());
+    // Gauge positions may be merged; the rest arrives one by one, in order.
+    EXPECT_EQ(seen, (QStringList{"started", "status:Preparing...", "busy:on", "log:Removing Posted Data...", "done:",
+                                 "log:Rebuilding...", "done: (Errors encountered)", "busy:off", "finishing:Completed.",
+                                 "finished:1"}));
+    EXPECT_TRUE(allOnMain);
+    EXPECT_EQ(prompter.messages(), QStringList{"Completed."});
+    EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00", "3.00"}));
+
+    // A failed run in the same runner: no finish, the error instead.
+    seen.clear();
+    prompter.clear();
+    ASSERT_TRUE(runner.start(options, job(true)));
+    while (runner.running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen.first(), "started");
+    EXPECT_EQ(seen.last(), "finished:0");
+    EXPECT_FALSE(seen.contains("finishing:Completed."));
+    EXPECT_EQ(prompter.messages(), QStringList{"Disk full"});
+    EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00", "3.00"}));
+}
+
+}  // namespace
