@@ -431,3 +431,36 @@ QString ValidationSummary(int ErrorCount)
     return QStringLiteral("Validation completed WITH ") + QString::number(ErrorCount) + QStringLiteral(" error") +
            (ErrorCount == 1 ? QString() : QStringLiteral("s"));
 }
+
+QString TransactionSearchSql(int Tag)
+{
+    if (Tag == 2008005)
+        return QStringLiteral("select a.record, a.tranno as invno, a.trandate as date, b.batchid from gltran a left join "
+                              "batch b on (a.batchrecno=b.record) where upper(a.tranno) like :cSearch escape '\\' "
+                              "order by a.tranno");
+    if (Tag == 1001800)
+        return QStringLiteral("select a.record, a.tranno as invno, a.date, b.batchid from stokadj a left join batch b on "
+                              "(a.batchrecno=b.record) where upper(a.tranno) like :cSearch escape '\\' order by a.tranno");
+    QString table = QStringLiteral("apdn");
+    switch (Tag) {
+    case 1000900: table = QStringLiteral("sales"); break;
+    case 1002200: table = QStringLiteral("consign"); break;
+    case 1003000: table = QStringLiteral("arcn"); break;
+    case 1004000: table = QStringLiteral("ardn"); break;
+    case 2001000: table = QStringLiteral("apinv"); break;
+    case 2002300: table = QStringLiteral("apcn"); break;
+    default: break;
+    }
+    return QStringLiteral("select a.record, a.invno, a.date, b.batchid from ") + table +
+           QStringLiteral(" a left join batch b on (a.batchrecno=b.record) where upper(a.invno) like :cSearch escape '\\' "
+                          "order by a.invno");
+}
+
+QString TransactionSearchPattern(const QString& Text)
+{
+    QString t = Text.toUpper();
+    t.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    t.replace(QLatin1String("%"), QLatin1String("\\%"));
+    t.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}

@@ -94,3 +94,11 @@ bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 // "Validation completed WITH n error(s)", or "Validation completed without
 // errors" for none.
 QString ValidationSummary(int ErrorCount);
+
+// The transaction search: the statement over the table of a manager's Tag
+// (2008005: the GL transactions), every batch, the number as `invno` with
+// its date and batch ID, matching the parameter :cSearch (upper case, with
+// `\` escaping); and the pattern of a typed text, in which `%` and `_`
+// match themselves.
+QString TransactionSearchSql(int Tag);
+QString TransactionSearchPattern(const QString& Text);

@@ -2,6 +2,7 @@
 
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmrctdet2.h"
+#include "documents/forms/frmsearch.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -21,4 +22,5 @@ void RegisterManagerForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmRctdet"), &showTagged<TfrmRctdet>);
     Registry.add(QStringLiteral("TfrmRctdet2"), &showTagged<TfrmRctdet2>);
+    Registry.add(QStringLiteral("TfrmSearch"), &showTagged<TfrmSearch>);
 }
