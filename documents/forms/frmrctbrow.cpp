@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -334,13 +335,16 @@ void TfrmRctbrow::updateButtons()
     for (QPushButton* b : {cmdAdd, cmdAddfrom, cmdChange, cmdCanrct, cmdDelete, cmdLock, cmdTransfer}) b->setEnabled(write);
     cmdValidate->setEnabled(chosen && !transferMode_);
     cmdDisplay->setEnabled(!transferMode_);
+    // The entry form of the sales and purchase kinds, once it is built.
+    if (kind_->kind != ManagerKind::SA && !ui::windowRegistry().has(QStringLiteral("TfrmSalesdet"))) {
+        for (QPushButton* b : {cmdAdd, cmdAddfrom, cmdChange, cmdDisplay}) b->setEnabled(false);
+    }
     // List and Print hand over to the report dialog, once there is one.
     const bool reports = ui::windowRegistry().has(QStringLiteral("TfrmReports"));
     cmdList->setEnabled(reports && !transferMode_);
     cmdPrint->setEnabled(reports && !transferMode_);
     cmdSearch->setEnabled(!transferMode_);
     cboBatch->setEnabled(!transferMode_);
-    if (itemsMode_) cmdTransfer->setEnabled(false);
 }
 
 void TfrmRctbrow::showEvent(QShowEvent* event)
@@ -515,7 +519,12 @@ void TfrmRctbrow::lockDocument()
 void TfrmRctbrow::validateDocuments()
 {
     WriteUserLog(caption() + QStringLiteral(": Validate Transactions"), QStringLiteral("VALIDATE"), cboBatch->currentText());
-    if (!list_->active() || list_->isEmpty()) return;
+    ValidateBatchDocuments(true);
+}
+
+bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
+{
+    if (!list_->active() || list_->isEmpty()) return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     staBar->setPanelText(0, QStringLiteral("Validating..."));
     setEnabled(false);
@@ -527,19 +536,19 @@ void TfrmRctbrow::validateDocuments()
     try {
         for (list_->first(); !list_->eof(); list_->next())
             ValidateDocument(parties, *list_, errors, word(*kind_), validationKind(kind_->kind));
-    } catch (const db::Error& e) {
+    } catch (const db::Error&) {
         ++errors;
-        staBar->setPanelText(0, e.message());
     }
     staBar->setPanelText(0, QStringLiteral("Completed"));
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (errors > 0) {
         ui::showError(ValidationSummary(errors));
-    } else {
+    } else if (ShowSuccess) {
         ui::showInformation(ValidationSummary(errors));
     }
     locateRecord(keep);
+    return errors == 0;
 }
 
 void TfrmRctbrow::transfer()
@@ -596,6 +605,11 @@ void TfrmRctbrow::startTransfer()
     const int record = currentRecord();
     if (!checkTarget() || record <= 0) return;
     const QString target = edtBatchto->text();
+    if (itemsMode_) {
+        postItems(target);
+        SetTransferMode(false);
+        return;
+    }
     if (ui::askYesNo(QStringLiteral("Are you sure you want to TRANSFER this transaction to batch ") + target + QStringLiteral("?"),
                      false, QStringLiteral("Confirm"))) {
         const DocumentRow doc = ReadDocumentRow(*kind_, record);
@@ -606,6 +620,33 @@ void TfrmRctbrow::startTransfer()
         }
     }
     SetTransferMode(false);
+}
+
+void TfrmRctbrow::postItems(const QString& Target)
+{
+    if (!ui::askYesNo(QStringLiteral("WARNING! It is advisable to perform a BACKUP before you use this module.") +
+                          QStringLiteral("\r\n") + QStringLiteral("Are you sure you want to ") +
+                          QStringLiteral("POST these invoices") + QStringLiteral(" to batch ") + Target + QStringLiteral("?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    if (!ValidateBatchDocuments(false)) return;
+    const BatchInfo target = FindBatch(QStringLiteral("DI"), Target);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    staBar->setPanelText(0, QStringLiteral("Posting..."));
+    setEnabled(false);
+    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption());
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (!r.posted) {
+        staBar->setPanelText(0, QString());
+        ui::showWarning(QStringLiteral("This transaction could not be posted at this time. Please try again later."));
+        return;
+    }
+    staBar->setPanelText(0, QStringLiteral("Completed"));
+    RefreshDocumentList();
+    if (dtaQry3->qryItem2inv.active()) dtaQry3->qryItem2inv.refresh();
+    ui::showInformation(ItemsPostedMessage(r.invoices));
+    done(QDialog::Accepted);
 }
 
 void TfrmRctbrow::listOrPrint(bool Print)

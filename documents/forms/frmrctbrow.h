@@ -72,6 +72,8 @@ private:
     void updateButtons();
     void SetTransferMode(bool On);
     bool checkTarget();
+    bool ValidateBatchDocuments(bool ShowSuccess);
+    void postItems(const QString& Target);
     void locateRecord(int Record);
     QString rowStyle(int Row) const;
     QVariant valueAt(int Row, const QString& Field) const;

@@ -43,6 +43,8 @@ protected:
         batch1 = FindBatch("DI", "1").record;
         batch2 = FindBatch("DI", "2").record;
         ui::setAccessCheck([](int) { return true; });
+        // The entry form is answered by the hook below.
+        ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest&) { return ui::ModalCancel; });
         ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
             opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
             if (answer_) return answer_(r);
@@ -369,6 +371,45 @@ TEST_F(ManagerWindowTest, SearchSwitchesBatchAndRow)
     };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2") << "a cancelled search changes nothing";
+}
+
+TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
+{
+    const int temp = FindBatch("DI", "!!TEMP").record;
+    for (double price : {50.00, 20.00}) {
+        sql("insert into sales (invno, arprecno, date, ctrlrecno, taxamt, netamt, batchrecno) values ('!?', :d, '2024-05-02', :c, 0, :p, :b)",
+            {{"d", debtor}, {"c", DCTRL}, {"p", price}, {"b", temp}});
+        sql("insert into salesdet (salerecno, glrecno, stkrecno, qty, unitp, total) select max(record), :g, :i, 1, :p, :p from sales",
+            {{"g", S}, {"i", item1}, {"p", price}});
+    }
+    // A document of the batch that fails validation stops the run.
+    sql("insert into sales (invno, arprecno, date, ctrlrecno, netamt, batchrecno) values ('BAD', 0, '2024-05-02', :c, 1, :b)",
+        {{"c", DCTRL}, {"b", temp}});
+    TfrmRctbrow form(1002145);
+    ASSERT_EQ(form.list().recordCount(), 3);
+    ASSERT_TRUE(form.cmdTransfer->isEnabled());
+    form.cmdTransfer->click();
+    form.edtBatchto->setText("1");
+    emit form.edtBatchto->editingFinished();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdStart->click();
+    EXPECT_EQ(message(0), "WARNING! It is advisable to perform a BACKUP before you use this module.\r\n"
+                          "Are you sure you want to POST these invoices to batch 1?");
+    EXPECT_EQ(message(1), "Validation completed WITH 1 error");
+    EXPECT_EQ(count("gledger"), 0);
+
+    sql("delete from sales where invno='BAD'");
+    form.RefreshDocumentList();
+    prompter_.clear();
+    form.cmdTransfer->click();
+    form.edtBatchto->setText("1");
+    emit form.edtBatchto->editingFinished();
+    prompter_.answer(ui::Button::Yes);
+    form.show();
+    form.cmdStart->click();
+    EXPECT_EQ(message(1), "2 invoices posted successfully");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
 }
 
 }  // namespace
