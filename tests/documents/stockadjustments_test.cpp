@@ -10,6 +10,10 @@
 
 #include <QDate>
 
+#include <exception>
+#include <set>
+#include <thread>
+
 namespace {
 
 class StockAdjustmentSaveTest : public CompanyFixture {
@@ -237,6 +241,34 @@ TEST_F(StockAdjustmentSaveTest, DateRulesStopAtTheFirstFailure)
     Settings[slot::GstLockOn] = false;
     EXPECT_EQ(CheckStockAdjustmentDate(QDate(2024, 7, 1)), "");
     OpenQueryList({"prefer"}, false);
+}
+
+TEST_F(StockAdjustmentSaveTest, TwoWorkstationsSavingAtOnceDrawDistinctNumbers)
+{
+    // Each thread works on a connection of its own, as a second workstation would.
+    constexpr int kEach = 5;
+    std::exception_ptr failure;
+    QStringList numbers[2];
+    auto work = [&](int Which) {
+        try {
+            for (int i = 0; i < kEach; ++i) {
+                const StockAdjustmentSaveResult r = SaveStockAdjustment(header(), {line(widget, "dec", 1)}, true, "m");
+                if (!r.saved) throw std::runtime_error(r.error.toStdString());
+                numbers[Which] << r.tranno;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (Which == 1) db::Session::closeAll();
+    };
+    std::thread other([&] { work(1); });
+    work(0);
+    other.join();
+    ASSERT_FALSE(failure);
+    const QStringList all = numbers[0] + numbers[1];
+    EXPECT_EQ(std::set<QString>(all.begin(), all.end()).size(), 2u * kEach);
+    EXPECT_EQ(count("stokadj"), 2 * kEach);
+    EXPECT_EQ(onHand(widget), 10 - 2 * kEach);
 }
 
 }  // namespace
