@@ -257,6 +257,23 @@ TEST_F(DocumentOperations, LockTransferAndTheirRefusals)
     EXPECT_FALSE(TransferDocument(di, doc, "1", "NONE", "Manage Debtors' Invoices"));
 }
 
+TEST_F(DocumentOperations, QuotationsOnlyTakeTheFlagsAndItemsModeDeletesWithoutReversing)
+{
+    const int quote = document("quote", QDate(2024, 5, 2), "netamt", "100");
+    ASSERT_TRUE(CancelDocumentWithLog(kind(1002000), ReadDocumentRow(kind(1002000), quote), "Manage Quotations"));
+    const DocumentRow q = ReadDocumentRow(kind(1002000), quote);
+    EXPECT_TRUE(q.cancelled);
+    EXPECT_TRUE(q.locked);
+    EXPECT_DOUBLE_EQ(sumOf("select netamt from quote where record=:r", {{"r", quote}}), 100);
+
+    // An invoice of the items-to-invoice list goes with its lines; nothing is reversed.
+    const int inv = saveInvoice();
+    ASSERT_TRUE(DeleteDocument(kind(1002145), ReadDocumentRow(kind(1002145), inv), "m"));
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(count("salesdet"), 0);
+    EXPECT_EQ(scalar("select count(*) from stokmove where tranrecno=:r", {{"r", inv}}).toInt(), 2);
+}
+
 TEST_F(DocumentOperations, ValidationSummaries)
 {
     EXPECT_EQ(ValidationSummary(0), "Validation completed without errors");

@@ -202,6 +202,25 @@ TEST_F(ManagerWindowTest, WithoutBatchProcessingTheFirstBatchIsListedAndAddWrite
     CurrentUserRecNo = admin;
     form.cmdChange->click();
     EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000910"});
+
+    // Add From asks, and runs no access check of its own.
+    opened_.clear();
+    prompter_.clear();
+    ui::setAccessCheck([](int) { return false; });
+    prompter_.answer(ui::Button::Yes);
+    form.cmdAddfrom->click();
+    EXPECT_EQ(message(0), "Are you sure you want to CREATE a new invoice from invoice # IV00012?");
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000907"});
+    ui::setAccessCheck([](int) { return true; });
+
+    // Delete asks, and the row leaves the list.
+    sql("update sales set printed=False");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdDelete->click();
+    EXPECT_EQ(message(0), "Are you sure you want to DELETE this invoice?\r\nThe transaction numbers will not be running!");
+    EXPECT_EQ(form.list().recordCount(), 1);
+    EXPECT_EQ(scalar("select count(*) from sales where record=:r", {{"r", inv}}).toInt(), 0);
 }
 
 TEST_F(ManagerWindowTest, AnEmptyListChangesNothing)
