@@ -16,7 +16,7 @@ const QString NotValid = QStringLiteral("Code is not valid");
 
 }  // namespace
 
-PartyCheck CheckPartyCode(DocKind Kind, const QString& Code)
+PartyCheck CheckDocumentParty(DocKind Kind, const QString& Code)
 {
     PartyCheck c;
     if (Code.trimmed().isEmpty()) {
@@ -260,10 +260,10 @@ QString CheckUnitPrice(std::optional<DocKind> Kind, bool NonStock, double Value)
 {
     const bool anyForNonStock = Kind && !IsNoteKind(*Kind);
     if (anyForNonStock && NonStock) return {};
-    return CheckDiscount(Value);
+    return CheckLineDiscount(Value);
 }
 
-QString CheckDiscount(double Value)
+QString CheckLineDiscount(double Value)
 {
     return Value >= 0 ? QString() : QStringLiteral("Value must be more than or equal 0");
 }

@@ -20,7 +20,7 @@ struct PartyCheck {
     int record = 0;  // 0 when blank or unknown
 };
 // Not blank; a code of the kind's party table.
-PartyCheck CheckPartyCode(DocKind Kind, const QString& Code);
+PartyCheck CheckDocumentParty(DocKind Kind, const QString& Code);
 
 struct NumberCheckInput {
     DocKind kind;
@@ -112,7 +112,7 @@ QString CheckQuantity(double Value);   // also the gross under manual calculatio
 // Any unit price for a non-stock item on invoices, quotations, purchase
 // orders and consignments; never below 0 on notes and items to invoice.
 QString CheckUnitPrice(std::optional<DocKind> Kind, bool NonStock, double Value);
-QString CheckDiscount(double Value);
+QString CheckLineDiscount(double Value);
 // The typed GST of a manual line.
 QString CheckLineGst(double Gst, double Gross, bool NonStock, bool TaxCodeBlank, double HeaderTax);
 

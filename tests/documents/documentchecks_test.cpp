@@ -31,10 +31,10 @@ TEST_F(DocumentChecks, HeaderFields)
     for (const NumberCase& c : numbers)
         EXPECT_EQ(CheckDocumentNumber(c.in), QString::fromLatin1(c.message)) << c.in.number.toStdString();
 
-    EXPECT_EQ(CheckPartyCode(DocKind::SalesInvoice, "").message, "Field cannot be blank");
-    EXPECT_EQ(CheckPartyCode(DocKind::SalesInvoice, "NOPE").message, "Code is not valid");
-    EXPECT_EQ(CheckPartyCode(DocKind::SalesInvoice, "C001").message, "Code is not valid");
-    EXPECT_EQ(CheckPartyCode(DocKind::ApInvoice, "C001").record, creditor);
+    EXPECT_EQ(CheckDocumentParty(DocKind::SalesInvoice, "").message, "Field cannot be blank");
+    EXPECT_EQ(CheckDocumentParty(DocKind::SalesInvoice, "NOPE").message, "Code is not valid");
+    EXPECT_EQ(CheckDocumentParty(DocKind::SalesInvoice, "C001").message, "Code is not valid");
+    EXPECT_EQ(CheckDocumentParty(DocKind::ApInvoice, "C001").record, creditor);
 
     struct DateCase {
         QDate date;
@@ -227,7 +227,7 @@ TEST_F(DocumentChecks, LineFields)
                            Price{DocKind::ArCreditNote, true, "Value must be more than or equal 0"},
                            Price{std::nullopt, true, "Value must be more than or equal 0"}})
         EXPECT_EQ(CheckUnitPrice(p.kind, p.nonstock, -1), QString::fromLatin1(p.message));
-    EXPECT_EQ(CheckDiscount(-1), "Value must be more than or equal 0");
+    EXPECT_EQ(CheckLineDiscount(-1), "Value must be more than or equal 0");
 
     EXPECT_EQ(CheckLineGst(0, 0, false, true, 0), "");
     EXPECT_EQ(CheckLineGst(1, 0, false, false, 0), "GST cannot be entered when the gross amount is zero");

@@ -359,5 +359,5 @@ TEST_F(DocumentSave, HostileTextIsStoredAsText)
     EXPECT_EQ(scalar("select arprecno from sales").toInt(), bad);
     EXPECT_EQ(scalar("select invno from sales").toString(), nasty.left(20));
     EXPECT_EQ(scalar("select siguserrecno from sales").toInt(), 0);
-    EXPECT_EQ(CheckPartyCode(DocKind::SalesInvoice, code).record, bad);
+    EXPECT_EQ(CheckDocumentParty(DocKind::SalesInvoice, code).record, bad);
 }
