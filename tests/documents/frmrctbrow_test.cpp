@@ -4,6 +4,10 @@
 // hook.
 
 #include "documents/forms/frmrctbrow.h"
+#include "documents/forms/frmsalesdet.h"
+#include "documents/documentlines.h"
+#include "platform/ui/widgets/edits.h"
+#include "core/dtaqry.h"
 #include "tests/documents/docfixture.h"
 #include "tests/support/shots.h"
 
@@ -429,6 +433,49 @@ TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
     EXPECT_EQ(message(1), "2 invoices posted successfully");
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
+}
+
+TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
+{
+    // The manager opens on the module's first batch; Add opens the document
+    // form, which saves a two-line invoice; the list is read again and
+    // stands on it; Print asks for the report dialog.
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    TfrmRctbrow form(1000900);
+    ASSERT_EQ(Settings[slot::BatchRecNo].toInt(), batch1);
+    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSalesdet") return ui::ModalOk;
+        TfrmSalesdet doc(r.tag.value_or(0));
+        doc.show();
+        doc.edtArpcode->setText("D001");
+        doc.checkField(doc.edtArpcode);
+        doc.datDate->setDate(QDate(2024, 4, 2));
+        db::Query& lines = dtaQry->qrySalesdet;
+        for (const DocLine& l : {line(item1, 2, 50.00, SR), line(item2, 1, 50.00, SR)}) {
+            lines.append();
+            WriteLine(lines, l);
+            lines.post();
+        }
+        doc.recalcTotals();
+        doc.setCloseAfterSave(true);
+        EXPECT_TRUE(doc.save()) << doc.edtArpcode->toolTip().toStdString() << doc.datDate->toolTip().toStdString();
+        return ui::ModalOk;
+    };
+    form.cmdAdd->click();
+    EXPECT_EQ(opened_.value(0), "TfrmSalesdet:1000905");
+    EXPECT_EQ(form.list().recordCount(), 1);
+    EXPECT_EQ(form.list().fieldByName("invno").asString(), "IV00012");
+    const int inv = form.currentRecord();
+    EXPECT_DOUBLE_EQ(sumOf("select debit from arledger where tranrecno=:r", {{"r", inv}}), 159.00);
+    EXPECT_DOUBLE_EQ(sumOf("select sum(debit)-sum(credit) from gledger where tranrecno=:r", {{"r", inv}}), 0);
+    EXPECT_DOUBLE_EQ(sumOf("select credit from gledger where tranrecno=:r and glrecno=:g", {{"r", inv}, {"g", S}}), 150.00);
+    EXPECT_DOUBLE_EQ(onHand(item1), 98);
+    EXPECT_EQ(scalar("select batchrecno from sales where record=:r", {{"r", inv}}).toInt(), batch1);
+
+    answer_ = nullptr;
+    opened_.clear();
+    form.cmdPrint->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmReports:1000945"});
 }
 
 }  // namespace
