@@ -66,7 +66,7 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
     itemsMode_ = kind_->kind == ManagerKind::Items;
     const QString module = QString::fromLatin1(kind_->module);
     Settings[slot::ModeWord] = module;
-    FormModeText = module;
+    FormModeText = QStringLiteral("DI");
     setWindowTitle(QString::fromLatin1(kind_->caption));
     list_ = dtaQry3->FindQuery(QString::fromLatin1(kind_->listQuery));
 
