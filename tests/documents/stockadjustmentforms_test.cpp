@@ -15,6 +15,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -308,10 +309,24 @@ TEST_F(StockAdjustmentFormTest, ChangingOpensTheListedDocumentAndClosesAfterSave
     EXPECT_EQ(onHand("W100"), 8) << "the earlier movement was taken back first";
     EXPECT_EQ(scalar("select action from userlog order by record desc top 1").toString(), "CHANGE");
 
+    // Displaying pages through the list; from the drill-down the caption names the batch.
+    h.tranno = "ADJ-8";
+    h.date = QDate(2024, 5, 3);
+    ASSERT_TRUE(SaveStockAdjustment(h, {l, l}, true, "m").saved);
+    openList();
+    Settings[slot::ModeWord] = QString("DRILLDOWN");
+    Settings[slot::BatchId] = QString("1");
     TfrmRctdet shown(stockadj::DisplayCode);
-    EXPECT_EQ(shown.windowTitle(), "Displaying Stock Adjustment Data");
+    shown.show();
+    EXPECT_EQ(shown.windowTitle(), "Displaying Stock Adjustment Data (Batch ID: 1)");
     EXPECT_FALSE(shown.cmdOK->isVisible());
     EXPECT_EQ(shown.cmdCancel->text(), "Close");
+    EXPECT_TRUE(shown.cmdAdd->isHidden());
+    EXPECT_EQ(shown.edtTranno->text(), "ADJ-7");
+    shown.dbNav->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(shown.edtTranno->text(), "ADJ-8");
+    EXPECT_EQ(shown.lblCount->text(), "2 items");
+    EXPECT_TRUE(shown.lblStatus->isHidden());
 }
 
 }  // namespace
