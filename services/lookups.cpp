@@ -76,6 +76,7 @@ QVector<Probe> probesOf(const QString& kind)
         p[S("batchdi")] = linkProbes(L({"sales"}), S("batchrecno"));
         p[S("batchdc")] = linkProbes(L({"arcn"}), S("batchrecno"));
         p[S("batchdd")] = linkProbes(L({"ardn"}), S("batchrecno"));
+        p[S("batchdn")] = linkProbes(L({"consign"}), S("batchrecno"));
         p[S("batchci")] = linkProbes(L({"apinv"}), S("batchrecno"));
         p[S("batchcc")] = linkProbes(L({"apcn"}), S("batchrecno"));
         p[S("batchcd")] = linkProbes(L({"apdn"}), S("batchrecno"));

@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, FirstShowRendersAt1280x800)
     EXPECT_EQ(main_->staBackup->text(), QStringLiteral("LAST BACKUP DONE: YESTERDAY AT 9:05AM"));
     EXPECT_EQ(main_->grdGrid->model()->rowCount(), 5);
     // Functions without their window are offered disabled; the frame's own work.
-    EXPECT_FALSE(main_->action("mnuArinv")->isEnabled());
+    EXPECT_FALSE(main_->action("mnuAssettran")->isEnabled());
     EXPECT_TRUE(main_->action("mnuAbout")->isEnabled());
     EXPECT_TRUE(main_->action("mnuExit")->isEnabled());
     EXPECT_FALSE(main_->action("mnuChqwriter")->isVisible());

@@ -36,6 +36,7 @@ TEST_F(LookupsTest, ARecordReferredToAnywhereIsInUse)
         {"insert into gltran (userrecno) values (5)", "user", true},
         {"insert into stokadj (batchrecno) values (5)", "batchsa", true},
         {"insert into stokadj (batchrecno) values (5)", "batchgt", false},
+        {"insert into consign (batchrecno) values (5)", "batchdn", true},
         {"insert into gltran2 (taxrecno) values (5)", "taxcode", true},
         {"insert into price (arpsprecno) values (5)", "unknown", false},
     };
@@ -43,7 +44,7 @@ TEST_F(LookupsTest, ARecordReferredToAnywhereIsInUse)
         sql(QString::fromLatin1(c.reference));
         EXPECT_EQ(IsRecordInUse(5, QString::fromLatin1(c.kind)), c.inUse) << c.reference << " / " << c.kind;
         EXPECT_FALSE(IsRecordInUse(6, QString::fromLatin1(c.kind))) << c.kind;
-        for (const char* t : {"price", "receipt", "item2inv", "arpgl", "gltran", "stokadj", "gltran2"}) {
+        for (const char* t : {"price", "receipt", "item2inv", "arpgl", "gltran", "stokadj", "consign", "gltran2"}) {
             sql(QStringLiteral("delete from ") + QString::fromLatin1(t));
         }
     }

@@ -1,0 +1,243 @@
+// Figures of the document manager, offscreen, each beside raw SQLite doing
+// the same work on the same file:
+//   1. opening the invoice manager on a batch of N invoices and drawing its
+//      first screen, against reading one screenful of the list (same join,
+//      same order) with a prepared statement; on 1,000 invoices and on N
+//      (target: at most 3 times raw, and the two openings within 1.5 times
+//      of each other, which needs a list that reads only the rows it shows);
+//   2. reading the list again after a save and standing on the saved record;
+//   3. cancelling a 200-line invoice, against the statements with the same
+//      effect (target: at most 3 times).
+//
+// Usage: manager_bench [invoices]   100000 by default.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "documents/documentoperations.h"
+#include "documents/forms/frmrctbrow.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/decimal.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QTextStream out(stdout);
+constexpr int kScreen = 30;  // rows of a first screen
+constexpr int kLines = 200;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+void native(const QString& sql) { db::connectionFor(QStringLiteral("MyData"))->exec(sql); }
+
+// Batch Batch gets Count invoices of 200 debtors.
+void fillBatch(int Batch, int Count)
+{
+    native(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<%1) "
+                          "INSERT INTO sales (arprecno, date, invno, netamt, batchrecno, userrecno, locked, cancelled, printed, cashsale) "
+                          "SELECT 1 + x % 200, date('2024-01-01', '+' || (x % 360) || ' days'), 'B%2-' || substr('0000000' || x, -7), "
+                          "x % 1000 + 0.5, %2, 1, 0, 0, 0, 0 FROM c")
+               .arg(Count)
+               .arg(Batch));
+}
+
+// A 200-line invoice with its postings, in batch Batch; its record.
+int bigInvoice(int Batch)
+{
+    native(QStringLiteral("INSERT INTO sales (arprecno, date, invno, netamt, batchrecno, userrecno, ctrlrecno) "
+                          "VALUES (1, '2024-05-02', 'BIG', 2000, %1, 1, 1)")
+               .arg(Batch));
+    const int rec = static_cast<int>(sqlite3_last_insert_rowid(db::connectionFor(QStringLiteral("MyData"))->handle()));
+    native(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<%1) "
+                          "INSERT INTO salesdet (salerecno, stkrecno, glrecno, qty, unitp, grossamt, total) "
+                          "SELECT %2, 1 + x % 50, 2, 1, 10, 10, 10 FROM c")
+               .arg(kLines)
+               .arg(rec));
+    native(QStringLiteral("INSERT INTO stokmove (stkrecno, arprecno, trandate, ref, qty, netamt, trantype, tranrecno, tranrecno2, isinv, isin) "
+                          "SELECT stkrecno, 1, '2024-05-02', 'BIG', qty, total, 'INV', salerecno, record, 1, 0 FROM salesdet "
+                          "WHERE salerecno=%1")
+               .arg(rec));
+    native(QStringLiteral("INSERT INTO arledger (arprecno, trandate, invref, debit, \"left\", trantype, tranrecno, tranrecno2, ob) "
+                          "VALUES (1, '2024-05-02', 'BIG', 2000, 2000, 'INV', %1, %1, 0)")
+               .arg(rec));
+    native(QStringLiteral("INSERT INTO gledger (glrecno, trandate, tranno, debit, credit, trantype, tranrecno, ob) VALUES "
+                          "(2, '2024-05-02', 'BIG', 0, 2000, 'INV', %1, 0), (1, '2024-05-02', 'BIG', 2000, 0, 'INV', %1, 0)")
+               .arg(rec));
+    return rec;
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+}
+
+// One screenful of the list with the manager's join and order.
+double rawScreen(sqlite3* db, int Batch)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT a.*, b.arpcode, b.arpname FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
+                             "WHERE a.batchrecno BETWEEN ? AND ? ORDER BY a.date, a.record LIMIT ?",
+                             -1, &st, nullptr),
+          db, "prepare");
+    sqlite3_bind_int(st, 1, Batch);
+    sqlite3_bind_int(st, 2, Batch);
+    sqlite3_bind_int(st, 3, kScreen);
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_value(st, c);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return ms(t);
+}
+
+// The statements a cancellation of the big invoice runs.
+double rawCancel(sqlite3* db, int Record)
+{
+    QElapsedTimer t;
+    t.start();
+    const QByteArray r = QByteArray::number(Record);
+    auto exec = [db](const QByteArray& sql) { check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData()); };
+    exec("BEGIN IMMEDIATE");
+    exec("INSERT INTO userlog (module, action, remarks) VALUES ('m', 'CANCEL', 'BIG')");
+    exec("DELETE FROM arledger WHERE trantype='INV' AND tranrecno=" + r);
+    exec("UPDATE stokdat SET qtyonhand=qtyonhand+(SELECT sum(qty) FROM stokmove m WHERE m.stkrecno=stokdat.record AND "
+         "m.trantype='INV' AND m.tranrecno=" + r + "), rfshcost=1 WHERE record IN (SELECT stkrecno FROM stokmove WHERE "
+         "trantype='INV' AND tranrecno=" + r + ")");
+    exec("UPDATE stokmove SET qty=0, netamt=0, unitamt=0 WHERE trantype='INV' AND tranrecno=" + r);
+    exec("UPDATE gledger SET debit=0, credit=0, taxdebit=0, taxcredit=0, taxrecno=0 WHERE trantype='INV' AND tranrecno=" + r);
+    exec("UPDATE salesdet SET qty=0, unitp=0, grossamt=0, discamt=0, discprct=0, cdiscamt=0, taxamt=0, total=0 WHERE salerecno=" + r);
+    exec("UPDATE sales SET grossamt=0, discamt=0, netamt=0, cancelled=1, locked=1 WHERE record=" + r);
+    exec("ROLLBACK");
+    return ms(t);
+}
+
+struct Opening {
+    double open = 0, refresh = 0;
+};
+
+Opening openManager(int SavedRecord)
+{
+    Opening o;
+    QElapsedTimer t;
+    t.start();
+    {
+        TfrmRctbrow form(1000900);
+        form.show();
+        form.grab();
+        o.open = ms(t);
+        Settings[slot::SavedRecNo] = SavedRecord;
+        t.restart();
+        form.RefreshDocumentList();
+        form.grab();
+        o.refresh = ms(t);
+    }
+    return o;
+}
+
+void line(const QString& what, double program, double raw, double target)
+{
+    out << QStringLiteral("%1 %2 ms   raw %3 ms   ratio %4 (target <= %5)\n")
+               .arg(what, -46)
+               .arg(program, 9, 'f', 2)
+               .arg(raw, 8, 'f', 2)
+               .arg(raw > 0 ? program / raw : 0.0, 7, 'f', 1)
+               .arg(target, 0, 'f', 1);
+    out.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int big = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 100000;
+    ui::ScriptedPrompter prompter;
+    ui::setPrompter(&prompter);
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-manager-bench-XXXXXX"));
+    ResetGlobals();
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = dir.path() + QStringLiteral("/program");
+    DataDir = dir.path() + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+    CurrentUserRecNo = 1;
+    Settings[slot::BatchesOn] = true;
+
+    native(QStringLiteral("INSERT INTO prefer (entrydate1, entrydate2) VALUES ('2023-01-01', '2024-12-31')"));
+    native(QStringLiteral("INSERT INTO mnpsmain (name, realname, override) VALUES ('S', 'S', 1)"));
+    native(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<200) "
+                          "INSERT INTO ardata (arpcode, arpname) SELECT printf('D%03d', x), printf('Debtor %d', x) FROM c"));
+    native(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<50) "
+                          "INSERT INTO stokdat (code, name, qtyonhand) SELECT printf('I%03d', x), printf('Item %d', x), 1000 FROM c"));
+    native(QStringLiteral("INSERT INTO batch (batchid, module, userrecno, allowedusers, hide, locked) VALUES "
+                          "('A', 'DI', 1, '_', 0, 0), ('B', 'DI', 1, '_', 0, 0)"));
+    fillBatch(1, 1000);
+    fillBatch(2, big);
+    const int bigRecord = bigInvoice(1);
+
+    sqlite3* raw = nullptr;
+    check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
+    db::registerDecimalFunctions(raw);
+
+    out << "document manager, offscreen; " << big << " invoices in the large batch\n";
+    // Batch A (1,000 invoices) is the first batch the manager opens; B is
+    // reached by making it the first.
+    const Opening small = openManager(bigRecord);
+    const double rawSmall = rawScreen(raw, 1);
+    native(QStringLiteral("UPDATE batch SET batchid='0' WHERE batchid='B'"));
+    const Opening large = openManager(bigRecord);
+    const double rawLarge = rawScreen(raw, 2);
+    line(QStringLiteral("open and draw, 1,000 invoices"), small.open, rawSmall, 3);
+    line(QStringLiteral("open and draw, %1 invoices").arg(big), large.open, rawLarge, 3);
+    out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
+    line(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh, rawLarge, 3);
+
+    const double rawCancelMs = rawCancel(raw, bigRecord);
+    sqlite3_close(raw);
+    const ManagerKindInfo& di = *ManagerKindOfTag(1000900);
+    QElapsedTimer t;
+    t.start();
+    const bool ok = CancelDocumentWithLog(di, ReadDocumentRow(di, bigRecord), QStringLiteral("m"));
+    const double cancelMs = ms(t);
+    if (!ok) out << "the cancellation failed\n";
+    line(QStringLiteral("cancel a %1-line invoice").arg(kLines), cancelMs, rawCancelMs, 3);
+
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    db::Session::closeAll();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The document's rows in the query module's in-memory lists: the header row
+// of the manager's header list and the line list, read into and written from
+// the plain values the document routines work on, and the line list's text
+// for each kind.
+
+#include "documents/documentdata.h"
+#include "documents/documentkinds.h"
+
+#include <QString>
+#include <QVector>
+
+namespace db {
+class DataSet;
+class Query;
+}  // namespace db
+
+// The text of the line list for the kind: the line table joined with the
+// stock items for `code` and `name`, with constant columns for what the
+// kind's table lacks, so that every kind offers the same columns; lines of
+// the header record `nSalerecno`, ordered by `ordrec` then `record`.
+QString LineListSql(DocKind Kind);
+
+// The current row of a line list.
+DocLine ReadLine(const db::DataSet& Lines);
+// Into the current row (in edit or insert state); fields the list lacks are
+// left out.
+void WriteLine(db::DataSet& Lines, const DocLine& Line);
+// Every row, in list order; the list keeps its position.
+QVector<DocLine> ReadLines(db::DataSet& Lines);
+
+// The current header row, and back into it (in edit or insert state).
+DocHeader ReadHeader(const db::DataSet& Header);
+void WriteHeader(db::DataSet& Header, const DocHeader& Values);
+
+// Gives the lines `ordrec` 1, 6, 11, ... in list order; Settings slot 78
+// receives the next value.
+void NumberLines(db::DataSet& Lines);
+
+// The manager's header list of the kind, opened (over every batch) when the
+// manager has not opened it.
+db::Query& HeaderList(DocKind Kind);
+
+// The line the line form is editing, for the dialogs it opens (foreign
+// amounts) that work on it in place; nullptr while no line form is open.
+DocLine*& ActiveDocumentLine();

@@ -1,0 +1,104 @@
+#pragma once
+// The document manager's kinds and the operations it runs on one document:
+// the refusals of a change, cancellation, deletion, lock and transfer, and
+// the writes of cancel, remove cancellation, delete, lock and transfer. Each
+// write runs in one transaction with its user-log row; a failure rolls all
+// of it back and the caller shows the operation's own message.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The eleven lists the manager serves, by its Tag.
+enum class ManagerKind { DI, Items, DC, DD, DN, QT, PO, CI, CC, CD, SA };
+
+struct ManagerKindInfo {
+    int tag;
+    ManagerKind kind;
+    const char* module;        // batch module word ("DI")
+    const char* caption;       // window caption
+    const char* table;         // header table ("sales")
+    const char* lineTable;     // line table ("salesdet")
+    const char* partyTable;    // "ardata", "apdata"; "stokdat" for SA
+    const char* listQuery;     // list query of TdtaQry3 ("qrySales")
+    const char* kindWord;      // "invoice", "credit note", ...
+    const char* numberCaption; // "Invoice No."
+    const char* nameCaption;   // "Debtor's Name", "Creditor's Name", "Description"
+    const char* tranType;      // "INV", "ARCN", ... "STADJ"
+    int addCode, changeCode, displayCode, addFromCode;  // addFromCode 0: no Add From
+    int cancelCode, deleteCode, lockCode, transferCode; // 0: not offered
+    int listCode, printCode;                            // printCode 0: no Print
+    bool userInCharge;  // only the user in charge or an override user may act
+    bool showPrinted;   // the "P" column
+    bool batchless;     // QT and PO: lists every document, no batch box
+};
+
+const QList<ManagerKindInfo>& ManagerKinds();
+// The kind of a manager Tag; nullptr for any other code.
+const ManagerKindInfo* ManagerKindOfTag(int Tag);
+// The number field: `tranno` for stock adjustments, else `invno`.
+QString DocumentNumberField(const ManagerKindInfo& Kind);
+// The line table's key to its header: `tranrecno` for stock adjustments,
+// else `salerecno`.
+QString DocumentLineKey(const ManagerKindInfo& Kind);
+
+// A document as stored, with what the refusals read.
+struct DocumentRow {
+    int record = 0;  // 0: no such document
+    QDate date{};
+    QString number{};
+    bool locked = false, cancelled = false, printed = false;
+    int userrecno = 0;
+    int arprecno = 0;
+    int batchrecno = 0;
+    QString assinvno{};  // QT, PO: the invoice made from it
+    bool inuse = false;  // DN: sold or returned items exist
+    bool fromcsn = false;  // DI: made from consignment sales
+};
+// Reads the stored row of the document (record 0 when it is gone).
+DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
+
+// The refusals, first one wins; empty when the operation may go on. The
+// printed-document rules run the access check of their right (which shows
+// its own error) and refuse only when it refuses. The preferences are read
+// from the preferences query.
+QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+QString TransferRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+
+// Undoes a document's postings and zeroes it, cancelled and locked: party
+// rows deleted (their invoices recomputed), stock movements and GL rows kept
+// at zero with the quantity on hand given back, consignment quantities sold
+// given back for an invoice made from consignment sales, lines and header
+// zeroed, the link to a quotation or purchase order dropped. No transaction
+// of its own; engine errors reach the caller.
+void CancelDocument(const ManagerKindInfo& Kind, int Record);
+
+// The writes of the operations, each in one transaction with its user-log
+// row (Module is the manager's caption; each adds its own words). False
+// when anything failed: nothing of it stays.
+bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
+bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
+bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
+bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption);
+bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& SourceBatchId,
+                      const QString& TargetBatchId, const QString& Caption);
+
+// Whether a credit or debit note line of the same party names the invoice
+// (DI and CI), or a consignment sale was invoiced with it (DI made from
+// consignment sales).
+bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+
+// "Validation completed WITH n error(s)", or "Validation completed without
+// errors" for none.
+QString ValidationSummary(int ErrorCount);
+
+// The transaction search: the statement over the table of a manager's Tag
+// (2008005: the GL transactions), every batch, the number as `invno` with
+// its date and batch ID, matching the parameter :cSearch (upper case, with
+// `\` escaping); and the pattern of a typed text, in which `%` and `_`
+// match themselves.
+QString TransactionSearchSql(int Tag);
+QString TransactionSearchPattern(const QString& Text);

@@ -1,0 +1,414 @@
+#include "documents/documentsave.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "documents/documentchecks.h"
+#include "platform/db/database.h"
+#include "services/arap_posting.h"
+#include "services/companydata.h"
+#include "services/gl_posting.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+#include "services/stockcosting.h"
+#include "services/stockposting.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using K = DocKind;
+
+QString L1(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+bool isInvoice(K k)
+{
+    return k == K::SalesInvoice || k == K::ApInvoice;
+}
+
+// The header columns of the kind in their order, with their values.
+db::FieldValues headerValues(const DocumentSaveRequest& R, const DocHeader& h, const QString& number, int arprecno,
+                             int ctrlrecno)
+{
+    const K k = R.kind;
+    const DocTotals& t = R.totals;
+    db::FieldValues v{
+        {"invno", number},
+        {"date", h.date},
+        {"sprecno", h.sprecno},
+        {"arearecno", h.arearecno},
+        {"shiprecno", h.shiprecno},
+        {"payrecno", h.payrecno},
+        {"payref", h.payref},
+        {"pono", h.pono},
+        {"othrref", h.othrref},
+        {"cancelled", false},
+        {"grossamt", t.gross},
+        {"discprct", h.discprct},
+        {"discamt", h.discprct > 0 ? 0.0 : h.discamt},
+        {"cdiscamt", h.discprct > 0 ? t.headerDisc : 0.0},
+        {"netamt", t.net},
+        {"taxamt", t.lineTax},
+        {"arprecno", arprecno},
+        {"ctrlrecno", ctrlrecno},
+        {"userrecno", CurrentUserRecNo},
+        {"valerror", QString()},
+        {"htaxamt", h.htaxamt},
+        {"taxrecno", h.taxrecno},
+        {"remarks", h.remarks},
+    };
+    if (k == K::SalesInvoice) v.append({"sono", h.sono});
+    if (k == K::SalesInvoice && R.cashSale) {
+        v.append({"csarpname", h.csarpname});
+        v.append({"csarpadd1", h.csarpadd1});
+        v.append({"csarpadd2", h.csarpadd2});
+        v.append({"csarpadd3", h.csarpadd3});
+        v.append({"csarpcp", h.csarpcp});
+        v.append({"csarphp", h.csarphp});
+    }
+    if (k == K::SalesInvoice || k == K::Consignment || k == K::ArCreditNote || k == K::ArDebitNote ||
+        k == K::Quotation || k == K::PurchaseOrder)
+        v.append({"attn", h.attn});
+    if (k == K::SalesInvoice || k == K::Consignment) v.append({"roundamt", RoundDecimals(2, R.shownRounding)});
+    if (k == K::SalesInvoice && !R.itemsToInvoice) {
+        int qt = 0;
+        if (!R.linkNumber.isEmpty()) {
+            qt = cdata::scalar(QStringLiteral("select record from quote where invno=:cInvno"), {{"cInvno", R.linkNumber}})
+                     .toInt();
+        }
+        v.append({"qtrecno", qt});
+        v.append({"qtno", R.linkNumber});
+    }
+    if (k == K::ApInvoice) {
+        int po = 0;
+        if (!R.linkNumber.isEmpty()) {
+            po = cdata::scalar(QStringLiteral("select record from porder where invno=:cInvno"), {{"cInvno", R.linkNumber}})
+                     .toInt();
+        }
+        v.append({"porecno", po});
+    }
+    if (k == K::SalesInvoice || k == K::Consignment) v.append({"do4supp", R.do4supp});
+    if (k == K::SalesInvoice || k == K::ApInvoice || k == K::Consignment) v.append({"cashsale", R.cashSale});
+    if (k != K::Quotation && k != K::PurchaseOrder) v.append({"batchrecno", h.batchrecno});
+    if (k != K::ApInvoice && k != K::ApCreditNote) {
+        int sig = 0;
+        if (R.signingUser != QLatin1String("<Manual>") && !R.signingUser.isEmpty()) {
+            sig = cdata::scalar(QStringLiteral("select record from mnpsmain where realname=:cRealname"),
+                                {{"cRealname", R.signingUser}})
+                      .toInt();
+        }
+        v.append({"siguserrecno", sig});
+    }
+    return v;
+}
+
+db::FieldValues lineValues(K k, const DocLine& l, int record)
+{
+    db::FieldValues v{
+        {"salerecno", record},     {"glrecno", l.glrecno},   {"stkrecno", l.stkrecno}, {"maindesc", l.maindesc},
+        {"adddesc", l.adddesc},    {"qty", l.qty},           {"unitp", l.unitp},       {"grossamt", l.grossamt},
+        {"discamt", l.discamt},    {"discprct", l.discprct}, {"cdiscamt", l.cdiscamt}, {"total", l.total},
+        {"taxamt", l.taxamt},      {"taxrecno", l.taxrecno}, {"expdate", l.expdate},
+    };
+    if (k == K::SalesInvoice || k == K::Consignment) {
+        v.append({"gltran4dep", l.gltran4dep});
+        v.append({"do4supp", l.do4supp});
+    }
+    if (IsNoteKind(k)) {
+        v.append({"invno", l.invno});
+        v.append({"invdate", l.invdate});
+        v.append({"remarks", l.remarks});
+    }
+    if (k == K::SalesInvoice || k == K::ApInvoice || k == K::Consignment) {
+        v.append({"impdeclform", l.impdeclform});
+        v.append({"cntryrecno", l.cntryrecno});
+        v.append({"currecno", l.currecno});
+        v.append({"fxamtexgst", l.fxamtexgst});
+        v.append({"fxamtgst", l.fxamtgst});
+    }
+    if (k == K::ApInvoice || k == K::PurchaseOrder || k == K::ApCreditNote || k == K::ApDebitNote)
+        v.append({"mancalc", l.mancalc});
+    // An invoice made from consignment sales keeps its lines' links to the
+    // delivery and the sale, which a later cancellation needs.
+    if (k == K::SalesInvoice) {
+        v.append({"csnrecno", l.csnrecno});
+        v.append({"csnsalerecno", l.csnsalerecno});
+    }
+    return v;
+}
+
+struct Group {
+    int glrecno = 0;
+    int taxrecno = 0;
+    double amount = 0;
+    double tax = 0;
+};
+
+Group& groupOf(QVector<Group>& groups, int glrecno, int taxrecno)
+{
+    for (Group& g : groups) {
+        if (g.glrecno == glrecno) return g;
+    }
+    groups.push_back({glrecno, taxrecno, 0, 0});
+    return groups.back();
+}
+
+int preferInt(const QString& field)
+{
+    return cdata::scalar(QStringLiteral("select %1 from prefer").arg(field)).toInt();
+}
+
+}  // namespace
+
+QString DocumentSaveFailedMessage()
+{
+    return QStringLiteral("This transaction could not be saved at this time. Please try again later.");
+}
+
+QString CheckDocumentBeforeSave(const DocumentSaveRequest& R)
+{
+    const DocumentKindInfo& k = KindInfo(R.kind);
+    if (R.lines.isEmpty())
+        return L1(k.docWord) + QStringLiteral(" transaction cannot be saved if there are no details");
+    if ((isInvoice(R.kind) || R.kind == K::Consignment) && R.totals.net < 0)
+        return QStringLiteral("The ") + L1(k.kindWord) + QStringLiteral(" amount cannot be negative");
+    return {};
+}
+
+DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
+{
+    DocumentSaveResult result;
+    result.message = CheckDocumentBeforeSave(R);
+    if (!result.message.isEmpty()) {
+        result.outcome = DocumentSaveResult::Refused;
+        return result;
+    }
+    const K kind = R.kind;
+    const DocumentKindInfo& k = KindInfo(kind);
+    const QString tranType = L1(k.tranType);
+    const bool creditParty = k.side == PartySide::CreditParty;
+    const QString ledger = IsCreditorKind(kind) ? QStringLiteral("ap") : QStringLiteral("ar");
+    const DocHeader& h = R.header;
+    QString number = h.invno;
+    bool assigned = false;
+    int record = R.adding ? 0 : h.record;
+
+    try {
+        db::Transaction tx(cdata::database());
+
+        // The number: drawn inside this transaction, so that two workstations
+        // never draw the same one; a typed number is checked again here,
+        // where no other save can slip in between the check and the write.
+        if (R.adding && number.isEmpty() && k.numberKey[0] != '\0') {
+            do {
+                NextDocumentNumber(L1(k.numberKey), number);
+            } while (DocumentNumberTaken(kind, number, 0));
+            assigned = true;
+        } else if (number != QLatin1String("!?") && DocumentNumberTaken(kind, number, record)) {
+            result.outcome = DocumentSaveResult::Refused;
+            result.message = QStringLiteral("Duplicate ") + L1(k.kindWord) + QStringLiteral(" number found");
+            return result;
+        }
+
+        const bool postNetSales = cdata::scalar(QStringLiteral("select postnetsales from prefer")).toBool();
+        const int arprecno =
+            cdata::scalar(QStringLiteral("select record from %1 where arpcode=:cArpcode").arg(L1(k.partyTable)),
+                          {{"cArpcode", R.partyCode}})
+                .toInt();
+        const QString partyName =
+            cdata::scalar(QStringLiteral("select arpname from %1 where record=:nRecord").arg(L1(k.partyTable)),
+                          {{"nRecord", arprecno}})
+                .toString();
+        const int ctrlrecno = preferInt(ControlAccountField(kind));
+
+        WriteUserLog(R.module, R.adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), number);
+
+        const db::FieldValues header = headerValues(R, h, number, arprecno, ctrlrecno);
+        const QString headerTable = L1(k.headerTable);
+        if (R.adding) {
+            record = static_cast<int>(cdata::insert(headerTable, header));
+        } else {
+            cdata::update(headerTable, record, header);
+        }
+
+        // What the earlier save of the document wrote.
+        const QVariantMap rec{{"nSalerecno", record}};
+        if (k.postsStock) ReverseStockMovements(tranType, record, true);
+        if (k.partyPosting != PartyPosting::None) ReverseArApLedgerEntries({tranType, record, 0, true});
+        cdata::execute(QStringLiteral("delete from %1 where salerecno=:nSalerecno").arg(L1(k.lineTable)), rec);
+        if (IsNoteKind(kind))
+            cdata::execute(QStringLiteral("delete from %1 where salerecno=:nSalerecno").arg(L1(k.invRefTable)), rec);
+
+        const DocTotals& t = R.totals;
+        const double N = t.net, T = t.lineTax, H = t.headerTax, D = t.headerDisc, Rd = t.rounding;
+        const int batch = h.batchrecno;
+        const bool future = kind == K::SalesInvoice && R.do4supp;
+
+        if (k.partyPosting == PartyPosting::Document && !R.cashSale && !future) {
+            const double sign = creditParty ? -1.0 : 1.0;
+            PostArApLedgerEntry({.arprecno = arprecno,
+                                 .trandate = h.date,
+                                 .invref = number,
+                                 .ref = h.othrref,
+                                 .debit = sign * N,
+                                 .taxdebit = sign * RoundDecimals(2, T + H),
+                                 .trantype = tranType,
+                                 .tranrecno = record,
+                                 .tranrecno2 = record,
+                                 .batchrecno = batch,
+                                 .ledger = ledger});
+        }
+        if (k.postsGL) ReverseGLEntries(tranType, record, true);
+
+        // The lines, in the order of their "Ord" (list order among equals).
+        QVector<DocLine> lines = R.lines;
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const DocLine& a, const DocLine& b) { return a.ordrec < b.ordrec; });
+        QVector<Group> glGroups, taxGroups;
+        QHash<int, int> taxAccount;
+        double lineDiscounts = 0;
+        bool firstPartyRow = true;
+        bool moved = false;
+        for (const DocLine& l : lines) {
+            const int lineRecord = static_cast<int>(cdata::insert(L1(k.lineTable), lineValues(kind, l, record)));
+            double amount = l.total - l.taxamt;
+            if (!postNetSales) {
+                amount += l.cdiscamt;
+                lineDiscounts += l.cdiscamt;
+            }
+            Group& g = groupOf(glGroups, l.glrecno, l.taxrecno);
+            g.amount += amount;
+            g.tax += l.taxamt;
+            if (l.taxrecno > 0) {
+                if (!taxAccount.contains(l.taxrecno)) {
+                    taxAccount.insert(l.taxrecno,
+                                      cdata::scalar(QStringLiteral("select glrecno from taxcode where record=:nRecord"),
+                                                    {{"nRecord", l.taxrecno}})
+                                          .toInt());
+                }
+                Group& tg = groupOf(taxGroups, taxAccount.value(l.taxrecno), l.taxrecno);
+                tg.tax += l.taxamt;
+            }
+            if (k.partyPosting == PartyPosting::PerLine) {
+                // The first line carries the header discount and the header
+                // tax, so that the party rows add up to the control row.
+                const double amt = l.total - (firstPartyRow ? D - H : 0.0);
+                firstPartyRow = false;
+                PostArApLedgerEntry({.arprecno = arprecno,
+                                     .trandate = h.date,
+                                     .invref = l.invno,
+                                     .ref = number,
+                                     .ckoref = h.othrref,
+                                     .debit = IsCreditNote(kind) ? -RoundDecimals(2, amt) : RoundDecimals(2, amt),
+                                     .trantype = tranType,
+                                     .tranrecno = record,
+                                     .tranrecno2 = 0,
+                                     .batchrecno = batch,
+                                     .ledger = ledger});
+            }
+            if (k.postsStock && l.do4supp.isEmpty()) {
+                const double sellPrice = (kind == K::SalesInvoice || kind == K::Consignment)
+                                             ? RoundDecimals(2, RatioOrOne(l.total - l.taxamt, l.qty))
+                                             : 0.0;
+                PostStockMovement({.stkrecno = l.stkrecno,
+                                   .arprecno = arprecno,
+                                   .trandate = h.date,
+                                   .expdate = l.expdate,
+                                   .ref = number,
+                                   .desc = partyName,
+                                   .qtyout = 0,
+                                   .qtyin = l.qty,
+                                   .unitamt = l.unitp,
+                                   .discamt = l.discamt + l.cdiscamt,
+                                   .amtout = l.taxamt,
+                                   .amtin = l.total,
+                                   .trantype = tranType,
+                                   .tranrecno = record,
+                                   .tranrecno2 = lineRecord,
+                                   .ob = false,
+                                   .sellprice = sellPrice,
+                                   .batchrecno = batch});
+                moved = true;
+            }
+        }
+        // One mark for the save: the flag is the same however many lines moved.
+        if (moved) MarkStockCostsStale();
+
+        if (k.postsGL && !future) {
+            const int user = CurrentUserRecNo;
+            auto post = [&](int glrecno, double debit, double credit, double taxdebit, int taxrecno, int tranrecno2) {
+                PostGLEntry({.glrecno = glrecno,
+                             .trandate = h.date,
+                             .tranno = number,
+                             .addref = h.othrref,
+                             .sdesc = partyName,
+                             .debit = RoundDecimals(2, debit),
+                             .credit = RoundDecimals(2, credit),
+                             .taxdebit = RoundDecimals(2, taxdebit),
+                             .taxrecno = taxrecno,
+                             .trantype = tranType,
+                             .tranrecno = record,
+                             .tranrecno2 = tranrecno2,
+                             .batchrecno = batch,
+                             .userrecno = user});
+            };
+            // Amounts and tax on the debit side for a credit-party kind, on
+            // the credit side for a debit-party kind; the control account
+            // and the discount take the other side.
+            for (const Group& g : glGroups) {
+                const double a = RoundDecimals(2, g.amount);
+                if (g.glrecno <= 0 || a == 0) continue;
+                post(g.glrecno, creditParty ? a : 0, creditParty ? 0 : a, g.tax, g.taxrecno, 0);
+            }
+            for (const Group& g : taxGroups) {
+                const double a = RoundDecimals(2, g.tax);
+                if (g.glrecno <= 0 || a == 0) continue;
+                const bool onDebit = (a > 0) == creditParty;
+                post(g.glrecno, onDebit ? std::abs(a) : 0, onDebit ? 0 : std::abs(a), a, g.taxrecno, 0);
+            }
+            int control = ctrlrecno;
+            if (R.cashSale && kind == K::SalesInvoice) control = preferInt(QStringLiteral("defcashsale"));
+            if (R.cashSale && kind == K::ApInvoice) control = preferInt(QStringLiteral("defcashpur"));
+            post(control, creditParty ? 0 : N, creditParty ? N : 0, H, h.taxrecno, record);
+            const double disc = RoundDecimals(2, D + lineDiscounts);
+            if (D > 0 || lineDiscounts > 0) {
+                post(preferInt(DiscountAccountField(kind)), creditParty ? 0 : disc, creditParty ? disc : 0, H,
+                     h.taxrecno, record);
+            }
+            if (Rd != 0) {
+                post(preferInt(QStringLiteral("defroundingadj")), Rd < 0 ? -Rd : 0, Rd > 0 ? Rd : 0, H, h.taxrecno,
+                     record);
+            }
+            if (H > 0) {
+                const int acc =
+                    cdata::scalar(QStringLiteral("select glrecno from taxcode where record=:nRecord"),
+                                  {{"nRecord", h.taxrecno}})
+                        .toInt();
+                post(acc, creditParty ? H : 0, creditParty ? 0 : H, H, h.taxrecno, record);
+            }
+        }
+        if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(record);
+        tx.commit();
+    } catch (const std::exception&) {
+        result.outcome = DocumentSaveResult::Failed;
+        result.message = DocumentSaveFailedMessage();
+        return result;
+    }
+
+    R.header.record = record;
+    R.header.invno = number;
+    Settings[slot::SavedRecNo] = record;
+    Settings[slot::DataChanged] = true;
+    result.outcome = DocumentSaveResult::Saved;
+    result.record = record;
+    result.number = number;
+    result.numberAssigned = assigned;
+    if (assigned) result.message = L1(k.docWord) + QStringLiteral(" number successfully assigned");
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Saving a sales or purchase document: its number, header, lines and every
+// posting (party ledger, stock movements, general ledger) in one write
+// transaction on the company data. A failure leaves the company data as it
+// was, the number counter included.
+
+#include "documents/documentdata.h"
+#include "documents/documentkinds.h"
+
+#include <QString>
+#include <QVector>
+
+struct DocumentSaveRequest {
+    DocKind kind = DocKind::SalesInvoice;
+    bool adding = true;
+    bool itemsToInvoice = false;
+    DocHeader header;         // `record` is the document's while changing
+    QVector<DocLine> lines;   // in list order
+    QString partyCode;        // the typed party code; its record is looked up
+    QString partyName;        // `arpname`, the short description of the postings
+    bool do4supp = false;     // "D/O For Future Supply"
+    bool cashSale = false;    // "CASH SALE" / "CASH PURCHASE"
+    QString linkNumber;       // the typed quotation (debtors' invoices) or PO number (creditors' invoices)
+    QString signingUser;      // "<Manual>" or a user's `realname`
+    double shownRounding = 0; // the rounding adjustment as shown
+    DocTotals totals;         // RecalcTotals of the form
+    QString module;           // the form's caption, for the user log
+};
+
+struct DocumentSaveResult {
+    enum Outcome {
+        Saved,
+        Refused,  // a check said no; nothing written
+        Failed,   // the engine failed; everything rolled back
+    };
+    Outcome outcome = Failed;
+    QString message;          // the warning or error to show; for Saved the
+                              // information about a number assigned, if any
+    int record = 0;           // the saved document
+    QString number;           // the number it was saved under
+    bool numberAssigned = false;
+};
+
+// The checks made before anything is written: at least one line, and a
+// debtors' or creditors' invoice or a consignment not below 0.
+QString CheckDocumentBeforeSave(const DocumentSaveRequest& Request);
+
+// Saves the document. On success Request.header gets its record and number;
+// on failure the header keeps the number as it was typed (a number drawn
+// during the failed save is given back), so that a retry draws again.
+// Writes Settings slots 0 (the record) and 47 (True) on success.
+DocumentSaveResult SaveDocument(DocumentSaveRequest& Request);
+
+// The message of a failed save.
+QString DocumentSaveFailedMessage();

@@ -1,0 +1,113 @@
+#pragma once
+// The small dialogs of the document entry: the cash customer's details, the
+// list of open sales orders, the price check, the foreign-currency amounts
+// of a line and the document's own tax code and GST amount.
+
+#include "documents/documentkinds.h"
+#include "platform/ui/widgets/detailform.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+class CodeEdit;
+class Grid;
+class MoneyEdit;
+class NumberEdit;
+}  // namespace ui
+
+// TfrmCashdr: name, address and contact of a cash customer, typed into the
+// debtors' invoice header row; Cancel puts back what was there.
+class TfrmCashdr : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmCashdr(int Tag = 0, QWidget* parent = nullptr);
+    QLineEdit *edtCsarpname, *edtCsarpadd1, *edtCsarpadd2, *edtCsarpadd3, *edtCsarpcp, *edtCsarphp;
+
+public slots:
+    void reject() override;
+
+private:
+    QStringList kept_;
+};
+
+// TfrmSohlp: the open sales orders by date. Tag 0 offers "&Select", which
+// leaves the chosen order's record in HelpSelection; from the ribbon (Tag
+// 1000995) the list is only shown.
+class TfrmSohlp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSohlp(int Tag = 0, QWidget* parent = nullptr);
+    ~TfrmSohlp() override;
+    ui::Grid* grid;
+    QPushButton *cmdSelect, *cmdClose;
+
+private:
+    void select();
+};
+
+// TfrmPricechk: the ten latest lines of the stock item in Settings slot 6
+// (quotation or purchase-order lines while those are entered); the choice
+// goes back in Settings slots 7 to 12.
+class TfrmPricechk : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPricechk(int Tag = 0, QWidget* parent = nullptr);
+    ~TfrmPricechk() override;
+    ui::Grid* grid;
+    QPushButton *cmdOK, *cmdAll, *cmdClose;
+
+private:
+    void choose(bool All);
+};
+
+// TfrmForex: the line's amounts in a foreign currency, with the country,
+// the currency and the declaration form's number.
+class TfrmForex : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmForex(int Tag, QWidget* parent = nullptr);
+    ui::CodeEdit *edtCntrycode, *edtCurcode;
+    QLabel *lblCntryname, *lblCurname, *lblNote;
+    ui::NumberEdit *edtFxamtexgst, *edtFxamtgst;
+    QLineEdit* edtImpdeclform;
+    QPushButton* cmdClose;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString checkCountry();
+    QString checkCurrency();
+    QString checkAmount(ui::NumberEdit* Edit);
+    bool closingChecks();
+    bool closing_ = false;
+};
+
+// TfrmGstamt: one tax code and GST amount for the whole document (the header
+// row's `taxrecno` and `htaxamt`): worked out from the amount after the
+// header discount for the debtor kinds, typed for the creditor kinds.
+class TfrmGstamt : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmGstamt(int Tag, QWidget* parent = nullptr);
+    ui::CodeEdit* edtTaxcode;
+    QLabel* lblTaxdesc;
+    ui::MoneyEdit* edtTaxamt;
+
+public slots:
+    void reject() override;
+
+private:
+    QString checkTaxCode();
+    QString checkAmount();
+    DocKind kind_ = DocKind::SalesInvoice;
+    double kept_ = 0;
+    bool saved_ = false;
+};

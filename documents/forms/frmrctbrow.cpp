@@ -1,0 +1,729 @@
+#include "documents/forms/frmrctbrow.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "platform/db/datasetmodel.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/access.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "documents/itemsposting.h"
+#include "services/batchrules.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/reportcontrol.h"
+#include "services/validation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ReprintCode = 5000090;
+constexpr int BatchLookupCode = 9000260;
+
+QString word(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
+
+DocumentKind validationKind(ManagerKind Kind)
+{
+    switch (Kind) {
+    case ManagerKind::DN: return DocumentKind::Consignment;
+    case ManagerKind::DC: return DocumentKind::ArCreditNote;
+    case ManagerKind::DD: return DocumentKind::ArDebitNote;
+    case ManagerKind::CI: return DocumentKind::ApInvoice;
+    case ManagerKind::CC: return DocumentKind::ApCreditNote;
+    case ManagerKind::CD: return DocumentKind::ApDebitNote;
+    case ManagerKind::SA: return DocumentKind::StockAdjustment;
+    default: return DocumentKind::SalesInvoice;
+    }
+}
+
+bool isQuoteOrOrder(const ManagerKindInfo& Kind) { return Kind.kind == ManagerKind::QT || Kind.kind == ManagerKind::PO; }
+
+}  // namespace
+
+TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRctbrow"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    kind_ = ManagerKindOfTag(Tag);
+    if (!kind_) kind_ = ManagerKindOfTag(1000900);
+    itemsMode_ = kind_->kind == ManagerKind::Items;
+    const QString module = QString::fromLatin1(kind_->module);
+    Settings[slot::ModeWord] = module;
+    FormModeText = QStringLiteral("DI");
+    setWindowTitle(QString::fromLatin1(kind_->caption));
+    list_ = dtaQry3->FindQuery(QString::fromLatin1(kind_->listQuery));
+
+    // ---- batch row
+    lblBatch = new QLabel(QStringLiteral("&Batch ID:"), this);
+    cboBatch = new QComboBox(this);
+    cboBatch->setObjectName(QStringLiteral("cboBatch"));
+    cboBatch->setMinimumWidth(140);
+    lblBatch->setBuddy(cboBatch);
+    edtBatchdesc = new QLineEdit(this);
+    edtBatchdesc->setObjectName(QStringLiteral("edtBatchdesc"));
+    edtBatchdesc->setReadOnly(true);
+    edtBatchdesc->setFocusPolicy(Qt::NoFocus);
+    auto* batchRow = new QHBoxLayout;
+    batchRow->addWidget(lblBatch);
+    batchRow->addWidget(cboBatch);
+    batchRow->addWidget(edtBatchdesc, 1);
+
+    // ---- grid and buttons
+    auto* body = new QWidget(this);
+    const ui::GridWithButtons frame = ui::LayOutGridWithButtons(body, 0);
+    grdGrid = frame.grid;
+    auto button = [&](const char* text, const char* name) {
+        QPushButton* b = ui::MakeColumnButton(body, QString::fromLatin1(text), QString::fromLatin1(name));
+        frame.buttonColumn->addWidget(b);
+        return b;
+    };
+    cmdAdd = button("&Add", "cmdAdd");
+    cmdAddfrom = button("Add Fr&om", "cmdAddfrom");
+    cmdChange = button("&Change", "cmdChange");
+    cmdDisplay = button("&Display", "cmdDisplay");
+    cmdCanrct = button("Ca&ncel", "cmdCanrct");
+    cmdDelete = button("De&lete", "cmdDelete");
+    cmdLock = button("Loc&k", "cmdLock");
+    cmdValidate = button("&Validate", "cmdValidate");
+    cmdTransfer = button(itemsMode_ ? "P&ost To" : "Trans&fer", "cmdTransfer");
+    lblBatchto = new QLabel(QStringLiteral("(F2=Select)"), body);
+    lblBatchto->setObjectName(QStringLiteral("lblBatchto"));
+    edtBatchto = new QLineEdit(body);
+    edtBatchto->setObjectName(QStringLiteral("edtBatchto"));
+    edtBatchto->setMaxLength(20);
+    frame.buttonColumn->addWidget(lblBatchto);
+    frame.buttonColumn->addWidget(edtBatchto);
+    cmdStart = button("&Start", "cmdStart");
+    cmdList = button("Li&st", "cmdList");
+    cmdPrint = button("&Print", "cmdPrint");
+    cmdSearch = button("Sea&rch", "cmdSearch");
+    frame.buttonColumn->addStretch(1);
+    cmdCancel = button("Close", "cmdCancel");
+    frame.outer->addLayout(frame.buttonColumn);
+    dbtValerror = new QLabel(body);
+    dbtValerror->setObjectName(QStringLiteral("dbtValerror"));
+    dbtValerror->setStyleSheet(QStringLiteral("background-color: #ffffe1; font-weight: bold;"));
+    frame.gridColumn->addWidget(dbtValerror);
+    staBar = new ui::StatusBar(this);
+    staBar->addPanel(ui::StatusBar::Panel::Text, 0);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(batchRow);
+    outer->addWidget(body, 1);
+    outer->addWidget(staBar);
+    for (QWidget* w : {static_cast<QWidget*>(lblBatchto), static_cast<QWidget*>(edtBatchto), static_cast<QWidget*>(cmdStart)})
+        w->hide();
+
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdAdd); });
+    connect(cmdChange, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdChange); });
+    connect(cmdDisplay, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdDisplay); });
+    connect(cmdAddfrom, &QPushButton::clicked, this, &TfrmRctbrow::addFrom);
+    connect(cmdCanrct, &QPushButton::clicked, this, &TfrmRctbrow::cancelDocument);
+    connect(cmdDelete, &QPushButton::clicked, this, &TfrmRctbrow::deleteDocument);
+    connect(cmdLock, &QPushButton::clicked, this, &TfrmRctbrow::lockDocument);
+    connect(cmdValidate, &QPushButton::clicked, this, &TfrmRctbrow::validateDocuments);
+    connect(cmdTransfer, &QPushButton::clicked, this, &TfrmRctbrow::transfer);
+    connect(cmdStart, &QPushButton::clicked, this, &TfrmRctbrow::startTransfer);
+    connect(cmdList, &QPushButton::clicked, this, [this] { listOrPrint(false); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { listOrPrint(true); });
+    connect(cmdSearch, &QPushButton::clicked, this, &TfrmRctbrow::search);
+    connect(cmdCancel, &QPushButton::clicked, this, &TfrmRctbrow::reject);
+    connect(grdGrid, &ui::Grid::rowActivated, this, [this] {
+        if (cmdChange->isEnabled() && cmdChange->isVisible()) addChangeDisplay(cmdChange);
+    });
+    connect(grdGrid, &ui::Grid::currentRowChanged, this, [this] {
+        dbtValerror->setText(list_ && list_->active() && !list_->isEmpty()
+                                 ? list_->fieldByName(QStringLiteral("valerror")).asString()
+                                 : QString());
+    });
+    connect(cboBatch, &QComboBox::currentTextChanged, this, &TfrmRctbrow::batchChanged);
+    connect(edtBatchto, &QLineEdit::editingFinished, this, [this] {
+        if (transferMode_) checkTarget();
+    });
+    grdGrid->view()->installEventFilter(this);
+    edtBatchto->installEventFilter(this);
+
+    // ---- kind
+    OpenManagerData(true);
+    const bool sa = kind_->kind == ManagerKind::SA;
+    gridFields_ = {QStringLiteral("date"), DocumentNumberField(*kind_), sa ? QStringLiteral("desc") : QStringLiteral("arpname"),
+                   QStringLiteral("netamt"), QStringLiteral("locked"), QStringLiteral("cancelled"), QStringLiteral("printed"),
+                   QStringLiteral("valerror")};
+    QStringList headers = {QStringLiteral("Date"), QString::fromLatin1(kind_->numberCaption),
+                           QString::fromLatin1(kind_->nameCaption), QStringLiteral("Amount"), QStringLiteral("L"),
+                           QStringLiteral("C"), QStringLiteral("P"), QString()};
+    if (sa) {
+        gridFields_[3] = QStringLiteral("amt");
+    }
+    const bool cashsale = kind_->kind == ManagerKind::DI || itemsMode_ || kind_->kind == ManagerKind::CI ||
+                          kind_->kind == ManagerKind::DN;
+    if (cashsale && kind_->kind != ManagerKind::DN) {
+        gridFields_ << QStringLiteral("cashsale");
+        headers << QString();
+    }
+    if (isQuoteOrOrder(*kind_)) {
+        gridFields_ << QStringLiteral("invrecno");
+        headers << QString();
+    }
+    if (kind_->kind == ManagerKind::DN) {
+        gridFields_ << QStringLiteral("inuse");
+        headers << QString();
+    }
+    ClearCurrentBatch();
+    batchBox_ = BatchProcessingOn() && !isQuoteOrOrder(*kind_) && !itemsMode_;
+    if (!batchBox_) {
+        BatchInfo b = itemsMode_ ? FindBatch(QStringLiteral("DI"), QStringLiteral("!!TEMP")) : FirstBatchOfModule(module);
+        if (b.record > 0) SetCurrentBatch(b);
+        openList(isQuoteOrOrder(*kind_) ? 0 : b.record);
+        for (QWidget* w : {static_cast<QWidget*>(lblBatch), static_cast<QWidget*>(cboBatch),
+                           static_cast<QWidget*>(edtBatchdesc), static_cast<QWidget*>(cmdSearch)})
+            w->hide();
+    } else {
+        openList(NoBatchChosen);
+    }
+    grdGrid->setDataSet(list_, gridFields_, headers);
+    grdGrid->setIncrementalSearch(true);
+    grdGrid->setColumnWidth(0, itemsMode_ || kind_->kind == ManagerKind::DI || kind_->kind == ManagerKind::CI ||
+                                       kind_->kind == ManagerKind::DN
+                                   ? 90
+                                   : 80);
+    grdGrid->setColumnAlignment(0, Qt::AlignCenter);
+    grdGrid->setColumnWidth(1, 110);
+    grdGrid->setColumnWidth(2, 260);
+    grdGrid->setColumnWidth(3, 100);
+    for (int c = 4; c <= 6; ++c) grdGrid->setColumnWidth(c, 30);
+    grdGrid->setColumnHidden(3, sa);
+    grdGrid->setColumnHidden(4, itemsMode_);
+    grdGrid->setColumnHidden(5, itemsMode_);
+    grdGrid->setColumnHidden(6, itemsMode_ || !kind_->showPrinted);
+    for (int c = 7; c < gridFields_.size(); ++c) grdGrid->setColumnHidden(c, true);
+    grdGrid->setRowStyle([this](int row) { return rowStyle(row); });
+
+    // ---- buttons by kind
+    cmdAddfrom->setVisible(kind_->addFromCode != 0);
+    cmdValidate->setVisible(!isQuoteOrOrder(*kind_) && !itemsMode_);
+    cmdTransfer->setVisible(!isQuoteOrOrder(*kind_));
+    cmdPrint->setVisible(kind_->printCode != 0);
+    if (itemsMode_) {
+        for (QPushButton* b : {cmdAdd, cmdCanrct, cmdLock, cmdList}) b->hide();
+    }
+    if (batchBox_) {
+        for (const BatchInfo& b : SelectableBatches(module)) cboBatch->addItem(b.batchid);
+    }
+    firstShow_ = false;
+    if (batchBox_ && cboBatch->count() > 0) {
+        cboBatch->setCurrentIndex(0);
+        batchChanged(cboBatch->currentText());
+    }
+    updateButtons();
+    resize(820, 500);
+    QApplication::restoreOverrideCursor();
+    if (list_->active() && !list_->isEmpty()) list_->first();
+    grdGrid->setFocus();
+}
+
+TfrmRctbrow::~TfrmRctbrow()
+{
+    if (list_) list_->close();
+    OpenManagerData(false);
+}
+
+void TfrmRctbrow::OpenManagerData(bool Active)
+{
+    if (Active) {
+        QStringList names = {QStringLiteral("prefer"), QString::fromLatin1(kind_->partyTable)};
+        if (kind_->kind != ManagerKind::SA) names << QStringLiteral("glac");
+        if (kind_->kind == ManagerKind::DC) names << QStringLiteral("arcninv");
+        if (kind_->kind == ManagerKind::DD) names << QStringLiteral("ardninv");
+        if (kind_->kind == ManagerKind::CC) names << QStringLiteral("apcninv");
+        if (kind_->kind == ManagerKind::CD) names << QStringLiteral("apdninv");
+        names << QStringLiteral("batch");
+        openedNames_.clear();
+        // Only what is not open already: what this window opens it closes.
+        for (const QString& n : names) {
+            db::Query* q = dtaQry3->FindQuery(QStringLiteral("qry") + n.left(1).toUpper() + n.mid(1));
+            if (q && q->active()) continue;
+            openedNames_ << n;
+        }
+    }
+    OpenQueryList(openedNames_, Active);
+}
+
+void TfrmRctbrow::openList(int BatchRecNo)
+{
+    db::Query& q = *list_;
+    q.close();
+    if (db::Param* p = q.findParam(QStringLiteral("nBatchrecno1"))) p->setAsInteger(BatchRecNo);
+    if (db::Param* p = q.findParam(QStringLiteral("nBatchrecno2"))) p->setAsInteger(BatchRecNo);
+    q.disableControls();
+    q.open();
+    q.enableControls();
+}
+
+int TfrmRctbrow::currentRecord() const
+{
+    if (!list_ || !list_->active() || list_->isEmpty()) return 0;
+    return list_->fieldByName(QStringLiteral("record")).asInteger();
+}
+
+QVariant TfrmRctbrow::valueAt(int Row, const QString& Field) const
+{
+    QAbstractItemModel* m = grdGrid->model();
+    const int column = static_cast<int>(gridFields_.indexOf(Field));
+    if (!m || column < 0) return QVariant();
+    return m->data(m->index(Row, column), Qt::EditRole);
+}
+
+QString TfrmRctbrow::rowStyle(int Row) const
+{
+    if (!valueAt(Row, QStringLiteral("valerror")).toString().trimmed().isEmpty()) return QStringLiteral("YellowOnBlack");
+    if (isQuoteOrOrder(*kind_) && valueAt(Row, QStringLiteral("invrecno")).toInt() != 0) return QStringLiteral("BlackOnAqua");
+    if (kind_->kind == ManagerKind::DN && valueAt(Row, QStringLiteral("inuse")).toBool()) return QStringLiteral("BlackOnAqua");
+    if (valueAt(Row, QStringLiteral("cashsale")).toBool())
+        return Row % 2 == 0 ? QStringLiteral("cxStyleEvenBold") : QStringLiteral("cxStyleOddBold");
+    return QString();
+}
+
+void TfrmRctbrow::batchChanged(const QString& BatchId)
+{
+    if (firstShow_ || !batchBox_) return;
+    const BatchInfo b = FindBatch(QString::fromLatin1(kind_->module), BatchId);
+    SetCurrentBatch(b);
+    edtBatchdesc->setText(b.description + (b.locked ? QStringLiteral(" (LOCKED)") : QString()));
+    if (b.record > 0 && MayOpenBatch(b)) {
+        LoadBatchDocuments();
+    } else {
+        // The list keeps the batch loaded before; nothing is written into
+        // a batch the user may not open.
+        ClearCurrentBatch();
+        ui::showWarning(BatchAccessRefusedMessage());
+        lastLoaded_.clear();
+        cboBatch->setFocus();
+    }
+    updateButtons();
+}
+
+void TfrmRctbrow::LoadBatchDocuments()
+{
+    if (cboBatch->currentText() == lastLoaded_ || !IsBatchChosen()) return;
+    lastLoaded_ = cboBatch->currentText();
+    openList(CurrentBatchRecNo());
+    if (!list_->isEmpty()) list_->first();
+}
+
+void TfrmRctbrow::updateButtons()
+{
+    const bool chosen = IsBatchChosen() || isQuoteOrOrder(*kind_);
+    const bool write = chosen && !CurrentBatchLockDisablesButtons() && !transferMode_;
+    for (QPushButton* b : {cmdAdd, cmdAddfrom, cmdChange, cmdCanrct, cmdDelete, cmdLock, cmdTransfer}) b->setEnabled(write);
+    cmdValidate->setEnabled(chosen && !transferMode_);
+    cmdDisplay->setEnabled(!transferMode_);
+    // The entry form of the sales and purchase kinds, once it is built.
+    if (kind_->kind != ManagerKind::SA && !ui::windowRegistry().has(QStringLiteral("TfrmSalesdet"))) {
+        for (QPushButton* b : {cmdAdd, cmdAddfrom, cmdChange, cmdDisplay}) b->setEnabled(false);
+    }
+    // List and Print hand over to the report dialog, once there is one.
+    const bool reports = ui::windowRegistry().has(QStringLiteral("TfrmReports"));
+    cmdList->setEnabled(reports && !transferMode_);
+    cmdPrint->setEnabled(reports && !transferMode_);
+    cmdSearch->setEnabled(!transferMode_);
+    cboBatch->setEnabled(!transferMode_);
+}
+
+void TfrmRctbrow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (batchBox_ && cboBatch->count() == 0 && isVisible()) {
+        ui::showWarning(QStringLiteral("You must have at least one batch number available. Please add it in Manage Batches."));
+        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+    }
+}
+
+void TfrmRctbrow::locateRecord(int Record)
+{
+    if (Record > 0 && list_->active()) list_->locate(QStringLiteral("record"), Record);
+}
+
+void TfrmRctbrow::RefreshDocumentList()
+{
+    const int keep = currentRecord();
+    list_->disableControls();
+    list_->close();
+    list_->open();
+    list_->enableControls();
+    const int saved = Settings[slot::SavedRecNo].toInt();
+    if (saved > 0) {
+        locateRecord(saved);
+        Settings[slot::SavedRecNo] = 0;
+    } else {
+        locateRecord(keep);
+    }
+}
+
+void TfrmRctbrow::addChangeDisplay(QPushButton* Button)
+{
+    const bool add = Button == cmdAdd, change = Button == cmdChange;
+    const int code = add ? kind_->addCode : change ? kind_->changeCode : kind_->displayCode;
+    const int record = currentRecord();
+    if (!add && record <= 0) return;
+    if (change) {
+        const DocumentRow doc = ReadDocumentRow(*kind_, record);
+        if (doc.record <= 0) {
+            RefreshDocumentList();
+            return;
+        }
+        const QString refusal = ChangeRefusal(*kind_, doc);
+        if (!refusal.isEmpty()) {
+            ui::showWarning(refusal);
+            return;
+        }
+    }
+    if (!ui::checkAccess(code)) return;
+    Settings[slot::SavedRecNo] = 0;
+    ui::OpenWindow(kind_->kind == ManagerKind::SA ? QStringLiteral("TfrmRctdet") : QStringLiteral("TfrmSalesdet"), code);
+    if (Settings[slot::SavedRecNo].toInt() > 0) RefreshDocumentList();
+    grdGrid->setFocus();
+}
+
+void TfrmRctbrow::addFrom()
+{
+    const int record = currentRecord();
+    if (record <= 0) return;
+    const QString number = list_->fieldByName(DocumentNumberField(*kind_)).asString();
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to CREATE a new ") + word(*kind_) + QStringLiteral(" from ") +
+                          word(*kind_) + QStringLiteral(" # ") + number + QStringLiteral("?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    Settings[slot::SavedRecNo] = 0;
+    ui::OpenWindow(QStringLiteral("TfrmSalesdet"), kind_->addFromCode);
+    if (Settings[slot::SavedRecNo].toInt() > 0) RefreshDocumentList();
+    grdGrid->setFocus();
+}
+
+void TfrmRctbrow::cancelDocument()
+{
+    const int record = currentRecord();
+    if (record <= 0 || !ui::checkAccess(kind_->cancelCode)) return;
+    // The stored row: another workstation may have locked or cancelled it.
+    const DocumentRow doc = ReadDocumentRow(*kind_, record);
+    if (doc.record <= 0) {
+        RefreshDocumentList();
+        return;
+    }
+    const QString refusal = CancelRefusal(*kind_, doc);
+    if (!refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
+    bool ok = true;
+    if (doc.cancelled) {
+        if (!ui::askYesNo(QStringLiteral("This ") + word(*kind_) +
+                              QStringLiteral(" data is currently CANCELLED. Are you sure you want to REMOVE the cancelled status?"),
+                          false, QStringLiteral("Confirm"))) {
+            ok = true;
+        } else {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ok = RemoveCancellation(*kind_, doc, caption());
+            QApplication::restoreOverrideCursor();
+            if (!ok)
+                ui::showWarning(QStringLiteral("This transaction's cancelled status cannot be removed at this time. Please try again later."));
+        }
+    } else if (ui::askYesNo(QStringLiteral("Are you sure you want to CANCEL this ") + word(*kind_) + QStringLiteral("?"), false,
+                            QStringLiteral("Confirm"))) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = CancelDocumentWithLog(*kind_, doc, caption());
+        QApplication::restoreOverrideCursor();
+        if (!ok) ui::showWarning(QStringLiteral("This transaction cannot be cancelled at this time. Please try again later."));
+    }
+    if (!ok) return;
+    Settings[slot::SavedRecNo] = record;
+    RefreshDocumentList();
+}
+
+void TfrmRctbrow::deleteDocument()
+{
+    const int record = currentRecord();
+    if (record <= 0 || !ui::checkAccess(kind_->deleteCode)) return;
+    Settings[slot::SavedRecNo] = record;
+    RefreshDocumentList();
+    const DocumentRow doc = ReadDocumentRow(*kind_, record);
+    if (doc.record <= 0) return;
+    const QString refusal = DeleteRefusal(*kind_, doc);
+    if (!refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to DELETE this ") + word(*kind_) + QStringLiteral("?") +
+                          QStringLiteral("\r\n") + QStringLiteral("The transaction numbers will not be running!"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = DeleteDocument(*kind_, doc, caption());
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ui::showWarning(QStringLiteral("This transaction could not be deleted at this time. Please try again later."));
+        return;
+    }
+    // The deleted row leaves the list.
+    if (currentRecord() == record) list_->deleteRecord();
+}
+
+void TfrmRctbrow::lockDocument()
+{
+    const int record = currentRecord();
+    if (record <= 0) return;
+    const DocumentRow doc = ReadDocumentRow(*kind_, record);
+    if (doc.record <= 0) {
+        RefreshDocumentList();
+        return;
+    }
+    const QString refusal = LockRefusal(*kind_, doc);
+    if (!refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
+    if (!ui::checkAccess(kind_->lockCode)) return;
+    const QString now = doc.locked ? QStringLiteral("LOCKED") : QStringLiteral("UNLOCKED");
+    const QString next = doc.locked ? QStringLiteral("UNLOCKED") : QStringLiteral("LOCKED");
+    if (!ui::askYesNo(QStringLiteral("This ") + word(*kind_) + QStringLiteral(" data is currently ") + now +
+                          QStringLiteral(". Are you sure you want to change the status to ") + next + QStringLiteral("?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    if (!SetDocumentLocked(*kind_, doc, !doc.locked, caption())) {
+        ui::showWarning(QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later."));
+        return;
+    }
+    // The listed row shows the new state; the list is not read again.
+    list_->edit();
+    list_->fieldByName(QStringLiteral("locked")).setAsBoolean(!doc.locked);
+    list_->post();
+}
+
+void TfrmRctbrow::validateDocuments()
+{
+    WriteUserLog(caption() + QStringLiteral(": Validate Transactions"), QStringLiteral("VALIDATE"), cboBatch->currentText());
+    ValidateBatchDocuments(true);
+}
+
+bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
+{
+    if (!list_->active() || list_->isEmpty()) return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    staBar->setPanelText(0, QStringLiteral("Validating..."));
+    setEnabled(false);
+    const int keep = currentRecord();
+    db::DataSet& parties = kind_->partyTable == QByteArray("apdata") ? static_cast<db::DataSet&>(dtaQry3->qryApdata)
+                                                                      : static_cast<db::DataSet&>(dtaQry3->qryArdata);
+    if (!parties.active()) parties.open();
+    int errors = 0;
+    try {
+        for (list_->first(); !list_->eof(); list_->next())
+            ValidateDocument(parties, *list_, errors, word(*kind_), validationKind(kind_->kind));
+    } catch (const db::Error&) {
+        ++errors;
+    }
+    staBar->setPanelText(0, QStringLiteral("Completed"));
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (errors > 0) {
+        ui::showError(ValidationSummary(errors));
+    } else if (ShowSuccess) {
+        ui::showInformation(ValidationSummary(errors));
+    }
+    locateRecord(keep);
+    return errors == 0;
+}
+
+void TfrmRctbrow::transfer()
+{
+    const int record = currentRecord();
+    if (record <= 0) return;
+    const DocumentRow doc = ReadDocumentRow(*kind_, record);
+    if (doc.record <= 0) {
+        RefreshDocumentList();
+        return;
+    }
+    const QString refusal = TransferRefusal(*kind_, doc);
+    if (!refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
+    if (!ui::checkAccess(kind_->transferCode)) return;
+    SetTransferMode(true);
+}
+
+void TfrmRctbrow::SetTransferMode(bool On)
+{
+    transferMode_ = On;
+    for (QWidget* w : {static_cast<QWidget*>(lblBatchto), static_cast<QWidget*>(edtBatchto), static_cast<QWidget*>(cmdStart)})
+        w->setVisible(On);
+    lblBatch->setEnabled(!On);
+    cmdList->setVisible(!On && !itemsMode_);
+    cmdPrint->setVisible(!On && kind_->printCode != 0);
+    cmdCancel->setText(On ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+    grdGrid->view()->setFocusPolicy(On ? Qt::NoFocus : Qt::StrongFocus);
+    updateButtons();
+    if (On) {
+        edtBatchto->clear();
+        checkTarget();
+        edtBatchto->setFocus();
+    } else {
+        grdGrid->setFocus();
+    }
+}
+
+bool TfrmRctbrow::checkTarget()
+{
+    QString msg;
+    const bool valid = CheckTargetBatch(QString::fromLatin1(kind_->module), Settings[slot::BatchId].toString(),
+                                        edtBatchto->text(), msg);
+    ui::paintFieldMark(edtBatchto, !valid);
+    edtBatchto->setToolTip(msg);
+    cmdStart->setEnabled(valid);
+    return valid;
+}
+
+void TfrmRctbrow::startTransfer()
+{
+    const int record = currentRecord();
+    if (!checkTarget() || record <= 0) return;
+    const QString target = edtBatchto->text();
+    if (itemsMode_) {
+        postItems(target);
+        SetTransferMode(false);
+        return;
+    }
+    if (ui::askYesNo(QStringLiteral("Are you sure you want to TRANSFER this transaction to batch ") + target + QStringLiteral("?"),
+                     false, QStringLiteral("Confirm"))) {
+        const DocumentRow doc = ReadDocumentRow(*kind_, record);
+        if (doc.record > 0 && TransferDocument(*kind_, doc, Settings[slot::BatchId].toString(), target, caption())) {
+            RefreshDocumentList();
+        } else {
+            ui::showWarning(QStringLiteral("This transaction could not be transferred at this time. Please try again later."));
+        }
+    }
+    SetTransferMode(false);
+}
+
+void TfrmRctbrow::postItems(const QString& Target)
+{
+    if (!ui::askYesNo(QStringLiteral("WARNING! It is advisable to perform a BACKUP before you use this module.") +
+                          QStringLiteral("\r\n") + QStringLiteral("Are you sure you want to ") +
+                          QStringLiteral("POST these invoices") + QStringLiteral(" to batch ") + Target + QStringLiteral("?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    if (!ValidateBatchDocuments(false)) return;
+    const BatchInfo target = FindBatch(QStringLiteral("DI"), Target);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    staBar->setPanelText(0, QStringLiteral("Posting..."));
+    setEnabled(false);
+    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption());
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (!r.posted) {
+        staBar->setPanelText(0, QString());
+        ui::showWarning(QStringLiteral("This transaction could not be posted at this time. Please try again later."));
+        return;
+    }
+    staBar->setPanelText(0, QStringLiteral("Completed"));
+    RefreshDocumentList();
+    if (dtaQry3->qryItem2inv.active()) dtaQry3->qryItem2inv.refresh();
+    ui::showInformation(ItemsPostedMessage(r.invoices));
+    done(QDialog::Accepted);
+}
+
+void TfrmRctbrow::listOrPrint(bool Print)
+{
+    const int record = currentRecord();
+    if (Print && record > 0) {
+        QString missing;
+        FindMissingSignatureFile(missing);
+        if (!missing.isEmpty()) {
+            ui::showError(QStringLiteral("Signature file ") + missing + QStringLiteral(" could not be located"));
+            return;
+        }
+    }
+    if (record > 0 && list_->fieldByName(QStringLiteral("printed")).asBoolean()) {
+        const bool changeAfterPrint = cdata::scalar(QStringLiteral("select chgafterprint from prefer")).toBool();
+        if (!changeAfterPrint && !CheckModuleAccess(ReprintCode)) {
+            ui::showWarning(QStringLiteral("Reprinting not allowed for ") + word(*kind_) +
+                            QStringLiteral(" transactions after they have been printed"));
+            return;
+        }
+    }
+    const int code = Print ? kind_->printCode : kind_->listCode;
+    if (ui::checkAccess(code)) ui::OpenWindow(QStringLiteral("TfrmReports"), code);
+    grdGrid->setFocus();
+}
+
+void TfrmRctbrow::search()
+{
+    ui::OpenWindow(QStringLiteral("TfrmSearch"), kind_->tag);
+    const QString batch = Settings[slot::SearchText].toString();
+    if (batch.isEmpty()) return;
+    if (cboBatch->findText(batch) < 0) cboBatch->addItem(batch);
+    if (cboBatch->currentText() == batch) {
+        batchChanged(batch);
+    } else {
+        cboBatch->setCurrentText(batch);
+    }
+    locateRecord(Settings[slot::SearchRecNo].toInt());
+}
+
+bool TfrmRctbrow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == grdGrid->view()) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (cmdChange->isEnabled() && cmdChange->isVisible()) addChangeDisplay(cmdChange);
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete && cmdDelete->isEnabled() && cmdDelete->isVisible()) {
+                deleteDocument();
+                return true;
+            }
+        }
+        if (watched == edtBatchto) {
+            if (key->key() == Qt::Key_F2) {
+                Settings[slot::TypedBatchId] = Settings[slot::BatchId].toString();
+                const ui::LookupChoice choice = ui::runLookup(BatchLookupCode, edtBatchto->text());
+                Settings[slot::TypedBatchId] = QString();
+                if (choice.chosen && !choice.code.isEmpty()) edtBatchto->setText(choice.code);
+                checkTarget();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                SetTransferMode(false);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmRctbrow::reject()
+{
+    if (transferMode_) {
+        SetTransferMode(false);
+        return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// TfrmRctbrow: the document manager. Its Tag names the kind of document it
+// lists (debtors' and creditors' invoices, notes, consignment deliveries,
+// quotations, purchase orders, stock adjustments, and the invoices made
+// from items to invoice); it lists one batch of the kind and opens the
+// entry form to add, copy, change or display a document, cancels, deletes,
+// locks, validates, transfers, lists and prints, and searches by number.
+
+#include <QDialog>
+
+#include "documents/documentoperations.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class Grid;
+class StatusBar;
+}  // namespace ui
+
+class TfrmRctbrow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRctbrow(int Tag, QWidget* parent = nullptr);
+    ~TfrmRctbrow() override;
+
+    QLabel *lblBatch, *lblBatchto, *dbtValerror;
+    QComboBox* cboBatch;
+    QLineEdit *edtBatchdesc, *edtBatchto;
+    ui::Grid* grdGrid;
+    QPushButton *cmdAdd, *cmdAddfrom, *cmdChange, *cmdDisplay, *cmdCanrct, *cmdDelete, *cmdLock, *cmdValidate,
+        *cmdTransfer, *cmdList, *cmdPrint, *cmdSearch, *cmdStart, *cmdCancel;
+    ui::StatusBar* staBar;
+
+    const ManagerKindInfo& kind() const { return *kind_; }
+    db::Query& list() const { return *list_; }
+    // The record of the selected document; 0 when none.
+    int currentRecord() const;
+    bool transferMode() const { return transferMode_; }
+
+    // The operations, as their buttons run them.
+    void addChangeDisplay(QPushButton* Button);
+    void addFrom();
+    void cancelDocument();
+    void deleteDocument();
+    void lockDocument();
+    void validateDocuments();
+    void transfer();
+    void startTransfer();
+    void listOrPrint(bool Print);
+    void search();
+    // Reads the list again and stands on the record of Settings slot 0.
+    void RefreshDocumentList();
+    // The batch box's choice.
+    void batchChanged(const QString& BatchId);
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenManagerData(bool Active);
+    void LoadBatchDocuments();
+    void openList(int BatchRecNo);
+    void updateButtons();
+    void SetTransferMode(bool On);
+    bool checkTarget();
+    bool ValidateBatchDocuments(bool ShowSuccess);
+    void postItems(const QString& Target);
+    void locateRecord(int Record);
+    QString rowStyle(int Row) const;
+    QVariant valueAt(int Row, const QString& Field) const;
+    QString caption() const { return windowTitle(); }
+
+    const ManagerKindInfo* kind_ = nullptr;
+    db::Query* list_ = nullptr;
+    bool itemsMode_ = false;
+    bool batchBox_ = false;
+    bool firstShow_ = true;
+    bool transferMode_ = false;
+    QString lastLoaded_;
+    QStringList openedNames_;
+    QStringList gridFields_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// TfrmRctdet: one stock adjustment added (Tag 1001805), changed (1001810) or
+// displayed (1001815). The header comes from the document list qryStokadj
+// (standing on the document when changing or displaying); the lines are the
+// in-memory list qryStokadjdet, entered in TfrmRctdet2. Save writes both
+// through SaveStockAdjustment.
+
+#include "documents/stockadjustments.h"
+#include "platform/ui/widgets/detailform.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+class DateEdit;
+class LineListEditor;
+class RecordNavigator;
+class StatusBar;
+}  // namespace ui
+
+class TfrmRctdet : public ui::DetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmRctdet(int Tag, QWidget* parent = nullptr);
+    ~TfrmRctdet() override;
+
+    ui::DateEdit* datDate;
+    QLineEdit *edtTranno, *edtAddref, *edtArpcode;
+    QLabel *lblAuto, *lblStatus, *lblDiff, *lblCount;
+    ui::LineListEditor* lines;
+    QPushButton *cmdAdd, *cmdChange, *cmdDisplay, *cmdDelete;
+    QGroupBox* grpRemarks;
+    QPlainTextEdit* memRemarks;
+    QCheckBox* chkRemarks;
+    ui::RecordNavigator* dbNav;
+    ui::StatusBar* staBar;
+    QPushButton *cmdOK, *cmdCancel;
+
+    // The record of the adjustment on the form (0 while adding).
+    int record() const { return header_.record; }
+    // Recounts the lines: the "no item details" notice and Save follow it.
+    void UpdateDifference();
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AppendNewHeader();
+    void loadHeader();
+    void showHeader();
+    void openLines(int TranRecNo);
+    bool lineAccess(int Code);
+    void lineForm(int Code);
+    void deleteLine();
+    bool saveAdjustment();
+    void startNext();
+    QString checkNumber();
+    void remarksEntered(bool Entered);
+    QVector<StockAdjustmentLine> collectLines();
+
+    int tag_ = 0;
+    bool autoAssign_ = false;
+    bool closePrefer_ = false;
+    StockAdjustmentHeader header_;
+    QString valerror_;
+};

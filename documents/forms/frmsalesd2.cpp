@@ -1,0 +1,741 @@
+#include "documents/forms/frmsalesd2.h"
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "documents/documentcalc.h"
+#include "documents/documentchecks.h"
+#include "documents/documentlines.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "services/companydata.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using K = DocKind;
+
+db::Query& lineList()
+{
+    return dtaQry->qrySalesdet;
+}
+
+int preferInt(const char* field)
+{
+    return cdata::scalar(QStringLiteral("select %1 from prefer").arg(QLatin1String(field))).toInt();
+}
+
+QString codeOf(const char* table, const char* field, int record)
+{
+    if (record <= 0) return {};
+    return cdata::scalar(QStringLiteral("select %1 from %2 where record=:nRecord").arg(QLatin1String(field), QLatin1String(table)),
+                         {{"nRecord", record}})
+        .toString();
+}
+
+QString money(double v)
+{
+    return QLocale(QLocale::English).toString(v, 'f', 2);
+}
+
+}  // namespace
+
+TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
+{
+    setObjectName(QStringLiteral("frmSalesd2"));
+    const std::optional<LineKindAndMode> lk = LineKindOfTag(Tag);
+    kind_ = lk ? lk->kind : std::optional<DocKind>(K::SalesInvoice);
+    const LineMode lmode = lk ? lk->mode : LineMode::Display;
+    note_ = kind_ && IsNoteKind(*kind_);
+    HelpFilter = QString(QLatin1Char(kind_ ? KindInfo(*kind_).taxType : 'S'));
+    keptModeWord_ = Settings[slot::ModeWord];
+    if (note_) Settings[slot::ModeWord] = QString::fromLatin1(KindInfo(*kind_).tranType).toLower();
+    setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
+
+    if (kind_) {
+        db::Query& header = HeaderList(*kind_);
+        if (header.active() && (header.recNo() != -1 || header.state() == db::DataSetState::Insert)) {
+            const DocHeader h = ReadHeader(header);
+            headerRecord_ = h.record;
+            headerTaxRecNo_ = h.taxrecno;
+            headerTax_ = h.htaxamt;
+            fromCsn_ = h.fromcsn;
+        }
+    }
+    if (kind_ == K::Consignment) {
+        const db::Result r = cdata::select(
+            QStringLiteral("select record, stkrecno from consign2 where salerecno=:nSalerecno order by stkrecno"),
+            {{"nSalerecno", headerRecord_}});
+        for (const db::Row& row : r.rows) deliveryItems_.append({row.value(0).toInt(), row.value(1).toInt()});
+    }
+    build();
+    applyVisibility();
+    setLines(&lineList());
+    const ui::FormMode mode = lmode == LineMode::Add      ? ui::FormMode::Adding
+                              : lmode == LineMode::Change ? ui::FormMode::Changing
+                                                          : ui::FormMode::Displaying;
+    chkRefresh->setVisible(kind_ == K::SalesInvoice && mode == ui::FormMode::Changing);
+    ActiveDocumentLine() = &line_;
+    updateCaption();
+    start(mode);
+    if (mode != ui::FormMode::Displaying) {
+        if (note_) {
+            checkField(edtInvno);
+            checkField(datInvdate);
+        }
+        checkField(edtCode);
+        checkField(edtTaxcode);
+        checkField(edtGlcode);
+        edtCode->setFocus();
+    } else {
+        cancelButton()->setFocus();
+    }
+    setFieldsChanged(false);
+    DetailFieldsChanged = false;
+}
+
+TfrmSalesd2::~TfrmSalesd2()
+{
+    ActiveDocumentLine() = nullptr;
+    Settings[slot::ModeWord] = keptModeWord_;
+    HelpFilter.clear();
+}
+
+void TfrmSalesd2::build()
+{
+    auto named = [](QWidget* w, const char* n) { w->setObjectName(QLatin1String(n)); };
+    edtCode = new ui::CodeEdit(this);
+    named(edtCode, "edtCode");
+    edtCode->setUpperCase(true);
+    edtCode->setMaxLength(20);
+    lblName = new QLabel(this);
+    named(lblName, "lblName");
+    lblUms = new QLabel(this);
+    named(lblUms, "lblUms");
+    lblAvail = new QLabel(QStringLiteral("0.00"), this);
+    named(lblAvail, "lblAvail");
+    edtMaindesc = new QLineEdit(this);
+    named(edtMaindesc, "edtMaindesc");
+    edtMaindesc->setMaxLength(50);
+    chkEditdesc = new QCheckBox(QStringLiteral("&Edit Desc."), this);
+    named(chkEditdesc, "chkEditdesc");
+    memAdddesc = new QPlainTextEdit(this);
+    named(memAdddesc, "memAdddesc");
+    memAdddesc->setEnabled(false);
+    memAdddesc->setTabChangesFocus(true);
+    memAdddesc->setFixedHeight(56);
+    edtQty = new ui::NumberEdit(this, 4);
+    named(edtQty, "edtQty");
+    edtUnitp = new ui::NumberEdit(this, 4);
+    named(edtUnitp, "edtUnitp");
+    edtDiscprct = new ui::MoneyEdit(this);
+    named(edtDiscprct, "edtDiscprct");
+    edtDiscamt = new ui::MoneyEdit(this);
+    named(edtDiscamt, "edtDiscamt");
+    lblCdisc = new QLabel(QStringLiteral("0.00"), this);
+    named(lblCdisc, "lblCdisc");
+    edtGross = new ui::MoneyEdit(this);
+    named(edtGross, "edtGross");
+    edtTaxcode = new ui::CodeEdit(this);
+    named(edtTaxcode, "edtTaxcode");
+    edtTaxcode->setUpperCase(true);
+    lblTaxdesc = new QLabel(this);
+    named(lblTaxdesc, "lblTaxdesc");
+    edtTaxamt = new ui::MoneyEdit(this);
+    named(edtTaxamt, "edtTaxamt");
+    edtNet = new ui::MoneyEdit(this);
+    named(edtNet, "edtNet");
+    edtNet->setReadOnly(true);
+    edtNet->setFocusPolicy(Qt::NoFocus);
+    edtGlcode = new ui::CodeEdit(this);
+    named(edtGlcode, "edtGlcode");
+    edtGlcode->setUpperCase(true);
+    lblGlname = new QLabel(this);
+    named(lblGlname, "lblGlname");
+    chkMancalc = new QCheckBox(QStringLiteral("Man. Calc."), this);
+    named(chkMancalc, "chkMancalc");
+    datExpdate = new ui::DateEdit(this);
+    named(datExpdate, "datExpdate");
+    edtInvno = new ui::CodeEdit(this);
+    named(edtInvno, "edtInvno");
+    edtInvno->setMaxLength(20);
+    datInvdate = new ui::DateEdit(this);
+    named(datInvdate, "datInvdate");
+    cmdInv = new QPushButton(QStringLiteral("L&ookup Invoice"), this);
+    named(cmdInv, "cmdInv");
+    edtRemarks = new QLineEdit(this);
+    named(edtRemarks, "edtRemarks");
+    edtRemarks->setMaxLength(50);
+    cmdForex = new QPushButton(QStringLiteral("Fore&x Amts"), this);
+    named(cmdForex, "cmdForex");
+    spdCheck = new QPushButton(QStringLiteral("Price Chec&k"), this);
+    named(spdCheck, "spdCheck");
+    spdCheck->setToolTip(QStringLiteral("Perform price check for stock item"));
+    chkRefresh = new QCheckBox(QStringLiteral("&Refresh even if invoice already printed and given out"), this);
+    named(chkRefresh, "chkRefresh");
+
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    auto row = [&](const QString& caption, QWidget* field, const char* labelName) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(labelName));
+        l->setBuddy(field);
+        form->addRow(l, field);
+    };
+    auto* invRow = new QHBoxLayout;
+    invRow->addWidget(edtInvno);
+    invRow->addWidget(new QLabel(QStringLiteral("Date:"), this));
+    invRow->addWidget(datInvdate);
+    invRow->addWidget(cmdInv);
+    auto* invHolder = new QWidget(this);
+    invHolder->setObjectName(QStringLiteral("pnlInvoice"));
+    invHolder->setLayout(invRow);
+    invRow->setContentsMargins(0, 0, 0, 0);
+    row(QStringLiteral("&Invoice No. (F2):"), invHolder, "lblInvno");
+    row(QStringLiteral("Remar&ks:"), edtRemarks, "lblRemarks");
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setContentsMargins(0, 0, 0, 0);
+    codeRow->addWidget(edtCode);
+    codeRow->addWidget(lblName, 1);
+    codeRow->addWidget(lblUms);
+    auto* codeHolder = new QWidget(this);
+    codeHolder->setLayout(codeRow);
+    row(QStringLiteral("&Stock Code (F2):"), codeHolder, "lblCode");
+    row(QStringLiteral("Available:"), lblAvail, "lblAvailCaption");
+    row(QStringLiteral("&Main Desc.:"), edtMaindesc, "lblMaindesc");
+    auto* descRow = new QVBoxLayout;
+    descRow->setContentsMargins(0, 0, 0, 0);
+    descRow->addWidget(chkEditdesc);
+    descRow->addWidget(memAdddesc);
+    auto* descHolder = new QWidget(this);
+    descHolder->setLayout(descRow);
+    row(QStringLiteral("Doc. Desc.:"), descHolder, "lblAdddesc");
+    row(QStringLiteral("&Quantity:"), edtQty, "lblQty");
+    row(QStringLiteral("&Unit Price:"), edtUnitp, "lblUnitp");
+    row(QStringLiteral("Disc. &%:"), edtDiscprct, "lblDiscprct");
+    row(QStringLiteral("&Disc. Amt.:"), edtDiscamt, "lblDiscamt");
+    row(QStringLiteral("Disc. In Effect:"), lblCdisc, "lblCdiscCaption");
+    row(QStringLiteral("Gross Amount:"), edtGross, "lblGross");
+    row(QStringLiteral("&Tax Code (F2):"), edtTaxcode, "lblTaxcode");
+    row(QString(), lblTaxdesc, "lblTaxdescCaption");
+    row(QStringLiteral("GST Amount:"), edtTaxamt, "lblTaxamt");
+    row(QStringLiteral("Net Amount:"), edtNet, "lblNet");
+    row(QStringLiteral("&GL Code (F2):"), edtGlcode, "lblGlcode");
+    row(QString(), lblGlname, "lblGlnameCaption");
+    row(QStringLiteral("E&xpires:"), datExpdate, "lblExpdate");
+    form->addRow(QString(), chkMancalc);
+    form->addRow(QString(), chkRefresh);
+
+    const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false, {cmdForex, spdCheck});
+    setNavigator(buttons.navigator);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons.row);
+
+    addField(edtInvno, [this] { return edtInvno->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    addField(datInvdate, [this] { return datInvdate->date().isValid() ? QString() : QStringLiteral("Date cannot be blank"); });
+    addField(edtRemarks, [this] { return edtRemarks->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    addField(edtCode, [this] { return checkCode(); });
+    addField(edtMaindesc, [this] { return edtMaindesc->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    addField(memAdddesc);
+    addField(edtQty, [this] { return checkAmount(edtQty); });
+    addField(edtUnitp, [this] { return checkAmount(edtUnitp); });
+    addField(edtDiscprct, [this] { return checkAmount(edtDiscprct); });
+    addField(edtDiscamt, [this] { return checkAmount(edtDiscamt); });
+    addField(edtGross, [this] { return checkAmount(edtGross); });
+    addField(edtTaxcode, [this] { return checkTaxCode(); });
+    addField(edtTaxamt, [this] { return checkAmount(edtTaxamt); });
+    addField(edtGlcode, [this] { return checkGlCode(); });
+    addField(datExpdate);
+    addField(chkMancalc);
+
+    setLookup(edtCode, [this] { edtCode->setText(ui::lookupCode(9800100, edtCode->text())); });
+    setLookup(edtTaxcode, [this] { edtTaxcode->setText(ui::lookupCode(9000255, edtTaxcode->text())); });
+    setLookup(edtGlcode, [this] { edtGlcode->setText(ui::lookupCode(9000155, edtGlcode->text())); });
+    setLookup(edtInvno, [this] {
+        const bool debtors = kind_ && !IsCreditorKind(*kind_);
+        edtInvno->setText(ui::lookupCode(debtors ? 9000355 : 9000360, edtInvno->text()));
+    });
+    connect(chkEditdesc, &QCheckBox::toggled, this, [this](bool on) {
+        memAdddesc->setEnabled(on);
+        if (on) memAdddesc->setFocus();
+    });
+    connect(chkMancalc, &QCheckBox::toggled, this, [this] { applyManualCalc(); });
+    connect(cmdInv, &QPushButton::clicked, this, [this] { lookupInvoice(); });
+    connect(spdCheck, &QPushButton::clicked, this, [this] { priceCheck(); });
+    connect(cmdForex, &QPushButton::clicked, this, [this] { forex(); });
+    connect(edtCode, &QLineEdit::textChanged, this, [this](const QString& t) { cmdInv->setEnabled(!t.isEmpty()); });
+}
+
+void TfrmSalesd2::applyVisibility()
+{
+    const bool gst = Settings[slot::GstOn].toBool();
+    const std::optional<K> k = kind_;
+    auto show = [this](const char* label, QWidget* field, bool on) {
+        if (QWidget* l = findChild<QWidget*>(QLatin1String(label))) l->setVisible(on);
+        if (field) field->setVisible(on);
+    };
+    show("lblInvno", findChild<QWidget*>(QStringLiteral("pnlInvoice")), note_);
+    show("lblRemarks", edtRemarks, note_);
+    show("lblAvailCaption", lblAvail, k == K::SalesInvoice || k == K::Quotation || k == K::Consignment);
+    show("lblExpdate", datExpdate, k == K::ApInvoice || k == K::ArCreditNote || k == K::ApCreditNote);
+    const bool disc = k != K::Consignment;
+    show("lblDiscprct", edtDiscprct, disc);
+    show("lblDiscamt", edtDiscamt, disc);
+    show("lblCdiscCaption", lblCdisc, disc);
+    show("lblTaxcode", edtTaxcode, gst);
+    show("lblTaxdescCaption", lblTaxdesc, gst);
+    show("lblTaxamt", edtTaxamt, gst);
+    chkMancalc->setVisible(k == K::ApInvoice || k == K::ApCreditNote || k == K::ApDebitNote);
+    cmdForex->setVisible(gst && (k == K::SalesInvoice || k == K::ApInvoice || k == K::Consignment));
+    spdCheck->setVisible(k == K::SalesInvoice || k == K::Quotation || k == K::PurchaseOrder || k == K::Consignment);
+    applyManualCalc();
+}
+
+void TfrmSalesd2::updateCaption()
+{
+    if (!kind_) {
+        setTitle(QStringLiteral("Items To Invoice"));
+        return;
+    }
+    setTitle(QString::fromLatin1(KindInfo(*kind_).lineCaptionText) + QStringLiteral(" Details"));
+}
+
+bool TfrmSalesd2::editing() const
+{
+    return mode() != ui::FormMode::Displaying;
+}
+
+void TfrmSalesd2::startLine()
+{
+    const QString keep = edtCode->text();
+    const bool keepCode = mode() == ui::FormMode::Adding && !note_ && lineNo_ > 1;
+    line_ = DocLine{};
+    line_.record = -999;
+    line_.ordrec = Settings[slot::NextLineOrder].toInt();
+    line_.adddesc = QStringLiteral("Unknown Code");
+    line_.qty = 1;
+    const std::optional<K> k = kind_;
+    if (!k || k == K::SalesInvoice || k == K::Quotation || k == K::Consignment)
+        line_.taxrecno = preferInt("defsaletaxrecno");
+    else if (k == K::ApInvoice || k == K::PurchaseOrder)
+        line_.taxrecno = preferInt("defpurtaxrecno");
+    if (k == K::ArCreditNote)
+        line_.glrecno = preferInt("defsalesretn");
+    else if (k == K::ApDebitNote)
+        line_.glrecno = preferInt("defpurchasesretn");
+    else if (k && IsCreditorKind(*k))
+        line_.glrecno = preferInt("defpurchases");
+    else
+        line_.glrecno = preferInt("defsales");
+    if (k == K::ArCreditNote) line_.remarks = QStringLiteral("Sales Return");
+    if (k == K::ArDebitNote) line_.remarks = QStringLiteral("Sales Adjustment");
+    if (k == K::ApDebitNote) line_.remarks = QStringLiteral("Purchase Return");
+    if (k == K::ApCreditNote) line_.remarks = QStringLiteral("Purchase Adjustment");
+    Settings[slot::NextLineOrder] = line_.ordrec + 5;
+    loadedFromInvoice_ = false;
+
+    edtCode->setText(keepCode ? keep : QString());
+    previousCode_ = edtCode->text();
+    lblName->clear();
+    edtMaindesc->clear();
+    memAdddesc->setPlainText(line_.adddesc);
+    edtInvno->clear();
+    datInvdate->setDate(QDate());
+    edtRemarks->setText(line_.remarks);
+    datExpdate->setDate(QDate());
+    chkMancalc->setChecked(false);
+    edtTaxcode->setText(codeOf("taxcode", "code", line_.taxrecno));
+    edtGlcode->setText(codeOf("glac", "glcode", line_.glrecno));
+    showAmounts();
+    updateCaption();
+    if (lineNo_ > 1) {
+        checkField(edtCode);
+        checkField(edtTaxcode);
+        checkField(edtGlcode);
+        if (note_) {
+            checkField(edtInvno);
+            checkField(datInvdate);
+        }
+        DetailFieldsChanged = false;
+        edtCode->setFocus();
+    }
+}
+
+void TfrmSalesd2::showLine()
+{
+    line_ = ReadLine(lineList());
+    edtCode->setText(codeOf("stokdat", "code", line_.stkrecno));
+    previousCode_ = edtCode->text();
+    edtMaindesc->setText(line_.maindesc);
+    memAdddesc->setPlainText(line_.adddesc);
+    edtInvno->setText(line_.invno);
+    datInvdate->setDate(line_.invdate);
+    edtRemarks->setText(line_.remarks);
+    datExpdate->setDate(line_.expdate);
+    edtTaxcode->setText(codeOf("taxcode", "code", line_.taxrecno));
+    edtGlcode->setText(codeOf("glac", "glcode", line_.glrecno));
+    lblGlname->setText(codeOf("glac", "glname", line_.glrecno));
+    chkMancalc->setChecked(line_.mancalc);
+    const TaxCodeCheck t = CheckLineTaxCode(edtTaxcode->text(), 'S', 0, true);
+    taxRate_ = t.rate;
+    lblTaxdesc->setText(t.desc);
+    showStockItem(false);
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, false);
+    showAmounts();
+}
+
+void TfrmSalesd2::showAmounts()
+{
+    edtQty->setValue(line_.qty);
+    edtUnitp->setValue(line_.unitp);
+    edtDiscprct->setValue(line_.discprct);
+    edtDiscamt->setValue(line_.discamt);
+    edtGross->setValue(line_.grossamt);
+    edtTaxamt->setValue(line_.taxamt);
+    edtNet->setValue(line_.total);
+    lblCdisc->setText(line_.discamt <= 0 && line_.discprct > 0 ? money(line_.cdiscamt) : QStringLiteral("0.00"));
+}
+
+void TfrmSalesd2::readAmounts()
+{
+    line_.qty = ParseAmount(edtQty->text());
+    line_.unitp = ParseAmount(edtUnitp->text());
+    line_.discprct = ParseAmount(edtDiscprct->text());
+    line_.discamt = ParseAmount(edtDiscamt->text());
+    line_.mancalc = chkMancalc->isChecked();
+    if (line_.mancalc) {
+        line_.grossamt = ParseAmount(edtGross->text());
+        line_.taxamt = ParseAmount(edtTaxamt->text());
+    }
+}
+
+void TfrmSalesd2::showStockItem(bool Refresh)
+{
+    const db::Result r = cdata::select(
+        QStringLiteral("select name, ums, qtyonhand, fulldesc from stokdat where code=:cCode"), {{"cCode", edtCode->text()}});
+    const bool found = !r.rows.isEmpty();
+    lblName->setText(found ? r.value(0, QStringLiteral("name")).toString() : QStringLiteral("Unknown Code"));
+    lblUms->setText(found ? r.value(0, QStringLiteral("ums")).toString() : QString());
+    lblAvail->setText(found ? money(r.value(0, QStringLiteral("qtyonhand")).toDouble()) : QStringLiteral("0.00"));
+    if (!editing()) return;
+    const QString unknown = QStringLiteral("Unknown Code");
+    if (edtMaindesc->text().trimmed().isEmpty() || edtMaindesc->text() == unknown || Refresh)
+        edtMaindesc->setText(found ? r.value(0, QStringLiteral("name")).toString() : unknown);
+    if (memAdddesc->toPlainText().trimmed().isEmpty() || memAdddesc->toPlainText() == unknown || Refresh)
+        memAdddesc->setPlainText(found ? r.value(0, QStringLiteral("fulldesc")).toString() : unknown);
+}
+
+void TfrmSalesd2::applyManualCalc()
+{
+    const bool manual = chkMancalc->isVisible() && chkMancalc->isChecked();
+    for (ui::MoneyEdit* e : {edtGross, edtTaxamt}) {
+        e->setReadOnly(!manual || !editing());
+        e->setFocusPolicy(manual ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    auto caption = [this](const char* name, const QString& text, bool bold) {
+        if (auto* l = findChild<QLabel*>(QLatin1String(name))) {
+            l->setText(text);
+            QFont f = l->font();
+            f.setBold(bold);
+            l->setFont(f);
+        }
+    };
+    caption("lblGross", manual ? QStringLiteral("Gross &Amount:") : QStringLiteral("Gross Amount:"), !manual);
+    caption("lblTaxamt", manual ? QStringLiteral("&GST Amount:") : QStringLiteral("GST Amount:"), !manual);
+    readAmounts();
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
+    showAmounts();
+}
+
+void TfrmSalesd2::lookupPrice()
+{
+    const LinePrice p = LookupPrice(Settings[slot::DocPartyRecNo].toInt(), edtCode->text(),
+                                    Settings[slot::DocSalesmanRecNo].toInt(), Settings[slot::DocDate].toDate());
+    if (!editing()) return;
+    line_.unitp = p.unitp;
+    line_.discamt = p.discamt;
+    line_.discprct = p.discprct;
+    showAmounts();
+    readAmounts();
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_);
+    showAmounts();
+}
+
+QString TfrmSalesd2::checkCode()
+{
+    const QString text = edtCode->text().trimmed();
+    const bool changed = text != previousCode_;
+    const bool adding = mode() == ui::FormMode::Adding;
+    showStockItem((adding || changed) && !loadedFromInvoice_);
+    Settings[slot::StockRecNo] = 0;
+    cmdInv->setEnabled(!text.isEmpty());
+    if (text.isEmpty()) {
+        stkrecno_ = 0;
+        return QStringLiteral("Field cannot be blank");
+    }
+    const StockFind f = FindStockItem(text);
+    if (f.byBarcode) {
+        edtCode->setText(f.code);
+        showStockItem(true);
+    }
+    Settings[slot::StockRecNo] = f.record;
+    stkrecno_ = f.record;
+    nonstock_ = f.nonstock;
+    QString m = CheckLineStockCode(kind_.value_or(K::Quotation), text, f, fromCsn_);
+    if (m.isEmpty() && LineRefreshesTaxCode(kind_, adding, changed)) {
+        if (LineLooksUpPrice(kind_, adding, changed)) lookupPrice();
+        if (Settings[slot::GstOn].toBool()) {
+            const bool purchase = kind_ == K::ApInvoice || kind_ == K::ApCreditNote || kind_ == K::ApDebitNote;
+            const int tax = cdata::scalar(QStringLiteral("select %1 from stokdat where record=:nRecord")
+                                              .arg(purchase ? QStringLiteral("purtaxrecno") : QStringLiteral("taxrecno")),
+                                          {{"nRecord", f.record}})
+                                .toInt();
+            edtTaxcode->setText(codeOf("taxcode", "code", tax));
+        } else {
+            edtTaxcode->clear();
+        }
+        checkField(edtTaxcode);
+    }
+    if (m.isEmpty() && kind_ == K::Consignment)
+        m = CheckConsignmentDuplicate(deliveryItems_, f.record, mode() == ui::FormMode::Adding ? -999 : line_.record);
+    previousCode_ = edtCode->text().trimmed();
+    return m;
+}
+
+QString TfrmSalesd2::checkAmount(QWidget* Field)
+{
+    const double v = ParseAmount(static_cast<QLineEdit*>(Field)->text());
+    QString m;
+    if (Field == edtQty || Field == edtGross) {
+        if (Field == edtGross && !(chkMancalc->isVisible() && chkMancalc->isChecked())) return {};
+        m = CheckQuantity(v);
+    } else if (Field == edtUnitp) {
+        m = CheckUnitPrice(kind_, nonstock_, v);
+    } else if (Field == edtDiscprct || Field == edtDiscamt) {
+        m = CheckLineDiscount(v);
+        if (m.isEmpty() && v > 0) (Field == edtDiscamt ? edtDiscprct : edtDiscamt)->setValue(0);
+    } else if (Field == edtTaxamt) {
+        if (!(chkMancalc->isVisible() && chkMancalc->isChecked())) return {};
+        readAmounts();
+        m = CheckLineGst(v, line_.grossamt, nonstock_, edtTaxcode->text().trimmed().isEmpty(), headerTax_);
+    }
+    readAmounts();
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
+    showAmounts();
+    return m;
+}
+
+QString TfrmSalesd2::checkTaxCode()
+{
+    const QString code = edtTaxcode->text().trimmed();
+    if (code.isEmpty()) {
+        taxRate_ = 0;
+        lblTaxdesc->clear();
+        if (editing()) line_.taxamt = 0;
+        readAmounts();
+        RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
+        showAmounts();
+        return {};
+    }
+    const char type = kind_ ? KindInfo(*kind_).taxType : 'S';
+    const TaxCodeCheck t = CheckLineTaxCode(code, type, headerTaxRecNo_, !kind_);
+    taxRate_ = t.rate;
+    readAmounts();
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
+    showAmounts();
+    lblTaxdesc->setText(t.desc);
+    return t.message;
+}
+
+QString TfrmSalesd2::checkGlCode()
+{
+    const GlCodeCheck g = CheckLineGlCode(edtGlcode->text().trimmed());
+    lblGlname->setText(g.name);
+    return g.message;
+}
+
+void TfrmSalesd2::lookupInvoice()
+{
+    if (Settings[slot::StockRecNo].toInt() > 0 && Settings[slot::DocPartyRecNo].toInt() > 0) {
+        Settings[slot::PriceCheckCode] = edtCode->text();
+        HelpSelection.clear();
+        const QString chosen = ui::lookupCode(9000375, QString());
+        if (!chosen.isEmpty()) {
+            edtInvno->setText(chosen);
+            checkField(edtInvno);
+            datInvdate->setDate(Settings[slot::LookupText].toDate());
+            checkField(datInvdate);
+            setUpdatesEnabled(false);
+            loadFromInvoiceLine();
+            setUpdatesEnabled(true);
+            loadedFromInvoice_ = true;
+        }
+    }
+    edtInvno->setFocus();
+}
+
+void TfrmSalesd2::loadFromInvoiceLine()
+{
+    if (!note_ || edtInvno->text().trimmed().isEmpty()) return;
+    const bool debtors = !IsCreditorKind(*kind_);
+    const QString lines = debtors ? QStringLiteral("salesdet") : QStringLiteral("apinv2");
+    const QString headers = debtors ? QStringLiteral("sales") : QStringLiteral("apinv");
+    const int r = cdata::scalar(QStringLiteral("select record from %1 where stkrecno=:nStkrecno and salerecno in "
+                                               "(select record from %2 where invno=:cInvno)")
+                                    .arg(lines, headers),
+                                {{"nStkrecno", stkrecno_}, {"cInvno", edtInvno->text().trimmed()}})
+                      .toInt();
+    if (r > 0) {
+        const db::Result row = cdata::select(QStringLiteral("select * from %1 where record=:nRecord").arg(lines), {{"nRecord", r}});
+        auto v = [&](const char* f) { return row.value(0, QLatin1String(f)); };
+        line_.maindesc = v("maindesc").toString();
+        line_.adddesc = v("adddesc").toString();
+        line_.qty = v("qty").toDouble();
+        line_.unitp = v("unitp").toDouble();
+        line_.grossamt = v("grossamt").toDouble();
+        line_.discprct = v("discprct").toDouble();
+        line_.discamt = v("discamt").toDouble();
+        line_.cdiscamt = v("cdiscamt").toDouble();
+        line_.taxrecno = v("taxrecno").toInt();
+        line_.taxamt = v("taxamt").toDouble();
+        line_.total = v("total").toDouble();
+        edtMaindesc->setText(line_.maindesc);
+        memAdddesc->setPlainText(line_.adddesc);
+        showAmounts();
+        edtTaxcode->setText(codeOf("taxcode", "code", line_.taxrecno));
+        checkField(edtTaxcode);
+    } else {
+        int gl = cdata::scalar(QStringLiteral("select %1 from stokdat where record=:nRecord")
+                                   .arg(debtors ? QStringLiteral("salerecno") : QStringLiteral("purrecno")),
+                               {{"nRecord", stkrecno_}})
+                     .toInt();
+        if (gl <= 0) {
+            const K k = *kind_;
+            gl = preferInt(k == K::ArCreditNote   ? "defsalesretn"
+                           : k == K::ArDebitNote  ? "defsales"
+                           : k == K::ApCreditNote ? "defpurchases"
+                                                  : "defpurchasesretn");
+        }
+        line_.glrecno = gl;
+    }
+    edtGlcode->setText(codeOf("glac", "glcode", line_.glrecno));
+    lblGlname->setText(codeOf("glac", "glname", line_.glrecno));
+}
+
+void TfrmSalesd2::priceCheck()
+{
+    Settings[slot::PriceCheckCode] = edtCode->text();
+    const QVariant keep = Settings[slot::ModeWord];
+    if (kind_ == K::Quotation) Settings[slot::ModeWord] = QStringLiteral("QT");
+    if (kind_ == K::PurchaseOrder) Settings[slot::ModeWord] = QStringLiteral("PO");
+    ui::OpenWindow(QStringLiteral("TfrmPricechk"));
+    Settings[slot::ModeWord] = keep;
+    const bool all = Settings[slot::PriceCheckFlag1].toBool();
+    if (!all && !Settings[slot::PriceCheckFlag2].toBool()) return;
+    edtUnitp->setValue(Settings[slot::PriceCheckAmount2].toDouble());
+    if (all) {
+        edtQty->setValue(Settings[slot::PriceCheckAmount1].toDouble());
+        edtDiscprct->setValue(Settings[slot::PriceCheckAmount3].toDouble());
+        edtDiscamt->setValue(Settings[slot::PriceCheckAmount4].toDouble());
+    }
+    for (QWidget* f : std::initializer_list<QWidget*>{edtQty, edtUnitp, edtDiscprct, edtDiscamt}) checkField(f);
+    setFieldsChanged(true);
+}
+
+void TfrmSalesd2::forex()
+{
+    ui::OpenWindow(QStringLiteral("TfrmForex"), LineTag(kind_.value_or(K::SalesInvoice),
+                                                       mode() == ui::FormMode::Adding    ? LineMode::Add
+                                                       : mode() == ui::FormMode::Changing ? LineMode::Change
+                                                                                          : LineMode::Display));
+    if (!editing()) return;
+    if (edtTaxcode->isVisible() && edtTaxcode->isEnabled())
+        edtTaxcode->setFocus();
+    else
+        edtGlcode->setFocus();
+}
+
+bool TfrmSalesd2::storeLine()
+{
+    db::DataSet& q = lineList();
+    try {
+        if (mode() == ui::FormMode::Adding) {
+            q.append();
+        } else {
+            q.setRecNo(editedLine() + 1);
+            q.edit();
+        }
+        writeFields(q);
+        q.post();
+    } catch (const std::exception& e) {
+        // The engine's word, and the line stays in the form to be saved again.
+        if (q.state() != db::DataSetState::Browse) q.cancel();
+        ui::showWarning(QString::fromUtf8(e.what()));
+        if (QWidget* f = firstField()) f->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmSalesd2::writeFields(db::DataSet& Line)
+{
+    readAmounts();
+    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_);
+    line_.code = edtCode->text().trimmed();
+    line_.stkrecno = FindStockItem(line_.code).record;
+    line_.maindesc = edtMaindesc->text();
+    line_.adddesc = memAdddesc->toPlainText();
+    line_.taxrecno = edtTaxcode->text().trimmed().isEmpty()
+                         ? 0
+                         : CheckLineTaxCode(edtTaxcode->text().trimmed(), 'S', 0, true).record;
+    line_.glrecno = CheckLineGlCode(edtGlcode->text().trimmed()).record;
+    line_.expdate = datExpdate->date();
+    if (!Settings[slot::GstOn].toBool()) {
+        line_.taxrecno = 0;
+        line_.taxamt = 0;
+        RecalcLine(line_, false, 0);
+    }
+    if (note_) {
+        line_.invno = edtInvno->text().trimmed();
+        line_.invdate = datInvdate->date();
+        line_.remarks = edtRemarks->text();
+    }
+    WriteLine(Line, line_);
+    if (kind_ == K::Consignment) deliveryItems_.append({line_.record, line_.stkrecno});
+}
+
+QWidget* TfrmSalesd2::firstField() const
+{
+    return note_ ? static_cast<QWidget*>(edtInvno) : edtCode;
+}
+
+void TfrmSalesd2::lineStored()
+{
+    FieldsChanged = true;
+    if (mode() == ui::FormMode::Adding && lineCount() >= 200) {
+        ui::showWarning(QStringLiteral("The maximum number of 200 body lines has been reached. This addition module will "
+                                       "now close."));
+        setCloseAfterSave(true);
+        return;
+    }
+    ++lineNo_;
+    if (note_) {
+        edtCode->clear();
+        lblName->clear();
+    }
+    edtTaxcode->clear();
+    lblTaxdesc->clear();
+}

@@ -1,0 +1,100 @@
+#pragma once
+// TfrmSalesd2: one line of a sales or purchase document (or one item to
+// invoice), added, changed or displayed. Its Tag is a line module code of
+// the document kinds' table. The line goes into the document form's line
+// list (qrySalesdet); only an item to invoice is written to its table.
+
+#include "documents/documentdata.h"
+#include "documents/documentkinds.h"
+#include "platform/ui/widgets/linedetailform.h"
+
+#include <QPair>
+#include <QVector>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+class CodeEdit;
+class DateEdit;
+class MoneyEdit;
+class NumberEdit;
+}  // namespace ui
+
+class TfrmSalesd2 : public ui::LineDetailForm {
+    Q_OBJECT
+public:
+    explicit TfrmSalesd2(int Tag, QWidget* parent = nullptr);
+    ~TfrmSalesd2() override;
+
+    const DocLine& line() const { return line_; }
+
+    ui::CodeEdit* edtCode;
+    QLabel *lblName, *lblUms, *lblAvail;
+    QLineEdit* edtMaindesc;
+    QCheckBox* chkEditdesc;
+    QPlainTextEdit* memAdddesc;
+    ui::NumberEdit *edtQty, *edtUnitp;
+    ui::MoneyEdit *edtDiscprct, *edtDiscamt, *edtGross, *edtTaxamt, *edtNet;
+    QLabel* lblCdisc;
+    ui::CodeEdit* edtTaxcode;
+    QLabel* lblTaxdesc;
+    ui::CodeEdit* edtGlcode;
+    QLabel* lblGlname;
+    QCheckBox* chkMancalc;
+    ui::DateEdit* datExpdate;
+    ui::CodeEdit* edtInvno;
+    ui::DateEdit* datInvdate;
+    QPushButton* cmdInv;
+    QLineEdit* edtRemarks;
+    QPushButton *cmdForex, *spdCheck;
+    QCheckBox* chkRefresh;
+
+protected:
+    void startLine() override;
+    void showLine() override;
+    bool storeLine() override;
+    void writeFields(db::DataSet& Line) override;
+    QWidget* firstField() const override;
+    void lineStored() override;
+
+private:
+    void build();
+    void applyVisibility();
+    void updateCaption();
+    void showAmounts();
+    void readAmounts();
+    void showStockItem(bool Refresh);
+    void applyManualCalc();
+    void lookupPrice();
+    void loadFromInvoiceLine();
+    void priceCheck();
+    void forex();
+    void lookupInvoice();
+    QString checkCode();
+    QString checkAmount(QWidget* Field);
+    QString checkTaxCode();
+    QString checkGlCode();
+    bool editing() const;
+
+    std::optional<DocKind> kind_;
+    bool note_ = false;
+    DocLine line_;
+    QString previousCode_;
+    double taxRate_ = 0;
+    bool loadedFromInvoice_ = false;
+    int lineNo_ = 1;
+    QVariant keptModeWord_;
+    int headerRecord_ = 0;
+    int headerTaxRecNo_ = 0;
+    double headerTax_ = 0;
+    bool fromCsn_ = false;
+    QVector<QPair<int, int>> deliveryItems_;  // (line record, stock record) of a consignment delivery
+    int stkrecno_ = 0;
+    bool nonstock_ = false;
+};

@@ -1,0 +1,1172 @@
+#include "documents/forms/frmsalesdet.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/modulecodes.h"
+#include "core/utils.h"
+#include "documents/documentcalc.h"
+#include "documents/documentchecks.h"
+#include "documents/documentlines.h"
+#include "documents/documentsave.h"
+#include "platform/db/query.h"
+#include "platform/ui/access.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/remarksmemo.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
+#include "services/formats.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+using K = DocKind;
+using Op = ui::LineListEditor::Operation;
+
+const QString kManual = QStringLiteral("<Manual>");
+
+db::Query& lineList()
+{
+    return dtaQry->qrySalesdet;
+}
+
+QString L1(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+// A label that runs an action when clicked.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(const QString& text, QWidget* parent, std::function<void()> clicked)
+        : QLabel(text, parent), clicked_(std::move(clicked))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && clicked_) clicked_();
+        QLabel::mousePressEvent(e);
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+void openIfClosed(db::DataSet& q)
+{
+    if (!q.active()) q.open();
+}
+
+QString partyCodeOf(DocKind Kind, int Record)
+{
+    if (Record <= 0) return {};
+    return cdata::scalar(QStringLiteral("select arpcode from %1 where record=:nRecord").arg(L1(KindInfo(Kind).partyTable)),
+                         {{"nRecord", Record}})
+        .toString();
+}
+
+// The label left of a widget in a grid layout row, for hiding both.
+void setRowVisible(QWidget* label, QWidget* field, bool visible)
+{
+    if (label) label->setVisible(visible);
+    if (field) field->setVisible(visible);
+}
+
+}  // namespace
+
+TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
+{
+    setObjectName(QStringLiteral("frmSalesdet"));
+    const std::optional<KindAndMode> km = KindOfTag(Tag);
+    kind_ = km ? km->kind : K::SalesInvoice;
+    docMode_ = km ? km->mode : DocMode::Display;
+    adding_ = docMode_ == DocMode::Add || docMode_ == DocMode::AddFrom;
+    itemsToInvoice_ = Settings[slot::ItemToInvoiceMode].toString() == QLatin1String("ITEM2INV");
+    setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
+    setSaveFailedMessage(DocumentSaveFailedMessage());
+
+    for (db::DataSet* q : std::initializer_list<db::DataSet*>{&dtaQry3->qryPaytype, &dtaQry3->qrySp, &dtaQry3->qryArea,
+                                                               &dtaQry3->qryPrefer, &dtaQry3->qryMnpsmain})
+        openIfClosed(*q);
+
+    buildHeader();
+    buildLines();
+    header_ = &HeaderList(kind_);
+    const db::Result pref = cdata::select(QStringLiteral("select autoassignonly from prefer"));
+    autoAssignOnly_ = pref.value(0, QStringLiteral("autoassignonly")).toBool() && KindHonoursAutoAssignOnly(kind_);
+
+    savedLineSql_ = lineList().sqlText();
+    lineList().close();
+    lineList().setSqlText(LineListSql(kind_));
+    if (adding_) {
+        if (docMode_ == DocMode::AddFrom && header_->recNo() > 0) sourceRecord_ = ReadHeader(*header_).record;
+        openLines(docMode_ == DocMode::AddFrom ? sourceRecord_ : SessionTempRecNo);
+        startNewDocument(nullptr);
+    } else {
+        openLines(ReadHeader(*header_).record);
+        if (docMode_ == DocMode::Change) header_->edit();
+    }
+    layoutForKind();
+    showHeader();
+    fillSignby();
+
+    setTotalsRoutine([this] {
+        const DocTotals t = recalc();
+        return Totals{{t.gross, t.lineTax + t.headerTax, t.subTotal, t.rounding, t.net}, true};
+    });
+    setSaveRoutine(cdata::database(), [this] { return saveDocument(); });
+    setCloseAfterSave(docMode_ == DocMode::AddFrom);
+    navigator()->setRows(header_, [this] { displayMoved(); });
+
+    const ui::FormMode mode = adding_ ? ui::FormMode::Adding
+                                     : (docMode_ == DocMode::Change ? ui::FormMode::Changing : ui::FormMode::Displaying);
+    updateCaption();
+    start(mode);
+    if (mode == ui::FormMode::Displaying) {
+        grpRemarks->setReadOnly(true);
+        navigator()->setVisible(!Settings[slot::DrillDownOpen].toBool());
+        lines()->grid()->setEditableColumn(-1);
+    }
+    Settings[slot::DocPartyRecNo] = ReadHeader(*header_).arprecno;
+    Settings[slot::DocDate] = datDate->date();
+    checkField(datDate);
+    showDocumentStatus();
+    if (mode != ui::FormMode::Displaying) {
+        if ((kind_ == K::SalesInvoice && !itemsToInvoice_) || kind_ == K::ApInvoice) checkField(edtQuoteno);
+        checkField(edtArpcode);
+        checkField(edtInvno);
+        if (kind_ == K::SalesInvoice || kind_ == K::Quotation || kind_ == K::Consignment) {
+            if (kind_ != K::Consignment) checkField(cboPaytype);
+            checkField(cboSprecno);
+            shipToExit();
+        }
+        edtArpcode->setFocus();
+    }
+    recalcTotals();
+    setFieldsChanged(false);
+    resize(860, 640);
+}
+
+TfrmSalesdet::~TfrmSalesdet()
+{
+    if (header_ && (header_->state() == db::DataSetState::Edit || header_->state() == db::DataSetState::Insert))
+        header_->cancel();
+    dtaQry3->qryArship.setFilter(QString());
+    lineList().close();
+    lineList().setSqlText(savedLineSql_);
+}
+
+void TfrmSalesdet::closeEvent(QCloseEvent* event)
+{
+    ui::DocumentForm::closeEvent(event);
+}
+
+// ---- building
+
+void TfrmSalesdet::buildHeader()
+{
+    auto* grid = new QGridLayout;
+    headerArea()->addLayout(grid);
+    auto addRow = [&](int row, int col, const QString& caption, QWidget* field, int span = 1) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        label->setObjectName(QStringLiteral("lbl") + field->objectName().mid(3));
+        grid->addWidget(label, row, col * 2);
+        grid->addWidget(field, row, col * 2 + 1, 1, span);
+        return label;
+    };
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+
+    edtArpcode = new ui::CodeEdit(this);
+    named(edtArpcode, "edtArpcode");
+    edtArpcode->setUpperCase(true);
+    edtArpcode->setMaxLength(10);
+    edtArpname = new QLineEdit(this);
+    named(edtArpname, "edtArpname");
+    edtArpname->setReadOnly(true);
+    edtArpname->setFocusPolicy(Qt::NoFocus);
+    edtAttn = new QLineEdit(this);
+    named(edtAttn, "edtAttn");
+    edtAttn->setMaxLength(60);
+    datDate = new ui::DateEdit(this);
+    named(datDate, "datDate");
+    edtInvno = new QLineEdit(this);
+    named(edtInvno, "edtInvno");
+    edtInvno->setMaxLength(20);
+    lblAutoAssign = new QLabel(QStringLiteral("(Leave Blank For Auto Assignment)"), this);
+    lblAutoAssign->setObjectName(QStringLiteral("lblAutoAssign"));
+    cboPaytype = new ui::LookupCombo(this);
+    named(cboPaytype, "cboPaytype");
+    cboPaytype->setEditable(true);
+    cboPaytype->setListSource(&dtaQry3->qryPaytype, QStringLiteral("record"), QStringLiteral("name"));
+    edtPayref = new QLineEdit(this);
+    named(edtPayref, "edtPayref");
+    edtPayref->setMaxLength(20);
+    edtPono = new QLineEdit(this);
+    named(edtPono, "edtPono");
+    edtPono->setMaxLength(30);
+    edtOthrref = new QLineEdit(this);
+    named(edtOthrref, "edtOthrref");
+    edtOthrref->setMaxLength(30);
+    cboSprecno = new ui::LookupCombo(this);
+    named(cboSprecno, "cboSprecno");
+    cboSprecno->setEditable(true);
+    cboSprecno->setListSource(&dtaQry3->qrySp, QStringLiteral("record"), QStringLiteral("name"));
+    cboShipto = new QComboBox(this);
+    named(cboShipto, "cboShipto");
+    lblShipdesc = new QLabel(QStringLiteral("Invoicing address"), this);
+    lblShipdesc->setObjectName(QStringLiteral("lblShipdesc"));
+    edtQuoteno = new ui::CodeEdit(this);
+    named(edtQuoteno, "edtQuoteno");
+    edtQuoteno->setMaxLength(20);
+    cmdQuote = new QPushButton(QStringLiteral("..."), this);
+    named(cmdQuote, "cmdQuote");
+    cmdQuote->setFixedWidth(28);
+    edtSono = new QLineEdit(this);
+    named(edtSono, "edtSono");
+    edtSono->setReadOnly(true);
+    cmdSo = new QPushButton(QStringLiteral("Orders"), this);
+    named(cmdSo, "cmdSo");
+    chkCashsale = new QCheckBox(kind_ == K::ApInvoice ? QStringLiteral("CASH PURCHASE") : QStringLiteral("CASH SALE"), this);
+    named(chkCashsale, "chkCashsale");
+    chkDo4supp = new QCheckBox(QStringLiteral("D/O For Future Supply"), this);
+    named(chkDo4supp, "chkDo4supp");
+    edtDiscamt = new ui::MoneyEdit(this);
+    named(edtDiscamt, "edtDiscamt");
+    edtDiscprct = new ui::MoneyEdit(this);
+    named(edtDiscprct, "edtDiscprct");
+    lblCdisc = new QLabel(QStringLiteral("0.00"), this);
+    lblCdisc->setObjectName(QStringLiteral("lblCdisc"));
+    cboSignby = new QComboBox(this);
+    named(cboSignby, "cboSignby");
+    cmdCsdata = new QPushButton(QStringLiteral("Cash Debto&r Details"), this);
+    named(cmdCsdata, "cmdCsdata");
+
+    const QString partyCaption = IsCreditorKind(kind_) ? QStringLiteral("C&reditor (F2):") : QStringLiteral("D&ebtor (F2):");
+    addRow(0, 0, partyCaption, edtArpcode);
+    grid->addWidget(edtArpname, 0, 2, 1, 3);
+    addRow(1, 0, QStringLiteral("A&ttention:"), edtAttn);
+    grid->addWidget(cmdCsdata, 1, 2);
+    addRow(2, 0, QStringLiteral("&Date:"), datDate);
+    addRow(3, 0, L1(KindInfo(kind_).numberLabel), edtInvno);
+    grid->addWidget(lblAutoAssign, 3, 2, 1, 2);
+    addRow(4, 0, QStringLiteral("Pa&yment Type:"), cboPaytype);
+    addRow(5, 0, QStringLiteral("Payment Re&f.:"), edtPayref);
+    addRow(6, 0, QStringLiteral("P&O No.:"), edtPono);
+    addRow(0, 2, QStringLiteral("Other Re&f.:"), edtOthrref);
+    addRow(1, 2, QStringLiteral("&Salesman:"), cboSprecno);
+    addRow(2, 2, QStringLiteral("S&hip To:"), cboShipto);
+    grid->addWidget(lblShipdesc, 3, 5);
+    auto* quoteRow = new QHBoxLayout;
+    quoteRow->addWidget(edtQuoteno);
+    quoteRow->addWidget(cmdQuote);
+    auto* lblQuote = new QLabel(kind_ == K::ApInvoice ? QStringLiteral("P&O # (F2):") : QStringLiteral("QT # (F2):"), this);
+    lblQuote->setObjectName(QStringLiteral("lblQuoteno"));
+    lblQuote->setBuddy(edtQuoteno);
+    grid->addWidget(lblQuote, 4, 4);
+    grid->addLayout(quoteRow, 4, 5);
+    addRow(5, 2, QStringLiteral("SO No.:"), edtSono);
+    grid->addWidget(cmdSo, 6, 5);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(chkCashsale);
+    checks->addWidget(chkDo4supp);
+    checks->addStretch();
+    grid->addLayout(checks, 7, 0, 1, 4);
+    auto* sig = new QLabel(QStringLiteral("Si&gned By:"), this);
+    sig->setObjectName(QStringLiteral("lblSignby"));
+    sig->setBuddy(cboSignby);
+    grid->addWidget(sig, 7, 4);
+    grid->addWidget(cboSignby, 7, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+
+    // Enter moves on; the field checks run when a field is left.
+    addField(edtArpcode, [this] { return checkParty(); });
+    addField(edtAttn);
+    addField(datDate, [this] { return checkDate(); });
+    addField(edtInvno, [this] { return checkNumber(); });
+    addField(cboPaytype, [this] { return checkPaytype(); });
+    addField(edtPayref);
+    addField(edtPono);
+    addField(edtOthrref);
+    addField(cboSprecno, [this] { return checkSalesman(); });
+    addField(cboShipto);
+    addField(edtQuoteno, [this] { return checkLink(); });
+    addField(edtDiscamt, [this] { return checkDiscount(edtDiscamt); });
+    addField(edtDiscprct, [this] { return checkDiscount(edtDiscprct); });
+    addField(chkCashsale);
+    addField(chkDo4supp);
+    addField(cboSignby);
+
+    const int partyLookup = IsCreditorKind(kind_) ? 9800050 : 9800000;
+    setLookup(edtArpcode, [this, partyLookup] {
+        Settings[slot::PartyRecNo] = CheckDocumentParty(kind_, edtArpcode->text().trimmed()).record;
+        const QString chosen = ui::lookupCode(partyLookup, edtArpcode->text());
+        if (!chosen.isEmpty()) edtArpcode->setText(chosen);
+    });
+    setLookup(edtQuoteno, [this] {
+        const bool quote = kind_ != K::ApInvoice;
+        if (CheckDocumentParty(kind_, edtArpcode->text().trimmed()).record <= 0) {
+            ui::showWarning(quote ? QStringLiteral("Debtor's code is not valid") : QStringLiteral("Creditor's code is not valid"));
+            return;
+        }
+        const QString chosen = ui::lookupCode(quote ? 9000280 : 9000285, edtQuoteno->text());
+        if (!chosen.isEmpty()) edtQuoteno->setText(chosen);
+    });
+
+    connect(chkCashsale, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) chkDo4supp->setChecked(false);
+    });
+    connect(chkDo4supp, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) chkCashsale->setChecked(false);
+    });
+    connect(cboShipto, &QComboBox::currentIndexChanged, this, [this] { shipToExit(); });
+    connect(cboPaytype, &ui::LookupCombo::notInList, this,
+            [this](const QString& t) { notInList(cboPaytype, t, true); });
+    connect(cboSprecno, &ui::LookupCombo::notInList, this,
+            [this](const QString& t) { notInList(cboSprecno, t, false); });
+    connect(cmdQuote, &QPushButton::clicked, this, [this] { copyFromLink(); });
+    connect(cmdSo, &QPushButton::clicked, this, [this] { importSalesOrder(); });
+    connect(cmdCsdata, &QPushButton::clicked, this, [this] { cashDebtorDetails(); });
+
+    grpRemarks = new ui::RemarksMemo(this);
+    grpRemarks->setObjectName(QStringLiteral("grpRemarks"));
+    grpRemarks->setMaximumHeight(90);
+    headerArea()->addWidget(grpRemarks);
+    connect(grpRemarks->memo(), &QPlainTextEdit::textChanged, this, [this] {
+        if (grpRemarks->memo()->hasFocus()) setFieldsChanged(true);
+    });
+
+    // Only its shortcut reaches this button: it lies outside the window's
+    // visible area.
+    cmdGamount = new QPushButton(QStringLiteral("GA&mount"), this);
+    cmdGamount->setObjectName(QStringLiteral("cmdGamount"));
+    cmdGamount->setGeometry(-400, -400, 80, 24);
+    connect(cmdGamount, &QPushButton::clicked, this, [this] { headerTax(); });
+}
+
+void TfrmSalesdet::buildLines()
+{
+    ui::LineListEditor* ed = lines();
+    const DocumentKindInfo& k = KindInfo(kind_);
+    ed->setDataSet(&lineList(),
+                   {QStringLiteral("ordrec"), QStringLiteral("code"), QStringLiteral("maindesc"), QStringLiteral("qty"),
+                    QStringLiteral("unitp"), QStringLiteral("xdiscamt"), QStringLiteral("taxamt"), QStringLiteral("total"),
+                    QStringLiteral("invno")},
+                   {QStringLiteral("Ord"), QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                    QStringLiteral("Unit Price"), QStringLiteral("Disc.$"), QStringLiteral("GST"), QStringLiteral("Total"),
+                    QStringLiteral("Invoice No.")});
+    ed->grid()->setEditableColumn(0);
+    ed->grid()->setColumnWidth(0, 40);
+    ed->grid()->setColumnWidth(1, 90);
+    ed->grid()->setColumnWidth(2, 220);
+    ed->grid()->setFooter(7, ui::Grid::Summary::Sum, QStringLiteral("###,##0.00"));
+    ed->setRowTest([] {
+        return lineList().active() && !lineList().isEmpty() &&
+               lineList().fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
+    });
+    ed->setMaxLines(200, QStringLiteral("The maximum number of body lines is 200"));
+    ed->setOperation(Op::Add, k.lineAddTag, [this](int c) { lineOperation(c, true); });
+    ed->setOperation(Op::Change, k.lineChangeTag, [this](int c) { lineOperation(c, true); });
+    ed->setOperation(Op::Display, k.lineDisplayTag, [this](int c) { lineOperation(c, false); });
+    ed->setOperation(Op::Delete, k.lineDeleteTag, [this](int) { deleteLine(); });
+    ed->grid()->setRowStyle([](int row) -> QString {
+        const db::Row r = lineList().recordAt(row);
+        const db::Field* ve = lineList().findField(QStringLiteral("valerror"));
+        return ve && !r.value(ve->index()).toString().isEmpty() ? QStringLiteral("YellowOnBlack") : QString();
+    });
+    connect(ed->grid(), &ui::Grid::currentRowChanged, this, [this] { showLineError(); });
+    ed->grid()->view()->installEventFilter(this);
+
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->hide();
+    ed->gridColumn()->addWidget(lblStatus);
+
+    // Totals.
+    edtGross = addTotal(QStringLiteral("Gross w/o GST"), QStringLiteral("edtGross"));
+    edtTax = addTotal(QStringLiteral("GST Amount"), QStringLiteral("edtTax"));
+    edtSubtotal = addTotal(QStringLiteral("Sub-Total"), QStringLiteral("edtSubtotal"));
+    edtRounding = addTotal(QStringLiteral("Rounding Adj."), QStringLiteral("edtRounding"));
+    edtNet = addTotal(QStringLiteral("Net With GST"), QStringLiteral("edtNet"));
+
+    auto* discRow = new QHBoxLayout;
+    auto* lblDiscamt = new QLabel(QStringLiteral("Disco&unt Amt."), this);
+    lblDiscamt->setObjectName(QStringLiteral("lblDiscamt"));
+    lblDiscamt->setBuddy(edtDiscamt);
+    auto* lblDiscprct = new QLabel(QStringLiteral("Dis&c.%:"), this);
+    lblDiscprct->setObjectName(QStringLiteral("lblDiscprct"));
+    lblDiscprct->setBuddy(edtDiscprct);
+    lblGstamt = new ClickLabel(QStringLiteral("GST A&mount"), this, [this] { headerTax(); });
+    lblGstamt->setObjectName(QStringLiteral("lblGstamt"));
+    discRow->addWidget(lblDiscamt);
+    discRow->addWidget(edtDiscamt);
+    discRow->addWidget(lblDiscprct);
+    discRow->addWidget(edtDiscprct);
+    discRow->addWidget(lblCdisc);
+    discRow->addStretch();
+    discRow->addWidget(lblGstamt);
+    ed->gridColumn()->addLayout(discRow);
+
+    staBar = new ui::StatusBar(this);
+    staBar->setObjectName(QStringLiteral("staBar"));
+    staBar->addPanel(ui::StatusBar::Panel::Text, 0);
+    ed->gridColumn()->addWidget(staBar);
+}
+
+void TfrmSalesdet::layoutForKind()
+{
+    const bool si = kind_ == K::SalesInvoice;
+    const bool ap = kind_ == K::ApInvoice;
+    const bool gst = Settings[slot::GstOn].toBool();
+    const bool rounding = KindRoundsNet(kind_) && Settings[slot::RoundingOn].toBool();
+    auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
+    auto totalLabel = [this](QWidget* box) -> QLabel* {
+        for (QLabel* l : findChildren<QLabel*>()) {
+            if (l->buddy() == box) return l;
+        }
+        return nullptr;
+    };
+
+    cmdSo->setVisible(si && adding_);
+    setRowVisible(label("lblSono"), edtSono, si && !adding_);
+    setRowVisible(totalLabel(edtRounding), edtRounding, rounding);
+    setRowVisible(totalLabel(edtSubtotal), edtSubtotal, rounding && (gst || !si));
+    grpRemarks->setVisible(!IsNoteKind(kind_));
+    lines()->grid()->setColumnHidden(8, !IsNoteKind(kind_));
+    cmdCsdata->setVisible(si && !itemsToInvoice_);
+    chkCashsale->setVisible((si || ap) && !itemsToInvoice_);
+    chkDo4supp->setVisible(si);
+    if (!gst) {
+        setRowVisible(totalLabel(edtTax), edtTax, false);
+        lines()->grid()->setColumnHidden(6, true);
+        if (QLabel* l = totalLabel(edtGross)) l->setText(QStringLiteral("Gross Amount"));
+        if (QLabel* l = totalLabel(edtNet)) l->setText(QStringLiteral("Net Amount"));
+    }
+    const bool attn = si || kind_ == K::Consignment || kind_ == K::ArCreditNote || kind_ == K::ArDebitNote ||
+                      kind_ == K::Quotation || kind_ == K::PurchaseOrder;
+    setRowVisible(label("lblAttn"), edtAttn, attn);
+    for (QWidget* w : std::initializer_list<QWidget*>{label("lblDiscamt"), edtDiscamt, label("lblDiscprct"),
+                                                      edtDiscprct, lblCdisc})
+        w->setVisible(ap);
+    lblGstamt->setVisible(ap && gst);
+    if (!ap && gst) {
+        if (QLabel* l = totalLabel(edtTax)) l->setText(QStringLiteral("GST Amount"));
+    }
+    const bool noPay = kind_ == K::Consignment;
+    const bool noPartyInfo = IsNoteKind(kind_) || ap || kind_ == K::PurchaseOrder;
+    setRowVisible(label("lblPaytype"), cboPaytype, !noPay && !noPartyInfo);
+    setRowVisible(label("lblPayref"), edtPayref, !noPay && !noPartyInfo);
+    setRowVisible(label("lblPono"), edtPono, !noPay);
+    lines()->grid()->setColumnHidden(5, kind_ == K::Consignment);
+    setRowVisible(label("lblSprecno"), cboSprecno, !noPartyInfo);
+    setRowVisible(label("lblShipto"), cboShipto, !noPartyInfo);
+    lblShipdesc->setVisible(!noPartyInfo);
+    const bool link = (si && Settings[slot::QuotationsOn].toBool() && !itemsToInvoice_) || ap;
+    setRowVisible(label("lblQuoteno"), edtQuoteno, link);
+    cmdQuote->setVisible((si && Settings[slot::QuotationsOn].toBool() && !itemsToInvoice_) ||
+                         (ap && Settings[slot::PurchaseOrdersOn].toBool()));
+    cmdQuote->setToolTip(ap ? QStringLiteral("Replace invoice's contents with purchase order's data")
+                            : QStringLiteral("Replace invoice's contents with quotation's data"));
+    if (ap) {
+        if (QLabel* l = label("lblQuoteno")) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        setTabOrder(datDate, edtQuoteno);
+    }
+    const bool signs = KindHonoursAutoAssignOnly(kind_);
+    setRowVisible(label("lblSignby"), cboSignby, signs);
+    cboSignby->setEnabled(docMode_ != DocMode::Display);
+
+    if (autoAssignOnly_) {
+        edtInvno->setEnabled(false);
+        QFont f = edtInvno->font();
+        f.setBold(true);
+        edtInvno->setFont(f);
+    }
+    lblAutoAssign->setText(QStringLiteral("*AA*"));
+    lblAutoAssign->setVisible(adding_ && autoAssignOnly_);
+}
+
+void TfrmSalesdet::openLines(int SaleRecNo)
+{
+    db::Query& q = lineList();
+    q.close();
+    q.paramByName(QStringLiteral("nSalerecno")).setValue(SaleRecNo);
+    q.open();
+    for (const char* f : {"qty", "unitp", "xdiscamt", "taxamt", "total"})
+        q.fieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+    NumberLines(q);
+    q.first();
+}
+
+// ---- header
+
+void TfrmSalesdet::startNewDocument(const DocHeader* Keep)
+{
+    DocHeader source;
+    const bool fromCopy = docMode_ == DocMode::AddFrom && !Keep && header_->recNo() > 0;
+    if (fromCopy) source = ReadHeader(*header_);
+    if (header_->state() == db::DataSetState::Edit || header_->state() == db::DataSetState::Insert) header_->cancel();
+    header_->append();
+    DocHeader h;
+    h.date = ProgramDate;
+    if (fromCopy) {
+        h = source;
+        h.record = 0;
+        h.invno.clear();
+        h.date = ProgramDate;
+        if (kind_ != K::SalesInvoice && kind_ != K::Consignment) {
+            h.attn.clear();
+            h.pono = QString();
+            h.siguserrecno = 0;
+            h.csarpname = h.csarpadd1 = h.csarpadd2 = h.csarpadd3 = h.csarpcp = h.csarphp = QString();
+            h.roundamt = 0;
+            h.qtrecno = 0;
+        }
+    } else if (kind_ == K::SalesInvoice || kind_ == K::Quotation || kind_ == K::Consignment) {
+        auto at = [](db::DataSet& q) {
+            return q.active() && !q.isEmpty() && q.recNo() > 0 ? q.fieldByName(QStringLiteral("record")).asInteger() : 0;
+        };
+        h.payrecno = at(dtaQry3->qryPaytype);
+        h.sprecno = at(dtaQry3->qrySp);
+        h.arearecno = at(dtaQry3->qryArea);
+    }
+    if (!fromCopy) h.batchrecno = Settings[slot::BatchRecNo].toInt();
+    if (Keep) {
+        h.date = Keep->date;
+        h.payrecno = Keep->payrecno;
+        h.sprecno = Keep->sprecno;
+        h.arearecno = Keep->arearecno;
+        h.batchrecno = Keep->batchrecno;
+    }
+    WriteHeader(*header_, h);
+    if (db::Field* f = header_->findField(QStringLiteral("invrecno"))) f->setAsInteger(0);
+    for (const char* f : {"invprinted", "doprinted", "locked", "printed", "cancelled"}) {
+        if (db::Field* fld = header_->findField(QLatin1String(f))) fld->setAsBoolean(false);
+    }
+    if (db::Field* f = header_->findField(QStringLiteral("valerror"))) f->setAsString(QString());
+}
+
+void TfrmSalesdet::showHeader()
+{
+    const DocHeader h = ReadHeader(*header_);
+    partyRecNo_ = h.arprecno;
+    const QString code = partyCodeOf(kind_, h.arprecno);
+    edtArpcode->setText(code);
+    enteredPartyCode_ = code;
+    edtAttn->setText(h.attn);
+    datDate->setDate(h.date);
+    edtInvno->setText(h.invno);
+    cboPaytype->reload();
+    cboPaytype->setKeyValue(h.payrecno);
+    edtPayref->setText(h.payref);
+    edtPono->setText(h.pono);
+    edtOthrref->setText(h.othrref);
+    cboSprecno->reload();
+    cboSprecno->setKeyValue(h.sprecno);
+    edtDiscamt->setValue(h.discamt);
+    edtDiscprct->setValue(h.discprct);
+    grpRemarks->setText(h.remarks);
+    edtSono->setText(h.sono);
+    const db::Field* cash = header_->findField(QStringLiteral("cashsale"));
+    chkCashsale->setChecked(cash && cash->asBoolean());
+    const db::Field* d4s = header_->findField(QStringLiteral("do4supp"));
+    chkDo4supp->setChecked(d4s && d4s->asBoolean());
+    if (kind_ == K::SalesInvoice && !itemsToInvoice_) {
+        edtQuoteno->setText(h.qtrecno < 1 ? h.qtno
+                                          : cdata::scalar(QStringLiteral("select invno from quote where record=:nRecord"),
+                                                          {{"nRecord", h.qtrecno}})
+                                                .toString());
+    } else if (kind_ == K::ApInvoice) {
+        edtQuoteno->setText(h.porecno < 1 ? h.pono
+                                          : cdata::scalar(QStringLiteral("select invno from porder where record=:nRecord"),
+                                                          {{"nRecord", h.porecno}})
+                                                .toString());
+    }
+    // Shipping addresses of the party.
+    cboShipto->blockSignals(true);
+    cboShipto->clear();
+    cboShipto->addItem(QString(), 0);
+    if (h.arprecno > 0 && !IsCreditorKind(kind_)) {
+        const db::Result ships = cdata::select(
+            QStringLiteral("select record, shipcode from arship where arprecno=:nArprecno order by shipcode"),
+            {{"nArprecno", h.arprecno}});
+        for (const db::Row& r : ships.rows) cboShipto->addItem(r.value(1).toString(), r.value(0));
+    }
+    cboShipto->setCurrentIndex(std::max(0, cboShipto->findData(h.shiprecno)));
+    cboShipto->blockSignals(false);
+    shipToExit();
+    showPartyName(h.arprecno > 0 ? cdata::scalar(QStringLiteral("select arpname from %1 where record=:nRecord")
+                                                      .arg(L1(KindInfo(kind_).partyTable)),
+                                                  {{"nRecord", h.arprecno}})
+                                       .toString()
+                                 : QString());
+}
+
+void TfrmSalesdet::fillSignby()
+{
+    cboSignby->clear();
+    cboSignby->addItem(kManual, 0);
+    const db::Result users =
+        cdata::select(QStringLiteral("select realname, min(record) as record from mnpsmain group by realname order by realname"));
+    for (const db::Row& r : users.rows) cboSignby->addItem(r.value(0).toString(), r.value(1));
+    const int sig = ReadHeader(*header_).siguserrecno;
+    const int at = cboSignby->findData(sig);
+    cboSignby->setCurrentIndex(sig > 0 && at > 0 ? at : 0);
+}
+
+void TfrmSalesdet::showPartyName(const QString& Name)
+{
+    edtArpname->setText(Name);
+}
+
+DocHeader TfrmSalesdet::headerValues() const
+{
+    DocHeader h = ReadHeader(*header_);
+    h.arprecno = partyRecNo_;
+    h.attn = edtAttn->text();
+    h.date = datDate->date();
+    h.invno = edtInvno->text().trimmed();
+    h.payrecno = cboPaytype->keyValue().toInt();
+    h.payref = edtPayref->text();
+    h.pono = edtPono->text();
+    h.othrref = edtOthrref->text();
+    h.sprecno = cboSprecno->keyValue().toInt();
+    h.shiprecno = cboShipto->currentData().toInt();
+    h.discamt = ParseAmount(edtDiscamt->text());
+    h.discprct = ParseAmount(edtDiscprct->text());
+    h.remarks = grpRemarks->text();
+    if (kind_ == K::SalesInvoice && !itemsToInvoice_) h.qtno = edtQuoteno->text().trimmed();
+    if (kind_ == K::ApInvoice) h.pono = edtQuoteno->text().trimmed().isEmpty() ? h.pono : edtQuoteno->text().trimmed();
+    return h;
+}
+
+void TfrmSalesdet::flushHeader()
+{
+    if (header_->state() != db::DataSetState::Edit && header_->state() != db::DataSetState::Insert) return;
+    const DocHeader h = headerValues();
+    WriteHeader(*header_, h);
+    if (db::Field* f = header_->findField(QStringLiteral("cashsale"))) f->setAsBoolean(chkCashsale->isChecked());
+    if (db::Field* f = header_->findField(QStringLiteral("do4supp"))) f->setAsBoolean(chkDo4supp->isChecked());
+}
+
+void TfrmSalesdet::updateCaption()
+{
+    const DocumentKindInfo& k = KindInfo(kind_);
+    QString text = L1(k.captionText);
+    if (itemsToInvoice_ && !IsNoteKind(kind_) && kind_ != K::Quotation && kind_ != K::PurchaseOrder)
+        text = QStringLiteral("AUTO Created ") + text;
+    if (docMode_ == DocMode::AddFrom) text = QStringLiteral("From ") + text;
+    if (!adding_ && Settings[slot::ModeWord].toString() == QLatin1String("DRILLDOWN"))
+        text += QStringLiteral(" (Batch ID: ") + Settings[slot::BatchId].toString() + QLatin1Char(')');
+    setTitle(text);
+}
+
+void TfrmSalesdet::showLineError()
+{
+    db::DataSet& q = lineList();
+    const db::Field* f = q.active() && q.recNo() > 0 ? q.findField(QStringLiteral("valerror")) : nullptr;
+    const QString e = f ? f->asString() : QString();
+    staBar->setPanelText(0, e);
+    staBar->setPanelColors(0, e.isEmpty() ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::yellow), Qt::black);
+}
+
+void TfrmSalesdet::showDocumentStatus()
+{
+    QString text;
+    if (!adding_ && header_->recNo() > 0) GetDocumentStatusText(*header_, text);
+    lblStatus->setText(QStringLiteral(" Status: ") + text);
+    lblStatus->setVisible(!text.isEmpty());
+}
+
+DocTotals TfrmSalesdet::recalc()
+{
+    DocHeader h = header_ ? headerValues() : DocHeader{};
+    const bool rounding = KindRoundsNet(kind_) && Settings[slot::RoundingOn].toBool();
+    totals_ = RecalcTotals(ReadLines(lineList()), h, {rounding, docMode_ == DocMode::Display});
+    lblCdisc->setText(h.discprct > 0 ? QLocale(QLocale::English).toString(totals_.headerDisc, 'f', 2)
+                                     : QStringLiteral("0.00"));
+    return totals_;
+}
+
+// ---- checks
+
+QString TfrmSalesdet::checkParty()
+{
+    QString code = edtArpcode->text().trimmed();
+    PartyCheck c = CheckDocumentParty(kind_, code);
+    if (!code.isEmpty() && c.record == 0) {
+        const QString chosen = ui::lookupCode(IsCreditorKind(kind_) ? 9800050 : 9800000, code);
+        if (chosen != code && !chosen.isEmpty()) {
+            edtArpcode->setText(chosen);
+            code = chosen;
+            c = CheckDocumentParty(kind_, code);
+        }
+    }
+    partyRecNo_ = c.record;
+    Settings[slot::DocPartyRecNo] = c.record;
+    if (code.isEmpty()) {
+        showPartyName(QString());
+        return c.message;
+    }
+    const PartyEffects e = PartyCheckEffects(kind_, code, c.record, adding_, code != enteredPartyCode_);
+    if (kind_ == K::SalesInvoice) {
+        cmdCsdata->setEnabled(e.cashDebtor);
+        if (e.cashDebtor) chkCashsale->setChecked(true);
+        chkCashsale->setEnabled(!e.cashDebtor);
+    }
+    if (e.setSalesman) {
+        cboSprecno->setKeyValue(e.sprecno);
+        if (header_->findField(QStringLiteral("arearecno"))) header_->fieldByName(QStringLiteral("arearecno")).setAsInteger(e.arearecno);
+        checkField(cboSprecno);
+    }
+    if (e.clearCashFields) {
+        for (const char* f : {"csarpname", "csarpadd1", "csarpadd2", "csarpadd3", "csarpcp", "csarphp"}) {
+            if (db::Field* fld = header_->findField(QLatin1String(f))) fld->setAsString(QString());
+        }
+    }
+    if (e.cashPayRecNo > 0) cboPaytype->setKeyValue(e.cashPayRecNo);
+    if (e.setAttention) edtAttn->setText(e.attention);
+    enteredPartyCode_ = code;
+    showPartyName(e.partyName);
+    if (header_->findField(QStringLiteral("arprecno"))) header_->fieldByName(QStringLiteral("arprecno")).setAsInteger(c.record);
+    if (!IsCreditorKind(kind_)) {
+        const int keep = cboShipto->currentData().toInt();
+        cboShipto->blockSignals(true);
+        cboShipto->clear();
+        cboShipto->addItem(QString(), 0);
+        const db::Result ships = cdata::select(
+            QStringLiteral("select record, shipcode from arship where arprecno=:nArprecno order by shipcode"),
+            {{"nArprecno", c.record}});
+        for (const db::Row& r : ships.rows) cboShipto->addItem(r.value(1).toString(), r.value(0));
+        cboShipto->setCurrentIndex(std::max(0, cboShipto->findData(keep)));
+        cboShipto->blockSignals(false);
+        shipToExit();
+    }
+    return c.message;
+}
+
+QString TfrmSalesdet::checkNumber()
+{
+    if (!edtInvno->isEnabled()) return {};
+    return CheckDocumentNumber({kind_, edtInvno->text().trimmed(), adding_, itemsToInvoice_, ReadHeader(*header_).record});
+}
+
+QString TfrmSalesdet::checkDate()
+{
+    if (datDate->date().isNull() || !datDate->date().isValid()) datDate->setDate(ProgramDate);
+    Settings[slot::DocDate] = datDate->date();
+    return CheckDocumentDate(kind_, datDate->date(), itemsToInvoice_);
+}
+
+QString TfrmSalesdet::checkPaytype()
+{
+    if (kind_ != K::SalesInvoice && kind_ != K::Quotation) return {};
+    return CheckSelection(cboPaytype->currentText());
+}
+
+QString TfrmSalesdet::checkSalesman()
+{
+    if (kind_ != K::SalesInvoice && kind_ != K::Quotation && kind_ != K::Consignment) return {};
+    Settings[slot::DocSalesmanRecNo] = cboSprecno->currentText().trimmed().isEmpty() ? 0 : cboSprecno->keyValue().toInt();
+    return CheckSelection(cboSprecno->currentText());
+}
+
+QString TfrmSalesdet::checkDiscount(ui::MoneyEdit* Edit)
+{
+    if (kind_ != K::ApInvoice) return {};
+    const double v = ParseAmount(Edit->text());
+    const QString m = CheckNotNegative(v);
+    if (m.isEmpty() && v > 0) (Edit == edtDiscamt ? edtDiscprct : edtDiscamt)->setValue(0);
+    recalcTotals();
+    return m;
+}
+
+QString TfrmSalesdet::checkLink()
+{
+    const bool quote = kind_ == K::SalesInvoice;
+    if (!(quote && !itemsToInvoice_) && kind_ != K::ApInvoice) return {};
+    return CheckDocumentLink(quote, edtQuoteno->text().trimmed(), ReadLinkOptions(), ReadHeader(*header_).record).message;
+}
+
+void TfrmSalesdet::shipToExit()
+{
+    const int rec = cboShipto->currentData().toInt();
+    if (cboShipto->currentText().isEmpty() || rec <= 0) {
+        lblShipdesc->setText(QStringLiteral("Invoicing address"));
+        return;
+    }
+    const QVariant desc =
+        cdata::scalar(QStringLiteral("select shipdesc from arship where record=:nRecord"), {{"nRecord", rec}});
+    lblShipdesc->setText(desc.isValid() ? desc.toString() : QStringLiteral("Unknown"));
+}
+
+void TfrmSalesdet::notInList(ui::LookupCombo* Combo, const QString& Text, bool Payment)
+{
+    if (!ui::askYesNo((Payment ? QStringLiteral("Payment type") : QStringLiteral("Salesman")) +
+                          QStringLiteral(" not found. Do you wish to add?"),
+                      false, QStringLiteral("Confirm"))) {
+        Combo->setFocus();
+        return;
+    }
+    OpenedFromForm = true;
+    NotInListValue = Text;
+    if (Payment) {
+        CodeTableModule = mod::ManagePaymentTypes;
+        ui::OpenWindow(QStringLiteral("TfrmAreadet"), mod::AddPaymentTypes);
+    } else {
+        ui::OpenWindow(QStringLiteral("TfrmSpdet"), mod::AddSalesmenData);
+    }
+    OpenedFromForm = false;
+    db::DataSet& q = Payment ? static_cast<db::DataSet&>(dtaQry3->qryPaytype) : dtaQry3->qrySp;
+    q.close();
+    q.open();
+    Combo->reload();
+    if (q.locate(QStringLiteral("name"), Text)) {
+        Combo->setKeyValue(q.fieldByName(QStringLiteral("record")).asInteger());
+        checkField(Combo);
+    } else {
+        Combo->setFocus();
+    }
+}
+
+// ---- lines
+
+void TfrmSalesdet::lineOperation(int Code, bool NeedsParty)
+{
+    if (NeedsParty && (kind_ == K::SalesInvoice || kind_ == K::Quotation) &&
+        (Settings[slot::DocPartyRecNo].toInt() <= 0 || Settings[slot::DocSalesmanRecNo].toInt() <= 0)) {
+        ui::showWarning(QStringLiteral("Debtor ") + QStringLiteral("and salesman fields") + QStringLiteral(" must be entered first"));
+        return;
+    }
+    flushHeader();
+    Settings[slot::DocDate] = datDate->date();
+    ui::OpenWindow(QStringLiteral("TfrmSalesd2"), Code);
+    recalcTotals();
+    lines()->grid()->setFocus();
+}
+
+void TfrmSalesdet::deleteLine()
+{
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this detail line?"), false, QStringLiteral("Confirm")))
+        return;
+    lineList().deleteRecord();
+    recalcTotals();
+    setFieldsChanged(true);
+}
+
+// ---- dialogs
+
+void TfrmSalesdet::headerTax()
+{
+    // Consignment deliveries post no GL, so they carry no document tax.
+    if (kind_ == K::Consignment) return;
+    recalc();
+    if (totals_.lineTax > 0) {
+        ui::showWarning(QStringLiteral("GST amount(s) already entered in the detail section"));
+        return;
+    }
+    flushHeader();
+    const DocumentKindInfo& k = KindInfo(kind_);
+    ui::OpenWindow(QStringLiteral("TfrmGstamt"), adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag);
+    recalcTotals();
+    if (FieldsChanged) setFieldsChanged(true);
+}
+
+void TfrmSalesdet::cashDebtorDetails()
+{
+    flushHeader();
+    ui::OpenWindow(QStringLiteral("TfrmCashdr"));
+    const DocHeader h = ReadHeader(*header_);
+    if (!h.csarpcp.isEmpty()) edtAttn->setText(CashDebtorAttention(h.csarpcp, h.csarphp));
+    edtAttn->setFocus();
+}
+
+void TfrmSalesdet::copySource(const DocHeader& S, int Which, int SourceRecord)
+{
+    if (header_->state() != db::DataSetState::Edit && header_->state() != db::DataSetState::Insert) header_->edit();
+    DocHeader h = ReadHeader(*header_);
+    h.arprecno = S.arprecno;
+    h.payrecno = S.payrecno;
+    h.payref = S.payref;
+    h.othrref = S.othrref;
+    h.sprecno = S.sprecno;
+    h.arearecno = S.arearecno;
+    h.shiprecno = S.shiprecno;
+    h.discamt = S.discamt;
+    h.discprct = S.discprct;
+    h.taxrecno = S.taxrecno;
+    h.htaxamt = S.htaxamt;
+    h.remarks = S.remarks;
+    h.date = ProgramDate;
+    h.batchrecno = Settings[slot::BatchRecNo].toInt();
+    if (Which == 1) {  // a quotation into a debtors' invoice
+        h.attn = S.attn;
+        h.pono = S.pono;
+        h.siguserrecno = S.siguserrecno;
+        h.qtrecno = SourceRecord;
+    } else {  // a purchase order into a creditors' invoice
+        h.pono = edtQuoteno->text().trimmed();
+        h.porecno = SourceRecord;
+    }
+    WriteHeader(*header_, h);
+    const db::Result src = cdata::select(QStringLiteral("select * from %1 where record=:nRecord")
+                                             .arg(Which == 1 ? QStringLiteral("quote") : QStringLiteral("porder")),
+                                         {{"nRecord", SourceRecord}});
+    for (const char* f : {"ctrlrecno", "grossamt", "cdiscamt", "taxamt", "netamt", "payfor", "userrecno"}) {
+        if (db::Field* fld = header_->findField(QLatin1String(f))) fld->setValue(src.value(0, QLatin1String(f)));
+    }
+    for (const char* f : {"invprinted", "doprinted", "locked", "printed", "cancelled"}) {
+        if (db::Field* fld = header_->findField(QLatin1String(f))) fld->setAsBoolean(false);
+    }
+    if (db::Field* fld = header_->findField(QStringLiteral("valerror"))) fld->setAsString(QString());
+}
+
+void TfrmSalesdet::copyFromLink()
+{
+    const bool quote = kind_ == K::SalesInvoice;
+    const QString word = quote ? QStringLiteral("quotation") : QStringLiteral("purchase order");
+    const QString number = edtQuoteno->text().trimmed();
+    const int source = number.isEmpty() ? 0
+                                        : cdata::scalar(QStringLiteral("select record from %1 where invno=:cInvno")
+                                                            .arg(quote ? QStringLiteral("quote") : QStringLiteral("porder")),
+                                                        {{"cInvno", number}})
+                                              .toInt();
+    if (source <= 0 || !checkField(edtQuoteno)) {
+        ui::showWarning(QStringLiteral("The ") + word + QStringLiteral(" number cannot be found"));
+        return;
+    }
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to REPLACE the invoice data with the ") + word +
+                          QStringLiteral(" data?"),
+                      false, QStringLiteral("Confirm")))
+        return;
+    const DocHeader s = [&] {
+        db::Query& q = quote ? static_cast<db::Query&>(dtaQry3->qryQuote) : dtaQry3->qryPorder;
+        const db::Result r = cdata::select(QStringLiteral("select * from %1 where record=:nRecord")
+                                               .arg(quote ? QStringLiteral("quote") : QStringLiteral("porder")),
+                                           {{"nRecord", source}});
+        (void)q;
+        DocHeader h;
+        h.arprecno = r.value(0, QStringLiteral("arprecno")).toInt();
+        h.attn = r.value(0, QStringLiteral("attn")).toString();
+        h.payrecno = r.value(0, QStringLiteral("payrecno")).toInt();
+        h.payref = r.value(0, QStringLiteral("payref")).toString();
+        h.pono = r.value(0, QStringLiteral("pono")).toString();
+        h.othrref = r.value(0, QStringLiteral("othrref")).toString();
+        h.sprecno = r.value(0, QStringLiteral("sprecno")).toInt();
+        h.arearecno = r.value(0, QStringLiteral("arearecno")).toInt();
+        h.shiprecno = r.value(0, QStringLiteral("shiprecno")).toInt();
+        h.discamt = r.value(0, QStringLiteral("discamt")).toDouble();
+        h.discprct = r.value(0, QStringLiteral("discprct")).toDouble();
+        h.taxrecno = r.value(0, QStringLiteral("taxrecno")).toInt();
+        h.htaxamt = r.value(0, QStringLiteral("htaxamt")).toDouble();
+        h.remarks = r.value(0, QStringLiteral("remarks")).toString();
+        h.siguserrecno = r.value(0, QStringLiteral("siguserrecno")).toInt();
+        return h;
+    }();
+    copySource(s, quote ? 1 : 2, source);
+    // The lines become the source's.
+    db::Query& q = lineList();
+    q.close();
+    q.setSqlText(LineListSql(quote ? K::Quotation : K::PurchaseOrder));
+    openLines(source);
+    const QString kept = edtQuoteno->text();
+    showHeader();
+    edtQuoteno->setText(kept);
+    checkField(edtArpcode);
+    recalcTotals();
+    setFieldsChanged(true);
+}
+
+void TfrmSalesdet::importSalesOrder()
+{
+    if (!ui::checkAccess(mod::ExtractSalesOrders)) return;
+    HelpSelection.clear();
+    ui::OpenWindow(QStringLiteral("TfrmSohlp"), 0);
+    const QString chosen = HelpSelection;
+    if (!chosen.isEmpty()) {
+        const ui::WindowHandle wait = ShowWaitMessage(QStringLiteral("Extracting Sales Order Details. Please Wait..."));
+        const db::Result r = cdata::select(
+            QStringLiteral("select a.arprecno, c.arpcode, c.arpname, c.arpcp, c.arptel1, c.arpfax, a.date, a.tranno, "
+                           "a.gross, a.discamt, a.roundadj, a.net, a.remarks, a.userrecno, b.stkrecno, b.maindesc, "
+                           "b.adddesc, b.qty, b.unitp, b.discprct as bdiscprct, b.discamt as bdiscamt, b.cdiscamt as "
+                           "bcdiscamt, b.gross as bgross, b.taxrecno as btaxrecno, b.taxamt as btaxamt, b.net as bnet, "
+                           "b.remarks as bremarks from order a left join orderdet b on (a.record=b.tranrecno) left join "
+                           "ardata c on (a.arprecno=c.record) where a.record=:cRecord"),
+            {{"cRecord", chosen}});
+        if (!r.rows.isEmpty()) {
+            auto v = [&](int row, const char* f) { return r.value(row, QLatin1String(f)); };
+            DocHeader h = ReadHeader(*header_);
+            h.arprecno = v(0, "arprecno").toInt();
+            h.attn = v(0, "arpcp").toString() + QStringLiteral(" (Tel.: ") + v(0, "arptel1").toString() +
+                     QStringLiteral(" Fax.: ") + v(0, "arpfax").toString() + QLatin1Char(')');
+            h.othrref = v(0, "tranno").toString();
+            h.sono = v(0, "tranno").toString();
+            h.sprecno = v(0, "userrecno").toInt();
+            h.discamt = h.discprct = 0;
+            h.taxrecno = 0;
+            h.roundamt = v(0, "roundadj").toDouble();
+            h.remarks = v(0, "remarks").toString();
+            WriteHeader(*header_, h);
+            for (auto [f, val] : {std::pair{"grossamt", v(0, "gross").toDouble() - v(0, "discamt").toDouble()},
+                                  std::pair{"cdiscamt", 0.0}, std::pair{"taxamt", 0.0},
+                                  std::pair{"netamt", v(0, "net").toDouble()}}) {
+                if (db::Field* fld = header_->findField(QLatin1String(f))) fld->setAsFloat(val);
+            }
+            if (db::Field* fld = header_->findField(QStringLiteral("userrecno"))) fld->setAsInteger(v(0, "userrecno").toInt());
+            openLines(SessionTempRecNo);
+            const int defsales = cdata::scalar(QStringLiteral("select defsales from prefer")).toInt();
+            int ord = 1;
+            db::Query& q = lineList();
+            for (int i = 0; i < r.rows.size(); ++i) {
+                if (v(i, "stkrecno").isNull()) continue;
+                q.append();
+                DocLine l;
+                l.record = -999;
+                l.ordrec = ord;
+                ord += 5;
+                l.stkrecno = v(i, "stkrecno").toInt();
+                l.code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
+                                       {{"nRecord", l.stkrecno}})
+                             .toString();
+                l.maindesc = v(i, "maindesc").toString();
+                l.adddesc = v(i, "adddesc").toString();
+                l.qty = v(i, "qty").toDouble();
+                l.unitp = v(i, "unitp").toDouble();
+                l.grossamt = v(i, "bgross").toDouble();
+                l.discamt = v(i, "bdiscamt").toDouble();
+                l.discprct = v(i, "bdiscprct").toDouble();
+                l.cdiscamt = v(i, "bcdiscamt").toDouble();
+                l.xdiscamt = std::max(l.cdiscamt, l.discamt);
+                l.taxamt = v(i, "btaxamt").toDouble();
+                l.taxrecno = v(i, "btaxrecno").toInt();
+                l.total = v(i, "bnet").toDouble();
+                l.glrecno = defsales;
+                l.remarks = v(i, "bremarks").toString();
+                WriteLine(q, l);
+                if (db::Field* f = q.findField(QStringLiteral("salerecno"))) f->setAsInteger(SessionTempRecNo);
+                q.post();
+            }
+            Settings[slot::NextLineOrder] = ord;
+            const QString code = v(0, "arpcode").toString();
+            edtArpcode->setText(code);
+            edtAttn->setText(h.attn);
+            edtOthrref->setText(h.othrref);
+            edtSono->setText(h.sono);
+            cboSprecno->setKeyValue(h.sprecno);
+            grpRemarks->setText(h.remarks);
+            showPartyName(v(0, "arpname").toString());
+            recalcTotals();
+            setFieldsChanged(true);
+        }
+        CloseWaitMessage(wait);
+    }
+    checkField(edtArpcode);
+    edtArpcode->setFocus();
+}
+
+// ---- saving
+
+bool TfrmSalesdet::saveDocument()
+{
+    flushHeader();
+    recalc();
+    DocumentSaveRequest r;
+    r.kind = kind_;
+    r.adding = adding_;
+    r.itemsToInvoice = itemsToInvoice_;
+    r.header = headerValues();
+    r.lines = ReadLines(lineList());
+    r.partyCode = edtArpcode->text().trimmed();
+    r.do4supp = chkDo4supp->isVisible() && chkDo4supp->isChecked();
+    r.cashSale = chkCashsale->isChecked();
+    if ((kind_ == K::SalesInvoice && !itemsToInvoice_) || kind_ == K::ApInvoice) r.linkNumber = edtQuoteno->text().trimmed();
+    r.signingUser = KindHonoursAutoAssignOnly(kind_) ? cboSignby->currentText() : kManual;
+    r.shownRounding = totals_.rounding;
+    r.totals = totals_;
+    r.module = windowTitle();
+    const DocumentSaveResult res = SaveDocument(r);
+    if (res.outcome != DocumentSaveResult::Saved) {
+        ui::showWarning(res.message);
+        if (res.message.startsWith(QStringLiteral("Duplicate "))) markField(edtInvno, false, res.message);
+        if (r.lines.isEmpty()) lines()->grid()->setFocus();
+        else edtArpcode->setFocus();
+        return false;
+    }
+    // The manager's row receives what was stored; the caller re-reads its list.
+    WriteHeader(*header_, r.header);
+    if (db::Field* f = header_->findField(QStringLiteral("record"))) f->setAsInteger(res.record);
+    if (header_->state() == db::DataSetState::Edit || header_->state() == db::DataSetState::Insert) header_->post();
+    edtInvno->setText(res.number);
+    if (res.numberAssigned) {
+        edtInvno->setStyleSheet(QStringLiteral("background-color: #00FF00;"));
+        ui::showInformation(res.message);
+        edtInvno->setStyleSheet(QString());
+    }
+    return true;
+}
+
+void TfrmSalesdet::newDocument()
+{
+    DocHeader keep = ReadHeader(*header_);
+    docMode_ = DocMode::Add;
+    startNewDocument(&keep);
+    setTitle(L1(KindInfo(kind_).savedCaptionText));
+    showHeader();
+    edtArpcode->clear();
+    enteredPartyCode_.clear();
+    edtAttn->clear();
+    checkField(edtArpcode);
+    if ((kind_ == K::SalesInvoice && !itemsToInvoice_) || kind_ == K::ApInvoice) edtQuoteno->clear();
+    checkField(edtInvno);
+    if (kind_ == K::SalesInvoice || kind_ == K::Quotation || kind_ == K::Consignment) {
+        if (kind_ != K::Consignment) checkField(cboPaytype);
+        checkField(cboSprecno);
+        shipToExit();
+    }
+    lineList().close();
+    lineList().setSqlText(LineListSql(kind_));
+    openLines(SessionTempRecNo);
+    edtArpcode->setFocus();
+}
+
+void TfrmSalesdet::displayMoved()
+{
+    showHeader();
+    if (ReadHeader(*header_).arprecno < 1) {
+        edtArpcode->setText(QStringLiteral("???"));
+        edtArpname->setText(QStringLiteral("???"));
+    }
+    openLines(ReadHeader(*header_).record);
+    fillSignby();
+    recalcTotals();
+    showDocumentStatus();
+}

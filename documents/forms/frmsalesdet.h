@@ -1,0 +1,125 @@
+#pragma once
+// TfrmSalesdet: the entry form of the nine sales and purchase document
+// kinds. Its Tag (a module code of the document kinds' table) gives the kind
+// and the mode. The header is the current row of the manager's header list
+// of the kind (a new row while adding); the lines are the line list
+// qrySalesdet of the query module; nothing reaches a table before Save,
+// which saves and posts the whole document in one transaction.
+
+#include "documents/documentdata.h"
+#include "documents/documentkinds.h"
+#include "platform/ui/widgets/documentform.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace db {
+class Query;
+}
+
+namespace ui {
+class CodeEdit;
+class DateEdit;
+class LookupCombo;
+class MoneyEdit;
+class RemarksMemo;
+class StatusBar;
+}  // namespace ui
+
+class TfrmSalesdet : public ui::DocumentForm {
+    Q_OBJECT
+public:
+    explicit TfrmSalesdet(int Tag, QWidget* parent = nullptr);
+    ~TfrmSalesdet() override;
+
+    DocKind kind() const { return kind_; }
+    const DocTotals& documentTotals() const { return totals_; }
+    // The header as the form holds it (the header row with the fields typed).
+    DocHeader headerValues() const;
+
+    ui::CodeEdit* edtArpcode;
+    QLineEdit* edtArpname;
+    QLineEdit* edtAttn;
+    ui::DateEdit* datDate;
+    QLineEdit* edtInvno;
+    QLabel* lblAutoAssign;
+    ui::LookupCombo* cboPaytype;
+    QLineEdit* edtPayref;
+    QLineEdit* edtPono;
+    QLineEdit* edtOthrref;
+    ui::LookupCombo* cboSprecno;
+    QComboBox* cboShipto;
+    QLabel* lblShipdesc;
+    ui::CodeEdit* edtQuoteno;  // the quotation (debtors' invoices) or PO (creditors' invoices) field
+    QPushButton* cmdQuote;
+    QLineEdit* edtSono;
+    QPushButton* cmdSo;
+    QCheckBox* chkCashsale;
+    QCheckBox* chkDo4supp;
+    ui::MoneyEdit* edtDiscamt;
+    ui::MoneyEdit* edtDiscprct;
+    QLabel* lblCdisc;
+    ui::RemarksMemo* grpRemarks;
+    QComboBox* cboSignby;
+    QPushButton* cmdCsdata;
+    QPushButton* cmdGamount;
+    QLabel* lblGstamt;
+    QLabel* lblStatus;
+    ui::StatusBar* staBar;
+    ui::MoneyEdit *edtGross, *edtTax, *edtSubtotal, *edtRounding, *edtNet;
+
+protected:
+    void newDocument() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildLines();
+    void layoutForKind();
+    void openLines(int SaleRecNo);
+    void startNewDocument(const DocHeader* Keep);
+    void showHeader();
+    void fillSignby();
+    void showPartyName(const QString& Name);
+    void showLineError();
+    void showDocumentStatus();
+    void updateCaption();
+    void flushHeader();
+    DocTotals recalc();
+    bool saveDocument();
+    void lineOperation(int Code, bool NeedsParty);
+    void deleteLine();
+    void headerTax();
+    void cashDebtorDetails();
+    void copyFromLink();
+    void importSalesOrder();
+    void copySource(const DocHeader& Source, int Kindof, int SourceRecord);
+    void notInList(ui::LookupCombo* Combo, const QString& Text, bool Payment);
+    void displayMoved();
+
+    QString checkParty();
+    QString checkNumber();
+    QString checkDate();
+    QString checkPaytype();
+    QString checkSalesman();
+    QString checkDiscount(ui::MoneyEdit* Edit);
+    QString checkLink();
+    void shipToExit();
+
+    DocKind kind_;
+    DocMode docMode_;
+    bool adding_ = false;
+    bool itemsToInvoice_ = false;
+    bool autoAssignOnly_ = false;
+    db::Query* header_ = nullptr;
+    QString savedLineSql_;
+    QString enteredPartyCode_;
+    int partyRecNo_ = 0;
+    int sourceRecord_ = 0;
+    DocTotals totals_;
+    bool closing_ = false;
+};

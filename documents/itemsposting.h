@@ -1,0 +1,27 @@
+#pragma once
+// Posting the invoices made from items to invoice: they wait, numbered
+// "!?", in the DI batch "!!TEMP"; one run numbers and posts them all and
+// moves them into a target batch, in one transaction.
+
+#include <QString>
+
+struct ItemsPostingResult {
+    bool posted = false;
+    int invoices = 0;  // invoices listed in the temporary batch
+    QString error{};   // the engine's message on failure
+};
+
+// Posts every invoice of batch TempBatchRecNo, in date order: a number of
+// the key INV used by no debtors' ledger row and no invoice; one stock
+// movement per line; GL rows per sales account, per tax account (a negative
+// tax on the debit side), the control debit (line totals - cash discount +
+// header tax), the discount-allowed debit and the header tax credit; one
+// debtors' ledger row of the control amount. The postings carry the target
+// batch, where the invoices end. Then the invoices move to TargetBatchRecNo,
+// the items to invoice that do not recur are deleted and the others are no
+// longer invoiced, and the user-log row is written (Caption + ": Post Items
+// To Invoice", "POST"). Nothing stays when anything fails.
+ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption);
+
+// "n invoice(s) posted successfully".
+QString ItemsPostedMessage(int Invoices);

@@ -1,0 +1,97 @@
+#pragma once
+// Stock adjustments: a header (`stokadj`) with up to 200 lines (`stokadj2`),
+// each line raising or lowering one item's quantity on hand. The entry
+// windows edit the header and lines in memory; SaveStockAdjustment writes
+// them and posts one stock movement per line in one transaction.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace stockadj {
+// Module codes of the stock adjustment windows and their line operations.
+constexpr int AddCode = 1001805;
+constexpr int ChangeCode = 1001810;
+constexpr int DisplayCode = 1001815;
+constexpr int AddLineCode = 1001840;
+constexpr int ChangeLineCode = 1001845;
+constexpr int DisplayLineCode = 1001850;
+constexpr int DeleteLineCode = 1001855;
+constexpr int MaxLines = 200;
+}  // namespace stockadj
+
+// The four transaction type codes a stock adjustment's movements carry.
+const QStringList& StockAdjustmentCodes();
+
+// One line as the entry window holds it. `record` is the line's record in
+// the window's list (0 for a line not yet stored).
+struct StockAdjustmentLine {
+    int record = 0;
+    int stkrecno = 0;
+    double qty = 0.0;
+    double unitamt = 0.0;
+    double netamt = 0.0;
+    bool isincqty = false;
+    bool isdecqty = false;
+    bool iswriteoff = false;
+    QDate expdate{};  // empty: no expiry
+};
+
+// The header. `record` is 0 while the adjustment is new.
+struct StockAdjustmentHeader {
+    int record = 0;
+    QDate date{};
+    QString tranno{};
+    QString addref{};
+    QString desc{};
+    double amt = 0.0;
+    bool locked = false;
+    bool printed = false;
+    QString remarks{};
+    int batchrecno = 0;
+};
+
+// The transaction type of a line's movement: STADJINCQTY, STADJDECQTY,
+// STADJWOFF by its flags in that order, STADJ when none is set.
+QString StockAdjustmentLineCode(const StockAdjustmentLine& Line);
+// A line's total: unit price times quantity to the cent for an increase,
+// 0.00 otherwise.
+double StockAdjustmentLineTotal(bool IsIncrease, double Qty, double UnitAmt);
+
+// The duplicate-number rule: the message when another adjustment than
+// OwnRecord is numbered TranNo, else empty.
+QString CheckStockAdjustmentNumber(const QString& TranNo, int OwnRecord);
+
+// The date rules of a stock adjustment, first failing rule's message (dates
+// as dd/mm/yyyy), else empty: within the preferences' allowed entry dates;
+// not before the current fiscal year unless changes to earlier years are
+// allowed; within the batch's dates while batch processing is on; after the
+// GST lock date while the lock is on.
+QString CheckStockAdjustmentDate(const QDate& Date);
+
+struct StockAdjustmentSaveResult {
+    bool saved = false;
+    int record = 0;           // the document's record
+    QString tranno{};         // the number it was saved under
+    bool numberAssigned = false;
+    bool duplicateNumber = false;  // refused: the typed number was taken meanwhile
+    QString error{};          // the engine's message on failure
+};
+
+// Writes the adjustment in one transaction on "MyData": a number drawn
+// under the key "SA" when adding without one (skipping numbers in use), the
+// header inserted or updated (cancelled False, userrecno the current user),
+// the user-log row (Module, "ADD" or "CHANGE", the number), the earlier
+// movements of all four codes taken back and deleted, the lines replaced,
+// one movement per line, and the stock costs marked stale. A typed number
+// is checked again inside the transaction. On any failure nothing stays
+// (the counter, the log, the quantities on hand) and the result says why.
+StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Header,
+                                              const QVector<StockAdjustmentLine>& Lines, bool Adding,
+                                              const QString& Module);
+
+// Takes back the stock movements of one adjustment under all four codes:
+// deleted (Delete) or kept with quantity and amounts zero. Engine errors
+// reach the caller, whose transaction rolls back.
+void ReverseStockAdjustmentMovements(int TranRecNo, bool Delete);

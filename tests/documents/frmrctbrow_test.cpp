@@ -1,0 +1,481 @@
+// The document manager offscreen: its configuration per kind, the batch
+// box, the change and print rules, cancel, lock, transfer, validate and
+// search through its buttons, with the entry forms answered by the window
+// hook.
+
+#include "documents/forms/frmrctbrow.h"
+#include "documents/forms/frmsalesdet.h"
+#include "documents/documentlines.h"
+#include "platform/ui/widgets/edits.h"
+#include "core/dtaqry.h"
+#include "tests/documents/docfixture.h"
+#include "tests/support/shots.h"
+
+#include "documents/stockadjustments.h"
+#include "platform/db/query.h"
+#include "platform/ui/access.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
+#include "services/batchrules.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class ManagerWindowTest : public DocFixture {
+protected:
+    void SetUp() override
+    {
+        DocFixture::SetUp();
+        QStringList codes;
+        for (int c : {5000075, 5000080, 5000085, 5000090}) codes << QString::number(c);
+        sql("insert into mnpsmain (name, realname, override, modules) values ('Admin', 'Admin', True, :m)",
+            {{"m", "_" + codes.join("_") + "_"}});
+        sql("insert into mnpsmain (name, realname, override, modules) values ('Clerk', 'Clerk', False, '_')");
+        admin = scalar("select record from mnpsmain where name='Admin'").toInt();
+        clerk = scalar("select record from mnpsmain where name='Clerk'").toInt();
+        CurrentUserRecNo = admin;
+        sql("insert into batch (batchid, module, startdate, enddate, locked, userrecno, allowedusers, hide) values "
+            "('1', 'DI', '2023-01-01', '2024-12-31', False, :u, '_', False), "
+            "('2', 'DI', '2023-01-01', '2024-12-31', False, :u, '_', False), "
+            "('!!TEMP', 'DI', '2023-01-01', '2024-12-31', False, :u, '_', True), "
+            "('H', 'DI', '2023-01-01', '2024-12-31', False, :u, '_', True), "
+            "('L', 'DI', '2023-01-01', '2024-12-31', True, :u, '_', False)",
+            {{"u", admin}});
+        batch1 = FindBatch("DI", "1").record;
+        batch2 = FindBatch("DI", "2").record;
+        ui::setAccessCheck([](int) { return true; });
+        // The entry form is answered by the hook below.
+        ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest&) { return ui::ModalCancel; });
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            if (answer_) return answer_(r);
+            return ui::ModalCancel;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        ui::setAccessCheck({});
+        ui::windowRegistry().clear();
+        DocFixture::TearDown();
+    }
+
+    // IV00012 (159.00) in the batch.
+    int saveInvoice(int batch)
+    {
+        DocumentSaveRequest r = request(DocKind::SalesInvoice, "D001", {line(item1, 2, 50.00, SR), line(item2, 1, 50.00, SR)});
+        r.header.batchrecno = batch;
+        const DocumentSaveResult res = SaveDocument(r);
+        EXPECT_EQ(res.outcome, DocumentSaveResult::Saved) << res.message.toStdString();
+        Settings[slot::SavedRecNo] = 0;
+        return res.record;
+    }
+
+    // The message shown at that place, as text.
+    std::string message(int Index) const { return prompter_.messages().value(Index).toStdString(); }
+
+    int admin = 0, clerk = 0, batch1 = 0, batch2 = 0;
+    QStringList opened_;
+    std::function<std::optional<int>(const ui::WindowRequest&)> answer_;
+};
+
+TEST_F(ManagerWindowTest, EachTagConfiguresItsKind)
+{
+    struct Case {
+        int tag;
+        const char* caption;
+        const char* number;
+        const char* name;
+        bool p, addFrom, validate, transfer, print;
+        const char* query;
+    } cases[] = {
+        {1000900, "Manage Debtors' Invoices", "Invoice No.", "Debtor's Name", true, true, true, true, true, "qrySales"},
+        {1002145, "Manage Debtors' Invoices Created From Items To Invoice", "Invoice No.", "Debtor's Name", false, false, false, true, false, "qrySales"},
+        {1003000, "Manage Debtors' Credit Notes", "Credit Note No.", "Debtor's Name", true, false, true, true, true, "qryArcn"},
+        {1004000, "Manage Debtors' Debit Notes", "Debit Note No.", "Debtor's Name", true, false, true, true, true, "qryArdn"},
+        {1002200, "Manage Debtors' Consignment Deliveries", "CSN No.", "Debtor's Name", true, true, true, true, true, "qryConsign"},
+        {1002000, "Manage Quotations", "Quotation No.", "Debtor's Name", true, true, false, false, true, "qryQuote"},
+        {2002000, "Manage Purchase Orders", "P/Order No.", "Creditor's Name", true, true, false, false, true, "qryPorder"},
+        {2001000, "Manage Creditors' Invoices", "Invoice No.", "Creditor's Name", false, false, true, true, false, "qryApinv"},
+        {2002300, "Manage Creditors' Credit Notes", "Credit Note No.", "Creditor's Name", false, false, true, true, false, "qryApcn"},
+        {2002200, "Manage Creditors' Debit Notes", "Debit Note No.", "Creditor's Name", true, false, true, true, true, "qryApdn"},
+        {1001800, "Manage Stock Adjustments", "Tran. No.", "Description", false, false, true, true, false, "qryStokadj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TfrmRctbrow form(c.tag);
+        EXPECT_EQ(form.windowTitle(), c.caption);
+        QAbstractItemModel* m = form.grdGrid->model();
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), c.number);
+        EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), c.name);
+        EXPECT_EQ(form.grdGrid->view()->isColumnHidden(6), !c.p);
+        EXPECT_EQ(form.grdGrid->view()->isColumnHidden(3), c.tag == 1001800) << "Amount";
+        EXPECT_EQ(!form.cmdAddfrom->isHidden(), c.addFrom);
+        EXPECT_EQ(!form.cmdValidate->isHidden(), c.validate);
+        EXPECT_EQ(!form.cmdTransfer->isHidden(), c.transfer);
+        EXPECT_EQ(!form.cmdPrint->isHidden(), c.print);
+        EXPECT_EQ(&form.list(), dtaQry3->FindQuery(c.query));
+        EXPECT_EQ(Settings[slot::ModeWord].toString(), c.tag == 1002145 ? "DI" : ManagerKindOfTag(c.tag)->module);
+    }
+    TfrmRctbrow items(1002145);
+    EXPECT_EQ(items.cmdTransfer->text(), "P&ost To");
+    EXPECT_TRUE(items.cmdAdd->isHidden());
+    EXPECT_TRUE(items.cmdCanrct->isHidden());
+}
+
+TEST_F(ManagerWindowTest, BatchBoxAccessAndLocks)
+{
+    Settings[slot::BatchesOn] = true;
+    sql("update batch set userrecno=:a, allowedusers='_' where batchid='2'", {{"a", admin}});
+    sql("update batch set allowedusers=:u where batchid='1'", {{"u", "_" + QString::number(clerk) + "_"}});
+    const int inv = saveInvoice(batch1);
+    CurrentUserRecNo = clerk;
+    TfrmRctbrow form(1000900);
+    EXPECT_EQ(form.cboBatch->count(), 3) << "no '!!' and no hidden batches";
+    EXPECT_EQ(form.cboBatch->currentText(), "1");
+    EXPECT_EQ(form.currentRecord(), inv);
+    EXPECT_TRUE(form.cmdAdd->isEnabled());
+
+    form.cboBatch->setCurrentText("2");
+    EXPECT_EQ(message(0), "This batch can only be accessed by authorised users or a user with override status");
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), NoBatchChosen);
+    EXPECT_EQ(form.currentRecord(), inv) << "the list keeps the earlier batch's rows";
+    for (QPushButton* b : {form.cmdAdd, form.cmdAddfrom, form.cmdChange, form.cmdCanrct, form.cmdDelete, form.cmdLock,
+                           form.cmdTransfer, form.cmdValidate})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    CurrentUserRecNo = admin;
+    form.cboBatch->setCurrentText("L");
+    for (QPushButton* b : {form.cmdAdd, form.cmdAddfrom, form.cmdChange, form.cmdCanrct, form.cmdDelete, form.cmdLock, form.cmdTransfer})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(form.cmdDisplay->isEnabled());
+    EXPECT_TRUE(form.cmdValidate->isEnabled());
+    EXPECT_TRUE(form.edtBatchdesc->text().endsWith(" (LOCKED)"));
+
+    // Batch processing on, a module without a batch: the window closes.
+    prompter_.clear();
+    TfrmRctbrow empty(1003000);
+    empty.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(message(0), "You must have at least one batch number available. Please add it in Manage Batches.");
+    EXPECT_FALSE(empty.isVisible());
+}
+
+TEST_F(ManagerWindowTest, WithoutBatchProcessingTheFirstBatchIsListedAndAddWritesIntoIt)
+{
+    const int inv = saveInvoice(batch1);
+    saveInvoice(batch2);
+    TfrmRctbrow form(1000900);
+    form.show();
+    testsupport::saveShot(&form, "frmrctbrow.png");
+    EXPECT_TRUE(form.cboBatch->isHidden());
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), batch1);
+    EXPECT_EQ(form.list().recordCount(), 1);
+    EXPECT_EQ(form.currentRecord(), inv);
+
+    // Add: the entry form saves a new document; the list is read again and
+    // stands on it.
+    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+        EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), 0);
+        DocumentSaveRequest req = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50.00, SR)});
+        req.header.batchrecno = Settings[slot::BatchRecNo].toInt();
+        SaveDocument(req);
+        (void)r;
+        return ui::ModalOk;
+    };
+    form.cmdAdd->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000905"});
+    EXPECT_EQ(form.list().recordCount(), 2);
+    EXPECT_EQ(form.list().fieldByName("invno").asString(), "IV00014");
+    EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), 0);
+
+    // Change on a printed invoice without the right: two boxes.
+    answer_ = nullptr;
+    opened_.clear();
+    sql("update sales set printed=True where record=:r", {{"r", inv}});
+    form.list().locate("record", inv);
+    CurrentUserRecNo = clerk;
+    prompter_.clear();
+    form.cmdChange->click();
+    EXPECT_EQ(prompter_.messages(), QStringList({"You have not been allowed access to this module",
+                                                 "Changes not allowed for invoice transactions after they have been printed"}));
+    EXPECT_TRUE(opened_.isEmpty());
+    CurrentUserRecNo = admin;
+    form.cmdChange->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000910"});
+
+    // Add From asks, and runs no access check of its own.
+    opened_.clear();
+    prompter_.clear();
+    ui::setAccessCheck([](int) { return false; });
+    prompter_.answer(ui::Button::Yes);
+    form.cmdAddfrom->click();
+    EXPECT_EQ(message(0), "Are you sure you want to CREATE a new invoice from invoice # IV00012?");
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000907"});
+    ui::setAccessCheck([](int) { return true; });
+
+    // Delete asks, and the row leaves the list.
+    sql("update sales set printed=False");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdDelete->click();
+    EXPECT_EQ(message(0), "Are you sure you want to DELETE this invoice?\r\nThe transaction numbers will not be running!");
+    EXPECT_EQ(form.list().recordCount(), 1);
+    EXPECT_EQ(scalar("select count(*) from sales where record=:r", {{"r", inv}}).toInt(), 0);
+}
+
+TEST_F(ManagerWindowTest, AnEmptyListChangesNothing)
+{
+    TfrmRctbrow form(1001800);
+    form.cmdChange->click();
+    form.cmdCanrct->click();
+    form.cmdLock->click();
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(prompter_.messages().isEmpty());
+}
+
+TEST_F(ManagerWindowTest, CancelLockAndAnotherWorkstationsLock)
+{
+    const int inv = saveInvoice(batch1);
+    TfrmRctbrow form(1000900);
+    ASSERT_EQ(form.currentRecord(), inv);
+    // Another workstation locks it while this list still shows it open.
+    sql("update sales set locked=True where record=:r", {{"r", inv}});
+    EXPECT_FALSE(form.list().fieldByName("locked").asBoolean());
+    form.cmdCanrct->click();
+    EXPECT_EQ(message(0), "Cancellation status changes not allowed for LOCKED invoice transactions");
+    sql("update sales set locked=False where record=:r", {{"r", inv}});
+
+    // A forced failure inside the cancellation: nothing changes.
+    native("CREATE TRIGGER failmove BEFORE UPDATE ON stokmove BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    prompter_.clear();
+    const int logs = count("userlog");
+    prompter_.answer(ui::Button::Yes);
+    form.cmdCanrct->click();
+    EXPECT_EQ(message(1), "This transaction cannot be cancelled at this time. Please try again later.");
+    EXPECT_EQ(count("userlog"), logs);
+    EXPECT_EQ(scalar("select count(*) from arledger where tranrecno=:r", {{"r", inv}}).toInt(), 1);
+    native("DROP TRIGGER failmove");
+
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdCanrct->click();
+    EXPECT_EQ(message(0), "Are you sure you want to CANCEL this invoice?");
+    EXPECT_TRUE(form.list().fieldByName("cancelled").asBoolean()) << "the list was read again";
+    EXPECT_EQ(form.currentRecord(), inv);
+
+    // Lock toggles with its question.
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdLock->click();
+    EXPECT_EQ(message(0),
+              "This invoice data is currently LOCKED. Are you sure you want to change the status to UNLOCKED?");
+    EXPECT_FALSE(scalar("select locked from sales where record=:r", {{"r", inv}}).toBool());
+    EXPECT_FALSE(form.list().fieldByName("locked").asBoolean());
+}
+
+TEST_F(ManagerWindowTest, TransferChecksItsTargetAndMovesTheHeaderOnly)
+{
+    const int inv = saveInvoice(batch1);
+    TfrmRctbrow form(1000900);
+    form.cmdTransfer->click();
+    ASSERT_TRUE(form.transferMode());
+    EXPECT_FALSE(form.cmdStart->isEnabled());
+    EXPECT_EQ(form.cmdCancel->text(), "Cancel");
+    struct Case {
+        const char* target;
+        const char* message;
+    } cases[] = {
+        {"", "Batch ID cannot be blank"},
+        {"1", "The target batch ID cannot be the same as the source batch ID"},
+        {"NONE", "Target batch ID not found"},
+        {"L", "Target batch ID is locked"},
+        {"H", ""},
+    };
+    for (const Case& c : cases) {
+        form.edtBatchto->setText(c.target);
+        emit form.edtBatchto->editingFinished();
+        EXPECT_EQ(form.edtBatchto->toolTip(), c.message) << c.target;
+        EXPECT_EQ(form.cmdStart->isEnabled(), QByteArray(c.message).isEmpty());
+    }
+    form.edtBatchto->setText("2");
+    prompter_.answer(ui::Button::Yes);
+    form.cmdStart->click();
+    EXPECT_FALSE(form.transferMode());
+    EXPECT_EQ(scalar("select batchrecno from sales where record=:r", {{"r", inv}}).toInt(), batch2);
+    EXPECT_EQ(scalar("select count(*) from arledger where batchrecno=:b", {{"b", batch2}}).toInt(), 0) << "postings keep their batch";
+    EXPECT_EQ(form.list().recordCount(), 0) << "the document left the list";
+}
+
+TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
+{
+    for (const char* desc : {"", "", "fine"}) {
+        sql("insert into stokadj (tranno, date, \"desc\", batchrecno) values (:t, '2024-05-02', :d, :b)",
+            {{"t", QString("SA-") + desc}, {"d", QString::fromLatin1(desc)}, {"b", batch1}});
+    }
+    sql("insert into stokadj2 (tranrecno, stkrecno, qty, iswriteoff) select record, :s, 1, True from stokadj", {{"s", item1}});
+    sql("insert into batch (batchid, module) values ('1', 'SA')");
+    sql("update stokadj set batchrecno=(select record from batch where module='SA')");
+    TfrmRctbrow form(1001800);
+    ASSERT_EQ(form.list().recordCount(), 3);
+    form.cmdValidate->click();
+    EXPECT_EQ(message(0), "Validation completed WITH 2 errors");
+    sql("update stokadj set \"desc\"='x' where tranno='SA-'");
+    sql("delete from valerror");
+    prompter_.clear();
+    sql("update stokadj set \"desc\"='' where record=(select min(record) from stokadj)");
+    form.RefreshDocumentList();
+    form.cmdValidate->click();
+    EXPECT_EQ(message(0), "Validation completed WITH 1 error");
+    sql("update stokadj set \"desc\"='x'");
+    form.RefreshDocumentList();
+    prompter_.clear();
+    form.cmdValidate->click();
+    EXPECT_EQ(message(0), "Validation completed without errors");
+}
+
+TEST_F(ManagerWindowTest, ListAndPrintFollowTheReportDialogAndTheirRules)
+{
+    const int inv = saveInvoice(batch1);
+    {
+        TfrmRctbrow form(1000900);
+        EXPECT_FALSE(form.cmdPrint->isEnabled()) << "no report dialog yet";
+        EXPECT_FALSE(form.cmdList->isEnabled());
+    }
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.cmdPrint->isEnabled());
+    form.cmdPrint->click();
+    form.cmdList->click();
+    EXPECT_EQ(opened_, QStringList({"TfrmReports:1000945", "TfrmReports:1000975"}));
+
+    opened_.clear();
+    sql("update sales set printed=True where record=:r", {{"r", inv}});
+    form.RefreshDocumentList();
+    CurrentUserRecNo = clerk;
+    form.cmdPrint->click();
+    form.cmdList->click();
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(message(1), "Reprinting not allowed for invoice transactions after they have been printed");
+    EXPECT_EQ(message(3), "Reprinting not allowed for invoice transactions after they have been printed");
+
+    prompter_.clear();
+    CurrentUserRecNo = admin;
+    sql("update mnpsmain set sigfile='sig1.jpg' where record=:c", {{"c", clerk}});
+    form.cmdPrint->click();
+    EXPECT_EQ(message(0), "Signature file sig1.jpg for user Clerk could not be located");
+    EXPECT_TRUE(opened_.isEmpty());
+}
+
+TEST_F(ManagerWindowTest, SearchSwitchesBatchAndRow)
+{
+    Settings[slot::BatchesOn] = true;
+    saveInvoice(batch1);
+    const int other = saveInvoice(batch2);
+    TfrmRctbrow form(1000900);
+    ASSERT_EQ(form.cboBatch->currentText(), "1");
+    answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
+        EXPECT_EQ(r.formClass, "TfrmSearch");
+        Settings[slot::SearchText] = QString("2");
+        Settings[slot::SearchRecNo] = other;
+        return ui::ModalOk;
+    };
+    form.cmdSearch->click();
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    EXPECT_EQ(form.currentRecord(), other);
+
+    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
+        Settings[slot::SearchText] = QString();
+        Settings[slot::SearchRecNo] = 0;
+        return ui::ModalCancel;
+    };
+    form.cmdSearch->click();
+    EXPECT_EQ(form.cboBatch->currentText(), "2") << "a cancelled search changes nothing";
+}
+
+TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
+{
+    const int temp = FindBatch("DI", "!!TEMP").record;
+    for (double price : {50.00, 20.00}) {
+        sql("insert into sales (invno, arprecno, date, ctrlrecno, taxamt, netamt, batchrecno) values ('!?', :d, '2024-05-02', :c, 0, :p, :b)",
+            {{"d", debtor}, {"c", DCTRL}, {"p", price}, {"b", temp}});
+        sql("insert into salesdet (salerecno, glrecno, stkrecno, qty, unitp, total) select max(record), :g, :i, 1, :p, :p from sales",
+            {{"g", S}, {"i", item1}, {"p", price}});
+    }
+    // A document of the batch that fails validation stops the run.
+    sql("insert into sales (invno, arprecno, date, ctrlrecno, netamt, batchrecno) values ('BAD', 0, '2024-05-02', :c, 1, :b)",
+        {{"c", DCTRL}, {"b", temp}});
+    TfrmRctbrow form(1002145);
+    ASSERT_EQ(form.list().recordCount(), 3);
+    ASSERT_TRUE(form.cmdTransfer->isEnabled());
+    form.cmdTransfer->click();
+    form.edtBatchto->setText("1");
+    emit form.edtBatchto->editingFinished();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdStart->click();
+    EXPECT_EQ(message(0), "WARNING! It is advisable to perform a BACKUP before you use this module.\r\n"
+                          "Are you sure you want to POST these invoices to batch 1?");
+    EXPECT_EQ(message(1), "Validation completed WITH 1 error");
+    EXPECT_EQ(count("gledger"), 0);
+
+    sql("delete from sales where invno='BAD'");
+    form.RefreshDocumentList();
+    prompter_.clear();
+    form.cmdTransfer->click();
+    form.edtBatchto->setText("1");
+    emit form.edtBatchto->editingFinished();
+    prompter_.answer(ui::Button::Yes);
+    form.show();
+    form.cmdStart->click();
+    EXPECT_EQ(message(1), "2 invoices posted successfully");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
+}
+
+TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
+{
+    // The manager opens on the module's first batch; Add opens the document
+    // form, which saves a two-line invoice; the list is read again and
+    // stands on it; Print asks for the report dialog.
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    TfrmRctbrow form(1000900);
+    ASSERT_EQ(Settings[slot::BatchRecNo].toInt(), batch1);
+    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSalesdet") return ui::ModalOk;
+        TfrmSalesdet doc(r.tag.value_or(0));
+        doc.show();
+        doc.edtArpcode->setText("D001");
+        doc.checkField(doc.edtArpcode);
+        doc.datDate->setDate(QDate(2024, 4, 2));
+        db::Query& lines = dtaQry->qrySalesdet;
+        for (const DocLine& l : {line(item1, 2, 50.00, SR), line(item2, 1, 50.00, SR)}) {
+            lines.append();
+            WriteLine(lines, l);
+            lines.post();
+        }
+        doc.recalcTotals();
+        doc.setCloseAfterSave(true);
+        EXPECT_TRUE(doc.save()) << doc.edtArpcode->toolTip().toStdString() << doc.datDate->toolTip().toStdString();
+        return ui::ModalOk;
+    };
+    form.cmdAdd->click();
+    EXPECT_EQ(opened_.value(0), "TfrmSalesdet:1000905");
+    EXPECT_EQ(form.list().recordCount(), 1);
+    EXPECT_EQ(form.list().fieldByName("invno").asString(), "IV00012");
+    const int inv = form.currentRecord();
+    EXPECT_DOUBLE_EQ(sumOf("select debit from arledger where tranrecno=:r", {{"r", inv}}), 159.00);
+    EXPECT_DOUBLE_EQ(sumOf("select sum(debit)-sum(credit) from gledger where tranrecno=:r", {{"r", inv}}), 0);
+    EXPECT_DOUBLE_EQ(sumOf("select credit from gledger where tranrecno=:r and glrecno=:g", {{"r", inv}, {"g", S}}), 150.00);
+    EXPECT_DOUBLE_EQ(onHand(item1), 98);
+    EXPECT_EQ(scalar("select batchrecno from sales where record=:r", {{"r", inv}}).toInt(), batch1);
+
+    answer_ = nullptr;
+    opened_.clear();
+    form.cmdPrint->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmReports:1000945"});
+}
+
+}  // namespace
