@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 #include "services/validation.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +33,11 @@ TfrmBatchdet::TfrmBatchdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     setTitle(S("Batch"));
     BatchEntryOpen = true;
     module_ = Settings[slot::ModeWord].toString();
+    // The allowed entry dates are read from the preferences query.
+    if (!dtaQry3->qryPrefer.active()) {
+        OpenQueries(S("prefer"), true);
+        openedPrefer_ = true;
+    }
 
     edtBatchid = new ui::CodeEdit(this);
     edtBatchid->setObjectName(S("edtBatchid"));
@@ -85,7 +92,9 @@ TfrmBatchdet::TfrmBatchdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     auto* users = new QVBoxLayout;
     users->addWidget(lstAllowedusers);
     users->addLayout(radios);
-    f->addRow(S("Allo&wed Users:"), users);
+    auto* lblAllowedusers = new QLabel(S("Allo&wed Users:"), this);
+    lblAllowedusers->setBuddy(lstAllowedusers);
+    f->addRow(lblAllowedusers, users);
     if (module_ != QLatin1String("GT")) {
         // Only GL batches recur; the rows below move up.
         chkRecurring->hide();
@@ -158,6 +167,7 @@ TfrmBatchdet::TfrmBatchdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
 TfrmBatchdet::~TfrmBatchdet()
 {
     BatchEntryOpen = false;
+    if (openedPrefer_) OpenQueries(S("prefer"), false);
 }
 
 BatchInfo TfrmBatchdet::newRow() const

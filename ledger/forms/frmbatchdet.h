@@ -58,6 +58,7 @@ private:
 
     int tag_;
     bool adding_ = false;
+    bool openedPrefer_ = false;
     BatchInfo row_;
     BatchInfo source_;
     QString module_;

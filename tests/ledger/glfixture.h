@@ -25,7 +25,8 @@ protected:
         creditors = account("3100", "Creditors", "CL");
         assets = account("1500", "Equipment", "AL");
         sql("delete from prefer");
-        sql("insert into prefer (defdrctrl, defcrctrl, nextjvno, nextrctno, nextpvno) values (:d, :c, 1, 1, 1)",
+        sql("insert into prefer (defdrctrl, defcrctrl, nextjvno, nextrctno, nextpvno, entrydate1, entrydate2) "
+            "values (:d, :c, 1, 1, 1, '2000-01-01', '2099-12-31')",
             {{"d", debtors}, {"c", creditors}});
         sql("delete from gltype");
         sql("insert into gltype (typeno, desc, srcdoc) values ('1', 'Journal', 'JV'), ('2', 'Receipt', 'RT'), "
