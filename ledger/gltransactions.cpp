@@ -415,7 +415,7 @@ GLTranStatus ReadGLTranStatus(int Record)
 {
     GLTranStatus s;
     const db::Result r = cdata::select(
-        S("select record, tranno, trandate, locked, cancelled, printed from gltran where record=:nRecord"),
+        S("select record, tranno, trandate, locked, cancelled, printed, batchrecno from gltran where record=:nRecord"),
         byRecord(Record));
     if (r.rows.isEmpty()) return s;
     s.record = r.value(0, S("record")).toInt();
@@ -424,6 +424,7 @@ GLTranStatus ReadGLTranStatus(int Record)
     s.locked = r.value(0, S("locked")).toBool();
     s.cancelled = r.value(0, S("cancelled")).toBool();
     s.printed = r.value(0, S("printed")).toBool();
+    s.batchrecno = r.value(0, S("batchrecno")).toInt();
     return s;
 }
 

@@ -144,6 +144,7 @@ struct GLTranStatus {
     bool locked = false;
     bool cancelled = false;
     bool printed = false;
+    int batchrecno = 0;
 };
 GLTranStatus ReadGLTranStatus(int Record);
 

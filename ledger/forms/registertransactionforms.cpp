@@ -3,6 +3,7 @@
 #include "core/modulecodes.h"
 #include "ledger/forms/frmbatch.h"
 #include "ledger/forms/frmbatchdet.h"
+#include "ledger/forms/frmgltranb.h"
 #include "platform/ui/registry.h"
 
 #include <QDialog>
@@ -28,4 +29,5 @@ void RegisterTransactionForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmBatch>(Registry, "TfrmBatch", mod::ManageBatches);
     addForm<TfrmBatchdet>(Registry, "TfrmBatchdet", mod::DisplayBatches);
+    addForm<TfrmGltranb>(Registry, "TfrmGltranb", mod::ManageGLTransactions);
 }

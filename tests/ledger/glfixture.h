@@ -15,6 +15,7 @@ protected:
         CompanyFixture::SetUp();
         Settings[slot::LogUser] = true;
         Settings[slot::BatchesOn] = true;
+        Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
         sql("insert into mnpsmain (name, realname, override) values ('ADMIN', 'Admin', False)");
         CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
         bank = account("1000", "Bank", "BS");
