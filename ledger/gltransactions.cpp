@@ -230,6 +230,12 @@ void recalcInvoices(const QList<QPair<QPair<int, QString>, bool>>& Invoices)
     for (const auto& i : Invoices) RecalcInvoiceBalance(i.first.first, i.first.second, i.second ? S("ar") : S("ap"));
 }
 
+bool isAssetAccount(int GlRecNo)
+{
+    return cdata::scalar(S("select gltype from glac where record=:nRecord"), byRecord(GlRecNo)).toString() ==
+           QLatin1String("AL");
+}
+
 bool isPaymentVoucherType(const QString& TypeNo, QString* SrcDoc = nullptr)
 {
     QString src;
@@ -371,7 +377,10 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
             PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc));
             if (l.glrecno > 0 && (l.glrecno == debtorsControl || l.glrecno == creditorsControl))
                 newLineOf.insert(l.gltranrecno2, lineRecord);
-            if (l.farecno > 0 && l.fatrnrecno > 0) {
+            // Only a line on an asset control account buys or disposes of an
+            // asset; a depreciation journal's lines keep their asset link
+            // without posting (the depreciation run posts its own rows).
+            if (l.farecno > 0 && l.fatrnrecno > 0 && isAssetAccount(l.glrecno)) {
                 AssetLedgerEntry e;
                 e.farecno = l.farecno;
                 e.fatrnrecno = l.fatrnrecno;

@@ -256,7 +256,7 @@ void TfrmBatch::cmdListClick(int ModuleCode)
     Settings[slot::BatchDescription] = b.description;
     Settings[slot::BatchRecNo] = b.record;
     try {
-        ui::OpenWindow(S("TfrmReports"), ModuleCode);
+        if (ui::windowRegistry().has(S("TfrmReports"))) ui::OpenWindow(S("TfrmReports"), ModuleCode);
     } catch (...) {
         Settings[slot::BatchId] = QString();
         Settings[slot::BatchDescription] = QString();
@@ -276,7 +276,7 @@ void TfrmBatch::cmdSummaryClick()
         return;
     }
     if (!CheckModuleAccess(mod::PrintSummaryBatchList)) return;
-    ui::OpenWindow(S("TfrmReports"), mod::PrintSummaryBatchList);
+    if (ui::windowRegistry().has(S("TfrmReports"))) ui::OpenWindow(S("TfrmReports"), mod::PrintSummaryBatchList);
 }
 
 void TfrmBatch::cmdLockHideClick(BatchFlag Flag)

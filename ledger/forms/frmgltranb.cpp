@@ -90,8 +90,8 @@ TfrmGltranb::TfrmGltranb(int Tag, QWidget* parent) : ui::BrowseForm(parent), tag
     setOperation(Op::Display, mod::DisplayGLTransactions, [this](int c) { cmdAddChangeDisplay(c); });
     setOperation(Op::Delete, mod::DeleteGLTransactions, [this](int) { cmdDeleteClick(); });
     setOperation(Op::List, mod::ListGLTransactions,
-                 [](int c) { ui::OpenWindow(S("TfrmReports"), c); });
-    setOperation(Op::Print, mod::PrintGLTransactions, [](int c) { ui::OpenWindow(S("TfrmPvr"), c); });
+                 [](int c) { if (ui::windowRegistry().has(S("TfrmReports"))) ui::OpenWindow(S("TfrmReports"), c); });
+    setOperation(Op::Print, mod::PrintGLTransactions, [](int c) { if (ui::windowRegistry().has(S("TfrmPvr"))) ui::OpenWindow(S("TfrmPvr"), c); });
     button(Op::List)->setText(S("Lis&t"));
     // Add needs a chosen batch, not a row.
     setRowTest([this] { return currentRecord() > 0; });
@@ -500,7 +500,7 @@ void TfrmGltranb::cmdStartClick()
 void TfrmGltranb::cmdSearchClick()
 {
     try {
-        ui::OpenWindow(S("TfrmSearch"), mod::ManageGLTransactions);
+        if (ui::windowRegistry().has(S("TfrmSearch"))) ui::OpenWindow(S("TfrmSearch"), mod::ManageGLTransactions);
     } catch (...) {
     }
     const QString batch = Settings[slot::SearchText].toString();

@@ -4,6 +4,8 @@
 #include "ledger/forms/frmbatch.h"
 #include "ledger/forms/frmbatchdet.h"
 #include "ledger/forms/frmgltranb.h"
+#include "ledger/forms/frmgltrand.h"
+#include "ledger/forms/frmgltrand2.h"
 #include "platform/ui/registry.h"
 
 #include <QDialog>
@@ -30,4 +32,6 @@ void RegisterTransactionForms(ui::WindowRegistry& Registry)
     addForm<TfrmBatch>(Registry, "TfrmBatch", mod::ManageBatches);
     addForm<TfrmBatchdet>(Registry, "TfrmBatchdet", mod::DisplayBatches);
     addForm<TfrmGltranb>(Registry, "TfrmGltranb", mod::ManageGLTransactions);
+    addForm<TfrmGltrand>(Registry, "TfrmGltrand", mod::DisplayGLTransactions);
+    addForm<TfrmGltrand2>(Registry, "TfrmGltrand2", 2008115);
 }
