@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +96,10 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     control->addRow(S("Entry &Method:"), cboEntrytype);
     control->addRow(S("De&f. GL Code:"), edtGlcode);
     control->addRow(S("Def. GL Name:"), edtGlname);
-    auto* controlBox = new QLabel(S("Entry Control"), this);
+    auto* controlBox = new QGroupBox(S("Entry Control"), this);
+    controlBox->setLayout(control);
     auto* right = new QVBoxLayout;
     right->addWidget(controlBox);
-    right->addLayout(control);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(S("lblStatus"));
     right->addWidget(lblStatus);
@@ -179,7 +180,11 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     setSaveFailedMessage(S("This transaction could not be saved at this time. Please try again later."));
     setSaveRoutine(dtaTemp->dbaData, [this] { return cmdOKClick(); });
 
-    // Opening.
+    // Opening. The allowed entry dates are read from the preferences query.
+    if (!dtaQry3->qryPrefer.active()) {
+        OpenQueries(S("prefer"), true);
+        openedPrefer_ = true;
+    }
     Settings[slot::TempRecNo] = -RandomNumber();
     GLEntryMethod = S("N");
     DefaultGLCode.clear();
@@ -214,6 +219,7 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
 TfrmGltrand::~TfrmGltrand()
 {
     if (OpenGLTranLines == &editing_) OpenGLTranLines = nullptr;
+    if (openedPrefer_) OpenQueries(S("prefer"), false);
 }
 
 void TfrmGltrand::AppendNewTransaction()

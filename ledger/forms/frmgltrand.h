@@ -73,5 +73,6 @@ private:
     QStandardItemModel* model_ = nullptr;
     GLTranHeader remembered_;
     bool taxConflict_ = false;
+    bool openedPrefer_ = false;
     double difference_ = 0.0;
 };

@@ -1,0 +1,190 @@
+// The GL transaction entry window and its line window, offscreen.
+
+#include "core/dtaqry3.h"
+#include "core/modulecodes.h"
+#include "ledger/forms/frmgltrand.h"
+#include "ledger/forms/frmgltrand2.h"
+#include "ledger/forms/registerledgerforms.h"
+#include "platform/db/query.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "services/moduleaccess.h"
+#include "tests/ledger/glfixture.h"
+#include "tests/support/shots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class GLTranForms : public GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        sql("update mnpsmain set modules='_2008105_2008110_2008115_2008120_'");
+        Settings[slot::GstOn] = true;
+        SetCurrentBatch(ReadBatch(batch1));
+        ProgramDate = QDate(2024, 5, 10);
+        LookupDialogHook = [this](int code) {
+            lookups_ << code;
+            HelpSelection = QString();
+        };
+    }
+    void TearDown() override
+    {
+        LookupDialogHook = nullptr;
+        GLEntryMethod = "N";
+        GLFixture::TearDown();
+    }
+
+    static void setLines(TfrmGltrand& form, const QList<GLTranLine>& lines)
+    {
+        form.transactionLines() = lines;
+        form.showLines();
+        form.recalcTotals();
+    }
+
+    QList<int> lookups_;
+};
+
+TEST_F(GLTranForms, ASavedEntryPostsItsGstAndStartsTheNext)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 1)");
+    EXPECT_EQ(form.edtDesc->text(), "No Description");
+    GLTranLine withGst = line(rent, 100, 0);
+    withGst.taxrecno = tx;
+    withGst.taxdebit = 6;
+    withGst.desc = "Rent March\r\nShop 3";
+    GLTranLine blank = line(bank, 0, 50);
+    setLines(form, {withGst, blank, line(bank, 0, 56)});
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    EXPECT_FALSE(form.staDiff->isVisible());
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "gl-transaction.png");
+
+    form.edtDesc->setText("Monthly rent");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Transaction number successfully assigned"});
+    EXPECT_EQ(scalar("select amt from gltran").toDouble(), 106.0);
+    EXPECT_EQ(scalar("select count(*) from gledger where glrecno=:g and debit=6 and taxrecno=:t",
+                     {{"g", gst}, {"t", tx}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(rowsText("select sdesc from gledger where credit=50"), QStringList{"Monthly rent"});
+    EXPECT_EQ(rowsText("select sdesc from gledger where glrecno=:g", {{"g", rent}}), QStringList{"Rent March; Shop 3"});
+    // The next transaction starts with the remembered values and no lines.
+    EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 2)");
+    EXPECT_EQ(form.edtDesc->text(), "Monthly rent");
+    EXPECT_TRUE(form.transactionLines().isEmpty());
+    EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), scalar("select record from gltran").toInt());
+}
+
+TEST_F(GLTranForms, TaxConflictsAndDifferencesDisableSave)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    GLTranLine a = line(rent, 100, 0);
+    a.taxrecno = tx;
+    a.taxdebit = 6;
+    GLTranLine b = line(rent, 10, 0);
+    b.taxrecno = zr;
+    setLines(form, {a, b, line(bank, 0, 116)});
+    EXPECT_TRUE(form.staDuptaxrecno->isVisible());
+    EXPECT_EQ(form.staDuptaxrecno->text(), "Different Tax Codes Used For Same GL Code");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    setLines(form, {a, line(bank, 0, 100)});
+    EXPECT_FALSE(form.staDuptaxrecno->isVisible());
+    EXPECT_EQ(form.staDiff->text(), "Difference: 6.00");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+}
+
+TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+    native("create trigger fail_log before insert on userlog begin select raise(abort, 'forced failure'); end;");
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages(), QStringList{"This transaction could not be saved at this time. Please try again later."});
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+    EXPECT_EQ(form.transactionLines().size(), 2);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
+{
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "C";
+    DefaultGLRecNo = bank;
+    GLTranDifference = 0;
+    Settings[slot::TempRecNo] = -40;
+    {
+        TfrmGltrand2 form(2008105);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Adding GL Transaction Details (Count: 1)");
+        form.edtGlcode->setText("6000");
+        ASSERT_TRUE(form.checkField(form.edtGlcode));
+        form.edtDebit->setValue(100);
+        form.edtTaxdebit->setValue(6);
+        form.edtTaxcode->setText("TX");
+        ASSERT_TRUE(form.checkField(form.edtTaxcode));
+        ASSERT_TRUE(form.save());
+        form.reject();
+    }
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].gltranrecno2, -40);
+    EXPECT_EQ(lines[1].glrecno, bank);
+    EXPECT_EQ(lines[1].credit, 106.0);
+
+    // An unknown code opens the lookup; with nothing chosen Save stays off.
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    form.edtGlcode->setText("NOPE");
+    EXPECT_FALSE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(lookups_, QList<int>{9000155});
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.edtGlcode->setText("6000");
+    form.checkField(form.edtGlcode);
+    form.edtTaxdebit->setValue(3);
+    form.edtTaxcode->setText("ZR");
+    EXPECT_FALSE(form.checkField(form.edtTaxcode));
+    EXPECT_EQ(form.edtTaxcode->toolTip(), "GST amount must be 0.00 when tax rate is 0.00");
+    // The asset fields belong to asset accounts only.
+    EXPECT_FALSE(form.chkAsset->isVisible());
+    form.edtGlcode->setText("1500");
+    form.checkField(form.edtGlcode);
+    EXPECT_TRUE(form.chkAsset->isVisible());
+    OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
+{
+    ui::WindowHookScope hook([](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalCancel; });
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    QList<GLTranLine> many;
+    for (int i = 0; i < 200; ++i) many << line(rent, 1, 0);
+    setLines(form, many);
+    form.lines()->button(ui::LineListEditor::Operation::Add)->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{"The maximum number of body lines is 200"});
+}
+
+}  // namespace
