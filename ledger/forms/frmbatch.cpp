@@ -1,5 +1,6 @@
 #include "ledger/forms/frmbatch.h"
 
+#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
@@ -106,6 +107,9 @@ TfrmBatch::TfrmBatch(int, QWidget* parent) : ui::BrowseForm(parent)
         if (checkTarget()) cmdStartMerge->setFocus();
     });
     edtTarget->setLookup([this](const QString& text) {
+        // The lookup lists the GL batches other than the recurring one.
+        if (db::Query* batches = dtaQry ? dtaQry->FindQuery(S("qrySelebatch")) : nullptr)
+            batches->paramByName(S("cModule")).setAsString(S("GT"));
         Settings[slot::TypedBatchId] = mergeSource_.batchid;
         HelpSelection = text;
         ShowLookup(LookupBatches);

@@ -202,12 +202,23 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     remembered_.desc = S("No Description");
     editing_.lines = &lines_;
     OpenGLTranLines = &editing_;
+    setCloseQuestion(S("Transaction appears to have been changed. Do you wish to discard changes?"));
     if (mode_ == ui::FormMode::Adding) {
         AppendNewTransaction();
     } else {
         loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran));
     }
     start(mode_);
+    if (mode_ == ui::FormMode::Displaying) {
+        // The applications open read-only; the lines cannot change.
+        cmdApply->setText(S("&Invoices"));
+        if (Settings[slot::DrillDownOpen].toBool()) {
+            navigator()->hide();
+        } else {
+            navigator()->showRows(&dtaQry3->qryGltran,
+                                  [this] { loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran)); recalcTotals(); });
+        }
+    }
     if (mode_ != ui::FormMode::Displaying) {
         checkField(datTrandate);
         checkField(edtTranno);

@@ -9,6 +9,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/shots.h"
@@ -173,6 +174,30 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     form.checkField(form.edtGlcode);
     EXPECT_TRUE(form.chkAsset->isVisible());
     OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
+{
+    GLTranSave one = journal({line(rent, 10, 0), line(bank, 0, 10)});
+    ASSERT_TRUE(SaveGLTransaction(one).ok);
+    GLTranSave two = journal({line(rent, 5, 0), line(rent, 5, 0), line(bank, 0, 10)});
+    two.header.trandate = QDate(2024, 5, 11);
+    ASSERT_TRUE(SaveGLTransaction(two).ok);
+    db::Query& list = dtaQry3->qryGltran;
+    list.paramByName("nBatchrecno1").setAsInteger(batch1);
+    list.paramByName("nBatchrecno2").setAsInteger(batch1);
+    list.open();
+    list.first();
+    TfrmGltrand form(mod::DisplayGLTransactions);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Displaying GL Transactions");
+    EXPECT_FALSE(form.saveButton()->isVisible());
+    EXPECT_EQ(form.cmdApply->text(), "&Invoices");
+    EXPECT_EQ(form.transactionLines().size(), 2);
+    form.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(form.transactionLines().size(), 3);
+    EXPECT_EQ(form.edtTranno->text(), "JV00002");
+    list.close();
 }
 
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
