@@ -83,7 +83,7 @@ int controlAccount(const char* field)
 // Writes one of a line's ledger rows when its account is set and it has an
 // amount.
 void postLineRow(const GLTranHeader& h, int record, const GLTranLine& l, int account, double debit, double credit,
-                 const QString& desc, const QString& sdesc)
+                 const QString& desc, const QString& sdesc, const QString& trantype)
 {
     if (account <= 0 || (debit == 0 && credit == 0)) return;
     cdata::insert(S("gledger"), {{S("glrecno"), account},
@@ -98,7 +98,7 @@ void postLineRow(const GLTranHeader& h, int record, const GLTranLine& l, int acc
                                  {S("taxdebit"), RoundDecimals(2, l.taxdebit)},
                                  {S("taxcredit"), RoundDecimals(2, l.taxcredit)},
                                  {S("cleared"), false},
-                                 {S("trantype"), S("GLTRAN")},
+                                 {S("trantype"), trantype},
                                  {S("tranrecno"), record},
                                  {S("userrecno"), CurrentUserRecNo},
                                  {S("ob"), false},
@@ -117,13 +117,13 @@ int taxAccount(int TaxRecNo)
 // on the tax code's account on the line's side. Shared with the merge of
 // recurring batches (gltransactions_p.h).
 void PostGLTranLineRows(const GLTranHeader& Header, int Record, const GLTranLine& Line, const QString& Desc,
-                        const QString& SDesc)
+                        const QString& SDesc, const QString& TranType)
 {
-    postLineRow(Header, Record, Line, Line.glrecno, Line.debit, Line.credit, Desc, SDesc);
+    postLineRow(Header, Record, Line, Line.glrecno, Line.debit, Line.credit, Desc, SDesc, TranType);
     const double gst = RoundDecimals(2, Line.taxdebit);
     const bool isDebit = IsDebitLine(Line);
     postLineRow(Header, Record, Line, taxAccount(Line.taxrecno), isDebit ? gst : 0.0, isDebit ? 0.0 : gst, Desc,
-                SDesc);
+                SDesc, TranType);
 }
 
 // Inserts the line into `gltran2`; returns its record.
@@ -328,8 +328,66 @@ QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
     return {};
 }
 
+namespace {
+
+// The expense-claim payment variant of the save (a payment is changed, never
+// added here: its number comes from the claims' own numbering).
+GLTranSaveResult saveExpensePayment(GLTranSave& Save)
+{
+    GLTranSaveResult result;
+    GLTranHeader h = Save.header;
+    db::Transaction tx(cdata::database());
+    const db::FieldValues header = {{S("trantype"), h.trantype}, {S("trandate"), h.trandate},
+                                    {S("tranno"), h.tranno},     {S("addref"), h.addref},
+                                    {S("payee"), h.payee},       {S("desc"), h.desc},
+                                    {S("userrecno"), CurrentUserRecNo},
+                                    {S("valerror"), QString()},  {S("entrytype"), h.entrytype},
+                                    {S("locked"), false},        {S("cancelled"), false},
+                                    {S("printed"), false},       {S("batchno"), h.batchno}};
+    if (Save.adding) {
+        h.record = static_cast<int>(cdata::insert(S("expay"), header));
+    } else {
+        cdata::update(S("expay"), h.record, header);
+        ReverseGLEntries(S("EXPAY"), h.record, true);
+    }
+    double total = 0.0;
+    for (const GLTranLine& l : Save.lines) {
+        const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
+        cdata::insert(S("expay2"), {{S("gltranrecno"), h.record},
+                                    {S("glrecno"), l.glrecno},
+                                    {S("desc"), l.desc},
+                                    {S("debit"), RoundDecimals(2, l.debit)},
+                                    {S("credit"), RoundDecimals(2, l.credit)},
+                                    {S("exclaim2recno"), l.exclaim2recno}});
+        // An unnumbered payment is not posted yet.
+        if (!h.tranno.trimmed().isEmpty())
+            PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc), S("EXPAY"));
+        total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
+    }
+    const double amt = RoundDecimals(2, total);
+    cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
+    WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + S("Expense Claims"), Save.adding ? S("ADD") : S("CHANGE"),
+                 h.tranno);
+    tx.commit();
+    result.ok = true;
+    result.record = h.record;
+    result.tranno = h.tranno;
+    result.amt = amt;
+    Save.header = h;
+    return result;
+}
+
+}  // namespace
+
 GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
 {
+    if (Save.expense) {
+        try {
+            return saveExpensePayment(Save);
+        } catch (const std::exception&) {
+            return GLTranSaveResult{};
+        }
+    }
     GLTranSaveResult result;
     GLTranHeader h = Save.header;
     try {

@@ -36,6 +36,7 @@ struct GLTranLine {
     QMap<QString, bool> flags;  // GST adjustment flags by name; missing = False
     bool isdebit = false;       // side of a GST-only line
     bool pvcprint = false;      // printed on the payment voucher
+    int exclaim2recno = 0;      // the expense-claim line an expense payment's line pays
 };
 
 // One invoice application of a control-account line.
@@ -97,6 +98,10 @@ struct GLTranSave {
     // "GL Transactions", "Asset Transactions" (the user-log module is
     // "Add " or "Change " + this).
     QString logSubject = QStringLiteral("GL Transactions");
+    // An expense-claim payment: `expay` and `expay2` in place of `gltran` and
+    // `gltran2`, GL rows of type "EXPAY" written only while the payment has
+    // a number, no invoice applications.
+    bool expense = false;
 };
 
 // The checks before the save's transaction, in order; the first refusal is

@@ -291,3 +291,31 @@ TEST_F(GLTransactions, AnAssetBoughtOnAnAssetAccountIsInItsLedgerUntilTheTransac
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GLTransactions, AnExpensePaymentPostsOnlyOnceNumbered)
+{
+    sql("insert into expay (tranno, \"desc\") values ('', 'Claim')");
+    const int pay = scalar("select record from expay").toInt();
+    GLTranLine expense = line(rent, 80, 0);
+    expense.exclaim2recno = 17;
+    GLTranSave s = journal({expense, line(bank, 0, 80)});
+    s.expense = true;
+    s.adding = false;
+    s.header.record = pay;
+    ASSERT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_EQ(rowsText("select glrecno, debit, credit, exclaim2recno from expay2 order by record"),
+              QStringList({QString("%1|80|0|17").arg(rent), QString("%1|0|80|0").arg(bank)}));
+    EXPECT_EQ(scalar("select amt from expay").toDouble(), 80.0);
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(count("gltran"), 0);
+
+    s.header.tranno = "EP001";
+    ASSERT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_EQ(count("expay2"), 2);
+    EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", pay}}).toInt(), 2);
+    EXPECT_EQ(scalar("select module from userlog order by record desc").toString(), "Change Expense Claims");
+}
+
+}  // namespace
