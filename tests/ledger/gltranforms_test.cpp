@@ -1,5 +1,6 @@
 // The GL transaction entry window and its line window, offscreen.
 
+#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/modulecodes.h"
 #include "ledger/forms/frmgltrand.h"
@@ -198,6 +199,38 @@ TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
     EXPECT_EQ(form.transactionLines().size(), 3);
     EXPECT_EQ(form.edtTranno->text(), "JV00002");
     list.close();
+}
+
+TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
+{
+    // The applications window, answered here: it adds one row for the line
+    // the line query stands on, as the real one does.
+    ui::windowRegistry().add("TfrmArpglb", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    QStringList seen;
+    ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        seen << r.formClass + ":" + FormModeText + ":" + QString::number(ApplyAmount);
+        db::Query& list = dtaQry->qryArpgldr;
+        list.append();
+        list.fieldByName("gltranrecno2").setAsInteger(dtaQry->qryGltran.fieldByName("gltranrecno2").asInteger());
+        list.fieldByName("arprecno").setAsInteger(debtor);
+        list.fieldByName("arpname").setAsString("Debtor One");
+        list.fieldByName("invref").setAsString("INV-9");
+        list.fieldByName("amt").setAsFloat(-40);
+        list.post();
+        return ui::ModalOk;
+    });
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(bank, 40, 0, -1), line(debtors, 0, 40, -2)});
+    form.lines()->setCurrentLine(1);
+    form.cmdApplyClick();
+    EXPECT_EQ(seen, QStringList{"TfrmArpglb:debtor:-40"});
+    ASSERT_EQ(form.debtorApps().size(), 1);
+    EXPECT_EQ(form.debtorApps().first().gltranrecno2, -2);
+    EXPECT_EQ(form.edtPayee->text(), "Debtor One");
+    ASSERT_TRUE(form.save());
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
+    ui::windowRegistry().clear();
 }
 
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
