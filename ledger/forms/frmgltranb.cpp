@@ -18,6 +18,7 @@
 #include "services/validation.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,6 +116,7 @@ TfrmGltranb::TfrmGltranb(int Tag, QWidget* parent) : ui::BrowseForm(parent), tag
     connect(cmdTransfer, &QPushButton::clicked, this, [this] { cmdTransferClick(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStartClick(); });
     connect(cboBatch, &QComboBox::currentIndexChanged, this, [this] { cboBatchChange(); });
+    cboBatch->installEventFilter(this);
     connect(cboBatch->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (cboBatch->currentText() != Settings[slot::BatchId].toString() || !IsBatchChosen()) cboBatchChange();
     });
@@ -512,6 +514,19 @@ void TfrmGltranb::cmdSearchClick()
     cboBatchChange();
     const int record = Settings[slot::SearchRecNo].toInt();
     if (record > 0) list_->locate(S("record"), record);
+}
+
+bool TfrmGltranb::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the batch box while a batch is chosen reads the batch and its
+    // access again.
+    if (watched == cboBatch && event->type() == QEvent::FocusIn && shown_ && !loading_ && IsBatchChosen() &&
+        BatchProcessingOn()) {
+        ClearCurrentBatch();
+        LoadBatchTransactions();
+        cboBatchChange();
+    }
+    return ui::BrowseForm::eventFilter(watched, event);
 }
 
 void TfrmGltranb::reject()

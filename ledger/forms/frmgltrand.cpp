@@ -204,6 +204,18 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     editing_.lines = &lines_;
     OpenGLTranLines = &editing_;
     setCloseQuestion(S("Transaction appears to have been changed. Do you wish to discard changes?"));
+    // Numbers only assigned by the save: the number box is not typed in.
+    lblAutoassign = new QLabel(S("*AA*"), this);
+    lblAutoassign->setObjectName(S("lblAutoassign"));
+    lblAutoassign->hide();
+    right->addWidget(lblAutoassign);
+    if (cdata::scalar(S("select autoassignonly from prefer")).toBool()) {
+        edtTranno->setEnabled(false);
+        QFont bold = edtTranno->font();
+        bold.setBold(true);
+        edtTranno->setFont(bold);
+        lblAutoassign->setVisible(mode_ == ui::FormMode::Adding);
+    }
     if (mode_ == ui::FormMode::Adding) {
         AppendNewTransaction();
     } else {

@@ -36,6 +36,7 @@ public:
     QLabel* staDiff;
     QLabel* staDuptaxrecno;
     QLabel* lblStatus;
+    QLabel* lblAutoassign;
     QPushButton* cmdApply;
 
     // The transaction as the form holds it.

@@ -206,6 +206,18 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     } else {
         edtGlcode->setFocus();
     }
+    if (mode == ui::FormMode::Displaying && lines) {
+        // The navigator pages through the transaction's lines.
+        b.navigator->setLines([lines] { return static_cast<int>(lines->size()); },
+                              [] { return OpenGLTranLines ? OpenGLTranLines->current : -1; },
+                              [this, lines](int at) {
+                                  if (!OpenGLTranLines || at < 0 || at >= lines->size()) return;
+                                  OpenGLTranLines->current = at;
+                                  line_ = lines->at(at);
+                                  showLine(line_);
+                              });
+        b.navigator->show();
+    }
     setFieldsChanged(false);
 }
 

@@ -62,6 +62,8 @@ TEST_F(GLTranForms, ASavedEntryPostsItsGstAndStartsTheNext)
     form.show();
     EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 1)");
     EXPECT_EQ(form.edtDesc->text(), "No Description");
+    EXPECT_FALSE(form.edtTranno->isEnabled());  // numbers only assigned by the save
+    EXPECT_TRUE(form.lblAutoassign->isVisible());
     GLTranLine withGst = line(rent, 100, 0);
     withGst.taxrecno = tx;
     withGst.taxdebit = 6;
@@ -231,6 +233,40 @@ TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
     ASSERT_TRUE(form.save());
     EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
     ui::windowRegistry().clear();
+}
+
+TEST_F(GLTranForms, NumberAndDateRules)
+{
+    sql("update prefer set autoassignonly=False, entrydate1='2024-01-01', entrydate2='2024-12-31'");
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 3, 31);
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_TRUE(form.checkField(form.edtTranno));  // blank: the save assigns one
+    sql("insert into gltran (tranno) values ('')");
+    EXPECT_FALSE(form.checkField(form.edtTranno));  // a stored blank number makes it a duplicate
+    EXPECT_EQ(form.edtTranno->toolTip(), "Duplicate transaction number found in GL transaction table");
+    sql("insert into expay (tranno) values ('X''1%')");
+    form.edtTranno->setText("X'1%");
+    EXPECT_FALSE(form.checkField(form.edtTranno));
+    EXPECT_EQ(form.edtTranno->toolTip(), "Duplicate transaction number found in expense claim payment table");
+
+    struct Case {
+        QDate date;
+        const char* message;
+    };
+    for (const Case& c : {Case{{2025, 1, 1}, "Date is not within the preference's allowed date range of 01/01/2024 to 31/12/2024"},
+                          Case{{2024, 3, 31}, "Date must be after the last GST ending tax period of 31/03/2024"},
+                          Case{{2024, 4, 1}, ""}}) {
+        form.datTrandate->setDate(c.date);
+        EXPECT_EQ(form.checkField(form.datTrandate), QString(c.message).isEmpty()) << c.message;
+        EXPECT_EQ(form.datTrandate->toolTip(), c.message);
+    }
+    sql("update batch set startdate='2024-05-01' where record=:b", {{"b", batch1}});
+    SetCurrentBatch(ReadBatch(batch1));
+    form.datTrandate->setDate(QDate(2024, 4, 1));
+    EXPECT_FALSE(form.checkField(form.datTrandate));
+    EXPECT_EQ(form.datTrandate->toolTip(), "Date is not within the batch's date range of 01/05/2024 to 31/12/2024");
 }
 
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
