@@ -1,6 +1,7 @@
 #include "ledger/forms/frmgltrand.h"
 
 #include "core/dtaqry.h"
+#include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
@@ -37,6 +38,12 @@ constexpr int AddGLTransactionLine = 2008105;
 constexpr int ChangeGLTransactionLine = 2008110;
 constexpr int DisplayGLTransactionLine = 2008115;
 constexpr int DeleteGLTransactionLine = 2008120;
+constexpr int ChangeExpensePayment = 2022010;
+constexpr int DisplayExpensePayment = 2022015;
+constexpr int AddExpensePaymentLine = 2022050;
+constexpr int ChangeExpensePaymentLine = 2022055;
+constexpr int DisplayExpensePaymentLine = 2022060;
+constexpr int DeleteExpensePaymentLine = 2022065;
 constexpr int LookupGLCodes = 9000155;
 
 QString money(double v)
@@ -49,11 +56,15 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
 {
     setObjectName(S("frmGltrand"));
     resize(820, 560);
-    mode_ = Tag == mod::AddGLTransactions     ? ui::FormMode::Adding
-            : Tag == mod::ChangeGLTransactions ? ui::FormMode::Changing
-                                               : ui::FormMode::Displaying;
+    // Expense-claim payments: the same window over `expay` and `expay2`.
+    expense_ = Tag >= ChangeExpensePayment && Tag <= DisplayExpensePayment;
+    mode_ = Tag == mod::AddGLTransactions                                   ? ui::FormMode::Adding
+            : Tag == mod::ChangeGLTransactions || Tag == ChangeExpensePayment ? ui::FormMode::Changing
+                                                                             : ui::FormMode::Displaying;
     const QString word = Settings[slot::ModeWord].toString();
-    setTitle(word == QLatin1String("ASSTRAN") ? S("Asset Transactions") : S("GL Transactions"));
+    setTitle(expense_                            ? S("Expense Claim Payments")
+             : word == QLatin1String("ASSTRAN") ? S("Asset Transactions")
+                                                : S("GL Transactions"));
     if (word == QLatin1String("DRILLDOWN"))
         setTitle(title() + S(" (Batch ID: ") + Settings[slot::BatchId].toString() + S(")"));
 
@@ -129,13 +140,16 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     lines()->grid()->setColumnWidth(2, 240);
     for (int c = 3; c < 6; ++c) lines()->grid()->setColumnAlignment(c, Qt::AlignRight);
     lines()->setMaxLines(MaxGLTranLines, S("The maximum number of body lines is 200"));
-    lines()->setOperation(ui::LineListEditor::Operation::Add, AddGLTransactionLine,
+    lines()->setOperation(ui::LineListEditor::Operation::Add, expense_ ? AddExpensePaymentLine : AddGLTransactionLine,
                           [this](int c) { openLineForm(c); });
-    lines()->setOperation(ui::LineListEditor::Operation::Change, ChangeGLTransactionLine,
+    lines()->setOperation(ui::LineListEditor::Operation::Change,
+                          expense_ ? ChangeExpensePaymentLine : ChangeGLTransactionLine,
                           [this](int c) { openLineForm(c); });
-    lines()->setOperation(ui::LineListEditor::Operation::Display, DisplayGLTransactionLine,
+    lines()->setOperation(ui::LineListEditor::Operation::Display,
+                          expense_ ? DisplayExpensePaymentLine : DisplayGLTransactionLine,
                           [this](int c) { openLineForm(c); });
-    lines()->setOperation(ui::LineListEditor::Operation::Delete, DeleteGLTransactionLine,
+    lines()->setOperation(ui::LineListEditor::Operation::Delete,
+                          expense_ ? DeleteExpensePaymentLine : DeleteGLTransactionLine,
                           [this](int) { deleteLine(); });
     lines()->setAccessCheck([](int code) { return CheckModuleAccess(code); });
     cmdApply = new QPushButton(S("Apply"), this);
@@ -203,7 +217,8 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     remembered_.desc = S("No Description");
     editing_.lines = &lines_;
     OpenGLTranLines = &editing_;
-    setCloseQuestion(S("Transaction appears to have been changed. Do you wish to discard changes?"));
+    setCloseQuestion((expense_ ? S("Payment") : S("Transaction")) +
+                     S(" appears to have been changed. Do you wish to discard changes?"));
     // Numbers only assigned by the save: the number box is not typed in.
     lblAutoassign = new QLabel(S("*AA*"), this);
     lblAutoassign->setObjectName(S("lblAutoassign"));
@@ -219,7 +234,11 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     if (mode_ == ui::FormMode::Adding) {
         AppendNewTransaction();
     } else {
-        loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran));
+        // The caller stands the payments table, or the batch list, on it.
+        loadTransaction(expense_ ? (dtaMod->tblExpay.active() && !dtaMod->tblExpay.isEmpty()
+                                        ? static_cast<int>(dtaMod->tblExpay.fieldByName(S("record")).asInteger())
+                                        : 0)
+                                 : ui::CurrentRecordOf(dtaQry3->qryGltran));
     }
     start(mode_);
     if (mode_ == ui::FormMode::Displaying) {
@@ -280,7 +299,8 @@ void TfrmGltrand::newDocument()
 
 void TfrmGltrand::loadTransaction(int Record)
 {
-    const db::Result h = cdata::select(S("select * from gltran where record=:n"), {{S("n"), Record}});
+    const QString headerTable = expense_ ? S("expay") : S("gltran");
+    const db::Result h = cdata::select(S("select * from ") + headerTable + S(" where record=:n"), {{S("n"), Record}});
     if (h.rows.isEmpty()) return;
     header_.record = Record;
     header_.trantype = h.value(0, S("trantype")).toString();
@@ -296,9 +316,14 @@ void TfrmGltrand::loadTransaction(int Record)
     header_.impgid = h.value(0, S("impgid")).toString();
     header_.compdepn = h.value(0, S("compdepn")).toBool();
     header_.defglrecno = h.value(0, S("defglrecno")).toInt();
+    if (expense_) {
+        // While the payment has no number assigned, its number stays blank.
+        trannoAssigned_ = h.value(0, S("trannoassigned")).toBool();
+        edtTranno->setEnabled(trannoAssigned_);
+    }
     lines_.clear();
     const db::Result l =
-        cdata::select(S("select * from gltran2 where gltranrecno=:n order by record"), {{S("n"), Record}});
+        cdata::select(S("select * from ") + headerTable + S("2 where gltranrecno=:n order by record"), {{S("n"), Record}});
     for (int i = 0; i < l.rows.size(); ++i) {
         GLTranLine line;
         line.gltranrecno2 = l.value(i, S("record")).toInt();
@@ -314,6 +339,7 @@ void TfrmGltrand::loadTransaction(int Record)
         for (const QString& f : GSTFlagNames()) line.flags.insert(f, l.value(i, f).toBool());
         line.isdebit = l.value(i, S("isdebit")).toBool();
         line.pvcprint = l.value(i, S("pvcprint")).toBool();
+        line.exclaim2recno = l.value(i, S("exclaim2recno")).toInt();
         lines_ << line;
     }
     debtorApps_.clear();
@@ -406,6 +432,7 @@ QString TfrmGltrand::checkDate()
 QString TfrmGltrand::checkNumber()
 {
     if (!edtTranno->isEnabled()) return {};
+    if (expense_) return edtTranno->text().trimmed().isEmpty() ? S("Transaction reference cannot be blank") : QString();
     const QString no = edtTranno->text();
     const bool adding = mode_ == ui::FormMode::Adding;
     if (!adding && no.trimmed().isEmpty()) return S("Transaction reference cannot be blank");
@@ -554,6 +581,7 @@ bool TfrmGltrand::cmdOKClick()
     s.debtorApps = debtorApps_;
     s.creditorApps = creditorApps_;
     s.adding = mode_ == ui::FormMode::Adding;
+    s.expense = expense_;
     s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
                                                                                    : S("GL Transactions");
     const GLTranRefusal refusal = VerifyGLTransaction(s);

@@ -75,5 +75,7 @@ private:
     GLTranHeader remembered_;
     bool taxConflict_ = false;
     bool openedPrefer_ = false;
+    bool expense_ = false;
+    bool trannoAssigned_ = false;
     double difference_ = 0.0;
 };

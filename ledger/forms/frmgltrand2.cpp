@@ -26,6 +26,9 @@
 namespace {
 constexpr int AddLine = 2008105;
 constexpr int ChangeLine = 2008110;
+constexpr int AddExpenseLine = 2022050;
+constexpr int ChangeExpenseLine = 2022055;
+constexpr int DisplayExpenseLine = 2022060;
 constexpr int LookupGLCodes = 9000155;
 constexpr int LookupTaxCodes = 9000255;
 constexpr int LookupAssets = 9000200;
@@ -49,11 +52,14 @@ const char* const kTypeCaptions[] = {"&Normal (No GST Amount Or Not One Of the F
 TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(Tag)
 {
     setObjectName(S("frmGltrand2"));
-    setTitle(S("GL Transaction Details"));
-    adding_ = Tag == AddLine;
-    const ui::FormMode mode = adding_ ? ui::FormMode::Adding
-                              : Tag == ChangeLine ? ui::FormMode::Changing
-                                                  : ui::FormMode::Displaying;
+    const bool expense = Tag >= AddExpenseLine && Tag <= DisplayExpenseLine;
+    setTitle(expense ? S("Expense Claim Payment Details")
+             : Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transaction Details")
+                                                                            : S("GL Transaction Details"));
+    adding_ = Tag == AddLine || Tag == AddExpenseLine;
+    const ui::FormMode mode = adding_                                          ? ui::FormMode::Adding
+                              : Tag == ChangeLine || Tag == ChangeExpenseLine ? ui::FormMode::Changing
+                                                                              : ui::FormMode::Displaying;
 
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setObjectName(S("edtGlcode"));
@@ -181,8 +187,9 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
 
     QList<GLTranLine>* lines = OpenGLTranLines ? OpenGLTranLines->lines : nullptr;
     static QList<GLTranLine> none;
+    // A new expense payment line starts without the header's description.
     entry_ = std::make_unique<GLLineEntry>(lines ? *lines : none, GLTranDifference,
-                                           OpenGLTranLines ? OpenGLTranLines->headerDesc : QString());
+                                           OpenGLTranLines && !expense ? OpenGLTranLines->headerDesc : QString());
     if (adding_) {
         int account = LastLineGLRecNo;
         if (cdata::scalar(S("select count(*) from glac where record=:n"), {{S("n"), account}}).toInt() == 0)

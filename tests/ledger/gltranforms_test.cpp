@@ -1,5 +1,6 @@
 // The GL transaction entry window and its line window, offscreen.
 
+#include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/modulecodes.h"
@@ -267,6 +268,32 @@ TEST_F(GLTranForms, NumberAndDateRules)
     form.datTrandate->setDate(QDate(2024, 4, 1));
     EXPECT_FALSE(form.checkField(form.datTrandate));
     EXPECT_EQ(form.datTrandate->toolTip(), "Date is not within the batch's date range of 01/05/2024 to 31/12/2024");
+}
+
+TEST_F(GLTranForms, AnExpensePaymentIsEditedInTheSameWindow)
+{
+    sql("insert into expay (tranno, \"desc\", trannoassigned) values ('', 'Claim', False)");
+    const int pay = scalar("select record from expay").toInt();
+    sql("insert into expay2 (gltranrecno, glrecno, debit, exclaim2recno) values (:p, :g, 80, 17)",
+        {{"p", pay}, {"g", rent}});
+    sql("insert into expay2 (gltranrecno, glrecno, credit) values (:p, :g, 80)", {{"p", pay}, {"g", bank}});
+    dtaMod->tblExpay.open();
+    dtaMod->tblExpay.locate("record", pay);
+    {
+        TfrmGltrand form(2022010);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Changing Expense Claim Payments");
+        EXPECT_FALSE(form.edtTranno->isEnabled());  // no number assigned yet
+        ASSERT_EQ(form.transactionLines().size(), 2);
+        EXPECT_EQ(form.transactionLines().first().exclaim2recno, 17);
+        form.edtDesc->setText("Claim paid");
+        ASSERT_TRUE(form.save());
+    }
+    EXPECT_EQ(scalar("select \"desc\" from expay").toString(), "Claim paid");
+    EXPECT_EQ(rowsText("select exclaim2recno from expay2 order by record"), QStringList({"17", "0"}));
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(count("gltran"), 0);
+    dtaMod->tblExpay.close();
 }
 
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
