@@ -8,6 +8,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/shots.h"
@@ -134,6 +135,41 @@ TEST_F(BatchForms, TheOwnerIsAlwaysAllowedAndTicksAreKeptInListOrder)
     }
     ASSERT_TRUE(again.save());
     EXPECT_EQ(ReadBatch(batch1).allowedusers, "_1_3_7_");
+}
+
+TEST_F(BatchForms, AddFromCopiesTheBatchAndDisplayPagesThroughTheList)
+{
+    sql("update batch set locked=True, recurring=True, allowedusers='_1_4_', description='Rent' where record=:b",
+        {{"b", batch2}});
+    positionOn(batch2);
+    {
+        TfrmBatchdet copy(mod::AddFromBatch);
+        copy.show();
+        EXPECT_EQ(copy.windowTitle(), "Adding Batch (From Batch ID 2)");
+        EXPECT_EQ(copy.edtDescription->text(), "Rent");
+        EXPECT_TRUE(copy.chkLocked->isChecked());
+        EXPECT_TRUE(copy.chkRecurring->isChecked());
+        QStringList ticked;
+        for (int i = 0; i < copy.lstAllowedusers->count(); ++i)
+            if (copy.lstAllowedusers->item(i)->checkState() == Qt::Checked) ticked << copy.lstAllowedusers->item(i)->text();
+        EXPECT_EQ(ticked, QStringList({"User 1", "User 4"}));
+        copy.edtBatchid->setText("3");
+        ASSERT_TRUE(copy.save());
+        EXPECT_FALSE(copy.isVisible());  // a copy is one batch
+    }
+    const BatchInfo made = FindBatch("GT", "3");
+    EXPECT_EQ(made.allowedusers, "_1_4_");
+    EXPECT_FALSE(made.hide);
+
+    positionOn(batch1);
+    TfrmBatchdet show(mod::DisplayBatches);
+    show.show();
+    EXPECT_EQ(show.windowTitle(), "Displaying Batch");
+    EXPECT_FALSE(show.cmdOK->isVisible());
+    EXPECT_EQ(show.cmdCancel->text(), "Close");
+    show.navigator->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(show.edtBatchid->text(), "2");
+    EXPECT_EQ(show.edtDescription->text(), "Rent");
 }
 
 TEST_F(BatchForms, AFailedSaveKeepsTheFormAndWritesNothing)

@@ -193,6 +193,33 @@ TEST_F(GLTranManager, ValidateCountsTheFailingTransactions)
     EXPECT_EQ(scalar("select action from userlog order by record desc").toString(), "VALIDATE");
 }
 
+TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
+{
+    saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    GLTranSave other = journal({line(rent, 5, 0), line(bank, 0, 5)});
+    other.header.batchrecno = batch2;
+    const int r = saved(other);
+    ui::windowRegistry().add("TfrmSearch", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    answer_ = [&](const ui::WindowRequest& req) {
+        if (req.formClass != "TfrmSearch") return;
+        Settings[slot::SearchText] = "2";
+        Settings[slot::SearchRecNo] = r;
+    };
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.cmdSearch->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSearch:2008005"});
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), batch2);
+    EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
+
+    // A search closed without a choice changes nothing.
+    answer_ = [](const ui::WindowRequest&) { Settings[slot::SearchText] = QString(); };
+    form.cmdSearch->click();
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    ui::windowRegistry().clear();
+}
+
 TEST_F(GLTranManager, FromTheBankReconciliationItOpensOnTheTransactionsBatchAndRow)
 {
     saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
