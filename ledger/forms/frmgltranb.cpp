@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -69,6 +71,20 @@ TfrmGltranb::TfrmGltranb(int Tag, QWidget* parent) : ui::BrowseForm(parent), tag
     dbtValerror->setFont(bold);
     dbtValerror->setStyleSheet(S("background-color: #ffffe1;"));
     gridColumn()->addWidget(dbtValerror);
+
+    // The validation's progress: its status text and gauge.
+    staBar = new ui::StatusBar(this);
+    staBar->setObjectName(S("staBar"));
+    staBar->addPanel(ui::StatusBar::Panel::Text, 200);
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(S("prgBar"));
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    prgBar->setTextVisible(false);
+    auto* status = new QHBoxLayout;
+    status->addWidget(staBar, 1);
+    status->addWidget(prgBar, 1);
+    gridColumn()->addLayout(status);
 
     lblSelect = new QLabel(S("(F2=Select)"), this);
     edtTarget = new ui::CodeEdit(this);
@@ -421,21 +437,35 @@ void TfrmGltranb::cmdValidateClick()
     if (!list_ || list_->isEmpty()) return;
     const int record = currentRecord();
     setEnabled(false);
+    dbtValerror->clear();
     int errors = 0;
     bool failed = false;
+    ValidationProgress progress;
+    progress.status = [this](const QString& text) { staBar->setPanelText(0, text); };
+    progress.gauge = [this](int position, int maximum) {
+        prgBar->setMaximum(qMax(1, maximum));
+        prgBar->setValue(position);
+    };
     try {
         svc::BusyCursor busy;
-        errors = ValidateGLTransactions({}, false, S("gltran"));
+        staBar->setPanelText(0, S("Validating..."));
+        errors = ValidateGLTransactions(progress, true, S("gltran"));
         WriteUserLog(S("Validate GL Transactions"), S("VALIDATE"), cboBatch->currentText());
     } catch (const std::exception&) {
         failed = true;
     }
     setEnabled(true);
     RefreshTransactionList(record);
-    if (failed) return;
-    if (errors == 0) ui::showInformation(S("Validation completed without errors"));
-    else ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
-                       (errors == 1 ? QString() : S("s")));
+    if (!failed) {
+        staBar->setPanelText(0, S("Completed"));
+        prgBar->setValue(prgBar->maximum());
+        if (errors == 0) ui::showInformation(S("Validation completed without errors"));
+        else ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
+                           (errors == 1 ? QString() : S("s")));
+    }
+    staBar->setPanelText(0, QString());
+    prgBar->setMaximum(100);
+    prgBar->setValue(0);
 }
 
 void TfrmGltranb::cmdTransferClick()

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace db {
@@ -18,7 +19,8 @@ class Query;
 }
 namespace ui {
 class CodeEdit;
-}
+class StatusBar;
+}  // namespace ui
 
 class TfrmGltranb : public ui::BrowseForm {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     QLabel* lblSelect;
     ui::CodeEdit* edtTarget;
     QPushButton* cmdStart;
+    ui::StatusBar* staBar;
+    QProgressBar* prgBar;
 
     db::Query* transactionList() const { return list_; }
     bool transferMode() const { return transferring_; }

@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/shots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,6 +68,8 @@ TEST_F(GLTranManager, OpensOnTheFirstBatchAndRefusesABatchTheUserMayNotOpen)
     EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
     EXPECT_EQ(form.lblBatchdesc->text(), "Batch 1");
     EXPECT_TRUE(form.button(Op::Add)->isEnabled());
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "gl-transaction-manager.png");
 
     form.cboBatch->setCurrentIndex(form.cboBatch->findText("3"));
     EXPECT_EQ(prompter_.messages(),
