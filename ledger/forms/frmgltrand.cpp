@@ -241,6 +241,7 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
                                  : ui::CurrentRecordOf(dtaQry3->qryGltran));
     }
     start(mode_);
+    cboEntrytypeChange();
     if (mode_ == ui::FormMode::Displaying) {
         // The applications open read-only; the lines cannot change.
         cmdApply->setText(S("&Invoices"));
@@ -453,11 +454,17 @@ void TfrmGltrand::cboEntrytypeChange()
 QString TfrmGltrand::edtGlcodeExit()
 {
     if (GLEntryMethod == QLatin1String("N")) return {};
-    const db::Result g =
-        cdata::select(S("select record, glname from glac where glcode=:c"), {{S("c"), edtGlcode->text()}});
+    db::Result g = cdata::select(S("select record, glname from glac where glcode=:c"), {{S("c"), edtGlcode->text()}});
     if (g.rows.isEmpty()) {
+        // An unknown code opens the lookup with the typed text; a code chosen
+        // there is checked again.
         edtGlname->setText(S("GL code is not valid"));
-        return S("GL code is not valid");
+        HelpSelection = edtGlcode->text();
+        ShowLookup(LookupGLCodes);
+        if (HelpSelection.isEmpty() || HelpSelection == edtGlcode->text()) return S("GL code is not valid");
+        edtGlcode->setText(HelpSelection);
+        g = cdata::select(S("select record, glname from glac where glcode=:c"), {{S("c"), HelpSelection}});
+        if (g.rows.isEmpty()) return S("GL code is not valid");
     }
     DefaultGLCode = edtGlcode->text();
     DefaultGLName = g.value(0, S("glname")).toString();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,6 +88,9 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     memDesc->setObjectName(S("memDesc"));
     memDesc->setMaximumHeight(70);
     memDesc->setEnabled(false);
+    lblTabexit = new QLabel(S("(Tab to exit)"), this);
+    lblTabexit->setObjectName(S("lblTabexit"));
+    lblTabexit->hide();
     chkAsset = new QCheckBox(this);
     chkAsset->setObjectName(S("chkAsset"));
     cboAtrntype = new QComboBox(this);
@@ -127,7 +131,11 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     tax->addWidget(edtTaxcode);
     tax->addWidget(edtTaxdesc, 1);
     f->addRow(S("&Tax Code (F2):"), tax);
-    f->addRow(S("C&hange Remarks:"), chkRemarks);
+    auto* remarksRow = new QHBoxLayout;
+    remarksRow->addWidget(chkRemarks);
+    remarksRow->addWidget(lblTabexit);
+    remarksRow->addStretch(1);
+    f->addRow(S("C&hange Remarks:"), remarksRow);
     f->addRow(S("&Remarks:"), memDesc);
     f->addRow(S("A&sset Related:"), chkAsset);
     f->addRow(S("Transaction T&ype:"), cboAtrntype);
@@ -160,8 +168,12 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     addField(edtAssetcode, [this] { return assetCodeExit(); });
     connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
         memDesc->setEnabled(on);
+        lblTabexit->setVisible(on);
         if (on) memDesc->setFocus();
     });
+    // Tab leaves the remarks; leaving them ends their change.
+    memDesc->setTabChangesFocus(true);
+    memDesc->installEventFilter(this);
     connect(chkAsset, &QCheckBox::toggled, this, [this] { showAssetFields(); });
     setLookup(edtGlcode, [this] {
         HelpSelection = edtGlcode->text();
@@ -228,7 +240,11 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     setFieldsChanged(false);
 }
 
-TfrmGltrand2::~TfrmGltrand2() = default;
+TfrmGltrand2::~TfrmGltrand2()
+{
+    // Closing moves the focus after this form's own part is gone.
+    memDesc->removeEventFilter(this);
+}
 
 void TfrmGltrand2::showLine(const GLTranLine& Line)
 {
@@ -373,6 +389,14 @@ bool TfrmGltrand2::cmdOKClick()
     showLine(line_);
     radTypes.first()->setChecked(true);
     return true;
+}
+
+bool TfrmGltrand2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memDesc && event->type() == QEvent::FocusOut && chkRemarks->isChecked()) {
+        chkRemarks->setChecked(false);
+    }
+    return ui::DetailForm::eventFilter(watched, event);
 }
 
 void TfrmGltrand2::done(int result)

@@ -40,6 +40,7 @@ public:
     QLineEdit* edtTaxdesc;
     QCheckBox* chkRemarks;
     QPlainTextEdit* memDesc;
+    QLabel* lblTabexit;
     QGroupBox* grpGltype;
     QList<QRadioButton*> radTypes;  // in the order of GSTType
     QCheckBox* chkAsset;            // "A&sset Related:"
@@ -53,6 +54,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool cmdOKClick();

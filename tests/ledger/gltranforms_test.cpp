@@ -296,6 +296,26 @@ TEST_F(GLTranForms, AnExpensePaymentIsEditedInTheSameWindow)
     dtaMod->tblExpay.close();
 }
 
+TEST_F(GLTranForms, TheDefaultGLCodeOfTheAutomaticLines)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_FALSE(form.edtGlcode->isEnabled());  // Normal entry has no default code
+    form.cboEntrytype->setCurrentIndex(1);
+    EXPECT_EQ(GLEntryMethod, "C");
+    EXPECT_TRUE(form.edtGlcode->isEnabled());
+    form.edtGlcode->setText("NOPE");
+    EXPECT_FALSE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(lookups_, QList<int>{9000155});
+    EXPECT_EQ(form.edtGlname->text(), "GL code is not valid");
+    form.lines()->button(ui::LineListEditor::Operation::Add)->click();
+    EXPECT_EQ(prompter_.messages().last(), "Additions are not allowed while default GL code is not valid");
+    form.edtGlcode->setText("1000");
+    EXPECT_TRUE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(DefaultGLRecNo, bank);
+    EXPECT_EQ(form.edtGlname->text(), "Bank");
+}
+
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
 {
     ui::WindowHookScope hook([](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalCancel; });
