@@ -1,0 +1,184 @@
+#include "ledger/batchmerge.h"
+
+#include "core/globals.h"
+#include "core/gltypes.h"
+#include "ledger/gltransactions.h"
+#include "ledger/gltransactions_p.h"
+#include "platform/db/database.h"
+#include "services/arap_posting.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+
+#include <exception>
+
+#define S QStringLiteral
+
+MergeRefusal CheckMergeSource(const BatchInfo& Source)
+{
+    MergeRefusal r;
+    if (!Source.recurring || Source.locked) {
+        r.message = S("A ") + (Source.locked ? S("locked") : S("normal")) +
+                    S(" batch cannot be used for merging recurring into other transactions");
+        return r;
+    }
+    if (Source.userrecno != CurrentUserRecNo && !CurrentUserOverride) {
+        r.message = S("Only the user in-charge of this batch or a user with override permission can merge this batch");
+        return r;
+    }
+    if (cdata::scalar(S("select count(record) as record from gltran where batchrecno=:nBatchrecno"),
+                      {{S("nBatchrecno"), Source.record}})
+            .toInt() < 1) {
+        r.message = S("There are no records in this batch");
+        r.error = true;
+    }
+    return r;
+}
+
+namespace {
+
+GLTranLine lineOf(const db::Result& rows, int i)
+{
+    GLTranLine l;
+    l.gltranrecno2 = rows.value(i, S("record")).toInt();
+    l.glrecno = rows.value(i, S("glrecno")).toInt();
+    l.desc = rows.value(i, S("desc")).toString();
+    l.debit = rows.value(i, S("debit")).toDouble();
+    l.credit = rows.value(i, S("credit")).toDouble();
+    // The tax code, GST amounts and flags go with the line, so that the copy
+    // posts the GST row and balances as the original does.
+    l.taxrecno = rows.value(i, S("taxrecno")).toInt();
+    l.taxdebit = rows.value(i, S("taxdebit")).toDouble();
+    l.taxcredit = rows.value(i, S("taxcredit")).toDouble();
+    for (const QString& f : GSTFlagNames()) l.flags.insert(f, rows.value(i, f).toBool());
+    l.isdebit = rows.value(i, S("isdebit")).toBool();
+    return l;
+}
+
+const QString kPartyColumns = S("arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, \"left\", ocselect, "
+                                "opencrdt, trantype, tranrecno, tranrecno2, userrecno, ob, batchno, batchrecno");
+
+}  // namespace
+
+MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate)
+{
+    MergeResult result;
+    const db::Result sources =
+        cdata::select(S("select * from gltran where batchrecno=:nBatchrecno order by record"),
+                      {{S("nBatchrecno"), Source.record}});
+    if (sources.rows.isEmpty()) {
+        result.noRecords = true;
+        return result;
+    }
+    try {
+        db::Transaction tx(cdata::database());
+        WriteUserLog(S("Merge Batch"), S("MERGE"), Source.batchid + S(", ") + Source.description);
+        const int owner = Source.userrecno;
+        for (int s = 0; s < sources.rows.size(); ++s) {
+            const int sourceRecord = sources.value(s, S("record")).toInt();
+            const QVariantMap bySource = {{S("nGltranrecno"), sourceRecord}};
+            const db::Result lines =
+                cdata::select(S("select * from gltran2 where gltranrecno=:nGltranrecno order by record"), bySource);
+            if (lines.rows.isEmpty()) continue;
+            const db::Result apps = cdata::select(
+                S("select * from arpgl where gltranrecno=:nGltranrecno order by gltranrecno, gltranrecno2, record"),
+                bySource);
+
+            GLTranHeader h;
+            h.trantype = sources.value(s, S("trantype")).toString();
+            QString src;
+            GetSourceDocOfGLType(h.trantype, src);
+            // Every number tried is used up.
+            do {
+                NextDocumentNumber(src, h.tranno);
+            } while (!CheckGLTranNumber(h.tranno, 0, true).isEmpty());
+            ++result.merged;
+            h.trandate = MergeDate;
+            h.addref = sources.value(s, S("addref")).toString();
+            h.payee = sources.value(s, S("payee")).toString();
+            h.desc = sources.value(s, S("desc")).toString();
+            h.entrytype = sources.value(s, S("entrytype")).toString();
+            h.batchrecno = Target.record;
+            h.record = static_cast<int>(cdata::insert(S("gltran"), {{S("trantype"), h.trantype},
+                                                                     {S("trandate"), h.trandate},
+                                                                     {S("tranno"), h.tranno},
+                                                                     {S("addref"), h.addref},
+                                                                     {S("payee"), h.payee},
+                                                                     {S("desc"), h.desc},
+                                                                     {S("amt"), sources.value(s, S("amt"))},
+                                                                     {S("userrecno"), owner},
+                                                                     {S("entrytype"), h.entrytype},
+                                                                     {S("valerror"), QString()},
+                                                                     {S("batchrecno"), h.batchrecno}}));
+            // The rows are the owner's, as the header is.
+            const int user = CurrentUserRecNo;
+            CurrentUserRecNo = owner;
+            struct Restore {
+                int user;
+                ~Restore() { CurrentUserRecNo = user; }
+            } restore{user};
+            for (int i = 0; i < lines.rows.size(); ++i) {
+                const GLTranLine l = lineOf(lines, i);
+                PostGLTranLineRows(h, h.record, l, l.desc, h.desc);
+                const int newLine = InsertGLTranLine(h.record, l, false);
+                bool debtor = false;
+                bool creditor = false;
+                for (int a = 0; a < apps.rows.size(); ++a) {
+                    if (apps.value(a, S("gltranrecno2")).toInt() != l.gltranrecno2) continue;
+                    result.caution = true;
+                    const bool isDebtor = apps.value(a, S("debtor")).toBool();
+                    (isDebtor ? debtor : creditor) = true;
+                    cdata::insert(S("arpgl"), {{S("gltranrecno"), h.record},
+                                               {S("gltranrecno2"), newLine},
+                                               {S("arprecno"), apps.value(a, S("arprecno"))},
+                                               {S("invref"), apps.value(a, S("invref"))},
+                                               {S("invdate"), apps.value(a, S("invdate"))},
+                                               {S("invamt"), apps.value(a, S("invamt"))},
+                                               {S("amt"), apps.value(a, S("amt"))},
+                                               {S("debtor"), isDebtor}});
+                }
+                for (const QString& side : {S("ar"), S("ap")}) {
+                    if (!(side == QLatin1String("ar") ? debtor : creditor)) continue;
+                    const db::Result party =
+                        cdata::select(S("select ") + kPartyColumns + S(" from ") + side +
+                                          S("ledger where trantype='GLTRAN' and tranrecno=:nTranrecno and "
+                                            "tranrecno2=:nTranrecno2 order by tranrecno, tranrecno2, record"),
+                                      {{S("nTranrecno"), sourceRecord}, {S("nTranrecno2"), l.gltranrecno2}});
+                    for (int p = 0; p < party.rows.size(); ++p) {
+                        db::FieldValues v;
+                        for (const QString& f : {S("arprecno"), S("invref"), S("ckoref"), S("discamt"), S("debit"),
+                                                 S("taxdebit"), S("left"), S("ocselect"), S("opencrdt"), S("trantype")})
+                            v.append({f, party.value(p, f)});
+                        v.append({S("trandate"), MergeDate});
+                        v.append({S("ref"), h.tranno});
+                        v.append({S("tranrecno"), h.record});
+                        v.append({S("tranrecno2"), newLine});
+                        v.append({S("userrecno"), owner});
+                        v.append({S("ob"), false});
+                        v.append({S("batchno"), 0});
+                        v.append({S("batchrecno"), Target.record});
+                        cdata::insert(side + S("ledger"), v);
+                        RecalcInvoiceBalance(party.value(p, S("arprecno")).toInt(), party.value(p, S("invref")).toString(),
+                                             side);
+                    }
+                }
+            }
+        }
+        tx.commit();
+        result.ok = true;
+    } catch (const std::exception&) {
+        result = MergeResult{};
+    }
+    return result;
+}
+
+QString MergeSuccessMessage(const MergeResult& Result)
+{
+    QString text = QString::number(Result.merged) + S(" transaction") + (Result.merged == 1 ? QString() : S("s")) +
+                   S(" merged successfully");
+    if (Result.caution) {
+        text += S("\nCAUTION: Debtor/Creditor related transactions merged. Please review transactions to make changes "
+                  "to relevant fields.");
+    }
+    return text;
+}

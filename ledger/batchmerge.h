@@ -1,0 +1,32 @@
+#pragma once
+// The merge of a recurring GL batch into another GL batch: every
+// transaction of the source that has lines is copied, under a new number and
+// the merge date, with its lines, its GL rows (the GST row included), its
+// invoice applications and their party-ledger rows, in one transaction.
+// The source batch is never changed.
+
+#include "services/batchrules.h"
+
+#include <QDate>
+#include <QString>
+
+// The checks before merge mode, in order: the refusal to show (empty when
+// the batch may be merged) and whether it is an error box (else a warning).
+struct MergeRefusal {
+    QString message;
+    bool error = false;
+};
+MergeRefusal CheckMergeSource(const BatchInfo& Source);
+
+struct MergeResult {
+    bool ok = false;
+    bool noRecords = false;  // the source held no transaction: nothing was written
+    int merged = 0;          // transactions copied (those without lines are skipped)
+    bool caution = false;    // a copied transaction had invoice applications
+};
+// Runs the merge; on an engine error everything is rolled back (numbers and
+// the user-log row included) and ok is false.
+MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate);
+
+// The information text after a merge.
+QString MergeSuccessMessage(const MergeResult& Result);

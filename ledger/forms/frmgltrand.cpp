@@ -1,0 +1,619 @@
+#include "ledger/forms/frmgltrand.h"
+
+#include "core/dtaqry.h"
+#include "core/dtamod.h"
+#include "core/dtaqry3.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "core/gltypes.h"
+#include "core/modulecodes.h"
+#include "core/utils.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "services/batchrules.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/validation.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+#define S QStringLiteral
+
+namespace {
+constexpr int AddGLTransactionLine = 2008105;
+constexpr int ChangeGLTransactionLine = 2008110;
+constexpr int DisplayGLTransactionLine = 2008115;
+constexpr int DeleteGLTransactionLine = 2008120;
+constexpr int ChangeExpensePayment = 2022010;
+constexpr int DisplayExpensePayment = 2022015;
+constexpr int AddExpensePaymentLine = 2022050;
+constexpr int ChangeExpensePaymentLine = 2022055;
+constexpr int DisplayExpensePaymentLine = 2022060;
+constexpr int DeleteExpensePaymentLine = 2022065;
+constexpr int LookupGLCodes = 9000155;
+
+QString money(double v)
+{
+    return QLocale(QLocale::English).toString(v, 'f', 2);
+}
+}  // namespace
+
+TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), tag_(Tag)
+{
+    setObjectName(S("frmGltrand"));
+    resize(820, 560);
+    // Expense-claim payments: the same window over `expay` and `expay2`.
+    expense_ = Tag >= ChangeExpensePayment && Tag <= DisplayExpensePayment;
+    mode_ = Tag == mod::AddGLTransactions                                   ? ui::FormMode::Adding
+            : Tag == mod::ChangeGLTransactions || Tag == ChangeExpensePayment ? ui::FormMode::Changing
+                                                                             : ui::FormMode::Displaying;
+    const QString word = Settings[slot::ModeWord].toString();
+    setTitle(expense_                            ? S("Expense Claim Payments")
+             : word == QLatin1String("ASSTRAN") ? S("Asset Transactions")
+                                                : S("GL Transactions"));
+    if (word == QLatin1String("DRILLDOWN"))
+        setTitle(title() + S(" (Batch ID: ") + Settings[slot::BatchId].toString() + S(")"));
+
+    datTrandate = new ui::DateEdit(this);
+    datTrandate->setObjectName(S("datTrandate"));
+    cboTrantype = new QComboBox(this);
+    cboTrantype->setObjectName(S("cboTrantype"));
+    for (const db::Row& r : cdata::select(S("select typeno, desc from gltype order by typeno")).rows)
+        cboTrantype->addItem(r.value(1).toString() + S("\t") + r.value(0).toString(), r.value(0).toString());
+    edtTranno = new ui::CodeEdit(this);
+    edtTranno->setObjectName(S("edtTranno"));
+    edtTranno->setMaxLength(20);
+    edtAddref = new QLineEdit(this);
+    edtAddref->setObjectName(S("edtAddref"));
+    edtAddref->setMaxLength(20);
+    edtDesc = new QLineEdit(this);
+    edtDesc->setObjectName(S("edtDesc"));
+    edtDesc->setMaxLength(50);
+    edtPayee = new QLineEdit(this);
+    edtPayee->setObjectName(S("edtPayee"));
+    edtPayee->setMaxLength(50);
+    cboEntrytype = new QComboBox(this);
+    cboEntrytype->setObjectName(S("cboEntrytype"));
+    cboEntrytype->addItems({S("Normal"), S("Corresponding"), S("Multi-Journal")});
+    edtGlcode = new ui::CodeEdit(this);
+    edtGlcode->setObjectName(S("edtGlcode"));
+    edtGlcode->setUpperCase(true);
+    edtGlname = new QLineEdit(this);
+    edtGlname->setObjectName(S("edtGlname"));
+    edtGlname->setReadOnly(true);
+    edtGlname->setFocusPolicy(Qt::NoFocus);
+
+    auto* left = new QFormLayout;
+    left->addRow(S("Da&te:"), datTrandate);
+    left->addRow(S("T&ype:"), cboTrantype);
+    left->addRow(S("T&ran. Ref.:"), edtTranno);
+    left->addRow(S("Add. R&ef.:"), edtAddref);
+    left->addRow(S("Descripti&on:"), edtDesc);
+    left->addRow(S("&Payee/Payer:"), edtPayee);
+    auto* control = new QFormLayout;
+    control->addRow(S("Entry &Method:"), cboEntrytype);
+    control->addRow(S("De&f. GL Code:"), edtGlcode);
+    control->addRow(S("Def. GL Name:"), edtGlname);
+    auto* controlBox = new QGroupBox(S("Entry Control"), this);
+    controlBox->setLayout(control);
+    auto* right = new QVBoxLayout;
+    right->addWidget(controlBox);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(S("lblStatus"));
+    right->addWidget(lblStatus);
+    right->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addLayout(right, 2);
+    headerArea()->addLayout(top);
+
+    staDiff = new QLabel(this);
+    staDiff->setObjectName(S("staDiff"));
+    staDiff->setStyleSheet(S("background-color: yellow; padding: 2px;"));
+    staDuptaxrecno = new QLabel(S("Different Tax Codes Used For Same GL Code"), this);
+    staDuptaxrecno->setObjectName(S("staDuptaxrecno"));
+    staDuptaxrecno->setStyleSheet(S("background-color: red; padding: 2px;"));
+    headerArea()->addWidget(staDiff);
+    headerArea()->addWidget(staDuptaxrecno);
+    staDiff->hide();
+    staDuptaxrecno->hide();
+
+    model_ = new QStandardItemModel(0, 6, this);
+    model_->setHorizontalHeaderLabels({S("PVC"), S("GL Code"), S("GL Name"), S("Debit"), S("Credit"), S("GST")});
+    lines()->setModel(model_);
+    lines()->grid()->setColumnWidth(0, 40);
+    lines()->grid()->setColumnWidth(1, 80);
+    lines()->grid()->setColumnWidth(2, 240);
+    for (int c = 3; c < 6; ++c) lines()->grid()->setColumnAlignment(c, Qt::AlignRight);
+    lines()->setMaxLines(MaxGLTranLines, S("The maximum number of body lines is 200"));
+    lines()->setOperation(ui::LineListEditor::Operation::Add, expense_ ? AddExpensePaymentLine : AddGLTransactionLine,
+                          [this](int c) { openLineForm(c); });
+    lines()->setOperation(ui::LineListEditor::Operation::Change,
+                          expense_ ? ChangeExpensePaymentLine : ChangeGLTransactionLine,
+                          [this](int c) { openLineForm(c); });
+    lines()->setOperation(ui::LineListEditor::Operation::Display,
+                          expense_ ? DisplayExpensePaymentLine : DisplayGLTransactionLine,
+                          [this](int c) { openLineForm(c); });
+    lines()->setOperation(ui::LineListEditor::Operation::Delete,
+                          expense_ ? DeleteExpensePaymentLine : DeleteGLTransactionLine,
+                          [this](int) { deleteLine(); });
+    lines()->setAccessCheck([](int code) { return CheckModuleAccess(code); });
+    cmdApply = new QPushButton(S("Apply"), this);
+    cmdApply->setObjectName(S("cmdApply"));
+    buttonRow()->insertWidget(0, cmdApply);
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApplyClick(); });
+    connect(lines()->grid(), &ui::Grid::currentRowChanged, this, [this](int row) {
+        const bool onControl =
+            row >= 0 && row < lines_.size() &&
+            QStringList({S("DL"), S("CL")})
+                .contains(cdata::scalar(S("select gltype from glac where record=:n"), {{S("n"), lines_[row].glrecno}})
+                              .toString());
+        cmdApply->setEnabled(onControl);
+    });
+
+    addField(datTrandate, [this] { return checkDate(); });
+    addField(cboTrantype);
+    addField(edtTranno, [this] { return checkNumber(); });
+    addField(edtAddref);
+    addField(edtDesc, [this] { return edtDesc->text().trimmed().isEmpty() ? S("Description cannot be blank") : QString(); });
+    addField(edtPayee);
+    connect(edtPayee, &QLineEdit::editingFinished, this, [this] {
+        // A hint only: a blank payee does not block the save.
+        edtPayee->setToolTip(edtPayee->text().trimmed().isEmpty() ? S("Description cannot be blank") : QString());
+    });
+    addField(cboEntrytype);
+    addField(edtGlcode, [this] { return edtGlcodeExit(); });
+    connect(cboEntrytype, &QComboBox::currentIndexChanged, this, [this] { cboEntrytypeChange(); });
+    setLookup(edtGlcode, [this] {
+        HelpSelection = edtGlcode->text();
+        ShowLookup(LookupGLCodes);
+        if (!HelpSelection.isEmpty()) edtGlcode->setText(HelpSelection);
+        checkField(edtGlcode);
+    });
+
+    setTotalsRoutine([this] {
+        RecalcTransactionTotals();
+        const GLTranTotals t = ::RecalcTransactionTotals(lines_);
+        return Totals{{t.debit, t.credit}, t.difference == 0 && !t.taxConflict};
+    });
+    addTotal(S("Debit"), S("edtTotdebit"));
+    addTotal(S("Credit"), S("edtTotcredit"));
+    setSaveFailedMessage(S("This transaction could not be saved at this time. Please try again later."));
+    setSaveRoutine(dtaTemp->dbaData, [this] { return cmdOKClick(); });
+
+    // Opening. The allowed entry dates are read from the preferences query.
+    if (!dtaQry3->qryPrefer.active()) {
+        OpenQueries(S("prefer"), true);
+        openedPrefer_ = true;
+    }
+    Settings[slot::TempRecNo] = -RandomNumber();
+    GLEntryMethod = S("N");
+    DefaultGLCode.clear();
+    DefaultGLName.clear();
+    DefaultGLRecNo = cdata::scalar(S("select defglcode from prefer")).toInt();
+    if (DefaultGLRecNo > 0) {
+        const db::Result g = cdata::select(S("select glcode, glname from glac where record=:n"), {{S("n"), DefaultGLRecNo}});
+        if (!g.rows.isEmpty()) {
+            DefaultGLCode = g.value(0, S("glcode")).toString();
+            DefaultGLName = g.value(0, S("glname")).toString();
+        }
+    }
+    remembered_.trandate = ProgramDate;
+    remembered_.trantype = S("1");
+    remembered_.desc = S("No Description");
+    editing_.lines = &lines_;
+    OpenGLTranLines = &editing_;
+    setCloseQuestion((expense_ ? S("Payment") : S("Transaction")) +
+                     S(" appears to have been changed. Do you wish to discard changes?"));
+    // Numbers only assigned by the save: the number box is not typed in.
+    lblAutoassign = new QLabel(S("*AA*"), this);
+    lblAutoassign->setObjectName(S("lblAutoassign"));
+    lblAutoassign->hide();
+    right->addWidget(lblAutoassign);
+    if (cdata::scalar(S("select autoassignonly from prefer")).toBool()) {
+        edtTranno->setEnabled(false);
+        QFont bold = edtTranno->font();
+        bold.setBold(true);
+        edtTranno->setFont(bold);
+        lblAutoassign->setVisible(mode_ == ui::FormMode::Adding);
+    }
+    if (mode_ == ui::FormMode::Adding) {
+        AppendNewTransaction();
+    } else {
+        // The caller stands the payments table, or the batch list, on it.
+        loadTransaction(expense_ ? (dtaMod->tblExpay.active() && !dtaMod->tblExpay.isEmpty()
+                                        ? static_cast<int>(dtaMod->tblExpay.fieldByName(S("record")).asInteger())
+                                        : 0)
+                                 : ui::CurrentRecordOf(dtaQry3->qryGltran));
+    }
+    start(mode_);
+    cboEntrytypeChange();
+    if (mode_ == ui::FormMode::Displaying) {
+        // The applications open read-only; the lines cannot change.
+        cmdApply->setText(S("&Invoices"));
+        if (Settings[slot::DrillDownOpen].toBool()) {
+            navigator()->hide();
+        } else {
+            navigator()->showRows(&dtaQry3->qryGltran,
+                                  [this] { loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran)); recalcTotals(); });
+        }
+    }
+    if (mode_ != ui::FormMode::Displaying) {
+        checkField(datTrandate);
+        checkField(edtTranno);
+    }
+    setFieldsChanged(false);
+    datTrandate->setFocus();
+}
+
+TfrmGltrand::~TfrmGltrand()
+{
+    if (OpenGLTranLines == &editing_) OpenGLTranLines = nullptr;
+    if (openedPrefer_) OpenQueries(S("prefer"), false);
+}
+
+void TfrmGltrand::AppendNewTransaction()
+{
+    header_ = GLTranHeader{};
+    header_.batchrecno = CurrentBatchRecNo();
+    header_.trantype = remembered_.trantype;
+    header_.trandate = remembered_.trandate;
+    header_.tranno = remembered_.tranno;
+    header_.addref = remembered_.addref;
+    header_.desc = remembered_.desc;
+    lines_.clear();
+    debtorApps_.clear();
+    creditorApps_.clear();
+    datTrandate->setDate(header_.trandate);
+    cboTrantype->setCurrentIndex(qMax(0, cboTrantype->findData(header_.trantype)));
+    edtTranno->setText(header_.tranno);
+    edtTranno->setStyleSheet(QString());
+    edtAddref->setText(header_.addref);
+    edtDesc->setText(header_.desc);
+    edtPayee->clear();
+    cboEntrytype->setCurrentIndex(0);
+    showLines();
+}
+
+void TfrmGltrand::newDocument()
+{
+    Settings[slot::TempRecNo] = -RandomNumber();
+    AppendNewTransaction();
+    recalcTotals();
+    checkField(edtTranno);
+    datTrandate->setFocus();
+}
+
+void TfrmGltrand::loadTransaction(int Record)
+{
+    const QString headerTable = expense_ ? S("expay") : S("gltran");
+    const db::Result h = cdata::select(S("select * from ") + headerTable + S(" where record=:n"), {{S("n"), Record}});
+    if (h.rows.isEmpty()) return;
+    header_.record = Record;
+    header_.trantype = h.value(0, S("trantype")).toString();
+    header_.trandate = h.value(0, S("trandate")).toDate();
+    header_.tranno = h.value(0, S("tranno")).toString();
+    header_.addref = h.value(0, S("addref")).toString();
+    header_.payee = h.value(0, S("payee")).toString();
+    header_.desc = h.value(0, S("desc")).toString();
+    header_.entrytype = h.value(0, S("entrytype")).toString();
+    header_.batchno = h.value(0, S("batchno")).toInt();
+    header_.batchrecno = h.value(0, S("batchrecno")).toInt();
+    header_.prnchq = h.value(0, S("prnchq")).toBool();
+    header_.impgid = h.value(0, S("impgid")).toString();
+    header_.compdepn = h.value(0, S("compdepn")).toBool();
+    header_.defglrecno = h.value(0, S("defglrecno")).toInt();
+    if (expense_) {
+        // While the payment has no number assigned, its number stays blank.
+        trannoAssigned_ = h.value(0, S("trannoassigned")).toBool();
+        edtTranno->setEnabled(trannoAssigned_);
+    }
+    lines_.clear();
+    const db::Result l =
+        cdata::select(S("select * from ") + headerTable + S("2 where gltranrecno=:n order by record"), {{S("n"), Record}});
+    for (int i = 0; i < l.rows.size(); ++i) {
+        GLTranLine line;
+        line.gltranrecno2 = l.value(i, S("record")).toInt();
+        line.glrecno = l.value(i, S("glrecno")).toInt();
+        line.desc = l.value(i, S("desc")).toString();
+        line.debit = l.value(i, S("debit")).toDouble();
+        line.credit = l.value(i, S("credit")).toDouble();
+        line.taxrecno = l.value(i, S("taxrecno")).toInt();
+        line.taxdebit = l.value(i, S("taxdebit")).toDouble();
+        line.taxcredit = l.value(i, S("taxcredit")).toDouble();
+        line.farecno = l.value(i, S("farecno")).toInt();
+        line.fatrnrecno = l.value(i, S("fatrnrecno")).toInt();
+        for (const QString& f : GSTFlagNames()) line.flags.insert(f, l.value(i, f).toBool());
+        line.isdebit = l.value(i, S("isdebit")).toBool();
+        line.pvcprint = l.value(i, S("pvcprint")).toBool();
+        line.exclaim2recno = l.value(i, S("exclaim2recno")).toInt();
+        lines_ << line;
+    }
+    debtorApps_.clear();
+    creditorApps_.clear();
+    const db::Result a = cdata::select(
+        S("select a.*, coalesce(d.arpname, c.arpname) as arpname from arpgl a left join ardata d on "
+          "(a.debtor and a.arprecno=d.record) left join apdata c on (not a.debtor and a.arprecno=c.record) "
+          "where a.gltranrecno=:n order by a.record"),
+        {{S("n"), Record}});
+    for (int i = 0; i < a.rows.size(); ++i) {
+        GLApplication app;
+        app.gltranrecno2 = a.value(i, S("gltranrecno2")).toInt();
+        app.arprecno = a.value(i, S("arprecno")).toInt();
+        app.arpname = a.value(i, S("arpname")).toString();
+        app.invref = a.value(i, S("invref")).toString();
+        app.invdate = a.value(i, S("invdate")).toDate();
+        app.invamt = a.value(i, S("invamt")).toDouble();
+        app.amt = a.value(i, S("amt")).toDouble();
+        (a.value(i, S("debtor")).toBool() ? debtorApps_ : creditorApps_) << app;
+    }
+    datTrandate->setDate(header_.trandate);
+    cboTrantype->setCurrentIndex(qMax(0, cboTrantype->findData(header_.trantype)));
+    edtTranno->setText(header_.tranno);
+    edtAddref->setText(header_.addref);
+    edtDesc->setText(header_.desc);
+    edtPayee->setText(header_.payee);
+    cboEntrytype->setCurrentIndex(header_.entrytype == QLatin1String("N")   ? 0
+                                  : header_.entrytype == QLatin1String("C") ? 1
+                                                                            : 2);
+    if (header_.entrytype != QLatin1String("N") && header_.defglrecno > 0) {
+        const db::Result g =
+            cdata::select(S("select glcode, glname from glac where record=:n"), {{S("n"), header_.defglrecno}});
+        if (!g.rows.isEmpty()) {
+            DefaultGLCode = g.value(0, S("glcode")).toString();
+            DefaultGLName = g.value(0, S("glname")).toString();
+            DefaultGLRecNo = header_.defglrecno;
+            edtGlcode->setText(DefaultGLCode);
+            edtGlname->setText(DefaultGLName);
+        }
+    }
+    lblStatus->clear();
+    showLines();
+}
+
+void TfrmGltrand::showLines()
+{
+    model_->setRowCount(0);
+    for (const GLTranLine& l : lines_) {
+        const db::Result g = cdata::select(S("select glcode, glname from glac where record=:n"), {{S("n"), l.glrecno}});
+        auto* pvc = new QStandardItem;
+        pvc->setCheckable(true);
+        pvc->setCheckState(l.pvcprint ? Qt::Checked : Qt::Unchecked);
+        model_->appendRow({pvc, new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glcode")).toString()),
+                           new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glname")).toString()),
+                           new QStandardItem(money(l.debit)), new QStandardItem(money(l.credit)),
+                           new QStandardItem(money(l.taxdebit))});
+    }
+    QString src;
+    GetSourceDocOfGLType(cboTrantype->currentData().toString(), src);
+    lines()->grid()->setColumnHidden(0, !(src == QLatin1String("PC") || src == QLatin1String("PV")));
+    lines()->grid()->setColumnHidden(5, !Settings[slot::GstOn].toBool());
+}
+
+void TfrmGltrand::RecalcTransactionTotals()
+{
+    const GLTranTotals t = ::RecalcTransactionTotals(lines_);
+    difference_ = t.difference;
+    GLTranDifference = t.difference;
+    taxConflict_ = t.taxConflict;
+    staDuptaxrecno->setVisible(t.taxConflict);
+    staDiff->setVisible(t.difference != 0);
+    staDiff->setText(S("Difference: ") + money(t.difference));
+}
+
+QString TfrmGltrand::checkDate()
+{
+    if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
+    const QDate d = datTrandate->date();
+    QString msg;
+    if (!ValidateEntryDate(msg, d)) return msg;
+    if (!ValidateBatchDate(msg, d)) return msg;
+    if (Settings[slot::GstLockOn].toBool() && d <= Settings[slot::GstLockDate].toDate())
+        return S("Date must be after the last GST ending tax period of ") + DateToStr(Settings[slot::GstLockDate].toDate());
+    const QDate fiscal = Settings[slot::FiscalYearStart].toDate();
+    if (!Settings[slot::AllowPrevYearUpdate].toBool() && fiscal.isValid() && d < fiscal)
+        return S("Date cannot be earlier than ") + DateToStr(fiscal);
+    return {};
+}
+
+QString TfrmGltrand::checkNumber()
+{
+    if (!edtTranno->isEnabled()) return {};
+    if (expense_) return edtTranno->text().trimmed().isEmpty() ? S("Transaction reference cannot be blank") : QString();
+    const QString no = edtTranno->text();
+    const bool adding = mode_ == ui::FormMode::Adding;
+    if (!adding && no.trimmed().isEmpty()) return S("Transaction reference cannot be blank");
+    return CheckGLTranNumber(no, header_.record, adding);
+}
+
+void TfrmGltrand::cboEntrytypeChange()
+{
+    GLEntryMethod = cboEntrytype->currentText().left(1);
+    const bool automatic = GLEntryMethod != QLatin1String("N");
+    edtGlcode->setEnabled(automatic);
+    if (automatic && edtGlcode->text().isEmpty()) {
+        edtGlcode->setText(DefaultGLCode);
+        edtGlname->setText(DefaultGLName);
+    }
+}
+
+QString TfrmGltrand::edtGlcodeExit()
+{
+    if (GLEntryMethod == QLatin1String("N")) return {};
+    db::Result g = cdata::select(S("select record, glname from glac where glcode=:c"), {{S("c"), edtGlcode->text()}});
+    if (g.rows.isEmpty()) {
+        // An unknown code opens the lookup with the typed text; a code chosen
+        // there is checked again.
+        edtGlname->setText(S("GL code is not valid"));
+        HelpSelection = edtGlcode->text();
+        ShowLookup(LookupGLCodes);
+        if (HelpSelection.isEmpty() || HelpSelection == edtGlcode->text()) return S("GL code is not valid");
+        edtGlcode->setText(HelpSelection);
+        g = cdata::select(S("select record, glname from glac where glcode=:c"), {{S("c"), HelpSelection}});
+        if (g.rows.isEmpty()) return S("GL code is not valid");
+    }
+    DefaultGLCode = edtGlcode->text();
+    DefaultGLName = g.value(0, S("glname")).toString();
+    DefaultGLRecNo = g.value(0, S("record")).toInt();
+    edtGlname->setText(DefaultGLName);
+    return {};
+}
+
+void TfrmGltrand::openLineForm(int ModuleCode)
+{
+    if (ModuleCode == AddGLTransactionLine && GLEntryMethod != QLatin1String("N") && isMarked(edtGlcode)) {
+        ui::showWarning(S("Additions are not allowed while default GL code is not valid"));
+        return;
+    }
+    editing_.current = lines()->currentLine();
+    editing_.headerDesc = edtDesc->text();
+    editing_.trantype = cboTrantype->currentData().toString();
+    const int before = lines_.size();
+    ui::OpenWindow(S("TfrmGltrand2"), ModuleCode);
+    showLines();
+    recalcTotals();
+    if (lines_.size() != before || ModuleCode == ChangeGLTransactionLine) setFieldsChanged(true);
+}
+
+void TfrmGltrand::deleteLine()
+{
+    const int row = lines()->currentLine();
+    if (row < 0 || row >= lines_.size()) return;
+    if (!ui::askYesNo(S("Are you sure you want to delete this transaction detail?"), false, S("Confirm"))) return;
+    const int removed = lines_.takeAt(row).gltranrecno2;
+    // Its applications go with it.
+    for (QList<GLApplication>* apps : {&debtorApps_, &creditorApps_}) {
+        apps->removeIf([removed](const GLApplication& a) { return a.gltranrecno2 == removed; });
+    }
+    showLines();
+    recalcTotals();
+    setFieldsChanged(true);
+}
+
+void TfrmGltrand::cmdApplyClick()
+{
+    const int row = lines()->currentLine();
+    if (row < 0 || row >= lines_.size() || lines_[row].glrecno <= 0) return;
+    const GLTranLine& l = lines_[row];
+    const bool debtor = l.glrecno == cdata::scalar(S("select defdrctrl from prefer")).toInt();
+    const bool displaying = mode_ == ui::FormMode::Displaying;
+    FormModeText = debtor ? S("debtor") : S("creditor");
+    ApplyAmount = l.debit - l.credit;
+    QList<GLApplication>& apps = debtor ? debtorApps_ : creditorApps_;
+    // The application windows work on the side's application query, filtered
+    // to the line, and read the line's number from the line query's row.
+    db::Query& list = debtor ? dtaQry->qryArpgldr : dtaQry->qryArpglcr;
+    db::Query& line = dtaQry->qryGltran;
+    list.close();
+    list.paramByName(S("nTranrecno")).setAsInteger(-1);
+    list.open();
+    for (const GLApplication& a : apps) {
+        list.append();
+        list.fieldByName(S("gltranrecno")).setAsInteger(header_.record);
+        list.fieldByName(S("gltranrecno2")).setAsInteger(a.gltranrecno2);
+        list.fieldByName(S("arprecno")).setAsInteger(a.arprecno);
+        list.fieldByName(S("arpname")).setAsString(a.arpname);
+        list.fieldByName(S("invref")).setAsString(a.invref);
+        list.fieldByName(S("invdate")).setAsDate(a.invdate);
+        list.fieldByName(S("invamt")).setAsFloat(a.invamt);
+        list.fieldByName(S("amt")).setAsFloat(a.amt);
+        list.post();
+    }
+    list.setFilter(S("gltranrecno2=") + QString::number(l.gltranrecno2));
+    list.setFiltered(true);
+    list.first();
+    line.close();
+    line.paramByName(S("nGltranrecno")).setAsInteger(-1);
+    line.open();
+    line.append();
+    line.fieldByName(S("gltranrecno2")).setAsInteger(l.gltranrecno2);
+    line.post();
+    Settings[slot::ApplyInvoiceMode] = displaying;
+    if (ui::windowRegistry().has(S("TfrmArpglb"))) ui::OpenWindow(S("TfrmArpglb"), header_.record);
+    Settings[slot::ApplyInvoiceMode] = false;
+    list.setFiltered(false);
+    if (!displaying) {
+        apps.clear();
+        for (list.first(); !list.eof(); list.next()) {
+            GLApplication a;
+            a.gltranrecno2 = list.fieldByName(S("gltranrecno2")).asInteger();
+            a.arprecno = list.fieldByName(S("arprecno")).asInteger();
+            a.arpname = list.fieldByName(S("arpname")).asString();
+            a.invref = list.fieldByName(S("invref")).asString();
+            a.invdate = list.fieldByName(S("invdate")).value().toDate();
+            a.invamt = list.fieldByName(S("invamt")).asFloat();
+            a.amt = list.fieldByName(S("amt")).asFloat();
+            apps << a;
+        }
+        // The payee follows the party the line's applications name.
+        for (const GLApplication& a : apps) {
+            if (a.gltranrecno2 == l.gltranrecno2 && !a.arpname.isEmpty() && a.arpname != edtPayee->text()) {
+                edtPayee->setText(a.arpname);
+                setFieldsChanged(true);
+            }
+        }
+    }
+    list.close();
+    line.close();
+}
+
+bool TfrmGltrand::cmdOKClick()
+{
+    GLTranSave s;
+    s.header = header_;
+    s.header.trandate = datTrandate->date();
+    s.header.trantype = cboTrantype->currentData().toString();
+    s.header.tranno = edtTranno->text();
+    s.header.addref = edtAddref->text();
+    s.header.payee = edtPayee->text();
+    s.header.desc = edtDesc->text();
+    s.header.entrytype = cboEntrytype->currentText().left(1);
+    s.header.defglrecno =
+        cdata::scalar(S("select record from glac where glcode=:c"), {{S("c"), edtGlcode->text()}}).toInt();
+    s.lines = lines_;
+    s.debtorApps = debtorApps_;
+    s.creditorApps = creditorApps_;
+    s.adding = mode_ == ui::FormMode::Adding;
+    s.expense = expense_;
+    s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
+                                                                                   : S("GL Transactions");
+    const GLTranRefusal refusal = VerifyGLTransaction(s);
+    if (refusal.refused()) {
+        for (const QString& w : refusal.warnings) ui::showWarning(w);
+        if (!refusal.error.isEmpty()) ui::showError(refusal.error);
+        datTrandate->setFocus();
+        return false;
+    }
+    lines_ = s.lines;  // a voucher's first credit line may have been ticked
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    if (!r.ok) throw db::Error(db::ErrEngine, S("The transaction was not saved"));
+    Settings[slot::SavedRecNo] = r.record;
+    Settings[slot::ApplyRecNo] = r.record;
+    Settings[slot::DataChanged] = true;
+    remembered_.trantype = s.header.trantype;
+    remembered_.trandate = s.header.trandate;
+    remembered_.tranno = r.numberAssigned ? QString() : s.header.tranno;
+    remembered_.addref = s.header.addref;
+    remembered_.desc = s.header.desc;
+    header_ = s.header;
+    if (r.numberAssigned) {
+        edtTranno->setText(r.tranno);
+        edtTranno->setStyleSheet(S("background-color: lime;"));
+        ui::showInformation(S("Transaction number successfully assigned"));
+    }
+    return true;
+}

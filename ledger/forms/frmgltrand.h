@@ -1,0 +1,81 @@
+#pragma once
+// TfrmGltrand: enters, changes or displays one GL transaction of the
+// manager's list (qryGltran, positioned by the caller): the header, the
+// lines (each in the line form TfrmGltrand2) with their totals, the invoice
+// applications of control-account lines (TfrmArpglb) and the save.
+
+#include "ledger/gltranline.h"
+#include "platform/ui/widgets/documentform.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+
+namespace ui {
+class CodeEdit;
+class DateEdit;
+}  // namespace ui
+
+class TfrmGltrand : public ui::DocumentForm {
+    Q_OBJECT
+public:
+    explicit TfrmGltrand(int Tag, QWidget* parent = nullptr);
+    ~TfrmGltrand() override;
+
+    ui::DateEdit* datTrandate;
+    QComboBox* cboTrantype;
+    ui::CodeEdit* edtTranno;
+    QLineEdit* edtAddref;
+    QLineEdit* edtDesc;
+    QLineEdit* edtPayee;
+    QComboBox* cboEntrytype;
+    ui::CodeEdit* edtGlcode;
+    QLineEdit* edtGlname;
+    QLabel* staDiff;
+    QLabel* staDuptaxrecno;
+    QLabel* lblStatus;
+    QLabel* lblAutoassign;
+    QPushButton* cmdApply;
+
+    // The transaction as the form holds it.
+    QList<GLTranLine>& transactionLines() { return lines_; }
+    QList<GLApplication>& debtorApps() { return debtorApps_; }
+    QList<GLApplication>& creditorApps() { return creditorApps_; }
+    const GLTranHeader& header() const { return header_; }
+
+    void RecalcTransactionTotals();
+    void AppendNewTransaction();
+    void cmdApplyClick();
+    // Fills the grid from the lines (after a line form closed).
+    void showLines();
+
+protected:
+    void newDocument() override;
+
+private:
+    void loadTransaction(int Record);
+    bool cmdOKClick();
+    QString checkDate();
+    QString checkNumber();
+    void cboEntrytypeChange();
+    QString edtGlcodeExit();
+    void openLineForm(int ModuleCode);
+    void deleteLine();
+
+    int tag_;
+    ui::FormMode mode_;
+    GLTranHeader header_;
+    QList<GLTranLine> lines_;
+    QList<GLApplication> debtorApps_;
+    QList<GLApplication> creditorApps_;
+    GLTranLinesInEdit editing_;
+    QStandardItemModel* model_ = nullptr;
+    GLTranHeader remembered_;
+    bool taxConflict_ = false;
+    bool openedPrefer_ = false;
+    bool expense_ = false;
+    bool trannoAssigned_ = false;
+    double difference_ = 0.0;
+};

@@ -1,0 +1,644 @@
+#include "ledger/gltransactions.h"
+#include "ledger/gltransactions_p.h"
+
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "core/gltypes.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "services/arap_posting.h"
+#include "services/asset_ledger.h"
+#include "services/companydata.h"
+#include "services/gl_posting.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+
+#include <QHash>
+
+#include <exception>
+
+#define S QStringLiteral
+
+const QStringList& GSTFlagNames()
+{
+    static const QStringList names = {S("dep4supply"), S("bdrlf"),    S("impgoods"), S("bdrcv"),
+                                      S("cga"),        S("ntadj"),    S("mt6"),      S("payos2cr"),
+                                      S("otinadj"),    S("oscrinvmt6"), S("otoutadj")};
+    return names;
+}
+
+bool IsDebitLine(const GLTranLine& Line)
+{
+    if (Line.debit > 0) return true;
+    if (Line.debit != 0 || Line.credit != 0) return false;
+    return Line.isdebit;
+}
+
+QString LineShortDesc(const QString& LineDesc, const QString& HeaderDesc)
+{
+    if (LineDesc.trimmed().isEmpty()) return HeaderDesc;
+    QString s = LineDesc.left(50);
+    s.replace(S("\r\n"), S("; "));
+    s = s.trimmed();
+    if (s.endsWith(QLatin1Char(';'))) s.chop(1);
+    return s;
+}
+
+GLTranTotals RecalcTransactionTotals(const QList<GLTranLine>& Lines)
+{
+    GLTranTotals t;
+    double debit = 0.0;
+    double credit = 0.0;
+    QHash<int, int> taxOfAccount;
+    for (const GLTranLine& l : Lines) {
+        const bool isDebit = IsDebitLine(l);
+        debit += l.debit + (isDebit ? l.taxdebit : 0.0);
+        credit += l.credit + (isDebit ? 0.0 : l.taxdebit);
+        if (l.glrecno > 0 && l.taxrecno > 0) {
+            const auto found = taxOfAccount.constFind(l.glrecno);
+            if (found == taxOfAccount.constEnd()) taxOfAccount.insert(l.glrecno, l.taxrecno);
+            else if (*found != l.taxrecno) t.taxConflict = true;
+        }
+    }
+    t.debit = RoundDecimals(2, debit);
+    t.credit = RoundDecimals(2, credit);
+    t.difference = RoundDecimals(2, t.debit - t.credit);
+    return t;
+}
+
+namespace {
+
+QVariantMap byRecord(int Record)
+{
+    return {{S("nRecord"), Record}};
+}
+
+int controlAccount(const char* field)
+{
+    return cdata::scalar(S("select ") + QLatin1String(field) + S(" from prefer")).toInt();
+}
+
+// Writes one of a line's ledger rows when its account is set and it has an
+// amount.
+void postLineRow(const GLTranHeader& h, int record, const GLTranLine& l, int account, double debit, double credit,
+                 const QString& desc, const QString& sdesc, const QString& trantype)
+{
+    if (account <= 0 || (debit == 0 && credit == 0)) return;
+    cdata::insert(S("gledger"), {{S("glrecno"), account},
+                                 {S("trandate"), h.trandate},
+                                 {S("tranno"), h.tranno},
+                                 {S("addref"), h.addref},
+                                 {S("desc"), desc},
+                                 {S("sdesc"), sdesc},
+                                 {S("debit"), debit},
+                                 {S("credit"), credit},
+                                 {S("taxrecno"), l.taxrecno},
+                                 {S("taxdebit"), RoundDecimals(2, l.taxdebit)},
+                                 {S("taxcredit"), RoundDecimals(2, l.taxcredit)},
+                                 {S("cleared"), false},
+                                 {S("trantype"), trantype},
+                                 {S("tranrecno"), record},
+                                 {S("userrecno"), CurrentUserRecNo},
+                                 {S("ob"), false},
+                                 {S("batchrecno"), h.batchrecno}});
+}
+
+int taxAccount(int TaxRecNo)
+{
+    if (TaxRecNo <= 0) return 0;
+    return cdata::scalar(S("select glrecno from taxcode where record=:nRecord"), byRecord(TaxRecNo)).toInt();
+}
+
+}  // namespace
+
+// The two ledger rows of a line: its own amounts on its account, and its GST
+// on the tax code's account on the line's side. Shared with the merge of
+// recurring batches (gltransactions_p.h).
+void PostGLTranLineRows(const GLTranHeader& Header, int Record, const GLTranLine& Line, const QString& Desc,
+                        const QString& SDesc, const QString& TranType)
+{
+    postLineRow(Header, Record, Line, Line.glrecno, Line.debit, Line.credit, Desc, SDesc, TranType);
+    const double gst = RoundDecimals(2, Line.taxdebit);
+    const bool isDebit = IsDebitLine(Line);
+    postLineRow(Header, Record, Line, taxAccount(Line.taxrecno), isDebit ? gst : 0.0, isDebit ? 0.0 : gst, Desc,
+                SDesc, TranType);
+}
+
+// Inserts the line into `gltran2`; returns its record.
+int InsertGLTranLine(int Record, const GLTranLine& Line, bool KeepPvc)
+{
+    db::FieldValues v = {{S("gltranrecno"), Record},
+                         {S("glrecno"), Line.glrecno},
+                         {S("desc"), Line.desc},
+                         {S("debit"), RoundDecimals(2, Line.debit)},
+                         {S("credit"), RoundDecimals(2, Line.credit)},
+                         {S("taxrecno"), Line.taxrecno},
+                         {S("taxdebit"), RoundDecimals(2, Line.taxdebit)},
+                         {S("taxcredit"), RoundDecimals(2, Line.taxcredit)},
+                         {S("farecno"), Line.farecno},
+                         {S("fatrnrecno"), Line.fatrnrecno}};
+    for (const QString& f : GSTFlagNames()) v.append({f, Line.flags.value(f, false)});
+    v.append({S("isdebit"), Line.isdebit});
+    v.append({S("pvcprint"), KeepPvc && Line.pvcprint});
+    return static_cast<int>(cdata::insert(S("gltran2"), v));
+}
+
+QSet<int> AssetsOfGLTran(int Record)
+{
+    QSet<int> assets;
+    const db::Result r = cdata::select(
+        S("select farecno from aledger where trantype='GLTRAN' and tranrecno=:nRecord and farecno>0"), byRecord(Record));
+    for (const db::Row& row : r.rows) assets.insert(row.value(0).toInt());
+    return assets;
+}
+
+void RecalcAssets(const QSet<int>& Assets)
+{
+    if (Assets.isEmpty()) return;
+    db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join atrntype b on "
+                                          "(a.fatrnrecno=b.record) where a.farecno=:nFarecno and not a.ob "));
+    db::Table& asset = dtaMod->tblAsset;
+    const bool wasOpen = asset.active();
+    const bool catOpen = dtaMod->tblAssetcat.active();
+    if (!catOpen) dtaMod->tblAssetcat.open();
+    if (!wasOpen) asset.open();
+    for (int a : Assets) {
+        if (asset.locate(S("record"), a)) RecalcAssetTotals(transactions, asset);
+    }
+    if (!wasOpen) asset.close();
+    if (!catOpen) dtaMod->tblAssetcat.close();
+}
+
+namespace {
+
+// Removes the asset-ledger rows the transaction's lines posted; the
+// depreciation run's own rows (`compdepn`) stay unless Everything.
+void reverseAssetRows(int Record, bool Everything)
+{
+    cdata::execute(Everything ? S("delete from aledger where trantype='GLTRAN' and tranrecno=:nRecord")
+                              : S("delete from aledger where trantype='GLTRAN' and tranrecno=:nRecord and not compdepn"),
+                   byRecord(Record));
+}
+
+void saveApplications(const GLTranSave& s, const GLTranHeader& h, int record, const QHash<int, int>& newLineOf,
+                      bool debtors)
+{
+    const QList<GLApplication>& apps = debtors ? s.debtorApps : s.creditorApps;
+    const QString ledger = debtors ? S("arledger") : S("apledger");
+    for (const GLApplication& a : apps) {
+        const auto found = newLineOf.constFind(a.gltranrecno2);
+        if (found == newLineOf.constEnd()) continue;
+        const double amt = RoundDecimals(2, a.amt);
+        cdata::insert(S("arpgl"), {{S("gltranrecno"), record},
+                                   {S("gltranrecno2"), *found},
+                                   {S("arprecno"), a.arprecno},
+                                   {S("invref"), a.invref},
+                                   {S("invdate"), a.invdate},
+                                   {S("invamt"), RoundDecimals(2, a.invamt)},
+                                   {S("amt"), amt},
+                                   {S("debtor"), debtors}});
+        cdata::insert(ledger, {{S("arprecno"), a.arprecno},
+                               {S("trandate"), h.trandate},
+                               {S("invref"), a.invref},
+                               {S("ref"), h.tranno},
+                               {S("ckoref"), h.addref},
+                               {S("debit"), amt},
+                               {S("left"), amt},
+                               {S("trantype"), S("GLTRAN")},
+                               {S("tranrecno"), record},
+                               {S("tranrecno2"), *found},
+                               {S("userrecno"), CurrentUserRecNo},
+                               {S("batchrecno"), h.batchrecno}});
+        RecalcInvoiceBalance(a.arprecno, a.invref, debtors ? S("ar") : S("ap"));
+    }
+}
+
+// The invoices the stored transaction's applications name.
+QList<QPair<QPair<int, QString>, bool>> appliedInvoices(int Record)
+{
+    QList<QPair<QPair<int, QString>, bool>> list;
+    const db::Result r = cdata::select(S("select arprecno, invref, debtor from arpgl where gltranrecno=:nRecord"),
+                                       byRecord(Record));
+    for (const db::Row& row : r.rows) list.append({{row.value(0).toInt(), row.value(1).toString()}, row.value(2).toBool()});
+    return list;
+}
+
+void recalcInvoices(const QList<QPair<QPair<int, QString>, bool>>& Invoices)
+{
+    for (const auto& i : Invoices) RecalcInvoiceBalance(i.first.first, i.first.second, i.second ? S("ar") : S("ap"));
+}
+
+bool isAssetAccount(int GlRecNo)
+{
+    return cdata::scalar(S("select gltype from glac where record=:nRecord"), byRecord(GlRecNo)).toString() ==
+           QLatin1String("AL");
+}
+
+bool isPaymentVoucherType(const QString& TypeNo, QString* SrcDoc = nullptr)
+{
+    QString src;
+    GetSourceDocOfGLType(TypeNo, src);
+    if (SrcDoc) *SrcDoc = src;
+    return src == QLatin1String("PC") || src == QLatin1String("PV");
+}
+
+}  // namespace
+
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
+{
+    GLTranRefusal r;
+    if (Save.lines.isEmpty()) {
+        r.warnings << S("Transaction cannot be saved if there are no details");
+        return r;
+    }
+    const int debtorsControl = controlAccount("defdrctrl");
+    const int creditorsControl = controlAccount("defcrctrl");
+    QString src;
+    const bool voucher = isPaymentVoucherType(Save.header.trantype, &src);
+    int ticked = 0;
+    for (const GLTranLine& l : Save.lines) {
+        if (voucher && l.pvcprint) ++ticked;
+        for (int side = 0; side < 2; ++side) {
+            const int control = side == 0 ? debtorsControl : creditorsControl;
+            if (control <= 0 || l.glrecno != control) continue;
+            double sum = 0.0;
+            for (const GLApplication& a : side == 0 ? Save.debtorApps : Save.creditorApps) {
+                if (a.gltranrecno2 == l.gltranrecno2) sum += RoundDecimals(2, a.amt);
+            }
+            if (RoundDecimals(2, sum) != RoundDecimals(2, l.debit - l.credit)) {
+                r.warnings << S("Amounts for invoice application(s) and ") +
+                                  (side == 0 ? S("debtors'") : S("creditors'")) + S(" control account not equal");
+                return r;
+            }
+        }
+    }
+    if (voucher) {
+        if (ticked == 0) {
+            for (GLTranLine& l : Save.lines) {
+                if (l.credit > 0) {
+                    l.pvcprint = true;
+                    break;
+                }
+            }
+        } else if (ticked > 1) {
+            r.warnings << S("You cannot have more than one credit item designated for printing in the ") +
+                              (src == QLatin1String("PC") ? S("petty cash") : S("payment")) + S(" voucher");
+            r.error = S("An error has occurred that prevents this transaction from being saved. Please contact "
+                        "technical support.");
+            return r;
+        }
+    }
+    if (Save.header.prnchq) {
+        // A related bank account: a credit line on the account of a bank
+        // used for cheque writing.
+        bool bank = false;
+        for (const GLTranLine& l : Save.lines) {
+            if (l.credit != 0 && l.glrecno > 0 &&
+                cdata::scalar(S("select count(*) from cwbank where glrecno=:nGlrecno"), {{S("nGlrecno"), l.glrecno}})
+                        .toInt() > 0) {
+                bank = true;
+                break;
+            }
+        }
+        if (!bank) {
+            r.warnings << S("Cheque printing is enabled for this transaction but there are no related bank accounts "
+                            "available");
+        } else if (Save.header.payee.trimmed().isEmpty()) {
+            r.warnings << S("Cheque printing is enabled for this transaction but the payee field is blank");
+        }
+    }
+    return r;
+}
+
+QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
+{
+    auto duplicate = [&](const QString& table) {
+        const db::Result r = cdata::select(S("select record from ") + table +
+                                               S(" where tranno=:cTranno and record>0"),
+                                           {{S("cTranno"), TranNo}});
+        if (r.rows.isEmpty()) return false;
+        if (Adding) return true;
+        return !(r.rows.size() == 1 && r.rows.first().value(0).toInt() == Own);
+    };
+    if (duplicate(S("gltran"))) return S("Duplicate transaction number found in GL transaction table");
+    if (!TranNo.isEmpty() && duplicate(S("expay")))
+        return S("Duplicate transaction number found in expense claim payment table");
+    return {};
+}
+
+namespace {
+
+// The expense-claim payment variant of the save (a payment is changed, never
+// added here: its number comes from the claims' own numbering).
+GLTranSaveResult saveExpensePayment(GLTranSave& Save)
+{
+    GLTranSaveResult result;
+    GLTranHeader h = Save.header;
+    db::Transaction tx(cdata::database());
+    const db::FieldValues header = {{S("trantype"), h.trantype}, {S("trandate"), h.trandate},
+                                    {S("tranno"), h.tranno},     {S("addref"), h.addref},
+                                    {S("payee"), h.payee},       {S("desc"), h.desc},
+                                    {S("userrecno"), CurrentUserRecNo},
+                                    {S("valerror"), QString()},  {S("entrytype"), h.entrytype},
+                                    {S("locked"), false},        {S("cancelled"), false},
+                                    {S("printed"), false},       {S("batchno"), h.batchno}};
+    if (Save.adding) {
+        h.record = static_cast<int>(cdata::insert(S("expay"), header));
+    } else {
+        cdata::update(S("expay"), h.record, header);
+        ReverseGLEntries(S("EXPAY"), h.record, true);
+    }
+    double total = 0.0;
+    for (const GLTranLine& l : Save.lines) {
+        const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
+        cdata::insert(S("expay2"), {{S("gltranrecno"), h.record},
+                                    {S("glrecno"), l.glrecno},
+                                    {S("desc"), l.desc},
+                                    {S("debit"), RoundDecimals(2, l.debit)},
+                                    {S("credit"), RoundDecimals(2, l.credit)},
+                                    {S("exclaim2recno"), l.exclaim2recno}});
+        // An unnumbered payment is not posted yet.
+        if (!h.tranno.trimmed().isEmpty())
+            PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc), S("EXPAY"));
+        total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
+    }
+    const double amt = RoundDecimals(2, total);
+    cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
+    WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + S("Expense Claims"), Save.adding ? S("ADD") : S("CHANGE"),
+                 h.tranno);
+    tx.commit();
+    result.ok = true;
+    result.record = h.record;
+    result.tranno = h.tranno;
+    result.amt = amt;
+    Save.header = h;
+    return result;
+}
+
+}  // namespace
+
+GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
+{
+    if (Save.expense) {
+        try {
+            return saveExpensePayment(Save);
+        } catch (const std::exception&) {
+            return GLTranSaveResult{};
+        }
+    }
+    GLTranSaveResult result;
+    GLTranHeader h = Save.header;
+    try {
+        db::Transaction tx(cdata::database());
+        if (Save.adding && h.tranno.isEmpty()) {
+            QString src;
+            GetSourceDocOfGLType(h.trantype, src);
+            // Every number tried is used up: others may have typed it by hand.
+            do {
+                NextDocumentNumber(src, h.tranno);
+            } while (!CheckGLTranNumber(h.tranno, 0, true).isEmpty());
+            result.numberAssigned = true;
+        }
+        const db::FieldValues header = {{S("trantype"), h.trantype}, {S("trandate"), h.trandate},
+                                        {S("tranno"), h.tranno},     {S("addref"), h.addref},
+                                        {S("payee"), h.payee},       {S("desc"), h.desc},
+                                        {S("userrecno"), CurrentUserRecNo},
+                                        {S("valerror"), QString()},  {S("entrytype"), h.entrytype},
+                                        {S("locked"), false},        {S("cancelled"), false},
+                                        {S("printed"), false},       {S("batchno"), h.batchno},
+                                        {S("batchrecno"), h.batchrecno},
+                                        {S("prnchq"), h.prnchq},     {S("impgid"), h.impgid},
+                                        {S("compdepn"), h.compdepn}, {S("defglrecno"), h.defglrecno}};
+        QSet<int> assets;
+        QList<QPair<QPair<int, QString>, bool>> invoicesBefore;
+        if (Save.adding) {
+            h.record = static_cast<int>(cdata::insert(S("gltran"), header));
+        } else {
+            cdata::update(S("gltran"), h.record, header);
+            assets = AssetsOfGLTran(h.record);
+            invoicesBefore = appliedInvoices(h.record);
+            // Everything posted before goes; the invoices it paid are
+            // recomputed by the reversal.
+            ReverseGLEntries(S("GLTRAN"), h.record, true);
+            reverseAssetRows(h.record, false);
+        }
+        const int debtorsControl = controlAccount("defdrctrl");
+        const int creditorsControl = controlAccount("defcrctrl");
+        const bool keepPvc = isPaymentVoucherType(h.trantype);
+        QHash<int, int> newLineOf;  // line number in the form -> new line record
+        double total = 0.0;
+        for (const GLTranLine& l : Save.lines) {
+            const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
+            const int lineRecord = InsertGLTranLine(h.record, l, keepPvc);
+            PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc));
+            if (l.glrecno > 0 && (l.glrecno == debtorsControl || l.glrecno == creditorsControl))
+                newLineOf.insert(l.gltranrecno2, lineRecord);
+            // Only a line on an asset control account buys or disposes of an
+            // asset; a depreciation journal's lines keep their asset link
+            // without posting (the depreciation run posts its own rows).
+            if (l.farecno > 0 && l.fatrnrecno > 0 && isAssetAccount(l.glrecno)) {
+                AssetLedgerEntry e;
+                e.farecno = l.farecno;
+                e.fatrnrecno = l.fatrnrecno;
+                e.trandate = h.trandate;
+                e.tranno = h.tranno;
+                e.addref = h.addref;
+                e.desc = desc;
+                e.sdesc = LineShortDesc(l.desc, h.desc);
+                e.debit = RoundDecimals(2, l.debit - l.credit);
+                e.trantype = S("GLTRAN");
+                e.tranrecno = h.record;
+                e.tranrecno2 = lineRecord;
+                PostAssetLedgerEntry(e);
+                assets.insert(l.farecno);
+            }
+            total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
+        }
+        saveApplications(Save, h, h.record, newLineOf, true);
+        saveApplications(Save, h, h.record, newLineOf, false);
+        // An invoice that the transaction no longer pays is open again.
+        recalcInvoices(invoicesBefore);
+        const double amt = RoundDecimals(2, total);
+        cdata::execute(S("update gltran set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
+        RecalcAssets(assets);
+        WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + Save.logSubject, Save.adding ? S("ADD") : S("CHANGE"),
+                     h.tranno);
+        tx.commit();
+        result.ok = true;
+        result.record = h.record;
+        result.tranno = h.tranno;
+        result.amt = amt;
+        Save.header = h;
+        Save.header.record = h.record;
+    } catch (const std::exception&) {
+        result = GLTranSaveResult{};
+    }
+    return result;
+}
+
+GLTranStatus ReadGLTranStatus(int Record)
+{
+    GLTranStatus s;
+    const db::Result r = cdata::select(
+        S("select record, tranno, trandate, locked, cancelled, printed, batchrecno from gltran where record=:nRecord"),
+        byRecord(Record));
+    if (r.rows.isEmpty()) return s;
+    s.record = r.value(0, S("record")).toInt();
+    s.tranno = r.value(0, S("tranno")).toString();
+    s.trandate = r.value(0, S("trandate")).toDate();
+    s.locked = r.value(0, S("locked")).toBool();
+    s.cancelled = r.value(0, S("cancelled")).toBool();
+    s.printed = r.value(0, S("printed")).toBool();
+    s.batchrecno = r.value(0, S("batchrecno")).toInt();
+    return s;
+}
+
+QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
+{
+    const db::Result p = cdata::select(S("select entrydate1, entrydate2, chgafterprint from prefer"));
+    const QDate from = p.rows.isEmpty() ? QDate() : p.value(0, S("entrydate1")).toDate();
+    const QDate to = p.rows.isEmpty() ? QDate() : p.value(0, S("entrydate2")).toDate();
+    const bool changeAfterPrint = !p.rows.isEmpty() && p.value(0, S("chgafterprint")).toBool();
+    const bool outside = (from.isValid() && s.trandate < from) || (to.isValid() && s.trandate > to);
+    const QDate fiscal = Settings[slot::FiscalYearStart].toDate();
+    const bool earlier = !Settings[slot::AllowPrevYearUpdate].toBool() && fiscal.isValid() && s.trandate < fiscal;
+    const bool gstLocked =
+        Settings[slot::GstLockOn].toBool() && s.trandate <= Settings[slot::GstLockDate].toDate();
+    const QString fiscalText = DateToStr(fiscal);
+    switch (Operation) {
+    case GLTranOperation::Change:
+        if (s.locked) return S("Changes not allowed for LOCKED transactions");
+        if (s.cancelled) return S("Changes not allowed for CANCELLED transactions");
+        if (outside)
+            return S("Changes not allowed for transactions outside the allowed date range of ") + DateToStr(from) +
+                   S(" to ") + DateToStr(to);
+        if (earlier) return S("Changes not allowed for transactions with dates earlier than ") + fiscalText;
+        if (s.printed && !changeAfterPrint) return S("Changes not allowed for transactions after they have been printed");
+        if (gstLocked) return S("Changes not allowed for GST locked transactions");
+        return {};
+    case GLTranOperation::Delete:
+        if (s.locked) return S("Deletions not allowed for locked transactions");
+        if (outside) return S("Deletions not allowed for transactions outside the allowed date range");
+        if (earlier) return S("Deletions not allowed for transactions with dates earlier than ") + fiscalText;
+        if (s.printed && !changeAfterPrint)
+            return S("Deletions not allowed for transactions after they have been printed");
+        if (gstLocked) return S("Deletions not allowed for GST locked transactions");
+        return {};
+    case GLTranOperation::Cancel:
+        if (s.locked) return S("Cancellation status changes not allowed for locked transactions");
+        if (gstLocked) return S("Cancellation status changes not allowed for GST locked transactions");
+        if (earlier)
+            return S("Cancellation status changes not allowed for transactions with dates earlier than ") + fiscalText;
+        return {};
+    case GLTranOperation::Lock:
+        if (gstLocked) return S("Lock status changes not allowed for GST locked transactions");
+        if (earlier) return S("Lock status changes not allowed for transactions with dates earlier than ") + fiscalText;
+        return {};
+    case GLTranOperation::Transfer:
+        if (gstLocked) return S("Transfers not allowed for GST locked transactions");
+        return {};
+    }
+    return {};
+}
+
+bool DeleteGLTransaction(int Record, const QString& LogModule)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        const GLTranStatus s = ReadGLTranStatus(Record);
+        WriteUserLog(LogModule, S("DELETE"), s.tranno);
+        QSet<int> assets = AssetsOfGLTran(Record);
+        // Rows of the asset register the transaction made: assets whose
+        // ledger holds nothing else once its rows are gone.
+        ReverseGLEntries(S("GLTRAN"), Record, true);
+        reverseAssetRows(Record, true);
+        cdata::execute(S("delete from arpgl where gltranrecno=:nRecord; delete from arledger where tranrecno=:nRecord "
+                         "and trantype='GLTRAN'; delete from apledger where tranrecno=:nRecord and "
+                         "trantype='GLTRAN'; "),
+                       byRecord(Record));
+        cdata::execute(S("delete from gltran where record=:nRecord"), byRecord(Record));
+        QSet<int> remaining;
+        for (int a : assets) {
+            const bool created = cdata::scalar(S("select count(*) from asset where record=:nRecord and "
+                                                 "trantype='GLTRAN' and tranrecno=:nTran"),
+                                               {{S("nRecord"), a}, {S("nTran"), Record}})
+                                     .toInt() > 0;
+            const bool used = cdata::scalar(S("select count(*) from aledger where farecno=:nRecord"), byRecord(a)).toInt() > 0;
+            if (created && !used) cdata::execute(S("delete from asset where record=:nRecord"), byRecord(a));
+            else remaining.insert(a);
+        }
+        RecalcAssets(remaining);
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CancelGLTran(int Record)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        const GLTranStatus s = ReadGLTranStatus(Record);
+        db::Query header(S("MyData"), S("select * from gltran where record=:nRecord"));
+        header.paramByName(S("nRecord")).setAsInteger(Record);
+        header.open();
+        db::Query lines(S("MyData"), S("select * from gltran2 where gltranrecno=:nGltranrecno order by record"));
+        lines.paramByName(S("nGltranrecno")).setAsInteger(Record);
+        lines.open();
+        CancelGLTransaction(header, lines, true);
+        WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool UncancelGLTran(int Record)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        const GLTranStatus s = ReadGLTranStatus(Record);
+        cdata::execute(S("update gltran set cancelled=False where record=:nRecord"), byRecord(Record));
+        WriteUserLog(S("Uncancel GL Transaction"), S("UNCANCEL"), s.tranno);
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ToggleGLTranLock(int Record, bool From)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        const GLTranStatus s = ReadGLTranStatus(Record);
+        cdata::execute(S("update gltran set locked=:lLocked where record=:nRecord"),
+                       {{S("lLocked"), !From}, {S("nRecord"), Record}});
+        WriteUserLog(From ? S("Unlock GL Transaction") : S("Lock GL Transaction"), From ? S("UNLOCK") : S("LOCK"),
+                     s.tranno);
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatchId, const QString& TargetBatchId)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        const GLTranStatus s = ReadGLTranStatus(Record);
+        cdata::execute(S("update gltran set batchrecno=:nBatchrecno where record=:nRecord"),
+                       {{S("nBatchrecno"), TargetBatchRecNo}, {S("nRecord"), Record}});
+        WriteUserLog(S("Transfer GL Transactions"), S("TRANSFER"),
+                     s.tranno + S(": From ") + SourceBatchId + S(" To ") + TargetBatchId);
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,331 @@
+// The GL transaction entry window and its line window, offscreen.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/modulecodes.h"
+#include "ledger/forms/frmgltrand.h"
+#include "ledger/forms/frmgltrand2.h"
+#include "ledger/forms/registerledgerforms.h"
+#include "platform/db/query.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "services/moduleaccess.h"
+#include "tests/ledger/glfixture.h"
+#include "tests/support/shots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class GLTranForms : public GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        sql("update mnpsmain set modules='_2008105_2008110_2008115_2008120_'");
+        Settings[slot::GstOn] = true;
+        SetCurrentBatch(ReadBatch(batch1));
+        ProgramDate = QDate(2024, 5, 10);
+        LookupDialogHook = [this](int code) {
+            lookups_ << code;
+            HelpSelection = QString();
+        };
+    }
+    void TearDown() override
+    {
+        LookupDialogHook = nullptr;
+        GLEntryMethod = "N";
+        GLFixture::TearDown();
+    }
+
+    static void setLines(TfrmGltrand& form, const QList<GLTranLine>& lines)
+    {
+        form.transactionLines() = lines;
+        form.showLines();
+        form.recalcTotals();
+    }
+
+    QList<int> lookups_;
+};
+
+TEST_F(GLTranForms, ASavedEntryPostsItsGstAndStartsTheNext)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 1)");
+    EXPECT_EQ(form.edtDesc->text(), "No Description");
+    EXPECT_FALSE(form.edtTranno->isEnabled());  // numbers only assigned by the save
+    EXPECT_TRUE(form.lblAutoassign->isVisible());
+    GLTranLine withGst = line(rent, 100, 0);
+    withGst.taxrecno = tx;
+    withGst.taxdebit = 6;
+    withGst.desc = "Rent March\r\nShop 3";
+    GLTranLine blank = line(bank, 0, 50);
+    setLines(form, {withGst, blank, line(bank, 0, 56)});
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    EXPECT_FALSE(form.staDiff->isVisible());
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "gl-transaction.png");
+
+    form.edtDesc->setText("Monthly rent");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Transaction number successfully assigned"});
+    EXPECT_EQ(scalar("select amt from gltran").toDouble(), 106.0);
+    EXPECT_EQ(scalar("select count(*) from gledger where glrecno=:g and debit=6 and taxrecno=:t",
+                     {{"g", gst}, {"t", tx}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(rowsText("select sdesc from gledger where credit=50"), QStringList{"Monthly rent"});
+    EXPECT_EQ(rowsText("select sdesc from gledger where glrecno=:g", {{"g", rent}}), QStringList{"Rent March; Shop 3"});
+    // The next transaction starts with the remembered values and no lines.
+    EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 2)");
+    EXPECT_EQ(form.edtDesc->text(), "Monthly rent");
+    EXPECT_TRUE(form.transactionLines().isEmpty());
+    EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), scalar("select record from gltran").toInt());
+}
+
+TEST_F(GLTranForms, TaxConflictsAndDifferencesDisableSave)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    GLTranLine a = line(rent, 100, 0);
+    a.taxrecno = tx;
+    a.taxdebit = 6;
+    GLTranLine b = line(rent, 10, 0);
+    b.taxrecno = zr;
+    setLines(form, {a, b, line(bank, 0, 116)});
+    EXPECT_TRUE(form.staDuptaxrecno->isVisible());
+    EXPECT_EQ(form.staDuptaxrecno->text(), "Different Tax Codes Used For Same GL Code");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    setLines(form, {a, line(bank, 0, 100)});
+    EXPECT_FALSE(form.staDuptaxrecno->isVisible());
+    EXPECT_EQ(form.staDiff->text(), "Difference: 6.00");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+}
+
+TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+    native("create trigger fail_log before insert on userlog begin select raise(abort, 'forced failure'); end;");
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages(), QStringList{"This transaction could not be saved at this time. Please try again later."});
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+    EXPECT_EQ(form.transactionLines().size(), 2);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
+{
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "C";
+    DefaultGLRecNo = bank;
+    GLTranDifference = 0;
+    Settings[slot::TempRecNo] = -40;
+    {
+        TfrmGltrand2 form(2008105);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Adding GL Transaction Details (Count: 1)");
+        form.edtGlcode->setText("6000");
+        ASSERT_TRUE(form.checkField(form.edtGlcode));
+        form.edtDebit->setValue(100);
+        form.edtTaxdebit->setValue(6);
+        form.edtTaxcode->setText("TX");
+        ASSERT_TRUE(form.checkField(form.edtTaxcode));
+        ASSERT_TRUE(form.save());
+        form.reject();
+    }
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].gltranrecno2, -40);
+    EXPECT_EQ(lines[1].glrecno, bank);
+    EXPECT_EQ(lines[1].credit, 106.0);
+
+    // An unknown code opens the lookup; with nothing chosen Save stays off.
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    form.edtGlcode->setText("NOPE");
+    EXPECT_FALSE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(lookups_, QList<int>{9000155});
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.edtGlcode->setText("6000");
+    form.checkField(form.edtGlcode);
+    form.edtTaxdebit->setValue(3);
+    form.edtTaxcode->setText("ZR");
+    EXPECT_FALSE(form.checkField(form.edtTaxcode));
+    EXPECT_EQ(form.edtTaxcode->toolTip(), "GST amount must be 0.00 when tax rate is 0.00");
+    // The asset fields belong to asset accounts only.
+    EXPECT_FALSE(form.chkAsset->isVisible());
+    form.edtGlcode->setText("1500");
+    form.checkField(form.edtGlcode);
+    EXPECT_TRUE(form.chkAsset->isVisible());
+    OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
+{
+    GLTranSave one = journal({line(rent, 10, 0), line(bank, 0, 10)});
+    ASSERT_TRUE(SaveGLTransaction(one).ok);
+    GLTranSave two = journal({line(rent, 5, 0), line(rent, 5, 0), line(bank, 0, 10)});
+    two.header.trandate = QDate(2024, 5, 11);
+    ASSERT_TRUE(SaveGLTransaction(two).ok);
+    db::Query& list = dtaQry3->qryGltran;
+    list.paramByName("nBatchrecno1").setAsInteger(batch1);
+    list.paramByName("nBatchrecno2").setAsInteger(batch1);
+    list.open();
+    list.first();
+    TfrmGltrand form(mod::DisplayGLTransactions);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Displaying GL Transactions");
+    EXPECT_FALSE(form.saveButton()->isVisible());
+    EXPECT_EQ(form.cmdApply->text(), "&Invoices");
+    EXPECT_EQ(form.transactionLines().size(), 2);
+    form.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(form.transactionLines().size(), 3);
+    EXPECT_EQ(form.edtTranno->text(), "JV00002");
+    list.close();
+}
+
+TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
+{
+    // The applications window, answered here: it adds one row for the line
+    // the line query stands on, as the real one does.
+    ui::windowRegistry().add("TfrmArpglb", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    QStringList seen;
+    ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        seen << r.formClass + ":" + FormModeText + ":" + QString::number(ApplyAmount);
+        db::Query& list = dtaQry->qryArpgldr;
+        list.append();
+        list.fieldByName("gltranrecno2").setAsInteger(dtaQry->qryGltran.fieldByName("gltranrecno2").asInteger());
+        list.fieldByName("arprecno").setAsInteger(debtor);
+        list.fieldByName("arpname").setAsString("Debtor One");
+        list.fieldByName("invref").setAsString("INV-9");
+        list.fieldByName("amt").setAsFloat(-40);
+        list.post();
+        return ui::ModalOk;
+    });
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(bank, 40, 0, -1), line(debtors, 0, 40, -2)});
+    form.lines()->setCurrentLine(1);
+    form.cmdApplyClick();
+    EXPECT_EQ(seen, QStringList{"TfrmArpglb:debtor:-40"});
+    ASSERT_EQ(form.debtorApps().size(), 1);
+    EXPECT_EQ(form.debtorApps().first().gltranrecno2, -2);
+    EXPECT_EQ(form.edtPayee->text(), "Debtor One");
+    ASSERT_TRUE(form.save());
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
+    ui::windowRegistry().clear();
+}
+
+TEST_F(GLTranForms, NumberAndDateRules)
+{
+    sql("update prefer set autoassignonly=False, entrydate1='2024-01-01', entrydate2='2024-12-31'");
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 3, 31);
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_TRUE(form.checkField(form.edtTranno));  // blank: the save assigns one
+    sql("insert into gltran (tranno) values ('')");
+    EXPECT_FALSE(form.checkField(form.edtTranno));  // a stored blank number makes it a duplicate
+    EXPECT_EQ(form.edtTranno->toolTip(), "Duplicate transaction number found in GL transaction table");
+    sql("insert into expay (tranno) values ('X''1%')");
+    form.edtTranno->setText("X'1%");
+    EXPECT_FALSE(form.checkField(form.edtTranno));
+    EXPECT_EQ(form.edtTranno->toolTip(), "Duplicate transaction number found in expense claim payment table");
+
+    struct Case {
+        QDate date;
+        const char* message;
+    };
+    for (const Case& c : {Case{{2025, 1, 1}, "Date is not within the preference's allowed date range of 01/01/2024 to 31/12/2024"},
+                          Case{{2024, 3, 31}, "Date must be after the last GST ending tax period of 31/03/2024"},
+                          Case{{2024, 4, 1}, ""}}) {
+        form.datTrandate->setDate(c.date);
+        EXPECT_EQ(form.checkField(form.datTrandate), QString(c.message).isEmpty()) << c.message;
+        EXPECT_EQ(form.datTrandate->toolTip(), c.message);
+    }
+    sql("update batch set startdate='2024-05-01' where record=:b", {{"b", batch1}});
+    SetCurrentBatch(ReadBatch(batch1));
+    form.datTrandate->setDate(QDate(2024, 4, 1));
+    EXPECT_FALSE(form.checkField(form.datTrandate));
+    EXPECT_EQ(form.datTrandate->toolTip(), "Date is not within the batch's date range of 01/05/2024 to 31/12/2024");
+}
+
+TEST_F(GLTranForms, AnExpensePaymentIsEditedInTheSameWindow)
+{
+    sql("insert into expay (tranno, \"desc\", trannoassigned) values ('', 'Claim', False)");
+    const int pay = scalar("select record from expay").toInt();
+    sql("insert into expay2 (gltranrecno, glrecno, debit, exclaim2recno) values (:p, :g, 80, 17)",
+        {{"p", pay}, {"g", rent}});
+    sql("insert into expay2 (gltranrecno, glrecno, credit) values (:p, :g, 80)", {{"p", pay}, {"g", bank}});
+    dtaMod->tblExpay.open();
+    dtaMod->tblExpay.locate("record", pay);
+    {
+        TfrmGltrand form(2022010);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Changing Expense Claim Payments");
+        EXPECT_FALSE(form.edtTranno->isEnabled());  // no number assigned yet
+        ASSERT_EQ(form.transactionLines().size(), 2);
+        EXPECT_EQ(form.transactionLines().first().exclaim2recno, 17);
+        form.edtDesc->setText("Claim paid");
+        ASSERT_TRUE(form.save());
+    }
+    EXPECT_EQ(scalar("select \"desc\" from expay").toString(), "Claim paid");
+    EXPECT_EQ(rowsText("select exclaim2recno from expay2 order by record"), QStringList({"17", "0"}));
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(count("gltran"), 0);
+    dtaMod->tblExpay.close();
+}
+
+TEST_F(GLTranForms, TheDefaultGLCodeOfTheAutomaticLines)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    EXPECT_FALSE(form.edtGlcode->isEnabled());  // Normal entry has no default code
+    form.cboEntrytype->setCurrentIndex(1);
+    EXPECT_EQ(GLEntryMethod, "C");
+    EXPECT_TRUE(form.edtGlcode->isEnabled());
+    form.edtGlcode->setText("NOPE");
+    EXPECT_FALSE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(lookups_, QList<int>{9000155});
+    EXPECT_EQ(form.edtGlname->text(), "GL code is not valid");
+    form.lines()->button(ui::LineListEditor::Operation::Add)->click();
+    EXPECT_EQ(prompter_.messages().last(), "Additions are not allowed while default GL code is not valid");
+    form.edtGlcode->setText("1000");
+    EXPECT_TRUE(form.checkField(form.edtGlcode));
+    EXPECT_EQ(DefaultGLRecNo, bank);
+    EXPECT_EQ(form.edtGlname->text(), "Bank");
+}
+
+TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)
+{
+    ui::WindowHookScope hook([](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalCancel; });
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    QList<GLTranLine> many;
+    for (int i = 0; i < 200; ++i) many << line(rent, 1, 0);
+    setLines(form, many);
+    form.lines()->button(ui::LineListEditor::Operation::Add)->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{"The maximum number of body lines is 200"});
+}
+
+}  // namespace

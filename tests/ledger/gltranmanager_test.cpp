@@ -1,0 +1,239 @@
+// The GL transaction manager, offscreen.
+
+#include "core/dtaqry3.h"
+#include "core/modulecodes.h"
+#include "ledger/forms/frmgltranb.h"
+#include "platform/db/query.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "tests/ledger/glfixture.h"
+#include "tests/support/shots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using Op = ui::BrowseForm::Operation;
+
+class GLTranManager : public GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        QStringList codes;
+        for (int c : {mod::CancelGLTransactions, mod::DeleteGLTransactions, mod::LockGLTransactions,
+                      mod::TransferGLTransaction, mod::ListGLTransactions, mod::PrintGLTransactions})
+            codes << QString::number(c);
+        sql("update mnpsmain set modules=:m", {{"m", "_" + codes.join("_") + "_"}});
+        sql("update batch set userrecno=:u", {{"u", CurrentUserRecNo}});
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            if (answer_) answer_(r);
+            return ui::ModalCancel;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        GLFixture::TearDown();
+    }
+
+    int saved(GLTranSave s)
+    {
+        const GLTranSaveResult r = SaveGLTransaction(s);
+        EXPECT_TRUE(r.ok);
+        return r.record;
+    }
+
+    QStringList opened_;
+    std::function<void(const ui::WindowRequest&)> answer_;
+};
+
+TEST_F(GLTranManager, OpensOnTheFirstBatchAndRefusesABatchTheUserMayNotOpen)
+{
+    const int r = saved(receipt(40));
+    sql("insert into mnpsmain (name) values ('OTHER')");
+    const int stranger = addBatch("3");
+    sql("update batch set userrecno=:u where record=:b",
+        {{"u", scalar("select record from mnpsmain where name='OTHER'")}, {"b", stranger}});
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    EXPECT_EQ(form.cboBatch->currentText(), "1");
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), batch1);
+    EXPECT_EQ(form.transactionList()->recordCount(), 1);
+    EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
+    EXPECT_EQ(form.lblBatchdesc->text(), "Batch 1");
+    EXPECT_TRUE(form.button(Op::Add)->isEnabled());
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "gl-transaction-manager.png");
+
+    form.cboBatch->setCurrentIndex(form.cboBatch->findText("3"));
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"This batch can only be accessed by authorised users or a user with override status"});
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), NoBatchChosen);
+    EXPECT_EQ(form.transactionList()->recordCount(), 0);
+    EXPECT_FALSE(form.button(Op::Display)->isEnabled());
+
+    sql("update batch set locked=True where record=:b", {{"b", batch2}});
+    form.OpenManagerData(true);
+    form.cboBatch->setCurrentIndex(form.cboBatch->findText("2"));
+    EXPECT_EQ(form.lblBatchdesc->text(), "Batch 2 (Locked)");
+    for (QWidget* b : std::initializer_list<QWidget*>{form.button(Op::Add), form.button(Op::Change),
+                                                       form.cmdCancelTran, form.button(Op::Delete), form.cmdLock,
+                                                       form.cmdTransfer})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QWidget* b : std::initializer_list<QWidget*>{form.button(Op::Display), form.cmdValidate,
+                                                       form.button(Op::List), form.button(Op::Print)})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(GLTranManager, ChangeRefusalsComeBeforeTheEntryForm)
+{
+    const int r = saved(receipt(40));
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    sql("update gltran set locked=True where record=:r", {{"r", r}});
+    form.RefreshTransactionList(r);
+    form.button(Op::Change)->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{"Changes not allowed for LOCKED transactions"});
+    EXPECT_TRUE(opened_.isEmpty());
+    sql("update gltran set locked=False where record=:r", {{"r", r}});
+    form.RefreshTransactionList(r);
+    answer_ = [&](const ui::WindowRequest&) { Settings[slot::SavedRecNo] = r; };
+    form.button(Op::Change)->click();
+    form.button(Op::Add)->click();
+    EXPECT_EQ(opened_, QStringList({"TfrmGltrand:2008015", "TfrmGltrand:2008010"})) << prompter_.messages().join("/").toStdString();
+}
+
+TEST_F(GLTranManager, DeleteKeepsTheRowWhenTheDatabaseRefuses)
+{
+    const int r = saved(receipt(40));
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    native("create trigger fail_delete before delete on gltran begin select raise(abort, 'forced failure'); end;");
+    prompter_.answer(ui::Button::Yes);
+    form.button(Op::Delete)->click();
+    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be deleted at this time. Please try again later.");
+    EXPECT_EQ(form.transactionList()->recordCount(), 1);
+    EXPECT_EQ(count("gledger"), 2);
+    native("drop trigger fail_delete");
+    prompter_.answer(ui::Button::Yes);
+    form.button(Op::Delete)->click();
+    EXPECT_EQ(form.transactionList()->recordCount(), 0);
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+    (void)r;
+}
+
+TEST_F(GLTranManager, CancelThenUncancel)
+{
+    saved(receipt(40));
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdCancelTran->click();
+    EXPECT_TRUE(form.transactionList()->fieldByName("cancelled").asBoolean());
+    EXPECT_DOUBLE_EQ(form.transactionList()->fieldByName("amt").asFloat(), 0.0);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+    // Locked now: the status can change only once it is unlocked.
+    form.cmdCancelTran->click();
+    EXPECT_EQ(prompter_.messages().last(), "Cancellation status changes not allowed for locked transactions");
+}
+
+TEST_F(GLTranManager, TransferTargetChecksAndTheMove)
+{
+    sql("update prefer set nextjvno=3");
+    saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    addBatch("L'%", true);
+    addBatch("DI1", false, "DI");
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.cmdTransfer->click();
+    ASSERT_TRUE(form.transferMode());
+    EXPECT_FALSE(form.button(Op::List)->isVisible());
+    EXPECT_EQ(form.closeButton()->text(), "Cancel");
+    struct Case {
+        const char* target;
+        const char* message;
+    };
+    for (const Case& c : {Case{"1", "The target batch ID cannot be the same as the source batch ID"},
+                          Case{"NONE", "Target batch ID not found"}, Case{"DI1", "Target batch ID not found"},
+                          Case{"L'%", "Target batch ID is locked"}, Case{"", "Batch ID cannot be blank"}}) {
+        form.edtTarget->setText(c.target);
+        emit form.edtTarget->editingFinished();
+        EXPECT_EQ(form.edtTarget->toolTip(), c.message) << c.target;
+        EXPECT_FALSE(form.cmdStart->isEnabled());
+    }
+    form.edtTarget->setText("2");
+    emit form.edtTarget->editingFinished();
+    ASSERT_TRUE(form.cmdStart->isEnabled());
+    prompter_.answer(ui::Button::Yes);
+    form.cmdStart->click();
+    EXPECT_FALSE(form.transferMode());
+    EXPECT_EQ(scalar("select batchrecno from gltran").toInt(), batch2);
+    EXPECT_EQ(scalar("select remarks from userlog order by record desc").toString(), "JV00003: From 1 To 2");
+    EXPECT_EQ(form.transactionList()->recordCount(), 0);
+}
+
+TEST_F(GLTranManager, ValidateCountsTheFailingTransactions)
+{
+    const int a = saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    const int b = saved(journal({line(rent, 20, 0), line(bank, 0, 20)}));
+    sql("update gltran set \"desc\"='' where record=:r", {{"r", a}});
+    sql("update gltran set amt=-5 where record=:r", {{"r", b}});
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().last(), "Validation completed WITH 2 errors");
+    sql("update gltran set amt=20 where record=:r", {{"r", b}});
+    form.RefreshTransactionList(b);  // the list is read again only on request
+    form.cmdValidate->click();
+    EXPECT_EQ(prompter_.messages().last(), "Validation completed WITH 1 error");
+    EXPECT_EQ(scalar("select action from userlog order by record desc").toString(), "VALIDATE");
+}
+
+TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
+{
+    saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    GLTranSave other = journal({line(rent, 5, 0), line(bank, 0, 5)});
+    other.header.batchrecno = batch2;
+    const int r = saved(other);
+    ui::windowRegistry().add("TfrmSearch", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    answer_ = [&](const ui::WindowRequest& req) {
+        if (req.formClass != "TfrmSearch") return;
+        Settings[slot::SearchText] = "2";
+        Settings[slot::SearchRecNo] = r;
+    };
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.cmdSearch->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSearch:2008005"});
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    EXPECT_EQ(Settings[slot::BatchRecNo].toInt(), batch2);
+    EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
+
+    // A search closed without a choice changes nothing.
+    answer_ = [](const ui::WindowRequest&) { Settings[slot::SearchText] = QString(); };
+    form.cmdSearch->click();
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    ui::windowRegistry().clear();
+}
+
+TEST_F(GLTranManager, FromTheBankReconciliationItOpensOnTheTransactionsBatchAndRow)
+{
+    saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    GLTranSave other = journal({line(rent, 5, 0), line(bank, 0, 5)});
+    other.header.batchrecno = batch2;
+    const int r = saved(other);
+    Settings[slot::SavedRecNo] = r;
+    TfrmGltranb form(0);
+    form.show();
+    EXPECT_EQ(form.cboBatch->currentText(), "2");
+    EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
+}
+
+}  // namespace

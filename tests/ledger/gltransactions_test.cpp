@@ -1,0 +1,321 @@
+// GL transactions headless: line rules, the save with its postings, and the
+// manager's operations.
+
+#include "core/utils.h"
+#include "tests/ledger/glfixture.h"
+
+namespace {
+
+class GLTransactions : public GLFixture {};
+
+TEST_F(GLTransactions, LineSidesTotalsAndTaxConflicts)
+{
+    GLTranLine gstOnly = line(gst, 0, 0);
+    gstOnly.taxdebit = 5;
+    GLTranLine withGst = line(rent, 100, 0);
+    withGst.taxrecno = tx;
+    withGst.taxdebit = 6;
+
+    struct Case {
+        const char* what;
+        QList<GLTranLine> lines;
+        double debit, credit;
+        bool conflict;
+    };
+    GLTranLine gstOnlyDebit = gstOnly;
+    gstOnlyDebit.isdebit = true;
+    GLTranLine otherCode = withGst;
+    otherCode.taxrecno = zr;
+    GLTranLine noCode = line(rent, 1, 0);
+    const Case cases[] = {
+        {"GST on the debit side", {withGst, line(bank, 0, 106)}, 106, 106, false},
+        {"GST-only line, credit side", {gstOnly}, 0, 5, false},
+        {"GST-only line with isdebit", {gstOnlyDebit}, 5, 0, false},
+        {"one account, two tax codes", {withGst, otherCode}, 212, 0, true},
+        {"same code twice", {withGst, withGst}, 212, 0, false},
+        {"no tax code never conflicts", {withGst, noCode}, 107, 0, false},
+    };
+    for (const Case& c : cases) {
+        const GLTranTotals t = RecalcTransactionTotals(c.lines);
+        EXPECT_DOUBLE_EQ(t.debit, c.debit) << c.what;
+        EXPECT_DOUBLE_EQ(t.credit, c.credit) << c.what;
+        EXPECT_DOUBLE_EQ(t.difference, RoundDecimals(2, c.debit - c.credit)) << c.what;
+        EXPECT_EQ(t.taxConflict, c.conflict) << c.what;
+    }
+
+    EXPECT_EQ(LineShortDesc("Rent March\r\nShop 3", "Head"), "Rent March; Shop 3");
+    EXPECT_EQ(LineShortDesc("  ", "Head"), "Head");
+    EXPECT_EQ(LineShortDesc("Rent;", "Head"), "Rent");
+    EXPECT_EQ(LineShortDesc(QString(48, 'a') + "\r\nb", "Head"), QString(48, 'a'));  // cut before the join
+}
+
+TEST_F(GLTransactions, SavePostsTheGstRowOnTheTaxCodesAccount)
+{
+    GLTranLine withGst = line(rent, 100, 0);
+    withGst.taxrecno = tx;
+    withGst.taxdebit = 6;
+    withGst.desc = "Rent March\r\nShop 3";
+    GLTranSave s = journal({withGst, line(bank, 0, 106)});
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.numberAssigned);
+    EXPECT_EQ(r.tranno, "JV00001");
+    EXPECT_EQ(scalar("select amt from gltran where record=:r", {{"r", r.record}}).toDouble(), 106.0);
+    const QString g = QString::number(gst), t = QString::number(tx);
+    EXPECT_EQ(rowsText("select glrecno, debit, credit, taxrecno, taxdebit, sdesc, desc from gledger "
+                       "where tranrecno=:r order by record",
+                       {{"r", r.record}}),
+              QStringList({QString::number(rent) + "|100|0|" + t + "|6|Rent March; Shop 3|Rent March\r\nShop 3",
+                           g + "|6|0|" + t + "|6|Rent March; Shop 3|Rent March\r\nShop 3",
+                           QString::number(bank) + "|0|106|0|0|Header text|Header text"}));
+    EXPECT_EQ(scalar("select action || ' ' || remarks || ' ' || module from userlog order by record desc")
+                  .toString(),
+              "ADD JV00001 Add GL Transactions");
+}
+
+TEST_F(GLTransactions, ChecksBeforeTheSave)
+{
+    // Applications that do not add up to the control line.
+    GLTranSave s = receipt(150);
+    s.debtorApps.first().amt = -100;
+    GLApplication second = s.debtorApps.first();
+    second.amt = -49.99;
+    s.debtorApps << second;
+    EXPECT_EQ(VerifyGLTransaction(s).warnings,
+              QStringList{"Amounts for invoice application(s) and debtors' control account not equal"});
+    s.debtorApps.last().amt = -50;
+    EXPECT_FALSE(VerifyGLTransaction(s).refused());
+
+    // A payment voucher gets its first credit line ticked; two ticks refuse.
+    GLTranSave pv = journal({line(rent, 50, 0), line(bank, 0, 30), line(bank, 0, 20)}, "3");
+    EXPECT_FALSE(VerifyGLTransaction(pv).refused());
+    EXPECT_EQ(QList<bool>({pv.lines[0].pvcprint, pv.lines[1].pvcprint, pv.lines[2].pvcprint}),
+              QList<bool>({false, true, false}));
+    pv.lines[2].pvcprint = true;
+    const GLTranRefusal twice = VerifyGLTransaction(pv);
+    EXPECT_EQ(twice.warnings,
+              QStringList{"You cannot have more than one credit item designated for printing in the payment voucher"});
+    EXPECT_EQ(twice.error,
+              "An error has occurred that prevents this transaction from being saved. Please contact technical "
+              "support.");
+
+    GLTranSave empty = journal({});
+    EXPECT_EQ(VerifyGLTransaction(empty).warnings, QStringList{"Transaction cannot be saved if there are no details"});
+}
+
+TEST_F(GLTransactions, DrawnNumbersSkipThoseStoredAndAFailedSaveGivesTheNumberBack)
+{
+    sql("insert into expay (tranno) values ('RT00001')");
+    sql("insert into gltran (tranno, batchrecno) values ('RT00002', :b)", {{"b", batch2}});
+    GLTranSave s = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.tranno, "RT00003");
+    EXPECT_EQ(scalar("select nextrctno from prefer").toInt(), 4);
+
+    const int logs = count("userlog");
+    const int gl = count("gledger");
+    native("create trigger fail_log before insert on userlog begin select raise(abort, 'forced failure'); end;");
+    GLTranSave again = receipt(30);
+    EXPECT_FALSE(SaveGLTransaction(again).ok);
+    EXPECT_EQ(scalar("select nextrctno from prefer").toInt(), 4);
+    EXPECT_EQ(count("userlog"), logs);
+    EXPECT_EQ(count("gledger"), gl);
+    EXPECT_EQ(count("gltran"), 2);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
+
+    EXPECT_EQ(CheckGLTranNumber("RT00001", 0, true), "Duplicate transaction number found in expense claim payment table");
+    EXPECT_EQ(CheckGLTranNumber("RT00003", r.record, false), "");
+    EXPECT_EQ(CheckGLTranNumber("RT00003", 0, true), "Duplicate transaction number found in GL transaction table");
+    EXPECT_EQ(CheckGLTranNumber("RT'%", 0, true), "");
+}
+
+TEST_F(GLTransactions, ChangingAReceiptReplacesItsRows)
+{
+    GLTranSave s = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
+    EXPECT_EQ(scalar("select ref from arledger where trantype='GLTRAN'").toString(), r.tranno);
+
+    GLTranSave change = receipt(60);
+    change.adding = false;
+    change.header.record = r.record;
+    change.header.tranno = r.tranno;
+    ASSERT_TRUE(SaveGLTransaction(change).ok);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 40.0);
+    EXPECT_EQ(count("gledger"), 2);
+    EXPECT_EQ(glTotals(r.record), std::make_pair(60.0, 60.0));
+    EXPECT_EQ(count("arpgl"), 1);
+    EXPECT_EQ(count("gltran2"), 2);
+
+    // A change that drops the application opens the invoice again.
+    GLTranSave dropped = journal({line(bank, 60, 0), line(sales, 0, 60)});
+    dropped.adding = false;
+    dropped.header.record = r.record;
+    dropped.header.tranno = r.tranno;
+    ASSERT_TRUE(SaveGLTransaction(dropped).ok);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+}
+
+TEST_F(GLTransactions, ChangeAndOtherRefusalsInOrder)
+{
+    sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31', chgafterprint=False");
+    Settings[slot::FiscalYearStart] = QDate(2024, 4, 1);
+    Settings[slot::AllowPrevYearUpdate] = false;
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 4, 30);
+
+    struct Case {
+        const char* what;
+        GLTranStatus status;
+        bool allowPrevYear;
+        const char* change;
+    };
+    auto st = [](QDate d, bool locked = false, bool cancelled = false, bool printed = false) {
+        GLTranStatus s;
+        s.trandate = d;
+        s.locked = locked;
+        s.cancelled = cancelled;
+        s.printed = printed;
+        return s;
+    };
+    const Case cases[] = {
+        {"locked", st({2024, 6, 1}, true, true), false, "Changes not allowed for LOCKED transactions"},
+        {"cancelled", st({2023, 6, 1}, false, true), false, "Changes not allowed for CANCELLED transactions"},
+        {"outside the entry dates", st({2023, 12, 31}), false,
+         "Changes not allowed for transactions outside the allowed date range of 01/01/2024 to 31/12/2024"},
+        {"before the fiscal start", st({2024, 3, 31}), false,
+         "Changes not allowed for transactions with dates earlier than 01/04/2024"},
+        {"printed", st({2024, 6, 1}, false, false, true), false,
+         "Changes not allowed for transactions after they have been printed"},
+        {"on the GST-lock date", st({2024, 4, 30}), false, "Changes not allowed for GST locked transactions"},
+        {"the day after", st({2024, 5, 1}), false, ""},
+        {"earlier year allowed", st({2024, 3, 31}), true, "Changes not allowed for GST locked transactions"},
+    };
+    for (const Case& c : cases) {
+        Settings[slot::AllowPrevYearUpdate] = c.allowPrevYear;
+        EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Change, c.status), c.change) << c.what;
+    }
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const GLTranStatus cancelled = st({2024, 6, 1}, false, true);
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Delete, cancelled), "");  // a cancelled one may go
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Delete, st({2024, 6, 1}, true)),
+              "Deletions not allowed for locked transactions");
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Cancel, st({2024, 4, 30})),
+              "Cancellation status changes not allowed for GST locked transactions");
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Cancel, st({2023, 12, 1}, false, false, true)),
+              "Cancellation status changes not allowed for GST locked transactions");
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Lock, st({2024, 6, 1}, true)), "");
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Transfer, st({2024, 4, 1})),
+              "Transfers not allowed for GST locked transactions");
+}
+
+TEST_F(GLTransactions, DeleteRemovesEverythingAndReopensTheInvoice)
+{
+    GLTranSave s = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    ASSERT_DOUBLE_EQ(invoiceLeft(), 60.0);
+
+    native("create trigger fail_delete before delete on gltran begin select raise(abort, 'forced failure'); end;");
+    EXPECT_FALSE(DeleteGLTransaction(r.record));
+    EXPECT_EQ(count("gledger"), 2);
+    EXPECT_EQ(count("arpgl"), 1);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
+    native("drop trigger fail_delete");
+
+    ASSERT_TRUE(DeleteGLTransaction(r.record));
+    for (const char* t : {"gledger", "gltran2", "arpgl", "gltran"}) EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='GLTRAN'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+    EXPECT_EQ(scalar("select module || ' ' || action || ' ' || remarks from userlog order by record desc").toString(),
+              "Delete GL Tran DELETE " + r.tranno);
+}
+
+TEST_F(GLTransactions, CancelZeroesAndUncancelLeavesItLockedWithZeros)
+{
+    GLTranSave s = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(CancelGLTran(r.record));
+    EXPECT_EQ(glTotals(r.record), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(scalar("select sum(debit)+sum(credit) from gltran2").toDouble(), 0.0);
+    EXPECT_EQ(sql("select amt, cancelled, locked from gltran").rows.first(), db::Row({0.0, true, true}));
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+    ASSERT_TRUE(UncancelGLTran(r.record));
+    EXPECT_EQ(sql("select amt, cancelled, locked from gltran").rows.first(), db::Row({0.0, false, true}));
+    EXPECT_EQ(glTotals(r.record), std::make_pair(0.0, 0.0));
+    EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
+
+    ASSERT_TRUE(ToggleGLTranLock(r.record, true));
+    EXPECT_FALSE(ReadGLTranStatus(r.record).locked);
+    EXPECT_EQ(scalar("select module || ' ' || action from userlog order by record desc").toString(),
+              "Unlock GL Transaction UNLOCK");
+}
+
+TEST_F(GLTransactions, TransferMovesTheHeaderOnly)
+{
+    sql("update prefer set nextjvno=3");
+    GLTranSave s = journal({line(rent, 10, 0), line(bank, 0, 10)});
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.tranno, "JV00003");
+    ASSERT_TRUE(TransferGLTran(r.record, batch2, "1", "2"));
+    EXPECT_EQ(scalar("select batchrecno from gltran").toInt(), batch2);
+    EXPECT_EQ(scalar("select count(*) from gledger where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
+    EXPECT_EQ(scalar("select remarks from userlog order by record desc").toString(), "JV00003: From 1 To 2");
+}
+
+TEST_F(GLTransactions, AnAssetBoughtOnAnAssetAccountIsInItsLedgerUntilTheTransactionGoes)
+{
+    sql("insert into assetcat (code, depnrate) values ('EQ', 20)");
+    sql("insert into asset (catrecno, code) values (1, 'A1')");
+    const int asset = scalar("select max(record) from asset").toInt();
+    sql("insert into atrntype (code, name) values ('NEW', 'New')");
+    const int newType = scalar("select record from atrntype where code='NEW'").toInt();
+    GLTranLine buy = line(assets, 12000, 0);
+    buy.farecno = asset;
+    buy.fatrnrecno = newType;
+    GLTranSave s = journal({buy, line(bank, 0, 12000)});
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(sql("select farecno, debit, trantype, tranrecno from aledger").rows,
+              QVector<db::Row>({db::Row({asset, 12000.0, "GLTRAN", r.record})}));
+    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 12000.0);
+    EXPECT_EQ(scalar("select farecno from gltran2 where glrecno=:g", {{"g", assets}}).toInt(), asset);
+
+    ASSERT_TRUE(DeleteGLTransaction(r.record));
+    EXPECT_EQ(count("aledger"), 0);
+    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GLTransactions, AnExpensePaymentPostsOnlyOnceNumbered)
+{
+    sql("insert into expay (tranno, \"desc\") values ('', 'Claim')");
+    const int pay = scalar("select record from expay").toInt();
+    GLTranLine expense = line(rent, 80, 0);
+    expense.exclaim2recno = 17;
+    GLTranSave s = journal({expense, line(bank, 0, 80)});
+    s.expense = true;
+    s.adding = false;
+    s.header.record = pay;
+    ASSERT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_EQ(rowsText("select glrecno, debit, credit, exclaim2recno from expay2 order by record"),
+              QStringList({QString("%1|80|0|17").arg(rent), QString("%1|0|80|0").arg(bank)}));
+    EXPECT_EQ(scalar("select amt from expay").toDouble(), 80.0);
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(count("gltran"), 0);
+
+    s.header.tranno = "EP001";
+    ASSERT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_EQ(count("expay2"), 2);
+    EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", pay}}).toInt(), 2);
+    EXPECT_EQ(scalar("select module from userlog order by record desc").toString(), "Change Expense Claims");
+}
+
+}  // namespace
