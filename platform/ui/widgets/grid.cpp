@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,7 +65,17 @@ public:
             auto reset = [this] { rebuild(); };
             connect(source_, &QAbstractItemModel::modelReset, this, reset);
             connect(source_, &QAbstractItemModel::layoutChanged, this, reset);
-            connect(source_, &QAbstractItemModel::rowsInserted, this, reset);
+            // Rows a list reads as the grid scrolls come in as inserted rows:
+            // without groups they are passed on as such, so that the view
+            // keeps its place and current row.
+            connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex&, int first, int last) {
+                        if (column_ < 0) beginInsertRows(QModelIndex(), first, last);
+                    });
+            connect(source_, &QAbstractItemModel::rowsInserted, this, [this] {
+                if (column_ < 0) endInsertRows();
+                else rebuild();
+            });
             connect(source_, &QAbstractItemModel::rowsRemoved, this, reset);
             connect(source_, &QAbstractItemModel::columnsInserted, this, reset);
             connect(source_, &QAbstractItemModel::columnsRemoved, this, reset);
@@ -157,6 +168,15 @@ public:
     }
 
     int columnCount(const QModelIndex& = QModelIndex()) const override { return source_ ? source_->columnCount() : 0; }
+
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && source_ && source_->canFetchMore(QModelIndex());
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!parent.isValid() && source_) source_->fetchMore(QModelIndex());
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -539,6 +559,25 @@ Grid::Grid(QWidget* parent) : QWidget(parent)
     connect(group_, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { currentChanged(current); });
+    // A list that holds only some of its rows reads the rows before the
+    // first one held when the grid is scrolled to its top (the rows after
+    // the last one come through the model's fetchMore).
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == view_->verticalScrollBar()->minimum() && ds_ && ds_->active() && ds_->canFetchBefore()) {
+            QTimer::singleShot(0, this, [this] { fetchBefore(); });
+        }
+    });
+}
+
+void Grid::fetchBefore()
+{
+    if (!ds_ || !ds_->active() || !ds_->canFetchBefore() || group_->groupColumn() >= 0) return;
+    auto* dm = datasetModel();
+    if (!dm || dm->sortColumn() >= 0) return;
+    const int top = sourceRowOf(view_->indexAt(QPoint(1, 1)));
+    const int added = ds_->fetchBefore();
+    // The rows shown stay where they were on the screen.
+    if (added > 0 && top >= 0) view_->scrollTo(viewIndexOf(top + added, 0), QAbstractItemView::PositionAtTop);
 }
 
 Grid::~Grid()
