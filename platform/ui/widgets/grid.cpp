@@ -169,15 +169,6 @@ public:
 
     int columnCount(const QModelIndex& = QModelIndex()) const override { return source_ ? source_->columnCount() : 0; }
 
-    bool canFetchMore(const QModelIndex& parent) const override
-    {
-        return !parent.isValid() && source_ && source_->canFetchMore(QModelIndex());
-    }
-    void fetchMore(const QModelIndex& parent) override
-    {
-        if (!parent.isValid() && source_) source_->fetchMore(QModelIndex());
-    }
-
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!source_ || !index.isValid()) return QVariant();
@@ -559,21 +550,29 @@ Grid::Grid(QWidget* parent) : QWidget(parent)
     connect(group_, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { currentChanged(current); });
-    // A list that holds only some of its rows reads the rows before the
-    // first one held when the grid is scrolled to its top (the rows after
-    // the last one come through the model's fetchMore).
+    // A list that holds only some of its rows reads the rows after the last
+    // one held when the grid is scrolled to its bottom, and the rows before
+    // the first one at its top. The grid asks, not the view: a tree view
+    // fetches whenever it lays its rows out, which would read the whole list
+    // in the background.
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == view_->verticalScrollBar()->minimum() && ds_ && ds_->active() && ds_->canFetchBefore()) {
-            QTimer::singleShot(0, this, [this] { fetchBefore(); });
-        }
+        const QScrollBar* bar = view_->verticalScrollBar();
+        if (!ds_ || !ds_->active()) return;
+        if (value == bar->maximum() && ds_->canFetchMore()) QTimer::singleShot(0, this, [this] { fetchRows(true); });
+        else if (value == bar->minimum() && ds_->canFetchBefore()) QTimer::singleShot(0, this, [this] { fetchRows(false); });
     });
 }
 
-void Grid::fetchBefore()
+void Grid::fetchRows(bool after)
 {
-    if (!ds_ || !ds_->active() || !ds_->canFetchBefore() || group_->groupColumn() >= 0) return;
+    if (!ds_ || !ds_->active() || group_->groupColumn() >= 0) return;
     auto* dm = datasetModel();
     if (!dm || dm->sortColumn() >= 0) return;
+    if (after) {
+        ds_->fetchMore();
+        return;
+    }
+    if (!ds_->canFetchBefore()) return;
     const int top = sourceRowOf(view_->indexAt(QPoint(1, 1)));
     const int added = ds_->fetchBefore();
     // The rows shown stay where they were on the screen.
