@@ -287,6 +287,7 @@ std::vector<PagedList::Held> PagedList::readPage(From from, const PackedRow* anc
 
 std::optional<PackedRow> PagedList::readByKey(qint64 key)
 {
+    if (found_ && found_->key == key) return found_->row;
     QVariantList positional;
     const QString where = baseWhere(positional);
     Statement st(*conn_, QStringLiteral("SELECT * FROM (%1) AS \"pl__q\" WHERE %2 = :pl__key AND %3 LIMIT 1")
@@ -331,15 +332,43 @@ void PagedList::holdFromStart()
 
 bool PagedList::holdAround(const PackedRow& anchor)
 {
+    // One statement for both sides, so that a jump takes the folder's read
+    // lock once: the rows before the anchor (nearest first) and a page from
+    // it, told apart by the first column.
     const int before = pageSize_ / 2;
-    std::vector<Held> head = readPage(From::Before, &anchor, before);
-    std::vector<Held> tail = readPage(From::AtOrAfter, &anchor, pageSize_);
-    if (tail.empty()) return false;  // the row is not in the list
-    atStart_ = static_cast<int>(head.size()) < before;
-    atEnd_ = static_cast<int>(tail.size()) < pageSize_;
+    QVariantList positional;
+    const QString where = baseWhere(positional);
+    positional += positional;
+    QVariantMap named;
+    const QString head = keyCondition(From::Before, anchor, named);
+    const QString tail = keyCondition(From::AtOrAfter, anchor, named);
+    Statement st(*conn_, QStringLiteral("SELECT 0, * FROM (SELECT * FROM (%1) AS \"pl__q\" WHERE %2 AND %3 ORDER BY %4 LIMIT %5) "
+                                        "UNION ALL SELECT 1, * FROM (SELECT * FROM (%1) AS \"pl__q\" WHERE %2 AND %6 ORDER BY %7 LIMIT %8)")
+                             .arg(inner_, where, head, orderBy(true), QString::number(before), tail, orderBy(false),
+                                  QString::number(pageSize_)));
+    bindAll(st, named, positional);
+    std::vector<Held> headRows;
+    std::vector<Held> tailRows;
+    const int n = static_cast<int>(defs_.size());
+    PackedRows packer;
+    try {
+        while (st.step()) {
+            Held h;
+            h.key = sqlite3_column_int64(st.handle(), keyColumn_ + 1);
+            h.row = packer.add(st.handle(), 1, n);
+            (sqlite3_column_int(st.handle(), 0) == 0 ? headRows : tailRows).push_back(std::move(h));
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (tailRows.empty()) return false;  // the row is not in the list
+    atStart_ = static_cast<int>(headRows.size()) < before;
+    atEnd_ = static_cast<int>(tailRows.size()) < pageSize_;
     rows_.clear();
-    for (Held& h : head) rows_.push_back(std::move(h));
-    for (Held& h : tail) rows_.push_back(std::move(h));
+    for (auto it = headRows.rbegin(); it != headRows.rend(); ++it) rows_.push_back(std::move(*it));
+    for (Held& h : tailRows) rows_.push_back(std::move(h));
     indexValid_ = false;
     return true;
 }
@@ -420,8 +449,12 @@ bool PagedList::seekEnd(bool last)
 
 bool PagedList::bringIn(qint64 key)
 {
-    if (positionOf(key) >= 0) return false;
+    if (positionOf(key) >= 0) {
+        found_.reset();
+        return false;
+    }
     const std::optional<PackedRow> row = readByKey(key);
+    found_.reset();
     if (!row || !holdAround(*row)) return false;
     rowsChanged();
     notify(DataChange::Reset);
@@ -458,6 +491,7 @@ std::optional<Row> PagedList::readRow(qint64 key)
 
 Row PagedList::rereadRow(qint64 key)
 {
+    found_.reset();
     const std::optional<PackedRow> r = readByKey(key);
     if (!r) {
         throw Error(ErrRecordChanged,
@@ -490,12 +524,14 @@ FieldValues PagedList::tableValues(const Row& values, const QVector<bool>* only)
 
 qint64 PagedList::doInsert(const Row& values, int)
 {
+    found_.reset();
     checkWritable();
     return insertRow(*conn_, updateTable_, tableValues(values, nullptr));
 }
 
 bool PagedList::doUpdate(qint64 key, const Row& original, const Row& values, const QVector<bool>& changed)
 {
+    found_.reset();
     checkWritable();
     updateRow(*conn_, updateTable_, key, tableValues(original, nullptr), tableValues(values, &changed));
     const int p = positionOf(key);
@@ -520,6 +556,7 @@ bool PagedList::doUpdate(qint64 key, const Row& original, const Row& values, con
 
 void PagedList::doDelete(qint64 key, const Row& original)
 {
+    found_.reset();
     checkWritable();
     deleteRow(*conn_, updateTable_, key, tableValues(original, nullptr));
     const int p = positionOf(key);
@@ -551,22 +588,29 @@ std::optional<qint64> PagedList::doFind(const FilterExpr& condition)
     QVariantList positional;
     const QString where = baseWhere(positional);
     const QString cond = condition.bind([this](const QString& n) { return columnFor(n); }).toSql(positional);
-    Statement st(*conn_, QStringLiteral("SELECT %1 FROM (%2) AS \"pl__q\" WHERE %3 AND (%4) ORDER BY %5 LIMIT 1")
-                             .arg(columnSql_[keyColumn_], inner_, where, cond, orderBy(false)));
+    Statement st(*conn_, QStringLiteral("SELECT * FROM (%1) AS \"pl__q\" WHERE %2 AND (%3) ORDER BY %4 LIMIT 1")
+                             .arg(inner_, where, cond, orderBy(false)));
     bindAll(st, {}, positional);
-    std::optional<qint64> out;
+    // The row found is kept: a search is followed by a move to it, which
+    // then reads nothing more than the rows around it.
+    found_.reset();
     try {
-        if (st.step()) out = sqlite3_column_int64(st.handle(), 0);
+        if (st.step()) {
+            found_ = Held{sqlite3_column_int64(st.handle(), keyColumn_),
+                          PackedRow::fromStatement(st.handle(), 0, static_cast<int>(defs_.size()))};
+        }
     } catch (...) {
         st.reset();
         throw;
     }
     st.reset();
-    return out;
+    if (!found_) return std::nullopt;
+    return found_->key;
 }
 
 void PagedList::doFilterChanged()
 {
+    found_.reset();
     filterParams_.clear();
     filterSql_.clear();
     const FilterExpr& f = activeFilter();
@@ -577,6 +621,7 @@ void PagedList::doFilterChanged()
 
 void PagedList::doRefresh()
 {
+    found_.reset();
     // The rows around the current one are read again; where it has gone,
     // the list starts over.
     const qint64 key = recordId();

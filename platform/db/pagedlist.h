@@ -60,6 +60,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <optional>
 #include <memory>
 
 namespace db {
@@ -176,6 +177,7 @@ private:
     QString filterSql_;
     QVariantList filterParams_;
 
+    std::optional<Held> found_;   // the row the last search found
     std::deque<Held> rows_;
     QHash<qint64, int> index_;    // key -> position among rows_
     bool indexValid_ = false;
