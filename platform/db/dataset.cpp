@@ -811,7 +811,7 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark)
 {
     if (!active() || !bookmark.valid) return false;
     checkChanges();
-    return positionOf(bookmark.key) >= 0;
+    return hasKey(bookmark.key);
 }
 
 // ---------------------------------------------------------------- observers

@@ -327,6 +327,8 @@ protected:
         Q_UNUSED(key);
         return false;
     }
+    // Whether the row with this key is among the rows (held or not).
+    virtual bool hasKey(qint64 key) { return positionOf(key) >= 0; }
 
     // For the implementations.
     void setDataFields(const QVector<FieldDef>& defs);

@@ -461,6 +461,11 @@ bool PagedList::bringIn(qint64 key)
     return true;
 }
 
+bool PagedList::hasKey(qint64 key)
+{
+    return positionOf(key) >= 0 || readByKey(key).has_value();
+}
+
 qint64 PagedList::keyAt(int position)
 {
     if (position < 0 || position >= static_cast<int>(rows_.size())) return 0;

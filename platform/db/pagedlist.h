@@ -128,6 +128,7 @@ protected:
     bool fetchToward(int position, int distance) override;
     bool seekEnd(bool last) override;
     bool bringIn(qint64 key) override;
+    bool hasKey(qint64 key) override;
 
 private:
     struct Held {

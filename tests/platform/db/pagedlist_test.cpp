@@ -163,11 +163,18 @@ TEST_F(PagedListTest, LocatesARowWithoutReadingTheRowsBeforeIt)
     EXPECT_FALSE(l->locate(s("code"), s("nothing")));
     EXPECT_EQ(l->fieldByName(s("code")).asString(), s("C019900"));
 
+    const db::Bookmark mark = l->getBookmark();
     l->first();
     EXPECT_EQ(record(*l), want.first());
     l->last();
     EXPECT_EQ(record(*l), want.last());
     EXPECT_LE(l->recordCount(), 100);
+    // A bookmark to a row no longer held brings its rows back.
+    EXPECT_TRUE(l->bookmarkValid(mark));
+    l->gotoBookmark(mark);
+    EXPECT_EQ(l->fieldByName(s("code")).asString(), s("C019900"));
+    l->next();
+    EXPECT_EQ(l->fieldByName(s("code")).asString(), s("C019901"));
 }
 
 TEST_F(PagedListTest, TakesAnotherConnectionsInsertsAndDeletesBetweenPages)
