@@ -204,9 +204,10 @@ QString PagedList::baseWhere(QVariantList& positional) const
 // an ascending column after a null goes on with every non-null value and a
 // descending one ends with its nulls. The leading column is compared as a
 // range where it can be, so that an index on it is used.
-QString PagedList::keyCondition(From from, const PackedRow& anchor, QVariantMap& values) const
+QString PagedList::keyCondition(From from, const PackedRow& anchor, QVariantMap& values, bool* nullsFollow) const
 {
     const bool forward = from != From::Before;
+    if (nullsFollow) *nullsFollow = false;
     QString rest;
     for (int i = static_cast<int>(parts_.size()) - 1; i >= 0; --i) {
         const OrderPart& p = parts_[i];
@@ -218,6 +219,13 @@ QString PagedList::keyCondition(From from, const PackedRow& anchor, QVariantMap&
         const QString& c = p.sql;
         if (last) {
             const bool inclusive = from == From::AtOrAfter;
+            if (i == 0 && !up && !isNull(v)) {
+                // The leading column alone: a range; its nulls are read
+                // apart (nullsFollow).
+                if (nullsFollow) *nullsFollow = true;
+                rest = QStringLiteral("(%1 %2 %3)").arg(c, inclusive ? QStringLiteral("<=") : QStringLiteral("<"), name);
+                continue;
+            }
             if (isNull(v)) {
                 // A null key: rows with a value come after it going up.
                 rest = up ? QStringLiteral("(%1 IS NOT NULL%2)").arg(c, inclusive ? QStringLiteral(" OR %1 IS NULL").arg(c) : QString())
@@ -235,6 +243,12 @@ QString PagedList::keyCondition(From from, const PackedRow& anchor, QVariantMap&
                       : QStringLiteral("(%1 IS NULL AND %2)").arg(c, rest);
         } else if (up) {
             rest = QStringLiteral("(%1 >= %2 AND (%1 > %2 OR %3))").arg(c, name, rest);
+        } else if (i == 0) {
+            // Towards the nulls on the leading column: a range the index
+            // can serve (an OR with the nulls would scan the whole index);
+            // the nulls, which all lie beyond, are read apart.
+            if (nullsFollow) *nullsFollow = true;
+            rest = QStringLiteral("(%1 <= %2 AND (%1 < %2 OR %3))").arg(c, name, rest);
         } else {
             rest = QStringLiteral("(%1 < %2 OR %1 IS NULL OR (%1 = %2 AND %3))").arg(c, name, rest);
         }
@@ -256,13 +270,11 @@ void PagedList::bindAll(Statement& st, const QVariantMap& named, const QVariantL
     }
 }
 
-std::vector<PagedList::Held> PagedList::readPage(From from, const PackedRow* anchor, int count)
+std::vector<PagedList::Held> PagedList::readWhere(const QString& condition, const QVariantMap& named, bool reversed, int count)
 {
     QVariantList positional;
     QString where = baseWhere(positional);
-    QVariantMap named;
-    if (anchor && from != From::Start && from != From::End) where += QStringLiteral(" AND ") + keyCondition(from, *anchor, named);
-    const bool reversed = from == From::End || from == From::Before;
+    if (!condition.isEmpty()) where += QStringLiteral(" AND ") + condition;
     Statement st(*conn_, QStringLiteral("SELECT * FROM (%1) AS \"pl__q\" WHERE %2 ORDER BY %3 LIMIT %4")
                              .arg(inner_, where, orderBy(reversed), QString::number(count)));
     bindAll(st, named, positional);
@@ -281,8 +293,27 @@ std::vector<PagedList::Held> PagedList::readPage(From from, const PackedRow* anc
         throw;
     }
     st.reset();
+    return out;
+}
+
+std::vector<PagedList::Held> PagedList::readPage(From from, const PackedRow* anchor, int count)
+{
+    const bool reversed = from == From::End || from == From::Before;
+    QVariantMap named;
+    bool nullsFollow = false;
+    const QString cond = anchor && from != From::Start && from != From::End ? keyCondition(from, *anchor, named, &nullsFollow)
+                                                                            : QString();
+    std::vector<Held> out = readWhere(cond, named, reversed, count);
+    if (nullsFollow && static_cast<int>(out.size()) < count) {
+        for (Held& h : readWhere(nullRegion(), {}, reversed, count - static_cast<int>(out.size()))) out.push_back(std::move(h));
+    }
     if (reversed) std::reverse(out.begin(), out.end());
     return out;
+}
+
+QString PagedList::nullRegion() const
+{
+    return QStringLiteral("(%1 IS NULL)").arg(parts_.first().sql);
 }
 
 std::optional<PackedRow> PagedList::readByKey(qint64 key)
@@ -340,8 +371,10 @@ bool PagedList::holdAround(const PackedRow& anchor)
     const QString where = baseWhere(positional);
     positional += positional;
     QVariantMap named;
-    const QString head = keyCondition(From::Before, anchor, named);
-    const QString tail = keyCondition(From::AtOrAfter, anchor, named);
+    bool headNulls = false;
+    const QString head = keyCondition(From::Before, anchor, named, &headNulls);
+    bool tailNulls = false;
+    const QString tail = keyCondition(From::AtOrAfter, anchor, named, &tailNulls);
     Statement st(*conn_, QStringLiteral("SELECT 0, * FROM (SELECT * FROM (%1) AS \"pl__q\" WHERE %2 AND %3 ORDER BY %4 LIMIT %5) "
                                         "UNION ALL SELECT 1, * FROM (SELECT * FROM (%1) AS \"pl__q\" WHERE %2 AND %6 ORDER BY %7 LIMIT %8)")
                              .arg(inner_, where, head, orderBy(true), QString::number(before), tail, orderBy(false),
@@ -364,6 +397,12 @@ bool PagedList::holdAround(const PackedRow& anchor)
     }
     st.reset();
     if (tailRows.empty()) return false;  // the row is not in the list
+    if (tailNulls && static_cast<int>(tailRows.size()) < pageSize_) {
+        for (Held& h : readWhere(nullRegion(), {}, false, pageSize_ - static_cast<int>(tailRows.size()))) tailRows.push_back(std::move(h));
+    }
+    if (headNulls && static_cast<int>(headRows.size()) < before) {
+        for (Held& h : readWhere(nullRegion(), {}, true, before - static_cast<int>(headRows.size()))) headRows.push_back(std::move(h));
+    }
     atStart_ = static_cast<int>(headRows.size()) < before;
     atEnd_ = static_cast<int>(tailRows.size()) < pageSize_;
     rows_.clear();

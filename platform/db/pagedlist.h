@@ -145,12 +145,18 @@ private:
     // Reads up to `count` rows from a place in the order; rows come back in
     // list order. `anchor` is a row whose order values bound the read.
     std::vector<Held> readPage(From from, const PackedRow* anchor, int count);
+    // Up to `count` rows meeting a condition, in the order or against it.
+    std::vector<Held> readWhere(const QString& condition, const QVariantMap& named, bool reversed, int count);
+    // The rows whose leading order column is null.
+    QString nullRegion() const;
     // The rows whose key is given (one or none), through the select.
     std::optional<PackedRow> readByKey(qint64 key);
     // Holds the rows around a row: some before it, a page from it.
     bool holdAround(const PackedRow& anchor);
     void holdFromStart();
-    QString keyCondition(From from, const PackedRow& anchor, QVariantMap& values) const;
+    // nullsFollow: set when the rows whose leading order column is null lie
+    // beyond the rows the condition gives and are to be read apart.
+    QString keyCondition(From from, const PackedRow& anchor, QVariantMap& values, bool* nullsFollow) const;
     QString orderBy(bool reversed) const;
     QString baseWhere(QVariantList& positional) const;
     void bindAll(Statement& st, const QVariantMap& named, const QVariantList& positional) const;

@@ -133,6 +133,22 @@ TEST_F(PagedListTest, WalksItsOrderInPagesBothWays)
         for (; !l->bof(); l->prior()) backward.prepend(record(*l));
         EXPECT_EQ(backward, want);
         EXPECT_TRUE(l->atStart());
+
+        // A jump to any row holds its neighbours on both sides, nulls
+        // included.
+        for (int k = 0; k < want.size(); ++k) {
+            l->close();
+            l->open();
+            ASSERT_TRUE(l->locate(s("record"), want[k]));
+            if (k > 0) {
+                l->prior();
+                EXPECT_EQ(record(*l), want[k - 1]) << k;
+                l->next();
+            }
+            l->next();
+            if (k + 1 < want.size()) EXPECT_EQ(record(*l), want[k + 1]) << k;
+            else EXPECT_TRUE(l->eof());
+        }
     }
 }
 
