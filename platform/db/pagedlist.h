@@ -4,7 +4,7 @@
 // consecutive rows of the list's order, never the whole list: opening reads
 // the first page, the grid and the cursor read the pages after the last row
 // held (or before the first) as they get there, and a jump (First, Last,
-// Locate, FindKey, a posted row) reads the rows around the row it lands on
+// Locate, a bookmark, a posted row) reads the rows around the row it lands on
 // without reading the rows before it.
 //
 // Each page is one statement over the select, keyed on the order: "the
@@ -41,7 +41,9 @@
 // RecordCount count them, not the whole list; Next and Prior read on at the
 // edges of the rows held, First and Last go to the ends of the list. A
 // filter is added to the select's condition. Incremental search and sorting
-// by a grid column see the rows held.
+// by a grid column see the rows held. Show it in a ui::Grid: the grid reads
+// on when it is scrolled to either end (a bare QTreeView over the model
+// would fetch on every layout and so read the whole list in the end).
 //
 // Writes: with an update table, Append/Insert, Edit, Post and Delete write
 // that table's row (the fields of the list that are fields of the table;
@@ -50,7 +52,7 @@
 // as a Table does. After a Post the row is read again through the select
 // (joined columns included) and the rows around it are held, so the current
 // row is the one posted, wherever its order puts it. Without an update
-// table the list is read-only: an edit or delete throws db::Error.
+// table the list only reads: Post and Delete throw db::Error.
 
 #include "platform/db/dataset.h"
 #include "platform/db/schema.h"
