@@ -341,13 +341,14 @@ void PagedList::rebuildIndex()
 {
     index_.clear();
     index_.reserve(static_cast<qsizetype>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i) index_.insert(rows_[i].key, static_cast<int>(i));
+    frontSeq_ = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) index_.insert(rows_[i].key, static_cast<qint64>(i));
     indexValid_ = true;
 }
 
 void PagedList::changedRows(int before)
 {
-    indexValid_ = false;
+    // The index follows rows read on at either end (fetchMore, fetchBefore).
     rowsChanged();
     notify(DataChange::RowsFetched, before);
 }
@@ -424,7 +425,7 @@ int PagedList::fetchMore()
     int added = 0;
     for (Held& h : page) {
         if (index_.contains(h.key)) continue;
-        index_.insert(h.key, static_cast<int>(rows_.size()));
+        index_.insert(h.key, frontSeq_ + static_cast<qint64>(rows_.size()));
         rows_.push_back(std::move(h));
         ++added;
     }
@@ -441,6 +442,7 @@ int PagedList::fetchBefore()
     int added = 0;
     for (auto it = page.rbegin(); it != page.rend(); ++it) {
         if (index_.contains(it->key)) continue;
+        index_.insert(it->key, --frontSeq_);
         rows_.push_front(std::move(*it));
         ++added;
     }
@@ -514,7 +516,8 @@ qint64 PagedList::keyAt(int position)
 int PagedList::positionOf(qint64 key)
 {
     if (!indexValid_) rebuildIndex();
-    return index_.value(key, -1);
+    const auto it = index_.constFind(key);
+    return it == index_.constEnd() ? -1 : static_cast<int>(it.value() - frontSeq_);
 }
 
 bool PagedList::packedAt(int position, PackedRow& row)

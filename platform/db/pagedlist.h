@@ -188,7 +188,10 @@ private:
 
     std::optional<Held> found_;   // the row the last search found
     std::deque<Held> rows_;
-    QHash<qint64, int> index_;    // key -> position among rows_
+    // key -> place among rows_: its position plus frontSeq_, so that rows
+    // read before the first one take places below it without moving the rest.
+    QHash<qint64, qint64> index_;
+    qint64 frontSeq_ = 0;
     bool indexValid_ = false;
     bool atStart_ = true;
     bool atEnd_ = true;
