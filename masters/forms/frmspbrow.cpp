@@ -10,6 +10,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
+#include "services/defaultrows.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -145,6 +146,11 @@ void TfrmSpbrow::setUp()
         paged_ = std::make_unique<db::PagedList>(shared_->databaseName(), select);
         paged_->setOrder(order);
         try {
+            // The rows an empty table is given when its list opens (the first
+            // debtor or creditor, the non-stock item), asked of one row.
+            db::Query probe(shared_->databaseName(), QStringLiteral("select * from ") + info_->table + QStringLiteral(" top 1"));
+            probe.open();
+            SetQueryDefaults(info_->table, probe);
             paged_->open();
         } catch (const std::exception&) {
             paged_.reset();
