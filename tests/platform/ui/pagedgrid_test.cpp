@@ -7,6 +7,7 @@
 #include "platform/db/sql.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/otherworkstation.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -102,6 +103,22 @@ TEST_F(PagedGridTest, AJumpShowsTheRowsAroundItAndScrollingUpReadsTheRowsBefore)
     EXPECT_EQ(topCode(), first) << "the rows shown stay on the screen";
     EXPECT_EQ(list->fieldByName("code").asString(), "K0700") << "the current row stays";
     EXPECT_EQ(cell(grid.currentRow(), kCode), "K0700");
+}
+
+TEST_F(PagedGridTest, AGridScrolledDownLetsAnotherWorkstationSave)
+{
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    for (int i = 0; i < 3; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(10);
+    }
+    ASSERT_TRUE(list->locate("code", "K0500"));
+    grid.view()->scrollToTop();
+    QTest::qWait(20);
+    testsupport::OtherWorkstation other(tmp.path());
+    EXPECT_NO_THROW(other.saveDocuments(50));
+    EXPECT_EQ(list->fieldByName("code").asString(), "K0500");
+    EXPECT_EQ(cell(grid.currentRow(), kCode), "K0500");
 }
 
 TEST_F(PagedGridTest, CheckBoxesStylesAndSearchWorkOnTheRowsRead)
