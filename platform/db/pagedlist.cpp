@@ -166,6 +166,7 @@ void PagedList::doOpen()
             }
         }
         setDataFields(defs_);
+        found_.reset();
         rows_.clear();
         indexValid_ = false;
         atStart_ = atEnd_ = true;
@@ -177,6 +178,7 @@ void PagedList::doOpen()
 
 void PagedList::doClose()
 {
+    found_.reset();
     rows_.clear();
     index_.clear();
     indexValid_ = false;
