@@ -2,7 +2,7 @@
 // sqlite3_step loop over the same rows and columns on a connection of its
 // own, with the ratio: a Table walk reading a field, a cursor reading every
 // column typed, a query result of all rows held in memory, appends
-// through a Table. Then figures of their own: index switch and FindKey
+// through a Table, a paged list walked and jumped in. Then figures of their own: index switch and FindKey
 // (also between writes that make the table look again), Locate on a field
 // without index, a range, a grid model sorting the whole table, a filter on
 // the result in memory.
@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/decimal.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
@@ -270,6 +271,57 @@ int main(int argc, char** argv)
         });
         const double rawMs = best([&] { sink += rawLoop(raw, allColumns + where.toUtf8()); });
         compare(QStringLiteral("query result of %1 rows held in memory").arg(held).toLatin1().constData(), engine, rawMs);
+    }
+
+    // A list read a page at a time in code order: a walk through all of
+    // it, and jumps that read the rows around each row found, beside raw
+    // loops over the same rows (a keyed page statement per jump).
+    {
+        db::PagedList list(QStringLiteral("BenchData"), QStringLiteral("select * from ledger"));
+        list.setOrder(QStringLiteral("code"));
+        list.open();
+        db::Field& amount = list.fieldByName(QStringLiteral("amount"));  // stays valid across openings
+        // Each run opens the list again: the rows read before are held.
+        const double walk = best([&] {
+            list.close();
+            list.open();
+            for (list.first(); !list.eof(); list.next()) sink += amount.asFloat();
+        });
+        const double rawWalk = best([&] { sink += rawLoop(raw, allColumns + " ORDER BY code, rowid", 4); });
+        compare("walk a paged list of the rows in code order", walk, rawWalk);
+
+        auto code = [](int i) { return QStringLiteral("C%1").arg((i * 7919) % kRows, 6, 10, QLatin1Char('0')); };
+        const double jumps = best([&] {
+            list.close();
+            list.open();
+            for (int i = 0; i < 1000; ++i) sink += list.locate(QStringLiteral("code"), code(i));
+        });
+        const double rawJumps = best([&] {
+            sqlite3_stmt* find = nullptr;
+            sqlite3_stmt* around = nullptr;
+            check(sqlite3_prepare_v2(raw, "SELECT code, rowid FROM ledger WHERE code = ? ORDER BY code, rowid LIMIT 1", -1, &find, nullptr), raw);
+            const QByteArray sql = "SELECT * FROM (SELECT * FROM (" + allColumns +
+                                   " WHERE code <= ?1 AND (code < ?1 OR rowid < ?2) ORDER BY code DESC, rowid DESC LIMIT 50)) "
+                                   "UNION ALL SELECT * FROM (" + allColumns +
+                                   " WHERE code >= ?1 AND (code > ?1 OR rowid >= ?2) ORDER BY code, rowid LIMIT 100)";
+            check(sqlite3_prepare_v2(raw, sql.constData(), -1, &around, nullptr), raw);
+            for (int i = 0; i < 1000; ++i) {
+                const QByteArray c = code(i).toUtf8();
+                sqlite3_bind_text(find, 1, c.constData(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(find) == SQLITE_ROW) {
+                    sqlite3_bind_text(around, 1, c.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(around, 2, sqlite3_column_int64(find, 1));
+                    while (sqlite3_step(around) == SQLITE_ROW) {
+                        for (int k = 0; k < sqlite3_column_count(around); ++k) sink += sqlite3_column_type(around, k);
+                    }
+                    sqlite3_reset(around);
+                }
+                sqlite3_reset(find);
+            }
+            sqlite3_finalize(find);
+            sqlite3_finalize(around);
+        });
+        compare("1,000 jumps in a paged list, rows around each", jumps, rawJumps);
     }
 
     QElapsedTimer t;

@@ -2,8 +2,9 @@
 // ten-line postings (a number drawn from a counter row, a header, ten
 // lines, one write transaction each) for a few seconds, first with nobody
 // else on the folder, then while 2 more processes browse the postings list
-// the way a list window does (a Table in code order: a jump, the rows the
-// grid shows, a FindKey, a pause as a user makes). Printed per run: saves per
+// the way a list window does (a list read a page at a time in code order: a
+// jump, the rows the grid shows, scrolling on, a key looked up, a pause as a
+// user makes). Printed per run: saves per
 // second and the slowest save, beside the same saves written by raw SQLite
 // (prepared statements, BEGIN IMMEDIATE, SQLite's own busy timeout of the
 // same length) with the ratio. A save that fails on a lock counts as the
@@ -19,10 +20,10 @@
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/decimal.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "platform/db/sqlfunctions.h"
-#include "platform/db/table.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -219,24 +220,26 @@ int runWriter(const QString& folder, bool raw, qint64 startMs, qint64 endMs, int
     return 0;
 }
 
-// A browser pages the postings list in code order as a user does: a jump,
-// the rows a grid shows, a key looked up, a pause; the list stays open.
+// A browser pages the postings list in code order as a list window does: a
+// jump to a code, the rows a grid shows, scrolling on past the rows held, a
+// key looked up, a pause; the list stays open (db::PagedList).
 int runBrowser(const QString& folder, qint64 startMs, qint64 endMs, int id)
 {
-    db::Table list(folder, QStringLiteral("bline"));
-    list.setIndexName(QStringLiteral("code"));
+    db::PagedList list(folder, QStringLiteral("select * from bline"));
+    list.setOrder(QStringLiteral("code;trandate"));
     list.open();
     db::DatasetModel grid(&list);
     QRandomGenerator random(static_cast<quint32>(id * 7 + 1));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (startMs > now) QThread::msleep(static_cast<unsigned long>(startMs - now));
     int steps = 0;
+    auto code = [&random] { return QStringLiteral("A%1").arg(random.bounded(2000), 4, 10, QLatin1Char('0')); };
     while (QDateTime::currentMSecsSinceEpoch() < endMs) {
-        const int n = list.recordCount();
-        if (n > 0) list.setRecNo(1 + static_cast<int>(random.bounded(n)));
+        list.locate(QStringLiteral("code"), code());
         const int at = std::max(0, list.recNo() - 1);
-        for (int row = at; row < std::min(n, at + 30); ++row) grid.data(grid.index(row, 3));
-        list.findKey({QStringLiteral("A%1").arg(random.bounded(2000), 4, 10, QLatin1Char('0'))});
+        for (int row = at; row < std::min(grid.rowCount(), at + 30); ++row) grid.data(grid.index(row, 3));
+        list.moveBy(150);
+        list.locate(QStringLiteral("code"), code());
         ++steps;
         QThread::msleep(100);
     }

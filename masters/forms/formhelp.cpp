@@ -1,6 +1,27 @@
 #include "masters/forms/formhelp.h"
 
+#include <QHash>
+
 namespace masterforms {
+
+namespace {
+QHash<QString, db::DataSet*>& shownLists()
+{
+    static QHash<QString, db::DataSet*> lists;
+    return lists;
+}
+}  // namespace
+
+db::DataSet* shownList(const QString& table)
+{
+    return shownLists().value(table.toLower(), nullptr);
+}
+
+void setShownList(const QString& table, db::DataSet* list)
+{
+    if (list) shownLists().insert(table.toLower(), list);
+    else shownLists().remove(table.toLower());
+}
 
 QColor panelColour(PanelColour Colour)
 {

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "masters/forms/formhelp.h"
 #include "masters/forms/frmshipdet.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
@@ -288,10 +289,14 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
 
     const QString table = debtor_ ? QStringLiteral("ardata") : QStringLiteral("apdata");
-    query_ = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + cap(table)) : nullptr;
-    if (query_ && !query_->active()) {
-        OpenQueries(table, true);
-        openedQuery_ = query_->active();
+    query_ = masterforms::shownList(table);
+    if (!query_) {
+        db::Query* shared = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + cap(table)) : nullptr;
+        if (shared && !shared->active()) {
+            OpenQueries(table, true);
+            openedQuery_ = shared->active();
+        }
+        query_ = shared;
     }
     navigator_->setRows(query_, [this] { loadCurrent(); });
     if (mode == ui::FormMode::Adding) startNew();

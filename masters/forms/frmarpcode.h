@@ -20,6 +20,7 @@ class RecordNavigator;
 }
 
 namespace db {
+class DataSet;
 class Query;
 }
 namespace ui {
@@ -81,7 +82,9 @@ private:
     bool debtor_;
     QVariantMap row_;
     QVector<ShipAddress> ships_;
-    db::Query* query_ = nullptr;
+    // The rows the navigator pages: the browse window's list when one is
+    // open, else the table's shared query.
+    db::DataSet* query_ = nullptr;
     bool openedQuery_ = false;
     QList<db::Query*> openedLists_;
     bool started_ = false;

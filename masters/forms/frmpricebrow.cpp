@@ -16,8 +16,6 @@
 
 namespace {
 
-db::Query& list() { return dtaQry->qryPrice; }
-
 const QStringList kTables = {QStringLiteral("prefer"), QStringLiteral("sp"),      QStringLiteral("stokdat"),
                              QStringLiteral("ardata"), QStringLiteral("userlog"), QStringLiteral("price")};
 
@@ -28,10 +26,15 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
     setObjectName(QStringLiteral("frmPricebrow"));
     setWindowTitle(QStringLiteral("Manage Price Table"));
     OpenTableList(kTables, true);
-    list().close();
-    list().open();
+    // The list's statement is the shared price query's, in record order; the
+    // detail window works on this list's current row while the window is open.
+    list_.setDatabaseName(dtaQry->qryPrice.databaseName());
+    list_.setSqlText(dtaQry->qryPrice.sqlText());
+    list_.setOrder(QStringLiteral("record"));
+    list_.open();
+    TfrmPricedet::BrowseList = &list_;
 
-    setDataSet(&list(),
+    setDataSet(&list_,
                {QStringLiteral("arpcode"), QStringLiteral("arpname"), QStringLiteral("code"), QStringLiteral("name"),
                 QStringLiteral("spname")},
                {QStringLiteral("DbtrCode"), QStringLiteral("Debtor's Name"), QStringLiteral("Stock Code"),
@@ -42,9 +45,8 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
     grid()->setColumnWidth(2, 90);
     grid()->setColumnWidth(3, 200);
 
-    setRowTest([] {
-        db::Query& l = list();
-        return l.active() && !l.isEmpty() && l.fieldByName(QStringLiteral("record")).asInteger() > 0;
+    setRowTest([this] {
+        return list_.active() && !list_.isEmpty() && list_.fieldByName(QStringLiteral("record")).asInteger() > 0;
     });
     setOperation(Operation::Add, mod::AddPriceTableData, [this](int c) { detail(c); });
     setOperation(Operation::Change, mod::ChangePriceTableData, [this](int c) { detail(c); });
@@ -79,13 +81,15 @@ TfrmPricebrow::TfrmPricebrow(QWidget* parent) : ui::BrowseForm(parent)
 
 TfrmPricebrow::~TfrmPricebrow()
 {
-    list().close();
+    if (TfrmPricedet::BrowseList == &list_) TfrmPricedet::BrowseList = nullptr;
+    setDataSet(nullptr);
+    list_.close();
     OpenTableList(kTables, false);
 }
 
 void TfrmPricebrow::reopenAt(qint64 Record, bool LastWhenGone)
 {
-    db::Query& q = list();
+    db::PagedList& q = list_;
     q.close();
     q.open();
     if (Record > 0 && q.locate(QStringLiteral("record"), Record)) return;
@@ -115,7 +119,7 @@ void TfrmPricebrow::deleteRow()
     if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this debtor/stock price data?"), false,
                       QStringLiteral("Confirm")))
         return;
-    db::Query& q = list();
+    db::PagedList& q = list_;
     const qint64 record = q.fieldByName(QStringLiteral("record")).asInteger();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;

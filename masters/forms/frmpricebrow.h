@@ -2,6 +2,7 @@
 // TfrmPricebrow: the price table, with the detail window and the bulk
 // changes behind its buttons.
 
+#include "platform/db/pagedlist.h"
 #include "platform/ui/widgets/browseform.h"
 
 class QPushButton;
@@ -21,4 +22,7 @@ private:
     void detail(int Code);
     void bulk(int Code, const QString& FormClass, bool Refresh);
     void reopenAt(qint64 Record, bool LastWhenGone);
+
+    // The price table can be large: the window reads it a page at a time.
+    db::PagedList list_;
 };

@@ -60,7 +60,7 @@ QString nameOf(const CodeTable& T, int Record)
     return cn ? cn->second : kUnknown;
 }
 
-db::Query& list() { return dtaQry->qryPrice; }
+db::DataSet& list() { return TfrmPricedet::BrowseList ? *TfrmPricedet::BrowseList : dtaQry->qryPrice; }
 
 }  // namespace
 
@@ -261,7 +261,7 @@ void TfrmPricedet::startRow(int Arp, int Stk, int Sp)
 
 void TfrmPricedet::loadFromList()
 {
-    db::Query& q = list();
+    db::DataSet& q = list();
     const std::optional<PriceRow> found = FindPriceRow(q.fieldByName(QStringLiteral("arprecno")).asInteger(),
                                                        q.fieldByName(QStringLiteral("stkrecno")).asInteger(),
                                                        q.fieldByName(QStringLiteral("arpsprecno")).asInteger());

@@ -13,6 +13,10 @@ namespace ui {
 class RecordNavigator;
 }
 
+namespace db {
+class DataSet;
+}
+
 namespace ui {
 class CodeEdit;
 class DateEdit;
@@ -26,6 +30,9 @@ public:
 
     // The record of the row saved last (0: none), for the list to move to.
     static inline int LastSavedRecord = 0;
+    // The list the price window shows while it is open (the window's current
+    // row is the one changed or displayed); the shared price query otherwise.
+    static inline db::DataSet* BrowseList = nullptr;
 
     ui::CodeEdit *edtArpcode, *edtArpspcode, *edtCode;
     QLineEdit *edtArpname, *edtArpspname, *edtName;

@@ -4,10 +4,13 @@
 #include "core/gltypes.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
+#include "masters/forms/formhelp.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
+#include "services/defaultrows.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -114,19 +117,60 @@ void TfrmSpbrow::showEvent(QShowEvent* event)
 void TfrmSpbrow::setUp()
 {
     if (!info_) return;
-    OpenQueryList(info_->queries, true);
-    query_ = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + info_->table.left(1).toUpper() + info_->table.mid(1))
-                     : nullptr;
-    if (!query_) return;
-    if (info_->table == QLatin1String("ardata")) {
-        savedSql_ = query_->sqlText();
-        query_->setSqlText(info_->querySql);
-    }
-    try {
-        if (!query_->active()) query_->open();
-    } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("One or more tables could not opened. Please contact technical support."));
-        return;
+    // Debtors, creditors and stock items can be many: their list is read a
+    // page at a time, and the detail windows work on it (the shared query
+    // of the table is then not read at all).
+    const bool paged = info_->table == QLatin1String("ardata") || info_->table == QLatin1String("apdata") ||
+                       info_->table == QLatin1String("stokdat");
+    openedQueries_ = info_->queries;
+    if (paged) openedQueries_.removeAll(info_->table);
+    OpenQueryList(openedQueries_, true);
+    shared_ = dtaQry3 ? dtaQry3->FindQuery(QStringLiteral("qry") + info_->table.left(1).toUpper() + info_->table.mid(1))
+                      : nullptr;
+    if (!shared_) return;
+    if (paged) {
+        // The browse statement without its order, which the list takes
+        // by result column.
+        QString select = info_->querySql.trimmed();
+        QString order = QStringLiteral("record");
+        const int at = static_cast<int>(select.lastIndexOf(QLatin1String("order by"), -1, Qt::CaseInsensitive));
+        if (at >= 0) {
+            QStringList fields;
+            for (QString f : select.mid(at + 8).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                f = f.trimmed();
+                fields << f.mid(f.indexOf(QLatin1Char('.')) + 1);
+            }
+            order = fields.join(QLatin1Char(';'));
+            select = select.left(at).trimmed();
+        }
+        paged_ = std::make_unique<db::PagedList>(shared_->databaseName(), select);
+        paged_->setOrder(order);
+        try {
+            // The rows an empty table is given when its list opens (the first
+            // debtor or creditor, the non-stock item), asked of one row.
+            db::Query probe(shared_->databaseName(), QStringLiteral("select * from ") + info_->table + QStringLiteral(" top 1"));
+            probe.open();
+            SetQueryDefaults(info_->table, probe);
+            paged_->open();
+        } catch (const std::exception&) {
+            paged_.reset();
+            ui::showWarning(QStringLiteral("One or more tables could not opened. Please contact technical support."));
+            return;
+        }
+        query_ = paged_.get();
+        masterforms::setShownList(info_->table, query_);
+    } else {
+        if (info_->table == QLatin1String("ardata")) {
+            savedSql_ = shared_->sqlText();
+            shared_->setSqlText(info_->querySql);
+        }
+        try {
+            if (!shared_->active()) shared_->open();
+        } catch (const std::exception&) {
+            ui::showWarning(QStringLiteral("One or more tables could not opened. Please contact technical support."));
+            return;
+        }
+        query_ = shared_;
     }
     setDataSet(query_, info_->columns, info_->headers);
     ui::Grid* g = grid();
@@ -266,6 +310,11 @@ void TfrmSpbrow::tearDown()
     Settings[slot::DataChanged] = false;
     if (query_ && listener_) query_->removeListener(listener_);
     setDataSet(nullptr);
-    OpenQueryList(info_->queries, false);
-    if (query_ && !savedSql_.isEmpty()) query_->setSqlText(savedSql_);
+    if (paged_) {
+        masterforms::setShownList(info_->table, nullptr);
+        paged_.reset();
+        query_ = nullptr;
+    }
+    OpenQueryList(openedQueries_, false);
+    if (shared_ && !savedSql_.isEmpty()) shared_->setSqlText(savedSql_);
 }

@@ -8,11 +8,15 @@
 #include "masters/codetables.h"
 #include "platform/ui/widgets/browseform.h"
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 
 namespace db {
+class DataSet;
+class PagedList;
 class Query;
 }
 
@@ -24,7 +28,9 @@ public:
 
     int tag() const { return tag_; }
     const CodeTableInfo* info() const { return info_; }
-    db::Query* browseQuery() const { return query_; }
+    // The list the window shows: for debtors, creditors and stock items a
+    // list read a page at a time, else the table's shared query.
+    db::DataSet* browseQuery() const { return query_; }
     QGroupBox* grpNames() const { return grpNames_; }
     QLabel* lblValerror() const { return lblValerror_; }
 
@@ -46,7 +52,10 @@ private:
 
     int tag_;
     const CodeTableInfo* info_ = nullptr;
-    db::Query* query_ = nullptr;
+    db::DataSet* query_ = nullptr;
+    db::Query* shared_ = nullptr;
+    std::unique_ptr<db::PagedList> paged_;
+    QStringList openedQueries_;
     QString savedSql_;
     bool shown_ = false;
     bool closed_ = false;

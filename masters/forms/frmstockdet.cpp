@@ -1,6 +1,7 @@
 #include "masters/forms/frmstockdet.h"
 
 #include "core/dtaqry3.h"
+#include "masters/forms/formhelp.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
@@ -57,7 +58,8 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     const bool gst = Settings[slot::GstOn].toBool();
     const bool ean = Settings[slot::BarcodeType].toString() == QLatin1String("EAN13");
 
-    query_ = shared(QStringLiteral("stokdat"), opened_);
+    query_ = masterforms::shownList(QStringLiteral("stokdat"));
+    if (!query_) query_ = shared(QStringLiteral("stokdat"), opened_);
     catQuery_ = shared(QStringLiteral("stokcat"), opened_);
     shared(QStringLiteral("apdata"), opened_);
 

@@ -19,6 +19,7 @@ class RecordNavigator;
 }
 
 namespace db {
+class DataSet;
 class Query;
 }
 namespace ui {
@@ -66,7 +67,9 @@ private:
     bool formatting_ = false;            // the form itself is reformatting a number
     bool changedBefore_ = false;
     QVariant acceptedCategory_;
-    db::Query* query_ = nullptr;
+    // The rows the navigator pages: the browse window's list when one is
+    // open, else the table's shared query.
+    db::DataSet* query_ = nullptr;
     db::Query* catQuery_ = nullptr;
     QList<db::Query*> opened_;
     bool started_ = false;

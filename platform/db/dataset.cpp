@@ -395,6 +395,7 @@ void DataSet::first()
     checkActive();
     checkBrowseMode();
     checkChanges();
+    seekEnd(false);
     if (rowCount() > 0) loadAt(0);
     else clearCurrent();
     bof_ = true;
@@ -407,6 +408,7 @@ void DataSet::last()
     checkActive();
     checkBrowseMode();
     checkChanges();
+    seekEnd(true);
     const int n = rowCount();
     if (n > 0) loadAt(n - 1);
     else clearCurrent();
@@ -419,11 +421,12 @@ int DataSet::moveBy(int distance)
 {
     checkActive();
     checkBrowseMode();
-    const int p = ensurePosition();
+    int p = ensurePosition();
     if (p < 0) {
         bof_ = eof_ = true;
         return 0;
     }
+    if (distance != 0 && fetchToward(p, distance)) p = ensurePosition();
     const int n = rowCount();
     int target = p + distance;
     if (distance > 0) {
@@ -612,7 +615,9 @@ void DataSet::post()
     curKey_ = key;
     const std::optional<Row> stored = readRow(key);
     setBuf(fullRecord(stored.value_or(dataPart())));
-    if (moved) {
+    if (bringIn(key)) {
+        posStale_ = true;
+    } else if (moved) {
         posStale_ = true;
         notify(DataChange::Reset);
     } else {
@@ -732,6 +737,7 @@ bool DataSet::locate(const QString& keyFields, const QVariant& keyValues, Locate
 void DataSet::moveToKey(qint64 key)
 {
     loadKey(key);
+    bringIn(key);
     bof_ = eof_ = false;
     scrolled();
 }
@@ -793,6 +799,7 @@ void DataSet::gotoBookmark(const Bookmark& bookmark)
     checkActive();
     checkBrowseMode();
     checkChanges();
+    if (bookmark.valid && positionOf(bookmark.key) < 0) bringIn(bookmark.key);
     const int p = bookmark.valid ? positionOf(bookmark.key) : -1;
     if (p < 0) throw Error(ErrEngine, QStringLiteral("Record not found"));
     loadAt(p);
@@ -804,7 +811,7 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark)
 {
     if (!active() || !bookmark.valid) return false;
     checkChanges();
-    return positionOf(bookmark.key) >= 0;
+    return hasKey(bookmark.key);
 }
 
 // ---------------------------------------------------------------- observers

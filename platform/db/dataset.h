@@ -141,6 +141,10 @@ enum class DataChange {
     Scrolled,       // another row became current
     StateChanged,   // editing began or ended
     Destroyed,      // the dataset is going away: forget it
+    // A list that holds only some of its rows read more of them (pagedlist.h):
+    // the rows held before are still there, the position given is the number
+    // of rows added before them (0 when all were added after).
+    RowsFetched,
 };
 
 class DataSet {
@@ -244,6 +248,15 @@ public:
     // calculated and lookup fields included.
     Row recordAt(int position);
 
+    // ---- lists that read their rows a page at a time (pagedlist.h); other
+    // datasets hold every row and have nothing more to read.
+    // Whether rows follow the last one held / precede the first one.
+    virtual bool canFetchMore() { return false; }
+    virtual bool canFetchBefore() { return false; }
+    // Reads the next page after / before the rows held; the rows read.
+    virtual int fetchMore() { return 0; }
+    virtual int fetchBefore() { return 0; }
+
     // ---- events
     Event BeforeOpen, AfterOpen, AfterScroll;
     Event BeforeInsert, AfterInsert, OnNewRecord;
@@ -291,6 +304,31 @@ protected:
     virtual void checkChanges() {}
     // The value a new row starts with.
     virtual QVariant defaultValue(const FieldDef& field) const;
+    // For lists that hold only some of their rows. Each returns true when it
+    // changed the rows held; it has then called rowsChanged() and told the
+    // listeners. fetchToward: the cursor is about to move `distance` rows
+    // from `position`: read on where that passes the rows held. seekEnd:
+    // First (false) or Last (true) is about to run: hold the list's first or
+    // last rows. bringIn: the row with this key has become current (a
+    // search found it, a Post wrote it): hold the rows around it.
+    virtual bool fetchToward(int position, int distance)
+    {
+        Q_UNUSED(position);
+        Q_UNUSED(distance);
+        return false;
+    }
+    virtual bool seekEnd(bool last)
+    {
+        Q_UNUSED(last);
+        return false;
+    }
+    virtual bool bringIn(qint64 key)
+    {
+        Q_UNUSED(key);
+        return false;
+    }
+    // Whether the row with this key is among the rows (held or not).
+    virtual bool hasKey(qint64 key) { return positionOf(key) >= 0; }
 
     // For the implementations.
     void setDataFields(const QVector<FieldDef>& defs);

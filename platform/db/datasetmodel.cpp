@@ -177,10 +177,46 @@ void DatasetModel::changed(DataChange change, int position)
             else emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
         return;
+    case DataChange::RowsFetched:
+        rowsFetched(position);
+        return;
     case DataChange::Scrolled:
     case DataChange::StateChanged:
         return;
     }
+}
+
+void DatasetModel::rowsFetched(int before)
+{
+    const int n = ds_ && ds_->active() ? ds_->recordCount() : 0;
+    before = std::max(before, 0);
+    if (sortColumn_ >= 0 || n < rows_ + before) {
+        beginResetModel();
+        reload();
+        endResetModel();
+        return;
+    }
+    if (before > 0) {
+        beginInsertRows(QModelIndex(), 0, before - 1);
+        rows_ += before;
+        cache_.clear();  // positions moved
+        endInsertRows();
+    }
+    if (n > rows_) {
+        beginInsertRows(QModelIndex(), rows_, n - 1);
+        rows_ = n;
+        endInsertRows();
+    }
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && ds_ && ds_->active() && ds_->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent)) ds_->fetchMore();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const

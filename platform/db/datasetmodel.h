@@ -9,6 +9,9 @@
 //
 // The model follows the dataset through its listener: rows are re-read when
 // the dataset resets or rewrites a row, not while its controls are disabled.
+// Over a list that reads a page at a time (pagedlist.h) the model shows the
+// rows the list holds: a view scrolled to the bottom asks for more
+// (canFetchMore/fetchMore), and rows the list reads are inserted, not reset.
 
 #include "platform/db/dataset.h"
 
@@ -45,6 +48,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     void postFailed(const QString& message);
@@ -52,6 +57,7 @@ signals:
 private:
     void changed(DataChange change, int position);
     void reload();
+    void rowsFetched(int before);
     void applySort();
     Field* columnField(int column) const;
     const Row& record(int position) const;

@@ -2,6 +2,7 @@
 
 #include "masters/forms/frmareadet.h"
 #include "core/modulecodes.h"
+#include "masters/forms/formhelp.h"
 #include "masters/forms/frmspbrow.h"
 #include "masters/forms/frmspdet.h"
 #include "masters/forms/registermasterforms.h"
@@ -117,6 +118,31 @@ TEST_F(CodeForms, AfterAddTheGridReturnsToTheRowOrMovesToTheSavedOne)
     form.button(Op::Add)->click();
     EXPECT_EQ(form.browseQuery()->fieldByName("code").asString(), QStringLiteral("D"));
     EXPECT_EQ(opened_.last(), QStringLiteral("TfrmSpdet:1000105"));
+}
+
+// Debtors, creditors and stock items are browsed a page at a time: an empty
+// table still gets its first row when the list opens, and the detail window
+// pages through the browse window's list.
+TEST_F(CodeForms, PagedListsSeedAnEmptyTableAndLeadTheDetailWindow)
+{
+    const struct {
+        int tag;
+        const char* table;
+        const char* seeded;
+    } cases[] = {{mod::ManageDebtors, "ardata", "D1"}, {mod::ManageCreditors, "apdata", "C1"}, {mod::ManageStockData, "stokdat", "!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        sql(QStringLiteral("delete from %1").arg(QString::fromLatin1(c.table)));
+        TfrmSpbrow form(c.tag);
+        form.show();
+        ASSERT_NE(form.browseQuery(), nullptr);
+        EXPECT_EQ(form.browseQuery()->recordCount(), 1);
+        const QString field = QString::fromLatin1(c.tag == mod::ManageStockData ? "code" : "arpcode");
+        EXPECT_TRUE(form.browseQuery()->fieldByName(field).asString().startsWith(QString::fromLatin1(c.seeded)));
+        EXPECT_EQ(masterforms::shownList(QString::fromLatin1(c.table)), form.browseQuery());
+        form.close();
+        EXPECT_EQ(masterforms::shownList(QString::fromLatin1(c.table)), nullptr);
+    }
 }
 
 TEST_F(CodeForms, TaxCodesAndGlTypesOpenTheirOwnFormsThroughTheRegistry)

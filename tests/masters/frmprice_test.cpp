@@ -120,7 +120,7 @@ TEST_F(PriceWindowTest, ChangingKeepsItsOwnCombination)
     price("D1", "B", 6.0);
     TfrmPricebrow form;
     form.show();
-    ASSERT_TRUE(dtaQry->qryPrice.locate("code", "A"));
+    ASSERT_TRUE(form.dataSet()->locate("code", "A"));
     TfrmPricedet det(mod::ChangePriceTableData);
     det.show();
     EXPECT_EQ(det.windowTitle(), "Changing Debtor/Stock Price Data");
@@ -161,12 +161,13 @@ TEST_F(PriceWindowTest, DeletingTheLastRowMovesToTheNewLastRow)
     form.show();
     testsupport::saveShot(&form, "frmpricebrow.png");
     EXPECT_EQ(form.grid()->rowCount(), 3);
-    dtaQry->qryPrice.last();
-    const int before = dtaQry->qryPrice.fieldByName("record").asInteger();
+    db::DataSet& list = *form.dataSet();
+    list.last();
+    const int before = list.fieldByName("record").asInteger();
     const int newLast = [&] {
-        dtaQry->qryPrice.prior();
-        const int r = dtaQry->qryPrice.fieldByName("record").asInteger();
-        dtaQry->qryPrice.last();
+        list.prior();
+        const int r = list.fieldByName("record").asInteger();
+        list.last();
         return r;
     }();
     prompter_.answer(ui::Button::Yes);
@@ -174,7 +175,7 @@ TEST_F(PriceWindowTest, DeletingTheLastRowMovesToTheNewLastRow)
     EXPECT_EQ(prompter_.messages().value(0), "Are you sure you want to delete this debtor/stock price data?");
     EXPECT_EQ(count("price"), 2);
     EXPECT_EQ(scalar("select count(*) from price where record=:r", {{"r", before}}).toInt(), 0);
-    EXPECT_EQ(dtaQry->qryPrice.fieldByName("record").asInteger(), newLast);
+    EXPECT_EQ(list.fieldByName("record").asInteger(), newLast);
     EXPECT_EQ(scalar("select module from userlog").toString(), "Delete Debtor/Stock Price Data");
 }
 

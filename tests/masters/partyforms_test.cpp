@@ -409,7 +409,7 @@ TEST_F(PartyForms, PicturesOfTheDebtorFormAndTheBrowser)
     TfrmSpbrow browser(mod::ManageDebtors);
     browser.show();
     browser.grab().save("masters_debtor_browser.png");
-    dtaQry3->qryArdata.first();
+    browser.browseQuery()->first();
     TfrmArpcode form(mod::ChangeDebtors);
     form.show();
     form.grab().save("masters_debtor_form.png");

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,7 +65,17 @@ public:
             auto reset = [this] { rebuild(); };
             connect(source_, &QAbstractItemModel::modelReset, this, reset);
             connect(source_, &QAbstractItemModel::layoutChanged, this, reset);
-            connect(source_, &QAbstractItemModel::rowsInserted, this, reset);
+            // Rows a list reads as the grid scrolls come in as inserted rows:
+            // without groups they are passed on as such, so that the view
+            // keeps its place and current row.
+            connect(source_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex&, int first, int last) {
+                        if (column_ < 0) beginInsertRows(QModelIndex(), first, last);
+                    });
+            connect(source_, &QAbstractItemModel::rowsInserted, this, [this] {
+                if (column_ < 0) endInsertRows();
+                else rebuild();
+            });
             connect(source_, &QAbstractItemModel::rowsRemoved, this, reset);
             connect(source_, &QAbstractItemModel::columnsInserted, this, reset);
             connect(source_, &QAbstractItemModel::columnsRemoved, this, reset);
@@ -539,6 +550,33 @@ Grid::Grid(QWidget* parent) : QWidget(parent)
     connect(group_, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { currentChanged(current); });
+    // A list that holds only some of its rows reads the rows after the last
+    // one held when the grid is scrolled to its bottom, and the rows before
+    // the first one at its top. The grid asks, not the view: a tree view
+    // fetches whenever it lays its rows out, which would read the whole list
+    // in the background.
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar* bar = view_->verticalScrollBar();
+        if (!ds_ || !ds_->active()) return;
+        if (value == bar->maximum() && ds_->canFetchMore()) QTimer::singleShot(0, this, [this] { fetchRows(true); });
+        else if (value == bar->minimum() && ds_->canFetchBefore()) QTimer::singleShot(0, this, [this] { fetchRows(false); });
+    });
+}
+
+void Grid::fetchRows(bool after)
+{
+    if (!ds_ || !ds_->active() || group_->groupColumn() >= 0) return;
+    auto* dm = datasetModel();
+    if (!dm || dm->sortColumn() >= 0) return;
+    if (after) {
+        ds_->fetchMore();
+        return;
+    }
+    if (!ds_->canFetchBefore()) return;
+    const int top = sourceRowOf(view_->indexAt(QPoint(1, 1)));
+    const int added = ds_->fetchBefore();
+    // The rows shown stay where they were on the screen.
+    if (added > 0 && top >= 0) view_->scrollTo(viewIndexOf(top + added, 0), QAbstractItemView::PositionAtTop);
 }
 
 Grid::~Grid()

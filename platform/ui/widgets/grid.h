@@ -131,6 +131,7 @@ private:
     QModelIndex viewIndexOf(int row, int column) const;
     bool searchKey(const QString& text);
     void searchBack();
+    void fetchRows(bool after);
     void attachDataSet(db::DataSet* ds);
     void detachDataSet();
 
