@@ -1,8 +1,22 @@
 #include "maintenance/forms/registermaintenanceforms_p.h"
 
+#include "maintenance/forms/frmbackup.h"
 #include "platform/ui/registry.h"
 
+namespace {
+
+template <typename Form>
+int showTagged(const ui::WindowRequest& r)
+{
+    Form form(r.tag.value_or(0));
+    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+    return form.exec();
+}
+
+}  // namespace
+
+// Backup and restore, the program date, resets and clearing of data.
 void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
 {
-    (void)Registry;
+    Registry.add(QStringLiteral("TfrmBackup"), &showTagged<TfrmBackup>);
 }
