@@ -1,6 +1,7 @@
 #include "maintenance/forms/registermaintenanceforms_p.h"
 
 #include "maintenance/forms/frmbackup.h"
+#include "maintenance/forms/frmchgdate.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -19,4 +20,5 @@ int showTagged(const ui::WindowRequest& r)
 void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmBackup"), &showTagged<TfrmBackup>);
+    Registry.add(QStringLiteral("TfrmChgdate"), &showTagged<TfrmChgdate>);
 }
