@@ -2,9 +2,18 @@
 
 #include "maintenance/forms/frmbackup.h"
 #include "maintenance/forms/frmchgdate.h"
+#include "maintenance/forms/frmreset.h"
 #include "platform/ui/registry.h"
 
 namespace {
+
+template <typename Form>
+int showPlain(const ui::WindowRequest& r)
+{
+    Form form;
+    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+    return form.exec();
+}
 
 template <typename Form>
 int showTagged(const ui::WindowRequest& r)
@@ -21,4 +30,5 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmBackup"), &showTagged<TfrmBackup>);
     Registry.add(QStringLiteral("TfrmChgdate"), &showTagged<TfrmChgdate>);
+    Registry.add(QStringLiteral("TfrmReset"), &showPlain<TfrmReset>);
 }
