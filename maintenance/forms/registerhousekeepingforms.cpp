@@ -2,6 +2,7 @@
 
 #include "maintenance/forms/frmbackup.h"
 #include "maintenance/forms/frmchgdate.h"
+#include "maintenance/forms/frmclearsales.h"
 #include "maintenance/forms/frmreset.h"
 #include "platform/ui/registry.h"
 
@@ -31,4 +32,5 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmBackup"), &showTagged<TfrmBackup>);
     Registry.add(QStringLiteral("TfrmChgdate"), &showTagged<TfrmChgdate>);
     Registry.add(QStringLiteral("TfrmReset"), &showPlain<TfrmReset>);
+    Registry.add(QStringLiteral("TfrmClearsales"), &showTagged<TfrmClearsales>);
 }
