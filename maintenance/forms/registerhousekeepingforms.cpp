@@ -4,6 +4,7 @@
 #include "maintenance/forms/frmchgdate.h"
 #include "maintenance/forms/frmclearsales.h"
 #include "maintenance/forms/frmreset.h"
+#include "maintenance/forms/frmupdreport.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -33,4 +34,5 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmChgdate"), &showTagged<TfrmChgdate>);
     Registry.add(QStringLiteral("TfrmReset"), &showPlain<TfrmReset>);
     Registry.add(QStringLiteral("TfrmClearsales"), &showTagged<TfrmClearsales>);
+    Registry.add(QStringLiteral("TfrmUpdreport"), &showPlain<TfrmUpdreport>);
 }
