@@ -5,6 +5,7 @@
 #include "maintenance/forms/frmclearsales.h"
 #include "maintenance/forms/frmreset.h"
 #include "maintenance/forms/frmupdreport.h"
+#include "maintenance/forms/frmvaq.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -35,4 +36,6 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmReset"), &showPlain<TfrmReset>);
     Registry.add(QStringLiteral("TfrmClearsales"), &showTagged<TfrmClearsales>);
     Registry.add(QStringLiteral("TfrmUpdreport"), &showPlain<TfrmUpdreport>);
+    Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
+    Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
 }
