@@ -3,6 +3,7 @@
 #include "maintenance/forms/frmbackup.h"
 #include "maintenance/forms/frmchgdate.h"
 #include "maintenance/forms/frmclearsales.h"
+#include "maintenance/forms/frmimpcsn.h"
 #include "maintenance/forms/frmreset.h"
 #include "maintenance/forms/frmupdreport.h"
 #include "maintenance/forms/frmvaq.h"
@@ -37,5 +38,6 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmClearsales"), &showTagged<TfrmClearsales>);
     Registry.add(QStringLiteral("TfrmUpdreport"), &showPlain<TfrmUpdreport>);
     Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
+    Registry.add(QStringLiteral("TfrmImpcsn"), &showTagged<TfrmImpcsn>);
     Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
 }
