@@ -4,6 +4,7 @@
 #include "maintenance/forms/frmchgdate.h"
 #include "maintenance/forms/frmclearsales.h"
 #include "maintenance/forms/frmimpcsn.h"
+#include "maintenance/forms/frmimpubs.h"
 #include "maintenance/forms/frmreset.h"
 #include "maintenance/forms/frmupdreport.h"
 #include "maintenance/forms/frmvaq.h"
@@ -39,5 +40,6 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmUpdreport"), &showPlain<TfrmUpdreport>);
     Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
     Registry.add(QStringLiteral("TfrmImpcsn"), &showTagged<TfrmImpcsn>);
+    Registry.add(QStringLiteral("TfrmImpubs"), &showTagged<TfrmImpubs>);
     Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
 }
