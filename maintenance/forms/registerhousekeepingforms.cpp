@@ -3,6 +3,7 @@
 #include "maintenance/forms/frmbackup.h"
 #include "maintenance/forms/frmchgdate.h"
 #include "maintenance/forms/frmclearsales.h"
+#include "maintenance/forms/frmdrilldown.h"
 #include "maintenance/forms/frmimpcsn.h"
 #include "maintenance/forms/frmimpubs.h"
 #include "maintenance/forms/frmreset.h"
@@ -41,5 +42,6 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
     Registry.add(QStringLiteral("TfrmImpcsn"), &showTagged<TfrmImpcsn>);
     Registry.add(QStringLiteral("TfrmImpubs"), &showTagged<TfrmImpubs>);
+    Registry.add(QStringLiteral("TfrmDrilldown"), &showTagged<TfrmDrilldown>);
     Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
 }
