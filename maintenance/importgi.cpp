@@ -9,6 +9,7 @@
 #include "services/opentables.h"
 #include "services/validation.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -45,12 +46,22 @@ QString money(double V)
     return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), V);
 }
 
+// The file a name stands for, its name matched without case.
+QString resolveFile(const QString& Path)
+{
+    if (QFileInfo::exists(Path)) return Path;
+    const QFileInfo fi(Path);
+    for (const QString& f : fi.dir().entryList(QDir::Files))
+        if (f.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return fi.dir().filePath(f);
+    return Path;
+}
+
 }  // namespace
 
 QString CheckGiFile(const QString& Path)
 {
-    const QString p = Path.trimmed();
-    if (p.isEmpty()) return QStringLiteral("File cannot be blank");
+    const QString p = resolveFile(Path.trimmed());
+    if (Path.trimmed().isEmpty()) return QStringLiteral("File cannot be blank");
     if (!QFileInfo::exists(p)) return QStringLiteral("File does not exist");
     if (QFileInfo(p).suffix().compare(QStringLiteral("DB"), Qt::CaseInsensitive) != 0) return QStringLiteral("File is not in the correct format");
     return QString();
@@ -84,7 +95,7 @@ GiLoadOutcome LoadGiFile(const QString& Path)
     cdata::execute(QStringLiteral("delete from impgi "));
     paradox::Table table;
     try {
-        table = paradox::readTable(Path);
+        table = paradox::readTable(resolveFile(Path));
     } catch (const paradox::Error& e) {
         out.error = e.text();
         return out;

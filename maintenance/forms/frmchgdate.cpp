@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +36,9 @@ TfrmChgdate::TfrmChgdate(int Tag, QWidget* parent) : QDialog(parent)
     newRow->addWidget(cmdCalendar);
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("Current"), edtCurrent);
-    form->addRow(QStringLiteral("&New:"), newRow);
+    auto* lblNew = new QLabel(QStringLiteral("&New:"), group);
+    lblNew->setBuddy(edtNew);
+    form->addRow(lblNew, newRow);
     cmdChange = new QPushButton(Tag == 1 ? QStringLiteral("&Select") : QStringLiteral("&Change"), this);
     cmdChange->setObjectName(QStringLiteral("cmdChange"));
     cmdChange->setDefault(true);

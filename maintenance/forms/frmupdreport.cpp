@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -64,8 +65,12 @@ TfrmUpdreport::TfrmUpdreport(QWidget* parent) : QDialog(parent)
     auto* tgtRow = new QHBoxLayout;
     tgtRow->addWidget(edtTarget);
     tgtRow->addWidget(cmdTarget);
-    form->addRow(QStringLiteral("&Source:"), srcRow);
-    form->addRow(QStringLiteral("&Target:"), tgtRow);
+    auto* lblSource = new QLabel(QStringLiteral("&Source:"), this);
+    lblSource->setBuddy(edtSource);
+    auto* lblTarget = new QLabel(QStringLiteral("&Target:"), this);
+    lblTarget->setBuddy(edtTarget);
+    form->addRow(lblSource, srcRow);
+    form->addRow(lblTarget, tgtRow);
     cmdRetrieve = button(this, QStringLiteral("&Retrieve"), "cmdRetrieve");
     cmdAll = button(this, QStringLiteral("Sel. &All"), "cmdAll");
     cmdNone = button(this, QStringLiteral("Sel. None"), "cmdNone");

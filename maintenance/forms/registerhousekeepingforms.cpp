@@ -5,6 +5,7 @@
 #include "maintenance/forms/frmclearsales.h"
 #include "maintenance/forms/frmdrilldown.h"
 #include "maintenance/forms/frmimpcsn.h"
+#include "maintenance/forms/frmimpqodata.h"
 #include "maintenance/forms/frmimpubs.h"
 #include "maintenance/forms/frmreset.h"
 #include "maintenance/forms/frmupdreport.h"
@@ -42,6 +43,7 @@ void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
     Registry.add(QStringLiteral("TfrmImpcsn"), &showTagged<TfrmImpcsn>);
     Registry.add(QStringLiteral("TfrmImpubs"), &showTagged<TfrmImpubs>);
+    Registry.add(QStringLiteral("TfrmImpqodata"), &showTagged<TfrmImpqodata>);
     Registry.add(QStringLiteral("TfrmDrilldown"), &showTagged<TfrmDrilldown>);
     Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
 }
