@@ -296,7 +296,8 @@ void TfrmDrilldown::rowChanged()
 {
     const int r = grdRows->currentRow();
     const QString type = r >= 0 && r < rows_.rows.size() ? rows_.value(r, QStringLiteral("trantype")).toString() : QString();
-    const bool openable = DrillOpenable(type);
+    // A row opens only in a form that is built.
+    const bool openable = DrillOpenable(type) && ui::windowRegistry().has(DrillTargetFor(type).form);
     cmdChange->setEnabled(openable);
     cmdDisplay->setEnabled(openable);
     lblOb->setVisible(DrillOpeningBalance(type));
@@ -370,7 +371,7 @@ void TfrmDrilldown::openRow(bool Change)
     if (r < 0 || r >= rows_.rows.size()) return;
     const QString type = rows_.value(r, QStringLiteral("trantype")).toString().trimmed();
     const qint64 tranrecno = rows_.value(r, QStringLiteral("tranrecno")).toLongLong();
-    if (!DrillOpenable(type) || tranrecno <= 0) return;
+    if (!DrillOpenable(type) || tranrecno <= 0 || !ui::windowRegistry().has(DrillTargetFor(type).form)) return;
     Settings[slot::ModeWord] = QStringLiteral("DRILLDOWN");
     DrillDocument d = PrepareDrillDocument(type, tranrecno, rows_.value(r, QStringLiteral("batchrecno")).toLongLong(),
                                            rows_.value(r, QStringLiteral("trandate")).toDate(), Change, fiscalStart_,

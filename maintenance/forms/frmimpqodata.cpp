@@ -117,6 +117,8 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
                                          "Description", "Customer", "Error Message"});
     grdImpgi->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdImpgi->verticalHeader()->hide();
+    grdImpgi->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdImpgi->horizontalHeader()->setStretchLastSection(true);
     lblSum = new QLabel(dataPage);
     lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* dl = new QVBoxLayout(dataPage);
@@ -167,7 +169,7 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
     outer->addLayout(buttons);
     outer->addWidget(StatusBar1);
     outer->addWidget(ProgressBar1);
-    resize(760, earlier_ ? 480 : 600);
+    resize(earlier_ ? 760 : 1180, earlier_ ? 480 : 600);
 
     const db::Result p = cdata::select(QStringLiteral("select impqodir, impgifile from prefer"));
     if (earlier_) {
@@ -237,7 +239,7 @@ void TfrmImpqodata::updateButtons()
     cmdOK->setEnabled(invalidFields() == 0 && edtYes->text() == QLatin1String("YES"));
     if (!earlier_) {
         const bool rows = GiRows() > 0;
-        cmdList->setEnabled(rows);
+        cmdList->setEnabled(rows && ui::windowRegistry().has(QStringLiteral("TfrmReports")));
         cmdPost->setEnabled(rows && canPost_);
     }
 }
@@ -358,7 +360,7 @@ void TfrmImpqodata::cmdOKClick()
 
 void TfrmImpqodata::cmdListClick()
 {
-    if (GiRows() == 0) return;
+    if (GiRows() == 0 || !ui::windowRegistry().has(QStringLiteral("TfrmReports"))) return;
     pgcMain->setCurrentIndex(1);
     ui::OpenWindow(QStringLiteral("TfrmReports"), 5000070);
     grdImpgi->setFocus();

@@ -25,6 +25,10 @@ protected:
         batch_ = scalar("select record from batch where batchid='DI1'").toLongLong();
         sql("insert into batch (batchid, module, description, locked) values ('DI2', 'DI', 'Locked', True)");
         locked_ = scalar("select record from batch where batchid='DI2'").toLongLong();
+        // The document forms are answered by the hook; registered so that
+        // the window offers them.
+        for (const char* form : {"TfrmSalesdet", "TfrmGltrand", "TfrmRctdet"})
+            ui::windowRegistry().add(form, [](const ui::WindowRequest&) { return ui::ModalCancel; });
         ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
             opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0)) + ":" + Settings[slot::ModeWord].toString() + ":" +
                            Settings[slot::BatchId].toString();
@@ -38,6 +42,7 @@ protected:
     void TearDown() override
     {
         ui::setWindowHook(nullptr);
+        ui::windowRegistry().clear();
         CompanyFixture::TearDown();
     }
     void glRow(const QString& No, const QDate& D, double Debit, double Credit, const QString& Type, qint64 TranRec = 0, qint64 Batch = 0)

@@ -23,6 +23,7 @@ protected:
         sql("insert into prefer (coname, entrydate1, entrydate2) values ('Test Co', '2024-01-01', '2024-12-31')");
         for (const char* c : {"A", "B"}) sql("insert into glac (glcode, glname, gltype) values (:c, :c, 'PL')", {{"c", c}});
         sql("insert into batch (batchid, module, description) values ('GT1', 'GT', 'General')");
+        ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
         ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
             opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
             return ui::ModalOk;
@@ -31,6 +32,7 @@ protected:
     void TearDown() override
     {
         ui::setWindowHook(nullptr);
+        ui::windowRegistry().clear();
         CompanyFixture::TearDown();
     }
     QStringList opened_;
