@@ -62,17 +62,10 @@ void recordLastBackup(const QString& Name)
                    {{QStringLiteral("cName"), UpperFileNamePart(Name)}, {QStringLiteral("dWhen"), DateTimeToSQLStr(QDateTime::currentDateTime())}});
 }
 
-QByteArray fileHash(const QString& Path)
-{
-    QFile f(Path);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (f.open(QIODevice::ReadOnly)) h.addData(&f);
-    return h.result();
-}
-
 // Copies a file of the staging folder into a locked table file, byte for byte.
-void writeTableFile(db::TableFiles& Files, const QString& Name, const QString& Source, const std::function<void(const QString&)>& Writing)
+QByteArray writeTableFile(db::TableFiles& Files, const QString& Name, const QString& Source, const std::function<void(const QString&)>& Writing)
 {
+    QCryptographicHash h(QCryptographicHash::Sha256);
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
     std::vector<char> buf(static_cast<size_t>(kChunk));
@@ -82,11 +75,13 @@ void writeTableFile(db::TableFiles& Files, const QString& Name, const QString& S
         if (n < 0) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
         if (n == 0) break;
         Files.write(Name, off, buf.data(), n);
+        h.addData(QByteArrayView(buf.data(), n));
         if (off == 0 && Writing) Writing(Name);
         off += n;
     }
     Files.truncate(Name, off);
     Files.sync(Name);
+    return h.result();
 }
 
 // The stored bytes of a locked table file into a file.
@@ -240,7 +235,9 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
     out.refused = true;
     QVector<archive::ArchivedFile> listed;
     try {
-        listed = archive::checkArchive(Archive);
+        // The names here; the CRC of every entry taken is tested as it is
+        // extracted into the staging folder, before anything is replaced.
+        listed = archive::listArchive(Archive);
     } catch (const archive::Error& e) {
         out.error = e.text();
         return out;
@@ -317,8 +314,8 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
             }
             for (const QString& table : db::TableFiles::fileNames()) {
                 touched << table;
-                writeTableFile(*files, table, stage.filePath(table), Options.writing);
-                if (lockedHash(*files, table) != fileHash(stage.filePath(table))) {
+                const QByteArray written = writeTableFile(*files, table, stage.filePath(table), Options.writing);
+                if (lockedHash(*files, table) != written) {
                     throw db::Error(db::ErrEngine, QStringLiteral("%1 does not read back as written").arg(table));
                 }
             }

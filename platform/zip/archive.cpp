@@ -267,6 +267,25 @@ QVector<ArchivedFile> checkArchive(const QString& Archive)
     return out;
 }
 
+QVector<ArchivedFile> listArchive(const QString& Archive)
+{
+    zip_t* z = openForReading(Archive);
+    Closer closer{z};
+    QVector<ArchivedFile> out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = entryName(z, index);
+        if (unsafeName(name))
+            throw Error(QStringLiteral("The archive %1 holds an entry with a folder name (%2)").arg(Archive, name));
+        zip_stat_t st;
+        if (zip_stat_index(z, index, 0, &st) != 0)
+            throw Error(QStringLiteral("The archive %1 is damaged (%2)").arg(Archive, archiveText(z)));
+        out << ArchivedFile{name, static_cast<qint64>(st.size), st.crc};
+    }
+    return out;
+}
+
 int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ExtractProgress& Callbacks)
 {
     zip_t* z = openForReading(Archive);

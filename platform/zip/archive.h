@@ -69,6 +69,9 @@ struct ArchivedFile {
 // Checks the whole archive (structure, names, every entry's CRC) and lists
 // its entries; throws Error describing the first fault.
 QVector<ArchivedFile> checkArchive(const QString& Archive);
+// The same without reading the entries through: structure and names only
+// (extractArchive() tests the CRC of every entry it writes).
+QVector<ArchivedFile> listArchive(const QString& Archive);
 
 struct ExtractProgress {
     // At the start of each entry matching the masks, with the destination
