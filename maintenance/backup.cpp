@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -309,7 +310,9 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         QStringList touched;
         const QDir stage(staging.path());
         try {
+            QHash<QString, quint32> counters;
             for (const QString& table : db::TableFiles::fileNames()) {
+                counters.insert(table, files->changeCounter(table));
                 saveTableFile(*files, table, stage.filePath(QStringLiteral("old-") + table));
             }
             for (const QString& table : db::TableFiles::fileNames()) {
@@ -319,6 +322,8 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
                     throw db::Error(db::ErrEngine, QStringLiteral("%1 does not read back as written").arg(table));
                 }
             }
+            // Every connection that had the folder open reads the files again.
+            for (const QString& table : db::TableFiles::fileNames()) files->moveChangeCounter(table, counters.value(table));
             // A journal beside the new files belongs to the old ones.
             for (const QString& table : db::TableFiles::fileNames()) QFile::remove(dataFile(table + QStringLiteral("-journal")));
         } catch (const db::Error& e) {

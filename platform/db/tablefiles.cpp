@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -18,6 +21,17 @@ struct TableFiles::Impl {
     std::shared_ptr<Connection> conn;
     LockMode mode = Shared;
     bool open = false;
+
+    // The file as the engine reads it (through the cipher for secure.dat).
+    sqlite3_file* engineFile(const QString& FileName) const
+    {
+        const char* schema = FileName == QLatin1String("secure.dat") ? "sec" : "main";
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(conn->handle(), schema, SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) {
+            throw Error(ErrEngine, QStringLiteral("The file %1 is not open").arg(FileName));
+        }
+        return f;
+    }
 
     sqlite3_file* file(const QString& FileName) const
     {
@@ -61,6 +75,39 @@ TableFiles::~TableFiles()
         // only lets the locks go.
         sqlite3_exec(d_->conn->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+}
+
+quint32 TableFiles::changeCounter(const QString& FileName)
+{
+    sqlite3_file* f = d_->engineFile(FileName);
+    unsigned char b[4] = {};
+    if (f->pMethods->xRead(f, b, 4, 24) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The header of %1 cannot be read").arg(FileName));
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+void TableFiles::moveChangeCounter(const QString& FileName, quint32 AtLeast)
+{
+    if (d_->mode != Exclusive) throw Error(ErrEngine, QStringLiteral("The table files are not locked for writing"));
+    sqlite3_file* f = d_->engineFile(FileName);
+    cryptvfs::forgetKeys(f);
+    unsigned char h[100] = {};
+    if (f->pMethods->xRead(f, h, 100, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The header of %1 cannot be read").arg(FileName));
+    const int declared = (int(h[16]) << 8) | int(h[17]);
+    const int pageSize = declared == 1 ? 65536 : declared;
+    if (pageSize < 512) throw Error(ErrEngine, QStringLiteral("The header of %1 is not valid").arg(FileName));
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
+    if (f->pMethods->xRead(f, page.data(), pageSize, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The first page of %1 cannot be read").arg(FileName));
+    const quint32 own = (quint32(page[24]) << 24) | (quint32(page[25]) << 16) | (quint32(page[26]) << 8) | quint32(page[27]);
+    const quint32 next = std::max(own, AtLeast) + 1;
+    // The change counter and the "version valid for" number SQLite keeps equal.
+    for (const int at : {24, 92}) {
+        page[at] = static_cast<unsigned char>(next >> 24);
+        page[at + 1] = static_cast<unsigned char>(next >> 16);
+        page[at + 2] = static_cast<unsigned char>(next >> 8);
+        page[at + 3] = static_cast<unsigned char>(next);
+    }
+    if (f->pMethods->xWrite(f, page.data(), pageSize, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be written").arg(FileName));
+    if (f->pMethods->xSync(f, SQLITE_SYNC_FULL) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be synced").arg(FileName));
 }
 
 QStringList TableFiles::fileNames()

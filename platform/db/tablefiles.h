@@ -44,6 +44,14 @@ public:
     void truncate(const QString& FileName, qint64 Size);
     void sync(const QString& FileName);
 
+    // SQLite's file change counter as the engine reads it (decrypted).
+    quint32 changeCounter(const QString& FileName);
+    // Exclusive only, after the file's bytes were replaced: sets its change
+    // counter above both the replaced file's (AtLeast) and its own, so that
+    // every connection that had the folder open drops its cached pages
+    // (SQLite keeps them while the counter reads as before).
+    void moveChangeCounter(const QString& FileName, quint32 AtLeast);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
