@@ -182,6 +182,10 @@ const QVector<MenuItemDef> kItems = {
     {"Housekeeping", "mnuCaq", "x Perform Ad-Hoc &Query", Shown::No, 2009000, "TfrmVaq", TagKind::None, 0, Action::Window, ""},
     {"Housekeeping", "mnuUpdrep", "Update Report Files", Shown::Yes, mod::UpdateReportFiles, "TfrmUpdreport", TagKind::None, 0, Action::Window, ""},
     {"Housekeeping", "mnuImpubs", "x &Import Data From UBS Accounting Program", Shown::No, mod::ImportCodes, "TfrmImpubs", TagKind::None, 0, Action::Window, ""},
+    {"Housekeeping", "mnuImpqodata", "x &Import Data From Pre-MIRA (VELTA) Software", Shown::No, 5000060, "TfrmImpqodata", TagKind::Code, 0, Action::ImportData, ""},
+    {"Housekeeping", "mnuImpgi", "x Import Data From &General Insurance Program", Shown::No, 5000065, "TfrmImpqodata", TagKind::Code, 0, Action::ImportData, ""},
+    {"Housekeeping", "mnuClearsales", "Clear Invoice Data", Shown::No, 5000005, "TfrmClearsales", TagKind::Fixed, 0, Action::Window, ""},
+    {"Housekeeping", "mnuImpcsn", "I&mport Consignments/Sales", Shown::No, mod::ChangePreferences, "TfrmImpcsn", TagKind::Fixed, 0, Action::Window, ""},
     {"Security", "mnuUser", "Manage &Users And Module Access", Shown::Yes, mod::ManageUserNamesAndPasswords, "TfrmUsers", TagKind::None, 0, Action::Users, ""},
     {"Security", "mnuLogin", "&Login New User", Shown::Yes, mod::AccessProgram, "", TagKind::None, 0, Action::Login, ""},
     {"Security", "mnuAtrail", "Print &Audit Trail", Shown::Yes, mod::PrintAuditTrail, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
@@ -444,6 +448,28 @@ void runItem(const MenuItemDef& item, MainWindowHost& host)
             Settings[slot::DialogResult] = 0;
         }
         break;
+    case Action::ImportData: {
+        if (!CheckModuleAccess(code)) return;
+        Settings[slot::DataChanged] = false;
+        showModal(host, text(item.opens), code);
+        if (Settings[slot::DataChanged].toBool()) {
+            // The users were replaced: the current one is read again, by
+            // name, else the first.
+            db::Result u = cdata::select(QStringLiteral("select record, name, access, override from mnpsmain where name=:cName"),
+                                         {{QStringLiteral("cName"), CurrentUserName}});
+            if (u.rows.isEmpty()) u = cdata::select(QStringLiteral("select record, name, access, override from mnpsmain order by record"));
+            if (!u.rows.isEmpty()) {
+                CurrentUserRecNo = u.rows.first().value(0).toInt();
+                CurrentUserName = u.rows.first().value(1).toString();
+                CurrentUserAccess = u.rows.first().value(2).toInt();
+                CurrentUserOverride = u.rows.first().value(3).toBool();
+            }
+            UpdateStatusBar();
+            if (ui::windowRegistry().has(QStringLiteral("TfrmRebuild"))) showModal(host, QStringLiteral("TfrmRebuild"), RebuildAfterCode);
+        }
+        Settings[slot::DataChanged] = false;
+        break;
+    }
     case Action::ChangeProgramDate:
         showModal(host, text(item.opens), item.fixedTag);
         break;

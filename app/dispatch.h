@@ -35,6 +35,7 @@ enum class Action {
     Company,         // the company list, then RefreshAfterSettingsChange
     YearEnd,         // closing, then the rebuild
     BringForward,    // stock bring-forward, then the cost refresh
+    ImportData,      // an import, then the current user read again and the rebuild
     ChangeProgramDate,  // the program-date window, no access check
     About,           // the about box, no access check
     Login,           // Login New User

@@ -5,7 +5,7 @@
 # when a platform library includes a platform library it may not use: sys is
 # the lowest, crash and db stand on it, report and ui (the widget kit)
 # stand on db (the report windows also on the kit's prompter), mail (the
-# SMTP client) stands alone. Each library links
+# SMTP client), zip (archives) and paradox (Paradox tables) stand alone. Each library links
 # exactly the libraries it may use, so an include these rules refuse would
 # also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
@@ -47,7 +47,9 @@ set(PLATFORM_USES_db "sys")
 set(PLATFORM_USES_ui "db")
 set(PLATFORM_USES_mail "")
 set(PLATFORM_USES_report "sys;db;ui")
-foreach(P sys crash db ui mail report)
+set(PLATFORM_USES_zip "")
+set(PLATFORM_USES_paradox "")
+foreach(P sys crash db ui mail report zip paradox)
   file(GLOB_RECURSE FILES "${SOURCE_DIR}/platform/${P}/*.cpp" "${SOURCE_DIR}/platform/${P}/*.h")
   foreach(FILE ${FILES})
     file(STRINGS "${FILE}" INCLUDES REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[a-z]+/")

@@ -180,6 +180,7 @@ struct State {
     bool badKey = false;     // header present, but the password does not open it
     std::uint32_t pageSize = 0;
     Keys keys;
+    unsigned char salt[kSaltSize] = {};  // of the header the keys come from
     EVP_CIPHER_CTX* cipher = nullptr;
     EVP_MAC_CTX* mac = nullptr;
     std::vector<unsigned char> page;  // scratch
@@ -298,6 +299,7 @@ int loadHeader(State* st, sqlite3_file* dbFile)
     }
     st->pageSize = get32(h + 20);
     if (!initContexts(st)) return SQLITE_NOMEM;
+    std::memcpy(st->salt, h + kSaltOffset, kSaltSize);
     st->loaded = true;
     if (st->kind == Kind::Database) remember(st);
     return SQLITE_OK;
@@ -323,6 +325,7 @@ int createHeader(State* st, sqlite3_file* real, std::uint32_t pageSize)
     if (rc != SQLITE_OK) return rc;
     st->pageSize = pageSize;
     if (!initContexts(st)) return SQLITE_NOMEM;
+    std::memcpy(st->salt, h + kSaltOffset, kSaltSize);
     st->loaded = true;
     remember(st);
     return SQLITE_OK;
@@ -594,7 +597,20 @@ int xFileSize(sqlite3_file* file, sqlite3_int64* size)
 #define FWD(name, ...) cf(file)->real()->pMethods->name(cf(file)->real() __VA_OPT__(, ) __VA_ARGS__)
 
 int xSync(sqlite3_file* file, int flags) { return FWD(xSync, flags); }
-int xLock(sqlite3_file* file, int l) { return FWD(xLock, l); }
+int xLock(sqlite3_file* file, int l)
+{
+    const int rc = FWD(xLock, l);
+    CryptFile* f = cf(file);
+    State* st = f->state;
+    if (rc == SQLITE_OK && l == SQLITE_LOCK_SHARED && st && st->kind == Kind::Database && st->loaded) {
+        // The file may have been replaced whole while no lock was held (a
+        // restore writes another file's bytes into it): its keys follow its
+        // header, read again when the salt is no longer the one they came from.
+        unsigned char salt[kSaltSize];
+        if (readFull(f->real(), salt, kSaltSize, kSaltOffset) && std::memcmp(salt, st->salt, kSaltSize) != 0) st->loaded = false;
+    }
+    return rc;
+}
 int xUnlock(sqlite3_file* file, int l) { return FWD(xUnlock, l); }
 int xCheckReservedLock(sqlite3_file* file, int* out) { return FWD(xCheckReservedLock, out); }
 int xFileControl(sqlite3_file* file, int op, void* arg) { return FWD(xFileControl, op, arg); }
@@ -712,6 +728,18 @@ void setKey(const QString& path, const QString& password)
     reg.hasPassword = !password.isEmpty();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_registered[fullPath(path)] = reg;
+}
+
+sqlite3_file* storedFile(sqlite3_file* file)
+{
+    return file && file->pMethods == &kMethods ? cf(file)->real() : file;
+}
+
+void forgetKeys(sqlite3_file* file)
+{
+    if (!file || file->pMethods != &kMethods) return;
+    State* st = cf(file)->state;
+    if (st && st->kind == Kind::Database) st->loaded = false;
 }
 
 void prepareNewFile(sqlite3* db, const char* schema)

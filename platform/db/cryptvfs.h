@@ -12,6 +12,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace db::cryptvfs {
 
@@ -36,6 +37,15 @@ void setKey(const QString& path, const QString& password);
 // name) the reserved page bytes the cipher needs. Harmless on an existing
 // file, whose page layout is fixed.
 void prepareNewFile(sqlite3* db, const char* schema);
+
+// The file below this layer of a file the layer opened (a connection's
+// SQLITE_FCNTL_FILE_POINTER): its bytes as stored, header and cipher text of
+// an encrypted file included. Reading and writing through it keeps the locks
+// of the handle (closing another handle of the same file would drop them).
+sqlite3_file* storedFile(sqlite3_file* file);
+// Makes a file this layer opened read its header and derive its keys again
+// at its next read (its bytes were replaced through storedFile()).
+void forgetKeys(sqlite3_file* file);
 
 // The last page check that failed on this thread ("page 3 of ... fails its
 // check"), cleared by the call; empty when none failed. SQLite reports such a

@@ -198,6 +198,35 @@ TEST_F(DispatchTest, YearEndRunsTheRebuildOnlyAfterAFinishedClosing)
     EXPECT_EQ(host_.backupStatus, 1);
 }
 
+TEST_F(DispatchTest, AnImportReadsTheUserAgainAndRunsTheRebuildOnlyWhenItChangedData)
+{
+    grantOnly("_5000060_");
+    const int user = CurrentUserRecNo;
+    ui::windowRegistry().add("TfrmRebuild", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    bool imported = false;
+    answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass == QLatin1String("TfrmImpqodata") && imported) {
+            // The import replaced the users: the current one has a new record.
+            exec("update mnpsmain set record=record+1000 where record=:r", {{"r", user}});
+            Settings[slot::DataChanged] = true;
+        }
+        return ui::ModalOk;
+    };
+    DispatchMenuItem("mnuImpqodata", host_);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(windows()[0].tag, 5000060);
+    EXPECT_EQ(CurrentUserRecNo, user);
+
+    imported = true;
+    DispatchMenuItem("mnuImpqodata", host_);
+    auto opened = windows();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].formClass, QStringLiteral("TfrmRebuild"));
+    EXPECT_EQ(opened[2].tag, 9999999);
+    EXPECT_EQ(CurrentUserRecNo, user + 1000);
+    EXPECT_FALSE(Settings[slot::DataChanged].toBool());
+}
+
 TEST_F(DispatchTest, LoginNewUserLogsTheOldUserOutFirstAndAFailureKeepsHim)
 {
     exec("insert into mnpsmain (name, access, modules) values ('ann', 3, '')");

@@ -1,0 +1,154 @@
+// Figures of the backup and the restore of a company folder: tables.dat
+// filled with ledger rows, templates and pictures beside it.
+//
+//   1. the backup (the table files copied under the engine's shared lock,
+//      deflated at level 6) beside `zip -6 -j` of the same files
+//      (target: under 1.5 times);
+//   2. the restore with its checks (every CRC, both table files opened and
+//      checked, written back under the exclusive lock) beside `unzip -o` of
+//      the same archive (target: under 2 times);
+//   3. the peak memory of the process (VmHWM), to be compared between a run
+//      on a small and one on a large folder (target: within 1.2 times, since
+//      the entries stream).
+//
+// Usage: backup_bench [megabytes]   the size of the folder, 1024 by default.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "maintenance/backup.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/sql.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString peakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return QString::fromLatin1(line.mid(6).trimmed());
+    return QStringLiteral("?");
+}
+
+qint64 run(const QString& Program, const QStringList& Args, const QString& Dir)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setWorkingDirectory(Dir);
+    p.start(Program, Args);
+    p.waitForFinished(-1);
+    return t.elapsed();
+}
+
+// Some megabytes of a file that deflates about as templates and pictures do.
+void writeFile(const QString& Path, qint64 Bytes, bool Compressible)
+{
+    QFile f(Path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 16, '\0');
+    auto* rng = QRandomGenerator::global();
+    while (Bytes > 0) {
+        for (int i = 0; i < block.size(); ++i) block[i] = Compressible ? char('a' + (i * 7 + rng->bounded(3)) % 26) : char(rng->bounded(256));
+        const qint64 n = std::min<qint64>(Bytes, block.size());
+        f.write(block.constData(), n);
+        Bytes -= n;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    QTemporaryDir dir;
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = dir.path() + QStringLiteral("/program");
+    DataDir = dir.path() + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+    db::runSql(dtaTemp->dbaData, QStringLiteral("insert into prefer (coname) values ('Bench Co')"));
+
+    // About 85 % of the folder is ledger rows, the rest templates and pictures.
+    const qint64 tableBytes = megabytes * 1024 * 1024 * 85 / 100;
+    const qint64 rows = tableBytes / 220;
+    {
+        auto conn = db::connectionFor(QStringLiteral("MyData"));
+        conn->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        conn->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                  "INSERT INTO gledger (glrecno, trandate, tranno, addref, sdesc, desc, debit, credit, trantype, tranrecno) "
+                                  "SELECT i % 500, date('2024-01-01', '+' || (i % 365) || ' days'), 'T' || i, 'REF' || (i % 977), 'Sales ' || (i % 41), "
+                                  "'Invoice to customer ' || (i % 3001) || ' for goods delivered', (i % 1000) * 1.25, 0, 'INV', i FROM n")
+                       .arg(rows));
+        conn->exec(QStringLiteral("COMMIT"));
+    }
+    const qint64 rest = megabytes * 1024 * 1024 - QFileInfo(DataDir + QStringLiteral("/tables.dat")).size();
+    for (int i = 0; i < 20; ++i) writeFile(DataDir + QStringLiteral("/rep%1.rtm").arg(i), std::max<qint64>(rest / 40, 1024), true);
+    for (int i = 0; i < 10; ++i) writeFile(DataDir + QStringLiteral("/pic%1.jpg").arg(i), std::max<qint64>(rest / 20, 1024), false);
+    qint64 folder = 0;
+    for (const QFileInfo& f : QDir(DataDir).entryInfoList(QDir::Files)) folder += f.size();
+    out << "folder: " << folder / (1024 * 1024) << " MB (" << rows << " ledger rows)\n";
+    out.flush();
+
+    const QString archive = dir.path() + QStringLiteral("/B.ZIP");
+    QElapsedTimer t;
+    t.start();
+    const BackupOutcome b = RunBackup(archive, QStringLiteral("B.ZIP"));
+    const qint64 backupMs = t.elapsed();
+    if (!b.ok) {
+        out << "backup failed: " << b.error << "\n";
+        return 1;
+    }
+    QStringList files;
+    for (const QFileInfo& f : QDir(DataDir).entryInfoList({QStringLiteral("*.dat"), QStringLiteral("*.rtm"), QStringLiteral("*.jpg")}, QDir::Files))
+        files << f.fileName();
+    const qint64 zipMs = run(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"), dir.path() + QStringLiteral("/raw.zip")} + files, DataDir);
+    out << "backup:  " << backupMs << " ms, zip -6 -j " << zipMs << " ms, ratio " << QString::number(double(backupMs) / std::max<qint64>(zipMs, 1), 'f', 2)
+        << " (target under 1.5)\n";
+    out.flush();
+
+    t.restart();
+    const RestoreOutcome r = RunRestore(archive, QStringLiteral("B.ZIP"));
+    const qint64 restoreMs = t.elapsed();
+    if (r.refused || r.notRestored > 0) {
+        out << "restore failed: " << r.error << "\n";
+        return 1;
+    }
+    const QString other = dir.path() + QStringLiteral("/unzipped");
+    QDir().mkpath(other);
+    const qint64 unzipMs = run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), other}, dir.path());
+    out << "restore: " << restoreMs << " ms, unzip -o " << unzipMs << " ms, ratio " << QString::number(double(restoreMs) / std::max<qint64>(unzipMs, 1), 'f', 2)
+        << " (target under 2)\n";
+    out << "peak memory (VmHWM): " << peakMemory() << "\n";
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    return 0;
+}

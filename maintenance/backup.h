@@ -1,0 +1,85 @@
+#pragma once
+// Backup of the company folder into one ZIP archive, and its restore.
+//
+// The archive holds the files lying directly in the company folder that
+// match the eight masks, under their bare names. The two table files are
+// copied as one consistent pair under the engine's shared lock. A restore
+// checks the whole archive first (every entry's CRC; both table files open
+// with the table password and pass the integrity check) in a staging folder,
+// then writes the table files back under the engine's exclusive lock, all or
+// nothing, and only then replaces the other files.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// "*.dat", "*.idx", "*.blb", "*.daf", "*.rtm", "*.ini", "*.chk", "*.jpg".
+QStringList BackupMasks();
+
+// "TAVINDAT_" + yyyy-mm-dd + "_" + hhmmss + ".ZIP".
+QString DefaultBackupFileName(const QDateTime& Now);
+
+// The backup folder: `backupdir`, or the company folder when blank.
+QString BackupFolder(const QString& BackupDir);
+
+// Upper-cases the file-name part of a name, keeping its folder part as typed.
+QString UpperFileNamePart(const QString& Name);
+
+// The file name as the window shows it after leaving the box, and the
+// warning that sends the focus back (empty when the name passes).
+struct BackupNameCheck {
+    QString name;
+    QString warning;
+};
+BackupNameCheck CheckBackupFileName(const QString& Typed, const QString& BackupFolder, bool Restore, const QDateTime& Now);
+
+// The archive a name stands for: a name with a folder part as it is, else
+// inside the backup folder.
+QString BackupArchivePath(const QString& Name, const QString& BackupFolder);
+
+// What a run reports as it goes (any may be unset).
+struct BackupProgress {
+    std::function<void(const QString& Line)> addLine;      // a new status-list line
+    std::function<void(const QString& Text)> appendToLine; // "Done" after the last line
+    std::function<void(int Percent)> percent;              // of the current file
+};
+
+struct BackupOutcome {
+    bool ok = false;
+    int count = 0;  // files archived
+    QString error;  // why the archive was not made
+};
+
+// The backup of the company folder (DataDir) into Archive: this
+// workstation's scratch tables dropped, the user log cut to its newest
+// `loglines` (slot 75) rows, the user-log row written, the archive written
+// (its table files under the shared lock), then `lastbackup` (Name, its file
+// part upper-cased) and `lastbackupdate` and slots 79 and 130. A failure
+// leaves no archive and changes neither the slots nor `lastbackup`.
+BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& Progress = {});
+
+struct RestoreOptions {
+    int lockTimeoutMs = 10000;  // how long other workstations may hold the table files
+    // Called once the first part of a table file is written (a test makes
+    // the write fail there).
+    std::function<void(const QString& FileName)> writing;
+};
+
+struct RestoreOutcome {
+    bool refused = false;  // nothing was replaced; error says why
+    QString error;
+    int restored = 0;
+    int notRestored = 0;  // files of the archive left as they were
+};
+
+// The restore of Archive into the company folder (DataDir).
+RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& Progress = {},
+                          const RestoreOptions& Options = {});
+
+// "Restore of n data files completed successfully" or the "Restore process
+// NOT COMPLETE! " text for the files not restored.
+QString RestoreMessage(const RestoreOutcome& Outcome);
+// "Backup of n data file(s) completed successfully".
+QString BackupMessage(int Count);

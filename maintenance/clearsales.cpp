@@ -1,0 +1,28 @@
+#include "maintenance/clearsales.h"
+
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "services/companydata.h"
+
+ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To)
+{
+    ClearSalesOutcome out;
+    try {
+        db::Transaction t(cdata::database());
+        out.count = static_cast<int>(cdata::execute(QStringLiteral("delete from sales where date between :dDate1 and :dDate2 "),
+                                                    {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}));
+        cdata::execute(QStringLiteral("delete from salesdet where not salerecno in (select record from sales) "));
+        t.commit();
+        out.ok = true;
+    } catch (const db::Error& e) {
+        out.count = 0;
+        out.error = e.message();
+    }
+    return out;
+}
+
+QString ClearedInvoicesMessage(int Count)
+{
+    return QString::number(Count) + QStringLiteral(" invoice record") + (Count == 1 ? QString() : QStringLiteral("s")) +
+           QStringLiteral(" cleared successfully");
+}

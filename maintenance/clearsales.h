@@ -1,0 +1,19 @@
+#pragma once
+// Clearing of invoice data: the debtors' invoices dated within a range, then
+// every invoice line whose header is gone (also lines orphaned earlier). The
+// ledger rows and stock movements the invoices posted stay. Both deletions
+// are one transaction.
+
+#include <QDate>
+#include <QString>
+
+struct ClearSalesOutcome {
+    bool ok = false;
+    int count = 0;  // invoices deleted
+    QString error;
+};
+
+ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To);
+
+// n + " invoice record" + ("s" unless n is 1) + " cleared successfully".
+QString ClearedInvoicesMessage(int Count);

@@ -1,0 +1,419 @@
+#include "maintenance/forms/frmimpqodata.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "maintenance/forms/confirmedit.h"
+#include "maintenance/importearlier.h"
+#include "maintenance/importgi.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kEarlierTag = 5000060;
+constexpr int kBackupCode = 3000005;
+
+QString money(double V)
+{
+    return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), V);
+}
+
+}  // namespace
+
+TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlier_(Tag == kEarlierTag)
+{
+    setObjectName(QStringLiteral("frmImpqodata"));
+    setWindowTitle(earlier_ ? QStringLiteral("Import Data From Pre-MIRA (VELTA) Software") : QStringLiteral("Import Data From General Insurance System"));
+    dirEdit = new QLineEdit(this);
+    dirEdit->setObjectName(QStringLiteral("dirEdit"));
+    edtFilename = new QLineEdit(this);
+    edtFilename->setObjectName(QStringLiteral("edtFilename"));
+    QLineEdit* first = earlier_ ? dirEdit : edtFilename;
+    const QString note =
+        earlier_ ? QStringLiteral("This module imports data from VELTA Accounting and replaces existing data in MIRA. Ensure that this process is done "
+                                  "BEFORE you start entering new data. If you have multiple companies and directories, make sure that you are using the "
+                                  "correct company's data and are in the correct directory (refer to the bottom left) before this process is carried out.\n\n"
+                                  "If the import process is carried out successfully, the window will close and MIRA will proceed with rebuilding the ledgers "
+                                  "followed by validation.")
+                 : QStringLiteral("This module imports data from the external general insurance (GI) system, verifies it and waits for you to proceed with the "
+                                  "posting to a selected GL batch. GI data that was previously posted for the import ID will be removed first. If you have "
+                                  "multiple companies and directories, make sure that you are using the correct company's data and are in the correct "
+                                  "directory (refer to the bottom left) before this process is carried out.\n\n"
+                                  "When the import process is completed, VELTA MIRA will proceed with rebuilding the ledgers followed by validation.");
+    QPlainTextEdit* mmoNote = makeNote(this, note, first, 7);
+    mmoNote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    staConame = new QLabel(this);
+    staConame->setObjectName(QStringLiteral("staConame"));
+    cboBatch = new QComboBox(this);
+    cboBatch->setObjectName(QStringLiteral("cboBatch"));
+    lblBatchDesc = new QLabel(this);
+    edtImpid = new QLineEdit(this);
+    edtImpid->setObjectName(QStringLiteral("edtImpid"));
+    edtImpid->setMaxLength(10);
+    lblImpidStatus = new QLabel(this);
+    edtYes = new ConfirmEdit(this);
+    edtYes->setObjectName(QStringLiteral("edtYes"));
+    edtYes->setMaximumWidth(80);
+
+    auto* form = new QFormLayout;
+    if (earlier_) {
+        form->addRow(QStringLiteral("S&ource Directory:"), dirEdit);
+        form->addRow(QStringLiteral("Company Name:"), staConame);
+        edtFilename->hide();
+        cboBatch->hide();
+        lblBatchDesc->hide();
+        edtImpid->hide();
+        lblImpidStatus->hide();
+    } else {
+        form->addRow(QStringLiteral("S&ource File Name:"), edtFilename);
+        auto* batchRow = new QHBoxLayout;
+        batchRow->addWidget(cboBatch);
+        batchRow->addWidget(lblBatchDesc, 1);
+        auto* lblBatch = new QLabel(QStringLiteral("GL &Batch To Use:"), this);
+        lblBatch->setBuddy(cboBatch);
+        form->addRow(lblBatch, batchRow);
+        auto* idRow = new QHBoxLayout;
+        idRow->addWidget(edtImpid);
+        idRow->addWidget(lblImpidStatus, 1);
+        auto* lblImpid = new QLabel(QStringLiteral("I&mport ID (F2):"), this);
+        lblImpid->setBuddy(edtImpid);
+        form->addRow(lblImpid, idRow);
+        dirEdit->hide();
+        staConame->hide();
+    }
+    form->addRow(QStringLiteral("T&ype YES To Confirm:"), edtYes);
+
+    pgcMain = new QTabWidget(this);
+    memLog = new QPlainTextEdit(pgcMain);
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setReadOnly(true);
+    pgcMain->addTab(memLog, QStringLiteral("Import Status "));
+    auto* dataPage = new QWidget(pgcMain);
+    grdImpgi = new QTableWidget(0, 12, dataPage);
+    grdImpgi->setObjectName(QStringLiteral("grdImpgi"));
+    grdImpgi->setHorizontalHeaderLabels({"Date", "Type", "Amount", "DR A/C", "Debit GL Name", "CR A/C", "Credit GL Name", "Rct. No.", "Payment Part.",
+                                         "Description", "Customer", "Error Message"});
+    grdImpgi->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdImpgi->verticalHeader()->hide();
+    grdImpgi->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdImpgi->horizontalHeader()->setStretchLastSection(true);
+    lblSum = new QLabel(dataPage);
+    lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* dl = new QVBoxLayout(dataPage);
+    dl->addWidget(grdImpgi);
+    dl->addWidget(lblSum);
+    if (!earlier_) pgcMain->addTab(dataPage, QStringLiteral("Imported Data "));
+    lblTotals = new QLabel(QStringLiteral(" Total debits/credits do not match "), this);
+    lblTotals->setStyleSheet(QStringLiteral("QLabel { color: yellow; background: black; font-weight: bold; }"));
+    lblTotals->hide();
+
+    cmdBackup = new QPushButton(QStringLiteral("&Backup"), this);
+    QFont bold = cmdBackup->font();
+    bold.setBold(true);
+    cmdBackup->setFont(bold);
+    cmdList = new QPushButton(QStringLiteral("&List"), this);
+    cmdPost = new QPushButton(QStringLiteral("&Post"), this);
+    cmdOK = new QPushButton(QStringLiteral("&Import"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    for (QPushButton* b : {cmdBackup, cmdList, cmdPost, cmdOK, cmdCancel}) b->setAutoDefault(false);
+    cmdList->setEnabled(false);
+    cmdPost->setEnabled(false);
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMaximumHeight(10);
+    auto* buttons = new QHBoxLayout;
+    if (!earlier_) {
+        buttons->addWidget(cmdBackup);
+        buttons->addWidget(lblTotals);
+    } else {
+        cmdBackup->hide();
+        cmdList->hide();
+        cmdPost->hide();
+    }
+    buttons->addStretch();
+    if (!earlier_) {
+        buttons->addWidget(cmdList);
+        buttons->addWidget(cmdPost);
+    }
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(mmoNote);
+    outer->addLayout(form);
+    outer->addWidget(pgcMain, 1);
+    outer->addLayout(buttons);
+    outer->addWidget(StatusBar1);
+    outer->addWidget(ProgressBar1);
+    resize(earlier_ ? 760 : 1180, earlier_ ? 480 : 600);
+
+    const db::Result p = cdata::select(QStringLiteral("select impqodir, impgifile from prefer"));
+    if (earlier_) {
+        dirEdit->setText(p.rows.isEmpty() ? QString() : p.rows.first().value(0).toString().trimmed());
+    } else {
+        edtFilename->setText(p.rows.isEmpty() ? QString() : p.rows.first().value(1).toString().trimmed());
+        edtImpid->setText(DefaultGiImportId(ProgramDate));
+        for (const db::Row& r : cdata::select(QStringLiteral("select batchid, description from batch where module='GT' and not batchid like '!!%' order by batchid")).rows)
+            cboBatch->addItem(r.value(0).toString(), r.value(1));
+        fallbackBatch_ = cboBatch->count() > 0 ? cboBatch->itemText(0) : QString();
+        lblBatchDesc->setText(cboBatch->currentData().toString());
+        connect(cboBatch, &QComboBox::currentIndexChanged, this, [this] { lblBatchDesc->setText(cboBatch->currentData().toString()); });
+        canPost_ = false;
+        loadGrid();
+    }
+    for (QLineEdit* e : {dirEdit, edtFilename, edtImpid}) e->installEventFilter(this);
+    connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpqodata::updateButtons);
+    connect(edtImpid, &QLineEdit::textEdited, this, [this](const QString& T) {
+        const int at = edtImpid->cursorPosition();
+        edtImpid->setText(T.toUpper());
+        edtImpid->setCursorPosition(at);
+    });
+    connect(cmdOK, &QPushButton::clicked, this, &TfrmImpqodata::cmdOKClick);
+    connect(cmdList, &QPushButton::clicked, this, &TfrmImpqodata::cmdListClick);
+    connect(cmdPost, &QPushButton::clicked, this, &TfrmImpqodata::cmdPostClick);
+    connect(cmdBackup, &QPushButton::clicked, this, &TfrmImpqodata::cmdBackupClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    checkFields();
+    first->setFocus();
+}
+
+void TfrmImpqodata::mark(QLineEdit* Edit, const QString& Reason)
+{
+    Edit->setToolTip(Reason);
+    Edit->setProperty("invalid", !Reason.isEmpty());
+    ui::paintFieldMark(Edit, !Reason.isEmpty());
+}
+
+int TfrmImpqodata::invalidFields() const
+{
+    int n = 0;
+    for (const QLineEdit* e : {dirEdit, edtFilename, edtImpid}) n += e->property("invalid").toBool();
+    return n;
+}
+
+void TfrmImpqodata::checkFields()
+{
+    if (earlier_) {
+        const QString reason = CheckEarlierEditionFolder(dirEdit->text());
+        mark(dirEdit, reason);
+        staConame->setText(reason.isEmpty() ? cdata::scalar(QStringLiteral("select coname from prefer")).toString() : QString());
+    } else {
+        const QString t = edtFilename->text().trimmed();
+        const qsizetype slash = t.lastIndexOf(QLatin1Char('/'));
+        edtFilename->setText(t.left(slash + 1) + t.mid(slash + 1).toUpper());
+        mark(edtFilename, CheckGiFile(edtFilename->text()));
+        const QString id = edtImpid->text().trimmed();
+        mark(edtImpid, id.isEmpty() ? QStringLiteral("Field cannot be blank") : QString());
+        lblImpidStatus->setText(GiImportIdStatus(id));
+    }
+    QDir::setCurrent(DataDir);
+    updateButtons();
+}
+
+void TfrmImpqodata::updateButtons()
+{
+    cmdOK->setEnabled(invalidFields() == 0 && edtYes->text() == QLatin1String("YES"));
+    if (!earlier_) {
+        const bool rows = GiRows() > 0;
+        cmdList->setEnabled(rows && ui::windowRegistry().has(QStringLiteral("TfrmReports")));
+        cmdPost->setEnabled(rows && canPost_);
+    }
+}
+
+bool TfrmImpqodata::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::FocusOut && (Watched == dirEdit || Watched == edtFilename || Watched == edtImpid)) checkFields();
+    if (Watched == edtImpid && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2) {
+        const QString chosen = ui::lookupCode(9000310, edtImpid->text()).trimmed();
+        if (!chosen.isEmpty()) edtImpid->setText(chosen);
+        checkFields();
+        return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmImpqodata::logLine(const QString& Text)
+{
+    memLog->appendPlainText(Text);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmImpqodata::logDone()
+{
+    QStringList lines = memLog->toPlainText().split(QLatin1Char('\n'));
+    if (lines.isEmpty()) return;
+    lines.last() += QStringLiteral("Done");
+    memLog->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmImpqodata::loadGrid()
+{
+    const db::Result r = cdata::select(QStringLiteral("select a.date, a.type, a.amount, a.dracno, b.glname as drname, a.cracno, c.glname as crname, a.rctno, "
+                                                      "a.paypart, a.desc, a.customer, a.error from impgi a left join glac b on (a.dracno=b.glcode) "
+                                                      "left join glac c on (a.cracno=c.glcode) order by a.record"));
+    grdImpgi->setRowCount(static_cast<int>(r.rows.size()));
+    double sum = 0;
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const bool error = !r.rows.at(i).value(11).toString().trimmed().isEmpty();
+        for (int c = 0; c < 12; ++c) {
+            const QVariant v = r.rows.at(i).value(c);
+            auto* item = new QTableWidgetItem(c == 0 ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : c == 2 ? money(v.toDouble()) : v.toString());
+            if (c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (error) {
+                item->setBackground(Qt::black);
+                item->setForeground(Qt::yellow);
+            }
+            grdImpgi->setItem(i, c, item);
+        }
+        sum += r.rows.at(i).value(2).toDouble();
+    }
+    lblSum->setText(money(sum));
+}
+
+void TfrmImpqodata::cmdOKClick()
+{
+    checkFields();
+    if (!cmdOK->isEnabled()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    memLog->clear();
+    if (earlier_) {
+        logLine(QStringLiteral("Preparing tables..."));
+        logDone();
+        EarlierImportProgress p{[this](const QString& L) { logLine(L); }, [this] { logDone(); }};
+        const EarlierImportOutcome o = ImportEarlierEdition(dirEdit->text().trimmed(), p);
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        edtYes->clear();
+        StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+        if (o.ok) {
+            ui::showInformation(QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
+            accept();
+        } else {
+            ui::showError(o.error);
+        }
+        return;
+    }
+    Settings[slot::DataChanged] = false;
+    logLine(QStringLiteral("Preparing tables..."));
+    logDone();
+    logLine(QStringLiteral("Importing GIS data..."));
+    const GiLoadOutcome l = LoadGiFile(edtFilename->text().trimmed());
+    canPost_ = false;
+    if (l.ok) logDone();
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (!l.ok || l.rows == 0) {
+        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+        if (!l.ok) {
+            ui::showError(l.error);
+        } else {
+            ui::showWarning(QStringLiteral("No records imported from GIS"));
+        }
+        loadGrid();
+        updateButtons();
+        return;
+    }
+    logLine(QStringLiteral("Validating GIS data..."));
+    StatusBar1->setPanelText(0, QStringLiteral("Validating..."));
+    const GiValidation v = ValidateGiRows();
+    logDone();
+    StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    if (v.unequal) ui::showWarning(v.totalsWarning);
+    if (v.errors == 0) {
+        ui::showInformation(v.message());
+    } else {
+        ui::showWarning(v.message());
+    }
+    canPost_ = !v.unequal;
+    lblTotals->setVisible(v.unequal);
+    loadGrid();
+    pgcMain->setCurrentIndex(1);
+    WriteUserLog(windowTitle(), QStringLiteral("IMPORT"), edtFilename->text().trimmed());
+    edtYes->clear();
+    updateButtons();
+}
+
+void TfrmImpqodata::cmdListClick()
+{
+    if (GiRows() == 0 || !ui::windowRegistry().has(QStringLiteral("TfrmReports"))) return;
+    pgcMain->setCurrentIndex(1);
+    ui::OpenWindow(QStringLiteral("TfrmReports"), 5000070);
+    grdImpgi->setFocus();
+}
+
+void TfrmImpqodata::cmdPostClick()
+{
+    if (GiRows() == 0 || !canPost_) return;
+    pgcMain->setCurrentIndex(1);
+    const int n = GiErrorRows();
+    ui::Message m;
+    m.kind = ui::MessageKind::Confirmation;
+    m.caption = QStringLiteral("Confirm");
+    m.text = QStringLiteral("WARNING! Data should be backed up first! ") +
+             (n > 0 ? QString::number(n) + QStringLiteral(" error") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" encountered. ") : QString()) +
+             QStringLiteral("Do you confirm posting the GI data?");
+    m.buttons = ui::Button::Yes | ui::Button::No;
+    m.defaultButton = ui::Button::No;
+    if (ui::prompter().message(m) != ui::Button::Yes) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    StatusBar1->setPanelText(0, QStringLiteral("Posting..."));
+    setEnabled(false);
+    const GiPostOutcome p = PostGiRows(cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed(), edtImpid->text());
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+    if (p.result == GiPostOutcome::Invalid) {
+        ui::showWarning(p.error);
+    } else if (p.result == GiPostOutcome::Failed) {
+        ui::showError(p.error);
+    } else {
+        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+        ui::showInformation(QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
+        Settings[slot::DataChanged] = true;
+        accept();
+        return;
+    }
+    loadGrid();
+    updateButtons();
+}
+
+void TfrmImpqodata::cmdBackupClick()
+{
+    if (CheckModuleAccess(kBackupCode)) ui::OpenWindow(QStringLiteral("TfrmBackup"), kBackupCode);
+    edtFilename->setFocus();
+}
+
+void TfrmImpqodata::done(int Result)
+{
+    if (earlier_) {
+        cdata::execute(QStringLiteral("update prefer set impqodir=:cDir"), {{QStringLiteral("cDir"), dirEdit->text().trimmed()}});
+    } else {
+        cdata::execute(QStringLiteral("update prefer set impgifile=:cFile"), {{QStringLiteral("cFile"), edtFilename->text().trimmed()}});
+    }
+    QDialog::done(Result);
+}

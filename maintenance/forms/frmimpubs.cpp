@@ -1,0 +1,209 @@
+#include "maintenance/forms/frmimpubs.h"
+
+#include "core/globals.h"
+#include "maintenance/forms/confirmedit.h"
+#include "maintenance/importubs.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "services/moduleaccess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBackupCode = 3000005;
+
+QLineEdit* box(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+}  // namespace
+
+TfrmImpubs::TfrmImpubs(int, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImpubs"));
+    setWindowTitle(QStringLiteral("Import Codes From UBS Accounting Program"));
+    dirEdit = box(this, "dirEdit");
+    auto* note = makeNote(this,
+                          QStringLiteral("This module imports codes from the UBS Accounting program. These codes are contained within CSV files exported from \n"
+                                         "your UBS program and should be placed together in the same directory. Existing codes will not be removed.\n"
+                                         "\n"
+                                         "WARNING: You should make a complete backup of your data files before you start the import."),
+                          dirEdit, 4);
+    auto* group = new QGroupBox(QStringLiteral("Criteria"), this);
+    rbSage = new QRadioButton(QStringLiteral("S&age UBS"), group);
+    rbSage->setChecked(true);
+    rbOne = new QRadioButton(QStringLiteral("UBS &One"), group);
+    dirEdit->setParent(group);
+    edtGlname = box(group, "edtGlname");
+    edtDrname = box(group, "edtDrname");
+    edtCrname = box(group, "edtCrname");
+    edtStname = box(group, "edtStname");
+    auto* types = new QHBoxLayout;
+    types->addWidget(rbSage);
+    types->addWidget(rbOne);
+    types->addStretch();
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Import Type:"), types);
+    form->addRow(QStringLiteral("S&ource Directory:"), dirEdit);
+    form->addRow(QStringLiteral("&GL File Name:"), edtGlname);
+    form->addRow(QStringLiteral("&Debtor File Name:"), edtDrname);
+    form->addRow(QStringLiteral("&Creditor File Name:"), edtCrname);
+    form->addRow(QStringLiteral("Stoc&k File Name:"), edtStname);
+    memStatus = new QPlainTextEdit(this);
+    memStatus->setObjectName(QStringLiteral("memStatus"));
+    memStatus->setReadOnly(true);
+    memStatus->setFocusPolicy(Qt::NoFocus);
+    memStatus->setFixedHeight(100);
+    edtYes = new ConfirmEdit(this);
+    edtYes->setObjectName(QStringLiteral("edtYes"));
+    edtYes->setMaximumWidth(80);
+    auto* lblYes = new QLabel(QStringLiteral("T&ype YES To Confirm:"), this);
+    lblYes->setBuddy(edtYes);
+    cmdBackup = new QPushButton(QStringLiteral("&Backup"), this);
+    cmdOK = new QPushButton(QStringLiteral("&Start"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    for (QPushButton* b : {cmdBackup, cmdOK, cmdCancel}) b->setAutoDefault(false);
+    StatusBar1 = new ui::StatusBar(this);
+    StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMaximumHeight(10);
+    auto* row = new QHBoxLayout;
+    row->addWidget(cmdBackup);
+    row->addWidget(lblYes);
+    row->addWidget(edtYes);
+    row->addStretch();
+    row->addWidget(cmdOK);
+    row->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(note);
+    outer->addWidget(group);
+    outer->addWidget(memStatus);
+    outer->addLayout(row);
+    outer->addWidget(StatusBar1);
+    outer->addWidget(ProgressBar1);
+
+    const UbsSettings s = LoadUbsSettings(DataDir);
+    dirEdit->setText(s.folder);
+    edtGlname->setText(s.gl);
+    edtDrname->setText(s.debtors);
+    edtCrname->setText(s.creditors);
+    edtStname->setText(s.stock);
+    for (QLineEdit* e : {dirEdit, edtGlname, edtDrname, edtCrname, edtStname}) e->installEventFilter(this);
+    connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpubs::updateStart);
+    connect(cmdBackup, &QPushButton::clicked, this, &TfrmImpubs::cmdBackupClick);
+    connect(cmdOK, &QPushButton::clicked, this, &TfrmImpubs::cmdOKClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    dirEdit->setFocus();
+}
+
+int TfrmImpubs::invalidFields() const
+{
+    int n = 0;
+    for (const QLineEdit* e : {dirEdit, edtGlname, edtDrname, edtCrname, edtStname}) n += e->property("invalid").toBool();
+    return n;
+}
+
+void TfrmImpubs::checkField(QLineEdit* Edit)
+{
+    // Only the file-name part goes to capitals: folders keep their case.
+    const QString t = Edit->text().trimmed();
+    const qsizetype slash = t.lastIndexOf(QLatin1Char('/'));
+    if (Edit != dirEdit) Edit->setText(t.left(slash + 1) + t.mid(slash + 1).toUpper());
+    const QString reason = Edit == dirEdit ? CheckUbsFolder(Edit->text()) : CheckUbsFile(dirEdit->text(), Edit->text());
+    Edit->setToolTip(reason);
+    Edit->setProperty("invalid", !reason.isEmpty());
+    ui::paintFieldMark(Edit, !reason.isEmpty());
+    updateStart();
+}
+
+void TfrmImpubs::checkFields()
+{
+    for (QLineEdit* e : {dirEdit, edtGlname, edtDrname, edtCrname, edtStname}) checkField(e);
+}
+
+void TfrmImpubs::updateStart()
+{
+    cmdOK->setEnabled(invalidFields() == 0 && edtYes->text() == QLatin1String("YES"));
+}
+
+bool TfrmImpubs::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::FocusOut) {
+        if (auto* e = qobject_cast<QLineEdit*>(Watched)) checkField(e);
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmImpubs::cmdBackupClick()
+{
+    if (CheckModuleAccess(kBackupCode)) ui::OpenWindow(QStringLiteral("TfrmBackup"), kBackupCode);
+    dirEdit->setFocus();
+}
+
+void TfrmImpubs::cmdOKClick()
+{
+    checkFields();
+    if (!cmdOK->isEnabled()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    StatusBar1->setPanelText(0, QStringLiteral("Preparing..."));
+    memStatus->clear();
+    UbsProgress p;
+    p.status = [this](const QString& Text) {
+        StatusBar1->setPanelText(0, Text);
+        memStatus->appendPlainText(Text);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    p.appendToLine = [this](const QString& Text) {
+        QStringList lines = memStatus->toPlainText().split(QLatin1Char('\n'));
+        lines.last() += Text;
+        memStatus->setPlainText(lines.join(QLatin1Char('\n')));
+    };
+    const UbsImportOutcome o = ImportUbsFiles({dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(),
+                                               edtCrname->text().trimmed(), edtStname->text().trimmed()},
+                                              rbOne->isChecked(), p);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (o.ok) {
+        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+        ui::showInformation(QStringLiteral("Import completed successfully"));
+    } else {
+        ui::showError(o.error);
+    }
+    StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+    edtYes->clear();
+    cmdCancel->setEnabled(true);
+    dirEdit->setFocus();
+}
+
+void TfrmImpubs::done(int Result)
+{
+    QDir::setCurrent(DataDir);
+    checkFields();
+    if (invalidFields() == 0) {
+        SaveUbsSettings({dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(), edtCrname->text().trimmed(),
+                         edtStname->text().trimmed()});
+    }
+    QDialog::done(Result);
+}

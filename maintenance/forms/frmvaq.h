@@ -1,0 +1,83 @@
+#pragma once
+// TfrmVaq: saved SQL scripts of the company, run against its data, their
+// result shown in a grid and exported to an Excel sheet; TfrmVaqhelp lists
+// the searchable tables and fields.
+
+#include "platform/db/database.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace ui {
+class StatusBar;
+}
+
+class TfrmVaq : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVaq(int Tag = 0, QWidget* parent = nullptr);
+
+    enum class Mode { Browse, Adding, Changing };
+
+    QTableWidget *grdQueries, *grdResults;
+    QTabWidget* pgcMain;
+    QLineEdit *edtName, *edtExport;
+    QPlainTextEdit* mmoScript;
+    QToolButton* cmdBrowse;
+    QLabel *lblMode, *lblTab;
+    QPushButton *cmdAdd, *cmdChange, *cmdDelete, *cmdRun, *cmdExport, *cmdClose;
+    QPushButton *cmdTest, *cmdSave, *cmdCancel, *cmdHelp;
+    ui::StatusBar* StatusBar1;
+    QProgressBar* ProgressBar1;
+
+    Mode mode() const { return mode_; }
+    int invalidFields() const;
+    void cmdAddClick();
+    void cmdChangeClick();
+    void cmdSaveClick();
+    void cmdCancelClick();
+    void cmdRunClick() { run(false); }
+    void cmdTestClick() { run(true); }
+    void cmdDeleteClick();
+    void cmdExportClick();
+    // The field checks, as on leaving each field.
+    void checkName();
+    void checkScript();
+    void checkExport();
+    void selectQuery(int Row);
+
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void loadList(qint64 Current);
+    void showCurrent();
+    void setMode(Mode M);
+    void mark(QWidget* Field, const QString& Reason);
+    void closeResult();
+    void run(bool Test);
+    qint64 currentRecord() const;
+    QString currentName() const;
+
+    Mode mode_ = Mode::Browse;
+    db::Result result_;
+    bool loading_ = false;
+    bool browsed_ = false;
+};
+
+class TfrmVaqhelp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVaqhelp(QWidget* parent = nullptr);
+    QTableWidget* grdFields;
+};

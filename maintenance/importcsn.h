@@ -1,0 +1,52 @@
+#pragma once
+// Consignment import from invoices: invoices marked "C" become consignment
+// deliveries and those marked "S" consignment sales; the debtors'
+// consignment tables are rebuilt from them and every sold quantity is
+// matched against the deliveries of the same debtor and item. The marks are
+// kept per invoice number between openings.
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+struct CsnMark {
+    qint64 record = 0;  // the invoice (`sales`)
+    QDate date;
+    QString invno;
+    QString arpname;
+    double netamt = 0;
+    QString imptype;  // "C", "S" or empty
+};
+
+// Every invoice in date order, with the mark kept for its number.
+QVector<CsnMark> LoadConsignmentMarks();
+// Keeps the marks (the whole list replaces the saved one).
+void SaveConsignmentMarks(const QVector<CsnMark>& Marks);
+// "C" or "S" (either case) as typed; anything else is cleared.
+QString NormaliseConsignmentMark(const QString& Typed);
+
+// The starting consignment-sale number shown: `nextcsnsaleno`, at least 1.
+int NextConsignmentSaleNumber();
+
+struct CsnImportOutcome {
+    enum Result { NoBatch, Declined, Done, Failed } result = Failed;
+    int added = 0;
+    int errors = 0;
+    QString error;
+};
+
+struct CsnImportProgress {
+    std::function<void(const QString& Status)> status;
+    std::function<void(int Percent)> percent;
+};
+
+// The import. `nextcsnsaleno` is written first, whatever follows; without
+// a DN batch nothing else happens; Confirm (the question) may decline. The
+// removal, the copies and the matching are one transaction.
+CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
+                                    const CsnImportProgress& Progress = {});
+
+// n + " record(s) added", and with errors ". " + e + " error(s) encountered in consignment sales.".
+QString ConsignmentImportMessage(int Added, int Errors);

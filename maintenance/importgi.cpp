@@ -1,0 +1,273 @@
+#include "maintenance/importgi.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/paradox/paradoxtable.h"
+#include "services/companydata.h"
+#include "services/opentables.h"
+#include "services/validation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Rows of `impgi` with the names of their accounts' GL rows.
+struct Account {
+    bool found = false;
+    QString name, type;
+    qint64 record = -1;
+};
+
+Account account(const QString& Code)
+{
+    Account a;
+    const db::Result r = cdata::select(QStringLiteral("select record, glname, gltype from glac where glcode=:cCode"), {{QStringLiteral("cCode"), Code}});
+    if (r.rows.isEmpty()) return a;
+    a.found = true;
+    a.record = r.rows.first().value(0).toLongLong();
+    a.name = r.rows.first().value(1).toString();
+    a.type = r.rows.first().value(2).toString().trimmed();
+    return a;
+}
+
+QString sourceDocument(const QString& UpperType)
+{
+    if (UpperType == QLatin1String("PAYMENT")) return QStringLiteral("PV");
+    if (UpperType == QLatin1String("RECEIPT")) return QStringLiteral("RT");
+    if (UpperType == QLatin1String("JOURNAL")) return QStringLiteral("JV");
+    return QStringLiteral("OT");
+}
+
+QString money(double V)
+{
+    return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), V);
+}
+
+// The file a name stands for, its name matched without case.
+QString resolveFile(const QString& Path)
+{
+    if (QFileInfo::exists(Path)) return Path;
+    const QFileInfo fi(Path);
+    for (const QString& f : fi.dir().entryList(QDir::Files))
+        if (f.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return fi.dir().filePath(f);
+    return Path;
+}
+
+}  // namespace
+
+QString CheckGiFile(const QString& Path)
+{
+    const QString p = resolveFile(Path.trimmed());
+    if (Path.trimmed().isEmpty()) return QStringLiteral("File cannot be blank");
+    if (!QFileInfo::exists(p)) return QStringLiteral("File does not exist");
+    if (QFileInfo(p).suffix().compare(QStringLiteral("DB"), Qt::CaseInsensitive) != 0) return QStringLiteral("File is not in the correct format");
+    return QString();
+}
+
+QString DefaultGiImportId(const QDate& D)
+{
+    return QStringLiteral("G") + D.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString GiImportIdStatus(const QString& Id)
+{
+    if (Id.trimmed().isEmpty()) return QString();
+    const db::Result r = cdata::select(QStringLiteral("select record from gltran where impgid=:cId "), {{QStringLiteral("cId"), Id.trimmed()}});
+    return r.rows.isEmpty() ? QStringLiteral("New ID") : QStringLiteral("ID already used. Previous transactions will be removed first.");
+}
+
+int GiRows()
+{
+    return cdata::scalar(QStringLiteral("select count(*) from impgi")).toInt();
+}
+
+int GiErrorRows()
+{
+    return cdata::scalar(QStringLiteral("select count(*) from impgi where error<>''")).toInt();
+}
+
+GiLoadOutcome LoadGiFile(const QString& Path)
+{
+    GiLoadOutcome out;
+    cdata::execute(QStringLiteral("delete from impgi "));
+    paradox::Table table;
+    try {
+        table = paradox::readTable(resolveFile(Path));
+    } catch (const paradox::Error& e) {
+        out.error = e.text();
+        return out;
+    }
+    static const std::pair<const char*, const char*> map[] = {{"date", "date"},         {"type", "type"},         {"amount", "amount"},
+                                                               {"dracno", "debit_ac_no"}, {"cracno", "credit_ac_no"}, {"rctno", "receipt_no"},
+                                                               {"paypart", "payment_part"}, {"desc", "description"}, {"customer", "customer"}};
+    try {
+        db::Transaction t(cdata::database());
+        for (const auto& row : table.rows) {
+            db::FieldValues v;
+            for (const auto& [target, source] : map) {
+                const int at = table.fieldIndex(QLatin1String(source));
+                if (at < 0) throw db::Error(db::ErrEngine, QStringLiteral("The file %1 has no field %2").arg(Path, QLatin1String(source)));
+                v.append({QLatin1String(target), row.at(at)});
+            }
+            cdata::insert(QStringLiteral("impgi"), v);
+            ++out.rows;
+        }
+        t.commit();
+        out.ok = true;
+    } catch (const db::Error& e) {
+        out.rows = 0;
+        out.error = e.message();
+    }
+    return out;
+}
+
+QString GiValidation::message() const
+{
+    return QStringLiteral("Validation completed. ") + QString::number(errors) + QStringLiteral(" error") +
+           (errors == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" encountered.");
+}
+
+GiValidation ValidateGiRows()
+{
+    GiValidation v;
+    OpenQueries(QStringLiteral("prefer"), true);
+    const db::Result rows = cdata::select(QStringLiteral("select record, date, type, amount, dracno, cracno from impgi order by record"));
+    db::Transaction t(cdata::database());
+    for (const db::Row& r : rows.rows) {
+        const QDate date = r.value(1).toDate();
+        const QString type = r.value(2).toString();
+        const double amount = r.value(3).toDouble();
+        const QString dr = r.value(4).toString().trimmed(), cr = r.value(5).toString().trimmed();
+        QString error;
+        QString msg;
+        if (!date.isValid()) {
+            error = QStringLiteral("Date is blank");
+        } else if (!ValidateEntryDate(msg, date)) {
+            error = msg;
+        } else if (amount < 0) {
+            error = QStringLiteral("Amount cannot be negative");
+        } else if (type == QLatin1String("Journal") && !dr.isEmpty() && !cr.isEmpty()) {
+            error = QStringLiteral("Debit and credit accounts cannot be both filled for journals");
+        } else if (type != QLatin1String("Journal") && (dr.isEmpty() || cr.isEmpty())) {
+            error = QStringLiteral("Debit and credit accounts must both be filled for non-journals");
+        }
+        for (const auto& [code, which] : {std::pair{dr, QStringLiteral("Debit")}, std::pair{cr, QStringLiteral("Credit")}}) {
+            if (!error.isEmpty() || code.isEmpty()) continue;
+            const Account a = account(code);
+            if (!a.found || a.name.trimmed().isEmpty()) {
+                error = which + QStringLiteral(" account is not valid");
+            } else if (a.type == QLatin1String("DL") || a.type == QLatin1String("CL")) {
+                error = QStringLiteral("Control account not allowed");
+            }
+        }
+        if (error.isEmpty()) {
+            if (!dr.isEmpty()) v.debit += amount;
+            if (!cr.isEmpty()) v.credit += amount;
+        } else {
+            ++v.errors;
+        }
+        cdata::execute(QStringLiteral("update impgi set error=:cError where record=:nRecord"), {{QStringLiteral("cError"), error}, {QStringLiteral("nRecord"), r.value(0)}});
+    }
+    t.commit();
+    if (RoundDecimals(2, v.credit) != RoundDecimals(2, v.debit)) {
+        v.totalsWarning = QStringLiteral("The total for debits is ") + money(v.debit) + QStringLiteral(" while the total for credits is ") + money(v.credit);
+        ++v.errors;
+        v.unequal = true;
+    }
+    return v;
+}
+
+GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id)
+{
+    GiPostOutcome out;
+    const QVariant batch = cdata::scalar(QStringLiteral("select record from batch where module='GT' and batchid=:cBatch"), {{QStringLiteral("cBatch"), BatchId}});
+    const qint64 batchRec = batch.isValid() ? batch.toLongLong() : 0;
+    const QString id = Id.trimmed();
+    if (batchRec == 0 || id.isEmpty()) {
+        out.result = GiPostOutcome::Invalid;
+        out.error = QStringLiteral("Either the batch number is not valid or the import ID is blank");
+        return out;
+    }
+    try {
+        db::Transaction t(cdata::database());
+        // The transactions of this ID go first, the new ones take their
+        // place in the same unit of work.
+        cdata::execute(QStringLiteral("delete from gltran2 where gltranrecno in (select record from gltran where impgid=:cId); delete from gltran where impgid=:cId; "),
+                       {{QStringLiteral("cId"), id}});
+        const db::Result rows = cdata::select(QStringLiteral("select * from impgi order by upper(type), record"));
+        qint64 tran = 0;
+        double lineDebits = 0, amt = 0;
+        auto finish = [&] {
+            if (tran > 0 && RoundDecimals(2, lineDebits) != RoundDecimals(2, amt)) {
+                cdata::execute(QStringLiteral("update gltran set amt=:nAmt where record=:nRecord"), {{QStringLiteral("nAmt"), lineDebits}, {QStringLiteral("nRecord"), tran}});
+            }
+            tran = 0;
+            lineDebits = 0;
+        };
+        QString group, trantype;
+        for (int i = 0; i < rows.rows.size(); ++i) {
+            const QString type = rows.value(i, QStringLiteral("type")).toString().trimmed().toUpper();
+            if (type != group) {
+                finish();
+                group = type;
+                const QVariant t2 = cdata::scalar(QStringLiteral("select typeno from gltype where srcdoc=:cSrc order by record"),
+                                                  {{QStringLiteral("cSrc"), sourceDocument(group)}});
+                trantype = t2.isValid() && !t2.toString().isEmpty() ? t2.toString() : QStringLiteral("1");
+            }
+            if (!rows.value(i, QStringLiteral("error")).toString().trimmed().isEmpty()) continue;
+            const double amount = rows.value(i, QStringLiteral("amount")).toDouble();
+            const QString desc = rows.value(i, QStringLiteral("desc")).toString();
+            if (tran == 0) {
+                QString tranno = rows.value(i, QStringLiteral("rctno")).toString().trimmed();
+                if (tranno.isEmpty()) {
+                    for (int n = 1;; ++n) {
+                        tranno = id + QLatin1Char('-') + QString::number(n);
+                        if (cdata::select(QStringLiteral("select record from gltran where tranno=:cTranno "), {{QStringLiteral("cTranno"), tranno}}).rows.isEmpty()) break;
+                    }
+                }
+                tran = cdata::insert(QStringLiteral("gltran"), {{QStringLiteral("trantype"), trantype},
+                                                               {QStringLiteral("trandate"), rows.value(i, QStringLiteral("date"))},
+                                                               {QStringLiteral("tranno"), tranno},
+                                                               {QStringLiteral("addref"), rows.value(i, QStringLiteral("paypart"))},
+                                                               {QStringLiteral("payee"), rows.value(i, QStringLiteral("customer"))},
+                                                               {QStringLiteral("desc"), desc},
+                                                               {QStringLiteral("amt"), amount},
+                                                               {QStringLiteral("entrytype"), QStringLiteral("N")},
+                                                               {QStringLiteral("batchrecno"), batchRec},
+                                                               {QStringLiteral("impgid"), id},
+                                                               {QStringLiteral("userrecno"), CurrentUserRecNo}});
+                amt = amount;
+                ++out.transactions;
+            }
+            const QString dr = rows.value(i, QStringLiteral("dracno")).toString().trimmed();
+            const QString cr = rows.value(i, QStringLiteral("cracno")).toString().trimmed();
+            if (!dr.isEmpty()) {
+                cdata::insert(QStringLiteral("gltran2"), {{QStringLiteral("gltranrecno"), tran},
+                                                          {QStringLiteral("glrecno"), account(dr).record},
+                                                          {QStringLiteral("desc"), desc},
+                                                          {QStringLiteral("debit"), amount},
+                                                          {QStringLiteral("credit"), 0}});
+                lineDebits += amount;
+            }
+            if (!cr.isEmpty()) {
+                cdata::insert(QStringLiteral("gltran2"), {{QStringLiteral("gltranrecno"), tran},
+                                                          {QStringLiteral("glrecno"), account(cr).record},
+                                                          {QStringLiteral("desc"), desc},
+                                                          {QStringLiteral("debit"), 0},
+                                                          {QStringLiteral("credit"), amount}});
+            }
+            if (group != QLatin1String("JOURNAL")) finish();
+        }
+        finish();
+        cdata::execute(QStringLiteral("delete from impgi"));
+        t.commit();
+        out.result = GiPostOutcome::Done;
+    } catch (const db::Error& e) {
+        out = GiPostOutcome();
+        out.error = e.message();
+    }
+    return out;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The reset of the data files: the transactions and ledgers always, the
+// master codes of the groups chosen, the preferences, users, batches and
+// logs; then the default rows of every empty table. One transaction, so a
+// reset that fails part-way empties nothing.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct ResetOptions {
+    bool glCodes = true;     // "Reset &GL Codes/Type"
+    bool arCodes = true;     // "Reset &Debtor Codes"
+    bool apCodes = true;     // "Reset &Creditor Codes"
+    bool stockCodes = true;  // "Reset S&tock Codes"
+    bool misc = true;        // "Reset &Locations, Industry Codes, etc." (only with the debtor codes)
+    bool any() const { return glCodes || arCodes || apCodes || stockCodes || misc; }
+};
+
+// The scripts of the five groups in the order they run (general ledger,
+// debtors, creditors, stock, miscellaneous), each a "delete from " statement
+// per table, the option's tables first; the stock script without its option
+// begins with "update stokdat set qtyonhand=0; ". The locations script, when
+// chosen, follows as a sixth.
+QStringList ResetScripts(const ResetOptions& Options);
+
+// The confirmation number: 0 to 999998 as six digits.
+QString DrawResetNumber();
+
+struct ResetProgress {
+    std::function<void(const QString& Status)> status;
+    std::function<void(int Group)> groupDone;  // 0 general ledger .. 4 miscellaneous
+};
+
+// Runs the scripts and puts the default rows back (OpenTables "all"), all in
+// one transaction on "MyData". False when anything failed (nothing changed).
+bool RunReset(const ResetOptions& Options, const ResetProgress& Progress = {});

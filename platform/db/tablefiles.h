@@ -1,0 +1,65 @@
+#pragma once
+// A folder's two table files, tables.dat and secure.dat, as stored on disk
+// (secure.dat with its header and cipher text), for copying them out as one
+// consistent pair and for writing a pair back.
+//
+// TableFiles holds the engine's own lock on both files for its lifetime:
+// shared (no workstation can commit meanwhile; others may read) or
+// exclusive (nobody reads or writes). The bytes are read and written through
+// the very handles that hold the locks: on Linux a lock belongs to the
+// process and file, and closing any other handle of the same file would let
+// it go.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+
+class Connection;
+
+class TableFiles {
+public:
+    enum LockMode { Shared, Exclusive };
+
+    // Opens a connection of its own on the folder and takes the lock of both
+    // files; db::Error 10241 when another connection keeps the lock past the
+    // busy timeout, 11200 when secure.dat does not open with the table
+    // password.
+    TableFiles(const QString& Folder, LockMode Mode, int BusyTimeoutMs = 10000);
+    ~TableFiles();  // lets the lock go (nothing of the engine's is written)
+    TableFiles(const TableFiles&) = delete;
+    TableFiles& operator=(const TableFiles&) = delete;
+
+    // "tables.dat" and "secure.dat".
+    static QStringList fileNames();
+
+    qint64 size(const QString& FileName);
+    // Exactly Length bytes at Offset; false when the file is shorter or
+    // cannot be read.
+    bool read(const QString& FileName, qint64 Offset, char* Buffer, qint64 Length);
+    // Exclusive only; db::Error when the write fails.
+    void write(const QString& FileName, qint64 Offset, const char* Buffer, qint64 Length);
+    void truncate(const QString& FileName, qint64 Size);
+    void sync(const QString& FileName);
+
+    // SQLite's file change counter as the engine reads it (decrypted).
+    quint32 changeCounter(const QString& FileName);
+    // Exclusive only, after the file's bytes were replaced: sets its change
+    // counter above both the replaced file's (AtLeast) and its own, so that
+    // every connection that had the folder open drops its cached pages
+    // (SQLite keeps them while the counter reads as before).
+    void moveChangeCounter(const QString& FileName, quint32 AtLeast);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Opens the table files of Folder read-only with the session's table
+// password and checks every page of both; empty when they are sound, else
+// what is wrong. Nothing in the folder is changed.
+QString checkTableFiles(const QString& Folder);
+
+}  // namespace db

@@ -1,0 +1,347 @@
+#include "platform/zip/archive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+#include <vector>
+
+namespace archive {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+
+QString libzipText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString archiveText(zip_t* z)
+{
+    return QString::fromUtf8(zip_strerror(z));
+}
+
+// Opens an archive for reading; Error names the file and the fault.
+zip_t* openForReading(const QString& Archive)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = libzipText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("The file %1 is not a readable ZIP archive (%2)").arg(Archive, text));
+    }
+    return z;
+}
+
+struct Closer {
+    zip_t* z;
+    ~Closer()
+    {
+        if (z) zip_discard(z);
+    }
+};
+
+QString entryName(zip_t* z, zip_uint64_t index)
+{
+    const char* name = zip_get_name(z, index, ZIP_FL_ENC_GUESS);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// A name that could reach outside the folder it is extracted into.
+bool unsafeName(const QString& Name)
+{
+    return Name.isEmpty() || Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) ||
+           Name.contains(QStringLiteral("..")) || Name.contains(QLatin1Char(':'));
+}
+
+// The state of one entry while libzip reads it.
+struct SourceState {
+    Entry entry;
+    const Progress* callbacks = nullptr;
+    QFile file;
+    qint64 pos = 0;
+    int lastPercent = -1;
+    zip_error_t error;
+};
+
+zip_int64_t fail(SourceState* s, int code)
+{
+    zip_error_set(&s->error, code, 0);
+    return -1;
+}
+
+zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* s = static_cast<SourceState*>(userdata);
+    try {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            s->pos = 0;
+            s->lastPercent = -1;
+            if (s->callbacks->fileStarted) s->callbacks->fileStarted(s->entry.path.isEmpty() ? s->entry.name : s->entry.path);
+            if (s->callbacks->percent) s->callbacks->percent(0);
+            if (!s->entry.read) {
+                s->file.setFileName(s->entry.path);
+                if (!s->file.open(QIODevice::ReadOnly)) return fail(s, ZIP_ER_OPEN);
+            }
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n = std::min<qint64>(static_cast<qint64>(length), s->entry.size - s->pos);
+            if (n <= 0) return 0;
+            char* out = static_cast<char*>(data);
+            if (s->entry.read) {
+                if (!s->entry.read(s->pos, out, n)) return fail(s, ZIP_ER_READ);
+            } else {
+                qint64 got = 0;
+                while (got < n) {
+                    const qint64 r = s->file.read(out + got, n - got);
+                    if (r <= 0) return fail(s, ZIP_ER_READ);  // the file shrank or cannot be read
+                    got += r;
+                }
+            }
+            s->pos += n;
+            const int pct = s->entry.size > 0 ? static_cast<int>(s->pos * 100 / s->entry.size) : 100;
+            if (pct != s->lastPercent && s->callbacks->percent) s->callbacks->percent(pct);
+            s->lastPercent = pct;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            s->file.close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            if (length < sizeof(zip_stat_t)) return fail(s, ZIP_ER_INVAL);
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(s->entry.size);
+            const QDateTime when = s->entry.path.isEmpty() || s->entry.read ? QDateTime::currentDateTime()
+                                                                             : QFileInfo(s->entry.path).lastModified();
+            st->mtime = static_cast<time_t>(when.toSecsSinceEpoch());
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, length);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&s->error);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            return fail(s, ZIP_ER_OPNOTSUPP);
+        }
+    } catch (...) {
+        // Nothing may pass through libzip's C frames.
+        return fail(s, ZIP_ER_READ);
+    }
+}
+
+}  // namespace
+
+bool matchesMask(const QString& Name, const QStringList& Masks)
+{
+    for (const QString& m : Masks) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(m, QRegularExpression::UnanchoredWildcardConversion),
+                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = re.match(Name);
+        if (match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == Name.size()) return true;
+    }
+    return false;
+}
+
+QVector<Entry> matchingFiles(const QString& Folder, const QStringList& Masks)
+{
+    QVector<Entry> out;
+    QStringList seen;
+    const QFileInfoList files = QDir(Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& mask : Masks) {
+        for (const QFileInfo& f : files) {
+            if (f.isHidden() || f.fileName().startsWith(QLatin1Char('.'))) continue;
+            if (seen.contains(f.fileName())) continue;
+            if (!matchesMask(f.fileName(), {mask})) continue;
+            seen << f.fileName();
+            Entry e;
+            e.name = f.fileName();
+            e.path = f.absoluteFilePath();
+            e.size = f.size();
+            out << e;
+        }
+    }
+    return out;
+}
+
+int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks)
+{
+    // libzip writes into a temporary file beside the archive and renames it
+    // into place only when zip_close() succeeds; a failure removes it.
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = libzipText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, text));
+    }
+    Closer closer{z};
+    for (const Entry& e : Entries) {
+        auto* state = new SourceState;
+        state->entry = e;
+        state->callbacks = &Callbacks;
+        zip_error_init(&state->error);
+        zip_source_t* src = zip_source_function(z, sourceCallback, state);
+        if (!src) {
+            zip_error_fini(&state->error);
+            delete state;
+            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, archiveText(z)));
+        }
+        const zip_int64_t index = zip_file_add(z, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, archiveText(z)));
+        }
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    }
+    if (Entries.isEmpty()) {
+        // libzip writes no file for an archive without entries.
+        zip_discard(z);
+        closer.z = nullptr;
+        QSaveFile empty(Archive);
+        static const char eocd[22] = {'P', 'K', 5, 6};
+        if (!empty.open(QIODevice::WriteOnly) || empty.write(eocd, sizeof eocd) != sizeof eocd || !empty.commit())
+            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, empty.errorString()));
+        return 0;
+    }
+    if (zip_close(z) != 0) {
+        const QString text = archiveText(z);
+        throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, text));
+    }
+    closer.z = nullptr;
+    return static_cast<int>(Entries.size());
+}
+
+QVector<ArchivedFile> checkArchive(const QString& Archive)
+{
+    zip_t* z = openForReading(Archive);
+    Closer closer{z};
+    QVector<ArchivedFile> out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    std::vector<char> buf(static_cast<size_t>(kChunk));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = entryName(z, index);
+        if (unsafeName(name))
+            throw Error(QStringLiteral("The archive %1 holds an entry with a folder name (%2)").arg(Archive, name));
+        zip_stat_t st;
+        if (zip_stat_index(z, index, 0, &st) != 0)
+            throw Error(QStringLiteral("The archive %1 is damaged (%2)").arg(Archive, archiveText(z)));
+        zip_file_t* f = zip_fopen_index(z, index, 0);
+        if (!f) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, archiveText(z)));
+        qint64 total = 0;
+        for (;;) {
+            const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
+            if (r < 0) {
+                const QString text = QString::fromUtf8(zip_file_strerror(f));
+                zip_fclose(f);
+                throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, text));
+            }
+            if (r == 0) break;
+            total += r;
+        }
+        const int closed = zip_fclose(f);
+        if (closed != 0 || total != static_cast<qint64>(st.size)) {
+            throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
+        }
+        out << ArchivedFile{name, total, st.crc};
+    }
+    return out;
+}
+
+QVector<ArchivedFile> listArchive(const QString& Archive)
+{
+    zip_t* z = openForReading(Archive);
+    Closer closer{z};
+    QVector<ArchivedFile> out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = entryName(z, index);
+        if (unsafeName(name))
+            throw Error(QStringLiteral("The archive %1 holds an entry with a folder name (%2)").arg(Archive, name));
+        zip_stat_t st;
+        if (zip_stat_index(z, index, 0, &st) != 0)
+            throw Error(QStringLiteral("The archive %1 is damaged (%2)").arg(Archive, archiveText(z)));
+        out << ArchivedFile{name, static_cast<qint64>(st.size), st.crc};
+    }
+    return out;
+}
+
+int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ExtractProgress& Callbacks)
+{
+    zip_t* z = openForReading(Archive);
+    Closer closer{z};
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = entryName(z, static_cast<zip_uint64_t>(i));
+        if (unsafeName(name))
+            throw Error(QStringLiteral("The archive %1 holds an entry with a folder name (%2)").arg(Archive, name));
+    }
+    int written = 0;
+    std::vector<char> buf(static_cast<size_t>(kChunk));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = entryName(z, index);
+        if (!matchesMask(name, Masks)) continue;
+        const QString path = QDir(Folder).filePath(name);
+        if (Callbacks.fileStarted && !Callbacks.fileStarted(path)) {
+            if (Callbacks.skipped) Callbacks.skipped(path);
+            continue;
+        }
+        if (Callbacks.percent) Callbacks.percent(0);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(z, index, 0, &st);
+        zip_file_t* f = zip_fopen_index(z, index, 0);
+        if (!f) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, archiveText(z)));
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            zip_fclose(f);
+            throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        }
+        qint64 total = 0;
+        int lastPct = -1;
+        for (;;) {
+            const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
+            if (r < 0) {
+                const QString text = QString::fromUtf8(zip_file_strerror(f));
+                zip_fclose(f);
+                throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, text));
+            }
+            if (r == 0) break;
+            if (out.write(buf.data(), r) != r) {
+                zip_fclose(f);
+                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+            }
+            total += r;
+            const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
+            if (pct != lastPct && Callbacks.percent) Callbacks.percent(pct);
+            lastPct = pct;
+        }
+        if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
+        if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace archive

@@ -1,0 +1,90 @@
+#pragma once
+// ZIP archives of a folder's files: the backup archive and its restore.
+//
+// Writing takes the files lying directly in a folder whose names match a list
+// of masks ("*.dat", matched without case, in the order of the masks; hidden
+// files left out, sub-folders never visited), each stored under its bare
+// name, deflated at level 6. An entry may instead read its bytes from the
+// caller (a file the caller holds open and locked). The archive is written
+// under a temporary name beside its target and takes the target's name only
+// when it is complete; a failed write leaves no archive behind.
+//
+// Reading checks an archive whole before anything is taken from it: every
+// entry is read through so its CRC is tested, and an entry whose name has a
+// folder part ("/", "\") or "..", which could land outside the destination,
+// is refused. Extraction writes the entries matching the masks.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <stdexcept>
+
+namespace archive {
+
+// What went wrong, as a sentence for the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Reads exactly Length bytes at Offset into Buffer; false on failure.
+using Reader = std::function<bool(qint64 Offset, char* Buffer, qint64 Length)>;
+
+struct Entry {
+    QString name;  // bare name stored in the archive
+    QString path;  // the file read when no reader is given
+    qint64 size = 0;
+    Reader read;   // optional: the bytes come from the caller
+};
+
+// The files lying directly in Folder that match Masks, in mask order, each once.
+QVector<Entry> matchingFiles(const QString& Folder, const QStringList& Masks);
+
+// Whether a bare file name matches one of the masks ("*.dat", "nc*.tmp"),
+// letter case ignored.
+bool matchesMask(const QString& Name, const QStringList& Masks);
+
+struct Progress {
+    std::function<void(const QString& Path)> fileStarted;  // full path (or the entry name)
+    std::function<void(int Percent)> percent;              // of the current file
+};
+
+// Writes the entries into Archive (deflate, level 6); returns how many were
+// written. Throws Error, leaving no file at Archive's name, when the archive
+// cannot be written whole.
+int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks = {});
+
+struct ArchivedFile {
+    QString name;
+    qint64 size = 0;
+    quint32 crc = 0;
+};
+
+// Checks the whole archive (structure, names, every entry's CRC) and lists
+// its entries; throws Error describing the first fault.
+QVector<ArchivedFile> checkArchive(const QString& Archive);
+// The same without reading the entries through: structure and names only
+// (extractArchive() tests the CRC of every entry it writes).
+QVector<ArchivedFile> listArchive(const QString& Archive);
+
+struct ExtractProgress {
+    // At the start of each entry matching the masks, with the destination
+    // path; false skips the entry.
+    std::function<bool(const QString& Path)> fileStarted;
+    std::function<void(int Percent)> percent;
+    std::function<void(const QString& Path)> skipped;
+};
+
+// Writes the entries of Archive that match Masks into Folder, replacing files
+// of the same name; returns how many were written. Throws Error on a fault
+// (a bad entry name is refused before anything is written).
+int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks,
+                   const ExtractProgress& Callbacks = {});
+
+}  // namespace archive

@@ -1,0 +1,351 @@
+#include "maintenance/backup.h"
+#include "platform/db/tablefiles.h"
+#include "platform/zip/archive.h"
+#include "services/moduleaccess.h"
+#include "tests/support/companyfixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString& Path, const QByteArray& Bytes)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Bytes);
+}
+
+QByteArray readFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file of a folder (sub-folders too) by relative name, as a hash.
+std::map<QString, QByteArray> folderHashes(const QString& Folder)
+{
+    std::map<QString, QByteArray> out;
+    QDir dir(Folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (f.isDir()) {
+            for (auto& [k, v] : folderHashes(f.filePath())) out[f.fileName() + "/" + k] = v;
+        } else {
+            out[f.fileName()] = QCryptographicHash::hash(readFile(f.filePath()), QCryptographicHash::Sha256);
+        }
+    }
+    return out;
+}
+
+struct Listed {
+    QString name;
+    int method;
+};
+std::vector<Listed> listEntries(const QString& Archive)
+{
+    std::vector<Listed> out;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        out.push_back({QString::fromUtf8(st.name), st.comp_method});
+    }
+    zip_discard(z);
+    return out;
+}
+
+}  // namespace
+
+class BackupTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::LogUser] = true;
+        Settings[slot::BackupMade] = false;
+        Settings[slot::BackupThisRun] = false;
+        sql("insert into prefer (coname) values ('Test Co')");
+        out_ = temp_.sub("backups");
+    }
+    // The company folder as a user's would be: templates, settings, pictures.
+    void furnish()
+    {
+        writeFile(DataDir + "/repInv.rtm", "template");
+        writeFile(DataDir + "/tavin.ini", "[a]\nb=1\n");
+        writeFile(DataDir + "/version.chk", "2023.1.03\n");
+        writeFile(DataDir + "/logo.jpg", QByteArray(3000, 'j'));
+        writeFile(DataDir + "/ADMIN.png", "png");
+        writeFile(DataDir + "/old.zip", "zip");
+        writeFile(DataDir + "/.x.dat", "hidden");
+        QDir(DataDir).mkpath("sub");
+        writeFile(DataDir + "/sub/inner.dat", "inner");
+    }
+    QString lastBackup() { return scalar("select lastbackup from prefer").toString(); }
+    int restoreRows() { return scalar("select count(*) from userlog where action='RESTORE'").toInt(); }
+    QString out_;
+};
+
+TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
+{
+    furnish();
+    const QString archive = out_ + "/B.ZIP";
+    QStringList lines;
+    const BackupOutcome o = RunBackup(archive, "B.ZIP", {[&](const QString& l) { lines << l; }, [&](const QString& t) { lines.last() += t; }, {}});
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    QStringList names;
+    for (const auto& e : listEntries(archive)) {
+        names << e.name;
+        EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
+    }
+    EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg"}));
+    EXPECT_EQ(o.count, 6);
+    EXPECT_EQ(lines.first(), "Deleting Temporary Files ... Done");
+    EXPECT_EQ(lines.at(1), "Cleaning Up User Logs ... Done");
+    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/REPINV.RTM ..."));
+    EXPECT_EQ(Settings[slot::BackupMade].toBool(), true);
+    EXPECT_EQ(Settings[slot::BackupThisRun].toBool(), true);
+    EXPECT_EQ(lastBackup(), "B.ZIP");
+    EXPECT_EQ(scalar("select remarks from userlog where action='BACKUP'").toString(), "B.ZIP");
+    // The archived pair opens and is whole.
+    const QString dest = temp_.sub("dest");
+    archive::extractArchive(archive, dest, {"*.dat"});
+    EXPECT_EQ(db::checkTableFiles(dest), QString());
+}
+
+TEST_F(BackupTest, MessagesAndNamesAsTheUserSeesThem)
+{
+    EXPECT_EQ(BackupMessage(1), "Backup of 1 data file completed successfully");
+    EXPECT_EQ(BackupMessage(6), "Backup of 6 data files completed successfully");
+    RestoreOutcome r;
+    r.restored = 6;
+    EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
+    r.notRestored = 1;
+    EXPECT_EQ(RestoreMessage(r), "Restore process NOT COMPLETE! 1 data file was not restored.\nIt is probably because someone has the file opened.\n"
+                                 "Please fix the problem and perform the restore again.");
+    r.notRestored = 2;
+    EXPECT_EQ(RestoreMessage(r), "Restore process NOT COMPLETE! 2 data files were not restored.\nIt is probably because someone has the files opened.\n"
+                                 "Please fix the problem and perform the restore again.");
+
+    EXPECT_EQ(DefaultBackupFileName(QDateTime(QDate(2024, 3, 31), QTime(17, 45, 2))), "TAVINDAT_2024-03-31_174502.ZIP");
+    const QDateTime now(QDate(2024, 1, 2), QTime(3, 4, 5));
+    struct Case {
+        QString typed;
+        bool restore;
+        QString name, warning;
+    };
+    const QString missing = out_ + "/NONE.ZIP";
+    const std::vector<Case> cases{
+        {"mybak", false, "MYBAK.ZIP", ""},
+        {"mybak.zip", false, "MYBAK.ZIP", ""},
+        {"", false, "TAVINDAT_2024-01-02_030405.ZIP", ""},
+        {out_ + "/Sub.Zip", false, out_ + "/SUB.ZIP", ""},
+        {"/proc/none/x", false, "/proc/none/X.ZIP", "File name /proc/none/X.ZIP is not valid"},
+        {"none", true, "NONE.ZIP", "File " + missing + " not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const BackupNameCheck k = CheckBackupFileName(c.typed, out_, c.restore, now);
+        EXPECT_EQ(k.name, c.name);
+        EXPECT_EQ(k.warning, c.warning);
+    }
+    EXPECT_EQ(BackupArchivePath("MYBAK.ZIP", out_), out_ + "/MYBAK.ZIP");
+    EXPECT_EQ(BackupFolder(""), DataDir);
+}
+
+TEST_F(BackupTest, UserLogKeepsItsNewestLogLinesRows)
+{
+    for (int rows : {8, 3}) {
+        SCOPED_TRACE(rows);
+        sql("delete from userlog");
+        for (int i = 1; i <= rows; ++i) WriteUserLog("Test", "ROW", QString::number(i));
+        Settings[slot::LogLines] = 5;
+        ASSERT_TRUE(RunBackup(out_ + "/L.ZIP", "L.ZIP").ok);
+        QStringList kept;
+        for (const auto& r : sql("select remarks from userlog where action='ROW' order by record").rows) kept << r.value(0).toString();
+        EXPECT_EQ(kept, rows == 8 ? QStringList({"4", "5", "6", "7", "8"}) : QStringList({"1", "2", "3"}));
+    }
+}
+
+TEST_F(BackupTest, PairStaysConsistentWhileAnotherWorkstationCommits)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread other([&] {
+        db::Database d(QString(), DataDir);
+        d.setPrivate(true);
+        d.connect();
+        while (!stop) {
+            try {
+                db::Transaction t(d);
+                for (int i = 0; i < 20; ++i)
+                    db::runSql(d, "insert into userlog (module, action, remarks) values ('Other', 'SAVE', :r)", {{"r", QString(90, 'x')}});
+                db::runSql(d, "update prefer set lastbackupdate=lastbackupdate");
+                t.commit();
+                ++saves;
+            } catch (const db::Error&) {
+            }
+        }
+    });
+    while (saves < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const BackupOutcome o = RunBackup(out_ + "/C.ZIP", "C.ZIP");
+    stop = true;
+    other.join();
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    const QString dest = temp_.sub("dest");
+    archive::extractArchive(out_ + "/C.ZIP", dest, {"*.dat"});
+    EXPECT_EQ(db::checkTableFiles(dest), QString());
+}
+
+TEST_F(BackupTest, FailedBackupLeavesNoArchiveAndChangesNothing)
+{
+    const QString before = lastBackup();
+    const BackupOutcome o = RunBackup("/proc/ledgro/F.ZIP", "/proc/ledgro/F.ZIP");
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.error.contains("/proc/ledgro/F.ZIP")) << o.error.toStdString();
+    EXPECT_FALSE(QFile::exists("/proc/ledgro/F.ZIP"));
+    EXPECT_FALSE(Settings[slot::BackupMade].toBool());
+    EXPECT_FALSE(Settings[slot::BackupThisRun].toBool());
+    EXPECT_EQ(lastBackup(), before);
+}
+
+TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
+{
+    furnish();
+    sql("update prefer set coname='Before Ltd'");
+    sql("insert into area (code, name) values ('N1', 'North')");
+    const QString archive = out_ + "/R.ZIP";
+    ASSERT_TRUE(RunBackup(archive, "R.ZIP").ok);
+    auto atBackup = folderHashes(DataDir);
+
+    // Another workstation has the folder open, idle.
+    db::Database other(QString(), DataDir);
+    other.setPrivate(true);
+    other.connect();
+    EXPECT_EQ(db::runSql(other, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
+
+    sql("update prefer set coname='After Ltd'");
+    sql("update area set name='Changed' where code='N1'");
+    sql("insert into area (code, name) values ('S1', 'South')");
+    QFile::remove(DataDir + "/repInv.rtm");
+    writeFile(DataDir + "/tavin.ini", "[changed]\n");
+    writeFile(DataDir + "/ADMIN.png", "new png");
+
+    QStringList lines;
+    const RestoreOutcome r = RunRestore(archive, "R.ZIP", {[&](const QString& l) { lines << l; }, {}, {}});
+    ASSERT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
+    const auto now = folderHashes(DataDir);
+    for (const char* n : {"repInv.rtm", "tavin.ini", "version.chk", "logo.jpg"}) EXPECT_EQ(now.at(n), atBackup.at(n)) << n;
+    EXPECT_EQ(readFile(DataDir + "/ADMIN.png"), "new png");
+    EXPECT_EQ(readFile(DataDir + "/sub/inner.dat"), "inner");
+    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/TABLES.DAT ..."));
+
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Before Ltd");
+    EXPECT_EQ(scalar("select name from area where code='N1'").toString(), "North");
+    EXPECT_EQ(scalar("select count(*) from area where code='S1'").toInt(), 0);
+    EXPECT_EQ(restoreRows(), 1);
+    EXPECT_EQ(lastBackup(), "R.ZIP");
+    EXPECT_EQ(db::runSql(other, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
+    EXPECT_EQ(db::runSql(other, "select name from area where code='N1'").rows.value(0).value(0).toString(), "North");
+    // No staging folder stays behind.
+    EXPECT_TRUE(QDir(DataDir).entryList({".restore*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupTest, DamagedArchivesAreRefusedBeforeAnythingIsReplaced)
+{
+    furnish();
+    const QString good = out_ + "/G.ZIP";
+    ASSERT_TRUE(RunBackup(good, "G.ZIP").ok);
+    const QByteArray bytes = readFile(good);
+    const QString staged = temp_.sub("staged");
+    archive::extractArchive(good, staged, {"*"});
+    // A secure.dat of a company whose tables have another password.
+    db::Session::setTablePassword("An0ther-Pass");
+    const QString foreignSecure = testsupport::companyTemplate("An0ther-Pass").company + "/secure.dat";
+    db::Session::setTablePassword(TablePassword);
+
+    auto archiveOf = [&](const QString& Path, const std::vector<std::pair<QString, QString>>& Entries) {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        for (const auto& [name, file] : Entries) {
+            zip_source_t* s = zip_source_file(z, QFile::encodeName(file).constData(), 0, -1);
+            zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
+        }
+        zip_close(z);
+    };
+    QByteArray flipped = bytes;
+    flipped[flipped.size() / 3] = char(flipped[flipped.size() / 3] ^ 0x5a);
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const QString t = staged + "/tables.dat", s = staged + "/secure.dat";
+    const std::vector<Case> cases{
+        {"truncated at half", [&](const QString& p) { writeFile(p, bytes.left(bytes.size() / 2)); }},
+        {"one byte flipped", [&](const QString& p) { writeFile(p, flipped); }},
+        {"a text file", [&](const QString& p) { writeFile(p, "not an archive\n"); }},
+        {"empty archive", [&](const QString& p) { archive::writeArchive(p, {}); }},
+        {"no tables.dat", [&](const QString& p) { archiveOf(p, {{"secure.dat", s}}); }},
+        {"parent folder entry", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", s}, {"../x.dat", t}}); }},
+        {"sub-folder entry", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", s}, {"sub/x.dat", t}}); }},
+        {"secure.dat of another password", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", foreignSecure}}); }},
+    };
+    const auto before = folderHashes(DataDir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = out_ + "/D.ZIP";
+        QFile::remove(path);
+        c.make(path);
+        const RestoreOutcome r = RunRestore(path, "D.ZIP");
+        EXPECT_TRUE(r.refused);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.restored, 0);
+        EXPECT_TRUE(folderHashes(DataDir) == before);
+        EXPECT_EQ(restoreRows(), 0);
+        EXPECT_FALSE(QFile::exists(temp_.path() + "/x.dat"));
+    }
+}
+
+TEST_F(BackupTest, LockedOrFailingTableFilesReplaceNothing)
+{
+    furnish();
+    const QString archive = out_ + "/K.ZIP";
+    ASSERT_TRUE(RunBackup(archive, "K.ZIP").ok);
+    sql("update prefer set coname='Kept Ltd'");
+    writeFile(DataDir + "/tavin.ini", "[kept]\n");
+    const auto before = folderHashes(DataDir);
+    {
+        // Another workstation in the middle of reading.
+        db::Database other(QString(), DataDir);
+        other.setPrivate(true);
+        other.connect();
+        db::Transaction reading(other, db::Transaction::Deferred);
+        db::runSql(other, "select count(*) from area");
+        RestoreOptions o;
+        o.lockTimeoutMs = 200;
+        const RestoreOutcome r = RunRestore(archive, "K.ZIP", {}, o);
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(RestoreMessage(r), "Restore process NOT COMPLETE! 6 data files were not restored.\nIt is probably because someone has the files opened.\n"
+                                     "Please fix the problem and perform the restore again.");
+        EXPECT_TRUE(folderHashes(DataDir) == before);
+    }
+    // The second table file fails part-way: the first is put back.
+    RestoreOptions o;
+    o.writing = [](const QString& Name) {
+        if (Name == "secure.dat") throw db::Error(db::ErrEngine, "disk full");
+    };
+    const RestoreOutcome r = RunRestore(archive, "K.ZIP", {}, o);
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.error.contains("disk full")) << r.error.toStdString();
+    EXPECT_TRUE(folderHashes(DataDir) == before);
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Kept Ltd");
+    EXPECT_EQ(restoreRows(), 0);
+}

@@ -1,0 +1,89 @@
+#include "maintenance/forms/confirmedit.h"
+#include "maintenance/forms/frmbackup.h"
+#include "platform/ui/widgets/statusbar.h"
+#include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+class FrmBackupTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        out_ = temp_.sub("backups");
+        sql("insert into prefer (coname, backupdir) values ('Test Co', :d)", {{"d", out_}});
+    }
+    QStringList lines(TfrmBackup& f)
+    {
+        QStringList out;
+        for (int i = 0; i < f.lstStatus->count(); ++i) out << f.lstStatus->item(i)->text();
+        return out;
+    }
+    QString out_;
+};
+
+TEST_F(FrmBackupTest, BackupRunFromTheWindow)
+{
+    TfrmBackup f(3000005);
+    EXPECT_EQ(f.windowTitle(), "Backup Data Files");
+    EXPECT_EQ(f.edtDir->text(), out_);
+    EXPECT_TRUE(f.edtFile->text().startsWith("TAVINDAT_"));
+    EXPECT_TRUE(f.cmdStart->isEnabled());
+    EXPECT_FALSE(f.edtYes->isVisibleTo(&f));
+    Settings[slot::BackupThisRun] = true;
+    TfrmBackup again(3000005);
+    EXPECT_FALSE(Settings[slot::BackupThisRun].toBool());
+
+    f.show();
+    f.edtFile->setText("weekly");
+    f.cmdStartClick();
+    EXPECT_EQ(f.edtFile->text(), "WEEKLY.ZIP");
+    EXPECT_TRUE(QFile::exists(out_ + "/WEEKLY.ZIP"));
+    EXPECT_EQ(prompter_.messages().last(), "Backup of 2 data files completed successfully");
+    const QStringList l = lines(f);
+    EXPECT_TRUE(l.first().startsWith("Backup Started At "));
+    EXPECT_TRUE(l.contains("2 Files Processed."));
+    EXPECT_TRUE(l.last().startsWith("Backup Completed At "));
+    EXPECT_EQ(f.cmdCancel->text(), "Close");
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+    testsupport::saveShot(&f, QCoreApplication::applicationDirPath() + "/frmbackup.png");
+
+    // Again under the same name: the overwrite is asked, No keeps the file.
+    prompter_.clear();
+    prompter_.answer(ui::Button::No);
+    f.cmdStartClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"File WEEKLY.ZIP exists. Overwrite?"}));
+}
+
+TEST_F(FrmBackupTest, RestoreWaitsForYesAndChecksTheName)
+{
+    sql("update prefer set lastbackup='MISSING.ZIP'");
+    TfrmBackup f(3000010);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Restore Data Files");
+    EXPECT_EQ(f.edtFile->text(), "MISSING.ZIP");
+    EXPECT_EQ(f.lblWarning->text(), "* WARNING * Do not interrupt the restore process!");
+    EXPECT_FALSE(f.cmdStart->isEnabled());
+    QTest::keyClicks(f.edtYes, "yes");
+    EXPECT_EQ(f.edtYes->text(), "YES");
+    EXPECT_TRUE(f.cmdStart->isEnabled());
+    f.cmdStartClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"File " + out_ + "/MISSING.ZIP not found"}));
+    EXPECT_EQ(f.lstStatus->count(), 0);
+}
+
+TEST_F(FrmBackupTest, OpenedFromAnotherWindowClosesAfterTheBackup)
+{
+    OpenedFromForm = true;
+    TfrmBackup f(3000005);
+    f.show();
+    f.cmdStartClick();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(Settings[slot::BackupThisRun].toBool());
+    OpenedFromForm = false;
+}

@@ -1,0 +1,112 @@
+#include "maintenance/forms/confirmedit.h"
+#include "maintenance/forms/frmimpqodata.h"
+#include "platform/db/schema.h"
+#include "platform/ui/registry.h"
+#include "tests/support/companyfixture.h"
+#include "tests/support/paradoxfile.h"
+#include "tests/support/shots.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+class FrmImpqodataTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::LogUser] = true;
+        ProgramDate = QDate(2024, 3, 31);
+        sql("insert into prefer (coname, entrydate1, entrydate2) values ('Test Co', '2024-01-01', '2024-12-31')");
+        for (const char* c : {"A", "B"}) sql("insert into glac (glcode, glname, gltype) values (:c, :c, 'PL')", {{"c", c}});
+        sql("insert into batch (batchid, module, description) values ('GT1', 'GT', 'General')");
+        ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            return ui::ModalOk;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        ui::windowRegistry().clear();
+        CompanyFixture::TearDown();
+    }
+    QStringList opened_;
+};
+
+TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
+{
+    const QString file = temp_.path() + "/gis.db";
+    const QVector<testsupport::ParadoxField> fields{{"date", pxfDate, 0},          {"type", pxfAlpha, 10},         {"amount", pxfCurrency, 0},
+                                                    {"debit_ac_no", pxfAlpha, 10},  {"credit_ac_no", pxfAlpha, 10}, {"receipt_no", pxfAlpha, 10},
+                                                    {"payment_part", pxfAlpha, 20}, {"description", pxfAlpha, 100}, {"customer", pxfAlpha, 60}};
+    ASSERT_TRUE(testsupport::writeParadoxTable(file, fields,
+                                               {{QDate(2024, 3, 1), "PAYMENT", 10.0, "A", "B", "", "P", "Paid", "Cust"},
+                                                {QDate(2024, 3, 1), "PAYMENT", 5.0, "Z", "B", "", "P", "Bad", "Cust"}}));
+    TfrmImpqodata f(5000065);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Import Data From General Insurance System");
+    EXPECT_EQ(f.edtImpid->text(), "G20240331");
+    EXPECT_EQ(f.cboBatch->currentText(), "GT1");
+    EXPECT_EQ(f.lblBatchDesc->text(), "General");
+    f.edtFilename->setText(file);
+    f.checkFields();
+    EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/GIS.DB");
+    EXPECT_EQ(f.edtFilename->toolTip(), "");
+    f.edtYes->setText("YES");
+    EXPECT_TRUE(f.cmdOK->isEnabled());
+    EXPECT_EQ(f.lblImpidStatus->text(), "New ID");
+    f.cmdOKClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"Validation completed. 1 error encountered."}));
+    ASSERT_EQ(f.grdImpgi->rowCount(), 2);
+    EXPECT_EQ(f.grdImpgi->item(1, 11)->text(), "Debit account is not valid");
+    EXPECT_EQ(f.grdImpgi->item(0, 4)->text(), "A");
+    EXPECT_EQ(f.lblSum->text(), "15.00");
+    EXPECT_TRUE(f.cmdPost->isEnabled());
+    EXPECT_FALSE(f.lblTotals->isVisibleTo(&f));
+    testsupport::saveShot(&f, QCoreApplication::applicationDirPath() + "/frmimpqodata.png");
+    f.cmdListClick();
+    EXPECT_EQ(opened_, QStringList({"TfrmReports:5000070"}));
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    f.cmdPostClick();
+    EXPECT_EQ(prompter_.messages().first(), "WARNING! Data should be backed up first! 1 error encountered. Do you confirm posting the GI data?");
+    EXPECT_EQ(prompter_.messages().last(), "Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process.");
+    EXPECT_TRUE(Settings[slot::DataChanged].toBool());
+    EXPECT_EQ(scalar("select count(*) from gltran where impgid='G20240331'").toInt(), 1);
+    EXPECT_EQ(count("impgi"), 0);
+}
+
+TEST_F(FrmImpqodataTest, EarlierEditionNeedsItsMarkerTables)
+{
+    const QString src = temp_.sub("earlier");
+    {
+        db::Database d(QString(), src);
+        d.setPrivate(true);
+        d.connect();
+        for (const char* t : {"giclass", "todolist"}) {
+            db::TableDef def;
+            def.name = t;
+            def.fields << db::field("record", "AutoInc");
+            db::createTable(d, def);
+        }
+    }
+    TfrmImpqodata f(5000060);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Import Data From Pre-MIRA (VELTA) Software");
+    f.dirEdit->setText(src);
+    QTest::keyClicks(f.edtYes, "yes");
+    EXPECT_EQ(f.edtYes->text(), "YES");
+    f.checkFields();
+    EXPECT_EQ(f.dirEdit->toolTip(), "Directory does not contain PREFER.DAT");
+    EXPECT_FALSE(f.cmdOK->isEnabled());
+    EXPECT_TRUE(f.staConame->text().isEmpty());
+    f.dirEdit->setText(temp_.sub("empty"));
+    f.checkFields();
+    EXPECT_EQ(f.dirEdit->toolTip(), "Directory does not contain GICLASS.DAT and TODOLIST.DAT to import data from");
+    EXPECT_FALSE(f.cmdOK->isEnabled());
+}

@@ -1,0 +1,116 @@
+#include "maintenance/forms/frmvaq.h"
+#include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+class FrmVaqTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::LogUser] = true;
+        Settings[slot::ScratchName1] = "nc7f02";
+        sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin', '_2009005_2009010_2009015_2009020_2009025_')");
+        CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
+        sql("insert into area (code, name) values ('KL', 'Kuala Lumpur')");
+        sql("insert into area (code, name) values ('PG', 'Penang')");
+    }
+    QStringList log()
+    {
+        QStringList out;
+        for (const auto& r : sql("select action, remarks from userlog where action<>'LOGIN' order by record").rows)
+            out << r.value(0).toString() + "|" + r.value(1).toString();
+        return out;
+    }
+};
+
+TEST_F(FrmVaqTest, AddSaveRunAndExport)
+{
+    TfrmVaq f;
+    f.show();
+    EXPECT_EQ(f.edtName->text(), "New Query");
+    EXPECT_EQ(f.mmoScript->toPlainText(), "select * from glac");
+    EXPECT_TRUE(f.edtName->isReadOnly());
+    EXPECT_FALSE(f.cmdSave->isEnabled());
+    EXPECT_FALSE(f.cmdExport->isEnabled());
+
+    f.cmdAddClick();
+    EXPECT_EQ(f.lblMode->text(), "* Adding Query Details *");
+    EXPECT_EQ(f.edtName->text(), "New Query 1");
+    EXPECT_EQ(f.mmoScript->toPlainText(), "select glcode from glac");
+    EXPECT_FALSE(f.cmdRun->isEnabled());
+    f.edtName->setText("Areas");
+    f.mmoScript->setPlainText("select code, name from area into glac2");
+    f.checkScript();
+    EXPECT_EQ(f.mmoScript->toolTip(), "INTO file name must start with \"zz\" (without quotes)");
+    EXPECT_FALSE(f.cmdSave->isEnabled());
+    f.mmoScript->setPlainText("select code, name from area order by code");
+    f.checkScript();
+    f.edtExport->setText(temp_.path() + "/areas.csv");
+    f.checkExport();
+    EXPECT_EQ(f.edtExport->text(), "AREAS.XLS");
+    f.edtExport->setText(temp_.path() + "/areas.xls");
+    f.checkExport();
+    f.cmdSaveClick();
+    EXPECT_EQ(f.mode(), TfrmVaq::Mode::Browse);
+    EXPECT_EQ(scalar("select script from vaqcmd where name='Areas'").toString(), "select code, name from area order by code");
+
+    f.cmdRunClick();
+    EXPECT_EQ(f.pgcMain->currentIndex(), 1);
+    ASSERT_EQ(f.grdResults->rowCount(), 2);
+    EXPECT_EQ(f.grdResults->horizontalHeaderItem(1)->text(), "name");
+    EXPECT_EQ(f.grdResults->item(0, 1)->text(), "Kuala Lumpur");
+    EXPECT_TRUE(f.cmdExport->isEnabled());
+    testsupport::saveShot(&f, QCoreApplication::applicationDirPath() + "/frmvaq.png");
+    f.cmdExportClick();
+    EXPECT_EQ(prompter_.messages().last(), "Results successfully exported to " + temp_.path() + "/AREAS.XLSX");
+    EXPECT_TRUE(QFile::exists(temp_.path() + "/AREAS.XLSX"));
+    EXPECT_EQ(log(), QStringList({"ADD|Areas", "RUNSCRIPT|Areas", "EXPORT|Areas, " + temp_.path() + "/AREAS.XLSX"}));
+}
+
+TEST_F(FrmVaqTest, TestChangesNothingAndErrorsAndEmptyResults)
+{
+    sql("insert into vaqcmd (name, script, expfile) values ('Wipe', 'delete from area', 'VAQEXP.XLS')");
+    TfrmVaq f;
+    f.show();
+    f.cmdChangeClick();
+    f.cmdTestClick();
+    EXPECT_EQ(prompter_.messages().last(), "The command script is valid");
+    EXPECT_EQ(count("area"), 2);
+    EXPECT_EQ(f.mode(), TfrmVaq::Mode::Changing);
+
+    f.mmoScript->setPlainText("delete from area where code='KL'; select * from nosuchtable");
+    f.cmdTestClick();
+    EXPECT_EQ(prompter_.messages().last(), "Unable to perform the run request. Please re-check your command script.");
+    f.mmoScript->setPlainText("select * from area where code='XX'");
+    f.cmdSaveClick();
+    f.cmdRunClick();
+    EXPECT_EQ(prompter_.messages().last(), "No records found that match your criteria");
+    EXPECT_FALSE(f.cmdExport->isEnabled());
+    EXPECT_EQ(count("area"), 2);
+}
+
+TEST_F(FrmVaqTest, TenthNewQueryIsADuplicateAndDeleteAsks)
+{
+    for (int n = 1; n <= 10; ++n) sql("insert into vaqcmd (name, script) values (:n, 'select 1')", {{"n", QString("New Query %1").arg(n)}});
+    TfrmVaq f;
+    f.show();
+    f.cmdAddClick();
+    EXPECT_EQ(f.edtName->text(), "New Query 10");
+    EXPECT_EQ(f.edtName->toolTip(), "Duplicate name found");
+    EXPECT_FALSE(f.cmdSave->isEnabled());
+    f.cmdCancelClick();
+    prompter_.answer(ui::Button::No);
+    f.cmdDeleteClick();
+    EXPECT_EQ(count("vaqcmd"), 10);
+    prompter_.answer(ui::Button::Yes);
+    f.cmdDeleteClick();
+    EXPECT_EQ(count("vaqcmd"), 9);
+    EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to DELETE this record?");
+}

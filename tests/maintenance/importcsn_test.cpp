@@ -1,0 +1,124 @@
+#include "maintenance/importcsn.h"
+#include "tests/support/companyfixture.h"
+
+class ImportCsnTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        sql("insert into prefer (coname, nextcsnsaleno) values ('Test Co', 1)");
+        sql("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor')");
+        debtor_ = scalar("select record from ardata where arpcode='D1'").toLongLong();
+    }
+    qint64 item(const QString& Code)
+    {
+        sql("insert into stokdat (code, name) values (:c, :c)", {{"c", Code}});
+        return scalar("select record from stokdat where code=:c", {{"c", Code}}).toLongLong();
+    }
+    // An invoice with one line of the item, marked as given.
+    void invoice(const QString& No, qint64 Item, double Qty, const QString& Mark)
+    {
+        sql("insert into sales (arprecno, date, invno, netamt) values (:a, :d, :n, 10)",
+            {{"a", debtor_}, {"d", QDate(2024, 1, 1).addDays(static_cast<int>(marks_.size()))}, {"n", No}});
+        const qint64 rec = scalar("select record from sales where invno=:n", {{"n", No}}).toLongLong();
+        sql("insert into salesdet (salerecno, invno, stkrecno, qty) values (:r, :n, :s, :q)", {{"r", rec}, {"n", No}, {"s", Item}, {"q", Qty}});
+        CsnMark m;
+        m.record = rec;
+        m.invno = No;
+        m.imptype = Mark;
+        marks_ << m;
+    }
+    qint64 delivery(const QString& No) { return scalar("select record from consign where invno=:n", {{"n", No}}).toLongLong(); }
+    double sold(const QString& No)
+    {
+        return scalar("select b.qtysold from consign a join consign2 b on (a.record=b.salerecno) where a.invno=:n", {{"n", No}}).toDouble();
+    }
+    db::Row saleLine(const QString& No)
+    {
+        return sql("select b.csnrecno, b.valerror, a.valerror from csnsale a join csnsale2 b on (a.record=b.salerecno) where a.invno=:n", {{"n", No}})
+            .rows.value(0);
+    }
+    qint64 debtor_ = 0;
+    QVector<CsnMark> marks_;
+};
+
+TEST_F(ImportCsnTest, SoldQuantitiesAreMatchedAgainstDeliveriesInOrder)
+{
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    const qint64 a = item("A"), b = item("B"), c = item("C"), d = item("D");
+    invoice("A1", a, 6, "C");
+    invoice("A2", a, 8, "C");
+    invoice("B1", b, 6, "C");
+    invoice("B2", b, 8, "c");
+    invoice("B3", b, 3, "C");
+    invoice("C1", c, 3, "C");
+    invoice("SA", a, 10, "S");
+    invoice("SB", b, 5, "S");
+    invoice("SC", c, 5, "S");
+    invoice("SD", d, 1, "S");
+    invoice("N1", d, 1, "");
+    sql("insert into consign (invno) values ('OLD')");
+
+    bool asked = false;
+    const CsnImportOutcome o = ImportConsignments(marks_, 7, [&] { return asked = true; });
+    ASSERT_EQ(o.result, CsnImportOutcome::Done) << o.error.toStdString();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(o.added, 10);
+    EXPECT_EQ(o.errors, 2);
+    EXPECT_EQ(ConsignmentImportMessage(o.added, o.errors), "10 records added. 2 errors encountered in consignment sales.");
+    EXPECT_EQ(ConsignmentImportMessage(1, 1), "1 record added. 1 error encountered in consignment sales.");
+    EXPECT_EQ(delivery("OLD"), 0);
+
+    // 10 against 6 and 8: 6 and 4, the sale names the second delivery.
+    EXPECT_EQ(sold("A1"), 6.0);
+    EXPECT_EQ(sold("A2"), 4.0);
+    EXPECT_EQ(saleLine("SA").value(0).toLongLong(), delivery("A2"));
+    // 5 against 6, 8 and 3: the first supplies it all.
+    EXPECT_EQ(sold("B1"), 5.0);
+    EXPECT_EQ(sold("B2"), 0.0);
+    EXPECT_EQ(saleLine("SB").value(0).toLongLong(), delivery("B1"));
+    // 5 against 3: oversold on the last delivery.
+    EXPECT_EQ(sold("C1"), 5.0);
+    EXPECT_EQ(saleLine("SC").value(1).toString(), "Quantity sold exceeds consigned quantity by 2");
+    EXPECT_EQ(saleLine("SC").value(2).toString(), "Error(s) found in body section");
+    // No delivery at all.
+    EXPECT_EQ(saleLine("SD").value(1).toString(), "Consignment number is not valid");
+
+    EXPECT_EQ(scalar("select count(*) from sales where fromcsn").toInt(), 4);
+    EXPECT_EQ(scalar("select batchrecno from consign where invno='A1'").toLongLong(), scalar("select record from batch where module='DN'").toLongLong());
+    EXPECT_EQ(scalar("select tranno from csnsale where invno='SA'").toString(), "CSNS00007");
+}
+
+TEST_F(ImportCsnTest, WithoutADeliveryBatchNothingIsRemoved)
+{
+    sql("insert into consign (invno) values ('OLD')");
+    invoice("A1", item("A"), 6, "C");
+    bool asked = false;
+    const CsnImportOutcome o = ImportConsignments(marks_, 42, [&] { return asked = true; });
+    EXPECT_EQ(o.result, CsnImportOutcome::NoBatch);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(count("consign"), 1);
+    EXPECT_EQ(NextConsignmentSaleNumber(), 42);
+
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    EXPECT_EQ(ImportConsignments(marks_, 42, [] { return false; }).result, CsnImportOutcome::Declined);
+    EXPECT_EQ(count("consign"), 1);
+}
+
+TEST_F(ImportCsnTest, MarksSurviveByInvoiceNumber)
+{
+    const qint64 a = item("A");
+    invoice("I1", a, 1, "C");
+    invoice("I2", a, 1, "X");
+    invoice("I3", a, 1, "s");
+    QVector<CsnMark> m = LoadConsignmentMarks();
+    ASSERT_EQ(m.size(), 3);
+    for (int i = 0; i < 3; ++i) m[i].imptype = marks_[i].imptype;
+    SaveConsignmentMarks(m);
+    sql("update sales set invno='I1B' where invno='I1'");
+    const QVector<CsnMark> back = LoadConsignmentMarks();
+    QStringList marks;
+    for (const CsnMark& k : back) marks << k.invno + "=" + k.imptype;
+    EXPECT_EQ(marks, QStringList({"I1B=", "I2=", "I3=S"}));
+    EXPECT_EQ(back.at(0).arpname, "First Debtor");
+}

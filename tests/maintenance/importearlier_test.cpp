@@ -1,0 +1,184 @@
+#include "maintenance/importearlier.h"
+#include "platform/db/schema.h"
+#include "services/passwords.h"
+#include "tests/support/companyfixture.h"
+
+namespace {
+
+struct SourceTable {
+    const char* name;
+    QStringList fields;  // "name Type"
+    QVector<QVariantList> rows;
+};
+
+}  // namespace
+
+class ImportEarlierTest : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        sql("insert into prefer (coname, impqodir) values ('Current Co', '')");
+        sql("insert into area (code, name) values ('OLD', 'Old area')");
+        sql("insert into batch (batchid, module) values ('DI1', 'DI')");
+        sql("insert into batch (batchid, module) values ('GT1', 'GT')");
+        CurrentUserName = "CLERK";
+        Settings[slot::LogUser] = true;
+        src_ = temp_.sub("earlier");
+    }
+    void makeSource(const std::vector<SourceTable>& Tables)
+    {
+        db::Database d(QString(), src_);
+        d.setPrivate(true);
+        d.connect();
+        for (const SourceTable& t : Tables) {
+            db::TableDef def;
+            def.name = t.name;
+            for (const QString& f : t.fields) def.fields << db::field(f.section(' ', 0, 0), f.section(' ', 1));
+            db::createTable(d, def);
+            for (const QVariantList& row : t.rows) {
+                db::FieldValues v;
+                for (int i = 0; i < row.size(); ++i) v.append({def.fields.at(i).name, row.at(i)});
+                db::insertRow(d, t.name, v);
+            }
+        }
+    }
+    std::vector<SourceTable> fullSource()
+    {
+        const QDate d(2024, 1, 1);
+        return {
+            {"giclass", {"record AutoInc"}, {}},
+            {"todolist", {"record AutoInc"}, {}},
+            {"area", {"record AutoInc", "code String(10)", "name String(50)"}, {{1, "KL", "Kuala Lumpur"}, {2, "north", "North"}, {3, "PG", "Penang"}}},
+            {"sp", {"record AutoInc", "code String(10)", "name String(50)", "commrate Float"}, {{1, "S1", "Sales One", 5.0}}},
+            {"arptype", {"record AutoInc", "code String(10)", "name String(50)"}, {{1, "TRADE", "Trade"}}},
+            {"mnpsmain", {"name String(20)", "password String(20)", "access Integer", "override Boolean"}, {{"BOSS", "secret", 1, true}, {"CLERK", "pw2", 5, false}}},
+            {"glac",
+             {"record AutoInc", "glcode String(10)", "glname String(50)", "gltype String(2)", "finorder Integer", "fincategory String(10)", "fadepnrecno Integer",
+              "grprecno Integer"},
+             {{1, "1000", "Cash", "BS", 1, "CA", 0, 0},
+              {2, "2000", "Debtors", "DL", 1, "CA", 0, 0},
+              {3, "grp", "Group", "BS", 1, "FA", 0, 0},
+              {4, "1500", "Equipment", "BS", 1, "FA", 5, 3},
+              {5, "1510", "Acc. depn.", "BS", 1, "FA", 0, 0},
+              {6, "5000", "Sales", "PL", 1, "IN", 0, 0},
+              {7, "3000", "Creditors", "CL", 1, "CL", 0, 0}}},
+            {"prefer", {"coname String(50)", "fiscalmonth1 Integer", "currentyear Integer", "defdrctrl Integer", "defsales Integer", "defsalesreturn Integer",
+                        "defrcvbank Integer"},
+             {{"Earlier Co", 4, 2024, 2, 6, 6, 1}}},
+            {"stokdat", {"code String(20)", "nonstock Boolean", "name String(50)", "ums String(4)"}, {{"NS", false, "A", "EA"}, {"NS1", false, "B", "EA"}, {"item", false, "C", "PC"}}},
+            {"ardata", {"record AutoInc", "arpcode String(10)", "arpname String(50)", "arparearecno Integer", "arpsprecno Integer", "arpdtyperecno Integer"},
+             {{1, "D1", "North Debtor", 2, 1, 1}, {2, "d2", "No Links", 0, 0, 0}, {3, "D3", "Gone Area", 99, 1, 1}}},
+            {"apdata", {"record AutoInc", "arpcode String(10)", "arpname String(50)"}, {{1, "C1", "Creditor"}}},
+            {"arinv", {"record AutoInc", "arprecno Integer", "tranno String(20)", "trandate Date", "ref String(20)", "amt Float", "glrecno Integer", "remarks String(50)"},
+             {{1, 1, "INV1", d, "R1", 100.0, 2, ""}, {2, 2, "INV2", d, "R2", 50.0, 2, "no lines"}}},
+            {"arinv2", {"tranrecno Integer", "glrecno Integer", "amt Float"}, {{1, 6, 100.0}}},
+            {"apinv", {"record AutoInc", "arprecno Integer", "tranno String(20)", "trandate Date", "ref String(20)", "amt Float", "glrecno Integer", "remarks String(50)"},
+             {{1, 1, "AP1", d, "", 30.0, 7, ""}}},
+            {"apinv2", {"tranrecno Integer", "glrecno Integer", "amt Float"}, {{1, 6, 30.0}}},
+            {"gledger", {"glcoderecno Integer", "trandate Date", "vref String(20)", "ckoref String(20)", "desc String(50)", "debit Float", "credit Float",
+                         "sdesc String(20)", "ob Boolean"},
+             {{1, d, "OB1", "", "Opening", 500.0, 0.0, "Open", true}, {1, d, "T1", "", "Posted", 10.0, 0.0, "Row", false}}},
+            {"gltran", {"record AutoInc", "trantype String(10)", "trandate Date", "vref String(20)", "ckoref String(20)", "desc String(50)", "amt Float",
+                        "payee String(50)", "entrytype String(1)"},
+             {{1, "1", d, "GT1", "", "Receipt", 80.0, "", "N"}}},
+            {"gltran2", {"gltranrecno Integer", "glcoderecno Integer", "desc String(50)", "debit Float", "credit Float"},
+             {{1, 2, "DR1", 50.0, 0.0}, {1, 2, "DR2", 30.0, 0.0}, {1, 1, "Bank", 0.0, 80.0}}},
+            {"arpgl", {"gltranrecno Integer", "invref String(20)", "amt Float", "debtor Boolean", "arprecno Integer"}, {{1, "INV1", 40.0, true, 1}, {1, "INV1", -5.0, true, 1}}},
+            {"arledger", {"arprecno Integer", "trandate Date", "invref String(20)", "ref String(20)", "ckoref String(20)", "debit Float", "left Float", "ob Boolean", "trantype String(10)"},
+             {{1, d, "OBI", "", "", 70.0, 70.0, true, "OB"}}},
+            {"apledger", {"arprecno Integer", "trandate Date", "invref String(20)", "ref String(20)", "ckoref String(20)", "debit Float", "left Float", "ob Boolean", "trantype String(10)"},
+             {{1, d, "OBC", "", "", -20.0, -20.0, true, "OB"}}},
+        };
+    }
+    qint64 rec(const QString& Table, const QString& Field, const QString& Code)
+    {
+        return scalar("select record from " + Table + " where " + Field + "=:c", {{"c", Code}}).toLongLong();
+    }
+    QString src_;
+};
+
+TEST_F(ImportEarlierTest, ACompanyMovesOverWithItsLinksTranslated)
+{
+    makeSource(fullSource());
+    ASSERT_EQ(CheckEarlierEditionFolder(src_), "");
+    QStringList log;
+    EarlierImportProgress p{[&](const QString& l) { log << l; }, [&] { log.last() += "Done"; }};
+    const EarlierImportOutcome o = ImportEarlierEdition(src_, p);
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    EXPECT_EQ(log.first(), "Removing and importing area codes...Done");
+    EXPECT_EQ(log.last(), "Import completed.");
+    EXPECT_TRUE(Settings[slot::DataChanged].toBool());
+
+    // Codes in capitals, links translated.
+    EXPECT_EQ(scalar("select count(*) from area where code='OLD'").toInt(), 0);
+    const qint64 north = rec("area", "code", "NORTH");
+    ASSERT_GT(north, 0);
+    EXPECT_EQ(scalar("select arparearecno from ardata where arpcode='D1'").toLongLong(), north);
+    EXPECT_EQ(scalar("select arparearecno from ardata where arpcode='D2'").toLongLong(), rec("area", "code", "KL"));
+    EXPECT_EQ(scalar("select arparearecno from ardata where arpcode='D3'").toLongLong(), -1);
+    EXPECT_EQ(scalar("select arpsprecno from ardata where arpcode='D1'").toLongLong(), rec("sp", "code", "S1"));
+    EXPECT_EQ(scalar("select count(*) from stokdat where code='ITEM'").toInt(), 1);
+    EXPECT_EQ(scalar("select nonstock from stokdat where code='NS2'").toBool(), true);
+    EXPECT_EQ(scalar("select fadepnrecno from glac where glcode='1500'").toLongLong(), rec("glac", "glcode", "1510"));
+    EXPECT_EQ(scalar("select grprecno from glac where glcode='1500'").toLongLong(), rec("glac", "glcode", "GRP"));
+    for (const char* gst : {"INPTAX", "OUTTAX", "ZEROTAX", "XMTAX"}) EXPECT_GT(rec("glac", "glcode", gst), 0) << gst;
+    EXPECT_EQ(sql("select code, type, rate, glrecno from taxcode where not glrecno in (select record from glac)").rows.size(), 0);
+
+    // Preferences: the earlier ones, the kept ones and the default accounts.
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Earlier Co");
+    EXPECT_EQ(scalar("select impqodir from prefer").toString(), src_);
+    EXPECT_EQ(scalar("select defdrctrl from prefer").toLongLong(), rec("glac", "glcode", "2000"));
+    EXPECT_EQ(scalar("select defsalesretn from prefer").toLongLong(), rec("glac", "glcode", "5000"));
+    EXPECT_EQ(scalar("select defcashsale from prefer").toLongLong(), rec("glac", "glcode", "1000"));
+
+    // Invoices: an invoice without lines still has one line.
+    const qint64 inv2 = rec("sales", "invno", "INV2");
+    EXPECT_EQ(scalar("select arprecno from sales where invno='INV2'").toLongLong(), rec("ardata", "arpcode", "D2"));
+    EXPECT_EQ(scalar("select count(*) from salesdet where salerecno=:r", {{"r", inv2}}).toInt(), 1);
+    EXPECT_EQ(scalar("select glrecno from salesdet where salerecno=:r", {{"r", inv2}}).toLongLong(), -1);
+    EXPECT_EQ(scalar("select glrecno from salesdet where salerecno=:r", {{"r", rec("sales", "invno", "INV1")}}).toLongLong(), rec("glac", "glcode", "5000"));
+    EXPECT_EQ(scalar("select arprecno from apinv where invno='AP1'").toLongLong(), rec("apdata", "arpcode", "C1"));
+
+    // Openings and GL transactions.
+    EXPECT_EQ(count("gledger"), 1);
+    EXPECT_EQ(scalar("select trantype from gledger").toString(), "GLOB");
+    EXPECT_EQ(scalar("select trantype from arledger").toString(), "OB");
+    EXPECT_EQ(scalar("select arprecno from apledger").toLongLong(), rec("apdata", "arpcode", "C1"));
+    EXPECT_EQ(scalar("select count(*) from gltran2").toInt(), 3);
+    ASSERT_EQ(count("arpgl"), 1);
+    EXPECT_EQ(scalar("select amt from arpgl").toDouble(), 40.0);
+    EXPECT_EQ(scalar("select gltranrecno2 from arpgl").toLongLong(),
+              scalar("select min(record) from gltran2 where debit>0 and glrecno=:g", {{"g", rec("glac", "glcode", "2000")}}).toLongLong());
+
+    // Users: the old passwords still open, the current user taken again.
+    EXPECT_EQ(CurrentUserName, "CLERK");
+    EXPECT_EQ(CurrentUserRecNo, rec("mnpsmain", "name", "CLERK"));
+    EXPECT_TRUE(CheckUserPassword("pw2", scalar("select password from mnpsmain where name='CLERK'").toString()));
+    EXPECT_TRUE(scalar("select modules from mnpsmain where name='BOSS'").toString().startsWith("_"));
+    EXPECT_EQ(scalar("select count(*) from userlog where action='IMPORT'").toInt(), 1);
+}
+
+TEST_F(ImportEarlierTest, FolderChecksAndAFailureChangesNothing)
+{
+    EXPECT_EQ(CheckEarlierEditionFolder(""), "Directory cannot be blank");
+    EXPECT_EQ(CheckEarlierEditionFolder(src_ + "/none"), "Directory does not exist");
+    EXPECT_EQ(CheckEarlierEditionFolder(src_), "Directory does not contain GICLASS.DAT and TODOLIST.DAT to import data from");
+    std::vector<SourceTable> tables = fullSource();
+    std::vector<SourceTable> noPrefer;
+    for (const SourceTable& t : tables)
+        if (QString(t.name) != "prefer" && QString(t.name) != "gltran2") noPrefer.push_back(t);
+    makeSource(noPrefer);
+    EXPECT_EQ(CheckEarlierEditionFolder(src_), "Directory does not contain PREFER.DAT");
+    std::vector<SourceTable> prefer;
+    for (const SourceTable& t : tables)
+        if (QString(t.name) == "prefer") prefer.push_back(t);
+    makeSource(prefer);
+    ASSERT_EQ(CheckEarlierEditionFolder(src_), "");
+    // Without gltran2 the import stops: nothing of it stays.
+    const EarlierImportOutcome o = ImportEarlierEdition(src_);
+    EXPECT_FALSE(o.ok);
+    EXPECT_FALSE(Settings[slot::DataChanged].toBool());
+    EXPECT_EQ(scalar("select count(*) from area where code='OLD'").toInt(), 1);
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Co");
+}

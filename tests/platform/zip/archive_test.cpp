@@ -1,0 +1,195 @@
+#include "platform/zip/archive.h"
+#include "tests/support/tempfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString& Path, const QByteArray& Bytes)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Bytes);
+}
+
+QByteArray readFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Listed {
+    QString name;
+    int method;
+};
+
+// The entries of an archive as libzip itself reads them.
+std::vector<Listed> listEntries(const QString& Archive)
+{
+    std::vector<Listed> out;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        out.push_back({QString::fromUtf8(st.name), st.comp_method});
+    }
+    zip_discard(z);
+    return out;
+}
+
+// An archive written by libzip directly, with entries named as given.
+void rawArchive(const QString& Archive, const QStringList& Names)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    static const char text[] = "contents";
+    for (const QString& n : Names) {
+        zip_source_t* s = zip_source_buffer(z, text, sizeof text - 1, 0);
+        zip_file_add(z, n.toUtf8().constData(), s, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+const QStringList kMasks{"*.dat", "*.idx", "*.blb", "*.daf", "*.rtm", "*.ini", "*.chk", "*.jpg"};
+
+}  // namespace
+
+TEST(ZipArchive, TakesTopLevelFilesOfTheMasksUnderBareNamesDeflated)
+{
+    testsupport::TempFolder t;
+    const QString dir = t.sub("co");
+    for (const char* n : {"tables.dat", "REPINV.RTM", "tavin.ini", "version.chk", "logo.jpg", "sign.png", "old.zip", ".x.dat", "b.DAT"})
+        writeFile(dir + "/" + n, QByteArray(5000, 'a') + n);
+    QDir(dir).mkpath("sub");
+    writeFile(dir + "/sub/inner.dat", "inner");
+
+    const QVector<archive::Entry> files = archive::matchingFiles(dir, kMasks);
+    QStringList names;
+    for (const auto& e : files) names << e.name;
+    // Mask order, each file once, letter case ignored, hidden and sub-folder files left out.
+    EXPECT_EQ(names, QStringList({"b.DAT", "tables.dat", "REPINV.RTM", "tavin.ini", "version.chk", "logo.jpg"}));
+
+    QStringList started;
+    int percents = 0;
+    const QString archive = t.path() + "/out.zip";
+    EXPECT_EQ(archive::writeArchive(archive, files, {[&](const QString& p) { started << p; }, [&](int) { ++percents; }}), 6);
+    EXPECT_EQ(started.size(), 6);
+    EXPECT_TRUE(started.first().endsWith("/co/b.DAT"));
+    EXPECT_GT(percents, 6);
+    const auto listed = listEntries(archive);
+    ASSERT_EQ(listed.size(), 6u);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].name, names[static_cast<int>(i)]);
+        EXPECT_EQ(listed[i].method, ZIP_CM_DEFLATE);
+    }
+    // No working file is left beside the archive.
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files), QStringList({"out.zip"}));
+
+    // Read back whole and extracted by mask, byte for byte.
+    const auto checked = archive::checkArchive(archive);
+    EXPECT_EQ(checked.size(), 6);
+    const QString dest = t.sub("dest");
+    QStringList skipped;
+    const int n = archive::extractArchive(archive, dest, {"*.dat", "*.rtm"},
+                                      {[](const QString& p) { return !p.endsWith("b.DAT"); }, {}, [&](const QString& p) { skipped << p; }});
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(skipped.size(), 1);
+    EXPECT_EQ(readFile(dest + "/REPINV.RTM"), readFile(dir + "/REPINV.RTM"));
+    EXPECT_EQ(readFile(dest + "/tables.dat"), readFile(dir + "/tables.dat"));
+    EXPECT_FALSE(QFile::exists(dest + "/tavin.ini"));
+}
+
+TEST(ZipArchive, StreamedEntryTakesItsBytesFromTheCaller)
+{
+    testsupport::TempFolder t;
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i) bytes += char('a' + i % 26);
+    archive::Entry e;
+    e.name = "tables.dat";
+    e.size = bytes.size();
+    e.read = [&](qint64 off, char* buf, qint64 len) {
+        memcpy(buf, bytes.constData() + off, static_cast<size_t>(len));
+        return true;
+    };
+    const QString archive = t.path() + "/s.zip";
+    ASSERT_EQ(archive::writeArchive(archive, {e}), 1);
+    archive::extractArchive(archive, t.path(), {"*.dat"});
+    EXPECT_EQ(readFile(t.path() + "/tables.dat"), bytes);
+
+    // A reader that fails leaves no archive.
+    e.read = [](qint64, char*, qint64) { return false; };
+    const QString failed = t.path() + "/f.zip";
+    EXPECT_THROW(archive::writeArchive(failed, {e}), archive::Error);
+    EXPECT_FALSE(QFile::exists(failed));
+}
+
+TEST(ZipArchive, TargetThatCannotBeWrittenGivesAnErrorAndNoFile)
+{
+    testsupport::TempFolder t;
+    writeFile(t.path() + "/a.dat", QByteArray(100, 'x'));
+    const auto files = archive::matchingFiles(t.path(), {"*.dat"});
+    // A folder nobody may create files in (not even the superuser), and a
+    // target name taken by a folder, which fails only at the final rename.
+    EXPECT_THROW(archive::writeArchive("/proc/ledgro-test.zip", files), archive::Error);
+    EXPECT_FALSE(QFile::exists("/proc/ledgro-test.zip"));
+    QDir(t.path()).mkpath("taken.zip");
+    EXPECT_THROW(archive::writeArchive(t.path() + "/taken.zip", files), archive::Error);
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.dat"}));
+}
+
+TEST(ZipArchive, DamagedOrUnsafeArchivesAreRefusedWhole)
+{
+    testsupport::TempFolder t;
+    const QString dir = t.sub("co");
+    QByteArray big;
+    for (int i = 0; i < 200000; ++i) big += char(i * 7 % 251);
+    writeFile(dir + "/tables.dat", big);
+    const QString good = t.path() + "/good.zip";
+    archive::writeArchive(good, archive::matchingFiles(dir, {"*.dat"}));
+    const QByteArray bytes = readFile(good);
+
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QStringList names;  // written by libzip instead when given
+    };
+    QByteArray flipped = bytes;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x55);
+    const std::vector<Case> cases{
+        {"truncated at half", bytes.left(bytes.size() / 2), {}},
+        {"one byte flipped in an entry", flipped, {}},
+        {"a text file", "this is not an archive\n", {}},
+        {"parent folder", {}, {"../x.dat"}},
+        {"sub-folder", {}, {"sub/x.dat"}},
+        {"backslash", {}, {"sub\\x.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = t.path() + "/case.zip";
+        QFile::remove(path);
+        if (c.names.isEmpty()) {
+            writeFile(path, c.content);
+        } else {
+            rawArchive(path, c.names);
+        }
+        EXPECT_THROW(archive::checkArchive(path), archive::Error);
+        const QString dest = t.sub(QString("dest-%1").arg(&c - cases.data()));
+        if (!c.names.isEmpty()) {
+            EXPECT_THROW(archive::extractArchive(path, dest, {"*.dat"}), archive::Error);
+        }
+        EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QFile::exists(t.path() + "/x.dat"));
+    }
+
+    // An archive without entries is whole, and empty.
+    const QString empty = t.path() + "/empty.zip";
+    EXPECT_EQ(archive::writeArchive(empty, {}), 0);
+    EXPECT_TRUE(archive::checkArchive(empty).isEmpty());
+}
