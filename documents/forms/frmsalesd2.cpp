@@ -88,6 +88,10 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
                                                           : ui::FormMode::Displaying;
     chkRefresh->setVisible(kind_ == K::SalesInvoice && mode == ui::FormMode::Changing);
     ActiveDocumentLine() = &line_;
+    lblAvail->setMinimumWidth(120);
+    lblUms->setMinimumWidth(50);
+    lblName->setMinimumWidth(180);
+    resize(600, 560);
     updateCaption();
     start(mode);
     if (mode != ui::FormMode::Displaying) {
@@ -244,9 +248,16 @@ void TfrmSalesd2::build()
     outer->addLayout(form);
     outer->addLayout(buttons.row);
 
-    addField(edtInvno, [this] { return edtInvno->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
-    addField(datInvdate, [this] { return datInvdate->date().isValid() ? QString() : QStringLiteral("Date cannot be blank"); });
-    addField(edtRemarks, [this] { return edtRemarks->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    // The invoice a note's line corrects; other kinds have none.
+    addField(edtInvno, [this] {
+        return note_ && edtInvno->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
+    addField(datInvdate, [this] {
+        return note_ && !datInvdate->date().isValid() ? QStringLiteral("Date cannot be blank") : QString();
+    });
+    addField(edtRemarks, [this] {
+        return note_ && edtRemarks->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
     addField(edtCode, [this] { return checkCode(); });
     addField(edtMaindesc, [this] { return edtMaindesc->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
     addField(memAdddesc);
