@@ -59,8 +59,12 @@ protected:
         RegisterDocumentForms(ui::windowRegistry());
         ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
             opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
-            if (answer_) return answer_(r);
-            return std::nullopt;
+            if (answer_) {
+                if (const std::optional<int> a = answer_(r)) return a;
+            }
+            // A window nobody answers is closed at once: offscreen, a modal
+            // window would wait for ever.
+            return ui::ModalCancel;
         });
         Settings[slot::QuotationsOn] = true;
         ProgramDate = QDate(2024, 4, 2);
@@ -514,4 +518,34 @@ TEST_F(DocWindows, CreditorsDocumentTaxIsTyped)
     EXPECT_DOUBLE_EQ(h.fieldByName("htaxamt").asFloat(), 12.34);
     EXPECT_EQ(h.fieldByName("taxrecno").asInteger(), TX);
     form.setFieldsChanged(false);
+}
+
+TEST_F(DocWindows, EveryKindOpensAddsAndShowsItsLines)
+{
+    for (const DocumentKindInfo& k : DocumentKinds()) {
+        SCOPED_TRACE(k.headerTable);
+        const bool creditorKind = IsCreditorKind(k.kind);
+        DocLine l = line(item1, 1, 10, 0, creditorKind ? PUR : S);
+        l.invno = QStringLiteral("IV-X");
+        DocumentSaveRequest r = request(k.kind, creditorKind ? "C001" : "D001", {l}, QStringLiteral("N-1"));
+        const DocumentSaveResult saved = SaveDocument(r);
+        ASSERT_EQ(saved.outcome, DocumentSaveResult::Saved) << saved.message.toStdString();
+        {
+            TfrmSalesdet form(k.addTag);
+            form.show();
+            EXPECT_EQ(form.kind(), k.kind);
+            EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+        }
+        db::Query& h = HeaderList(k.kind);
+        h.close();
+        h.open();
+        ASSERT_TRUE(h.locate("record", saved.record));
+        TfrmSalesdet form(k.displayTag);
+        form.show();
+        EXPECT_EQ(form.edtArpcode->text(), creditorKind ? "C001" : "D001");
+        EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 1);
+        EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("code").asString(), "ITEM1");
+        EXPECT_FALSE(form.saveButton()->isVisible());
+        h.close();
+    }
 }
