@@ -1105,7 +1105,7 @@ bool TfrmSalesdet::saveDocument()
     r.header = headerValues();
     r.lines = ReadLines(lineList());
     r.partyCode = edtArpcode->text().trimmed();
-    r.do4supp = chkDo4supp->isVisible() && chkDo4supp->isChecked();
+    r.do4supp = kind_ == K::SalesInvoice && chkDo4supp->isChecked();
     r.cashSale = chkCashsale->isChecked();
     if ((kind_ == K::SalesInvoice && !itemsToInvoice_) || kind_ == K::ApInvoice) r.linkNumber = edtQuoteno->text().trimmed();
     r.signingUser = KindHonoursAutoAssignOnly(kind_) ? cboSignby->currentText() : kManual;

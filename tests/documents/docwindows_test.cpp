@@ -549,3 +549,45 @@ TEST_F(DocWindows, EveryKindOpensAddsAndShowsItsLines)
         h.close();
     }
 }
+
+TEST_F(DocWindows, AnItemToInvoiceIsWrittenWithItsUserLogRow)
+{
+    {
+        TfrmSalesd2 f(1002105);
+        f.show();
+        EXPECT_EQ(f.windowTitle(), "Adding Items To Invoice (Count: 1)");
+        EXPECT_TRUE(f.isMarked(f.edtArpcode));
+        EXPECT_TRUE(f.chkDnote->isChecked());
+        f.edtArpcode->setText("D001");
+        f.checkField(f.edtArpcode);
+        EXPECT_EQ(Settings[slot::DocSalesmanRecNo].toInt(), salesman);
+        f.edtRef->setText("JOB-1");
+        f.edtCode->setText("ITEM1");
+        f.checkField(f.edtCode);
+        EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 50);
+        ASSERT_TRUE(f.save()) << marks(f);
+    }
+    EXPECT_EQ(count("item2inv"), 1);
+    EXPECT_EQ(scalar("select arprecno from item2inv").toInt(), debtor);
+    EXPECT_DOUBLE_EQ(scalar("select total from item2inv").toDouble(), 50);
+    EXPECT_EQ(scalar("select count(*) from userlog where module='Add Items To Invoice' and action='ADD' and remarks='JOB-1'")
+                  .toInt(),
+              1);
+    db::Query& items = dtaQry3->qryItem2inv;
+    items.close();
+    items.open();
+    items.first();
+    {
+        TfrmSalesd2 f(1002110);
+        f.show();
+        EXPECT_EQ(f.edtArpcode->text(), "D001");
+        EXPECT_EQ(f.edtCode->text(), "ITEM1");
+        f.edtQty->setValue(3);
+        f.checkField(f.edtQty);
+        ASSERT_TRUE(f.save()) << marks(f);
+    }
+    items.close();
+    EXPECT_EQ(count("item2inv"), 1);
+    EXPECT_DOUBLE_EQ(scalar("select qty from item2inv").toDouble(), 3);
+    EXPECT_EQ(scalar("select count(*) from userlog where module='Change Items To Invoice' and action='CHANGE'").toInt(), 1);
+}
