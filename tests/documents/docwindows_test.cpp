@@ -591,3 +591,52 @@ TEST_F(DocWindows, AnItemToInvoiceIsWrittenWithItsUserLogRow)
     EXPECT_DOUBLE_EQ(scalar("select qty from item2inv").toDouble(), 3);
     EXPECT_EQ(scalar("select count(*) from userlog where module='Change Items To Invoice' and action='CHANGE'").toInt(), 1);
 }
+
+TEST_F(DocWindows, APaymentTypeNotInTheListIsAddedThroughItsForm)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmAreadet") return std::nullopt;
+        EXPECT_EQ(r.tag.value_or(0), 1000305);
+        EXPECT_EQ(CodeTableModule, 1000300);
+        EXPECT_TRUE(OpenedFromForm);
+        sql("insert into paytype (code, name) values (:c, :n)", {{"c", NotInListValue.toUpper()}, {"n", NotInListValue}});
+        return ui::ModalOk;
+    };
+    prompter_.answer(ui::Button::Yes);
+    emit form.cboPaytype->notInList("Card");
+    EXPECT_EQ(prompter_.messages().last(), "Payment type not found. Do you wish to add?");
+    EXPECT_FALSE(OpenedFromForm);
+    EXPECT_EQ(form.cboPaytype->currentText(), "Card");
+    prompter_.answer(ui::Button::No);
+    emit form.cboSprecno->notInList("Nobody");
+    EXPECT_EQ(prompter_.messages().last(), "Salesman not found. Do you wish to add?");
+    EXPECT_FALSE(opened_.contains("TfrmSpdet:1000105"));
+}
+
+TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    db::Query& q = dtaQry->qrySalesdet;
+    q.append();
+    WriteLine(q, line(item1, 1, 50, SR));
+    q.post();
+    form.recalcTotals();
+    native(QStringLiteral("create trigger fail_control before insert on gledger when new.glrecno=%1 "
+                          "begin select raise(abort, 'forced'); end")
+               .arg(DCTRL));
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be saved at this time. Please try again later.");
+    EXPECT_TRUE(form.edtInvno->text().isEmpty());
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 12);
+    native("drop trigger fail_control");
+    ASSERT_TRUE(form.save()) << marks(form);
+    EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
+    form.setFieldsChanged(false);
+}
