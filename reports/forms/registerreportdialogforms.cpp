@@ -1,8 +1,13 @@
 #include "reports/forms/registerreportforms_p.h"
 
 #include "platform/ui/registry.h"
+#include "reports/forms/frmreports.h"
 
 void RegisterReportDialogForms(ui::WindowRegistry& Registry)
 {
-    (void)Registry;
+    Registry.add(QStringLiteral("TfrmReports"), [](const ui::WindowRequest& Request) {
+        TfrmReports form(Request.tag.value_or(0));
+        if (!Request.caption.isEmpty()) form.setWindowTitle(Request.caption);
+        return form.exec();
+    });
 }
