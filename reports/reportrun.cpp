@@ -342,8 +342,9 @@ BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::
     if (!batches || quoteOrPo) sql.remove(QStringLiteral("and a.batchrecno=:nBatchrecno"));
     if (sql.contains(QLatin1String("a.do4supp,"))) sql.remove(QStringLiteral("a.do4supp,"));
     const bool tranNumbers = tag == 2008045 || tag == 1001835;
-    const QString number = tranNumbers ? QStringLiteral("tranno") : QStringLiteral("invno");
-    const QString date = tag == 2008045 ? QStringLiteral("trandate") : QStringLiteral("date");
+    // Qualified: the line tables have an invno of their own.
+    const QString number = tranNumbers ? QStringLiteral("a.tranno") : QStringLiteral("a.invno");
+    const QString date = tag == 2008045 ? QStringLiteral("a.trandate") : QStringLiteral("a.date");
     sql = sql.trimmed() + QStringLiteral(" order by ") + (c.byinv ? number : date + QStringLiteral(", ") + number);
     if (tag == 1002245) sql += QStringLiteral(", stkcode");
     if (!summary && sql.contains(QLatin1String("detrecord")) &&
@@ -356,6 +357,122 @@ BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::
         setParam(q, QStringLiteral("dDate2"), QDate(2999, 12, 31));
     }
     if (batches && !quoteOrPo) setParam(q, QStringLiteral("nBatchrecno"), Settings[slot::BatchRecNo].toInt());
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// ---- sales analyses
+
+struct Analysis {
+    const char* key;
+    const char* code;   // compared with the range ("" none)
+    const char* group;  // the group expression
+    const char* name;   // the group's name in the summary
+    const char* order;  // the detailed order
+    const char* word;   // sstr1
+    const char* title;
+};
+
+const std::map<int, Analysis>& analyses()
+{
+    static const std::map<int, Analysis> a = {
+        {4000000, {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+                   " Sales Analysis Report By Debtor From Codes "}},
+        {4000005, {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
+                   " Sales Analysis Report By Stock From Codes "}},
+        {4000010, {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
+                   " Sales Analysis Report By Location From Codes "}},
+        {4000015, {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+                   " Sales Analysis Report By Invoice Dates From "}},
+        {4000020, {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
+                   " Sales Analysis Report By Salesmen From Codes "}},
+        {4000025, {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
+                   " Sales Analysis Report By Business Types From Codes "}},
+        {4000035, {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
+                   " Sales Analysis Report By Payment Types From Codes "}},
+    };
+    return a;
+}
+
+QString analysisFrom(bool lines)
+{
+    QString s = QStringLiteral(
+        " from sales a left join ardata d on (a.arprecno=d.record)\n"
+        " left join paytype e on (a.payrecno=e.record)\n"
+        " left join sp f on (a.sprecno=f.record)\n"
+        " left join area g on (a.arearecno=g.record)\n"
+        " left join arptype c on (d.arpdtyperecno=c.record)\n");
+    if (lines)
+        s += QStringLiteral(" left join salesdet h on (a.record=h.salerecno)\n left join stokdat i on (h.stkrecno=i.record)\n");
+    return s;
+}
+
+BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const Analysis& an = analyses().at(c.tag);
+    const bool stock = c.tag == 4000005;
+    const bool summary = c.summaryVisible && c.summary;
+    const QString code = QString::fromLatin1(an.code);
+    const QString mark = c.simple ? QStringLiteral("(C)") : c.taxformat ? QStringLiteral("(A)") : QStringLiteral("(D)");
+    QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
+    if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
+    title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
+    rp(RpName, QString::fromLatin1(an.key));
+    rp(RpStr1, title);
+    rp(sstr(1), QString::fromLatin1(an.word));
+    WriteReportControl();
+    q.close();
+
+    QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and a.invno<>'!?'");
+    if (!code.isEmpty()) where += QStringLiteral(" and ") + code + QStringLiteral(" between :cStart and :cEnd");
+    QVariantMap params{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    if (!code.isEmpty()) {
+        params.insert(QStringLiteral("cStart"), c.start);
+        params.insert(QStringLiteral("cEnd"), c.end);
+    }
+    if (summary) {
+        const QString group = QString::fromLatin1(an.group);
+        const QString sql = QStringLiteral("select ") + group + QStringLiteral(" as arpcode, ") + QString::fromLatin1(an.name) +
+                            QStringLiteral(" as arpname, sum(") + (stock ? QStringLiteral("h.total") : QStringLiteral("a.netamt")) +
+                            QStringLiteral(") as netamt\n") + analysisFrom(stock) + where + QStringLiteral(" group by ") + group +
+                            QStringLiteral(", ") + QString::fromLatin1(an.name);
+        const QString work = workTable(1);
+        saveAs(work, sql, params);
+        q.setSqlText(QStringLiteral("select * from ") + quotedName(work) + QStringLiteral(" where netamt<>0.00 order by ") +
+                     (c.simple ? QStringLiteral("arpcode")
+                               : QStringLiteral("netamt") + (c.taxformat ? QString() : QStringLiteral(" desc"))));
+    } else {
+        q.setSqlText(QStringLiteral("select a.date, a.invno, a.payref, a.othrref, ") + QString::fromLatin1(an.group) +
+                     QStringLiteral(" as grpname, d.arpcode, d.arpname, e.name as paytypename, f.name as spname,\n"
+                                    " g.name as areaname, a.grossamt, a.discamt as hdiscamt, a.cancelled, a.discprct as hdiscprct,\n ") +
+                     (stock ? QStringLiteral("h.qty, h.unitp, h.grossamt as bgrossamt, h.discprct as bdiscprct, "
+                                             "h.cdiscamt as bdiscamt, h.total as netamt, i.code, i.ums,")
+                            : QStringLiteral("a.netamt,")) +
+                     QStringLiteral(" a.invprinted, a.doprinted, a.printed, a.locked, c.name as btypename\n") + analysisFrom(stock) +
+                     where + QStringLiteral(" order by ") + QString::fromLatin1(an.order));
+    }
+    for (auto it = params.begin(); it != params.end(); ++it) setParam(q, it.key(), it.value());
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repsabydrstk"));
+    rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    QString codes;
+    const QStringList list = c.arpcodes.mid(0, 10);
+    for (const QString& code : list) codes += QLatin1Char('_') + code + QLatin1Char('_');
+    const QVariantMap params{{QStringLiteral("cArpcode"), codes}, {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    const QString work = workTable(1);
+    saveAs(work, q.sqlText(), params);
+    if (cdata::scalar(QStringLiteral("select count(*) from ") + quotedName(work)).toInt() == 0) return {false, kNoData};
+    for (int i = 0; i < list.size(); ++i)
+        cdata::execute(QStringLiteral("update ") + quotedName(work) + QStringLiteral(" set sortorder=:nSortorder where arpcode=:cArpcode"),
+                       {{QStringLiteral("nSortorder"), i + 1}, {QStringLiteral("cArpcode"), list.at(i)}});
+    q.setSqlText(QStringLiteral("select * from ") + quotedName(work) + QStringLiteral(" order by sortorder, grpbreak"));
     if (!openQuery(q, progress)) return {false, kNoData};
     return {true, {}};
 }
@@ -469,7 +586,10 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     if (IsDocumentPrintTag(tag)) return documentPrint(Config, c, Query, Progress);
     if (inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002245, 1002030, 2002030, 1001835, 2008045}))
         return documentList(Config, c, Query, Progress);
+    if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
     switch (tag) {
+    case 4001205:
+        return debtorAndStock(c, Query, Progress);
     case 6000015:
         return auditTrail(c, Query, Progress);
     case 4000050:

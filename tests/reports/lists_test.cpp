@@ -1,0 +1,189 @@
+// Lists and analyses run from the print and list dialog, read back from
+// the text of their output.
+
+#include "core/dtaqry.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+
+#include "platform/ui/widgets/edits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Lists : public ReportFixture {
+protected:
+    std::unique_ptr<TfrmReports> open(int tag)
+    {
+        auto f = std::make_unique<TfrmReports>(tag);
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+    // The texts one element printed, in order.
+    QStringList column(const QString& element) const
+    {
+        QStringList out;
+        for (const QString& l : lastText_.split('\n'))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 6);
+        return out;
+    }
+    QString title() const { return column("dbtTitle").value(0); }
+};
+
+}  // namespace
+
+TEST_F(Lists, InvoiceListByRangeDatesAndBatch)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        bool batches;
+        QStringList invoices;
+        const char* title;
+    };
+    const Case cases[] = {
+        // Dates decide when no number is given; every batch without batch processing.
+        {"", "", false, {"INV001", "INV002", "INV003"}, "Summary Invoice List For Dates 01/03/2024 To 31/03/2024 (Ordered By Invoices)"},
+        // A number range overrides the dates.
+        {"INV002", "", false, {"INV002", "INV003", "INV004"}, "Summary Invoice List For Invoice Numbers INV002 To End (Ordered By Invoices)"},
+        // With batch processing only the current batch.
+        {"", "INV009", true, {"INV001", "INV002", "INV003"}, "Summary Invoice List For Invoice Numbers Beginning To INV009 (Ordered By Invoices)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.title));
+        Settings[slot::BatchesOn] = k.batches;
+        Settings[slot::BatchRecNo] = 1;
+        auto f = open(1000975);
+        f->edtStarting->setText(k.start);
+        f->edtEnding->setText(k.end);
+        f->cmdOKClick();
+        EXPECT_EQ(column("dbtInvno"), k.invoices);
+        EXPECT_EQ(title(), QString::fromLatin1(k.title));
+        f->reject();
+    }
+}
+
+TEST_F(Lists, DetailedInvoiceListByDateNumberAndLine)
+{
+    invoice(5, "INV000", "2024-03-10", "ABC", 1, {{"PAD", 1, 1.00, "ES"}, {"PEN", 1, 2.00, "SR"}});
+    auto f = open(1000975);
+    f->chkSummary->click();
+    f->chkBydate->click();
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGInvno"), QStringList({"INV001", "INV000", "INV002", "INV003"})) << prompter_.messages().join("/").toStdString();
+    EXPECT_EQ(column("dbtStkcode").mid(0, 4), QStringList({"PEN", "PAD", "PAD", "PEN"}));
+    EXPECT_EQ(title(), "Detailed Invoice List For Dates 01/03/2024 To 31/03/2024 (Ordered By Dates)");
+    f->reject();
+}
+
+TEST_F(Lists, SalesAnalysisByAmountOmitsZeroGroups)
+{
+    sql("insert into ardata (arpcode, arpname) values ('ZER', 'Zero Sales')");
+    invoice(6, "INV006", "2024-03-15", "ZER", 1, {{"PEN", 0, 2.00, "SR"}});
+    auto f = open(4000000);
+    f->chkTaxformat->setChecked(false);  // largest first
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"ABC", "XYZ"}));
+    EXPECT_EQ(column("dbtNetamt"), QStringList({"73.32", "26.50"}));
+    EXPECT_EQ(title(), "Summary Sales Analysis Report By Debtor From Codes Beginning To End And Dates 01/03/2024 To 31/03/2024 (D)");
+    f->chkTaxformat->setChecked(true);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"XYZ", "ABC"}));
+    f->chkSummary->click();
+    EXPECT_EQ(f->config().templateName, "repsanly.rtm");
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGGrpname"), QStringList({"ABC", "XYZ", "ZER"}));
+    f->reject();
+}
+
+TEST_F(Lists, DebtorAndStockFollowsTheCodesEntered)
+{
+    sql("update prefer set arpcode1='XYZ', arpcode2='ABC'");
+    auto f = open(4001205);
+    EXPECT_EQ(f->edtArpcode[0]->text(), "XYZ");
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGArpcode"), QStringList({"XYZ", "ABC"}));
+    f->edtArpcode[0]->setText("NONE");
+    f->checkArpcode(0);
+    EXPECT_EQ(f->edtArpcode[0]->toolTip(), "Code is not valid");
+    f->cmdResetClick();
+    EXPECT_EQ(f->edtArpcode[0]->toolTip(), "No valid debtor codes present");
+    EXPECT_FALSE(f->cmdOK->isEnabled());
+    f->reject();
+    // Closing with an invalid field leaves the preferences' codes alone.
+    EXPECT_EQ(scalar("select arpcode1 from prefer").toString(), "XYZ");
+}
+
+TEST_F(Lists, RangeTextIsOnlyAValue)
+{
+    for (const char* typed : {"' or 1=1 --", "%", "_"}) {
+        SCOPED_TRACE(std::string(typed));
+        auto f = open(4000050);
+        f->edtStarting->setText(typed);
+        f->edtEnding->setText(typed);
+        prompter_.clear();
+        f->cmdOKClick();
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().back().message.text, "No data available within criteria selected");
+        EXPECT_EQ(f->staStatus->text(), "Ready");
+        f->reject();
+    }
+    auto f = open(4000050);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"ABC", "XYZ"}));
+    EXPECT_EQ(title(), "Debtor List From Codes Beginning To End");
+    f->reject();
+}
+
+TEST_F(Lists, StockListsSelectTheirItems)
+{
+    struct Case {
+        int tag;
+        QStringList codes;
+    };
+    const Case cases[] = {{4000055, {"INK", "PAD", "PEN"}}, {4001105, {"PEN"}}, {4001110, {"INK"}}, {4001125, {"INK", "PAD", "PEN"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        auto f = open(k.tag);
+        f->cmdOKClick();
+        EXPECT_EQ(column("dbtCode"), k.codes);
+        f->reject();
+    }
+}
+
+TEST_F(Lists, CreditorsStatementOfSalesPrintsInOrderAndIsMarked)
+{
+    sql("insert into apdata (arpcode, arpname) values ('SUP', 'Supplier One')");
+    sql("insert into csncrct (record, tranno, date, arprecno, cancelled) values (1, 'R002', '2024-03-01', (select record from apdata where arpcode='SUP'), False)");
+    sql("insert into csncrct (record, tranno, date, arprecno, cancelled) values (2, 'R001', '2024-03-01', (select record from apdata where arpcode='SUP'), False)");
+    sql("insert into csncsal (record, tranno, date, arprecno, cancelled, printed) values (1, 'S001', '2024-03-20', (select record from apdata where arpcode='SUP'), False, False)");
+    auto line = [&](int csn, const char* code, double qty) {
+        sql("insert into csncsal2 (salerecno, stkrecno, csnrecno, qty, maindesc, invno) values (1, (select record from stokdat where code=:c), :r, :q, :c, 'INV001')",
+            {{"c", code}, {"r", csn}, {"q", qty}});
+    };
+    line(1, "PEN", 2);
+    line(2, "PEN", 1);
+    line(2, "INK", 3);
+    sql("insert into csncsal (record, tranno, date, arprecno, cancelled, printed) values (2, 'S002', '2024-03-21', (select record from apdata where arpcode='SUP'), False, False)");
+    Settings[slot::BatchesOn] = false;
+    auto f = open(2000240);
+    f->edtStarting->setText("S001");
+    f->edtEnding->setText("S001");
+    printFromPreview_ = true;
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtLCsnno"), QStringList({"R001", "R001", "R002"}));
+    EXPECT_EQ(column("dbtLCode"), QStringList({"INK", "PEN", "PEN"}));
+    EXPECT_EQ(scalar("select printed from csncsal where tranno='S001'").toBool(), true);
+    EXPECT_EQ(scalar("select printed from csncsal where tranno='S002'").toBool(), false);
+    f->reject();
+}
