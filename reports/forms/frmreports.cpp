@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString dateText(const QDate& d)
@@ -235,6 +237,11 @@ void TfrmReports::build()
     edtFilename->setObjectName(QStringLiteral("edtFilename"));
     edtFilename->setEnabled(false);
     edtFilename->setMinimumWidth(260);
+    // The whole name shows: the box grows with a long folder.
+    connect(edtFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const int need = edtFilename->fontMetrics().horizontalAdvance(text) + 24;
+        edtFilename->setMinimumWidth(std::clamp(need, 260, 900));
+    });
     outLayout->addWidget(rdbScreen, 0, 0);
     outLayout->addWidget(rdbPrinter, 0, 1);
     outLayout->addWidget(rdbFile, 0, 2);

@@ -58,6 +58,9 @@ protected:
         invoice(3, "INV003", "2024-03-12", "ABC", 1, {{"PEN", 1, 2.00, "SR"}}, true);
         invoice(4, "INV004", "2024-02-20", "XYZ", 2, {{"PAD", 3, 5.00, "ES"}});
 
+        sql("insert into sp (code, name) values ('S1', 'Sam Lee')");
+        sql("update sales set sprecno=(select record from sp where code='S1') where record in (1, 2)");
+
         report::setPreviewer([this](report::Report& r) {
             ++previews_;
             QBuffer out;
@@ -71,6 +74,9 @@ protected:
 
     void TearDown() override
     {
+        sql("insert into sp (code, name) values ('S1', 'Sam Lee')");
+        sql("update sales set sprecno=(select record from sp where code='S1') where record in (1, 2)");
+
         report::setPreviewer(nullptr);
         ui::setAccessCheck({});
         ui::setWindowHook(nullptr);

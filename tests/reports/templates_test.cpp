@@ -1,0 +1,139 @@
+// The shipped templates: each renders over its report's rows on the fixture
+// company, and names no field or pipeline its report does not supply.
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "platform/report/template.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Every field element of a report definition with the pipeline it reads
+// (empty: the body's own), sub-reports included.
+void collectFields(const report::ReportDef& def, const QString& own, QVector<QPair<QString, QString>>& out)
+{
+    for (const report::Band& b : def.bands) {
+        for (const report::Element& e : b.elements) {
+            if (e.type == report::ElementType::SubReport && e.sub) {
+                collectFields(*e.sub, e.pipeline, out);
+                continue;
+            }
+            if (e.type == report::ElementType::Field || e.type == report::ElementType::Calc ||
+                (e.type == report::ElementType::Image && !e.field.isEmpty())) {
+                if (e.field.isEmpty()) continue;
+                out.append({e.pipeline.isEmpty() ? own : e.pipeline, e.field});
+            }
+        }
+    }
+    for (const report::Group& g : def.groups) out.append({own, g.field});
+}
+
+class Templates : public ReportFixture {
+protected:
+    // Runs the report of Tag to the screen with Setup applied to the
+    // dialog; returns the problems the preview found in its template.
+    QStringList runAndLint(int tag, const std::function<void(TfrmReports&)>& setup = {})
+    {
+        QStringList problems;
+        bool previewed = false;
+        report::setPreviewer([&](report::Report& r) {
+            previewed = true;
+            auto* main = dynamic_cast<report::QueryPipeline*>(r.pipeline());
+            if (!main) {
+                problems << "no query pipeline";
+                return;
+            }
+            QVector<QPair<QString, QString>> fields;
+            collectFields(r.templ().body, main->name(), fields);
+            for (const auto& [pipe, field] : fields) {
+                db::DataSet* source = nullptr;
+                if (pipe.compare(main->name(), Qt::CaseInsensitive) == 0) source = &main->query();
+                else if (pipe == "pDbrepctrl") source = &dtaQry3->qryRepctrl;
+                else if (pipe == "pDbGstsum") source = &dtaQry->qryGstsum;
+                else if (pipe == "pDbprefer") source = &dtaQry3->qryPrefer;
+                if (!source) problems << "pipeline " + pipe;
+                else if (!source->findField(field)) problems << pipe + "." + field;
+            }
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            report::TextDevice device(out);
+            const report::RunResult result = r.printTo(device);
+            if (result.pages < 1) problems << "no page";
+            lastText_ = QString::fromUtf8(out.data());
+        });
+        auto f = std::make_unique<TfrmReports>(tag);
+        f->show();
+        QApplication::processEvents();
+        if (setup) setup(*f);
+        prompter_.clear();
+        f->cmdOKClick();
+        if (!previewed) problems << "not printed: " + prompter_.messages().join("/");
+        f->reject();
+        return problems;
+    }
+};
+
+}  // namespace
+
+TEST_F(Templates, EveryShippedTemplateIsValidJson)
+{
+    const QDir shipped(QStringLiteral(LEDGRO_SOURCE_DIR "/templates"));
+    const QStringList files = shipped.entryList({"*.rtm"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QSet<QString> names;
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_NO_THROW(report::loadTemplateFile(shipped.filePath(f)));
+        // One file per name, whatever the letter case.
+        EXPECT_FALSE(names.contains(f.toLower()));
+        names.insert(f.toLower());
+    }
+}
+
+TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
+{
+    sql("insert into userlog (userrecno, datetime, module, action, remarks) values (:u, '2024-03-05 10:00:00', 'Test', 'ADD', 'x')",
+        {{"u", CurrentUserRecNo}});
+    struct Case {
+        int tag;
+        std::function<void(TfrmReports&)> setup;
+    };
+    auto detailed = [](TfrmReports& f) { f.chkSummary->click(); };
+    auto range = [](const char* a, const char* b) {
+        return [a, b](TfrmReports& f) {
+            f.edtStarting->setText(a);
+            f.edtEnding->setText(b);
+        };
+    };
+    const Case cases[] = {
+        {1000975, {}},
+        {1000975, detailed},
+        {1000945, range("INV001", "INV002")},
+        {4000050, {}},
+        {4000055, {}},
+        {4001105, {}},
+        {4001125, {}},
+        {4000000, {}},
+        {4000000, detailed},
+        {4000005, detailed},
+        {4000020, {}},
+        {6000015, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        EXPECT_EQ(runAndLint(k.tag, k.setup), QStringList());
+    }
+}
