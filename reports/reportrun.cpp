@@ -477,6 +477,51 @@ BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProg
     return {true, {}};
 }
 
+// ---- stock expiry
+
+BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repstexpiry"));
+    rp(RpStr1, QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2));
+    rp(sstr(1), QString());
+    WriteReportControl();
+    q.close();
+    const QVariantMap asAt{{QStringLiteral("d"), c.date2}};
+    auto say = [&](const char* text) {
+        if (progress.status) progress.status(QString::fromLatin1(text));
+    };
+    say("Extracting receipts...");
+    const QString receipts = QStringLiteral(
+        "select record as mvrecno, stkrecno, expdate, qty from stokmove "
+        "where isin and not expdate is null and expdate<=:d order by stkrecno, expdate, record");
+    say("Extracting issues...");
+    const db::Result issues = cdata::select(QStringLiteral(
+        "select stkrecno, sum(abs(qty)) from stokmove where not isin and trandate<=:d group by stkrecno"), asAt);
+    const QString work = workTable(1);
+    saveAs(work, receipts, asAt);
+    say("Processing...");
+    // Each item's issues are taken from its receipts in expiry order.
+    for (const db::Row& issue : issues.rows) {
+        double left = issue.value(1).toDouble();
+        const db::Result rows = cdata::select(QStringLiteral("select mvrecno, qty from ") + quotedName(work) +
+                                                  QStringLiteral(" where stkrecno=:s order by expdate, mvrecno"),
+                                              {{QStringLiteral("s"), issue.value(0)}});
+        for (const db::Row& r : rows.rows) {
+            if (RoundDecimals(4, left) <= 0) break;
+            const double qty = r.value(1).toDouble();
+            const double rest = qty >= left ? qty - left : 0;
+            left = qty >= left ? 0 : left - qty;
+            cdata::execute(QStringLiteral("update ") + quotedName(work) + QStringLiteral(" set qty=:q where mvrecno=:r"),
+                           {{QStringLiteral("q"), RoundDecimals(4, rest)}, {QStringLiteral("r"), r.value(0)}});
+        }
+    }
+    say("Extracting...");
+    q.setSqlText(QStringLiteral("select b.code, b.name, b.ums, a.expdate, a.qty from ") + quotedName(work) +
+                 QStringLiteral(" a left join stokdat b on (a.stkrecno=b.record) where a.qty>0.00 order by a.expdate, b.code"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 // ---- party, stock and other lists
 
 BranchResult simpleList(const ReportCriteria& c, db::Query& q, const QString& title, const RunProgress& progress,
@@ -590,6 +635,8 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     switch (tag) {
     case 4001205:
         return debtorAndStock(c, Query, Progress);
+    case 4001130:
+        return stockExpiry(c, Query, Progress);
     case 6000015:
         return auditTrail(c, Query, Progress);
     case 4000050:

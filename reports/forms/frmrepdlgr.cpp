@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "reports/glreports.h"
 #include "reports/ledgerreports.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -353,8 +354,11 @@ void TfrmRepdlgr::firstShow()
     rdbPrinter->setText(c.printerCaption);
     if (c.refreshNotice && p.value(3).toBool()) {
         lblRfshcost->show();
-        cmdLog->setText(QStringLiteral("Refresh"));
-        cmdLog->show();
+        // The refresh is offered once its window is built.
+        if (ui::windowRegistry().has(QStringLiteral("TfrmRfshstk"))) {
+            cmdLog->setText(QStringLiteral("Refresh"));
+            cmdLog->show();
+        }
     }
     if (c.codeShown) {
         for (ui::CodeEdit* e : {edtStarting, edtEnding}) {
@@ -624,6 +628,8 @@ void TfrmRepdlgr::cmdOKClick()
             c.summary = chkSummary->isChecked();
             c.emailExcluded = tag_ == 4000065 && chkSummary->isVisibleTo(this) && !chkSummary->isChecked() && chkBydays->isChecked();
             r = BuildLedgerReport(c, *ReportQuery, progress);
+        } else if (IsGlReportTag(tag_)) {
+            r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date()}, *ReportQuery, progress);
         } else {
             // The report's own data set with the range and dates bound.
             ReportParams[4] = windowTitle();

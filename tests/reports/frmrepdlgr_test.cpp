@@ -116,8 +116,6 @@ TEST_F(FrmRepdlgr, DateChecks)
 
 TEST_F(FrmRepdlgr, TrialBalanceDatesAreRememberedPerUser)
 {
-    // The trial balance's own template comes with its report; any will do here.
-    QFile::copy(DataDir + "/repSample.rtm", DataDir + "/repTb.rtm");
     {
         auto f = open(4001010);
         f->datStarting->setDate(QDate(2024, 4, 1));

@@ -187,3 +187,23 @@ TEST_F(Lists, CreditorsStatementOfSalesPrintsInOrderAndIsMarked)
     EXPECT_EQ(scalar("select printed from csncsal where tranno='S002'").toBool(), false);
     f->reject();
 }
+
+TEST_F(Lists, StockExpiryTakesIssuesFromTheEarliestExpiry)
+{
+    auto move = [&](const char* date, double qty, bool in, const char* expdate) {
+        sql("insert into stokmove (stkrecno, trandate, qty, isin, expdate, trantype) values "
+            "((select record from stokdat where code='INK'), :d, :q, :i, :e, 'X')",
+            {{"d", date}, {"q", qty}, {"i", in}, {"e", expdate ? QVariant(QString(expdate)) : QVariant()}});
+    };
+    move("2024-01-05", 5, true, "2024-06-30");
+    move("2024-01-02", 10, true, "2024-05-31");
+    move("2024-02-01", 12, false, nullptr);
+    auto f = open(4001130);
+    EXPECT_FALSE(f->datStarting->isVisibleTo(f.get()));
+    f->datEnding->setDate(QDate(2024, 12, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtExpdate"), QStringList({"30/06/2024"}));
+    EXPECT_EQ(column("dbtQty"), QStringList({"3.00"}));
+    EXPECT_EQ(title(), "Stock Expiry Report For Expiry Dates As At 31/12/2024");
+    f->reject();
+}
