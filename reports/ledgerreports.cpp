@@ -145,7 +145,7 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     // 9. The statement's ageing.
     if (statement) {
         status(progress, QStringLiteral("Ageing ..."));
-        FillStatementAgeing(readItems(S116, c.date2, false), c.date2, limits, Settings[slot::ScratchName1 + 2].toString());
+        FillStatementAgeing(readItems(S116, c.date2, false), c.date2, limits, Settings[slot::ScratchName1 + 4].toString());
     }
 
     // 10. The ageing's open items.

@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "reports/glreports.h"
 #include "reports/ledgerreports.h"
+#include "reports/statementmail.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -30,7 +31,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QEventLoop>
+#include <QMutex>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -202,6 +207,9 @@ void TfrmRepdlgr::build()
     lblRfshcost->hide();
     cmdLog = new QPushButton(QStringLiteral("View Lo&g"), this);
     cmdLog->hide();
+    memLog = new QPlainTextEdit(this);
+    memLog->setReadOnly(true);
+    memLog->hide();
     cmdFormat = new QPushButton(QStringLiteral("For&mat"), this);
     cmdFormat->hide();
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
@@ -408,7 +416,7 @@ void TfrmRepdlgr::bindPipeline()
     if (otherPipes_.empty()) {
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
-        otherPipes_.push_back(std::make_unique<PartyRowPipeline>(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 2].toString()));
+        otherPipes_.push_back(std::make_unique<PartyRowPipeline>(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 4].toString()));
         for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
     }
     RunReport.setPipeline(mainPipe_.get());
@@ -656,7 +664,11 @@ void TfrmRepdlgr::cmdOKClick()
             if (!LoadReportTemplate(RunReport, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             RunReport.setPasses(tag_ == 4000065 ? 2 : 1);
-            if (rdbScreen->isChecked()) {
+            if (tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
+                QApplication::restoreOverrideCursor();
+                mailStatements(QString());
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            } else if (rdbScreen->isChecked()) {
                 RunReport.setDeviceType(QStringLiteral("Screen"));
             } else if (rdbFile->isChecked()) {
                 RunReport.setShowCancelDialog(false);
@@ -668,10 +680,12 @@ void TfrmRepdlgr::cmdOKClick()
                 RunReport.setDeviceType(QStringLiteral("Printer"));
                 RunReport.setShowCancelDialog(true);
             }
-            Settings[slot::ReportFollowUp] = true;
-            QApplication::restoreOverrideCursor();
-            RunReport.print();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!(tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked())) {
+                Settings[slot::ReportFollowUp] = true;
+                QApplication::restoreOverrideCursor();
+                RunReport.print();
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -692,6 +706,96 @@ void TfrmRepdlgr::cmdOKClick()
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) ui::showError(error);
     SetInitialFocus();
+}
+
+// One PDF per debtor who takes statements by e-mail, then the mailing. The
+// PDFs are made here (the report engine belongs to this thread); the SMTP
+// conversation runs on a worker thread while the dialog stays disabled and
+// repaints.
+void TfrmRepdlgr::mailStatements(const QString&)
+{
+    const QDate d1 = datStarting->date(), d2 = datEnding->date();
+    const QString folder = StatementPdfFolder(DataDir);
+    if (!QDir().mkpath(folder)) throw report::OutputError("Cannot create the folder " + folder.toStdString());
+    QVector<StatementMailDebtor> debtors;
+    QStringList seen;
+    for (ReportQuery->first(); !ReportQuery->eof(); ReportQuery->next()) {
+        const QString code = ReportQuery->fieldByName(QStringLiteral("arpcode")).asString();
+        if (seen.contains(code) || !ReportQuery->fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
+            ReportQuery->fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
+            continue;
+        seen << code;
+        debtors.append({code, ReportQuery->fieldByName(QStringLiteral("arpname")).asString(),
+                        ReportQuery->fieldByName(QStringLiteral("arpemail")).asString()});
+    }
+    // Each debtor's rows: the statement's own text narrowed to the debtor.
+    const QString sql = ReportQuery->sqlText();
+    const qsizetype order = sql.lastIndexOf(QLatin1String(" order by "));
+    const QString perDebtor = sql.left(order) + QStringLiteral(" and d.arpcode=:cArpcode ") + sql.mid(order);
+    const QVariant from = ReportQuery->paramByName(QStringLiteral("dDate1")).value();
+    staStatus->setText(QStringLiteral("Creating PDF Files..."));
+    RunReport.setShowCancelDialog(false);
+    RunReport.setShowPrintDialog(false);
+    RunReport.setDeviceType(QStringLiteral("PDFFile"));
+    int attempted = 0, exported = 0;
+    for (int i = 0; i < debtors.size(); ++i) {
+        gauPrg->setValue(debtors.isEmpty() ? 0 : (i + 1) * 100 / static_cast<int>(debtors.size()));
+        ReportQuery->close();
+        ReportQuery->setSqlText(perDebtor);
+        ReportQuery->paramByName(QStringLiteral("dDate1")).setValue(from);
+        ReportQuery->paramByName(QStringLiteral("dDate2")).setValue(d2);
+        ReportQuery->paramByName(QStringLiteral("cArpcode")).setValue(debtors[i].code);
+        ReportQuery->open();
+        ++attempted;
+        RunReport.setOutputFileName(StatementPdfName(folder, d2, debtors[i].code));
+        Settings[slot::ReportFollowUp] = true;
+        RunReport.print();
+        ++exported;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ReportQuery->close();
+    ReportQuery->setSqlText(sql);
+
+    const StatementMailSettings mailSettings = LoadStatementMailSettings();
+    QStringList shown;
+    QMutex shownLock;
+    StatementMailHooks hooks;
+    hooks.status = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [this, text] { staStatus->setText(text); }, Qt::QueuedConnection);
+    };
+    hooks.log = [this](const QStringList& lines) {
+        QMetaObject::invokeMethod(this, [this, lines] { memLog->setPlainText(lines.join(QLatin1Char('\n'))); }, Qt::QueuedConnection);
+    };
+    hooks.warning = hooks.error = [&](const QString& text) {
+        QMutexLocker lock(&shownLock);
+        shown << text;
+    };
+    hooks.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(0, ms))); };
+    cmdLog->hide();
+    StatementMailResult result;
+    QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks); });
+    QEventLoop wait;
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (const QString& text : shown) {
+        if (text.startsWith(QLatin1String("Unable to test connect"))) ui::showError(text);
+        else ui::showWarning(text);
+    }
+    if (result.attempted) {
+        SaveStatementMailLog(result.log);
+        memLog->setPlainText(result.log.join(QLatin1Char('\n')));
+    }
+    if (result.log.size() > 1) {
+        cmdLog->setText(QStringLiteral("View Lo&g"));
+        cmdLog->show();
+    }
+    gauPrg->setValue(100);
+    staStatus->setText(QStringLiteral("Completed"));
+    ui::showInformation(StatementMailSummary(exported, result.sent, attempted));
 }
 
 void TfrmRepdlgr::done(int result)

@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -72,6 +73,7 @@ public:
     QLineEdit* edtFilename;
     QLabel* lblRfshcost;
     QPushButton* cmdLog;
+    QPlainTextEdit* memLog;
     QPushButton* cmdFormat;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
@@ -108,6 +110,7 @@ private:
     void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
     void setTemplate(const QString& Name, bool Load);
     void bindPipeline();
+    void mailStatements(const QString& FileNameUnused);
 
     int tag_;
     CriteriaConfig config_;

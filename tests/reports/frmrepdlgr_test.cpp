@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -147,5 +148,30 @@ TEST_F(FrmRepdlgr, StatementToPdf)
     EXPECT_TRUE(out.contains("XYZ Sdn Bhd"));
     EXPECT_TRUE(out.contains("70.00"));  // XYZ's 100.00 less its unapplied 30.00
     QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, "statement_page"});
+    f->reject();
+}
+
+TEST_F(FrmRepdlgr, MailedStatementsWithoutMailSetUpMakeTheirPdfs)
+{
+    sql("update prefer set emailyes=True, emailtested=False");
+    sql("update ardata set arpstmtbyemail=True, arpemail='abc@example.test' where arpcode='ABC'");
+    auto f = open(4000065);
+    ASSERT_TRUE(f->chkSummary->isVisibleTo(f.get()));
+    f->chkSummary->click();
+    EXPECT_FALSE(f->grpOutput->isEnabled());
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    const QString pdf = DataDir + "/pdffiles/2024-03-31_ABC.pdf";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        prompter_.clear();
+        f->cmdOKClick();
+        EXPECT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_EQ(QDir(DataDir + "/pdffiles").entryList(QDir::Files).size(), 1);
+        ASSERT_FALSE(prompter_.messages().isEmpty());
+        EXPECT_TRUE(prompter_.messages().first().startsWith("Emailing of PDF files cannot be carried out"));
+        EXPECT_EQ(prompter_.messages().last(), "1 PDF file exported successfully");
+        EXPECT_EQ(f->staStatus->text(), "Ready");
+    }
     f->reject();
 }
