@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/ageing.h"
 #include "services/companydata.h"
@@ -160,6 +161,8 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                           QStringLiteral("from ") + S116 + QStringLiteral(" where arprecno=-199 "));
         QVector<LedgerItem> items = readItems(S116, c.date2, true);
         const QVector<AgeItem> open = AgeingItems(items, c.date2, limits, creditors);
+        // The workstation's own table, written in one go.
+        db::Transaction tx(cdata::database());
         for (const AgeItem& i : open) {
             cdata::execute(QStringLiteral("insert into ") + S110 +
                                QStringLiteral(" (arprecno, trandate, invref, nDebit, days%1, month%2, tamt, sorder")
@@ -169,6 +172,7 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                            {{QStringLiteral("p"), i.arprecno}, {QStringLiteral("t"), i.trandate}, {QStringLiteral("i"), i.invref},
                             {QStringLiteral("v"), i.amount}});
         }
+        tx.commit();
         cdata::execute(QStringLiteral("update ") + S110 + QStringLiteral(" set ") + [] {
             QStringList z;
             for (int n = 1; n <= 6; ++n) z << QStringLiteral("days%1=coalesce(days%1,0)").arg(n);
