@@ -161,24 +161,34 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                           QStringLiteral("from ") + S116 + QStringLiteral(" where arprecno=-199 "));
         QVector<LedgerItem> items = readItems(S116, c.date2, true);
         const QVector<AgeItem> open = AgeingItems(items, c.date2, limits, creditors);
-        // The workstation's own table, written in one go.
+        // The workstation's own table, written in one go through one
+        // prepared statement.
+        QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
+        QStringList values{QStringLiteral(":p"), QStringLiteral(":t"), QStringLiteral(":i"), QStringLiteral(":v")};
+        for (int n = 1; n <= 6; ++n) {
+            columns << QStringLiteral("days%1").arg(n);
+            values << QStringLiteral(":d%1").arg(n);
+        }
+        for (int n = 1; n <= 14; ++n) {
+            columns << QStringLiteral("month%1").arg(n);
+            values << QStringLiteral(":m%1").arg(n);
+        }
+        columns << QStringLiteral("tamt") << QStringLiteral("sorder");
+        values << QStringLiteral(":v") << QStringLiteral("'B'");
+        db::Query insert(QStringLiteral("MyData"), QStringLiteral("insert into ") + S110 + QStringLiteral(" (") +
+                                                       columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                                       values.join(QStringLiteral(", ")) + QLatin1Char(')'));
         db::Transaction tx(cdata::database());
         for (const AgeItem& i : open) {
-            cdata::execute(QStringLiteral("insert into ") + S110 +
-                               QStringLiteral(" (arprecno, trandate, invref, nDebit, days%1, month%2, tamt, sorder")
-                                   .arg(i.bucket)
-                                   .arg(i.month) +
-                               QStringLiteral(") values (:p, :t, :i, :v, :v, :v, :v, 'B')"),
-                           {{QStringLiteral("p"), i.arprecno}, {QStringLiteral("t"), i.trandate}, {QStringLiteral("i"), i.invref},
-                            {QStringLiteral("v"), i.amount}});
+            insert.paramByName(QStringLiteral("p")).setValue(i.arprecno);
+            insert.paramByName(QStringLiteral("t")).setValue(i.trandate);
+            insert.paramByName(QStringLiteral("i")).setValue(i.invref);
+            insert.paramByName(QStringLiteral("v")).setValue(i.amount);
+            for (int n = 1; n <= 6; ++n) insert.paramByName(QStringLiteral("d%1").arg(n)).setValue(n == i.bucket ? i.amount : 0.0);
+            for (int n = 1; n <= 14; ++n) insert.paramByName(QStringLiteral("m%1").arg(n)).setValue(n == i.month ? i.amount : 0.0);
+            insert.execSql();
         }
         tx.commit();
-        cdata::execute(QStringLiteral("update ") + S110 + QStringLiteral(" set ") + [] {
-            QStringList z;
-            for (int n = 1; n <= 6; ++n) z << QStringLiteral("days%1=coalesce(days%1,0)").arg(n);
-            for (int n = 1; n <= 14; ++n) z << QStringLiteral("month%1=coalesce(month%1,0)").arg(n);
-            return z.join(QStringLiteral(", "));
-        }());
         dropAndSelectInto(S116, QStringLiteral("select *"), QStringLiteral("from ") + S110);
 
         // 11. Brought forward per account, then the report rows.
