@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -541,6 +542,15 @@ QString fromCodes(const ReportCriteria& c)
     return RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
 }
 
+// The code pair of a list whose first range is a code range.
+ReportCriteria withCodes(const ReportCriteria& c)
+{
+    ReportCriteria k = c;
+    k.code1 = c.start;
+    k.code2 = c.end;
+    return k;
+}
+
 BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
@@ -668,6 +678,121 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         k.code1 = c.start;
         k.code2 = c.end;
         return simpleList(k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
+    }
+    case 1000580: {
+        // The batch summary of the module word's own documents.
+        static const std::map<QString, const char*> tables = {{"DI", "sales"}, {"DC", "arcn"}, {"DD", "ardn"}, {"CI", "apinv"},
+                                                              {"CC", "apcn"},  {"CD", "apdn"}, {"SR", "stokrct"}, {"SA", "stokadj"}};
+        const QString mode = Settings[slot::ModeWord].toString();
+        rp(RpName, ReportKeyFor(tag, true, mode));
+        rp(RpStr1, mode + QStringLiteral(" Batch Summary List"));
+        WriteReportControl();
+        Query.close();
+        const auto t = tables.find(mode);
+        if (t != tables.end()) {
+            QVector<SqlReplacement> r{{QStringLiteral("left join gltran"), QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
+            if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
+        }
+        setParam(Query, QStringLiteral("cModule"), mode);
+        if (!openQuery(Query, Progress)) return {false, kNoData};
+        return {true, {}};
+    }
+    case 1002125:
+    case 1002130: {
+        const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                              dateText(c.date2) + QStringLiteral(" (") + (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
+                              QStringLiteral(" Recurring Items)");
+        Query.close();
+        if (tag == 1002130)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QStringLiteral("and a.dnote")}}));
+        else if (c.summary)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
+        return simpleList(c, Query, title, Progress, kNoDataRequested);
+    }
+    case 2003055:
+        return simpleList(withCodes(c), Query,
+                          QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) + QStringLiteral(" And Dates From ") +
+                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
+                          Progress);
+    case 2003060:
+        Query.close();
+        if (c.summary) Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
+        return simpleList(withCodes(c), Query,
+                          QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) + QStringLiteral(" (Used Cheques ") +
+                              (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')'),
+                          Progress);
+    case 2005023:
+        return simpleList(c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress, kNoDataRequested);
+    case 5000013:
+        return simpleList(c, Query, QStringLiteral("Validation Error List"), Progress, QStringLiteral("No validation errors found"));
+    case 5000070:
+        return simpleList(c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
+                          QStringLiteral("No imported data available"));
+    case 1002340:
+    case 1002435:
+    case 2000135:
+    case 2000235:
+    case 2000335: {
+        static const std::map<int, const char*> titles = {{1002340, "Debtors' Consignment Sales List"},
+                                                          {1002435, "Debtors' Consignment Return List"},
+                                                          {2000135, "Creditors' Consignment Receipt List"},
+                                                          {2000235, "Creditors' Consignment Sales List"},
+                                                          {2000335, "Creditors' Consignment Return List"}};
+        const bool given = NumberRangeGiven(c);
+        rp(RpStr2, QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+                       (given ? QString() : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2)) +
+                       orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date")));
+        Query.close();
+        if (c.bydate)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral(" order by a.tranno, d.code"),
+                                                                     QStringLiteral(" order by a.date, a.tranno, d.code")}}));
+        ReportCriteria k = c;
+        if (given) {
+            k.date1 = QDate(1980, 1, 1);
+            k.date2 = QDate::currentDate();
+        }
+        return simpleList(k, Query, QString::fromLatin1(titles.at(tag)), Progress);
+    }
+    case 4000045: {
+        // The three levels in the chosen order.
+        struct Level {
+            const char* range;
+            QString a, b;
+            const char* codeCaption;
+            const char* nameCaption;
+            const char* word;
+            const char* code;
+            const char* name;
+        };
+        const Level debtor{"Debtor Codes: ", c.start, c.end, "Debtor Code", "Debtor Name", "debtor", "b.arpcode", "b.arpname"};
+        const Level stock{"Stock Codes: ", c.code1, c.code2, "Stock Code", "Stock Name", "stock", "c.code", "c.name"};
+        const Level sp{"Salesmen Codes: ", c.sp1, c.sp2, "Salesman Code", "Salesman Name", "salesman", "d.code", "d.name"};
+        const std::array<Level, 3> levels = c.order == 1 ? std::array<Level, 3>{stock, debtor, sp}
+                                            : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
+                                                           : std::array<Level, 3>{debtor, stock, sp};
+        QStringList ranges;
+        for (const Level& l : levels) ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
+        rp(RpStr2, QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+        for (int i = 0; i < 3; ++i) {
+            rp(sstr(1 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption));
+            rp(sstr(2 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption));
+            rp(sstr(7 + i), QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word));
+        }
+        Query.close();
+        const QString sql = QStringLiteral("select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, c.name, "
+                                           "d.code as spcode, d.name as spname, ") +
+                            QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") + QString::fromLatin1(levels[0].name) +
+                            QStringLiteral(" as grpname, ") + QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
+                            QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") + QString::fromLatin1(levels[2].code) +
+                            QStringLiteral(" as subsubgrpcode, ") + QString::fromLatin1(levels[2].name) +
+                            QStringLiteral(" as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
+                                           "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
+                                           "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
+                                           "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not a.enddate<:dDate1 "
+                                           "order by grpcode, subgrpcode, subsubgrpcode");
+        Query.setSqlText(sql);
+        return simpleList(c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")), Progress);
     }
     default:
         break;

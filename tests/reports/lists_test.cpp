@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -205,5 +206,25 @@ TEST_F(Lists, StockExpiryTakesIssuesFromTheEarliestExpiry)
     EXPECT_EQ(column("dbtExpdate"), QStringList({"30/06/2024"}));
     EXPECT_EQ(column("dbtQty"), QStringList({"3.00"}));
     EXPECT_EQ(title(), "Stock Expiry Report For Expiry Dates As At 31/12/2024");
+    f->reject();
+}
+
+TEST_F(Lists, PriceTableGroupsByTheChosenOrder)
+{
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='PEN'), (select record from sp where code='S1'), '2024-01-01', '2024-12-31', 1.80)");
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='INK'), (select record from sp where code='S1'), '2025-01-01', '2025-12-31', 9.00)");
+    auto f = open(4000045);
+    f->rdbOrder[1]->setChecked(true);
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGGrpcode"), QStringList{"PEN"});  // the 2025 price is outside the dates
+    EXPECT_EQ(column("dbtSubsubgrpcode"), QStringList{"S1"});
+    EXPECT_EQ(title(), "Price Table List By Stock Codes: Beginning To End, Debtor Codes: Beginning To End, Salesmen Codes: Beginning To End");
+    EXPECT_EQ(ReportParams[10].toString(), "Stock Code");
+    EXPECT_EQ(ReportParams[16].toString(), "salesman");
+    EXPECT_EQ(ReportParams[17].toString(), "debtor");
     f->reject();
 }

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,11 @@ TEST_F(Templates, EveryShippedTemplateIsValidJson)
 
 TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
 {
+    Settings[slot::ModeWord] = QStringLiteral("DI");
+    sql("insert into batch (batchid, description, module) values ('B1', 'March', 'DI')");
+    sql("update sales set batchrecno=(select record from batch where batchid='B1') where record=1");
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='PEN'), (select record from sp where code='S1'), '2024-01-01', '2024-12-31', 1.80)");
     sql("insert into userlog (userrecno, datetime, module, action, remarks) values (:u, '2024-03-05 10:00:00', 'Test', 'ADD', 'x')",
         {{"u", CurrentUserRecNo}});
     struct Case {
@@ -131,6 +137,8 @@ TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
         {4000005, detailed},
         {4000020, {}},
         {6000015, {}},
+        {4000045, [](TfrmReports& f) { f.rdbOrder[1]->setChecked(true); }},
+        {1000580, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);
