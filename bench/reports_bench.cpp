@@ -160,7 +160,12 @@ int main(int argc, char** argv)
     t.start();
     const BranchResult r = BuildLedgerReport(c, query);
     int rows = 0;
-    for (query.first(); !query.eof(); query.next()) ++rows;
+    {
+        // Read to the end, as the report reads it.
+        report::QueryPipeline reader(QStringLiteral("pDbdageing"), query);
+        for (reader.open(); !reader.eof(); reader.next()) ++rows;
+        reader.close();
+    }
     const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
     query.close();
     int rawRows = 0;

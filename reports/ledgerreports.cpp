@@ -269,10 +269,11 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     if (db::Param* p = query.findParam(QStringLiteral("dDate1"))) p->setValue(fromStart ? QDate(1980, 1, 1) : c.date1);
     if (db::Param* p = query.findParam(QStringLiteral("dDate2"))) p->setValue(c.date2);
     status(progress, QStringLiteral("Extracting ..."));
-    if (progress.progress) query.OnProgress = progress.progress;
-    query.open();
-    query.OnProgress = nullptr;
-    if (query.isEmpty()) {
+    // The rows are left to the report to read as it prints (a statement run
+    // over every debtor never holds them all); here only whether any is left.
+    QVariantMap values;
+    for (int i = 0; i < query.paramCount(); ++i) values.insert(query.param(i).name(), query.param(i).value());
+    if (cdata::scalar(QStringLiteral("select count(*) from (") + query.sqlText() + QStringLiteral(")"), values).toInt() == 0) {
         status(progress, QStringLiteral("Done"));
         return {false, QStringLiteral("No data available after processing")};
     }

@@ -27,6 +27,8 @@ struct LedgerCriteria {
 
 bool IsLedgerReportTag(int Tag);
 
-// Runs the report of Criteria.tag on Query (its text replaced); false with
-// the message when nothing is left to print. Engine errors reach the caller.
+// Runs the report of Criteria.tag on Query (its text replaced and its
+// parameters set, left closed for the report to read as it prints); false
+// with the message when nothing is left to print. Engine errors reach the
+// caller.
 BranchResult BuildLedgerReport(const LedgerCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});

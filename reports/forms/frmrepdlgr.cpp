@@ -719,6 +719,7 @@ void TfrmRepdlgr::mailStatements(const QString&)
     if (!QDir().mkpath(folder)) throw report::OutputError("Cannot create the folder " + folder.toStdString());
     QVector<StatementMailDebtor> debtors;
     QStringList seen;
+    if (!ReportQuery->active()) ReportQuery->open();
     for (ReportQuery->first(); !ReportQuery->eof(); ReportQuery->next()) {
         const QString code = ReportQuery->fieldByName(QStringLiteral("arpcode")).asString();
         if (seen.contains(code) || !ReportQuery->fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||

@@ -40,6 +40,7 @@ protected:
     QStringList rows(db::Query& q, const QString& fields)
     {
         QStringList out;
+        if (!q.active()) q.open();
         for (q.first(); !q.eof(); q.next()) {
             QStringList r;
             for (const QString& f : fields.split(','))
