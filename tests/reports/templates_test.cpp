@@ -4,6 +4,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "platform/report/template.h"
+#include "reports/forms/frmrepdlgr.h"
 #include "reports/forms/frmreports.h"
 #include "tests/reports/reportfixture.h"
 #include "platform/ui/widgets/edits.h"
@@ -46,7 +47,8 @@ class Templates : public ReportFixture {
 protected:
     // Runs the report of Tag to the screen with Setup applied to the
     // dialog; returns the problems the preview found in its template.
-    QStringList runAndLint(int tag, const std::function<void(TfrmReports&)>& setup = {})
+    template <class Form>
+    QStringList runAndLintIn(int tag, const std::function<void(Form&)>& setup = {})
     {
         QStringList problems;
         bool previewed = false;
@@ -59,15 +61,20 @@ protected:
             }
             QVector<QPair<QString, QString>> fields;
             collectFields(r.templ().body, main->name(), fields);
+            // A report left to stream its rows: its fields are those of its statement.
+            const bool wasOpen = main->query().active();
+            if (!wasOpen) main->query().open();
             for (const auto& [pipe, field] : fields) {
                 db::DataSet* source = nullptr;
                 if (pipe.compare(main->name(), Qt::CaseInsensitive) == 0) source = &main->query();
                 else if (pipe == "pDbrepctrl") source = &dtaQry3->qryRepctrl;
                 else if (pipe == "pDbGstsum") source = &dtaQry->qryGstsum;
                 else if (pipe == "pDbprefer") source = &dtaQry3->qryPrefer;
+                else if (pipe == "pDbstmtage") source = &dtaQry3->qryStmtage;
                 if (!source) problems << "pipeline " + pipe;
                 else if (!source->findField(field)) problems << pipe + "." + field;
             }
+            if (!wasOpen) main->query().close();
             QBuffer out;
             out.open(QIODevice::WriteOnly);
             report::TextDevice device(out);
@@ -75,7 +82,8 @@ protected:
             if (result.pages < 1) problems << "no page";
             lastText_ = QString::fromUtf8(out.data());
         });
-        auto f = std::make_unique<TfrmReports>(tag);
+        if (!dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.open();
+        auto f = std::make_unique<Form>(tag);
         f->show();
         QApplication::processEvents();
         if (setup) setup(*f);
@@ -85,6 +93,7 @@ protected:
         f->reject();
         return problems;
     }
+    QStringList runAndLint(int tag, const std::function<void(TfrmReports&)>& setup = {}) { return runAndLintIn<TfrmReports>(tag, setup); }
 };
 
 }  // namespace
@@ -143,5 +152,31 @@ TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);
         EXPECT_EQ(runAndLint(k.tag, k.setup), QStringList());
+    }
+}
+
+TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
+{
+    for (int i = 3; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+    sql("insert into arledger (arprecno, trantype, trandate, invref, ref, ckoref, debit, discamt) values "
+        "((select record from ardata where arpcode='ABC'), 'INV', :d, 'I1', 'I1', '', 100, 0)",
+        {{"d", QDate::currentDate().addDays(-40)}});
+    sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='1000'), :d, 10, 0)",
+        {{"d", QDate::currentDate()}});
+    auto wholeYear = [](TfrmRepdlgr& f) {
+        f.datStarting->setDate(QDate::currentDate().addYears(-1));
+        f.datEnding->setDate(QDate::currentDate());
+    };
+    auto byMonths = [&](TfrmRepdlgr& f) {
+        wholeYear(f);
+        f.chkBydays->click();
+    };
+    const std::vector<std::pair<int, std::function<void(TfrmRepdlgr&)>>> cases = {
+        {4000070, wholeYear}, {4000075, wholeYear}, {4000075, byMonths}, {4000065, wholeYear}, {4001010, wholeYear}, {4001005, {}},
+    };
+    for (const auto& [tag, setup] : cases) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(runAndLintIn<TfrmRepdlgr>(tag, setup), QStringList());
     }
 }
