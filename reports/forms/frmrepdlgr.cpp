@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "reports/glreports.h"
 #include "reports/ledgerreports.h"
+#include "reports/partyreports.h"
 #include "reports/statementmail.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -636,6 +637,19 @@ void TfrmRepdlgr::cmdOKClick()
             c.summary = chkSummary->isChecked();
             c.emailExcluded = tag_ == 4000065 && chkSummary->isVisibleTo(this) && !chkSummary->isChecked() && chkBydays->isChecked();
             r = BuildLedgerReport(c, *ReportQuery, progress);
+        } else if (IsPartyReportTag(tag_)) {
+            PartyCriteria c;
+            c.tag = tag_;
+            c.start = start;
+            c.end = end;
+            c.date1 = datStarting->date();
+            c.date2 = datEnding->date();
+            c.letterDate = datRemind->date();
+            c.letter = spnLetterno->value();
+            c.threshold = spnRemindamt->value();
+            c.byDays = rdbDay->isChecked();
+            c.copies = spnLines->value();
+            r = BuildPartyReport(c, *ReportQuery, progress);
         } else if (IsGlReportTag(tag_)) {
             r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date()}, *ReportQuery, progress);
         } else {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -162,18 +163,22 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
         "((select record from ardata where arpcode='ABC'), 'INV', :d, 'I1', 'I1', '', 100, 0)",
         {{"d", QDate::currentDate().addDays(-40)}});
     sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
+    sql("update ardata set arpgstdate='2024-01-01', arpgstno='G1' where arpcode='ABC'");
     sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='1000'), :d, 10, 0)",
         {{"d", QDate::currentDate()}});
     auto wholeYear = [](TfrmRepdlgr& f) {
         f.datStarting->setDate(QDate::currentDate().addYears(-1));
         f.datEnding->setDate(QDate::currentDate());
     };
+    auto asAtToday = [](TfrmRepdlgr& f) { f.datStarting->setDate(QDate::currentDate()); };
     auto byMonths = [&](TfrmRepdlgr& f) {
         wholeYear(f);
         f.chkBydays->click();
     };
     const std::vector<std::pair<int, std::function<void(TfrmRepdlgr&)>>> cases = {
         {4000070, wholeYear}, {4000075, wholeYear}, {4000075, byMonths}, {4000065, wholeYear}, {4001010, wholeYear}, {4001005, {}},
+        {4001085, asAtToday}, {4001095, asAtToday}, {4000085, {}}, {4001215, {}}, {4001180, {}},
+        {4000080, [](TfrmRepdlgr& f) { f.spnRemindamt->setValue(30); }},
     };
     for (const auto& [tag, setup] : cases) {
         SCOPED_TRACE(tag);
