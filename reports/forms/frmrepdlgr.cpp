@@ -14,6 +14,7 @@
 #include "reports/glreports.h"
 #include "reports/ledgerreports.h"
 #include "reports/partyreports.h"
+#include "reports/stockreports.h"
 #include "reports/statementmail.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -650,6 +651,9 @@ void TfrmRepdlgr::cmdOKClick()
             c.byDays = rdbDay->isChecked();
             c.copies = spnLines->value();
             r = BuildPartyReport(c, *ReportQuery, progress);
+        } else if (IsStockReportTag(tag_)) {
+            r = BuildStockReport(StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()},
+                                 *ReportQuery, progress);
         } else if (IsGlReportTag(tag_)) {
             r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date()}, *ReportQuery, progress);
         } else {

@@ -164,6 +164,9 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
         {{"d", QDate::currentDate().addDays(-40)}});
     sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
     sql("update ardata set arpgstdate='2024-01-01', arpgstno='G1' where arpcode='ABC'");
+    sql("insert into stokmove (stkrecno, trandate, ref, qty, unitamt, netamt, isin, trantype) values "
+        "((select record from stokdat where code='PEN'), :d, 'R1', 5, 2, 10, True, 'X')",
+        {{"d", QDate::currentDate().addDays(-3)}});
     sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='1000'), :d, 10, 0)",
         {{"d", QDate::currentDate()}});
     auto wholeYear = [](TfrmRepdlgr& f) {
@@ -179,6 +182,7 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
         {4000070, wholeYear}, {4000075, wholeYear}, {4000075, byMonths}, {4000065, wholeYear}, {4001010, wholeYear}, {4001005, {}},
         {4001085, asAtToday}, {4001095, asAtToday}, {4000085, {}}, {4001215, {}}, {4001180, {}},
         {4000080, [](TfrmRepdlgr& f) { f.spnRemindamt->setValue(30); }},
+        {4001040, wholeYear}, {4001190, wholeYear},
     };
     for (const auto& [tag, setup] : cases) {
         SCOPED_TRACE(tag);
