@@ -8,6 +8,8 @@
 #include "services/reportcontrol.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -192,4 +194,121 @@ BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const RunPro
     if (c.tag == 4001040) return movement(c, q, progress);
     if (c.tag == 4001190) return valuation(c, q, progress);
     return expenseLimits(c, q, progress);
+}
+
+bool IsListReportTag(int Tag)
+{
+    switch (Tag) {
+    case 4000040: case 4001115: case 4001120: case 4001045: case 4001140: case 4001145: case 4001150: case 4001155:
+    case 4001160: case 4001165: case 4001170: case 4001175: case 4001135: case 4001065: case 2021030: case 4001070:
+    case 4001072: case 4001074:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const QString S = RangeWord(c.start), E = RangeWord(c.end);
+    const QString range = S + QStringLiteral(" To ") + E;
+    const QString dates = dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    auto& rp = ReportParams;
+    QString key, title;
+    QDate date1 = c.date1;
+    QString atrn;
+    q.close();
+    QString sql = q.sqlText();
+    switch (c.tag) {
+    case 4000040:
+        key = QStringLiteral("repstklst");
+        title = (c.zero ? QStringLiteral("Detailed ") : QStringLiteral("Summary ")) + QStringLiteral("Stock Data List For Codes ") + range;
+        rp[7] = c.zero;
+        rp[8] = true;
+        break;
+    case 4001115:
+        key = QStringLiteral("repstocktake");
+        title = QStringLiteral("Stocktake Worksheet For Codes ") + range;
+        rp[7] = c.zero;
+        rp[8] = true;
+        sql = ApplySqlReplacements(sql, {{QStringLiteral("where "), QStringLiteral(" where not nonstock and ")},
+                                         {QStringLiteral("order by "), QStringLiteral(" order by a.binno, ")}});
+        break;
+    case 4001120:
+        key = QStringLiteral("reprctsupp");
+        title = QStringLiteral("Receipts From Suppliers Report For Creditor Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        break;
+    case 4001045:
+        key = QStringLiteral("assetcat");
+        title = QStringLiteral("Asset Category List From Codes ") + range;
+        break;
+    case 4001140:
+        key = QStringLiteral("asslabel");
+        break;
+    case 4001145: case 4001150: case 4001155: case 4001160: case 4001165: case 4001170: {
+        static const std::map<int, std::tuple<const char*, const char*, const char*>> assets = {
+            {4001145, {"assdepn", "Asset Depreciation/Amortisation List", "DEPN"}},
+            {4001150, {"asscostadd", "Asset Cost Additions List", "ADD"}},
+            {4001155, {"assdisposal", "Asset Disposals List", "SALE"}},
+            {4001160, {"assrevalue", "Asset Revaluation List", "REVALUE"}},
+            {4001165, {"assscrap", "Asset Scrap List", "SCRAP"}},
+            {4001170, {"assrepair", "Asset Repairs And Maintenance List", "REPAIR"}},
+        };
+        const auto& [k, t, code] = assets.at(c.tag);
+        key = QString::fromLatin1(k);
+        title = QString::fromLatin1(t) + QStringLiteral(" From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        atrn = QString::fromLatin1(code);
+        break;
+    }
+    case 4001175: {
+        key = QStringLiteral("12ass");
+        title = QStringLiteral("12 Month Depreciation List From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        QDate m = c.date1;
+        for (int n = 1; n <= 12; ++n, m = m.addMonths(1))
+            rp[static_cast<size_t>(9 + n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) + QStringLiteral(" '") +
+                                             m.toString(QStringLiteral("yy")) + (n <= 6 ? QStringLiteral("/") : QString());
+        break;
+    }
+    case 4001135:
+        key = QStringLiteral("asswarranty");
+        title = QStringLiteral("Asset Warranty Expiry List From Dates ") + dates;
+        break;
+    case 4001065:
+        key = QStringLiteral("wclist");
+        title = QStringLiteral("Warranty Claims List For Warranty Numbers ") + range + QStringLiteral(" And Transaction Dates From ") +
+                (c.zero ? QStringLiteral("Beginning") : dateText(c.date1)) + QStringLiteral(" To ") + dateText(c.date2);
+        rp[7] = c.zero;
+        if (c.zero) date1 = QDate(1980, 1, 1);
+        break;
+    case 2021030:
+        key = QStringLiteral("listexclaim");
+        title = QStringLiteral("Expense Claims List For Employee Codes ") + range + QStringLiteral(" And Claim Dates From ") + dates;
+        break;
+    case 4001070:
+        key = QStringLiteral("repexanlyemp");
+        title = QStringLiteral("Expense Claims Analysis Report For Employees ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
+        break;
+    case 4001072:
+        key = QStringLiteral("repexanlyexp");
+        title = QStringLiteral("Expense Claims Analysis Report For Expenses ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
+        break;
+    case 4001074:
+        key = QStringLiteral("repexanlyemp");
+        title = QStringLiteral("Expense Claims Analysis Report For Incurred Dates From ") + dates;
+        break;
+    default:
+        return {false, kNoData};
+    }
+    rp[0] = key;
+    rp[4] = title;
+    WriteReportControl();
+    q.setSqlText(sql);
+    for (const char* n : {"cCode1", "cArpcode1", "cEno1", "cWno1"})
+        if (db::Param* p = q.findParam(QString::fromLatin1(n))) p->setValue(c.start);
+    for (const char* n : {"cCode2", "cArpcode2", "cEno2", "cWno2"})
+        if (db::Param* p = q.findParam(QString::fromLatin1(n))) p->setValue(c.end);
+    if (db::Param* p = q.findParam(QStringLiteral("dDate1"))) p->setValue(date1);
+    if (db::Param* p = q.findParam(QStringLiteral("dDate2"))) p->setValue(c.date2);
+    if (db::Param* p = q.findParam(QStringLiteral("cAtrncode"))) p->setValue(atrn);
+    return openQuery(q, progress);
 }

@@ -654,6 +654,9 @@ void TfrmRepdlgr::cmdOKClick()
         } else if (IsStockReportTag(tag_)) {
             r = BuildStockReport(StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()},
                                  *ReportQuery, progress);
+        } else if (IsListReportTag(tag_)) {
+            r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked(), spnLines->value()},
+                                *ReportQuery, progress);
         } else if (IsGlReportTag(tag_)) {
             r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date()}, *ReportQuery, progress);
         } else {

@@ -80,3 +80,22 @@ TEST_F(StockReports, ExpenseLimitWithoutClaimsHasItsWholeAmountLeft)
     ASSERT_TRUE(BuildStockReport(c, query).ok);
     EXPECT_EQ(rows("eno,usedamt,balamt"), QStringList{"E1 0.00 500.00"});
 }
+
+TEST_F(StockReports, StocktakeWorksheetByBinWithoutNonStockItems)
+{
+    sql("update stokdat set binno='B2' where code='INK'");
+    sql("update stokdat set binno='B1' where code='PEN'");
+    sql("update stokdat set binno='A9', nonstock=True where code='PAD'");
+    query.setSqlText(dtaQry->qryStocklst.sqlText());
+    ListCriteria c{4001115, QStringLiteral("!!"), QStringLiteral("zz"), {}, {}, true, 1};
+    ASSERT_TRUE(BuildListReport(c, query).ok);
+    EXPECT_EQ(rows("code"), QStringList({"PEN", "INK"}));
+    EXPECT_EQ(ReportParams[4].toString(), "Stocktake Worksheet For Codes Beginning To End");
+    query.close();
+    query.setSqlText(dtaQry->qryStocklst.sqlText());
+    c.tag = 4000040;
+    c.zero = false;
+    ASSERT_TRUE(BuildListReport(c, query).ok);
+    EXPECT_EQ(rows("code"), QStringList({"INK", "PAD", "PEN"}));
+    EXPECT_EQ(ReportParams[4].toString(), "Summary Stock Data List For Codes Beginning To End");
+}
