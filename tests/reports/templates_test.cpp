@@ -189,3 +189,38 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
         EXPECT_EQ(runAndLintIn<TfrmRepdlgr>(tag, setup), QStringList());
     }
 }
+
+// Every shipped template names only fields of the statements its pipelines
+// read: a template's pipeline "pDbX" reads the data module's "qryX" (the
+// documents' "pDbOPR" the document query); reports whose statement is made
+// at run time are checked by running them above.
+TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
+{
+    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm"};
+    auto queryFor = [](const QString& pipeline) -> db::Query* {
+        if (pipeline.compare("pDbOPR", Qt::CaseInsensitive) == 0) return &dtaQry->qrySales;
+        const QString name = "qry" + pipeline.mid(3);
+        if (db::Query* q = dtaQry->FindQuery(name)) return q;
+        return dtaQry3->FindQuery(name);
+    };
+    const QDir shipped(QStringLiteral(LEDGRO_SOURCE_DIR "/templates"));
+    int checked = 0;
+    for (const QString& file : shipped.entryList({"*.rtm"}, QDir::Files)) {
+        if (builtAtRun.contains(file.toLower())) continue;
+        SCOPED_TRACE(file.toStdString());
+        const report::Template t = report::loadTemplateFile(shipped.filePath(file));
+        QVector<QPair<QString, QString>> fields;
+        collectFields(t.body, t.body.pipeline, fields);
+        for (const auto& [pipe, field] : fields) {
+            db::Query* q = queryFor(pipe);
+            ASSERT_NE(q, nullptr) << pipe.toStdString();
+            if (!q->active()) {
+                for (int i = 0; i < q->paramCount(); ++i) q->param(i).clear();
+                q->open();
+            }
+            EXPECT_NE(q->findField(field), nullptr) << (pipe + "." + field).toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
