@@ -523,6 +523,69 @@ BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgres
     return {true, {}};
 }
 
+// ---- consignment status
+
+BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const bool creditors = c.tag == 2000365;
+    const QString party = creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor");
+    const bool summary = c.summary;
+    const bool omit = c.taxformat;  // "&Omit Completed"
+    rp(RpName, ReportKeyFor(c.tag, summary));
+    rp(RpStr1, (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party + QStringLiteral(" Consignment Status Report"));
+    rp(RpStr2, QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+                   QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) + QStringLiteral(" To ") + RangeWord(c.code4) +
+                   (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString()));
+    rp(RpBool1, summary);
+    rp(RpBool2, omit);
+    rp(RpInt1, c.simple ? 1 : 0);
+    WriteReportControl();
+    q.close();
+    const QVariantMap params{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
+                             {QStringLiteral("cCode1"), c.code3}, {QStringLiteral("cCode2"), c.code4}};
+    // The delivered (or received) lines.
+    const QString work1 = quotedName(workTable(1)), work2 = quotedName(workTable(2));
+    saveAs(workTable(1), q.sqlText(), params);
+    if (cdata::scalar(QStringLiteral("select count(*) from ") + work1).toInt() == 0) return {false, kNoData};
+    // The sold and returned lines against them.
+    const QString sales = creditors ? QStringLiteral("csncsal") : QStringLiteral("csnsale");
+    const QString returns = creditors ? QStringLiteral("csncret") : QStringLiteral("csnretn");
+    const QString deliveries = creditors ? QStringLiteral("csncrct") : QStringLiteral("consign");
+    const QString parties = creditors ? QStringLiteral("apdata") : QStringLiteral("ardata");
+    const QString number = creditors ? QStringLiteral("e.tranno") : QStringLiteral("e.invno");
+    auto append = [&](const QString& table, bool sold) {
+        cdata::execute(QStringLiteral("insert into ") + work1 +
+                           QStringLiteral(" (arpcode, arpname, date, invno, docno, code, maindesc, qtydlv, qtysold, qtyretn, sortorder) "
+                                          "select c.arpcode, c.arpname, a.date, a.tranno, ") + number +
+                           QStringLiteral(", d.code, b.maindesc, 0.00, ") + (sold ? QStringLiteral("b.qty, 0.00") : QStringLiteral("0.00, b.qty")) +
+                           QStringLiteral(", 'B' from ") + table + QStringLiteral(" a left join ") + table +
+                           QStringLiteral("2 b on (a.record=b.salerecno) left join ") + parties +
+                           QStringLiteral(" c on (a.arprecno=c.record) left join stokdat d on (b.stkrecno=d.record) left join ") + deliveries +
+                           QStringLiteral(" e on (b.csnrecno=e.record) where not a.cancelled") +
+                           (sold ? (creditors ? QStringLiteral(" and b.invrecno>0") : QStringLiteral(" and a.invrecno>0")) : QString()) +
+                           QStringLiteral(" and c.arpcode between :cArpcode1 and :cArpcode2 and d.code between :cCode1 and :cCode2"),
+                       params);
+    };
+    append(sales, true);
+    append(returns, false);
+    if (omit) {
+        cdata::execute(QStringLiteral("drop table if exists ") + work2);
+        cdata::execute(QStringLiteral("select arpcode, docno, sum(qtydlv-qtysold-qtyretn) as nBal into ") + work2 + QStringLiteral(" from ") + work1 +
+                       QStringLiteral(" group by arpcode, docno"));
+        cdata::execute(QStringLiteral("delete from ") + work1 + QStringLiteral(" where exists (select 1 from ") + work2 +
+                       QStringLiteral(" w where w.arpcode=") + work1 + QStringLiteral(".arpcode and w.docno=") + work1 +
+                       QStringLiteral(".docno and abs(w.nBal)<0.005)"));
+    }
+    if (summary)
+        q.setSqlText(QStringLiteral("select arpcode, arpname, min(date) as date, docno, docno as invno, code, min(maindesc) as maindesc, "
+                                    "sum(qtydlv) as qtydlv, sum(qtysold) as qtysold, sum(qtyretn) as qtyretn, 'A' as sortorder from ") +
+                     work1 + QStringLiteral(" group by arpcode, arpname, docno, code order by arpcode, date, docno, code"));
+    else
+        q.setSqlText(QStringLiteral("select * from ") + work1 + QStringLiteral(" order by arpcode, docno, code, date, sortorder"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 // ---- party, stock and other lists
 
 BranchResult simpleList(const ReportCriteria& c, db::Query& q, const QString& title, const RunProgress& progress,
@@ -754,6 +817,9 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         }
         return simpleList(k, Query, QString::fromLatin1(titles.at(tag)), Progress);
     }
+    case 1002275:
+    case 2000365:
+        return consignmentStatus(c, Query, Progress);
     case 4000045: {
         // The three levels in the chosen order.
         struct Level {

@@ -228,3 +228,26 @@ TEST_F(Lists, PriceTableGroupsByTheChosenOrder)
     EXPECT_EQ(ReportParams[17].toString(), "debtor");
     f->reject();
 }
+
+TEST_F(Lists, ConsignmentStatusOmitsCompletedDeliveries)
+{
+    // C1: 10 delivered, 6 sold (invoiced), 4 returned: complete. C2: 5 delivered, 2 sold.
+    sql("insert into consign (record, invno, date, arprecno, cancelled) values (1, 'C1', '2024-03-01', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into consign (record, invno, date, arprecno, cancelled) values (2, 'C2', '2024-03-02', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into consign2 (salerecno, stkrecno, maindesc, qty) values (1, (select record from stokdat where code='PEN'), 'Pen', 10)");
+    sql("insert into consign2 (salerecno, stkrecno, maindesc, qty) values (2, (select record from stokdat where code='INK'), 'Ink', 5)");
+    sql("insert into csnsale (record, tranno, date, arprecno, cancelled, invrecno) values (1, 'S1', '2024-03-10', (select record from ardata where arpcode='ABC'), False, 1)");
+    sql("insert into csnsale2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='PEN'), 'Pen', 6, 1)");
+    sql("insert into csnsale2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='INK'), 'Ink', 2, 2)");
+    sql("insert into csnretn (record, tranno, date, arprecno, cancelled) values (1, 'R1', '2024-03-12', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into csnretn2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='PEN'), 'Pen', 4, 1)");
+    auto f = open(1002275);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtDocno"), QStringList{"C2"});
+    EXPECT_EQ(column("dbtQtysold"), QStringList{"2.00"});
+    f->chkTaxformat->setChecked(false);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtDocno"), QStringList({"C1", "C2"}));
+    EXPECT_EQ(ReportParams[5].toString(), "For Debtor Codes From Beginning To End And Stock Codes From Beginning To End");
+    f->reject();
+}
