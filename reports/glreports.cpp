@@ -27,11 +27,70 @@ void replaceTable(const QString& table, const QString& select, const QString& re
 
 bool IsGlReportTag(int Tag)
 {
-    return Tag == 4001005 || Tag == 4001010;
+    return Tag == 4001005 || Tag == 4001010 || Tag == 4001200;
 }
+
+namespace {
+
+// GL transactions and document lines with a tax code, one row per
+// account, document and tax code.
+BranchResult taxCodes(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    ReportParams[0] = QStringLiteral("repgltrantax");
+    ReportParams[4] = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") +
+                      RangeWord(c.end) + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    ReportParams[7] = c.zero;
+    WriteReportControl();
+    const QString S116 = scratch(6);
+    const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
+                             {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    const QString sql = q.sqlText();
+    const qsizetype from = sql.indexOf(QLatin1String(" from gledger"));
+    cdata::execute(QStringLiteral("drop table if exists ") + S116);
+    cdata::execute(sql.left(from) + QStringLiteral(" into ") + S116 + sql.mid(from), params);
+    struct Kind {
+        const char* header;
+        const char* lines;
+        const char* party;
+        const char* amount;
+    };
+    const Kind kinds[] = {
+        {"apinv", "apinv2", "apdata", "b.total-b.taxamt as debit, 0.00 as credit"},
+        {"apcn", "apcn2", "apdata", "b.total-b.taxamt as debit, 0.00 as credit"},
+        {"apdn", "apdn2", "apdata", "0.00 as debit, b.total-b.taxamt as credit"},
+        {"sales", "salesdet", "ardata", "0.00 as debit, b.total-b.taxamt as credit"},
+        {"arcn", "arcn2", "ardata", "b.total-b.taxamt as debit, 0.00 as credit"},
+        {"ardn", "ardn2", "ardata", "0.00 as debit, b.total-b.taxamt as credit"},
+    };
+    for (const Kind& k : kinds) {
+        if (progress.status) progress.status(QStringLiteral("Extracting ") + QString::fromLatin1(k.header).toUpper() + QStringLiteral("..."));
+        cdata::execute(QStringLiteral("insert into ") + S116 +
+                           QStringLiteral(" (glcode, glname, trandate, tranno, addref, \"desc\", batchid, debit, credit, taxcode) "
+                                          "select e.glcode, e.glname, a.date, a.invno as tranno, a.othrref as addref, c.arpname as desc, f.batchid, ") +
+                           QString::fromLatin1(k.amount) + QStringLiteral(", d.code as taxcode from ") + QString::fromLatin1(k.header) +
+                           QStringLiteral(" a left join ") + QString::fromLatin1(k.lines) + QStringLiteral(" b on (a.record=b.salerecno) left join ") +
+                           QString::fromLatin1(k.party) +
+                           QStringLiteral(" c on (a.arprecno=c.record) left join taxcode d on (b.taxrecno=d.record) left join glac e on "
+                                          "(b.glrecno=e.record) left join batch f on (a.batchrecno=f.record) where b.taxrecno>0 and e.glcode "
+                                          "between :cCode1 and :cCode2 and a.date between :dDate1 and :dDate2"),
+                       params);
+    }
+    q.close();
+    q.setSqlText(QStringLiteral("select glcode, glname, trandate, tranno, addref, \"desc\", batchid, sum(debit) as debit, sum(credit) as credit, "
+                                "taxcode from ") +
+                 S116 + QStringLiteral(" group by glcode, tranno, taxcode order by glcode, trandate, tranno "));
+    if (progress.progress) q.OnProgress = progress.progress;
+    q.open();
+    q.OnProgress = nullptr;
+    if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
+    return {true, {}};
+}
+
+}  // namespace
 
 BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress& progress)
 {
+    if (c.tag == 4001200) return taxCodes(c, q, progress);
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     q.close();
     if (c.tag == 4001005) {

@@ -1,6 +1,7 @@
 #pragma once
 // The general-ledger reports of the criteria dialog that are built here:
-// the chart of accounts and the trial balance.
+// the chart of accounts, the trial balance and the GL transactions and
+// document lines with tax codes.
 
 #include "reports/reportrun.h"
 
@@ -15,6 +16,7 @@ struct GlCriteria {
     int tag = 0;
     QString start = QStringLiteral("!!"), end = QStringLiteral("zz");
     QDate date1, date2;
+    bool zero = false;  // chkZero: a page per account
 };
 
 bool IsGlReportTag(int Tag);

@@ -658,7 +658,8 @@ void TfrmRepdlgr::cmdOKClick()
             r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked(), spnLines->value()},
                                 *ReportQuery, progress);
         } else if (IsGlReportTag(tag_)) {
-            r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date()}, *ReportQuery, progress);
+            r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()}, *ReportQuery,
+                              progress);
         } else {
             // The report's own data set with the range and dates bound.
             ReportParams[4] = windowTitle();

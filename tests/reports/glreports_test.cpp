@@ -67,3 +67,18 @@ TEST_F(GlReports, TrialBalanceCarriesEarlierProfitOnRetainedEarnings)
     }
     EXPECT_EQ(ReportParams[4].toString(), "Trial Balance For Codes 4000 To End From 01/01/2024 To 31/12/2024");
 }
+
+TEST_F(GlReports, TaxCodeListJoinsLinesOfOneAccountAndCode)
+{
+    // INV001 of the fixture has two lines; give both the sales account and one tax code.
+    sql("update salesdet set glrecno=(select record from glac where glcode='5000'), taxrecno=(select record from taxcode where code='SR') "
+        "where salerecno=1");
+    query.setSqlText(dtaQry->qryGltrantax.sqlText());
+    GlCriteria c{4001200, "!!", "zz", QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    ASSERT_TRUE(BuildGlReport(c, query).ok);
+    QStringList got;
+    for (query.first(); !query.eof(); query.next())
+        got << query.fieldByName("tranno").asString() + " " + query.fieldByName("taxcode").asString() + " " +
+                   QString::number(query.fieldByName("credit").asFloat(), 'f', 2);
+    EXPECT_EQ(got, QStringList{"INV001 SR 70.00"});
+}
