@@ -238,6 +238,7 @@ void TfrmRepdlgr::build()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdLog, &QPushButton::clicked, this, [this] { cmdLogClick(); });
+    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
     connect(rdbFile, &QRadioButton::toggled, this, [this](bool on) {
@@ -572,6 +573,29 @@ void TfrmRepdlgr::cmdLogClick()
     } else {
         ui::OpenWindow(QStringLiteral("TfrmEmaillog"));
     }
+    SetInitialFocus();
+}
+
+void TfrmRepdlgr::cmdFormatClick()
+{
+    if (!CheckModuleAccess(5000055)) return;
+    WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(config_.templateName));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        report::Report ppReport;
+        ppReport.setPipeline(mainPipe_.get());
+        for (auto& p : otherPipes_) ppReport.pipelines().add(*p);
+        ppReport.setTemplateFileName(RunReport.templateFileName());
+        ppReport.loadTemplate();
+        report::Designer ppDesigner;
+        ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
+        ppDesigner.setReport(&ppReport);
+        ppDesigner.showModal();
+    } catch (const std::exception& e) {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     SetInitialFocus();
 }
 

@@ -88,6 +88,7 @@ public:
 
     void cmdOKClick();
     void cmdLogClick();
+    void cmdFormatClick();
     void cmdRemarksClick();
     void cmdChangeClick();
     void checkDate(ui::DateEdit* Field);

@@ -1,6 +1,7 @@
 // The criteria dialog: its configuration on screen, its date checks, and
 // the ledgers, ageing and statements it runs to the screen and to PDF.
 
+#include "platform/report/designer.h"
 #include "reports/forms/frmrepdlgr.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/shots.h"
@@ -173,5 +174,19 @@ TEST_F(FrmRepdlgr, MailedStatementsWithoutMailSetUpMakeTheirPdfs)
         EXPECT_EQ(prompter_.messages().last(), "1 PDF file exported successfully");
         EXPECT_EQ(f->staStatus->text(), "Ready");
     }
+    f->reject();
+}
+
+TEST_F(FrmRepdlgr, FormatOpensTheDesignerOnTheTemplateWithItsLogRow)
+{
+    FormatAccessGranted = true;
+    QString opened;
+    report::setDesignerWindow([&](report::Designer& d) { opened = d.report()->templateFileName(); });
+    auto f = open(4000070);
+    ASSERT_TRUE(f->cmdFormat->isVisibleTo(f.get()));
+    f->cmdFormat->click();
+    EXPECT_EQ(QFileInfo(opened).fileName(), "repDlgr.rtm");
+    EXPECT_EQ(scalar("select remarks from userlog where action='FORMAT'").toString(), "REPDLGR.RTM");
+    report::setDesignerWindow(nullptr);
     f->reject();
 }
