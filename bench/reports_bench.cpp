@@ -1,0 +1,229 @@
+// Figures of the debtors' reports of the criteria dialog.
+//
+//   1. the debtors' ageing extraction (every step up to the open report
+//      query) over N open invoices of N/20 debtors with N/2 receipts applied
+//      to them, beside one raw SQLite select that sums the same ledger rows
+//      per party and invoice and buckets them in SQL, read to the end
+//      (target: under 4 times);
+//   2. the statements of the debtors to one PDF, at a tenth of the debtors
+//      and at all of them: the peak memory of each run (VmHWM, reset before
+//      each run), which must stay within 1.25 times, since pages stream and
+//      no report holds its rows.
+//
+// Usage: reports_bench [invoices]   100000 by default; a smaller number
+// gives a quick run.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/sql.h"
+#include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
+#include "platform/report/template.h"
+#include "reports/ledgerreports.h"
+#include "services/opentables.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+QTextStream out(stdout);
+
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The raw baseline: the open items per party and invoice with their day
+// bucket, summed in SQL and read to the end.
+double rawAgeing(const QString& file, int& rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char* sql =
+        "select a.arprecno, a.invref, min(a.trandate), sum(a.debit+a.discamt) as v, "
+        " case when julianday('2024-12-31')-julianday(min(a.trandate))+1<=30 then 1 "
+        " when julianday('2024-12-31')-julianday(min(a.trandate))+1<=60 then 2 "
+        " when julianday('2024-12-31')-julianday(min(a.trandate))+1<=90 then 3 "
+        " when julianday('2024-12-31')-julianday(min(a.trandate))+1<=120 then 4 "
+        " when julianday('2024-12-31')-julianday(min(a.trandate))+1<=150 then 5 else 6 end "
+        "from arledger a join ardata d on (a.arprecno=d.record) where a.trandate<='2024-12-31' "
+        "group by a.arprecno, a.invref having abs(v)>=0.005 order by a.arprecno, a.invref";
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(st);
+    const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int invoices = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    const int debtors = std::max(10, invoices / 20);
+    const int receipts = invoices / 2;
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-reports-bench-XXXXXX"));
+    ResetGlobals();
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = dir.path() + QStringLiteral("/program");
+    DataDir = dir.path() + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+    for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
+
+    db::Connection& conn = dtaTemp->dbaData.connection();
+    {
+        db::Transaction tx(conn);
+        db::runSql(conn, QStringLiteral("insert into prefer (age1, age2, age3, age4, age5) values (30, 60, 90, 120, 150)"));
+        for (int d = 1; d <= debtors; ++d)
+            db::runSql(conn, QStringLiteral("insert into ardata (record, arpcode, arpname) values (:r, :c, :c)"),
+                       {{QStringLiteral("r"), d}, {QStringLiteral("c"), QStringLiteral("D%1").arg(d, 5, 10, QLatin1Char('0'))}});
+        tx.commit();
+    }
+    {
+        db::Transaction tx(conn);
+        const QString insert = QStringLiteral(
+            "insert into arledger (arprecno, trantype, trandate, invref, ref, ckoref, debit, discamt) "
+            "values (:p, :t, :d, :i, :r, '', :a, 0)");
+        for (int i = 0; i < invoices; ++i) {
+            const QString inv = QStringLiteral("IV%1").arg(i);
+            const int party = 1 + i % debtors;
+            const QDate date = QDate(2024, 1, 1).addDays(i % 365);
+            db::runSql(conn, insert,
+                       {{QStringLiteral("p"), party}, {QStringLiteral("t"), QStringLiteral("INV")}, {QStringLiteral("d"), date},
+                        {QStringLiteral("i"), inv}, {QStringLiteral("r"), inv}, {QStringLiteral("a"), 100 + i % 900}});
+            if (i % 2 == 0)
+                db::runSql(conn, insert,
+                           {{QStringLiteral("p"), party}, {QStringLiteral("t"), QStringLiteral("RCT")}, {QStringLiteral("d"), date.addDays(10)},
+                            {QStringLiteral("i"), inv}, {QStringLiteral("r"), QStringLiteral("RC%1").arg(i)},
+                            {QStringLiteral("a"), -(50 + i % 40)}});
+        }
+        tx.commit();
+    }
+    out << QStringLiteral("%1 invoices of %2 debtors, %3 receipts").arg(invoices).arg(debtors).arg(receipts) << Qt::endl;
+
+    // 1. The ageing extraction.
+    OpenQueries(QStringLiteral("repctrl"), true);
+    OpenQueries(QStringLiteral("prefer"), true);
+    db::Query query(QStringLiteral("MyData"));
+    LedgerCriteria c;
+    c.tag = 4000075;
+    c.date1 = QDate(2024, 1, 1);
+    c.date2 = QDate(2024, 12, 31);
+    QElapsedTimer t;
+    t.start();
+    const BranchResult r = BuildLedgerReport(c, query);
+    int rows = 0;
+    {
+        // Read to the end, as the report reads it.
+        report::QueryPipeline reader(QStringLiteral("pDbdageing"), query);
+        for (reader.open(); !reader.eof(); reader.next()) ++rows;
+        reader.close();
+    }
+    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    query.close();
+    int rawRows = 0;
+    const double raw = rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows);
+    out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 4)")
+               .arg(ours, 0, 'f', 2)
+               .arg(rows)
+               .arg(r.ok ? QStringLiteral("ok") : r.message)
+               .arg(raw, 0, 'f', 2)
+               .arg(rawRows)
+               .arg(raw > 0 ? ours / raw : 0, 0, 'f', 2)
+        << Qt::endl;
+
+    // 2. Statements to PDF, a tenth of the debtors and all of them.
+    const report::Template templ = report::loadTemplateFile(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/repDstmt.rtm"));
+    long peaks[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        const int upTo = pass == 0 ? debtors / 10 : debtors;
+        LedgerCriteria s;
+        s.tag = 4000065;
+        s.start = QStringLiteral("D00001");
+        s.end = QStringLiteral("D%1").arg(upTo, 5, 10, QLatin1Char('0'));
+        s.date1 = QDate(2024, 12, 1);
+        s.date2 = QDate(2024, 12, 31);
+        db::Query stmt(QStringLiteral("MyData"));
+        resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        BuildLedgerReport(s, stmt);
+        report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
+        report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+        dtaQry3->qryStmtage.close();
+        dtaQry3->qryStmtage.open();
+        report::CurrentRowPipeline age(QStringLiteral("pDbstmtage"), dtaQry3->qryStmtage);
+        report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
+        report::Report rep;
+        rep.setTemplate(templ);
+        rep.setPipeline(&main);
+        rep.pipelines().add(repctrl);
+        rep.pipelines().add(age);
+        rep.pipelines().add(prefer);
+        rep.setPasses(2);
+        rep.setDeviceType(QStringLiteral("PDFFile"));
+        rep.setOutputFileName(dir.path() + QStringLiteral("/statements.pdf"));
+        const report::RunResult result = rep.print();
+        peaks[pass] = statusKb("VmHWM");
+        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB")
+                   .arg(upTo)
+                   .arg(result.pages)
+                   .arg(static_cast<double>(timer.nsecsElapsed()) / 1e9, 0, 'f', 2)
+                   .arg(static_cast<double>(peaks[pass]) / 1024.0, 0, 'f', 1)
+            << Qt::endl;
+    }
+    out << QStringLiteral("peak memory ratio %1 (target within 1.25)")
+               .arg(peaks[0] > 0 ? static_cast<double>(peaks[1]) / static_cast<double>(peaks[0]) : 0, 0, 'f', 2)
+        << Qt::endl;
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    return 0;
+}

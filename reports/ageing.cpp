@@ -1,0 +1,184 @@
+#include "reports/ageing.h"
+
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+
+namespace {
+
+double cents(double v)
+{
+    return RoundDecimals(2, v);
+}
+
+// Consecutive items of one party and invoice: the open amount and the date
+// it ages from (the invoice's own where the group holds it).
+struct Group {
+    int arprecno = 0;
+    QString invref;
+    QDate date;
+    double amount = 0;
+};
+
+template <class F>
+void forEachGroup(const QVector<LedgerItem>& Items, const QDate& Ending, const QStringList& invoiceTypes, F f)
+{
+    Group g;
+    bool open = false;
+    for (const LedgerItem& i : Items) {
+        if (i.trandate > Ending) continue;
+        if (!open || i.arprecno != g.arprecno || i.invref != g.invref) {
+            if (open) f(g);
+            g = Group{i.arprecno, i.invref, i.trandate, 0};
+            open = true;
+        }
+        g.amount += i.amount;
+        if (invoiceTypes.contains(i.trantype)) g.date = i.trandate;
+    }
+    if (open) f(g);
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+}  // namespace
+
+AgeLimits AgeLimitsFor(const QDate& Ending, bool FollowMonth, const AgeLimits& Preferences)
+{
+    if (!FollowMonth) return Preferences;
+    AgeLimits a{};
+    QDate d(Ending.year(), Ending.month(), 15);
+    int sum = d.daysInMonth();
+    a[0] = sum;
+    for (int n = 1; n < 5; ++n) {
+        d = d.addDays(-30);
+        sum += d.daysInMonth();
+        a[static_cast<size_t>(n)] = sum;
+    }
+    return a;
+}
+
+int AgeBucket(int Days, const AgeLimits& Limits)
+{
+    for (int n = 0; n < 5; ++n)
+        if (Days <= Limits[static_cast<size_t>(n)]) return n + 1;
+    return 6;
+}
+
+int AgeDays(const QDate& Date, const QDate& Ending)
+{
+    return static_cast<int>(Date.daysTo(Ending)) + 1;
+}
+
+QStringList MonthKeys(const QDate& Ending)
+{
+    QStringList keys;
+    const QDate d(Ending.year(), Ending.month(), 15);
+    for (int n = 0; n < 14; ++n) keys << d.addMonths(-n).toString(QStringLiteral("yyyyMM"));
+    return keys;
+}
+
+int MonthColumn(const QDate& Date, const QDate& Ending)
+{
+    const int at = static_cast<int>(MonthKeys(Ending).indexOf(Date.toString(QStringLiteral("yyyyMM"))));
+    return at < 0 ? 14 : at + 1;
+}
+
+template <size_t N>
+void SpreadCredits(std::array<double, N>& Columns)
+{
+    double credit = 0;
+    for (double& c : Columns) {
+        if (c < 0) {
+            credit += c;
+            c = 0;
+        }
+    }
+    credit = std::abs(credit);
+    if (credit <= 0) return;
+    for (size_t i = N; i-- > 0 && cents(credit) > 0;) {
+        double& c = Columns[i];
+        if (c >= credit) {
+            c = cents(c - credit);
+            credit = 0;
+        } else if (c > 0) {
+            credit = cents(credit - c);
+            c = 0;
+        }
+    }
+    if (cents(credit) > 0) Columns[0] = cents(Columns[0] - credit);
+}
+
+template void SpreadCredits<6>(std::array<double, 6>&);
+template void SpreadCredits<14>(std::array<double, 14>&);
+
+std::map<int, StatementAge> StatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits)
+{
+    std::map<int, StatementAge> out;
+    for (const LedgerItem& i : Items)
+        if (i.trandate <= Ending) out[i.arprecno];
+    forEachGroup(Items, Ending, {QStringLiteral("INV")}, [&](const Group& g) {
+        const double v = cents(g.amount);
+        if (v == 0) return;
+        StatementAge& a = out[g.arprecno];
+        const size_t b = static_cast<size_t>(AgeBucket(AgeDays(g.date, Ending), Limits) - 1);
+        const size_t m = static_cast<size_t>(MonthColumn(g.date, Ending) - 1);
+        a.days[b] = RoundScaled(2, a.days[b] + v);
+        a.month[m] = RoundScaled(2, a.month[m] + v);
+        a.ttl = cents(a.days[0] + a.days[1] + a.days[2] + a.days[3] + a.days[4]);
+    });
+    for (auto& [party, a] : out) {
+        SpreadCredits(a.days);
+        SpreadCredits(a.month);
+    }
+    return out;
+}
+
+QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, bool Creditors)
+{
+    QVector<AgeItem> out;
+    forEachGroup(Items, Ending, {Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")}, [&](const Group& g) {
+        const double v = cents(g.amount);
+        if (v == 0) return;
+        AgeItem item{g.arprecno, g.date, g.invref, v, AgeBucket(AgeDays(g.date, Ending), Limits), std::min(MonthColumn(g.date, Ending), 12)};
+        if ((!Creditors && v < 0) || (Creditors && v > 0)) {
+            item.bucket = 1;
+            item.month = 1;
+        }
+        out.append(item);
+    });
+    return out;
+}
+
+void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)
+{
+    const std::map<int, StatementAge> ages = StatementAgeing(Items, Ending, Limits);
+    QStringList columns{QStringLiteral("arprecno")};
+    QStringList values{QStringLiteral(":arprecno")};
+    for (int i = 1; i <= 6; ++i) {
+        columns << QStringLiteral("days%1").arg(i);
+        values << QStringLiteral(":days%1").arg(i);
+    }
+    for (int i = 1; i <= 14; ++i) {
+        columns << QStringLiteral("month%1").arg(i);
+        values << QStringLiteral(":month%1").arg(i);
+    }
+    columns << QStringLiteral("ttl");
+    values << QStringLiteral(":ttl");
+    const QString insert = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                           values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    db::Transaction tx(cdata::database());
+    cdata::execute(QStringLiteral("delete from stmtage"));
+    for (const auto& [party, a] : ages) {
+        QVariantMap p{{QStringLiteral("arprecno"), party}, {QStringLiteral("ttl"), a.ttl}};
+        for (int i = 0; i < 6; ++i) p.insert(QStringLiteral("days%1").arg(i + 1), a.days[static_cast<size_t>(i)]);
+        for (int i = 0; i < 14; ++i) p.insert(QStringLiteral("month%1").arg(i + 1), a.month[static_cast<size_t>(i)]);
+        cdata::execute(QStringLiteral("insert into stmtage") + insert, p);
+    }
+    // This run's copy, read by this workstation's statements.
+    cdata::execute(QStringLiteral("drop table if exists ") + quoted(WorkTable));
+    cdata::execute(QStringLiteral("select * into ") + quoted(WorkTable) + QStringLiteral(" from stmtage"));
+    tx.commit();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the criteria dialog TfrmRepdlgr shows and prints for each module
+// code in its Tag: caption, template, default export file, the code range
+// with its lookup, the dates, the criteria switches with their captions and
+// first states, and the report's data set and pipeline. The rows are data.
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+enum class CriteriaDates { Both, AsAt, Hidden };
+
+// One criteria control: shown, its caption and first state.
+struct CriteriaSwitch {
+    bool shown = false;
+    QString caption;
+    bool checked = false;
+};
+
+struct CriteriaConfig {
+    int tag = 0;
+    QString caption;
+    QString templateName = QStringLiteral("repDlgr.rtm");
+    QString defaultFileName = QStringLiteral("DLEDGER.PDF");
+    QString rangeTitle = QStringLiteral("Selection Ranges");
+    bool codeShown = true;
+    QString codeCaption = QStringLiteral("Debtor Codes (Press F2 To Select)");
+    int lookup = 9800000;
+    bool singleCode = false;  // only the starting code, labelled "&Select:"
+    CriteriaDates dates = CriteriaDates::Both;
+    QString dateCaption = QStringLiteral("Dates");
+    bool criteriaShown = false;
+    CriteriaSwitch zero, unpaid, orderbyinv, summary, bydays;
+    bool unpaidHiddenChecked = false;  // chkUnpaid checked though hidden
+    bool remarksShown = false;
+    bool gltypeShown = false;
+    bool linesShown = false;
+    bool remindShown = false;
+    QString printerCaption = QStringLiteral("P&rinter");
+    bool refreshNotice = false;
+    QString reportQuery = QStringLiteral("qryDlgr");
+    bool reportQueryModule3 = false;
+    QString pipeline = QStringLiteral("pDbdlgr");
+};
+
+// Every Tag of the dialog, ascending.
+QVector<int> CriteriaTags();
+// The configuration of a Tag; EmailOn is the preference emailyes (it adds
+// the mailing switches of the statement). FirstFiscal is the dialog's first
+// fiscal date as text for the group report's caption.
+std::optional<CriteriaConfig> CriteriaConfigFor(int Tag, bool EmailOn = false, const QString& FirstFiscal = QString());
+// The template of the ageing by days or by months, and of the stock data
+// list in detail or in summary.
+QString AgeingTemplate(bool ByDays);
+QString StockListTemplate(bool Detailed);

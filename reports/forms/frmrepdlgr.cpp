@@ -1,0 +1,866 @@
+#include "reports/forms/frmrepdlgr.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/report/designer.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "reports/glreports.h"
+#include "reports/ledgerreports.h"
+#include "reports/partyreports.h"
+#include "reports/stockreports.h"
+#include "reports/statementmail.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/reportcontrol.h"
+#include "services/reportdialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QEventLoop>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QThread>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// One row of a workstation table by the party the report stands on: the
+// statement's ageing boxes.
+class PartyRowPipeline : public report::Pipeline {
+public:
+    PartyRowPipeline(const QString& name, const QString& table) : report::Pipeline(name), table_(table) {}
+    void open(const QVariantMap& params) override
+    {
+        row_.clear();
+        const db::Result r = cdata::select(QStringLiteral("select * from \"") + table_ + QStringLiteral("\" where arprecno=:p"),
+                                           {{QStringLiteral("p"), params.value(QStringLiteral("arprecno"))}});
+        if (!r.rows.isEmpty())
+            for (int i = 0; i < r.columns.size(); ++i) row_.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
+        done_ = row_.isEmpty();
+    }
+    bool eof() const override { return done_; }
+    void next() override { done_ = true; }
+    QVariant value(const QString& field) const override { return done_ ? QVariant() : row_.value(field.toLower()); }
+
+private:
+    QString table_;
+    QVariantMap row_;
+    bool done_ = true;
+};
+
+ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new ui::CodeEdit(parent);
+    e->setObjectName(name);
+    e->setUpperCase(true);
+    e->setMaxLength(20);
+    return e;
+}
+
+}  // namespace
+
+TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+{
+    setObjectName(QStringLiteral("frmRepdlgr"));
+    build();
+}
+
+TfrmRepdlgr::~TfrmRepdlgr() = default;
+
+void TfrmRepdlgr::build()
+{
+    auto* top = new QVBoxLayout(this);
+    grpRange = new QGroupBox(QStringLiteral("Selection Ranges"), this);
+    auto* rangeRow = new QHBoxLayout(grpRange);
+    grpCode = new QGroupBox(QStringLiteral("Debtor Codes (Press F2 To Select)"), grpRange);
+    auto* codeLayout = new QGridLayout(grpCode);
+    lblStarting = new QLabel(QStringLiteral("&Starting:"), grpCode);
+    lblEnding = new QLabel(QStringLiteral("&Ending:"), grpCode);
+    edtStarting = codeEdit(grpCode, QStringLiteral("edtStarting"));
+    edtEnding = codeEdit(grpCode, QStringLiteral("edtEnding"));
+    lblStarting->setBuddy(edtStarting);
+    lblEnding->setBuddy(edtEnding);
+    codeLayout->addWidget(lblStarting, 0, 0);
+    codeLayout->addWidget(edtStarting, 0, 1);
+    codeLayout->addWidget(lblEnding, 1, 0);
+    codeLayout->addWidget(edtEnding, 1, 1);
+    grpDate = new QGroupBox(QStringLiteral("Dates"), grpRange);
+    auto* dateLayout = new QGridLayout(grpDate);
+    lblStartdate = new QLabel(QStringLiteral("St&arting:"), grpDate);
+    lblEnddate = new QLabel(QStringLiteral("En&ding:"), grpDate);
+    datStarting = new ui::DateEdit(grpDate);
+    datEnding = new ui::DateEdit(grpDate);
+    lblStartdate->setBuddy(datStarting);
+    lblEnddate->setBuddy(datEnding);
+    dateLayout->addWidget(lblStartdate, 0, 0);
+    dateLayout->addWidget(datStarting, 0, 1);
+    dateLayout->addWidget(lblEnddate, 1, 0);
+    dateLayout->addWidget(datEnding, 1, 1);
+    rangeRow->addWidget(grpCode);
+    rangeRow->addWidget(grpDate);
+    top->addWidget(grpRange);
+
+    grpCriteria = new QGroupBox(QStringLiteral("Criteria"), this);
+    auto* crit = new QGridLayout(grpCriteria);
+    chkZero = new QCheckBox(QStringLiteral("Incl&ude Accounts With No Balances"), grpCriteria);
+    chkUnpaid = new QCheckBox(QStringLiteral("Sho&w Summarised Amounts Only"), grpCriteria);
+    chkOrderbyinv = new QCheckBox(QStringLiteral("&Order By Invoice Numbers (Detailed Report Only)"), grpCriteria);
+    chkSummary = new QCheckBox(QStringLiteral("Summar&y Report"), grpCriteria);
+    chkBydays = new QCheckBox(QStringLiteral("A&ge By Days"), grpCriteria);
+    chkBydays->setChecked(true);
+    cmdRemarks = new QPushButton(QStringLiteral("Remar&ks"), grpCriteria);
+    lblGltype = new QLabel(QStringLiteral("Filter B&y:"), grpCriteria);
+    cboGltype = new QComboBox(grpCriteria);
+    cboGltype->addItems({QStringLiteral("None"), QStringLiteral("BS - Balance Sheet"), QStringLiteral("PL - Profit And Loss"),
+                         QStringLiteral("RE - Retained Earnings"), QStringLiteral("DL - Debtors' Control"),
+                         QStringLiteral("CL - Creditors' Control"), QStringLiteral("FA - Fixed Assets/Acc. Depn.")});
+    lblGltype->setBuddy(cboGltype);
+    lblLines = new QLabel(QStringLiteral("No. Of &Rows:"), grpCriteria);
+    spnLines = new QSpinBox(grpCriteria);
+    spnLines->setRange(1, 99);
+    lblLines->setBuddy(spnLines);
+    int r = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkZero, chkUnpaid, chkOrderbyinv, chkSummary, chkBydays})
+        crit->addWidget(w, r++, 0, 1, 2);
+    crit->addWidget(cmdRemarks, r++, 0);
+    crit->addWidget(lblGltype, r, 0);
+    crit->addWidget(cboGltype, r++, 1);
+    crit->addWidget(lblLines, r, 0);
+    crit->addWidget(spnLines, r++, 1);
+    top->addWidget(grpCriteria);
+
+    grpRemind = new QGroupBox(QStringLiteral("Criteria"), this);
+    auto* rem = new QGridLayout(grpRemind);
+    datRemind = new ui::DateEdit(grpRemind);
+    spnLetterno = new QSpinBox(grpRemind);
+    spnLetterno->setRange(1, 3);
+    rdbDay = new QRadioButton(QStringLiteral("Da&ys"), grpRemind);
+    rdbAmt = new QRadioButton(QStringLiteral("Am&ount"), grpRemind);
+    rdbDay->setChecked(true);
+    spnRemindamt = new QSpinBox(grpRemind);
+    spnRemindamt->setRange(1, 999999);
+    spnRemindamt->setValue(60);
+    cmdChange = new QPushButton(QStringLiteral("Chan&ge"), grpRemind);
+    auto* l1 = new QLabel(QStringLiteral("Le&tter Date:"), grpRemind);
+    auto* l2 = new QLabel(QStringLiteral("Use &Letter:"), grpRemind);
+    l1->setBuddy(datRemind);
+    l2->setBuddy(spnLetterno);
+    rem->addWidget(l1, 0, 0);
+    rem->addWidget(datRemind, 0, 1);
+    rem->addWidget(l2, 1, 0);
+    rem->addWidget(spnLetterno, 1, 1);
+    rem->addWidget(cmdChange, 1, 2);
+    rem->addWidget(new QLabel(QStringLiteral("Select By:"), grpRemind), 2, 0);
+    rem->addWidget(rdbDay, 2, 1);
+    rem->addWidget(rdbAmt, 2, 2);
+    rem->addWidget(spnRemindamt, 3, 1);
+    grpRemind->hide();
+    top->addWidget(grpRemind);
+
+    grpOutput = new QGroupBox(QStringLiteral("Output Options"), this);
+    auto* out = new QGridLayout(grpOutput);
+    rdbScreen = new QRadioButton(QStringLiteral("S&creen"), grpOutput);
+    rdbPrinter = new QRadioButton(QStringLiteral("P&rinter"), grpOutput);
+    rdbFile = new QRadioButton(QStringLiteral("&File"), grpOutput);
+    rdbScreen->setChecked(true);
+    edtFilename = new QLineEdit(QStringLiteral("REPORT.PDF"), grpOutput);
+    edtFilename->setEnabled(false);
+    edtFilename->setMinimumWidth(260);
+    connect(edtFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
+        edtFilename->setMinimumWidth(std::clamp(edtFilename->fontMetrics().horizontalAdvance(text) + 24, 260, 900));
+    });
+    out->addWidget(rdbScreen, 0, 0);
+    out->addWidget(rdbPrinter, 0, 1);
+    out->addWidget(rdbFile, 0, 2);
+    out->addWidget(edtFilename, 1, 0, 1, 3);
+    top->addWidget(grpOutput);
+
+    auto* buttons = new QHBoxLayout;
+    lblRfshcost = new QLabel(QStringLiteral(" Stock Costs Need To Be Refreshed! "), this);
+    lblRfshcost->hide();
+    cmdLog = new QPushButton(QStringLiteral("View Lo&g"), this);
+    cmdLog->hide();
+    memLog = new QPlainTextEdit(this);
+    memLog->setReadOnly(true);
+    memLog->hide();
+    cmdFormat = new QPushButton(QStringLiteral("For&mat"), this);
+    cmdFormat->hide();
+    cmdOK = new QPushButton(QStringLiteral("&Print"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Close"), this);
+    for (QPushButton* b : {cmdLog, cmdFormat, cmdOK, cmdCancel}) b->setAutoDefault(false);
+    buttons->addWidget(lblRfshcost);
+    buttons->addWidget(cmdLog);
+    buttons->addWidget(cmdFormat);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    auto* status = new QHBoxLayout;
+    staStatus = new QLabel(QStringLiteral("Ready"), this);
+    gauPrg = new QProgressBar(this);
+    gauPrg->setRange(0, 100);
+    gauPrg->setTextVisible(false);
+    gauPrg->setMaximumHeight(14);
+    status->addWidget(staStatus, 1);
+    status->addWidget(gauPrg, 1);
+    top->addLayout(status);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdLog, &QPushButton::clicked, this, [this] { cmdLogClick(); });
+    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
+    connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
+    connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
+    connect(rdbFile, &QRadioButton::toggled, this, [this](bool on) {
+        edtFilename->setEnabled(on);
+        if (on) edtFilename->setFocus();
+    });
+    auto exclusive = [this](QCheckBox* clicked, QCheckBox* other) {
+        if (tag_ == 4000065) {
+            if (clicked == chkSummary) grpOutput->setEnabled(!chkSummary->isChecked());
+            return;
+        }
+        if (tag_ == 4000070 || tag_ == 4001015 || tag_ == 4001035) return;
+        if (clicked->isChecked() && other->isChecked()) other->setChecked(false);
+    };
+    connect(chkOrderbyinv, &QCheckBox::clicked, this, [this, exclusive] { exclusive(chkOrderbyinv, chkSummary); });
+    connect(chkSummary, &QCheckBox::clicked, this, [this, exclusive] { exclusive(chkSummary, chkOrderbyinv); });
+    connect(chkBydays, &QCheckBox::clicked, this, [this] {
+        if (tag_ != 4000065) setTemplate(AgeingTemplate(chkBydays->isChecked()), false);
+    });
+    connect(chkZero, &QCheckBox::clicked, this, [this] {
+        if (tag_ == 4000040) setTemplate(StockListTemplate(chkZero->isChecked()), true);
+    });
+    for (QLineEdit* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
+}
+
+void TfrmRepdlgr::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    firstShow();
+    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool TfrmRepdlgr::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
+        QTimer::singleShot(0, this, [this] { reject(); });
+    return QDialog::event(e);
+}
+
+bool TfrmRepdlgr::checkTemplate()
+{
+    try {
+        return LoadReportTemplate(RunReport, config_.templateName, true);
+    } catch (const report::TemplateError& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmRepdlgr::setTemplate(const QString& Name, bool Load)
+{
+    config_.templateName = Name;
+    LoadReportTemplate(RunReport, Name, false);
+    grpOutput->setTitle(ReportOutputCaption(Name));
+    if (Load && !checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+void TfrmRepdlgr::firstShow()
+{
+    ErrorFieldCount = 0;
+    glacWasOpen_ = dtaQry3->qryGlac.active();
+    preferWasOpen_ = dtaQry3->qryPrefer.active();
+    if (!preferWasOpen_) OpenQueries(QStringLiteral("prefer"), true);
+    if (!dtaQry3->qryRepctrl.active()) OpenQueries(QStringLiteral("repctrl"), true);
+    const db::Result pref = cdata::select(QStringLiteral("select fiscalmonth1, currentyear, emailyes, rfshcost, key4rep from prefer"));
+    const db::Row p = pref.rows.isEmpty() ? db::Row() : pref.rows.first();
+    FirstFiscalDate = QDate(p.value(1).toInt(), std::max(1, p.value(0).toInt()), 1);
+    const auto found = CriteriaConfigFor(tag_, p.value(2).toBool(), dateText(FirstFiscalDate));
+    if (found) {
+        config_ = *found;
+    } else {
+        config_ = CriteriaConfig{};
+        config_.tag = tag_;
+    }
+    const QDate today = QDate::currentDate();
+    datStarting->setDate(FirstDayOfMonth(today));
+    datEnding->setDate(LastDayOfMonth(today));
+    datRemind->setDate(today);
+
+    const CriteriaConfig& c = config_;
+    setWindowTitle(c.caption);
+    grpRange->setTitle(c.rangeTitle);
+    grpCode->setVisible(c.codeShown);
+    grpCode->setTitle(c.codeCaption);
+    if (c.singleCode) {
+        lblStarting->setText(QStringLiteral("&Select:"));
+        lblEnding->hide();
+        edtEnding->hide();
+    }
+    const bool datesShown = c.dates != CriteriaDates::Hidden;
+    grpDate->setVisible(datesShown);
+    grpDate->setTitle(c.dateCaption);
+    if (c.dates == CriteriaDates::AsAt) {
+        lblStartdate->setText(QStringLiteral("&As At:"));
+        lblEnddate->hide();
+        datEnding->hide();
+    }
+    grpRange->setVisible(c.codeShown || datesShown);
+    grpCriteria->setVisible(c.criteriaShown);
+    auto setSwitch = [](QCheckBox* box, const CriteriaSwitch& s) {
+        box->setVisible(s.shown);
+        if (s.shown) {
+            box->setText(s.caption);
+            box->setChecked(s.checked);
+        }
+    };
+    setSwitch(chkZero, c.zero);
+    setSwitch(chkUnpaid, c.unpaid);
+    setSwitch(chkOrderbyinv, c.orderbyinv);
+    setSwitch(chkSummary, c.summary);
+    setSwitch(chkBydays, c.bydays);
+    if (c.unpaidHiddenChecked) {
+        chkUnpaid->setChecked(true);
+        chkUnpaid->hide();
+    }
+    cmdRemarks->setVisible(c.remarksShown);
+    lblGltype->setVisible(c.gltypeShown);
+    cboGltype->setVisible(c.gltypeShown);
+    lblLines->setVisible(c.linesShown);
+    spnLines->setVisible(c.linesShown);
+    grpRemind->setVisible(c.remindShown);
+    rdbPrinter->setText(c.printerCaption);
+    if (c.refreshNotice && p.value(3).toBool()) {
+        lblRfshcost->show();
+        // The refresh is offered once its window is built.
+        if (ui::windowRegistry().has(QStringLiteral("TfrmRfshstk"))) {
+            cmdLog->setText(QStringLiteral("Refresh"));
+            cmdLog->show();
+        }
+    }
+    if (c.codeShown) {
+        for (ui::CodeEdit* e : {edtStarting, edtEnding}) {
+            const int code = c.lookup;
+            e->setLookup([code](const QString& typed) { return ui::lookupCode(code, typed); });
+        }
+    }
+
+    const QueryModule* module = c.reportQueryModule3 ? static_cast<const QueryModule*>(dtaQry3) : static_cast<const QueryModule*>(dtaQry);
+    ReportQuery = module->FindQuery(c.reportQuery);
+    if (!ReportQuery) ReportQuery = &dtaQry->qryDlgr;
+    savedSql_ = ReportQuery->sqlText();
+    if (tag_ == 4001035)
+        ReportQuery->setSqlText(ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
+                                                                 {QStringLiteral("ardata"), QStringLiteral("apdata")}}));
+    bindPipeline();
+    LoadReportTemplate(RunReport, c.templateName, false);
+
+    cmdFormat->setVisible(FormatAccessGranted);
+    QString file;
+    LoadExportFileName(QString::number(tag_), file);
+    edtFilename->setText(file.isEmpty() ? DefaultExportFileName(QDir::currentPath(), c.defaultFileName) : file);
+    grpOutput->setTitle(ReportOutputCaption(c.templateName));
+    if (datesShown) {
+        if (tag_ == 4001175) {
+            datStarting->setDate(FirstFiscalDate);
+            datEnding->setDate(LastDayOfMonth(FirstFiscalDate.addMonths(11)));
+        } else {
+            QDate d1, d2;
+            LoadReportDates(CurrentUserName, QString::number(tag_), d1, d2);
+            if (c.dates == CriteriaDates::AsAt) {
+                datStarting->setDate(d2);
+            } else {
+                datStarting->setDate(d1);
+                datEnding->setDate(d2);
+            }
+        }
+    }
+    hotKey_ = DesignerHotKey(p.value(4).toInt());
+    SetInitialFocus();
+}
+
+void TfrmRepdlgr::bindPipeline()
+{
+    RunReport.setPipeline(nullptr);
+    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
+    if (otherPipes_.empty()) {
+        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
+        otherPipes_.push_back(std::make_unique<PartyRowPipeline>(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 4].toString()));
+        for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
+    }
+    RunReport.setPipeline(mainPipe_.get());
+    RunReport.setImageFolder(DataDir);
+}
+
+void TfrmRepdlgr::SetInitialFocus()
+{
+    if (grpCode->isVisibleTo(this)) edtStarting->setFocus();
+    else datStarting->setFocus();
+}
+
+void TfrmRepdlgr::MarkField(QWidget* Field, bool Valid, const QString& Msg)
+{
+    if (Valid) {
+        if (marked_.erase(Field)) --ErrorFieldCount;
+        Field->setStyleSheet(QString());
+        Field->setToolTip(QString());
+    } else {
+        if (marked_.insert(Field).second) ++ErrorFieldCount;
+        Field->setStyleSheet(QStringLiteral("background-color: yellow;"));
+        Field->setToolTip(Msg);
+    }
+    cmdOK->setEnabled(ErrorFieldCount == 0);
+}
+
+void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
+{
+    const bool blank = Field->isBlank() || !Field->date().isValid();
+    if (tag_ == 4001012) {
+        const bool ok = !blank && Field->date() >= FirstFiscalDate;
+        MarkField(Field, ok, QStringLiteral("Date must be later than or equal to the first fiscal date"));
+        return;
+    }
+    if (blank) {
+        MarkField(Field, false, QStringLiteral("Date cannot be blank"));
+        return;
+    }
+    if ((tag_ >= 4001080 && tag_ <= 4001100) || tag_ == 4000075 || tag_ == 4001037) {
+        MarkField(Field, true);
+        return;
+    }
+    MarkField(datStarting, true);
+    MarkField(datEnding, true);
+    const QDate s = datStarting->date(), e = datEnding->date();
+    QString msg;
+    if (e < s) {
+        msg = Field == datStarting ? QStringLiteral("Starting date must be earlier than or equal to the ending date")
+                                   : QStringLiteral("Ending date must be later than or equal to the starting date");
+    } else if (tag_ == 4001175) {
+        const int months = e.year() * 12 + e.month() - (s.year() * 12 + s.month());
+        if (months != 11) msg = QStringLiteral("The number of months between the starting and ending dates should be 12");
+        else if (Field == datStarting && s.day() != 1) msg = QStringLiteral("Date is not the first day of month");
+        else if (Field == datEnding && e != LastDayOfMonth(e)) msg = QStringLiteral("Date is not the last day of month");
+    }
+    MarkField(Field, msg.isEmpty(), msg);
+}
+
+void TfrmRepdlgr::checkFilename()
+{
+    const ExportFileName f = CheckExportFileName(edtFilename->text(), config_.defaultFileName);
+    edtFilename->setText(f.name);
+    if (fileDialogUsed_) {
+        QDir::setCurrent(DataDir);
+        fileDialogUsed_ = false;
+    }
+    MarkField(edtFilename, f.error.isEmpty(), f.error);
+}
+
+void TfrmRepdlgr::checkCode(QLineEdit* Field)
+{
+    const QString text = Field->text();
+    if (tag_ == 4001080 && Field == edtStarting) {
+        const bool ok = text.isEmpty() ||
+                        !cdata::select(QStringLiteral("select glname from glac where glcode=:c"), {{QStringLiteral("c"), text}}).rows.isEmpty();
+        MarkField(Field, ok, QStringLiteral("Group code is not valid"));
+        return;
+    }
+    if (text.isEmpty() || !grpCode->title().contains(QLatin1String("Stock Codes"))) return;
+    if (!cdata::select(QStringLiteral("select record from stokdat where code=:c"), {{QStringLiteral("c"), text}}).rows.isEmpty()) return;
+    const db::Result r = cdata::select(QStringLiteral("select record, code from stokdat where barcode=:c"), {{QStringLiteral("c"), text}});
+    if (!r.rows.isEmpty()) Field->setText(r.rows.first().value(1).toString());
+}
+
+bool TfrmRepdlgr::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit) return QDialog::eventFilter(watched, e);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
+            keyPressEvent(k);
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape && edit == edtFilename) {
+            reject();
+            return true;
+        }
+        if ((edit == edtStarting || edit == edtEnding) && !k->text().isEmpty() && k->text().at(0).isPrint() &&
+            ui::DetailForm::overwrites(*edit, k->text()))
+            edit->setSelection(edit->cursorPosition(), 1);
+    } else if (e->type() == QEvent::FocusIn && tag_ == 4001080 && edit == edtStarting) {
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
+        if (edit == datStarting || edit == datEnding) checkDate(static_cast<ui::DateEdit*>(edit));
+        else if (edit == edtFilename) checkFilename();
+        else if (edit == edtStarting || edit == edtEnding) checkCode(edit);
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmRepdlgr::keyPressEvent(QKeyEvent* k)
+{
+    if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
+        if (!FormatAccessGranted) {
+            ShowFormatAccess(QStringLiteral("Report Format Access Control"));
+            cmdFormat->setVisible(FormatAccessGranted);
+        }
+        k->accept();
+        return;
+    }
+    QDialog::keyPressEvent(k);
+}
+
+void TfrmRepdlgr::cmdRemarksClick()
+{
+    if (CheckModuleAccess(4000067)) ui::OpenWindow(QStringLiteral("TfrmStmtremarks"));
+}
+
+void TfrmRepdlgr::cmdChangeClick()
+{
+    if (!CheckModuleAccess(4000082)) return;
+    Settings[slot::LetterNo] = spnLetterno->value();
+    ui::OpenWindow(QStringLiteral("TfrmChgLetter"));
+}
+
+void TfrmRepdlgr::cmdLogClick()
+{
+    if (tag_ == 4001040 || tag_ == 4001190) {
+        if (!CheckModuleAccess(1001950)) return;
+        Settings[slot::StockCostsRefreshed] = false;
+        ui::OpenWindow(QStringLiteral("TfrmRfshstk"), 0);
+        if (Settings[slot::StockCostsRefreshed].toBool()) {
+            lblRfshcost->hide();
+            cmdLog->hide();
+        }
+    } else {
+        ui::OpenWindow(QStringLiteral("TfrmEmaillog"));
+    }
+    SetInitialFocus();
+}
+
+void TfrmRepdlgr::cmdFormatClick()
+{
+    if (!CheckModuleAccess(5000055)) return;
+    WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(config_.templateName));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        report::Report ppReport;
+        ppReport.setPipeline(mainPipe_.get());
+        for (auto& p : otherPipes_) ppReport.pipelines().add(*p);
+        ppReport.setTemplateFileName(RunReport.templateFileName());
+        ppReport.loadTemplate();
+        report::Designer ppDesigner;
+        ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
+        ppDesigner.setReport(&ppReport);
+        ppDesigner.showModal();
+    } catch (const std::exception& e) {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    SetInitialFocus();
+}
+
+void TfrmRepdlgr::cmdOKClick()
+{
+    if (QWidget* f = focusWidget()) {
+        if (f == edtFilename && rdbFile->isChecked()) checkFilename();
+        if (f == datStarting || f == datEnding) checkDate(static_cast<ui::DateEdit*>(f));
+    }
+    if (ErrorFieldCount > 0) return;
+    const QString fileName = edtFilename->text().trimmed();
+    if (rdbFile->isChecked() && QFileInfo::exists(fileName) &&
+        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
+                      QStringLiteral("Confirm"))) {
+        SetInitialFocus();
+        return;
+    }
+    ClearReportVariables();
+    const QString start = edtStarting->text().isEmpty() ? QStringLiteral("!!") : edtStarting->text();
+    const QString end = edtEnding->text().isEmpty() ? QStringLiteral("zz") : edtEnding->text();
+    QStringList remarks;
+    if (grpCode->isVisibleTo(this)) remarks << QStringLiteral("Range: ") + start + QStringLiteral(" To ") + end;
+    if (grpDate->isVisibleTo(this)) {
+        if (datStarting->isVisibleTo(this) && datEnding->isVisibleTo(this))
+            remarks << QStringLiteral("Dates: ") + dateText(datStarting->date()) + QStringLiteral(" To ") + dateText(datEnding->date());
+        else if (datStarting->isVisibleTo(this))
+            remarks << QStringLiteral("Date: ") + dateText(datStarting->date());
+        else
+            remarks << QStringLiteral("Date: ") + dateText(datEnding->date());
+    }
+    remarks << (rdbScreen->isChecked() ? QStringLiteral("SCR")
+                : rdbPrinter->isChecked() ? QStringLiteral("PRINTER")
+                                          : QStringLiteral("FILE: ") + edtFilename->text().toUpper());
+    WriteUserLog(windowTitle(), QStringLiteral("PRINT"), remarks.join(QStringLiteral(", ")));
+
+    cmdOK->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    staStatus->setText(QStringLiteral("Extracting ..."));
+    RunProgress progress;
+    progress.status = [this](const QString& s) {
+        staStatus->setText(s);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.progress = [this] {
+        gauPrg->setValue(gauPrg->value() >= 95 ? 5 : gauPrg->value() + 5);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    };
+    QString error;
+    try {
+        BranchResult r;
+        if (IsLedgerReportTag(tag_)) {
+            LedgerCriteria c;
+            c.tag = tag_;
+            c.start = start;
+            c.end = end;
+            c.date1 = datStarting->date();
+            c.date2 = datEnding->date();
+            c.zero = chkZero->isChecked();
+            c.unpaid = chkUnpaid->isChecked();
+            c.orderbyinv = chkOrderbyinv->isChecked();
+            c.summary = chkSummary->isChecked();
+            c.emailExcluded = tag_ == 4000065 && chkSummary->isVisibleTo(this) && !chkSummary->isChecked() && chkBydays->isChecked();
+            r = BuildLedgerReport(c, *ReportQuery, progress);
+        } else if (IsPartyReportTag(tag_)) {
+            PartyCriteria c;
+            c.tag = tag_;
+            c.start = start;
+            c.end = end;
+            c.date1 = datStarting->date();
+            c.date2 = datEnding->date();
+            c.letterDate = datRemind->date();
+            c.letter = spnLetterno->value();
+            c.threshold = spnRemindamt->value();
+            c.byDays = rdbDay->isChecked();
+            c.copies = spnLines->value();
+            r = BuildPartyReport(c, *ReportQuery, progress);
+        } else if (IsStockReportTag(tag_)) {
+            r = BuildStockReport(StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()},
+                                 *ReportQuery, progress);
+        } else if (IsListReportTag(tag_)) {
+            r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked(), spnLines->value()},
+                                *ReportQuery, progress);
+        } else if (IsGlReportTag(tag_)) {
+            r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()}, *ReportQuery,
+                              progress);
+        } else {
+            // The report's own data set with the range and dates bound.
+            ReportParams[4] = windowTitle();
+            WriteReportControl();
+            ReportQuery->close();
+            for (const char* n : {"cCode1", "cArpcode1", "cGrpcode1", "cEno1", "cWno1"})
+                if (db::Param* p = ReportQuery->findParam(QString::fromLatin1(n))) p->setValue(start);
+            for (const char* n : {"cCode2", "cArpcode2", "cGrpcode2", "cEno2", "cWno2"})
+                if (db::Param* p = ReportQuery->findParam(QString::fromLatin1(n))) p->setValue(end);
+            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate1"))) p->setValue(datStarting->date());
+            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate2"))) p->setValue(datEnding->date());
+            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate"))) p->setValue(datStarting->date());
+            ReportQuery->open();
+            r.ok = !ReportQuery->isEmpty();
+            if (!r.ok) r.message = QStringLiteral("No data available within criteria selected");
+        }
+        if (!r.ok) {
+            QApplication::restoreOverrideCursor();
+            ui::showInformation(r.message);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            gauPrg->setValue(100);
+            staStatus->setText(QStringLiteral("Printing ..."));
+            if (!LoadReportTemplate(RunReport, config_.templateName, true))
+                throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
+            RunReport.setPasses(tag_ == 4000065 ? 2 : 1);
+            if (tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
+                QApplication::restoreOverrideCursor();
+                mailStatements(QString());
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            } else if (rdbScreen->isChecked()) {
+                RunReport.setDeviceType(QStringLiteral("Screen"));
+            } else if (rdbFile->isChecked()) {
+                RunReport.setShowCancelDialog(false);
+                RunReport.setShowPrintDialog(false);
+                RunReport.setDeviceType(fileName.toUpper().contains(QLatin1String(".PDF")) ? QStringLiteral("PDFFile")
+                                                                                         : QStringLiteral("ExcelFile"));
+                RunReport.setOutputFileName(fileName);
+            } else {
+                RunReport.setDeviceType(QStringLiteral("Printer"));
+                RunReport.setShowCancelDialog(true);
+            }
+            if (!(tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked())) {
+                Settings[slot::ReportFollowUp] = true;
+                QApplication::restoreOverrideCursor();
+                RunReport.print();
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ReportQuery->close();
+    if (dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.close();
+    Settings[slot::ReportFollowUp] = false;
+    ReportQuery->setSqlText(tag_ == 4001035 ? ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
+                                                                                {QStringLiteral("ardata"), QStringLiteral("apdata")}})
+                                            : savedSql_);
+    gauPrg->setValue(0);
+    staStatus->setText(QStringLiteral("Ready"));
+    setEnabled(true);
+    repaint();
+    activateWindow();
+    cmdOK->setEnabled(ErrorFieldCount == 0);
+    cmdCancel->setEnabled(true);
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (!error.isEmpty()) ui::showError(error);
+    SetInitialFocus();
+}
+
+// One PDF per debtor who takes statements by e-mail, then the mailing. The
+// PDFs are made here (the report engine belongs to this thread); the SMTP
+// conversation runs on a worker thread while the dialog stays disabled and
+// repaints.
+void TfrmRepdlgr::mailStatements(const QString&)
+{
+    const QDate d1 = datStarting->date(), d2 = datEnding->date();
+    const QString folder = StatementPdfFolder(DataDir);
+    if (!QDir().mkpath(folder)) throw report::OutputError("Cannot create the folder " + folder.toStdString());
+    QVector<StatementMailDebtor> debtors;
+    QStringList seen;
+    if (!ReportQuery->active()) ReportQuery->open();
+    for (ReportQuery->first(); !ReportQuery->eof(); ReportQuery->next()) {
+        const QString code = ReportQuery->fieldByName(QStringLiteral("arpcode")).asString();
+        if (seen.contains(code) || !ReportQuery->fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
+            ReportQuery->fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
+            continue;
+        seen << code;
+        debtors.append({code, ReportQuery->fieldByName(QStringLiteral("arpname")).asString(),
+                        ReportQuery->fieldByName(QStringLiteral("arpemail")).asString()});
+    }
+    // Each debtor's rows: the statement's own text narrowed to the debtor.
+    const QString sql = ReportQuery->sqlText();
+    const qsizetype order = sql.lastIndexOf(QLatin1String(" order by "));
+    const QString perDebtor = sql.left(order) + QStringLiteral(" and d.arpcode=:cArpcode ") + sql.mid(order);
+    const QVariant from = ReportQuery->paramByName(QStringLiteral("dDate1")).value();
+    staStatus->setText(QStringLiteral("Creating PDF Files..."));
+    RunReport.setShowCancelDialog(false);
+    RunReport.setShowPrintDialog(false);
+    RunReport.setDeviceType(QStringLiteral("PDFFile"));
+    int attempted = 0, exported = 0;
+    for (int i = 0; i < debtors.size(); ++i) {
+        gauPrg->setValue(debtors.isEmpty() ? 0 : (i + 1) * 100 / static_cast<int>(debtors.size()));
+        ReportQuery->close();
+        ReportQuery->setSqlText(perDebtor);
+        ReportQuery->paramByName(QStringLiteral("dDate1")).setValue(from);
+        ReportQuery->paramByName(QStringLiteral("dDate2")).setValue(d2);
+        ReportQuery->paramByName(QStringLiteral("cArpcode")).setValue(debtors[i].code);
+        ReportQuery->open();
+        ++attempted;
+        RunReport.setOutputFileName(StatementPdfName(folder, d2, debtors[i].code));
+        Settings[slot::ReportFollowUp] = true;
+        RunReport.print();
+        ++exported;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ReportQuery->close();
+    ReportQuery->setSqlText(sql);
+
+    const StatementMailSettings mailSettings = LoadStatementMailSettings();
+    QStringList shown;
+    QMutex shownLock;
+    StatementMailHooks hooks;
+    hooks.status = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [this, text] { staStatus->setText(text); }, Qt::QueuedConnection);
+    };
+    hooks.log = [this](const QStringList& lines) {
+        QMetaObject::invokeMethod(this, [this, lines] { memLog->setPlainText(lines.join(QLatin1Char('\n'))); }, Qt::QueuedConnection);
+    };
+    hooks.warning = hooks.error = [&](const QString& text) {
+        QMutexLocker lock(&shownLock);
+        shown << text;
+    };
+    hooks.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(0, ms))); };
+    cmdLog->hide();
+    StatementMailResult result;
+    QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks); });
+    QEventLoop wait;
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (const QString& text : shown) {
+        if (text.startsWith(QLatin1String("Unable to test connect"))) ui::showError(text);
+        else ui::showWarning(text);
+    }
+    if (result.attempted) {
+        SaveStatementMailLog(result.log);
+        memLog->setPlainText(result.log.join(QLatin1Char('\n')));
+    }
+    if (result.log.size() > 1) {
+        cmdLog->setText(QStringLiteral("View Lo&g"));
+        cmdLog->show();
+    }
+    gauPrg->setValue(100);
+    staStatus->setText(QStringLiteral("Completed"));
+    ui::showInformation(StatementMailSummary(exported, result.sent, attempted));
+}
+
+void TfrmRepdlgr::done(int result)
+{
+    if (!closing_ && shown_) {
+        closing_ = true;
+        const bool endShown = grpDate->isVisibleTo(this) && datEnding->isVisibleTo(this);
+        if (tag_ == 4001010 || tag_ == 4001017 || (endShown && ErrorFieldCount == 0 && tag_ != 4001175))
+            SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
+        SaveExportFileName(QString::number(tag_), edtFilename->text());
+        if (ReportQuery) {
+            ReportQuery->close();
+            ReportQuery->setSqlText(savedSql_);
+        }
+        if (!preferWasOpen_) dtaQry3->qryPrefer.close();
+        if (!glacWasOpen_) dtaQry3->qryGlac.close();
+        dtaQry3->qryRepctrl.close();
+    }
+    closing_ = true;
+    QDialog::done(result);
+}

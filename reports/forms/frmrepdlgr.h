@@ -1,0 +1,127 @@
+#pragma once
+// TfrmRepdlgr: the criteria dialog of the ledgers, statements, ageing and
+// the other reports configured by its Tag. It gathers a code range, dates
+// and criteria, runs the report of the Tag into the workstation's scratch
+// tables and prints it to the screen, the printer or a file.
+
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
+#include "reports/criteriaconfig.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+namespace ui {
+class CodeEdit;
+class DateEdit;
+}  // namespace ui
+namespace db {
+class Query;
+}
+
+class TfrmRepdlgr : public QDialog {
+public:
+    explicit TfrmRepdlgr(int Tag, QWidget* parent = nullptr);
+    ~TfrmRepdlgr() override;
+
+    QGroupBox* grpRange;
+    QGroupBox* grpCode;
+    QLabel* lblStarting;
+    QLabel* lblEnding;
+    ui::CodeEdit* edtStarting;
+    ui::CodeEdit* edtEnding;
+    QGroupBox* grpDate;
+    QLabel* lblStartdate;
+    QLabel* lblEnddate;
+    ui::DateEdit* datStarting;
+    ui::DateEdit* datEnding;
+    QGroupBox* grpCriteria;
+    QCheckBox* chkZero;
+    QCheckBox* chkUnpaid;
+    QCheckBox* chkOrderbyinv;
+    QCheckBox* chkSummary;
+    QCheckBox* chkBydays;
+    QPushButton* cmdRemarks;
+    QLabel* lblGltype;
+    QComboBox* cboGltype;
+    QLabel* lblLines;
+    QSpinBox* spnLines;
+    QGroupBox* grpRemind;
+    ui::DateEdit* datRemind;
+    QSpinBox* spnLetterno;
+    QRadioButton* rdbDay;
+    QRadioButton* rdbAmt;
+    QSpinBox* spnRemindamt;
+    QPushButton* cmdChange;
+    QGroupBox* grpOutput;
+    QRadioButton* rdbScreen;
+    QRadioButton* rdbPrinter;
+    QRadioButton* rdbFile;
+    QLineEdit* edtFilename;
+    QLabel* lblRfshcost;
+    QPushButton* cmdLog;
+    QPlainTextEdit* memLog;
+    QPushButton* cmdFormat;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QLabel* staStatus;
+    QProgressBar* gauPrg;
+
+    const CriteriaConfig& config() const { return config_; }
+    db::Query* ReportQuery = nullptr;
+    report::Report RunReport;
+    int ErrorFieldCount = 0;
+    QDate FirstFiscalDate;
+
+    void cmdOKClick();
+    void cmdLogClick();
+    void cmdFormatClick();
+    void cmdRemarksClick();
+    void cmdChangeClick();
+    void checkDate(ui::DateEdit* Field);
+    void checkFilename();
+    void checkCode(QLineEdit* Field);
+    bool checkTemplate();
+    bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
+    void SetInitialFocus();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void firstShow();
+    void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
+    void setTemplate(const QString& Name, bool Load);
+    void bindPipeline();
+    void mailStatements(const QString& FileNameUnused);
+
+    int tag_;
+    CriteriaConfig config_;
+    bool shown_ = false;
+    bool closing_ = false;
+    bool fileDialogUsed_ = false;
+    QString savedSql_;
+    std::set<const QWidget*> marked_;
+    std::unique_ptr<report::QueryPipeline> mainPipe_;
+    std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
+    int hotKey_ = 0;
+    bool glacWasOpen_ = false, preferWasOpen_ = false;
+};

@@ -1,0 +1,1046 @@
+#include "reports/forms/frmreports.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "core/modulecodes.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/report/designer.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/reportcontrol.h"
+#include "services/reportdialogs.h"
+#include "services/validation.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new ui::CodeEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(20);
+    return e;
+}
+
+// The per-document GST summary of the document a report prints: the summary
+// query's row of the document number the report hands over.
+class GstSummaryPipeline : public report::Pipeline {
+public:
+    GstSummaryPipeline() : report::Pipeline(QStringLiteral("pDbGstsum")) {}
+    void open(const QVariantMap& params) override
+    {
+        db::Query& q = dtaQry->qryGstsum;
+        done_ = !q.active() || !q.locate(QStringLiteral("invno"), params.value(QStringLiteral("invno")));
+    }
+    bool eof() const override { return done_; }
+    void next() override { done_ = true; }
+    QVariant value(const QString& field) const override
+    {
+        if (done_) return QVariant();
+        const db::Field* f = dtaQry->qryGstsum.findField(field);
+        return f ? f->value() : QVariant();
+    }
+
+private:
+    bool done_ = true;
+};
+
+// A pair of range edits under their labels.
+void rangePair(QGroupBox* box, QLineEdit* a, QLineEdit* b)
+{
+    auto* g = new QGridLayout(box);
+    g->addWidget(new QLabel(QStringLiteral("From:"), box), 0, 0);
+    g->addWidget(a, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("To:"), box), 1, 0);
+    g->addWidget(b, 1, 1);
+}
+
+}  // namespace
+
+TfrmReports::TfrmReports(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+{
+    setObjectName(QStringLiteral("frmReports"));
+    build();
+}
+
+TfrmReports::~TfrmReports()
+{
+    if (ReportQuery) ReportQuery->AfterScroll = nullptr;
+    if (dtaQry) dtaQry->qrySales.AfterScroll = nullptr;
+}
+
+void TfrmReports::build()
+{
+    auto* top = new QVBoxLayout(this);
+
+    grpRange = new QGroupBox(QStringLiteral("Selection Ranges"), this);
+    auto* rangeRow = new QHBoxLayout(grpRange);
+    grpInvoice = new QGroupBox(QStringLiteral("Invoice Numbers (Press F2 To Select)"), grpRange);
+    auto* invLayout = new QGridLayout(grpInvoice);
+    edtStarting = codeEdit(grpInvoice, QStringLiteral("edtStarting"));
+    edtEnding = codeEdit(grpInvoice, QStringLiteral("edtEnding"));
+    chkByinv = new QCheckBox(QStringLiteral("&Order By Invoice N&umber"), grpInvoice);
+    chkByinv->setChecked(true);
+    invLayout->addWidget(new QLabel(QStringLiteral("From:"), grpInvoice), 0, 0);
+    invLayout->addWidget(edtStarting, 0, 1);
+    invLayout->addWidget(new QLabel(QStringLiteral("To:"), grpInvoice), 1, 0);
+    invLayout->addWidget(edtEnding, 1, 1);
+    invLayout->addWidget(chkByinv, 2, 0, 1, 2);
+    grpDate = new QGroupBox(QStringLiteral("Invoice Dates"), grpRange);
+    auto* dateLayout = new QGridLayout(grpDate);
+    lblStarting = new QLabel(QStringLiteral("St&arting:"), grpDate);
+    lblEnding = new QLabel(QStringLiteral("En&ding:"), grpDate);
+    datStarting = new ui::DateEdit(grpDate);
+    datStarting->setObjectName(QStringLiteral("datStarting"));
+    datEnding = new ui::DateEdit(grpDate);
+    datEnding->setObjectName(QStringLiteral("datEnding"));
+    lblStarting->setBuddy(datStarting);
+    lblEnding->setBuddy(datEnding);
+    chkBydate = new QCheckBox(QStringLiteral("&Order By Date"), grpDate);
+    dateLayout->addWidget(lblStarting, 0, 0);
+    dateLayout->addWidget(datStarting, 0, 1);
+    dateLayout->addWidget(lblEnding, 1, 0);
+    dateLayout->addWidget(datEnding, 1, 1);
+    dateLayout->addWidget(chkBydate, 2, 0, 1, 2);
+    grpStock2 = new QGroupBox(QStringLiteral("Stock Codes (Press F2 To Select)"), grpRange);
+    edtCode3 = codeEdit(grpStock2, QStringLiteral("edtCode3"));
+    edtCode4 = codeEdit(grpStock2, QStringLiteral("edtCode4"));
+    rangePair(grpStock2, edtCode3, edtCode4);
+    grpStock2->hide();
+    rangeRow->addWidget(grpInvoice);
+    rangeRow->addWidget(grpDate);
+    rangeRow->addWidget(grpStock2);
+    top->addWidget(grpRange);
+
+    grpRange2 = new QGroupBox(QStringLiteral("Selection Ranges"), this);
+    auto* range2Row = new QHBoxLayout(grpRange2);
+    grpStock = new QGroupBox(QStringLiteral("Stock Codes (Press F2 To Select)"), grpRange2);
+    edtCode1 = codeEdit(grpStock, QStringLiteral("edtCode1"));
+    edtCode2 = codeEdit(grpStock, QStringLiteral("edtCode2"));
+    rangePair(grpStock, edtCode1, edtCode2);
+    grpSp = new QGroupBox(QStringLiteral("Salesmen Codes (Press F2 To Select)"), grpRange2);
+    edtSpcode1 = codeEdit(grpSp, QStringLiteral("edtSpcode1"));
+    edtSpcode2 = codeEdit(grpSp, QStringLiteral("edtSpcode2"));
+    rangePair(grpSp, edtSpcode1, edtSpcode2);
+    rdgOrder = new QGroupBox(QStringLiteral("Order Report By"), grpRange2);
+    auto* orderLayout = new QVBoxLayout(rdgOrder);
+    const char* orders[] = {"De&btor Code", "S&tock Code", "Sales&man Code"};
+    for (int i = 0; i < 3; ++i) {
+        rdbOrder[i] = new QRadioButton(QString::fromLatin1(orders[i]), rdgOrder);
+        orderLayout->addWidget(rdbOrder[i]);
+    }
+    rdbOrder[0]->setChecked(true);
+    range2Row->addWidget(grpStock);
+    range2Row->addWidget(grpSp);
+    range2Row->addWidget(rdgOrder);
+    top->addWidget(grpRange2);
+
+    grpArpcode = new QGroupBox(QStringLiteral("Debtor Codes (Printout Follows Order Entered. F2 To Select)"), this);
+    auto* arpLayout = new QGridLayout(grpArpcode);
+    for (int i = 0; i < 10; ++i) {
+        edtArpcode[i] = codeEdit(grpArpcode, QStringLiteral("edtArpcode%1").arg(i + 1));
+        edtArpcode[i]->setUpperCase(true);
+        arpLayout->addWidget(edtArpcode[i], i / 5, i % 5);
+    }
+    cmdReset = new QPushButton(QStringLiteral("&Reset"), grpArpcode);
+    staArpname = new QLabel(grpArpcode);
+    staArpname->setObjectName(QStringLiteral("staArpname"));
+    arpLayout->addWidget(staArpname, 2, 0, 1, 4);
+    arpLayout->addWidget(cmdReset, 2, 4);
+    top->addWidget(grpArpcode);
+
+    grpCriteria = new QGroupBox(QStringLiteral("Criteria"), this);
+    auto* critLayout = new QHBoxLayout(grpCriteria);
+    chkSummary = new QCheckBox(QStringLiteral("Summar&y Report"), grpCriteria);
+    chkSummary->setChecked(true);
+    chkTaxformat = new QCheckBox(QStringLiteral("Ta&x Format"), grpCriteria);
+    chkSimple = new QCheckBox(grpCriteria);
+    chkTaxformat->hide();
+    chkSimple->hide();
+    critLayout->addWidget(chkSummary);
+    critLayout->addWidget(chkTaxformat);
+    critLayout->addWidget(chkSimple);
+    critLayout->addStretch();
+    top->addWidget(grpCriteria);
+
+    grpAtrail = new QGroupBox(QStringLiteral("Options"), this);
+    auto* atLayout = new QGridLayout(grpAtrail);
+    cboAction = new QComboBox(grpAtrail);
+    edtDesc = new QLineEdit(grpAtrail);
+    auto* lblAction = new QLabel(QStringLiteral("Ac&tion Type:"), grpAtrail);
+    auto* lblDesc = new QLabel(QStringLiteral("Conta&ins:"), grpAtrail);
+    lblAction->setBuddy(cboAction);
+    lblDesc->setBuddy(edtDesc);
+    atLayout->addWidget(lblAction, 0, 0);
+    atLayout->addWidget(cboAction, 0, 1);
+    atLayout->addWidget(lblDesc, 1, 0);
+    atLayout->addWidget(edtDesc, 1, 1);
+    top->addWidget(grpAtrail);
+
+    grpFile = new QGroupBox(QStringLiteral("Export File Details And Default MSIC Code"), this);
+    auto* fileLayout = new QGridLayout(grpFile);
+    lblTapfile = new QLabel(QStringLiteral("TPYYMMDD.TXT"), grpFile);
+    edtTapdir = new QLineEdit(grpFile);
+    edtTapdir->setObjectName(QStringLiteral("edtTapdir"));
+    edtMsic = codeEdit(grpFile, QStringLiteral("edtMsic"));
+    staName = new QLabel(grpFile);
+    auto* lblTapdir = new QLabel(QStringLiteral("Exp&ort To:"), grpFile);
+    auto* lblMsic = new QLabel(QStringLiteral("&MSIC Code:"), grpFile);
+    lblTapdir->setBuddy(edtTapdir);
+    lblMsic->setBuddy(edtMsic);
+    fileLayout->addWidget(lblTapfile, 0, 0, 1, 3);
+    fileLayout->addWidget(lblTapdir, 1, 0);
+    fileLayout->addWidget(edtTapdir, 1, 1, 1, 2);
+    fileLayout->addWidget(lblMsic, 2, 0);
+    fileLayout->addWidget(edtMsic, 2, 1);
+    fileLayout->addWidget(new QLabel(QStringLiteral("(Default code to use if not specified. Press F2 for help)"), grpFile), 2, 2);
+    fileLayout->addWidget(staName, 3, 1, 1, 2);
+    top->addWidget(grpFile);
+
+    grpOutput = new QGroupBox(QStringLiteral("Output Options"), this);
+    auto* outLayout = new QGridLayout(grpOutput);
+    rdbScreen = new QRadioButton(QStringLiteral("S&creen"), grpOutput);
+    rdbPrinter = new QRadioButton(QStringLiteral("P&rinter "), grpOutput);
+    rdbFile = new QRadioButton(QStringLiteral("&File"), grpOutput);
+    rdbScreen->setChecked(true);
+    edtFilename = new QLineEdit(grpOutput);
+    edtFilename->setObjectName(QStringLiteral("edtFilename"));
+    edtFilename->setEnabled(false);
+    edtFilename->setMinimumWidth(260);
+    // The whole name shows: the box grows with a long folder.
+    connect(edtFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const int need = edtFilename->fontMetrics().horizontalAdvance(text) + 24;
+        edtFilename->setMinimumWidth(std::clamp(need, 260, 900));
+    });
+    outLayout->addWidget(rdbScreen, 0, 0);
+    outLayout->addWidget(rdbPrinter, 0, 1);
+    outLayout->addWidget(rdbFile, 0, 2);
+    outLayout->addWidget(edtFilename, 1, 0, 1, 3);
+    top->addWidget(grpOutput);
+
+    auto* buttons = new QHBoxLayout;
+    cmdOK = new QPushButton(QStringLiteral("&Print"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Close"), this);
+    cmdFormat = new QPushButton(QStringLiteral("For&mat"), this);
+    cmdGstsub = new QPushButton(QStringLiteral("Upd. Sub."), this);
+    cmdFormat->hide();
+    cmdGstsub->hide();
+    cmdOK->setDefault(false);
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+    buttons->addWidget(cmdGstsub);
+    buttons->addWidget(cmdFormat);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+
+    auto* status = new QHBoxLayout;
+    staStatus = new QLabel(QStringLiteral("Ready"), this);
+    staStatus->setObjectName(QStringLiteral("staBar"));
+    gauPrg = new QProgressBar(this);
+    gauPrg->setRange(0, 100);
+    gauPrg->setValue(0);
+    gauPrg->setTextVisible(false);
+    gauPrg->setMaximumHeight(14);
+    status->addWidget(staStatus, 1);
+    status->addWidget(gauPrg, 1);
+    top->addLayout(status);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
+    connect(cmdGstsub, &QPushButton::clicked, this, [this] { cmdGstsubClick(); });
+    connect(cmdReset, &QPushButton::clicked, this, [this] { cmdResetClick(); });
+    connect(chkByinv, &QCheckBox::clicked, this, [this] { chkBydate->setChecked(!chkByinv->isChecked()); });
+    connect(chkBydate, &QCheckBox::clicked, this, [this] { chkByinv->setChecked(!chkBydate->isChecked()); });
+    connect(chkSummary, &QCheckBox::clicked, this, [this] { switchClicked(0); });
+    connect(chkTaxformat, &QCheckBox::clicked, this, [this] { switchClicked(1); });
+    connect(chkSimple, &QCheckBox::clicked, this, [this] { switchClicked(2); });
+    connect(rdbFile, &QRadioButton::toggled, this, [this](bool on) {
+        edtFilename->setEnabled(on);
+        if (on) edtFilename->setFocus();
+    });
+
+    for (QWidget* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
+}
+
+// ---- first show
+
+void TfrmReports::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    firstShow();
+    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool TfrmReports::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible()) {
+        if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+    }
+    return QDialog::event(e);
+}
+
+bool TfrmReports::checkTemplate()
+{
+    try {
+        return LoadReportTemplate(RunReport, config_.templateName, true);
+    } catch (const report::TemplateError& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmReports::firstShow()
+{
+    ErrorFieldCount = 0;
+    preferWasOpen_ = dtaQry3->qryPrefer.active();
+    repctrlWasOpen_ = dtaQry3->qryRepctrl.active();
+    if (!preferWasOpen_) OpenQueries(QStringLiteral("prefer"), true);
+    if (!repctrlWasOpen_) OpenQueries(QStringLiteral("repctrl"), true);
+    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) OpenQueries(QStringLiteral("arship"), true);
+    if (tag_ == 4001205) OpenQueries(QStringLiteral("ardata"), true);
+
+    const QDate today = QDate::currentDate();
+    datStarting->setDate(FirstDayOfMonth(today));
+    datEnding->setDate(LastDayOfMonth(today));
+    savedArcninv_ = dtaQry->qryArcninv.sqlText();
+    savedSumsales_ = dtaQry->qrySumsales.sqlText();
+    savedDetsales_ = dtaQry->qryDetsales.sqlText();
+    if (tag_ == 1004035) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("ardninv")}}));
+    if (tag_ == 2002335) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apcninv")}}));
+    if (tag_ == 2002235) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apdninv")}}));
+
+    const auto found = ReportConfigFor(tag_, CurrentReportContext());
+    if (found) {
+        config_ = *found;
+    } else {
+        config_ = ReportConfig{};
+        config_.tag = tag_;
+    }
+    applyConfig();
+    setLookups();
+    bindPipeline();
+
+    cmdFormat->setVisible(FormatAccessGranted);
+    QString file;
+    LoadExportFileName(QString::number(tag_), file);
+    edtFilename->setText(file.isEmpty() ? DefaultExportFileName(QDir::currentPath(), config_.defaultFileName) : file);
+    grpOutput->setTitle(ReportOutputCaption(config_.templateName));
+
+    if (config_.dateShown) {
+        QDate d1, d2;
+        LoadReportDates(CurrentUserName, QString::number(tag_), d1, d2);
+        datStarting->setDate(d1);
+        datEnding->setDate(d2);
+    }
+    if (tag_ == 4000845) renewTapLabel();
+    if (tag_ == 4001205) {
+        const db::Result r = cdata::select(QStringLiteral(
+            "select arpcode1, arpcode2, arpcode3, arpcode4, arpcode5, arpcode6, arpcode7, arpcode8, arpcode9, arpcode10 from prefer"));
+        if (!r.rows.isEmpty())
+            for (int i = 0; i < 10; ++i) edtArpcode[i]->setText(r.rows.first().value(i).toString());
+        checkArpcode(0);
+    }
+    if (tag_ == 4000845) {
+        const db::Result r = cdata::select(QStringLiteral("select tapdir, defmsic from prefer"));
+        const QString dir = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+        edtTapdir->setText(dir.isEmpty() ? AsciiUpper(DataDir) : dir);
+        edtMsic->setText(r.rows.isEmpty() ? QString() : r.rows.first().value(1).toString());
+        checkMsic();
+    }
+    hotKey_ = DesignerHotKey(cdata::scalar(QStringLiteral("select key4rep from prefer")).toInt());
+    SetInitialFocus();
+}
+
+void TfrmReports::applyConfig()
+{
+    const ReportConfig& c = config_;
+    setWindowTitle(c.caption);
+    grpFile->setVisible(c.fileShown);
+    grpRange->setVisible(c.rangeShown);
+    grpRange->setTitle(c.rangeTitle);
+    grpInvoice->setVisible(c.invoiceShown);
+    grpInvoice->setTitle(c.invoiceCaption);
+    chkByinv->setVisible(c.orderSwitchesShown);
+    chkBydate->setVisible(c.orderSwitchesShown);
+    if (c.orderSwitchesShown) {
+        chkByinv->setText(c.byinvCaption);
+        chkByinv->setChecked(c.byinvChecked);
+        chkBydate->setChecked(!c.byinvChecked);
+    }
+    grpDate->setVisible(c.dateShown);
+    grpDate->setTitle(c.dateCaption);
+    lblStarting->setText(c.startingLabel);
+    lblEnding->setText(c.endingLabel);
+    const bool startShown = c.datePickers != DatePickers::EndingOnly;
+    const bool endShown = c.datePickers != DatePickers::StartingOnly;
+    lblStarting->setVisible(startShown);
+    datStarting->setVisible(startShown);
+    lblEnding->setVisible(endShown);
+    datEnding->setVisible(endShown);
+    grpStock2->setVisible(c.stock2Shown);
+    grpRange2->setVisible(c.range2Shown);
+    grpRange2->setTitle(c.range2Title);
+    grpStock->setVisible(c.stockShown);
+    grpSp->setVisible(c.spShown);
+    rdgOrder->setVisible(c.orderShown);
+    grpArpcode->setVisible(c.arpcodeShown);
+    grpCriteria->setVisible(c.criteriaShown);
+    auto setSwitch = [](QCheckBox* box, const ReportSwitch& s) {
+        box->setVisible(s.shown);
+        if (!s.caption.isEmpty()) box->setText(s.caption);
+        box->setChecked(s.checked);
+    };
+    setSwitch(chkSummary, c.summary);
+    // The tax-format switch keeps its state where it is hidden: the run
+    // reads it.
+    chkTaxformat->setVisible(c.taxformat.shown);
+    if (!c.taxformat.caption.isEmpty()) chkTaxformat->setText(c.taxformat.caption);
+    chkTaxformat->setChecked(c.taxformat.checked);
+    setSwitch(chkSimple, c.simple);
+    if (c.summaryExtraWidth) chkSummary->setMinimumWidth(chkSummary->sizeHint().width() + c.summaryExtraWidth);
+    grpAtrail->setVisible(c.atrailShown);
+    cmdGstsub->setVisible(c.gstsubShown);
+    if (c.gstsubShown) cmdGstsub->setText(c.gstsubCaption);
+    rdbPrinter->setText(c.printerCaption);
+    if (c.atrailShown) {
+        cboAction->clear();
+        cboAction->addItem(QStringLiteral("<All Actions>"));
+        const db::Result r = cdata::select(QStringLiteral("select distinct action from userlog order by action "));
+        for (const db::Row& row : r.rows) cboAction->addItem(row.value(0).toString());
+        cboAction->setCurrentIndex(0);
+    }
+    for (ui::CodeEdit* e : {edtStarting, edtEnding}) e->setUpperCase(!c.keepCase);
+    for (ui::CodeEdit* e : {edtCode1, edtCode2, edtCode3, edtCode4, edtSpcode1, edtSpcode2, edtMsic}) e->setUpperCase(true);
+
+    ReportQuery = ReportQueryOf(c);
+    if (!ReportQuery) ReportQuery = &dtaQry->qrySumsales;
+    pristineQuery_ = ReportQuery;
+    pristineSql_ = ReportQuery->sqlText();
+    if (!c.fixedSql.isEmpty()) ReportQuery->setSqlText(c.fixedSql);
+    if (!c.replacements.isEmpty()) ReportQuery->setSqlText(ApplySqlReplacements(ReportQuery->sqlText(), c.replacements));
+    SavedReportSQL = ReportQuery->sqlText();
+    LookupQuery = LookupQueryOf(c);
+    RunReport.setPasses(c.passes);
+
+    if (IsDocumentPrintTag(tag_)) {
+        // The range is the document the calling manager stands on.
+        QString number;
+        db::Query* source = LookupQuery;
+        const QString field = (tag_ == 2000240 || tag_ == 2000340) ? QStringLiteral("tranno") : QStringLiteral("invno");
+        if (source && (!source->active() || source->isEmpty())) source = &dtaQry3->qrySales;
+        if (source && source->active() && !source->isEmpty()) {
+            if (db::Field* f = source->findField(field)) number = f->asString();
+            else if (db::Field* g = source->findField(QStringLiteral("invno"))) number = g->asString();
+        }
+        edtStarting->setText(number);
+        edtEnding->setText(number);
+    }
+}
+
+void TfrmReports::setLookups()
+{
+    auto lookupFor = [this](ui::CodeEdit* e, int code, const QString& filter = QString()) {
+        if (!code) return;
+        e->setLookup([code, filter](const QString& typed) {
+            if (!filter.isEmpty()) HelpFilter = filter;
+            const QString chosen = ui::lookupCode(code, typed);
+            if (!filter.isEmpty()) HelpFilter.clear();
+            return chosen;
+        });
+    };
+    lookupFor(edtStarting, config_.rangeLookup, config_.taxTypeFilter);
+    lookupFor(edtEnding, config_.rangeLookup, config_.taxTypeFilter);
+    lookupFor(edtCode1, config_.stockLookup);
+    lookupFor(edtCode2, config_.stockLookup);
+    lookupFor(edtSpcode1, config_.spLookup);
+    lookupFor(edtSpcode2, config_.spLookup);
+    lookupFor(edtCode3, config_.stock2Lookup);
+    lookupFor(edtCode4, config_.stock2Lookup);
+    lookupFor(edtMsic, config_.msicLookup);
+    for (ui::CodeEdit* e : edtArpcode) lookupFor(e, config_.arpcodeLookup);
+}
+
+void TfrmReports::bindPipeline()
+{
+    RunReport.setPipeline(nullptr);
+    mainPipe_.reset();
+    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
+    if (otherPipes_.empty()) {
+        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
+        otherPipes_.push_back(std::make_unique<GstSummaryPipeline>());
+        for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
+    }
+    RunReport.setPipeline(mainPipe_.get());
+    RunReport.setImageFolder(DataDir);
+}
+
+// ---- switches
+
+void TfrmReports::switchClicked(int Which)
+{
+    SwitchEffect effect;
+    const QString before = config_.reportQuery;
+    if (!ApplyCriteriaSwitch(config_, Which, chkSummary->isChecked(), chkTaxformat->isChecked(), chkSimple->isChecked(), effect))
+        return;
+    chkTaxformat->setEnabled(effect.taxformatEnabled);
+    chkSimple->setEnabled(effect.simpleEnabled);
+    rdbPrinter->setText(config_.printerCaption);
+    if (config_.reportQuery != before) {
+        ReportQuery = ReportQueryOf(config_);
+        SavedReportSQL = ReportQuery->sqlText();
+        bindPipeline();
+    }
+    grpOutput->setTitle(ReportOutputCaption(config_.templateName));
+    edtFilename->setText(DefaultExportFileName(QDir::currentPath(), config_.defaultFileName));
+    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+// ---- field marking and checks
+
+void TfrmReports::MarkField(QWidget* Field, bool Valid, const QString& Msg)
+{
+    if (Valid) {
+        if (marked_.erase(Field)) --ErrorFieldCount;
+        Field->setStyleSheet(QString());
+        Field->setToolTip(QString());
+    } else {
+        if (marked_.insert(Field).second) ++ErrorFieldCount;
+        Field->setStyleSheet(QStringLiteral("background-color: yellow;"));
+        Field->setToolTip(Msg);
+    }
+    cmdOK->setEnabled(ErrorFieldCount == 0);
+}
+
+void TfrmReports::checkDate(ui::DateEdit* Field)
+{
+    QString msg;
+    if (Field->isBlank() || !Field->date().isValid()) {
+        MarkField(Field, false, QStringLiteral("Date cannot be blank"));
+        return;
+    }
+    if (tag_ != 2008535) {
+        MarkField(datStarting, true);
+        MarkField(datEnding, true);
+        if (tag_ == 4000845) {
+            if (Field == datStarting) datStarting->setDate(FirstDayOfMonth(datStarting->date()));
+            else datEnding->setDate(LastDayOfMonth(datEnding->date()));
+            const int months = cdata::scalar(QStringLiteral("select gstretnmonth from prefer")).toInt();
+            const QDate s = datStarting->date(), e = datEnding->date();
+            const int span = e.year() * 12 + e.month() - (s.year() * 12 + s.month()) + 1;
+            if (span != months) {
+                msg = QStringLiteral("Starting and ending dates are not ") +
+                      (months == 1 ? QStringLiteral("in the same month and year") : QString::number(months) + QStringLiteral(" months apart"));
+            }
+        }
+        if (msg.isEmpty() && datEnding->date() < datStarting->date()) {
+            msg = Field == datStarting ? QStringLiteral("Starting date must be earlier than or equal to the ending date")
+                                       : QStringLiteral("Ending date must be later than or equal to the starting date");
+        }
+    }
+    if (msg.isEmpty()) ValidateEntryDate(msg, Field->date());
+    MarkField(Field, msg.isEmpty(), msg);
+    if (tag_ == 4000845 && Field == datEnding && msg.isEmpty()) renewTapLabel();
+}
+
+void TfrmReports::renewTapLabel()
+{
+    lblTapfile->setText(QStringLiteral("TP") + datEnding->date().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".TXT"));
+}
+
+void TfrmReports::checkFilename()
+{
+    const ExportFileName f = CheckExportFileName(edtFilename->text(), config_.defaultFileName);
+    edtFilename->setText(f.name);
+    if (fileDialogUsed_) {
+        QDir::setCurrent(DataDir);
+        fileDialogUsed_ = false;
+    }
+    MarkField(edtFilename, f.error.isEmpty(), f.error);
+}
+
+void TfrmReports::checkStockCode(QLineEdit* Field)
+{
+    const QString text = Field->text();
+    if (text.isEmpty()) return;
+    // The code first, then a barcode; bound, so any text is only a value.
+    if (!cdata::select(QStringLiteral("select record, code from stokdat where code=:c"), {{QStringLiteral("c"), text}}).rows.isEmpty())
+        return;
+    const db::Result r = cdata::select(QStringLiteral("select record, code from stokdat where barcode=:c"), {{QStringLiteral("c"), text}});
+    if (!r.rows.isEmpty()) Field->setText(r.rows.first().value(1).toString());
+}
+
+void TfrmReports::checkArpcode(int Index)
+{
+    ui::CodeEdit* field = edtArpcode[Index];
+    const QString code = field->text();
+    bool valid = true;
+    QString name;
+    if (!code.isEmpty()) {
+        const db::Result r = cdata::select(QStringLiteral("select arpname from ardata where arpcode=:c"), {{QStringLiteral("c"), code}});
+        valid = !r.rows.isEmpty();
+        if (valid) name = r.rows.first().value(0).toString();
+    }
+    MarkField(field, valid, valid ? QString() : QStringLiteral("Code is not valid"));
+    staArpname->setText(name);
+    if (!valid) return;
+    bool any = false;
+    for (ui::CodeEdit* e : edtArpcode) {
+        if (e->text().isEmpty() || (isMarked(e) && e != edtArpcode[0])) continue;
+        if (!cdata::select(QStringLiteral("select record from ardata where arpcode=:c"), {{QStringLiteral("c"), e->text()}}).rows.isEmpty()) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) MarkField(edtArpcode[0], false, QStringLiteral("No valid debtor codes present"));
+    else if (edtArpcode[0]->toolTip() == QLatin1String("No valid debtor codes present")) MarkField(edtArpcode[0], true);
+}
+
+void TfrmReports::cmdResetClick()
+{
+    for (ui::CodeEdit* e : edtArpcode) {
+        e->clear();
+        MarkField(e, true);
+    }
+    checkArpcode(0);
+    edtArpcode[0]->setFocus();
+}
+
+void TfrmReports::checkTapdir()
+{
+    edtTapdir->setText(edtTapdir->text().toUpper());
+    const QString dir = edtTapdir->text();
+    QString msg;
+    if (dir.isEmpty()) msg = QStringLiteral("Directory cannot be blank");
+    else if (!QFileInfo(dir).isDir()) msg = QStringLiteral("Directory does not exist");
+    MarkField(edtTapdir, msg.isEmpty(), msg);
+}
+
+void TfrmReports::checkMsic()
+{
+    const QString code = edtMsic->text();
+    QString msg;
+    staName->clear();
+    if (code.isEmpty()) {
+        msg = QStringLiteral("Field cannot be blank");
+    } else {
+        const db::Result r = cdata::select(QStringLiteral("select name from indcode where code=:c"), {{QStringLiteral("c"), code}});
+        if (r.rows.isEmpty()) msg = QStringLiteral("Code is not valid");
+        else staName->setText(r.rows.first().value(0).toString());
+    }
+    MarkField(edtMsic, msg.isEmpty(), msg);
+}
+
+void TfrmReports::SetInitialFocus()
+{
+    const int t = tag_;
+    if (t == 1000580 || t == 2008530 || t == 5000013 || t == 5000070) {
+        (rdbScreen->isChecked() ? rdbScreen : rdbPrinter->isChecked() ? rdbPrinter : rdbFile)->setFocus();
+        return;
+    }
+    const bool datesFirst =
+        t == 2008535 || t == 4000015 || t == 4000800 || t == 4000805 || t == 4000815 || t == 4000820 || t == 4000845 ||
+        t == 4000870 || t == 4001130 || t == 4001205;
+    if (datesFirst) {
+        if (datStarting->isVisibleTo(this) && grpDate->isVisibleTo(this)) {
+            if (datEnding->isVisibleTo(this)) datEnding->setFocus();
+            datStarting->setFocus();
+        } else {
+            datEnding->setFocus();
+        }
+        return;
+    }
+    if (edtEnding->isVisibleTo(this)) edtEnding->setFocus();
+    edtStarting->setFocus();
+}
+
+// ---- keys
+
+bool TfrmReports::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit) return QDialog::eventFilter(watched, e);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
+            keyPressEvent(k);
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape && (edit == edtFilename || edit == edtTapdir)) {
+            reject();
+            return true;
+        }
+        const bool typeOver = qobject_cast<ui::CodeEdit*>(edit) != nullptr;
+        if (typeOver && !k->text().isEmpty() && k->text().at(0).isPrint() && ui::DetailForm::overwrites(*edit, k->text())) {
+            edit->setSelection(edit->cursorPosition(), 1);
+        }
+    } else if (e->type() == QEvent::FocusIn) {
+        for (int i = 0; i < 10; ++i) {
+            if (edit == edtArpcode[i]) {
+                const db::Result r = cdata::select(QStringLiteral("select arpname from ardata where arpcode=:c"),
+                                                   {{QStringLiteral("c"), edit->text()}});
+                staArpname->setText(r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString());
+            }
+        }
+    } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
+        if (edit == datStarting || edit == datEnding) checkDate(static_cast<ui::DateEdit*>(edit));
+        else if (edit == edtFilename) checkFilename();
+        else if (edit == edtCode1 || edit == edtCode2) checkStockCode(edit);
+        else if ((edit == edtStarting || edit == edtEnding) && grpInvoice->title().contains(QLatin1String("Stock Codes")))
+            checkStockCode(edit);
+        else if (edit == edtTapdir) checkTapdir();
+        else if (edit == edtMsic) checkMsic();
+        else {
+            for (int i = 0; i < 10; ++i)
+                if (edit == edtArpcode[i]) checkArpcode(i);
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfrmReports::keyPressEvent(QKeyEvent* k)
+{
+    if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
+        if (!FormatAccessGranted) {
+            ShowFormatAccess(QStringLiteral("Report Format Access Control"));
+            cmdFormat->setVisible(FormatAccessGranted);
+        }
+        k->accept();
+        return;
+    }
+    QDialog::keyPressEvent(k);
+}
+
+void TfrmReports::cmdFormatClick()
+{
+    if (!CheckModuleAccess(5000055)) return;
+    WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(config_.templateName));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        report::Report ppReport;
+        ppReport.setPipeline(mainPipe_.get());
+        for (auto& p : otherPipes_) ppReport.pipelines().add(*p);
+        ppReport.setTemplateFileName(RunReport.templateFileName());
+        ppReport.loadTemplate();
+        report::Designer ppDesigner;
+        ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
+        ppDesigner.setReport(&ppReport);
+        ppDesigner.showModal();
+    } catch (const std::exception& e) {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    SetInitialFocus();
+}
+
+// ---- the run
+
+bool TfrmReports::ShowQueryProgress()
+{
+    gauPrg->setValue(gauPrg->value() >= 95 ? 5 : gauPrg->value() + 5);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+void TfrmReports::PositionGSTSummary()
+{
+    db::Query& sum = dtaQry->qryGstsum;
+    if (!sum.active() || !ReportQuery || !ReportQuery->active()) return;
+    if (db::Field* f = ReportQuery->findField(QStringLiteral("invno"))) sum.locate(QStringLiteral("invno"), f->asString());
+}
+
+ReportCriteria TfrmReports::criteria() const
+{
+    ReportCriteria c;
+    c.tag = tag_;
+    c.caption = windowTitle();
+    c.start = RangeStart(edtStarting->text());
+    c.end = RangeEnd(edtEnding->text());
+    c.code1 = RangeStart(edtCode1->text());
+    c.code2 = RangeEnd(edtCode2->text());
+    c.code3 = RangeStart(edtCode3->text());
+    c.code4 = RangeEnd(edtCode4->text());
+    c.sp1 = RangeStart(edtSpcode1->text());
+    c.sp2 = RangeEnd(edtSpcode2->text());
+    c.date1 = datStarting->date();
+    c.date2 = datEnding->date();
+    c.summary = chkSummary->isChecked();
+    c.taxformat = chkTaxformat->isChecked();
+    c.simple = chkSimple->isChecked();
+    c.byinv = chkByinv->isChecked();
+    c.bydate = chkBydate->isChecked();
+    c.order = rdbOrder[1]->isChecked() ? 1 : rdbOrder[2]->isChecked() ? 2 : 0;
+    c.action = cboAction->currentText();
+    c.desc = edtDesc->text();
+    for (ui::CodeEdit* e : edtArpcode)
+        if (!e->text().trimmed().isEmpty()) c.arpcodes << e->text();
+    c.invoiceVisible = grpRange->isVisibleTo(this) && grpInvoice->isVisibleTo(this);
+    c.stockVisible = grpRange2->isVisibleTo(this) && grpStock->isVisibleTo(this);
+    c.spVisible = grpRange2->isVisibleTo(this) && grpSp->isVisibleTo(this);
+    c.dateVisible = grpRange->isVisibleTo(this) && grpDate->isVisibleTo(this);
+    c.startDateVisible = datStarting->isVisibleTo(this);
+    c.endDateVisible = datEnding->isVisibleTo(this);
+    c.summaryVisible = grpCriteria->isVisibleTo(this) && chkSummary->isVisibleTo(this);
+    if (rdbPrinter->isChecked()) c.output = QStringLiteral("PRINTER");
+    else if (rdbScreen->isChecked()) c.output = QStringLiteral("SCR");
+    else c.output = QStringLiteral("FILE: ") + edtFilename->text().toUpper();
+    return c;
+}
+
+void TfrmReports::cmdOKClick()
+{
+    // Qt orders focus-out and clicks unlike the original: the field being
+    // left is checked again before the run.
+    if (QWidget* f = focusWidget()) {
+        if (f == edtFilename && rdbFile->isChecked()) checkFilename();
+        if (f == datStarting || f == datEnding) checkDate(static_cast<ui::DateEdit*>(f));
+    }
+    if (ErrorFieldCount > 0) return;
+
+    Settings[slot::PrintedFromPreview] = false;
+    const bool toFile = rdbFile->isChecked();
+    const QString fileName = edtFilename->text().trimmed();
+    if (toFile && QFileInfo::exists(fileName) &&
+        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
+                      QStringLiteral("Confirm"))) {
+        ClearReportVariables();
+        Settings[slot::ReportFollowUp] = false;
+        SetInitialFocus();
+        return;
+    }
+    ClearReportVariables();
+    const ReportCriteria c = criteria();
+    const QString savedSql = ReportQuery->sqlText();
+    WriteUserLog(ReportLogModule(c), QStringLiteral("PRINT"), ReportLogRemarks(c));
+
+    cmdOK->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    staStatus->setText(QStringLiteral("Extracting ..."));
+
+    bool outputOk = false;
+    bool noData = false;
+    QString error;
+    try {
+        RunProgress progress;
+        progress.status = [this](const QString& s) {
+            staStatus->setText(s);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        progress.progress = [this] { return ShowQueryProgress(); };
+        const BranchResult r = BuildReportData(config_, c, *ReportQuery, progress);
+        if (!r.ok) {
+            noData = true;
+            QApplication::restoreOverrideCursor();
+            ui::showInformation(r.message);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            if (dtaQry->qryGstsum.active()) {
+                dtaQry->qrySales.AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
+                ReportQuery->AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
+            }
+            gauPrg->setValue(100);
+            staStatus->setText(QStringLiteral("Printing ..."));
+            if (!LoadReportTemplate(RunReport, config_.templateName, true))
+                throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
+            RunReport.setPasses(IsDocumentPrintTag(tag_) ? 2 : config_.passes);
+            if (rdbScreen->isChecked()) {
+                RunReport.setDeviceType(QStringLiteral("Screen"));
+            } else if (toFile) {
+                RunReport.setShowCancelDialog(false);
+                RunReport.setDeviceType(FileDeviceFor(fileName));
+                RunReport.setOutputFileName(fileName);
+                RunReport.setShowPrintDialog(false);
+            } else {
+                RunReport.setDeviceType(QStringLiteral("Printer"));
+                RunReport.setShowCancelDialog(true);
+            }
+            Settings[slot::ReportFollowUp] = true;
+            QApplication::restoreOverrideCursor();
+            const report::RunResult result = RunReport.print();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            outputOk = !result.cancelled;
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // Documents are marked printed only after output that ended normally;
+    // a printer run marks its range also when it found nothing.
+    const bool printer = rdbPrinter->isChecked();
+    const bool marking = error.isEmpty() && ((outputOk && (printer || Settings[slot::PrintedFromPreview].toBool())) ||
+                                             (noData && printer));
+    runClosingSteps(marking, outputOk, c, savedSql);
+    if (!error.isEmpty()) {
+        ui::showError(error);
+        return;
+    }
+    Settings[slot::ReportFollowUp] = false;
+    ReportQuery->setSqlText(savedSql);
+    if (tag_ == 2008045) dtaQry->qryArpgl.close();
+    SetInitialFocus();
+}
+
+void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, const QString& savedSql)
+{
+    ReportQuery->close();
+    if (marking && IsDocumentPrintTag(tag_)) {
+        staStatus->setText(QStringLiteral("Updating..."));
+        qint64 record = -1;
+        if (LookupQuery && LookupQuery->active() && !LookupQuery->isEmpty())
+            if (db::Field* f = LookupQuery->findField(QStringLiteral("record"))) record = f->asLargeInt();
+        try {
+            MarkDocumentsPrinted(tag_, c.start, c.end, tag_ == 1000945 && chkSummary->isChecked(),
+                                 Settings[slot::ModeWord].toString() == QLatin1String("CSNS"));
+        } catch (const std::exception& e) {
+            ui::showError(QString::fromUtf8(e.what()));
+        }
+        if (LookupQuery && LookupQuery->active()) {
+            LookupQuery->refresh();
+            if (record > 0) LookupQuery->locate(QStringLiteral("record"), record);
+        }
+    }
+    ReportQuery->setSqlText(savedSql);
+    ReportQuery->AfterScroll = nullptr;
+    dtaQry->qrySumsales.setSqlText(savedSumsales_);
+    dtaQry->qryDetsales.setSqlText(savedDetsales_);
+    if (dtaQry->qryGstsum.active()) {
+        dtaQry->qryGstsum.close();
+        dtaQry->qrySales.AfterScroll = nullptr;
+    }
+    Settings[slot::PrintedFromPreview] = false;
+    gauPrg->setRange(0, 100);
+    gauPrg->setValue(0);
+    staStatus->setText(QStringLiteral("Ready"));
+    setEnabled(true);
+    repaint();
+    activateWindow();
+    cmdOK->setEnabled(ErrorFieldCount == 0);
+    cmdCancel->setEnabled(true);
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+// ---- the audit trail's Clear
+
+void TfrmReports::cmdGstsubClick()
+{
+    if (tag_ != 6000015) return;
+    if (!CheckModuleAccess(6000017)) return;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QDateTime limit(yesterday, QTime(23, 59, 0));
+    const QString date = dateText(yesterday);
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to CLEAR user logs up to and including ") + date + QLatin1Char('?'), false,
+                      QStringLiteral("Confirm")))
+        return;
+    try {
+        const int n = ClearUserLogUpTo(limit);
+        if (n == 0)
+            ui::showInformation(QStringLiteral("There are no user logs up to and including ") + date + QStringLiteral(" to clear"));
+        else
+            ui::showInformation(QString::number(n) + QStringLiteral(" user log") + (n == 1 ? QString() : QStringLiteral("s")) +
+                                QStringLiteral(" were cleared successfully"));
+    } catch (const std::exception&) {
+        ui::showWarning(QStringLiteral("The request to clear the user logs up to and including ") + date +
+                        QStringLiteral(" could not be carried out at this time. Please try again later."));
+    }
+}
+
+// ---- close
+
+void TfrmReports::done(int result)
+{
+    if (!closing_) {
+        closing_ = true;
+        closeSteps();
+    }
+    QDialog::done(result);
+}
+
+void TfrmReports::closeSteps()
+{
+    if (!shown_) return;
+    const bool printOk = ErrorFieldCount == 0;
+    if (ReportQuery) {
+        ReportQuery->close();
+        ReportQuery->setSqlText(SavedReportSQL);
+    }
+    // The configured rewrites belong to this dialog: the data module's
+    // query, shared by every form, gets its own text back.
+    if (pristineQuery_) {
+        pristineQuery_->close();
+        pristineQuery_->setSqlText(pristineSql_);
+    }
+    if (config_.dateShown && printOk) SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
+    dtaQry->qrySumsales.setSqlText(savedSumsales_);
+    dtaQry->qryDetsales.setSqlText(savedDetsales_);
+    SaveExportFileName(QString::number(tag_), edtFilename->text());
+    try {
+        if (tag_ == 4001205 && printOk) {
+            QVariantMap p;
+            QStringList sets;
+            for (int i = 0; i < 10; ++i) {
+                sets << QStringLiteral("arpcode%1=:a%1").arg(i + 1);
+                p.insert(QStringLiteral("a%1").arg(i + 1), edtArpcode[i]->text());
+            }
+            cdata::execute(QStringLiteral("update prefer set ") + sets.join(QStringLiteral(", ")), p);
+        }
+        if (tag_ == 4000845 && printOk)
+            cdata::execute(QStringLiteral("update prefer set tapdir=:t, defmsic=:m"),
+                           {{QStringLiteral("t"), edtTapdir->text()}, {QStringLiteral("m"), edtMsic->text()}});
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    if (!preferWasOpen_) dtaQry3->qryPrefer.close();
+    if (!repctrlWasOpen_) dtaQry3->qryRepctrl.close();
+    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) {
+        dtaQry3->qryArship.setFiltered(false);
+        dtaQry3->qryArship.close();
+    }
+    if (tag_ == 1003035 || tag_ == 1004035 || tag_ == 2002235 || tag_ == 2002335) {
+        dtaQry->qryArcninv.close();
+        dtaQry->qryArcninv.setSqlText(savedArcninv_);
+    }
+    if (tag_ == 1004035 || tag_ == 2002335 || tag_ == 2002235) dtaQry->qryArcninv.setSqlText(savedArcninv_);
+    if (tag_ == 4001205) dtaQry3->qryArdata.close();
+}

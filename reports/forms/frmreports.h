@@ -1,0 +1,159 @@
+#pragma once
+// TfrmReports: the print and list dialog. The caller gives it a module code
+// as its Tag; at its first show it configures itself from that code (groups,
+// captions, report data, template, default export file, remembered dates),
+// and Print runs the report to the screen, the printer or a PDF or Excel
+// file. The dialog stays open after a run; Close saves the dates and the
+// export file name the user chose.
+
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
+#include "reports/reportconfig.h"
+#include "reports/reportrun.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+namespace ui {
+class CodeEdit;
+class DateEdit;
+}  // namespace ui
+namespace db {
+class Query;
+}
+
+class TfrmReports : public QDialog {
+public:
+    explicit TfrmReports(int Tag, QWidget* parent = nullptr);
+    ~TfrmReports() override;
+
+    int Tag() const { return tag_; }
+
+    QGroupBox* grpRange;
+    QGroupBox* grpInvoice;
+    ui::CodeEdit* edtStarting;
+    ui::CodeEdit* edtEnding;
+    QCheckBox* chkByinv;
+    QGroupBox* grpDate;
+    QLabel* lblStarting;
+    QLabel* lblEnding;
+    ui::DateEdit* datStarting;
+    ui::DateEdit* datEnding;
+    QCheckBox* chkBydate;
+    QGroupBox* grpStock2;
+    ui::CodeEdit* edtCode3;
+    ui::CodeEdit* edtCode4;
+    QGroupBox* grpRange2;
+    QGroupBox* grpStock;
+    ui::CodeEdit* edtCode1;
+    ui::CodeEdit* edtCode2;
+    QGroupBox* grpSp;
+    ui::CodeEdit* edtSpcode1;
+    ui::CodeEdit* edtSpcode2;
+    QGroupBox* rdgOrder;
+    QRadioButton* rdbOrder[3];
+    QGroupBox* grpArpcode;
+    ui::CodeEdit* edtArpcode[10];
+    QPushButton* cmdReset;
+    QLabel* staArpname;
+    QGroupBox* grpCriteria;
+    QCheckBox* chkSummary;
+    QCheckBox* chkTaxformat;
+    QCheckBox* chkSimple;
+    QGroupBox* grpAtrail;
+    QComboBox* cboAction;
+    QLineEdit* edtDesc;
+    QGroupBox* grpFile;
+    QLabel* lblTapfile;
+    QLineEdit* edtTapdir;
+    ui::CodeEdit* edtMsic;
+    QLabel* staName;
+    QGroupBox* grpOutput;
+    QRadioButton* rdbScreen;
+    QRadioButton* rdbPrinter;
+    QRadioButton* rdbFile;
+    QLineEdit* edtFilename;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QPushButton* cmdFormat;
+    QPushButton* cmdGstsub;
+    QLabel* staStatus;  // status panel 0
+    QProgressBar* gauPrg;
+
+    // The configuration in force (template, default file, report data).
+    const ReportConfig& config() const { return config_; }
+    db::Query* ReportQuery = nullptr;
+    QString SavedReportSQL;
+    db::Query* LookupQuery = nullptr;
+    report::Report RunReport;
+    int ErrorFieldCount = 0;
+
+    // Print: the report run.
+    void cmdOKClick();
+    // "Clear" of the audit trail: clears the user log up to yesterday.
+    void cmdGstsubClick();
+    void cmdFormatClick();
+    void cmdResetClick();
+    void SetInitialFocus();
+    // The exit checks, as leaving the field runs them.
+    void checkDate(ui::DateEdit* Field);
+    void checkFilename();
+    void checkStockCode(QLineEdit* Field);
+    void checkArpcode(int Index);
+    void checkTapdir();
+    void checkMsic();
+    // The template check of every activation.
+    bool checkTemplate();
+    // Moves the progress gauge and lets the window repaint; a query's
+    // progress event.
+    bool ShowQueryProgress();
+    // Moves the GST summary to the document the report prints.
+    void PositionGSTSummary();
+    // The criteria as the run reads them.
+    ReportCriteria criteria() const;
+    bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void firstShow();
+    void applyConfig();
+    void switchClicked(int Which);
+    void bindPipeline();
+    void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
+    void renewTapLabel();
+    void closeSteps();
+    void runClosingSteps(bool marking, bool outputOk, const ReportCriteria& c, const QString& savedSql);
+    void setLookups();
+
+    int tag_;
+    ReportConfig config_;
+    bool shown_ = false;
+    bool closing_ = false;
+    bool fileDialogUsed_ = false;
+    bool preferWasOpen_ = false, repctrlWasOpen_ = false;
+    QString savedArcninv_, savedSumsales_, savedDetsales_;
+    std::set<const QWidget*> marked_;
+    std::unique_ptr<report::QueryPipeline> mainPipe_;
+    std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
+    int hotKey_ = 0;
+    db::Query* pristineQuery_ = nullptr;
+    QString pristineSql_;
+};

@@ -1,0 +1,281 @@
+#include "reports/ledgerreports.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "reports/ageing.h"
+#include "services/companydata.h"
+#include "services/reportcontrol.h"
+
+#include <algorithm>
+
+namespace {
+
+QString q(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString scratch(int slot)
+{
+    return q(Settings[slot].toString());
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void status(const RunProgress& p, const QString& text)
+{
+    if (p.status) p.status(text);
+}
+
+void dropAndSelectInto(const QString& table, const QString& selectBeforeFrom, const QString& rest, const QVariantMap& params = {})
+{
+    cdata::execute(QStringLiteral("drop table if exists ") + table);
+    cdata::execute(selectBeforeFrom + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest, params);
+}
+
+QVector<LedgerItem> readItems(const QString& s116, const QDate& ending, bool ageing)
+{
+    QVector<LedgerItem> items;
+    const db::Result r = cdata::select(QStringLiteral("select arprecno, trantype, trandate, invref, debit+discamt from ") + s116 +
+                                           QStringLiteral(" where trandate<=:d order by arprecno, invref, trandate"),
+                                       {{QStringLiteral("d"), ending}});
+    Q_UNUSED(ageing);
+    for (const db::Row& row : r.rows)
+        items.append(LedgerItem{row.value(0).toInt(), row.value(1).toString(), row.value(2).toDate(), row.value(3).toString(),
+                                row.value(4).toDouble()});
+    return items;
+}
+
+}  // namespace
+
+bool IsLedgerReportTag(int Tag)
+{
+    return Tag == 4000070 || Tag == 4001035 || Tag == 4000065 || Tag == 4000075 || Tag == 4001037;
+}
+
+BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const RunProgress& progress)
+{
+    const int tag = c.tag;
+    const bool creditors = tag == 4001035 || tag == 4001037;
+    const bool ageing = tag == 4000075 || tag == 4001037;
+    const bool statement = tag == 4000065;
+    const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
+    const QString invoiceType = creditors ? QStringLiteral("APINV") : QStringLiteral("INV");
+    const QString S110 = scratch(slot::ScratchName1), S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
+                  S113 = scratch(slot::ScratchName1 + 3), S116 = scratch(slot::ScratchName1 + 6), S117 = scratch(slot::ScratchName1 + 7);
+
+    // 1. Age limits.
+    const db::Result pref = cdata::select(QStringLiteral("select age1, age2, age3, age4, age5, agefollowmonth from prefer"));
+    AgeLimits prefs{30, 60, 90, 120, 150};
+    bool follow = false;
+    if (!pref.rows.isEmpty()) {
+        for (int i = 0; i < 5; ++i) prefs[static_cast<size_t>(i)] = pref.rows.first().value(i).toInt();
+        follow = pref.rows.first().value(5).toBool();
+    }
+    const AgeLimits limits = AgeLimitsFor(c.date2, follow, prefs);
+
+    // 2 to 4. Report-control values.
+    const QString S = RangeWord(c.start), E = RangeWord(c.end);
+    auto& rp = ReportParams;
+    QString key, title;
+    if (tag == 4000070 || tag == 4001035) {
+        key = creditors ? QStringLiteral("reppclgr") : QStringLiteral("reppdlgr");
+        title = (creditors ? QStringLiteral("Creditors' Ledger From Codes ") : QStringLiteral("Debtors' Ledger From Codes ")) + S +
+                QStringLiteral(" To ") + E + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    } else if (ageing) {
+        key = creditors ? QStringLiteral("repcageing") : QStringLiteral("repdageing");
+        title = (creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral("s' Ageing Report For Codes ") + S +
+                QStringLiteral(" To ") + E + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                dateText(c.date2) + (c.orderbyinv ? QStringLiteral(". (By Invoice Order)") : QString());
+    } else {
+        key = QStringLiteral("repdstmt");
+        rp[3] = c.date2;
+    }
+    rp[0] = key;
+    rp[4] = title;
+    rp[7] = creditors;
+    if (!statement) rp[8] = c.summary;
+    if (ageing) rp[9] = c.zero ? QStringLiteral("seppage") : QString();
+    if (statement || ageing) {
+        const QDate d(c.date2.year(), c.date2.month(), 15);
+        auto monthText = [](const QDate& m) { return GetMonthName(m.month(), QStringLiteral("eng")).left(3) + QLatin1Char(' ') + QString::number(m.year()); };
+        rp[10] = monthText(d);
+        for (int n = 1; n <= 13; ++n) rp[static_cast<size_t>(10 + n)] = monthText(d.addMonths(-n));
+        for (int n = 0; n < 5; ++n) rp[static_cast<size_t>(29 + n)] = QString::number(limits[static_cast<size_t>(n)]);
+    }
+    WriteReportControl();
+
+    // 5 and 6. The ledger rows of the range up to the ending date.
+    const QVariantMap range{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
+                            {QStringLiteral("dDate1"), QDate(1980, 1, 1)}, {QStringLiteral("dDate2"), c.date2}};
+    status(progress, QStringLiteral("Saving ..."));
+    dropAndSelectInto(S116, QStringLiteral("select a.*, a.debit+a.discamt as runbal, 'B' as sorder"),
+                      QStringLiteral("from ") + ar + QStringLiteral("ledger a left join ") + ar +
+                          QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
+                                         "and (a.trandate between :dDate1 and :dDate2) "),
+                      range);
+    if (cdata::scalar(QStringLiteral("select count(*) from ") + S116).toInt() == 0)
+        return {false, QStringLiteral("No data available within criteria selected")};
+
+    // 7. Totals per account.
+    status(progress, QStringLiteral("Totalling ..."));
+    dropAndSelectInto(S117, QStringLiteral("select arprecno, sum(debit+discamt) as nTotal"),
+                      QStringLiteral("from ") + S116 + QStringLiteral(" group by arprecno"));
+
+    // 8. Zero balances.
+    if (!c.zero) {
+        status(progress, QStringLiteral("Removing ..."));
+        const QString zeroAccounts = QStringLiteral("(select arprecno from ") + S117 + QStringLiteral(" where abs(nTotal)<0.005)");
+        if (ageing) {
+            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where arprecno in ") + zeroAccounts);
+        } else {
+            // A zero balance with movement in the period stays.
+            dropAndSelectInto(S113, QStringLiteral("select distinct arprecno"),
+                              QStringLiteral("from ") + S116 + QStringLiteral(" where trandate between :d1 and :d2 and arprecno in ") + zeroAccounts,
+                              {{QStringLiteral("d1"), c.date1}, {QStringLiteral("d2"), c.date2}});
+            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where arprecno in ") + zeroAccounts +
+                           QStringLiteral(" and not arprecno in (select arprecno from ") + S113 + QLatin1Char(')'));
+        }
+    }
+
+    // 9. The statement's ageing.
+    if (statement) {
+        status(progress, QStringLiteral("Ageing ..."));
+        FillStatementAgeing(readItems(S116, c.date2, false), c.date2, limits, Settings[slot::ScratchName1 + 4].toString());
+    }
+
+    // 10. The ageing's open items.
+    if (ageing) {
+        status(progress, QStringLiteral("Ageing ..."));
+        QStringList cols;
+        for (int i = 1; i <= 6; ++i) cols << QStringLiteral("0.00 as days%1").arg(i);
+        for (int i = 1; i <= 14; ++i) cols << QStringLiteral("0.00 as month%1").arg(i);
+        dropAndSelectInto(S110,
+                          QStringLiteral("select arprecno, trandate, invref, debit as nDebit, ") + cols.join(QStringLiteral(", ")) +
+                              QStringLiteral(", 0.00 as tamt, 'B' as sorder"),
+                          QStringLiteral("from ") + S116 + QStringLiteral(" where arprecno=-199 "));
+        QVector<LedgerItem> items = readItems(S116, c.date2, true);
+        const QVector<AgeItem> open = AgeingItems(items, c.date2, limits, creditors);
+        // The workstation's own table, written in one go through one
+        // prepared statement.
+        QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
+        QStringList values{QStringLiteral(":p"), QStringLiteral(":t"), QStringLiteral(":i"), QStringLiteral(":v")};
+        for (int n = 1; n <= 6; ++n) {
+            columns << QStringLiteral("days%1").arg(n);
+            values << QStringLiteral(":d%1").arg(n);
+        }
+        for (int n = 1; n <= 14; ++n) {
+            columns << QStringLiteral("month%1").arg(n);
+            values << QStringLiteral(":m%1").arg(n);
+        }
+        columns << QStringLiteral("tamt") << QStringLiteral("sorder");
+        values << QStringLiteral(":v") << QStringLiteral("'B'");
+        db::Query insert(QStringLiteral("MyData"), QStringLiteral("insert into ") + S110 + QStringLiteral(" (") +
+                                                       columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                                       values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        db::Transaction tx(cdata::database());
+        for (const AgeItem& i : open) {
+            insert.paramByName(QStringLiteral("p")).setValue(i.arprecno);
+            insert.paramByName(QStringLiteral("t")).setValue(i.trandate);
+            insert.paramByName(QStringLiteral("i")).setValue(i.invref);
+            insert.paramByName(QStringLiteral("v")).setValue(i.amount);
+            for (int n = 1; n <= 6; ++n) insert.paramByName(QStringLiteral("d%1").arg(n)).setValue(n == i.bucket ? i.amount : 0.0);
+            for (int n = 1; n <= 14; ++n) insert.paramByName(QStringLiteral("m%1").arg(n)).setValue(n == i.month ? i.amount : 0.0);
+            insert.execSql();
+        }
+        tx.commit();
+        dropAndSelectInto(S116, QStringLiteral("select *"), QStringLiteral("from ") + S110);
+
+        // 11. Brought forward per account, then the report rows.
+        status(progress, QStringLiteral("Merging ..."));
+        QStringList sums{QStringLiteral("sum(nDebit) as nTotal")};
+        QStringList names;
+        for (int n = 1; n <= 6; ++n) names << QStringLiteral("days%1").arg(n);
+        for (int n = 1; n <= 14; ++n) names << QStringLiteral("month%1").arg(n);
+        names << QStringLiteral("tamt");
+        for (const QString& n : names) sums << QStringLiteral("sum(") + n + QStringLiteral(") as ") + n;
+        dropAndSelectInto(S117, QStringLiteral("select arprecno, ") + sums.join(QStringLiteral(", ")),
+                          QStringLiteral("from ") + S116 + QStringLiteral(" where trandate<:d1 group by arprecno"),
+                          {{QStringLiteral("d1"), c.date1}});
+        status(progress, QStringLiteral("Inserting ..."));
+        cdata::execute(QStringLiteral("insert into ") + S116 + QStringLiteral(" (arprecno, trandate, invref, sorder, nDebit, ") +
+                           names.join(QStringLiteral(", ")) + QStringLiteral(") select arprecno, :d1, '*B/F*', 'A', nTotal, ") +
+                           names.join(QStringLiteral(", ")) + QStringLiteral(" from ") + S117,
+                       {{QStringLiteral("d1"), c.date1}});
+        query.close();
+        query.setSqlText(QStringLiteral("select a.*, d.arpcode, d.arpname, d.arpsp, d.arptel1, d.arpcp, ") +
+                         (creditors ? QStringLiteral("'' as spname,") : QStringLiteral("e.name as spname,")) +
+                         QStringLiteral(" d.arpcredit, d.arpterms from ") + S116 + QStringLiteral(" a left join ") + ar +
+                         QStringLiteral("data d on (a.arprecno=d.record) ") +
+                         (creditors ? QString() : QStringLiteral(" left join sp e on (d.arpsprecno=e.record)")) +
+                         QStringLiteral(" where a.trandate between :dDate1 and :dDate2 order by d.arpcode, ") +
+                         (c.orderbyinv ? QStringLiteral("a.invref,") : QString()) + QStringLiteral("a.trandate ") +
+                         (c.orderbyinv ? QString() : QStringLiteral(", a.invref")));
+    } else {
+        // 11. Ledgers and statement.
+        status(progress, QStringLiteral("Merging ..."));
+        if (c.unpaid) {
+            dropAndSelectInto(S112,
+                              QStringLiteral("select arprecno, min(trandate) as trandate, invref, cast('' as char(15)) as ref, "
+                                             "sum(debit) as debit, sum(discamt) as discamt, sum(debit+discamt) as runbal, 'B' as sorder"),
+                              QStringLiteral("from ") + S116 + QStringLiteral(" group by arprecno, invref"));
+            dropAndSelectInto(S116, QStringLiteral("select *, 'SUM' as trantype, '' as ckoref"), QStringLiteral("from ") + S112);
+        } else {
+            // Payments applied to several invoices show once under their own
+            // reference; opening-balance rows stay as they are (and are not
+            // summed as well, which would count them twice).
+            dropAndSelectInto(S111,
+                              QStringLiteral("select trantype, arprecno, min(trandate) as trandate, ref as invref, cast('' as char(15)) as ref, "
+                                             "ckoref, sum(debit) as debit, sum(discamt) as discamt, sum(debit+discamt) as runbal, 'B' as sorder"),
+                              QStringLiteral("from ") + S116 + QStringLiteral(" where trantype<>:inv and trantype<>'OB' group by trantype, arprecno, ref, ckoref"),
+                              {{QStringLiteral("inv"), invoiceType}});
+            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where trantype<>:inv and trantype<>'OB'"),
+                           {{QStringLiteral("inv"), invoiceType}});
+            cdata::execute(QStringLiteral("insert into ") + S116 +
+                               QStringLiteral(" (trantype, arprecno, trandate, invref, ref, ckoref, debit, discamt, runbal, sorder) "
+                                              "select trantype, arprecno, trandate, invref, ref, ckoref, debit, discamt, runbal, sorder from ") +
+                               S111);
+        }
+        status(progress, QStringLiteral("Opening ..."));
+        dropAndSelectInto(S117, QStringLiteral("select a.arprecno, sum(a.debit+a.discamt) as nTotal"),
+                          QStringLiteral("from ") + ar + QStringLiteral("ledger a where a.trandate<:d1 and a.arprecno in (select arprecno from ") +
+                              S116 + QStringLiteral(") group by a.arprecno"),
+                          {{QStringLiteral("d1"), c.date1}});
+        if (!c.unpaid) {
+            status(progress, QStringLiteral("Inserting ..."));
+            cdata::execute(QStringLiteral("insert into ") + S116 + QStringLiteral(" (arprecno, trandate, invref, sorder, runbal) select arprecno, :d1, '*B/F*', 'A', nTotal from ") +
+                               S117,
+                           {{QStringLiteral("d1"), c.date1}});
+        }
+        query.close();
+        query.setSqlText(QStringLiteral("select a.*, ") +
+                         (statement ? QStringLiteral("d.*, e.name as spname") : QStringLiteral("d.arpcode, d.arpname")) +
+                         QStringLiteral(" from ") + S116 + QStringLiteral(" a left join ") + ar + QStringLiteral("data d on (a.arprecno=d.record) ") +
+                         (statement ? QStringLiteral(" left join sp e on (d.arpsprecno=e.record)") : QString()) +
+                         QStringLiteral(" where a.trandate between :dDate1 and :dDate2 and a.invref<>'' ") +
+                         (statement && c.emailExcluded ? QStringLiteral(" and not d.arpstmtbyemail ") : QString()) +
+                         (c.unpaid ? QStringLiteral(" and a.runbal<>0.00 ") : QString()) + QStringLiteral(" order by d.arpcode, ") +
+                         (c.orderbyinv ? QStringLiteral("a.invref,") : QString()) + QStringLiteral("a.trandate ") +
+                         (c.orderbyinv ? QString() : QStringLiteral(", a.invref")));
+    }
+
+    // 12. The report rows.
+    const bool fromStart = !ageing && c.unpaid;
+    if (db::Param* p = query.findParam(QStringLiteral("dDate1"))) p->setValue(fromStart ? QDate(1980, 1, 1) : c.date1);
+    if (db::Param* p = query.findParam(QStringLiteral("dDate2"))) p->setValue(c.date2);
+    status(progress, QStringLiteral("Extracting ..."));
+    // The rows are left to the report to read as it prints (a statement run
+    // over every debtor never holds them all); here only whether any is left.
+    QVariantMap values;
+    for (int i = 0; i < query.paramCount(); ++i) values.insert(query.param(i).name(), query.param(i).value());
+    if (cdata::scalar(QStringLiteral("select count(*) from (") + query.sqlText() + QStringLiteral(")"), values).toInt() == 0) {
+        status(progress, QStringLiteral("Done"));
+        return {false, QStringLiteral("No data available after processing")};
+    }
+    return {true, {}};
+}

@@ -1,0 +1,136 @@
+#pragma once
+// What the print and list dialog TfrmReports shows and prints for each module
+// code in its Tag: caption, selection groups and their captions, the three
+// criteria switches, the report's data set with the rewrites of its text,
+// the calling manager's query, the pipeline, template and default export
+// file, and the lookup code F2 opens in each field. The rows are data
+// (reportconfig.cpp); the values that hang on the company's settings (batch
+// processing, GST, the caller's mode word) are applied by ReportConfigFor.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace db {
+class Query;
+}
+
+// A criteria switch: chkSummary, chkTaxformat or chkSimple.
+struct ReportSwitch {
+    bool shown = false;
+    QString caption;
+    bool checked = false;
+};
+
+// One rewrite of a statement: the first occurrence of `from` becomes `to`.
+struct SqlReplacement {
+    QString from;
+    QString to;
+};
+
+enum class DatePickers { Both, EndingOnly, StartingOnly };
+
+struct ReportConfig {
+    int tag = 0;
+    QString caption;
+
+    // grpRange and its inner groups.
+    bool rangeShown = true;
+    QString rangeTitle;        // "Selection Ranges", "Selection Range", ...
+    bool invoiceShown = true;  // grpInvoice
+    QString invoiceCaption;
+    bool keepCase = false;     // range edits keep the case typed
+    bool orderSwitchesShown = false;  // chkByinv, chkBydate
+    QString byinvCaption;
+    bool byinvChecked = true;
+    bool dateShown = false;  // grpDate
+    QString dateCaption;
+    DatePickers datePickers = DatePickers::Both;
+    QString startingLabel = QStringLiteral("St&arting:");
+    QString endingLabel = QStringLiteral("En&ding:");
+    bool stock2Shown = false;  // grpStock2 with edtCode3/edtCode4
+
+    // grpRange2: stock codes, salesmen codes and "Order Report By".
+    bool range2Shown = false;
+    QString range2Title = QStringLiteral("Selection Ranges");
+    bool stockShown = true;
+    bool spShown = true;
+    bool orderShown = true;
+
+    bool arpcodeShown = false;  // grpArpcode, the ten debtor codes
+    bool criteriaShown = false;
+    ReportSwitch summary, taxformat, simple;
+    int summaryExtraWidth = 0;
+    bool atrailShown = false;  // grpAtrail
+    bool fileShown = false;    // grpFile (GST-03 export)
+    bool gstsubShown = false;  // cmdGstsub
+    QString gstsubCaption;
+
+    // The report.
+    QString reportQuery = QStringLiteral("qrySumsales");
+    bool reportQueryModule3 = false;  // a query of TdtaQry3, else TdtaQry
+    QVector<SqlReplacement> replacements;
+    QString fixedSql;  // a statement of its own in place of the query's text
+    QString lookupQuery = QStringLiteral("qrySales");  // of TdtaQry3
+    QString pipeline = QStringLiteral("pDbsumsales");
+    QString templateName = QStringLiteral("repSums.rtm");
+    QString defaultFileName = QStringLiteral("SUMMSALE.PDF");
+    QString printerCaption = QStringLiteral("P&rinter ");
+    int passes = 1;
+
+    // Lookup codes of F2 per field (0: none).
+    int rangeLookup = 0;   // edtStarting, edtEnding
+    int stockLookup = 0;   // edtCode1, edtCode2
+    int spLookup = 0;      // edtSpcode1, edtSpcode2
+    int stock2Lookup = 0;  // edtCode3, edtCode4
+    int arpcodeLookup = 9800000;
+    int msicLookup = 0;
+    QString taxTypeFilter;  // "P" or "S" for the tax-code lookup
+};
+
+// What the configuration depends on beyond the Tag.
+struct ReportContext {
+    bool batchesOn = false;  // Settings slot 45
+    bool gstOn = false;      // Settings slot 46
+    QString batchId;         // Settings slot 25
+    QString modeWord;        // Settings slot 36
+    QString formName;        // formname of the current financial-statement format
+};
+
+// The context from Settings (and the format list's current row).
+ReportContext CurrentReportContext();
+
+// Every module code the dialog is configured for, ascending.
+QVector<int> ReportTags();
+// The configuration of a Tag; nothing for a code the dialog does not know.
+std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Context);
+
+// The nine document prints (two passes, printed flags).
+bool IsDocumentPrintTag(int Tag);
+
+// The report key written into `reportname` by the run.
+QString ReportKeyFor(int Tag, bool Summary, const QString& ModeWord = QString());
+
+// Sql with the first occurrence of each replacement's text replaced, in
+// order; Missed receives the texts that did not occur.
+QString ApplySqlReplacements(const QString& Sql, const QVector<SqlReplacement>& Replacements,
+                             QStringList* Missed = nullptr);
+
+// The query of the data modules a configuration names (nullptr when the
+// modules have none).
+db::Query* ReportQueryOf(const ReportConfig& Config);
+db::Query* LookupQueryOf(const ReportConfig& Config);
+
+// The criteria switches' handler: what a click changes for the Tags that
+// swap template and data. Summary/Taxformat/Simple are the switches' states
+// after the click; Clicked names the switch clicked (0 summary, 1 tax
+// format, 2 simple). Returns whether the Tag is one the handler acts on (the
+// file name is then reset to the default).
+struct SwitchEffect {
+    bool taxformatEnabled = true;
+    bool simpleEnabled = true;
+};
+bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool Taxformat, bool Simple,
+                         SwitchEffect& Effect);

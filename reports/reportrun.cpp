@@ -1,0 +1,914 @@
+#include "reports/reportrun.h"
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+#include "services/reportcontrol.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <map>
+
+namespace {
+
+const QString kNoData = QStringLiteral("No data available within criteria selected");
+const QString kNoDataRequested = QStringLiteral("No data available within criteria requested");
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool inList(int tag, std::initializer_list<int> tags)
+{
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+void setParam(db::Query& q, const QString& name, const QVariant& value)
+{
+    if (db::Param* p = q.findParam(name)) p->setValue(value);
+}
+
+// report-control values by name
+void rp(int index, const QVariant& value)
+{
+    ReportParams[static_cast<size_t>(index)] = value;
+}
+constexpr int RpName = 0, RpStr1 = 4, RpStr2 = 5, RpInt1 = 6, RpBool1 = 7, RpBool2 = 8;
+int sstr(int n)
+{
+    return 9 + n;
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The scratch table of work table n (1 to 3) of this workstation.
+QString workTable(int n)
+{
+    return Settings[slot::ScratchName1 + n - 1].toString();
+}
+
+// Saves what Sql selects (with Params) as table Name, replacing it.
+void saveAs(const QString& name, const QString& sql, const QVariantMap& params)
+{
+    cdata::execute(QStringLiteral("drop table if exists ") + quotedName(name));
+    static const QRegularExpression from(QStringLiteral("\\sfrom\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(sql);
+    QString into = sql;
+    into.insert(m.capturedStart(), QStringLiteral(" into ") + quotedName(name));
+    cdata::execute(into, params);
+}
+
+QVariantMap paramsOf(db::Query& q)
+{
+    QVariantMap m;
+    for (int i = 0; i < q.paramCount(); ++i) m.insert(q.param(i).name(), q.param(i).value());
+    return m;
+}
+
+// Opens the query with progress; false when it has no row.
+bool openQuery(db::Query& q, const RunProgress& progress)
+{
+    q.close();
+    if (progress.progress) q.OnProgress = progress.progress;
+    try {
+        q.open();
+    } catch (...) {
+        q.OnProgress = nullptr;
+        throw;
+    }
+    q.OnProgress = nullptr;
+    return !q.isEmpty();
+}
+
+// Binds every parameter the run knows by its name.
+void bindCommon(db::Query& q, const ReportCriteria& c)
+{
+    for (const char* n : {"cInvno1", "cTranno1", "cStart", "cArpcode1", "cEno1", "cUsername1"}) setParam(q, n, c.start);
+    for (const char* n : {"cInvno2", "cTranno2", "cEnd", "cArpcode2", "cEno2", "cUsername2"}) setParam(q, n, c.end);
+    setParam(q, QStringLiteral("cCode1"), c.code1);
+    setParam(q, QStringLiteral("cCode2"), c.code2);
+    setParam(q, QStringLiteral("cSpcode1"), c.sp1);
+    setParam(q, QStringLiteral("cSpcode2"), c.sp2);
+    setParam(q, QStringLiteral("dDate1"), c.date1);
+    setParam(q, QStringLiteral("dDate2"), c.date2);
+}
+
+// ---- document prints
+
+BranchResult documentPrint(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const int tag = c.tag;
+    static const std::map<int, const char*> titles = {{1002035, "QUOTATION"},
+                                                      {2002035, "PURCHASE ORDER"},
+                                                      {1002250, "CONSIGNMENT NOTE"},
+                                                      {2000240, "STATEMENT OF SALES"},
+                                                      {2000340, "STATEMENT OF RETURNS"}};
+    const auto t = titles.find(tag);
+    rp(RpName, ReportKeyFor(tag, true));
+    rp(RpStr1, QString());
+    rp(sstr(1), t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second));
+    rp(RpBool1, c.summary);
+    rp(RpBool2, c.taxformat);
+    rp(RpInt1, 0);
+    WriteReportControl();
+    q.close();
+    const QString modeWord = Settings[slot::ModeWord].toString();
+    q.setSqlText(DocumentPrintSql(tag, q.sqlText(), modeWord));
+    setParam(q, QStringLiteral("cInvno1"), c.start);
+    setParam(q, QStringLiteral("cInvno2"), c.end);
+    if (!openQuery(q, progress)) return {false, kNoData};
+    if (tag == 2000240 || tag == 2000340) return {true, {}};
+
+    // The rows as work table 2, read back in document and line order.
+    const QString work = workTable(2);
+    const QVariantMap params = paramsOf(q);
+    const QString sql = q.sqlText();
+    q.close();
+    saveAs(work, sql, params);
+    if (inList(tag, {1000945, 1003040, 1004040, 2002240, 1002035, 2002035})) {
+        if (progress.status) progress.status(QStringLiteral("Processing Amount In Words..."));
+        db::Query& sum = dtaQry->qryGstsum;
+        sum.close();
+        sum.open();
+        const QString rate = QString::number(cdata::scalar(QStringLiteral("select gstrate from prefer")).toDouble(), 'f', 2);
+        const db::Result rows = cdata::select(
+            QStringLiteral("select invno, netamt, taxtype, taxrate, total, btaxamt from ") + quotedName(work) +
+            QStringLiteral(" order by invno, detorder, detrecord"));
+        QString current;
+        for (const db::Row& r : rows.rows) {
+            const QString invno = r.value(0).toString();
+            if (invno != current) {
+                if (!current.isEmpty()) sum.post();
+                current = invno;
+                const QString words = QStringLiteral("Ringgit Malaysia ") + AmountInWords(QStringLiteral("eng"), r.value(1).toDouble());
+                cdata::execute(QStringLiteral("update ") + quotedName(work) + QStringLiteral(" set amtinwords=:w where invno=:i"),
+                               {{QStringLiteral("w"), words}, {QStringLiteral("i"), invno}});
+                if (sum.locate(QStringLiteral("invno"), invno)) {
+                    sum.edit();
+                } else {
+                    sum.append();
+                    sum.fieldByName(QStringLiteral("invno")).setAsString(invno);
+                    sum.fieldByName(QStringLiteral("srate")).setAsString(QStringLiteral("* ") + rate + QLatin1Char('%'));
+                    sum.fieldByName(QStringLiteral("zrate")).setAsString(QStringLiteral("^ 0.00%"));
+                    sum.fieldByName(QStringLiteral("erate")).setAsString(QStringLiteral("~ Exempt"));
+                    for (const char* f : {"scount", "samt", "sgstamt", "zcount", "zamt", "zgstamt", "ecount", "eamt", "egstamt"})
+                        sum.fieldByName(QString::fromLatin1(f)).setAsFloat(0);
+                }
+            }
+            const QString type = r.value(2).toString().trimmed();
+            QString cls;
+            if (type == QLatin1String("SS") || type == QLatin1String("PS")) cls = QStringLiteral("s");
+            else if (type == QLatin1String("SZ") || type == QLatin1String("PZ")) cls = QStringLiteral("z");
+            else if (type == QLatin1String("SE") || type == QLatin1String("PE")) cls = QStringLiteral("e");
+            if (cls.isEmpty()) continue;
+            const QString taxRate = QString::number(r.value(3).toDouble(), 'f', 2);
+            sum.fieldByName(cls + QStringLiteral("rate"))
+                .setAsString(cls == QLatin1String("s")   ? QStringLiteral("* ") + taxRate + QLatin1Char('%')
+                             : cls == QLatin1String("z") ? QStringLiteral("^ ") + taxRate + QLatin1Char('%')
+                                                         : QStringLiteral("~ Exempt"));
+            db::Field& count = sum.fieldByName(cls + QStringLiteral("count"));
+            count.setAsInteger(count.asInteger() + 1);
+            db::Field& amt = sum.fieldByName(cls + QStringLiteral("amt"));
+            amt.setAsFloat(RoundDecimals(2, amt.asFloat() + r.value(4).toDouble() - r.value(5).toDouble()));
+            db::Field& gst = sum.fieldByName(cls + QStringLiteral("gstamt"));
+            gst.setAsFloat(RoundDecimals(2, gst.asFloat() + r.value(5).toDouble()));
+        }
+        if (!current.isEmpty()) sum.post();
+    }
+    q.setSqlText(QStringLiteral("select * from ") + quotedName(work) + QStringLiteral(" order by invno, detorder, detrecord"));
+    q.open();
+    return {true, {}};
+}
+
+// ---- document lists
+
+struct DocTables {
+    const char* header;
+    const char* lines;
+    const char* party;
+};
+
+const std::map<int, DocTables>& docTables()
+{
+    static const std::map<int, DocTables> t = {
+        {2001035, {"apinv", "apinv2", "apdata"}}, {1003035, {"arcn", "arcn2", "ardata"}},
+        {1004035, {"ardn", "ardn2", "ardata"}},   {2002335, {"apcn", "apcn2", "apdata"}},
+        {2002235, {"apdn", "apdn2", "apdata"}},   {1002030, {"quote", "quote2", "ardata"}},
+        {2002030, {"porder", "porder2", "apdata"}},
+    };
+    return t;
+}
+
+QString documentListSql(int tag, bool summary)
+{
+    const DocTables& t = docTables().at(tag);
+    const QString H = QString::fromLatin1(t.header), L = QString::fromLatin1(t.lines), P = QString::fromLatin1(t.party);
+    const bool cashsale = tag == 2001035;
+    const bool attn = inList(tag, {1003035, 1004035, 1002030, 2002030});
+    const bool signer = inList(tag, {1003035, 1004035, 1002030, 2002030, 2002235});
+    const bool quote = tag == 1002030;
+    const QString where = QStringLiteral(
+        " where (a.invno between :cInvno1 and :cInvno2) and (a.date between\n"
+        " :dDate1 and :dDate2) and a.batchrecno=:nBatchrecno");
+    if (summary) {
+        return QStringLiteral(
+                   "select a.date, a.invno, a.payref, a.othrref, d.arpcode, d.arpname,\n"
+                   " cast('' as char(10)) as shipcode, cast('' as char(30)) as shipdesc,\n"
+                   " cast('' as char(30)) as paytypename, cast('' as char(30)) as spname, cast('' as char(30)) as areaname,\n"
+                   " a.grossamt, a.discamt as hdiscamt, a.cancelled, a.taxamt+a.htaxamt as taxamt,") +
+               (cashsale ? QStringLiteral(" a.cashsale,") : QString()) +
+               QStringLiteral("\n a.discprct as hdiscprct, a.netamt, a.netamt-a.taxamt-a.htaxamt as netlesstax,\n"
+                              " a.invprinted, a.doprinted, a.locked\n from ") +
+               H + QStringLiteral(" a left join ") + P + QStringLiteral(" d on (a.arprecno=d.record)\n") + where;
+    }
+    QString s = QStringLiteral("select a.record, a.date, a.invno, a.payref, a.othrref, ") +
+                (attn ? QStringLiteral("a.attn") : QStringLiteral("cast('' as char(50)) as attn")) +
+                QStringLiteral(", a.remarks,\n d.arpcode, d.arpname, cast('' as char(10)) as shipcode, cast('' as char(30)) as shipdesc,\n ") +
+                (quote ? QStringLiteral("e.name as paytypename, ") : QStringLiteral("cast('' as char(30)) as paytypename, ")) +
+                (cashsale ? QStringLiteral("a.cashsale, ") : QString()) +
+                (signer ? QStringLiteral("l.realname as signame, ") : QStringLiteral("cast('' as char(30)) as signame, ")) +
+                (quote ? QStringLiteral("f.name as spname, ") : QStringLiteral("cast('' as char(30)) as spname, ")) +
+                QStringLiteral(
+                    "cast('' as char(30)) as areaname,\n"
+                    " a.grossamt, if(a.discprct>0.00,a.cdiscamt,a.discamt) as hdiscamt, a.cancelled,\n"
+                    " a.taxamt+a.htaxamt as taxamt, a.discprct as hdiscprct, a.netamt, a.invprinted, a.doprinted, a.locked,\n"
+                    " k.name as username, b.record as detrecord, c.glcode, c.glname, i.code as stkcode, i.name as stkname,\n"
+                    " b.maindesc, ") +
+                (cashsale ? QStringLiteral("b.pono, ") : QString()) +
+                QStringLiteral(
+                    "b.invno as dinvno, b.invdate as dinvdate, b.remarks as dremarks, 0.00 as roundamt,\n"
+                    " b.adddesc, b.qty, b.unitp, b.grossamt as bgrossamt, b.discprct as bdiscprct,\n"
+                    " if(b.discprct>0.00,b.cdiscamt,b.discamt) as bdiscamt, b.taxamt as btaxamt,\n"
+                    " b.total-b.taxamt as bgrosswogst, b.total as btotal, j.code as taxcode\n from ") +
+                H + QStringLiteral(" a left join ") + L +
+                QStringLiteral(" b on (a.record=b.salerecno)\n left join glac c on (b.glrecno=c.record)\n left join ") + P +
+                QStringLiteral(
+                    " d on (a.arprecno=d.record)\n"
+                    " left join stokdat i on (b.stkrecno=i.record)\n"
+                    " left join taxcode j on (b.taxrecno=j.record)\n"
+                    " left join mnpsmain k on (a.userrecno=k.record)\n");
+    if (signer) s += QStringLiteral(" left join mnpsmain l on (a.siguserrecno=l.record)\n");
+    if (quote) {
+        s += QStringLiteral(" left join paytype e on (a.payrecno=e.record)\n left join sp f on (a.sprecno=f.record)\n");
+    }
+    s += where;
+    if (quote) s += QStringLiteral("\n and f.code between :cSpcode1 and :cSpcode2");
+    return s;
+}
+
+QString orderedBy(const ReportCriteria& c, const QString& byNumber, const QString& byDate)
+{
+    return QStringLiteral(" (Ordered By ") + (c.byinv ? byNumber : byDate) + QLatin1Char(')');
+}
+
+BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const int tag = c.tag;
+    const bool summary = c.summaryVisible && c.summary;
+    const QString SD = summary ? QStringLiteral("Summary") : QStringLiteral("Detailed");
+    const bool given = NumberRangeGiven(c);
+    const QString a = RangeWord(c.start), b = RangeWord(c.end);
+    const QString d1 = dateText(c.date1), d2 = dateText(c.date2);
+    auto forRange = [&](const QString& numbers) {
+        return given ? numbers + a + QStringLiteral(" To ") + b : QStringLiteral("Dates ") + d1 + QStringLiteral(" To ") + d2;
+    };
+    QString title;
+    switch (tag) {
+    case 1000975:
+        title = SD + QStringLiteral(" Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
+                orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
+        break;
+    case 2001035:
+        title = SD + QStringLiteral(" Creditors' Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
+                orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
+        break;
+    case 1003035:
+    case 1004035:
+    case 2002335:
+    case 2002235: {
+        const QString party = tag < 2000000 ? QStringLiteral("Debtors' ") : QStringLiteral("Creditors' ");
+        const QString note = (tag == 1003035 || tag == 2002335) ? QStringLiteral("C/Note") : QStringLiteral("D/Note");
+        title = SD + QLatin1Char(' ') + party + note + QStringLiteral(" List For ") + forRange(note + QStringLiteral(" Numbers ")) +
+                orderedBy(c, note + QLatin1Char('s'), QStringLiteral("Dates"));
+        break;
+    }
+    case 1002245:
+        title = QStringLiteral("Consignment Delivery List For ") + forRange(QStringLiteral("COnsignment Numbers ")) +
+                orderedBy(c, QStringLiteral("Consignments"), QStringLiteral("Dates"));
+        break;
+    case 1001835:
+        title = QStringLiteral("Stock Adjustment List For ") +
+                (given ? QStringLiteral("Tran. Number ") + a + QStringLiteral(" To ") + b
+                       : QStringLiteral("Dates From ") + d1 + QStringLiteral(" To ") + d2) +
+                orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+        break;
+    case 1002030:
+        title = QStringLiteral("Quotation List - Nos. ") + a + QStringLiteral(" To ") + b + QStringLiteral(", Salesmen ") +
+                RangeWord(c.sp1) + QStringLiteral(" To ") + RangeWord(c.sp2) + QStringLiteral(", Dates ") + d1 +
+                QStringLiteral(" To ") + d2 + QStringLiteral(" (Ord. By ") + (c.byinv ? QStringLiteral("Nos.") : QStringLiteral("Dates")) +
+                QLatin1Char(')');
+        break;
+    case 2002030:
+        title = QStringLiteral("Purchase Order List For PO Numbers ") + a + QStringLiteral(" To ") + b +
+                QStringLiteral(" And Dates ") + d1 + QStringLiteral(" To ") + d2 +
+                orderedBy(c, QStringLiteral("PO Numbers"), QStringLiteral("Dates"));
+        break;
+    case 2008045:
+        title = QStringLiteral("GL Transaction List From Tran. Number ") + a + QStringLiteral(" To ") + b +
+                QStringLiteral(" And Dates From ") + d1 + QStringLiteral(" To ") + d2 +
+                orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+        break;
+    default:
+        break;
+    }
+    rp(RpName, ReportKeyFor(tag, summary));
+    rp(RpStr1, title);
+    if (inList(tag, {2008045, 1000975, 1002245, 2001035, 1003035, 1004035, 2002335, 2002235, 1001835}))
+        rp(sstr(1), Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString());
+    if (tag == 2008045) rp(RpBool2, Settings[slot::GstOn].toBool());
+    WriteReportControl();
+    q.close();
+
+    QString sql = docTables().count(tag) ? documentListSql(tag, summary) : q.sqlText();
+    const bool batches = Settings[slot::BatchesOn].toBool();
+    const bool quoteOrPo = tag == 1002030 || tag == 2002030;
+    if (!batches || quoteOrPo) sql.remove(QStringLiteral("and a.batchrecno=:nBatchrecno"));
+    if (sql.contains(QLatin1String("a.do4supp,"))) sql.remove(QStringLiteral("a.do4supp,"));
+    const bool tranNumbers = tag == 2008045 || tag == 1001835;
+    // Qualified: the line tables have an invno of their own.
+    const QString number = tranNumbers ? QStringLiteral("a.tranno") : QStringLiteral("a.invno");
+    const QString date = tag == 2008045 ? QStringLiteral("a.trandate") : QStringLiteral("a.date");
+    sql = sql.trimmed() + QStringLiteral(" order by ") + (c.byinv ? number : date + QStringLiteral(", ") + number);
+    if (tag == 1002245) sql += QStringLiteral(", stkcode");
+    if (!summary && sql.contains(QLatin1String("detrecord")) &&
+        inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002030, 2002030}))
+        sql += QStringLiteral(", detrecord");
+    q.setSqlText(sql);
+    bindCommon(q, c);
+    if (given) {
+        setParam(q, QStringLiteral("dDate1"), QDate(1980, 1, 1));
+        setParam(q, QStringLiteral("dDate2"), QDate(2999, 12, 31));
+    }
+    if (batches && !quoteOrPo) setParam(q, QStringLiteral("nBatchrecno"), Settings[slot::BatchRecNo].toInt());
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// ---- sales analyses
+
+struct Analysis {
+    const char* key;
+    const char* code;   // compared with the range ("" none)
+    const char* group;  // the group expression
+    const char* name;   // the group's name in the summary
+    const char* order;  // the detailed order
+    const char* word;   // sstr1
+    const char* title;
+};
+
+const std::map<int, Analysis>& analyses()
+{
+    static const std::map<int, Analysis> a = {
+        {4000000, {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+                   " Sales Analysis Report By Debtor From Codes "}},
+        {4000005, {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
+                   " Sales Analysis Report By Stock From Codes "}},
+        {4000010, {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
+                   " Sales Analysis Report By Location From Codes "}},
+        {4000015, {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+                   " Sales Analysis Report By Invoice Dates From "}},
+        {4000020, {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
+                   " Sales Analysis Report By Salesmen From Codes "}},
+        {4000025, {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
+                   " Sales Analysis Report By Business Types From Codes "}},
+        {4000035, {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
+                   " Sales Analysis Report By Payment Types From Codes "}},
+    };
+    return a;
+}
+
+QString analysisFrom(bool lines)
+{
+    QString s = QStringLiteral(
+        " from sales a left join ardata d on (a.arprecno=d.record)\n"
+        " left join paytype e on (a.payrecno=e.record)\n"
+        " left join sp f on (a.sprecno=f.record)\n"
+        " left join area g on (a.arearecno=g.record)\n"
+        " left join arptype c on (d.arpdtyperecno=c.record)\n");
+    if (lines)
+        s += QStringLiteral(" left join salesdet h on (a.record=h.salerecno)\n left join stokdat i on (h.stkrecno=i.record)\n");
+    return s;
+}
+
+BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const Analysis& an = analyses().at(c.tag);
+    const bool stock = c.tag == 4000005;
+    const bool summary = c.summaryVisible && c.summary;
+    const QString code = QString::fromLatin1(an.code);
+    const QString mark = c.simple ? QStringLiteral("(C)") : c.taxformat ? QStringLiteral("(A)") : QStringLiteral("(D)");
+    QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
+    if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
+    title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
+    rp(RpName, QString::fromLatin1(an.key));
+    rp(RpStr1, title);
+    rp(sstr(1), QString::fromLatin1(an.word));
+    WriteReportControl();
+    q.close();
+
+    QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and a.invno<>'!?'");
+    if (!code.isEmpty()) where += QStringLiteral(" and ") + code + QStringLiteral(" between :cStart and :cEnd");
+    QVariantMap params{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    if (!code.isEmpty()) {
+        params.insert(QStringLiteral("cStart"), c.start);
+        params.insert(QStringLiteral("cEnd"), c.end);
+    }
+    if (summary) {
+        const QString group = QString::fromLatin1(an.group);
+        const QString sql = QStringLiteral("select ") + group + QStringLiteral(" as arpcode, ") + QString::fromLatin1(an.name) +
+                            QStringLiteral(" as arpname, sum(") + (stock ? QStringLiteral("h.total") : QStringLiteral("a.netamt")) +
+                            QStringLiteral(") as netamt\n") + analysisFrom(stock) + where + QStringLiteral(" group by ") + group +
+                            QStringLiteral(", ") + QString::fromLatin1(an.name);
+        const QString work = workTable(1);
+        saveAs(work, sql, params);
+        q.setSqlText(QStringLiteral("select * from ") + quotedName(work) + QStringLiteral(" where netamt<>0.00 order by ") +
+                     (c.simple ? QStringLiteral("arpcode")
+                               : QStringLiteral("netamt") + (c.taxformat ? QString() : QStringLiteral(" desc"))));
+    } else {
+        q.setSqlText(QStringLiteral("select a.date, a.invno, a.payref, a.othrref, ") + QString::fromLatin1(an.group) +
+                     QStringLiteral(" as grpname, d.arpcode, d.arpname, e.name as paytypename, f.name as spname,\n"
+                                    " g.name as areaname, a.grossamt, a.discamt as hdiscamt, a.cancelled, a.discprct as hdiscprct,\n ") +
+                     (stock ? QStringLiteral("h.qty, h.unitp, h.grossamt as bgrossamt, h.discprct as bdiscprct, "
+                                             "h.cdiscamt as bdiscamt, h.total as netamt, i.code, i.ums,")
+                            : QStringLiteral("a.netamt,")) +
+                     QStringLiteral(" a.invprinted, a.doprinted, a.printed, a.locked, c.name as btypename\n") + analysisFrom(stock) +
+                     where + QStringLiteral(" order by ") + QString::fromLatin1(an.order));
+    }
+    for (auto it = params.begin(); it != params.end(); ++it) setParam(q, it.key(), it.value());
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repsabydrstk"));
+    rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    QString codes;
+    const QStringList list = c.arpcodes.mid(0, 10);
+    for (const QString& code : list) codes += QLatin1Char('_') + code + QLatin1Char('_');
+    const QVariantMap params{{QStringLiteral("cArpcode"), codes}, {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    const QString work = workTable(1);
+    saveAs(work, q.sqlText(), params);
+    if (cdata::scalar(QStringLiteral("select count(*) from ") + quotedName(work)).toInt() == 0) return {false, kNoData};
+    for (int i = 0; i < list.size(); ++i)
+        cdata::execute(QStringLiteral("update ") + quotedName(work) + QStringLiteral(" set sortorder=:nSortorder where arpcode=:cArpcode"),
+                       {{QStringLiteral("nSortorder"), i + 1}, {QStringLiteral("cArpcode"), list.at(i)}});
+    q.setSqlText(QStringLiteral("select * from ") + quotedName(work) + QStringLiteral(" order by sortorder, grpbreak"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// ---- stock expiry
+
+BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repstexpiry"));
+    rp(RpStr1, QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2));
+    rp(sstr(1), QString());
+    WriteReportControl();
+    q.close();
+    const QVariantMap asAt{{QStringLiteral("d"), c.date2}};
+    auto say = [&](const char* text) {
+        if (progress.status) progress.status(QString::fromLatin1(text));
+    };
+    say("Extracting receipts...");
+    const QString receipts = QStringLiteral(
+        "select record as mvrecno, stkrecno, expdate, qty from stokmove "
+        "where isin and not expdate is null and expdate<=:d order by stkrecno, expdate, record");
+    say("Extracting issues...");
+    const db::Result issues = cdata::select(QStringLiteral(
+        "select stkrecno, sum(abs(qty)) from stokmove where not isin and trandate<=:d group by stkrecno"), asAt);
+    const QString work = workTable(1);
+    saveAs(work, receipts, asAt);
+    say("Processing...");
+    // Each item's issues are taken from its receipts in expiry order.
+    for (const db::Row& issue : issues.rows) {
+        double left = issue.value(1).toDouble();
+        const db::Result rows = cdata::select(QStringLiteral("select mvrecno, qty from ") + quotedName(work) +
+                                                  QStringLiteral(" where stkrecno=:s order by expdate, mvrecno"),
+                                              {{QStringLiteral("s"), issue.value(0)}});
+        for (const db::Row& r : rows.rows) {
+            if (RoundDecimals(4, left) <= 0) break;
+            const double qty = r.value(1).toDouble();
+            const double rest = qty >= left ? qty - left : 0;
+            left = qty >= left ? 0 : left - qty;
+            cdata::execute(QStringLiteral("update ") + quotedName(work) + QStringLiteral(" set qty=:q where mvrecno=:r"),
+                           {{QStringLiteral("q"), RoundDecimals(4, rest)}, {QStringLiteral("r"), r.value(0)}});
+        }
+    }
+    say("Extracting...");
+    q.setSqlText(QStringLiteral("select b.code, b.name, b.ums, a.expdate, a.qty from ") + quotedName(work) +
+                 QStringLiteral(" a left join stokdat b on (a.stkrecno=b.record) where a.qty>0.00 order by a.expdate, b.code"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// ---- consignment status
+
+BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const bool creditors = c.tag == 2000365;
+    const QString party = creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor");
+    const bool summary = c.summary;
+    const bool omit = c.taxformat;  // "&Omit Completed"
+    rp(RpName, ReportKeyFor(c.tag, summary));
+    rp(RpStr1, (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party + QStringLiteral(" Consignment Status Report"));
+    rp(RpStr2, QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+                   QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) + QStringLiteral(" To ") + RangeWord(c.code4) +
+                   (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString()));
+    rp(RpBool1, summary);
+    rp(RpBool2, omit);
+    rp(RpInt1, c.simple ? 1 : 0);
+    WriteReportControl();
+    q.close();
+    const QVariantMap params{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
+                             {QStringLiteral("cCode1"), c.code3}, {QStringLiteral("cCode2"), c.code4}};
+    // The delivered (or received) lines.
+    const QString work1 = quotedName(workTable(1)), work2 = quotedName(workTable(2));
+    saveAs(workTable(1), q.sqlText(), params);
+    if (cdata::scalar(QStringLiteral("select count(*) from ") + work1).toInt() == 0) return {false, kNoData};
+    // The sold and returned lines against them.
+    const QString sales = creditors ? QStringLiteral("csncsal") : QStringLiteral("csnsale");
+    const QString returns = creditors ? QStringLiteral("csncret") : QStringLiteral("csnretn");
+    const QString deliveries = creditors ? QStringLiteral("csncrct") : QStringLiteral("consign");
+    const QString parties = creditors ? QStringLiteral("apdata") : QStringLiteral("ardata");
+    const QString number = creditors ? QStringLiteral("e.tranno") : QStringLiteral("e.invno");
+    auto append = [&](const QString& table, bool sold) {
+        cdata::execute(QStringLiteral("insert into ") + work1 +
+                           QStringLiteral(" (arpcode, arpname, date, invno, docno, code, maindesc, qtydlv, qtysold, qtyretn, sortorder) "
+                                          "select c.arpcode, c.arpname, a.date, a.tranno, ") + number +
+                           QStringLiteral(", d.code, b.maindesc, 0.00, ") + (sold ? QStringLiteral("b.qty, 0.00") : QStringLiteral("0.00, b.qty")) +
+                           QStringLiteral(", 'B' from ") + table + QStringLiteral(" a left join ") + table +
+                           QStringLiteral("2 b on (a.record=b.salerecno) left join ") + parties +
+                           QStringLiteral(" c on (a.arprecno=c.record) left join stokdat d on (b.stkrecno=d.record) left join ") + deliveries +
+                           QStringLiteral(" e on (b.csnrecno=e.record) where not a.cancelled") +
+                           (sold ? (creditors ? QStringLiteral(" and b.invrecno>0") : QStringLiteral(" and a.invrecno>0")) : QString()) +
+                           QStringLiteral(" and c.arpcode between :cArpcode1 and :cArpcode2 and d.code between :cCode1 and :cCode2"),
+                       params);
+    };
+    append(sales, true);
+    append(returns, false);
+    if (omit) {
+        cdata::execute(QStringLiteral("drop table if exists ") + work2);
+        cdata::execute(QStringLiteral("select arpcode, docno, sum(qtydlv-qtysold-qtyretn) as nBal into ") + work2 + QStringLiteral(" from ") + work1 +
+                       QStringLiteral(" group by arpcode, docno"));
+        cdata::execute(QStringLiteral("delete from ") + work1 + QStringLiteral(" where exists (select 1 from ") + work2 +
+                       QStringLiteral(" w where w.arpcode=") + work1 + QStringLiteral(".arpcode and w.docno=") + work1 +
+                       QStringLiteral(".docno and abs(w.nBal)<0.005)"));
+    }
+    if (summary)
+        q.setSqlText(QStringLiteral("select arpcode, arpname, min(date) as date, docno, docno as invno, code, min(maindesc) as maindesc, "
+                                    "sum(qtydlv) as qtydlv, sum(qtysold) as qtysold, sum(qtyretn) as qtyretn, 'A' as sortorder from ") +
+                     work1 + QStringLiteral(" group by arpcode, arpname, docno, code order by arpcode, date, docno, code"));
+    else
+        q.setSqlText(QStringLiteral("select * from ") + work1 + QStringLiteral(" order by arpcode, docno, code, date, sortorder"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// ---- party, stock and other lists
+
+BranchResult simpleList(const ReportCriteria& c, db::Query& q, const QString& title, const RunProgress& progress,
+                        const QString& empty = kNoData)
+{
+    rp(RpName, ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString()));
+    rp(RpStr1, title);
+    WriteReportControl();
+    q.close();
+    bindCommon(q, c);
+    if (!openQuery(q, progress)) return {false, empty};
+    return {true, {}};
+}
+
+QString fromCodes(const ReportCriteria& c)
+{
+    return RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
+}
+
+// The code pair of a list whose first range is a code range.
+ReportCriteria withCodes(const ReportCriteria& c)
+{
+    ReportCriteria k = c;
+    k.code1 = c.start;
+    k.code2 = c.end;
+    return k;
+}
+
+BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const QString action = c.action;
+    QString title = QStringLiteral("Audit Trail From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
+                    QStringLiteral(", Action Type: ") + action;
+    if (!c.desc.isEmpty()) title += QStringLiteral(" And Contains: ") + c.desc;
+    rp(RpName, ReportKeyFor(c.tag, false));
+    rp(RpStr1, title);
+    WriteReportControl();
+    q.close();
+    if (c.desc.isEmpty()) q.setSqlText(q.sqlText().remove(QStringLiteral("and remarks like :cRemarks")));
+    setParam(q, QStringLiteral("cUsername1"), c.start);
+    setParam(q, QStringLiteral("cUsername2"), c.end);
+    // The whole ending day, to its last second.
+    setParam(q, QStringLiteral("cDate1"), c.date1.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00"));
+    setParam(q, QStringLiteral("cDate2"), c.date2.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
+    const bool all = action.startsWith(QLatin1Char('<'));
+    setParam(q, QStringLiteral("cAction1"), all ? QStringLiteral("!!") : action);
+    setParam(q, QStringLiteral("cAction2"), all ? QStringLiteral("zz") : action);
+    setParam(q, QStringLiteral("cRemarks"), QStringLiteral("%") + c.desc + QStringLiteral("%"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+}  // namespace
+
+QString RangeStart(const QString& Typed)
+{
+    return Typed.trimmed().isEmpty() ? QStringLiteral("!!") : Typed;
+}
+
+QString RangeEnd(const QString& Typed)
+{
+    return Typed.trimmed().isEmpty() ? QStringLiteral("zz") : Typed;
+}
+
+QString RangeWord(const QString& Code)
+{
+    if (Code == QLatin1String("!!")) return QStringLiteral("Beginning");
+    if (Code == QLatin1String("zz")) return QStringLiteral("End");
+    return Code;
+}
+
+bool NumberRangeGiven(const ReportCriteria& Criteria)
+{
+    return Criteria.start != QLatin1String("!!") || Criteria.end != QLatin1String("zz");
+}
+
+QString ReportLogRemarks(const ReportCriteria& c)
+{
+    QStringList parts;
+    const bool format = c.tag == 2008530 || c.tag == 2008535;
+    if (c.invoiceVisible && !format) parts << QStringLiteral("Range: ") + c.start + QStringLiteral(" To ") + c.end;
+    if (c.stockVisible) parts << QStringLiteral("Stk Range: ") + c.code1 + QStringLiteral(" To ") + c.code2;
+    if (c.spVisible) parts << QStringLiteral("SP Range: ") + c.sp1 + QStringLiteral(" To ") + c.sp2;
+    if (c.dateVisible && !format) {
+        if (c.startDateVisible && c.endDateVisible)
+            parts << QStringLiteral("Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+        else if (c.startDateVisible)
+            parts << QStringLiteral("Date: ") + dateText(c.date1);
+        else if (c.endDateVisible)
+            parts << QStringLiteral("Date: ") + dateText(c.date2);
+    }
+    parts << c.output;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString ReportLogModule(const ReportCriteria& c)
+{
+    if (c.tag != 4000045) return c.caption;
+    static const char* orders[] = {" Ordered By Debtor", " Ordered By Stock", " Ordered By Salesmen"};
+    return c.caption + QString::fromLatin1(orders[std::clamp(c.order, 0, 2)]);
+}
+
+QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
+{
+    QString s = Sql;
+    if (s.contains(QLatin1String("a.do4supp")) && !inList(Tag, {1000945, 1002250, 2000240, 2000340}))
+        s.remove(QStringLiteral("a.do4supp,"));
+    if (Tag == 1000945 && ModeWord == QLatin1String("CSNS")) s += QStringLiteral(" and a.fromcsn ");
+    return s;
+}
+
+BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                             const RunProgress& Progress)
+{
+    const int tag = c.tag;
+    if (IsDocumentPrintTag(tag)) return documentPrint(Config, c, Query, Progress);
+    if (inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002245, 1002030, 2002030, 1001835, 2008045}))
+        return documentList(Config, c, Query, Progress);
+    if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
+    switch (tag) {
+    case 4001205:
+        return debtorAndStock(c, Query, Progress);
+    case 4001130:
+        return stockExpiry(c, Query, Progress);
+    case 6000015:
+        return auditTrail(c, Query, Progress);
+    case 4000050:
+        return simpleList(c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
+    case 4001030: {
+        rp(RpBool1, true);
+        Query.close();
+        Query.setSqlText(QStringLiteral(
+            "select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
+            "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and :cArpcode2 order by arpcode "));
+        return simpleList(c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
+    }
+    case 4000055:
+        return simpleList(c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
+    case 4001105:
+    case 4001110:
+    case 4001125: {
+        static const std::map<int, std::pair<const char*, const char*>> stock = {
+            {4001105, {"Stock Reorder Report From Codes ", " where qtyonhand<minimum and not nonstock and "}},
+            {4001110, {"Excess Stock Report From Codes ", " where qtyonhand>maximum and not nonstock and "}},
+            {4001125, {"Bin Labels From Codes ", " where not nonstock and "}},
+        };
+        const auto& s = stock.at(tag);
+        Query.close();
+        Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("where "), QString::fromLatin1(s.second)}}));
+        // The stock list's first condition names the code unqualified.
+        // Stock codes are also in the code pair.
+        ReportCriteria k = c;
+        k.code1 = c.start;
+        k.code2 = c.end;
+        return simpleList(k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
+    }
+    case 1000580: {
+        // The batch summary of the module word's own documents.
+        static const std::map<QString, const char*> tables = {{"DI", "sales"}, {"DC", "arcn"}, {"DD", "ardn"}, {"CI", "apinv"},
+                                                              {"CC", "apcn"},  {"CD", "apdn"}, {"SR", "stokrct"}, {"SA", "stokadj"}};
+        const QString mode = Settings[slot::ModeWord].toString();
+        rp(RpName, ReportKeyFor(tag, true, mode));
+        rp(RpStr1, mode + QStringLiteral(" Batch Summary List"));
+        WriteReportControl();
+        Query.close();
+        const auto t = tables.find(mode);
+        if (t != tables.end()) {
+            QVector<SqlReplacement> r{{QStringLiteral("left join gltran"), QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
+            if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
+        }
+        setParam(Query, QStringLiteral("cModule"), mode);
+        if (!openQuery(Query, Progress)) return {false, kNoData};
+        return {true, {}};
+    }
+    case 1002125:
+    case 1002130: {
+        const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                              dateText(c.date2) + QStringLiteral(" (") + (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
+                              QStringLiteral(" Recurring Items)");
+        Query.close();
+        if (tag == 1002130)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QStringLiteral("and a.dnote")}}));
+        else if (c.summary)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
+        return simpleList(c, Query, title, Progress, kNoDataRequested);
+    }
+    case 2003055:
+        return simpleList(withCodes(c), Query,
+                          QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) + QStringLiteral(" And Dates From ") +
+                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
+                          Progress);
+    case 2003060:
+        Query.close();
+        if (c.summary) Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
+        return simpleList(withCodes(c), Query,
+                          QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) + QStringLiteral(" (Used Cheques ") +
+                              (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')'),
+                          Progress);
+    case 2005023:
+        return simpleList(c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress, kNoDataRequested);
+    case 5000013:
+        return simpleList(c, Query, QStringLiteral("Validation Error List"), Progress, QStringLiteral("No validation errors found"));
+    case 5000070:
+        return simpleList(c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
+                          QStringLiteral("No imported data available"));
+    case 1002340:
+    case 1002435:
+    case 2000135:
+    case 2000235:
+    case 2000335: {
+        static const std::map<int, const char*> titles = {{1002340, "Debtors' Consignment Sales List"},
+                                                          {1002435, "Debtors' Consignment Return List"},
+                                                          {2000135, "Creditors' Consignment Receipt List"},
+                                                          {2000235, "Creditors' Consignment Sales List"},
+                                                          {2000335, "Creditors' Consignment Return List"}};
+        const bool given = NumberRangeGiven(c);
+        rp(RpStr2, QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+                       (given ? QString() : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2)) +
+                       orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date")));
+        Query.close();
+        if (c.bydate)
+            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral(" order by a.tranno, d.code"),
+                                                                     QStringLiteral(" order by a.date, a.tranno, d.code")}}));
+        ReportCriteria k = c;
+        if (given) {
+            k.date1 = QDate(1980, 1, 1);
+            k.date2 = QDate::currentDate();
+        }
+        return simpleList(k, Query, QString::fromLatin1(titles.at(tag)), Progress);
+    }
+    case 1002275:
+    case 2000365:
+        return consignmentStatus(c, Query, Progress);
+    case 4000045: {
+        // The three levels in the chosen order.
+        struct Level {
+            const char* range;
+            QString a, b;
+            const char* codeCaption;
+            const char* nameCaption;
+            const char* word;
+            const char* code;
+            const char* name;
+        };
+        const Level debtor{"Debtor Codes: ", c.start, c.end, "Debtor Code", "Debtor Name", "debtor", "b.arpcode", "b.arpname"};
+        const Level stock{"Stock Codes: ", c.code1, c.code2, "Stock Code", "Stock Name", "stock", "c.code", "c.name"};
+        const Level sp{"Salesmen Codes: ", c.sp1, c.sp2, "Salesman Code", "Salesman Name", "salesman", "d.code", "d.name"};
+        const std::array<Level, 3> levels = c.order == 1 ? std::array<Level, 3>{stock, debtor, sp}
+                                            : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
+                                                           : std::array<Level, 3>{debtor, stock, sp};
+        QStringList ranges;
+        for (const Level& l : levels) ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
+        rp(RpStr2, QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+        for (int i = 0; i < 3; ++i) {
+            rp(sstr(1 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption));
+            rp(sstr(2 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption));
+            rp(sstr(7 + i), QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word));
+        }
+        Query.close();
+        const QString sql = QStringLiteral("select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, c.name, "
+                                           "d.code as spcode, d.name as spname, ") +
+                            QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") + QString::fromLatin1(levels[0].name) +
+                            QStringLiteral(" as grpname, ") + QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
+                            QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") + QString::fromLatin1(levels[2].code) +
+                            QStringLiteral(" as subsubgrpcode, ") + QString::fromLatin1(levels[2].name) +
+                            QStringLiteral(" as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
+                                           "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
+                                           "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
+                                           "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not a.enddate<:dDate1 "
+                                           "order by grpcode, subgrpcode, subsubgrpcode");
+        Query.setSqlText(sql);
+        return simpleList(c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")), Progress);
+    }
+    default:
+        break;
+    }
+    ReportCriteria k = c;
+    if (Query.findParam(QStringLiteral("cCode1")) && !c.stockVisible) {
+        k.code1 = c.start;
+        k.code2 = c.end;
+    }
+    return simpleList(k, Query, QString(), Progress,
+                      inList(tag, {1002125, 1002130, 2005023, 2004320}) ? kNoDataRequested : kNoData);
+}
+
+void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)
+{
+    static const std::map<int, const char*> tables = {{1000945, "sales"}, {1002250, "consign"}, {1002035, "quote"},
+                                                      {2002035, "porder"}, {1003040, "arcn"}, {1004040, "ardn"},
+                                                      {2002240, "apdn"}};
+    const QVariantMap range{{QStringLiteral("cInvno1"), Start}, {QStringLiteral("cInvno2"), End}};
+    db::Transaction tx(cdata::database());
+    if (Tag == 2000240 || Tag == 2000340) {
+        // The creditors' consignment statements are numbered by tranno and
+        // have no invoice flags.
+        cdata::execute(QStringLiteral("update ") + (Tag == 2000240 ? QStringLiteral("csncsal") : QStringLiteral("csncret")) +
+                           QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
+                       range);
+    } else {
+        const auto t = tables.find(Tag);
+        if (t == tables.end()) return;
+        cdata::execute(QStringLiteral("update ") + QString::fromLatin1(t->second) + QStringLiteral(" set invprinted=True, ") +
+                           (Tag == 1000945 && DeliveryOrder ? QStringLiteral("doprinted=True, ") : QString()) +
+                           QStringLiteral("printed=True where invno between :cInvno1 and :cInvno2 "),
+                       range);
+        if (Tag == 1000945 && FromCsnSales)
+            cdata::execute(QStringLiteral("update csnsale set printed=True where invrecno>0 and invno between :cInvno1 and :cInvno2 "),
+                           range);
+    }
+    tx.commit();
+}
+
+QString FileDeviceFor(const QString& FileName)
+{
+    return FileName.toLower().contains(QLatin1String(".pdf")) ? QStringLiteral("PDFFile") : QStringLiteral("ExcelFile");
+}
+
+int ClearUserLogUpTo(const QDateTime& Limit)
+{
+    db::Transaction tx(cdata::database());
+    const qint64 n = cdata::execute(QStringLiteral("delete from userlog where datetime<=:d"),
+                                    {{QStringLiteral("d"), Limit.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+    tx.commit();
+    return static_cast<int>(n);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The middle of a report run of the print and list dialog: the criteria as
+// the dialog read them, the user-log remarks, and the branch that builds the
+// report's data for the Tag (report-control values, the rewrites of the
+// report query's text, its parameters, its rows); then what a run leaves
+// behind: documents marked printed. QtCore and the data layers only.
+
+#include "reports/reportconfig.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Query;
+}
+
+struct ReportCriteria {
+    int tag = 0;
+    QString caption;  // the dialog's caption
+    // Ranges; blank ends are "!!" and "zz".
+    QString start = QStringLiteral("!!"), end = QStringLiteral("zz");
+    QString code1 = QStringLiteral("!!"), code2 = QStringLiteral("zz");  // edtCode1/2
+    QString code3 = QStringLiteral("!!"), code4 = QStringLiteral("zz");  // edtCode3/4
+    QString sp1 = QStringLiteral("!!"), sp2 = QStringLiteral("zz");
+    QDate date1, date2;
+    bool summary = false, taxformat = false, simple = false, byinv = true, bydate = false;
+    int order = 0;  // rdgOrder: 0 debtor, 1 stock, 2 salesman
+    QString action, desc;  // cboAction, edtDesc
+    QStringList arpcodes;  // the debtor codes in the order entered
+    // What the dialog shows.
+    bool invoiceVisible = false, stockVisible = false, spVisible = false;
+    bool dateVisible = false, startDateVisible = false, endDateVisible = false;
+    bool summaryVisible = false;
+    // Output: "PRINTER", "SCR" or "FILE: " + the name in capitals.
+    QString output = QStringLiteral("SCR");
+};
+
+// A blank range end as the run reads it.
+QString RangeStart(const QString& Typed);
+QString RangeEnd(const QString& Typed);
+// "Beginning" for "!!", "End" for "zz", else the code.
+QString RangeWord(const QString& Code);
+// Whether a number range was given (start not "!!" or end not "zz").
+bool NumberRangeGiven(const ReportCriteria& Criteria);
+
+// The user-log remarks of a run, from the visible groups only.
+QString ReportLogRemarks(const ReportCriteria& Criteria);
+// The user-log module: the caption, for the price table with its order.
+QString ReportLogModule(const ReportCriteria& Criteria);
+
+// What a branch reports: rows to print, or the message for no data.
+struct BranchResult {
+    bool ok = false;
+    QString message;
+};
+
+// Hooks of a branch into the window: status texts and the progress of long
+// queries. Either may be empty.
+struct RunProgress {
+    std::function<void(const QString&)> status;
+    std::function<bool()> progress;
+};
+
+// Builds the report data of Criteria.tag on Query (the configured report
+// query, its text already the configured one): report-control values,
+// WriteReportControl, the text changes, the parameters, the rows. Engine
+// errors reach the caller, who restores the query's text.
+BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
+                             const RunProgress& Progress = {});
+
+// The document print's statement changes: "a.do4supp," removed for the
+// codes that have no such column, " and a.fromcsn " for invoices printed
+// from consignment sales.
+QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord);
+
+// Marks the documents of the range printed (the invoice print also its
+// delivery orders when DeliveryOrder, and the consignment sales of the
+// invoices when printed from consignment sales). Nothing for other Tags.
+void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales);
+
+// The output device for a file name: "PDFFile" when the lower-case name
+// holds ".pdf", else "ExcelFile".
+QString FileDeviceFor(const QString& FileName);
+
+// Deletes the user-log rows logged up to Limit; the number deleted. Engine
+// errors reach the caller (nothing is deleted).
+int ClearUserLogUpTo(const QDateTime& Limit);

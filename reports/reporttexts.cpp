@@ -1,0 +1,53 @@
+#include "reports/reporttexts.h"
+
+#include "core/dtaqry3.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+
+#include <exception>
+
+namespace {
+
+// The preferences query shows what was saved.
+void refreshPrefer()
+{
+    if (dtaQry3 && dtaQry3->qryPrefer.active()) dtaQry3->qryPrefer.refresh();
+}
+
+}  // namespace
+
+bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std::function<bool(int)>& Retry)
+{
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        try {
+            db::Transaction tx(cdata::database());
+            cdata::execute(QStringLiteral("update prefer set stmtremarks=:cStmtremarks "), {{QStringLiteral("cStmtremarks"), Text}});
+            tx.commit();
+            refreshPrefer();
+            WriteUserLog(Caption, QStringLiteral("CHGREMARKS"), QString());
+            return true;
+        } catch (const std::exception&) {
+            if (attempt == 5 || !Retry(attempt)) return false;
+        }
+    }
+    return false;
+}
+
+LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption)
+{
+    if (Text.isEmpty()) return LetterSave::Blank;
+    if (Text.contains(QLatin1String("&odbydays")) && Text.contains(QLatin1String("&odbyamt"))) return LetterSave::BothCodes;
+    if (N < 1 || N > 3) return LetterSave::Failed;
+    try {
+        db::Transaction tx(cdata::database());
+        cdata::execute(QStringLiteral("update prefer set rmdtext") + QString::number(N) + QStringLiteral("=:cText "),
+                       {{QStringLiteral("cText"), Text}});
+        WriteUserLog(Caption, QStringLiteral("CHGRMDLTR"), QString());
+        tx.commit();
+    } catch (const std::exception&) {
+        return LetterSave::Failed;
+    }
+    refreshPrefer();
+    return LetterSave::Saved;
+}

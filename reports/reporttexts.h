@@ -1,0 +1,21 @@
+#pragma once
+// The preferences' texts that statements and reminder letters print: the
+// statement remarks and the bodies of the three reminder letters.
+
+#include <QString>
+
+#include <functional>
+
+// Saves the statement remarks, in a transaction, at most five times: after
+// a failed attempt n (1 to 4) Retry(n) decides whether to try again; after
+// the fifth failure no further attempt is made. A saved text writes the
+// user-log row with Caption as module and "CHGREMARKS" as action. True when
+// the text was saved.
+bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std::function<bool(int Attempt)>& Retry);
+
+enum class LetterSave { Saved, Blank, BothCodes, Failed };
+// Saves the body of reminder letter N (1 to 3) with its user-log row
+// (Caption, "CHGRMDLTR") in one transaction. An empty text, or one holding
+// both "&odbydays" and "&odbyamt", is refused; an engine error is Failed
+// (nothing saved).
+LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption);

@@ -1,0 +1,314 @@
+#include "reports/stockreports.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "services/companydata.h"
+#include "services/reportcontrol.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+const QString kNoData = QStringLiteral("No data available within criteria selected");
+
+QString scratch(int n)
+{
+    return QLatin1Char('"') + Settings[slot::ScratchName1 + n].toString() + QLatin1Char('"');
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void replaceTable(const QString& table, const QString& select, const QString& rest, const QVariantMap& params = {})
+{
+    cdata::execute(QStringLiteral("drop table if exists ") + table);
+    cdata::execute(select + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest, params);
+}
+
+void status(const RunProgress& p, const QString& text)
+{
+    if (p.status) p.status(text);
+}
+
+BranchResult openQuery(db::Query& q, const RunProgress& progress)
+{
+    if (progress.progress) q.OnProgress = progress.progress;
+    q.open();
+    q.OnProgress = nullptr;
+    return q.isEmpty() ? BranchResult{false, kNoData} : BranchResult{true, {}};
+}
+
+BranchResult movement(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    auto& rp = ReportParams;
+    rp[0] = QStringLiteral("repstkmove");
+    rp[4] = QStringLiteral("Stock Movement Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+            QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
+            (c.zero ? QStringLiteral(" (Sep. Pages)") : QString());
+    rp[7] = c.zero;
+    rp[8] = true;
+    WriteReportControl();
+    const QString S111 = scratch(1), S116 = scratch(6), S117 = scratch(7);
+    const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
+                             {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    // 1. The movements of the period.
+    const QString sql = q.sqlText();
+    const qsizetype from = sql.indexOf(QLatin1String(" from \n")) >= 0 ? sql.indexOf(QLatin1String(" from \n")) : sql.indexOf(QLatin1String(" from "));
+    cdata::execute(QStringLiteral("drop table if exists ") + S116);
+    cdata::execute(sql.left(from) + QStringLiteral(" into ") + S116 + sql.mid(from), params);
+    // 2. Brought forward per item.
+    replaceTable(S111,
+                 QStringLiteral("select a.stkrecno, sum(if(a.isin, a.qty, -a.qty)) as qty, sum(if(a.isin, a.qty*a.unitamt, -a.qty*a.unitamt)) as netamt, "
+                                "b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, b.nonstock, b.barcode, b.packing, b.costmethod"),
+                 QStringLiteral("from stokmove a left join stokdat b on (a.stkrecno=b.record) where b.code between :cCode1 and :cCode2 "
+                                "and a.trandate<:dDate1 group by a.stkrecno, b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, "
+                                "b.nonstock, b.barcode, b.packing, b.costmethod"),
+                 {{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("dDate1"), c.date1}});
+    cdata::execute(QStringLiteral("insert into ") + S116 +
+                       QStringLiteral(" (trandate, ref, \"desc\", sortorder, qty, unitamt, netamt, isin, code, name, ums, reorder, minimum, maximum, "
+                                      "binno, nonstock, barcode, packing, costmethod, runqty, runcost) "
+                                      "select :d, '*B/F*', '', 'A', abs(qty), if(qty<>0.00, netamt/qty, 0.00), abs(netamt), qty>0, code, name, ums, "
+                                      "reorder, minimum, maximum, binno, nonstock, barcode, packing, costmethod, 0.00, 0.00 from ") +
+                       S111 + QStringLiteral(" where abs(qty)>=0.005"),
+                   {{QStringLiteral("d"), c.date1}});
+    // 3. Items with more than one row, or one row and a balance.
+    replaceTable(S117, QStringLiteral("select code, count(code) as nCount, sum(if(isin,qty,-qty)) as nBal"),
+                 QStringLiteral("from ") + S116 + QStringLiteral(" group by code"));
+    cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where code in (select code from ") + S117 +
+                   QStringLiteral(" where nCount<=1 and abs(nBal)<0.005)"));
+    // 4. Running quantity and cost per item.
+    status(progress, QStringLiteral("Processing ..."));
+    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin from ") + S116 +
+                                          QStringLiteral(" order by code, sortorder, trandate, isin desc, record"));
+    db::Query update(QStringLiteral("MyData"), QStringLiteral("update ") + S116 + QStringLiteral(" set runqty=:q, runcost=:c where rowid=:r"));
+    db::Transaction tx(cdata::database());
+    QString item;
+    double Q = 0, C = 0;
+    for (const db::Row& r : rows.rows) {
+        if (r.value(1).toString() != item) {
+            item = r.value(1).toString();
+            Q = 0;
+            C = 0;
+        }
+        double qty = std::abs(r.value(2).toDouble());
+        if (!r.value(4).toBool()) qty = -qty;
+        const double cost = RoundDecimals(2, r.value(3).toDouble() * qty);
+        Q += qty;
+        C = (RoundDecimals(4, qty - Q) == 0) ? cost : C + cost;
+        if (RoundDecimals(2, Q) == 0) C = 0;
+        update.paramByName(QStringLiteral("q")).setValue(RoundDecimals(4, Q));
+        update.paramByName(QStringLiteral("c")).setValue(RoundDecimals(2, C));
+        update.paramByName(QStringLiteral("r")).setValue(r.value(0));
+        update.execSql();
+    }
+    tx.commit();
+    q.close();
+    q.setSqlText(QStringLiteral("select * from ") + S116 + QStringLiteral(" order by code, sortorder, trandate, isin desc, record"));
+    return openQuery(q, progress);
+}
+
+BranchResult valuation(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    auto& rp = ReportParams;
+    rp[0] = QStringLiteral("repstkvalue");
+    rp[4] = QStringLiteral("Stock Valuation Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+            QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QStringLiteral(" (Zero C/F Quantities ") +
+            (c.zero ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')');
+    WriteReportControl();
+    const QString S111 = scratch(1), S116 = scratch(6);
+    const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
+                             {QStringLiteral("a"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    replaceTable(S116,
+                 QStringLiteral("select a.stkrecno, "
+                                "if(a.trandate<:a, if(a.isin, a.qty, -a.qty), 0.00) as bfqty, if(a.trandate<:a, if(a.isin, a.netamt, -a.netamt), 0.00) as bfcost, "
+                                "if(a.trandate>=:a and a.isin, a.qty, 0.00) as inqty, if(a.trandate>=:a and a.isin, a.netamt, 0.00) as incost, "
+                                "if(a.trandate>=:a and not a.isin, a.qty, 0.00) as outqty, if(a.trandate>=:a and not a.isin, a.netamt, 0.00) as outcost, "
+                                "if(a.isin, a.qty, -a.qty) as cfqty, if(a.isin, a.netamt, -a.netamt) as cfcost"),
+                 QStringLiteral("from stokmove a left join stokdat b on (a.stkrecno=b.record) where a.trandate<=:dDate2 "
+                                "and b.code between :cCode1 and :cCode2 and not b.nonstock"),
+                 params);
+    replaceTable(S111,
+                 QStringLiteral("select b.code, b.name, b.ums, sum(a.bfqty) as bfqty, sum(a.bfcost) as bfcost, sum(a.inqty) as inqty, "
+                                "sum(a.incost) as incost, sum(a.outqty) as outqty, sum(a.outcost) as outcost, sum(a.cfqty) as cfqty, "
+                                "sum(a.cfcost) as cfcost"),
+                 QStringLiteral("from ") + S116 + QStringLiteral(" a left join stokdat b on (a.stkrecno=b.record) group by b.code, b.name, b.ums"));
+    status(progress, QStringLiteral("Processing ..."));
+    // Costs go with their quantities; a carried-forward cost is what came
+    // forward and in less what went out.
+    cdata::execute(QStringLiteral("update ") + S111 +
+                   QStringLiteral(" set bfcost=if(bfqty=0.00, 0.00, bfcost), incost=if(inqty=0.00, 0.00, incost), "
+                                  "outcost=if(outqty=0.00, 0.00, outcost)"));
+    cdata::execute(QStringLiteral("update ") + S111 +
+                   QStringLiteral(" set cfcost=if(cfqty=0.00, 0.00, bfcost+incost-outcost)"));
+    q.close();
+    q.setSqlText(QStringLiteral("select * from ") + S111 + QStringLiteral(" where (bfqty<>0.00 or inqty<>0.00 or outqty<>0.00)") +
+                 (c.zero ? QString() : QStringLiteral(" and cfqty<>0.00")) + QStringLiteral(" order by code"));
+    return openQuery(q, progress);
+}
+
+BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    auto& rp = ReportParams;
+    rp[0] = QStringLiteral("listexlimit");
+    rp[4] = QStringLiteral("Expense Limits List For Employee Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
+    WriteReportControl();
+    q.close();
+    q.paramByName(QStringLiteral("cEno1")).setValue(c.start);
+    q.paramByName(QStringLiteral("cEno2")).setValue(c.end);
+    const BranchResult r = openQuery(q, progress);
+    if (!r.ok) return r;
+    // A limit without claims has used nothing: 0.00, and its whole amount left.
+    for (q.first(); !q.eof(); q.next()) {
+        const QVariant used = cdata::scalar(
+            QStringLiteral("select sum(amt) as usedamt from exclaim2 where glrecno=:nGlrecno and trandate between :dDate1 and :dDate2 "
+                           "and exrecno in (select record from exclaim where emprecno=:nEmprecno) "),
+            {{QStringLiteral("nGlrecno"), q.fieldByName(QStringLiteral("glrecno")).value()},
+             {QStringLiteral("dDate1"), q.fieldByName(QStringLiteral("startdate")).value()},
+             {QStringLiteral("dDate2"), q.fieldByName(QStringLiteral("enddate")).value()},
+             {QStringLiteral("nEmprecno"), q.fieldByName(QStringLiteral("emprecno")).value()}});
+        const double usedAmt = used.isNull() ? 0.0 : used.toDouble();
+        q.edit();
+        q.fieldByName(QStringLiteral("usedamt")).setAsFloat(usedAmt);
+        q.fieldByName(QStringLiteral("balamt")).setAsFloat(RoundDecimals(2, q.fieldByName(QStringLiteral("amt")).asFloat() - usedAmt));
+        q.post();
+    }
+    q.first();
+    return r;
+}
+
+}  // namespace
+
+bool IsStockReportTag(int Tag)
+{
+    return Tag == 4001040 || Tag == 4001190 || Tag == 2020025;
+}
+
+BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    if (c.tag == 4001040) return movement(c, q, progress);
+    if (c.tag == 4001190) return valuation(c, q, progress);
+    return expenseLimits(c, q, progress);
+}
+
+bool IsListReportTag(int Tag)
+{
+    switch (Tag) {
+    case 4000040: case 4001115: case 4001120: case 4001045: case 4001140: case 4001145: case 4001150: case 4001155:
+    case 4001160: case 4001165: case 4001170: case 4001175: case 4001135: case 4001065: case 2021030: case 4001070:
+    case 4001072: case 4001074:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const QString S = RangeWord(c.start), E = RangeWord(c.end);
+    const QString range = S + QStringLiteral(" To ") + E;
+    const QString dates = dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    auto& rp = ReportParams;
+    QString key, title;
+    QDate date1 = c.date1;
+    QString atrn;
+    q.close();
+    QString sql = q.sqlText();
+    switch (c.tag) {
+    case 4000040:
+        key = QStringLiteral("repstklst");
+        title = (c.zero ? QStringLiteral("Detailed ") : QStringLiteral("Summary ")) + QStringLiteral("Stock Data List For Codes ") + range;
+        rp[7] = c.zero;
+        rp[8] = true;
+        break;
+    case 4001115:
+        key = QStringLiteral("repstocktake");
+        title = QStringLiteral("Stocktake Worksheet For Codes ") + range;
+        rp[7] = c.zero;
+        rp[8] = true;
+        sql = ApplySqlReplacements(sql, {{QStringLiteral("where "), QStringLiteral(" where not nonstock and ")},
+                                         {QStringLiteral("order by "), QStringLiteral(" order by a.binno, ")}});
+        break;
+    case 4001120:
+        key = QStringLiteral("reprctsupp");
+        title = QStringLiteral("Receipts From Suppliers Report For Creditor Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        break;
+    case 4001045:
+        key = QStringLiteral("assetcat");
+        title = QStringLiteral("Asset Category List From Codes ") + range;
+        break;
+    case 4001140:
+        key = QStringLiteral("asslabel");
+        break;
+    case 4001145: case 4001150: case 4001155: case 4001160: case 4001165: case 4001170: {
+        static const std::map<int, std::tuple<const char*, const char*, const char*>> assets = {
+            {4001145, {"assdepn", "Asset Depreciation/Amortisation List", "DEPN"}},
+            {4001150, {"asscostadd", "Asset Cost Additions List", "ADD"}},
+            {4001155, {"assdisposal", "Asset Disposals List", "SALE"}},
+            {4001160, {"assrevalue", "Asset Revaluation List", "REVALUE"}},
+            {4001165, {"assscrap", "Asset Scrap List", "SCRAP"}},
+            {4001170, {"assrepair", "Asset Repairs And Maintenance List", "REPAIR"}},
+        };
+        const auto& [k, t, code] = assets.at(c.tag);
+        key = QString::fromLatin1(k);
+        title = QString::fromLatin1(t) + QStringLiteral(" From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        atrn = QString::fromLatin1(code);
+        break;
+    }
+    case 4001175: {
+        key = QStringLiteral("12ass");
+        title = QStringLiteral("12 Month Depreciation List From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
+        QDate m = c.date1;
+        for (int n = 1; n <= 12; ++n, m = m.addMonths(1))
+            rp[static_cast<size_t>(9 + n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) + QStringLiteral(" '") +
+                                             m.toString(QStringLiteral("yy")) + (n <= 6 ? QStringLiteral("/") : QString());
+        break;
+    }
+    case 4001135:
+        key = QStringLiteral("asswarranty");
+        title = QStringLiteral("Asset Warranty Expiry List From Dates ") + dates;
+        break;
+    case 4001065:
+        key = QStringLiteral("wclist");
+        title = QStringLiteral("Warranty Claims List For Warranty Numbers ") + range + QStringLiteral(" And Transaction Dates From ") +
+                (c.zero ? QStringLiteral("Beginning") : dateText(c.date1)) + QStringLiteral(" To ") + dateText(c.date2);
+        rp[7] = c.zero;
+        if (c.zero) date1 = QDate(1980, 1, 1);
+        break;
+    case 2021030:
+        key = QStringLiteral("listexclaim");
+        title = QStringLiteral("Expense Claims List For Employee Codes ") + range + QStringLiteral(" And Claim Dates From ") + dates;
+        break;
+    case 4001070:
+        key = QStringLiteral("repexanlyemp");
+        title = QStringLiteral("Expense Claims Analysis Report For Employees ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
+        break;
+    case 4001072:
+        key = QStringLiteral("repexanlyexp");
+        title = QStringLiteral("Expense Claims Analysis Report For Expenses ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
+        break;
+    case 4001074:
+        key = QStringLiteral("repexanlyemp");
+        title = QStringLiteral("Expense Claims Analysis Report For Incurred Dates From ") + dates;
+        break;
+    default:
+        return {false, kNoData};
+    }
+    rp[0] = key;
+    rp[4] = title;
+    WriteReportControl();
+    q.setSqlText(sql);
+    for (const char* n : {"cCode1", "cArpcode1", "cEno1", "cWno1"})
+        if (db::Param* p = q.findParam(QString::fromLatin1(n))) p->setValue(c.start);
+    for (const char* n : {"cCode2", "cArpcode2", "cEno2", "cWno2"})
+        if (db::Param* p = q.findParam(QString::fromLatin1(n))) p->setValue(c.end);
+    if (db::Param* p = q.findParam(QStringLiteral("dDate1"))) p->setValue(date1);
+    if (db::Param* p = q.findParam(QStringLiteral("dDate2"))) p->setValue(c.date2);
+    if (db::Param* p = q.findParam(QStringLiteral("cAtrncode"))) p->setValue(atrn);
+    return openQuery(q, progress);
+}

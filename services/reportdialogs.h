@@ -1,0 +1,48 @@
+#pragma once
+// What the report dialogs share (the print and list dialog, the criteria
+// dialog, the statement and voucher dialogs, cheque writing, the bank
+// reconciliation statement and the GST audit file): the output group's
+// caption, the export file-name rules, the designer hot key and the loading
+// of a dialog's template into its report.
+
+#include "core/utils.h"
+
+#include <QString>
+
+// "Output Options (" + the template in capitals + ")".
+QString ReportOutputCaption(const QString& TemplateName);
+
+// The export file name as it stands after the user leaves the field: empty
+// becomes the default name; double quotes are removed; the file-name part
+// goes into capitals (the folders keep their case); a name holding neither
+// ".PDF" nor ".XLS" gets ".PDF". Error is "Blank file name not allowed" for a
+// name that is still blank, else empty.
+struct ExportFileName {
+    QString name;
+    QString error;
+};
+ExportFileName CheckExportFileName(const QString& Typed, const QString& DefaultFileName);
+
+// The default export name shown at a dialog's first show: Folder + "/" +
+// DefaultFileName in capitals.
+QString DefaultExportFileName(const QString& Folder, const QString& DefaultFileName);
+
+// The designer's hot key, with Shift: Qt::Key_F9 .. Qt::Key_F12 for key4rep
+// 9 .. 12; 0 for any other value (no hot key).
+int DesignerHotKey(int Key4rep);
+
+// Gives the report its template file: the name without a folder is taken in
+// the company folder, matched without case. With Load the template is read,
+// and a missing file shows "Report file " + path + " not found" and gives
+// False. A file that exists but does not parse reaches the caller as
+// report::TemplateError. Report is the engine's report::Report (a template,
+// so that this header needs none of the engine's).
+template <class R>
+bool LoadReportTemplate(R& Report, const QString& FileName, bool Load)
+{
+    QString path;
+    if (!CheckReportTemplate(FileName, Load, path)) return false;
+    Report.setTemplateFileName(path);
+    if (Load) Report.loadTemplate();
+    return true;
+}

@@ -1,0 +1,84 @@
+// The trial balance and the chart of accounts.
+
+#include "core/dtaqry.h"
+#include "platform/db/query.h"
+#include "reports/glreports.h"
+#include "tests/reports/reportfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlReports : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        for (int i = 3; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        account("1000", "Bank", "BS");
+        account("3000", "Retained Earnings", "RE");
+        account("5000", "Sales", "PL");
+        post("5000", "2023-06-30", 0, 500);
+        post("1000", "2023-06-30", 500, 0);
+        post("5000", "2024-02-01", 0, 800);
+        post("1000", "2024-02-01", 800, 0);
+    }
+    void account(const char* code, const char* name, const char* type)
+    {
+        sql("insert into glac (glcode, glname, gltype) values (:c, :n, :t)", {{"c", code}, {"n", name}, {"t", type}});
+    }
+    void post(const char* code, const char* date, double debit, double credit)
+    {
+        sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode=:c), :d, :dr, :cr)",
+            {{"c", code}, {"d", date}, {"dr", debit}, {"cr", credit}});
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        for (query.first(); !query.eof(); query.next())
+            out << query.fieldByName("glcode").asString() + " " + QString::number(query.fieldByName("debit").asFloat(), 'f', 2) + " " +
+                       QString::number(query.fieldByName("credit").asFloat(), 'f', 2);
+        return out;
+    }
+    db::Query query{QStringLiteral("MyData")};
+};
+
+}  // namespace
+
+TEST_F(GlReports, TrialBalanceCarriesEarlierProfitOnRetainedEarnings)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"", "", {"1000 1300.00 0.00", "3000 0.00 500.00", "5000 0.00 800.00"}},
+        // With the retained-earnings account outside the range the earlier profit is not shown.
+        {"4000", "", {"5000 0.00 800.00"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.start));
+        query.close();
+        query.setSqlText(dtaQry->qryTb.sqlText());
+        GlCriteria c{4001010, RangeStart(k.start), RangeEnd(k.end), QDate(2024, 1, 1), QDate(2024, 12, 31)};
+        ASSERT_TRUE(BuildGlReport(c, query).ok);
+        EXPECT_EQ(rows(), k.rows);
+    }
+    EXPECT_EQ(ReportParams[4].toString(), "Trial Balance For Codes 4000 To End From 01/01/2024 To 31/12/2024");
+}
+
+TEST_F(GlReports, TaxCodeListJoinsLinesOfOneAccountAndCode)
+{
+    // INV001 of the fixture has two lines; give both the sales account and one tax code.
+    sql("update salesdet set glrecno=(select record from glac where glcode='5000'), taxrecno=(select record from taxcode where code='SR') "
+        "where salerecno=1");
+    query.setSqlText(dtaQry->qryGltrantax.sqlText());
+    GlCriteria c{4001200, "!!", "zz", QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    ASSERT_TRUE(BuildGlReport(c, query).ok);
+    QStringList got;
+    for (query.first(); !query.eof(); query.next())
+        got << query.fieldByName("tranno").asString() + " " + query.fieldByName("taxcode").asString() + " " +
+                   QString::number(query.fieldByName("credit").asFloat(), 'f', 2);
+    EXPECT_EQ(got, QStringList{"INV001 SR 70.00"});
+}

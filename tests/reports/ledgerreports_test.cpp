@@ -1,0 +1,139 @@
+// The ledgers, the statement and the ageing extracted from the party
+// ledger, as the report query leaves its rows.
+
+#include "core/globals.h"
+#include "platform/db/query.h"
+#include "reports/criteriaconfig.h"
+#include "reports/ledgerreports.h"
+#include "tests/reports/reportfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LedgerReports : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        for (int i = 3; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        sql("insert into ardata (arpcode, arpname) values ('PAID', 'Paid In Period')");
+        sql("insert into ardata (arpcode, arpname) values ('OLD', 'Settled Before')");
+        // ABC: an invoice before the period, one in it, a receipt applied to both.
+        row("ABC", "INV", "2024-02-10", "I1", "I1", 100);
+        row("ABC", "INV", "2024-03-05", "I2", "I2", 50);
+        row("ABC", "RCT", "2024-03-20", "I1", "R1", -60);
+        row("ABC", "RCT", "2024-03-20", "I2", "R1", -10);
+        // PAID: invoiced before and paid in full during the period.
+        row("PAID", "INV", "2024-02-01", "I3", "I3", 30);
+        row("PAID", "RCT", "2024-03-02", "I3", "R2", -30);
+        // OLD: settled before the period, no movement in it.
+        row("OLD", "INV", "2024-01-01", "I4", "I4", 40);
+        row("OLD", "RCT", "2024-01-15", "I4", "R3", -40);
+    }
+    void row(const char* party, const char* type, const char* date, const char* invref, const char* ref, double debit)
+    {
+        sql("insert into arledger (arprecno, trantype, trandate, invref, ref, ckoref, debit, discamt) values "
+            "((select record from ardata where arpcode=:p), :t, :d, :i, :r, '', :a, 0)",
+            {{"p", party}, {"t", type}, {"d", date}, {"i", invref}, {"r", ref}, {"a", debit}});
+    }
+    QStringList rows(db::Query& q, const QString& fields)
+    {
+        QStringList out;
+        if (!q.active()) q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList r;
+            for (const QString& f : fields.split(','))
+            {
+                const QVariant v = q.fieldByName(f).value();
+                r << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString());
+            }
+            out << r.join(' ');
+        }
+        return out;
+    }
+    LedgerCriteria criteria(int tag)
+    {
+        LedgerCriteria c;
+        c.tag = tag;
+        c.date1 = QDate(2024, 3, 1);
+        c.date2 = QDate(2024, 3, 31);
+        return c;
+    }
+    db::Query query{QStringLiteral("MyData")};
+};
+
+}  // namespace
+
+TEST_F(LedgerReports, DetailedLedgerBroughtForwardAndPaymentsUnderTheirReference)
+{
+    ASSERT_TRUE(BuildLedgerReport(criteria(4000070), query).ok);
+    EXPECT_EQ(rows(query, "arpcode,invref,runbal"),
+              QStringList({"ABC *B/F* 100.00", "ABC I2 50.00", "ABC R1 -70.00", "PAID *B/F* 30.00", "PAID R2 -30.00"}));
+    EXPECT_EQ(ReportParams[4].toString(), "Debtors' Ledger From Codes Beginning To End And Dates From 01/03/2024 To 31/03/2024");
+}
+
+TEST_F(LedgerReports, SummarisedLedgerOneLinePerOpenInvoice)
+{
+    LedgerCriteria c = criteria(4000070);
+    c.unpaid = true;
+    ASSERT_TRUE(BuildLedgerReport(c, query).ok);
+    EXPECT_EQ(rows(query, "arpcode,invref,runbal"), QStringList({"ABC I1 40.00", "ABC I2 40.00"}));
+}
+
+TEST_F(LedgerReports, AgeingKeepsSettledAccountsOnlyOnSeparatePages)
+{
+    LedgerCriteria c = criteria(4000075);
+    ASSERT_TRUE(BuildLedgerReport(c, query).ok);
+    EXPECT_EQ(rows(query, "arpcode,invref,nDebit,days2"), QStringList({"ABC *B/F* 40.00 40.00", "ABC I2 40.00 0.00"}));
+    c.zero = true;
+    query.close();
+    ASSERT_TRUE(BuildLedgerReport(c, query).ok);
+    EXPECT_EQ(rows(query, "arpcode").join(","), "ABC,ABC");
+    EXPECT_EQ(ReportParams[9].toString(), "seppage");
+    EXPECT_EQ(ReportParams[10].toString(), "Mar 2024");
+    EXPECT_EQ(ReportParams[29].toString(), "30");
+}
+
+TEST_F(LedgerReports, StatementFillsItsAgeing)
+{
+    ASSERT_TRUE(BuildLedgerReport(criteria(4000065), query).ok);
+    EXPECT_DOUBLE_EQ(scalar("select days2 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
+    EXPECT_DOUBLE_EQ(scalar("select days1 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
+    EXPECT_EQ(ReportParams[3].toDate(), QDate(2024, 3, 31));
+}
+
+TEST(CriteriaConfig, EveryTagOfTheCriteriaDialog)
+{
+    EXPECT_EQ(CriteriaTags().size(), 47);
+    struct Case {
+        int tag;
+        const char* caption;
+        const char* templ;
+        const char* file;
+        int lookup;
+        CriteriaDates dates;
+    };
+    const Case cases[] = {
+        {4000075, "Print Debtors' Ageing Report", "repDaged.rtm", "DAGEING.PDF", 9800000, CriteriaDates::Both},
+        {4001037, "Print Creditors' Ageing Report", "repDaged.rtm", "CAGEING.PDF", 9800050, CriteriaDates::Both},
+        {4001012, "Print Group Report (First Fiscal Date: 01/04/2024)", "repGrrep.rtm", "GROUPREP.PDF", 9000240, CriteriaDates::AsAt},
+        {4001215, "Print Barcodes", "repbcode.rtm", "BARCODE.PDF", 9800100, CriteriaDates::Hidden},
+        {2021030, "Print Expense Claims List", "repExclm.rtm", "EXCLAIM.PDF", 9000320, CriteriaDates::Both},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        const CriteriaConfig c = *CriteriaConfigFor(k.tag, false, "01/04/2024");
+        EXPECT_EQ(c.caption, QString::fromUtf8(k.caption));
+        EXPECT_EQ(c.templateName, QString::fromLatin1(k.templ));
+        EXPECT_EQ(c.defaultFileName, QString::fromLatin1(k.file));
+        EXPECT_EQ(c.lookup, k.lookup);
+        EXPECT_EQ(c.dates, k.dates);
+    }
+    EXPECT_TRUE(CriteriaConfigFor(4000075)->unpaidHiddenChecked);
+    EXPECT_FALSE(CriteriaConfigFor(4000065, false)->summary.shown);
+    EXPECT_EQ(CriteriaConfigFor(4000065, true)->summary.caption,
+              "E&mail Statements (Only Debtors With Email Addresses And Option Enabled)");
+    EXPECT_EQ(AgeingTemplate(false), "repDagem.rtm");
+    EXPECT_EQ(StockListTemplate(false), "repstlss.rtm");
+}

@@ -1,0 +1,253 @@
+// Lists and analyses run from the print and list dialog, read back from
+// the text of their output.
+
+#include "core/dtaqry.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+
+#include "platform/ui/widgets/edits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QGroupBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Lists : public ReportFixture {
+protected:
+    std::unique_ptr<TfrmReports> open(int tag)
+    {
+        auto f = std::make_unique<TfrmReports>(tag);
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+    // The texts one element printed, in order.
+    QStringList column(const QString& element) const
+    {
+        QStringList out;
+        for (const QString& l : lastText_.split('\n'))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 6);
+        return out;
+    }
+    QString title() const { return column("dbtTitle").value(0); }
+};
+
+}  // namespace
+
+TEST_F(Lists, InvoiceListByRangeDatesAndBatch)
+{
+    struct Case {
+        const char* start;
+        const char* end;
+        bool batches;
+        QStringList invoices;
+        const char* title;
+    };
+    const Case cases[] = {
+        // Dates decide when no number is given; every batch without batch processing.
+        {"", "", false, {"INV001", "INV002", "INV003"}, "Summary Invoice List For Dates 01/03/2024 To 31/03/2024 (Ordered By Invoices)"},
+        // A number range overrides the dates.
+        {"INV002", "", false, {"INV002", "INV003", "INV004"}, "Summary Invoice List For Invoice Numbers INV002 To End (Ordered By Invoices)"},
+        // With batch processing only the current batch.
+        {"", "INV009", true, {"INV001", "INV002", "INV003"}, "Summary Invoice List For Invoice Numbers Beginning To INV009 (Ordered By Invoices)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.title));
+        Settings[slot::BatchesOn] = k.batches;
+        Settings[slot::BatchRecNo] = 1;
+        auto f = open(1000975);
+        f->edtStarting->setText(k.start);
+        f->edtEnding->setText(k.end);
+        f->cmdOKClick();
+        EXPECT_EQ(column("dbtInvno"), k.invoices);
+        EXPECT_EQ(title(), QString::fromLatin1(k.title));
+        f->reject();
+    }
+}
+
+TEST_F(Lists, DetailedInvoiceListByDateNumberAndLine)
+{
+    invoice(5, "INV000", "2024-03-10", "ABC", 1, {{"PAD", 1, 1.00, "ES"}, {"PEN", 1, 2.00, "SR"}});
+    auto f = open(1000975);
+    f->chkSummary->click();
+    f->chkBydate->click();
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGInvno"), QStringList({"INV001", "INV000", "INV002", "INV003"})) << prompter_.messages().join("/").toStdString();
+    EXPECT_EQ(column("dbtStkcode").mid(0, 4), QStringList({"PEN", "PAD", "PAD", "PEN"}));
+    EXPECT_EQ(title(), "Detailed Invoice List For Dates 01/03/2024 To 31/03/2024 (Ordered By Dates)");
+    f->reject();
+}
+
+TEST_F(Lists, SalesAnalysisByAmountOmitsZeroGroups)
+{
+    sql("insert into ardata (arpcode, arpname) values ('ZER', 'Zero Sales')");
+    invoice(6, "INV006", "2024-03-15", "ZER", 1, {{"PEN", 0, 2.00, "SR"}});
+    auto f = open(4000000);
+    f->chkTaxformat->setChecked(false);  // largest first
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"ABC", "XYZ"}));
+    EXPECT_EQ(column("dbtNetamt"), QStringList({"73.32", "26.50"}));
+    EXPECT_EQ(title(), "Summary Sales Analysis Report By Debtor From Codes Beginning To End And Dates 01/03/2024 To 31/03/2024 (D)");
+    f->chkTaxformat->setChecked(true);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"XYZ", "ABC"}));
+    f->chkSummary->click();
+    EXPECT_EQ(f->config().templateName, "repsanly.rtm");
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGGrpname"), QStringList({"ABC", "XYZ", "ZER"}));
+    f->reject();
+}
+
+TEST_F(Lists, DebtorAndStockFollowsTheCodesEntered)
+{
+    sql("update prefer set arpcode1='XYZ', arpcode2='ABC'");
+    auto f = open(4001205);
+    EXPECT_EQ(f->edtArpcode[0]->text(), "XYZ");
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGArpcode"), QStringList({"XYZ", "ABC"}));
+    f->edtArpcode[0]->setText("NONE");
+    f->checkArpcode(0);
+    EXPECT_EQ(f->edtArpcode[0]->toolTip(), "Code is not valid");
+    f->cmdResetClick();
+    EXPECT_EQ(f->edtArpcode[0]->toolTip(), "No valid debtor codes present");
+    EXPECT_FALSE(f->cmdOK->isEnabled());
+    f->reject();
+    // Closing with an invalid field leaves the preferences' codes alone.
+    EXPECT_EQ(scalar("select arpcode1 from prefer").toString(), "XYZ");
+}
+
+TEST_F(Lists, RangeTextIsOnlyAValue)
+{
+    for (const char* typed : {"' or 1=1 --", "%", "_"}) {
+        SCOPED_TRACE(std::string(typed));
+        auto f = open(4000050);
+        f->edtStarting->setText(typed);
+        f->edtEnding->setText(typed);
+        prompter_.clear();
+        f->cmdOKClick();
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().back().message.text, "No data available within criteria selected");
+        EXPECT_EQ(f->staStatus->text(), "Ready");
+        f->reject();
+    }
+    auto f = open(4000050);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtArpcode"), QStringList({"ABC", "XYZ"}));
+    EXPECT_EQ(title(), "Debtor List From Codes Beginning To End");
+    f->reject();
+}
+
+TEST_F(Lists, StockListsSelectTheirItems)
+{
+    struct Case {
+        int tag;
+        QStringList codes;
+    };
+    const Case cases[] = {{4000055, {"INK", "PAD", "PEN"}}, {4001105, {"PEN"}}, {4001110, {"INK"}}, {4001125, {"INK", "PAD", "PEN"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        auto f = open(k.tag);
+        f->cmdOKClick();
+        EXPECT_EQ(column("dbtCode"), k.codes);
+        f->reject();
+    }
+}
+
+TEST_F(Lists, CreditorsStatementOfSalesPrintsInOrderAndIsMarked)
+{
+    sql("insert into apdata (arpcode, arpname) values ('SUP', 'Supplier One')");
+    sql("insert into csncrct (record, tranno, date, arprecno, cancelled) values (1, 'R002', '2024-03-01', (select record from apdata where arpcode='SUP'), False)");
+    sql("insert into csncrct (record, tranno, date, arprecno, cancelled) values (2, 'R001', '2024-03-01', (select record from apdata where arpcode='SUP'), False)");
+    sql("insert into csncsal (record, tranno, date, arprecno, cancelled, printed) values (1, 'S001', '2024-03-20', (select record from apdata where arpcode='SUP'), False, False)");
+    auto line = [&](int csn, const char* code, double qty) {
+        sql("insert into csncsal2 (salerecno, stkrecno, csnrecno, qty, maindesc, invno) values (1, (select record from stokdat where code=:c), :r, :q, :c, 'INV001')",
+            {{"c", code}, {"r", csn}, {"q", qty}});
+    };
+    line(1, "PEN", 2);
+    line(2, "PEN", 1);
+    line(2, "INK", 3);
+    sql("insert into csncsal (record, tranno, date, arprecno, cancelled, printed) values (2, 'S002', '2024-03-21', (select record from apdata where arpcode='SUP'), False, False)");
+    Settings[slot::BatchesOn] = false;
+    auto f = open(2000240);
+    f->edtStarting->setText("S001");
+    f->edtEnding->setText("S001");
+    printFromPreview_ = true;
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtLCsnno"), QStringList({"R001", "R001", "R002"}));
+    EXPECT_EQ(column("dbtLCode"), QStringList({"INK", "PEN", "PEN"}));
+    EXPECT_EQ(scalar("select printed from csncsal where tranno='S001'").toBool(), true);
+    EXPECT_EQ(scalar("select printed from csncsal where tranno='S002'").toBool(), false);
+    f->reject();
+}
+
+TEST_F(Lists, StockExpiryTakesIssuesFromTheEarliestExpiry)
+{
+    auto move = [&](const char* date, double qty, bool in, const char* expdate) {
+        sql("insert into stokmove (stkrecno, trandate, qty, isin, expdate, trantype) values "
+            "((select record from stokdat where code='INK'), :d, :q, :i, :e, 'X')",
+            {{"d", date}, {"q", qty}, {"i", in}, {"e", expdate ? QVariant(QString(expdate)) : QVariant()}});
+    };
+    move("2024-01-05", 5, true, "2024-06-30");
+    move("2024-01-02", 10, true, "2024-05-31");
+    move("2024-02-01", 12, false, nullptr);
+    auto f = open(4001130);
+    EXPECT_FALSE(f->datStarting->isVisibleTo(f.get()));
+    f->datEnding->setDate(QDate(2024, 12, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtExpdate"), QStringList({"30/06/2024"}));
+    EXPECT_EQ(column("dbtQty"), QStringList({"3.00"}));
+    EXPECT_EQ(title(), "Stock Expiry Report For Expiry Dates As At 31/12/2024");
+    f->reject();
+}
+
+TEST_F(Lists, PriceTableGroupsByTheChosenOrder)
+{
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='PEN'), (select record from sp where code='S1'), '2024-01-01', '2024-12-31', 1.80)");
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='INK'), (select record from sp where code='S1'), '2025-01-01', '2025-12-31', 9.00)");
+    auto f = open(4000045);
+    f->rdbOrder[1]->setChecked(true);
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGGrpcode"), QStringList{"PEN"});  // the 2025 price is outside the dates
+    EXPECT_EQ(column("dbtSubsubgrpcode"), QStringList{"S1"});
+    EXPECT_EQ(title(), "Price Table List By Stock Codes: Beginning To End, Debtor Codes: Beginning To End, Salesmen Codes: Beginning To End");
+    EXPECT_EQ(ReportParams[10].toString(), "Stock Code");
+    EXPECT_EQ(ReportParams[16].toString(), "salesman");
+    EXPECT_EQ(ReportParams[17].toString(), "debtor");
+    f->reject();
+}
+
+TEST_F(Lists, ConsignmentStatusOmitsCompletedDeliveries)
+{
+    // C1: 10 delivered, 6 sold (invoiced), 4 returned: complete. C2: 5 delivered, 2 sold.
+    sql("insert into consign (record, invno, date, arprecno, cancelled) values (1, 'C1', '2024-03-01', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into consign (record, invno, date, arprecno, cancelled) values (2, 'C2', '2024-03-02', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into consign2 (salerecno, stkrecno, maindesc, qty) values (1, (select record from stokdat where code='PEN'), 'Pen', 10)");
+    sql("insert into consign2 (salerecno, stkrecno, maindesc, qty) values (2, (select record from stokdat where code='INK'), 'Ink', 5)");
+    sql("insert into csnsale (record, tranno, date, arprecno, cancelled, invrecno) values (1, 'S1', '2024-03-10', (select record from ardata where arpcode='ABC'), False, 1)");
+    sql("insert into csnsale2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='PEN'), 'Pen', 6, 1)");
+    sql("insert into csnsale2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='INK'), 'Ink', 2, 2)");
+    sql("insert into csnretn (record, tranno, date, arprecno, cancelled) values (1, 'R1', '2024-03-12', (select record from ardata where arpcode='ABC'), False)");
+    sql("insert into csnretn2 (salerecno, stkrecno, maindesc, qty, csnrecno) values (1, (select record from stokdat where code='PEN'), 'Pen', 4, 1)");
+    auto f = open(1002275);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtDocno"), QStringList{"C2"});
+    EXPECT_EQ(column("dbtQtysold"), QStringList{"2.00"});
+    f->chkTaxformat->setChecked(false);
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtDocno"), QStringList({"C1", "C2"}));
+    EXPECT_EQ(ReportParams[5].toString(), "For Debtor Codes From Beginning To End And Stock Codes From Beginning To End");
+    f->reject();
+}

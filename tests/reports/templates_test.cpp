@@ -1,0 +1,226 @@
+// The shipped templates: each renders over its report's rows on the fixture
+// company, and names no field or pipeline its report does not supply.
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "platform/report/template.h"
+#include "reports/forms/frmrepdlgr.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+#include "platform/ui/widgets/edits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Every field element of a report definition with the pipeline it reads
+// (empty: the body's own), sub-reports included.
+void collectFields(const report::ReportDef& def, const QString& own, QVector<QPair<QString, QString>>& out)
+{
+    for (const report::Band& b : def.bands) {
+        for (const report::Element& e : b.elements) {
+            if (e.type == report::ElementType::SubReport && e.sub) {
+                collectFields(*e.sub, e.pipeline, out);
+                continue;
+            }
+            if (e.type == report::ElementType::Field || e.type == report::ElementType::Calc ||
+                (e.type == report::ElementType::Image && !e.field.isEmpty())) {
+                if (e.field.isEmpty()) continue;
+                out.append({e.pipeline.isEmpty() ? own : e.pipeline, e.field});
+            }
+        }
+    }
+    for (const report::Group& g : def.groups) out.append({own, g.field});
+}
+
+class Templates : public ReportFixture {
+protected:
+    // Runs the report of Tag to the screen with Setup applied to the
+    // dialog; returns the problems the preview found in its template.
+    template <class Form>
+    QStringList runAndLintIn(int tag, const std::function<void(Form&)>& setup = {})
+    {
+        QStringList problems;
+        bool previewed = false;
+        report::setPreviewer([&](report::Report& r) {
+            previewed = true;
+            auto* main = dynamic_cast<report::QueryPipeline*>(r.pipeline());
+            if (!main) {
+                problems << "no query pipeline";
+                return;
+            }
+            QVector<QPair<QString, QString>> fields;
+            collectFields(r.templ().body, main->name(), fields);
+            // A report left to stream its rows: its fields are those of its statement.
+            const bool wasOpen = main->query().active();
+            if (!wasOpen) main->query().open();
+            for (const auto& [pipe, field] : fields) {
+                db::DataSet* source = nullptr;
+                if (pipe.compare(main->name(), Qt::CaseInsensitive) == 0) source = &main->query();
+                else if (pipe == "pDbrepctrl") source = &dtaQry3->qryRepctrl;
+                else if (pipe == "pDbGstsum") source = &dtaQry->qryGstsum;
+                else if (pipe == "pDbprefer") source = &dtaQry3->qryPrefer;
+                else if (pipe == "pDbstmtage") source = &dtaQry3->qryStmtage;
+                if (!source) problems << "pipeline " + pipe;
+                else if (!source->findField(field)) problems << pipe + "." + field;
+            }
+            if (!wasOpen) main->query().close();
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            report::TextDevice device(out);
+            const report::RunResult result = r.printTo(device);
+            if (result.pages < 1) problems << "no page";
+            lastText_ = QString::fromUtf8(out.data());
+        });
+        if (!dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.open();
+        auto f = std::make_unique<Form>(tag);
+        f->show();
+        QApplication::processEvents();
+        if (setup) setup(*f);
+        prompter_.clear();
+        f->cmdOKClick();
+        if (!previewed) problems << "not printed: " + prompter_.messages().join("/");
+        f->reject();
+        return problems;
+    }
+    QStringList runAndLint(int tag, const std::function<void(TfrmReports&)>& setup = {}) { return runAndLintIn<TfrmReports>(tag, setup); }
+};
+
+}  // namespace
+
+TEST_F(Templates, EveryShippedTemplateIsValidJson)
+{
+    const QDir shipped(QStringLiteral(LEDGRO_SOURCE_DIR "/templates"));
+    const QStringList files = shipped.entryList({"*.rtm"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QSet<QString> names;
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_NO_THROW(report::loadTemplateFile(shipped.filePath(f)));
+        // One file per name, whatever the letter case.
+        EXPECT_FALSE(names.contains(f.toLower()));
+        names.insert(f.toLower());
+    }
+}
+
+TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
+{
+    Settings[slot::ModeWord] = QStringLiteral("DI");
+    sql("insert into batch (batchid, description, module) values ('B1', 'March', 'DI')");
+    sql("update sales set batchrecno=(select record from batch where batchid='B1') where record=1");
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price) values ((select record from ardata where arpcode='ABC'), "
+        "(select record from stokdat where code='PEN'), (select record from sp where code='S1'), '2024-01-01', '2024-12-31', 1.80)");
+    sql("insert into userlog (userrecno, datetime, module, action, remarks) values (:u, '2024-03-05 10:00:00', 'Test', 'ADD', 'x')",
+        {{"u", CurrentUserRecNo}});
+    struct Case {
+        int tag;
+        std::function<void(TfrmReports&)> setup;
+    };
+    auto detailed = [](TfrmReports& f) { f.chkSummary->click(); };
+    auto range = [](const char* a, const char* b) {
+        return [a, b](TfrmReports& f) {
+            f.edtStarting->setText(a);
+            f.edtEnding->setText(b);
+        };
+    };
+    const Case cases[] = {
+        {1000975, {}},
+        {1000975, detailed},
+        {1000945, range("INV001", "INV002")},
+        {4000050, {}},
+        {4000055, {}},
+        {4001105, {}},
+        {4001125, {}},
+        {4000000, {}},
+        {4000000, detailed},
+        {4000005, detailed},
+        {4000020, {}},
+        {6000015, {}},
+        {4000045, [](TfrmReports& f) { f.rdbOrder[1]->setChecked(true); }},
+        {1000580, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        EXPECT_EQ(runAndLint(k.tag, k.setup), QStringList());
+    }
+}
+
+TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
+{
+    for (int i = 3; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+    sql("insert into arledger (arprecno, trantype, trandate, invref, ref, ckoref, debit, discamt) values "
+        "((select record from ardata where arpcode='ABC'), 'INV', :d, 'I1', 'I1', '', 100, 0)",
+        {{"d", QDate::currentDate().addDays(-40)}});
+    sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
+    sql("update ardata set arpgstdate='2024-01-01', arpgstno='G1' where arpcode='ABC'");
+    sql("insert into stokmove (stkrecno, trandate, ref, qty, unitamt, netamt, isin, trantype) values "
+        "((select record from stokdat where code='PEN'), :d, 'R1', 5, 2, 10, True, 'X')",
+        {{"d", QDate::currentDate().addDays(-3)}});
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='1000'), :d, 10, 0)",
+        {{"d", QDate::currentDate()}});
+    auto wholeYear = [](TfrmRepdlgr& f) {
+        f.datStarting->setDate(QDate::currentDate().addYears(-1));
+        f.datEnding->setDate(QDate::currentDate());
+    };
+    auto asAtToday = [](TfrmRepdlgr& f) { f.datStarting->setDate(QDate::currentDate()); };
+    auto byMonths = [&](TfrmRepdlgr& f) {
+        wholeYear(f);
+        f.chkBydays->click();
+    };
+    const std::vector<std::pair<int, std::function<void(TfrmRepdlgr&)>>> cases = {
+        {4000070, wholeYear}, {4000075, wholeYear}, {4000075, byMonths}, {4000065, wholeYear}, {4001010, wholeYear}, {4001005, {}},
+        {4001085, asAtToday}, {4001095, asAtToday}, {4000085, {}}, {4001215, {}}, {4001180, {}},
+        {4000080, [](TfrmRepdlgr& f) { f.spnRemindamt->setValue(30); }},
+        {4001040, wholeYear}, {4001190, wholeYear},
+    };
+    for (const auto& [tag, setup] : cases) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(runAndLintIn<TfrmRepdlgr>(tag, setup), QStringList());
+    }
+}
+
+// Every shipped template names only fields of the statements its pipelines
+// read: a template's pipeline "pDbX" reads the data module's "qryX" (the
+// documents' "pDbOPR" the document query); reports whose statement is made
+// at run time are checked by running them above.
+TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
+{
+    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm"};
+    auto queryFor = [](const QString& pipeline) -> db::Query* {
+        if (pipeline.compare("pDbOPR", Qt::CaseInsensitive) == 0) return &dtaQry->qrySales;
+        const QString name = "qry" + pipeline.mid(3);
+        if (db::Query* q = dtaQry->FindQuery(name)) return q;
+        return dtaQry3->FindQuery(name);
+    };
+    const QDir shipped(QStringLiteral(LEDGRO_SOURCE_DIR "/templates"));
+    int checked = 0;
+    for (const QString& file : shipped.entryList({"*.rtm"}, QDir::Files)) {
+        if (builtAtRun.contains(file.toLower())) continue;
+        SCOPED_TRACE(file.toStdString());
+        const report::Template t = report::loadTemplateFile(shipped.filePath(file));
+        QVector<QPair<QString, QString>> fields;
+        collectFields(t.body, t.body.pipeline, fields);
+        for (const auto& [pipe, field] : fields) {
+            db::Query* q = queryFor(pipe);
+            ASSERT_NE(q, nullptr) << pipe.toStdString();
+            if (!q->active()) {
+                for (int i = 0; i < q->paramCount(); ++i) q->param(i).clear();
+                q->open();
+            }
+            EXPECT_NE(q->findField(field), nullptr) << (pipe + "." + field).toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
