@@ -169,3 +169,87 @@ TEST_F(FormatStatement, ColumnsAndReference)
         EXPECT_EQ(after.rows, before.rows) << k.head;
     }
 }
+
+TEST_F(FormatStatement, ZeroRowsGoButAboveAnUnderlineAndAtTheEnd)
+{
+    const QStringList lines{"01050 @d", "01000 @d", "01050 @d", "v", "01050 @d"};
+    struct Case {
+        const char* head;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {".z\r\n1:CYM", {"Cash|1,200.00", "Petty Cash|0.00", "|------------", "Petty Cash|0.00"}},
+        {".B\r\n.Z\r\n1:CYM", {"Cash|1,200.00 ", "Petty Cash|0.00 ", "|------------", "Petty Cash|0.00 "}},
+        // Three columns end in columns 4 to 6: the underline's first column is empty.
+        {".Z\r\n1:CYM 2:CCM 3:CLM",
+         {"Cash||||1,200.00|200.00|0.00", "Petty Cash||||0.00|0.00|0.00", "||||------------|------------|------------",
+          "Petty Cash||||0.00|0.00|0.00"}},
+        {"1:CYM", {"Petty Cash|0.00", "Cash|1,200.00", "Petty Cash|0.00", "|------------", "Petty Cash|0.00"}},
+    };
+    for (const Case& k : cases) {
+        const int rec = format(contents(k.head, lines));
+        build(rec);
+        QStringList r = rows(rec);
+        for (QString& s : r)
+            if (QString(k.head).contains("CCM") == false) s = s.section('|', 0, 1);
+        EXPECT_EQ(r, k.rows) << k.head;
+    }
+}
+
+TEST_F(FormatStatement, PageBreaksRepeatTheHeadings)
+{
+    const int rec = format(contents("1:CYM\r\n.1Year\r\n.1RM\r\n.1Extra\r\n.1Fourth", {".T", "01000 @d", ".P", "01100 @d", ".t"}));
+    build(rec);
+    const db::Result r = sql("select linedesc, col1, eject, subgroup from finstmt where glformrecno=:r order by record", {{"r", rec}});
+    QStringList got;
+    for (int i = 0; i < r.rows.size(); ++i)
+        got << QStringList{r.value(i, "linedesc").toString(), r.value(i, "col1").toString(), r.value(i, "eject").toString(),
+                           r.value(i, "subgroup").toString()}
+                   .join('|');
+    // A fourth heading line of a column is not kept; a break before any
+    // statement row gets a row of its own.
+    const QStringList expected{"|Year||1", "|RM||1",       "|Extra||1", "||.T|1",   "Cash|1,200.00|.P|1",
+                               "|Year||2", "|RM||2",       "|Extra||2", "Debtors|300.00|.t|2"};
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(FormatStatement, TitleMacros)
+{
+    struct Case {
+        const char* title;
+        const char* result;  // nullptr: the title is invalid
+    };
+    const Case cases[] = {
+        {"As At \\DAY \\MONTHWC \\YEAR", "As At 31 DECEMBER 2023"},
+        {"\\MONTHW", "December"},
+        {"\\MONTHF \\FSCM", "12 12"},
+        {"\\MONTHF/\\FSCM", nullptr},
+        {"\\DAY2 \\MONTHW2 \\YEAR2 \\FSCM2 \\MONTHWC2 \\MONTHF2", "7 February 2024 14 FEBRUARY 2"},
+        {"No macros", "No macros"},
+        {"\\monthw", nullptr},
+        {"\\YEAR,", nullptr},
+        {"\\DAYS", nullptr},
+    };
+    for (const Case& k : cases) {
+        QString t = QString::fromLatin1(k.title);
+        const bool ok = ReplaceTitleMacros(t, QDate(2023, 12, 31), QDate(2024, 2, 7), 1, 2023);
+        EXPECT_EQ(ok, k.result != nullptr) << k.title;
+        EXPECT_EQ(t, k.result ? QString::fromLatin1(k.result) : QString::fromLatin1(k.title)) << k.title;
+    }
+    // The first valid title is title 1, each later valid one replaces title 2.
+    const int rec = format(contents(".RHOne\r\n.RH\\bad\r\n.rhTwo\r\n.RHThree \\FSCM", {"01000"}));
+    const StatementBuild b = build(rec);
+    EXPECT_EQ(b.title1, "One");
+    EXPECT_EQ(b.title2, "Three 15");
+    const StatementBuild none = build(format(contents(".RH\\monthw", {"01000"})));
+    EXPECT_EQ(none.title1, "??");
+    EXPECT_EQ(none.title2, "??");
+}
+
+TEST_F(FormatStatement, StockAndBucketsBeforeTheFiscalYearAreZero)
+{
+    sql("update glac set glast0=5, glb1=7 where glcode='01000'");
+    const int rec = format(contents("1:CYM 2:LCM 3:CCB", {"+OS", "-CS", "01000 @d"}));
+    build(rec, QDate(2022, 12, 31));
+    EXPECT_EQ(rows(rec), QStringList({"+OS||||0.00|0.00|0.00", "-CS||||0.00|0.00|0.00", "Cash||||0.00|0.00|0.00"}));
+}
