@@ -2,7 +2,10 @@
 // totals, titles, zero suppression and page breaks over a small ledger whose
 // statement date lies in period 15 (the third month of the next fiscal year).
 
+#include "core/dtaqry.h"
 #include "core/globals.h"
+#include "platform/db/query.h"
+#include "reports/statementrun.h"
 #include "reports/formatlanguage.h"
 #include "tests/support/companyfixture.h"
 
@@ -252,4 +255,47 @@ TEST_F(FormatStatement, StockAndBucketsBeforeTheFiscalYearAreZero)
     const int rec = format(contents("1:CYM 2:LCM 3:CCB", {"+OS", "-CS", "01000 @d"}));
     build(rec, QDate(2022, 12, 31));
     EXPECT_EQ(rows(rec), QStringList({"+OS||||0.00|0.00|0.00", "-CS||||0.00|0.00|0.00", "Cash||||0.00|0.00|0.00"}));
+}
+
+TEST_F(FormatStatement, ReportRunPutsTheTitlesOnTheReportAndPicksTheTemplate)
+{
+    struct Case {
+        const char* head;
+        int headingColumn;
+        const char* templateName;
+        const char* col2;  // of the Cash row as the report reads it
+    };
+    const Case cases[] = {
+        {"1:CYM\r\n.1Year\r\n.RHBalance Sheet\r\n.RHAs At \\DAY \\MONTHWC \\YEAR", 1, "repfinst.rtm", "1,200.00"},
+        {"1:CYM 2:CCM\r\n.1Year\r\n.2Month\r\n.#", 2, "repfinst.rtm", "200.00"},
+        {"1:CYM 2:CCM 3:CLM", 2, "repfins2.rtm", ""},
+    };
+    for (const Case& k : cases) {
+        const int rec = format(contents(k.head, {"01000 @d"}));
+        db::Query& q = dtaQry->qryFinstmt;
+        const QString configured = q.sqlText();
+        QString templateName;
+        ASSERT_TRUE(BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), q, templateName).ok) << k.head;
+        EXPECT_EQ(templateName, k.templateName) << k.head;
+        EXPECT_EQ(ReportParams[0].toString(), "printformat");
+        EXPECT_EQ(ReportParams[6].toInt(), k.headingColumn) << k.head;
+        EXPECT_EQ(ReportParams[7].toBool(), QString(k.head).contains(".#")) << k.head;
+        q.last();
+        EXPECT_EQ(q.fieldByName("linedesc").asString(), "Cash");
+        EXPECT_EQ(q.fieldByName("col2").asString(), k.col2) << k.head;
+        q.close();
+        q.setSqlText(configured);
+    }
+    const int rec = format(contents(".RHBalance Sheet\r\n.RHAs At \\DAY \\MONTHWC \\YEAR\r\n1:CYM", {"01000"}));
+    QString templateName;
+    BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), dtaQry->qryFinstmt, templateName);
+    EXPECT_EQ(ReportParams[4].toString(), "Balance Sheet");
+    EXPECT_EQ(ReportParams[5].toString(), "As At 31 MARCH 2024");
+    dtaQry->qryFinstmt.close();
+    // The listing shows the format's own row.
+    ASSERT_TRUE(BuildFormatReport(2008530, rec, {}, {}, dtaQry->qryFormat, templateName).ok);
+    EXPECT_EQ(dtaQry->qryFormat.fieldByName("record").asInteger(), rec);
+    EXPECT_TRUE(templateName.isEmpty());
+    dtaQry->qryFormat.close();
+    EXPECT_FALSE(BuildFormatReport(2008530, 9999, {}, {}, dtaQry->qryFormat, templateName).ok);
 }
