@@ -132,6 +132,11 @@ FormatLine statementLine(const QString& raw, const QString& w0)
 
 }  // namespace
 
+FormatLine ParseStatementLine(const QString& Raw)
+{
+    return statementLine(Raw, withoutComment(Raw));
+}
+
 bool IsColumnCode(const QString& Code)
 {
     return kColumnCodes.contains(Code);

@@ -43,6 +43,9 @@ struct FormatLine {
     QString rawDesc;  // the raw line with its first "@-" removed
 };
 
+// One statement line of the contents section, read from Raw.
+FormatLine ParseStatementLine(const QString& Raw);
+
 // The eight column codes.
 bool IsColumnCode(const QString& Code);
 // "+OS", "-OS", "+CS", "-CS" in any case.
