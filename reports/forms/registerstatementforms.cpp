@@ -1,8 +1,28 @@
 #include "reports/forms/registerreportforms_p.h"
 
 #include "platform/ui/registry.h"
+#include "reports/forms/frmformdet.h"
+#include "reports/forms/frmformed.h"
 
+#include <QDialog>
+
+namespace {
+
+template <typename Form>
+void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag)
+{
+    Registry.add(QString::fromLatin1(FormClass), [DefaultTag](const ui::WindowRequest& r) {
+        Form form(r.tag.value_or(DefaultTag));
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec() == QDialog::Accepted ? ui::ModalOk : ui::ModalCancel;
+    });
+}
+
+}  // namespace
+
+// The financial-statement format editor and its detail form.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
-    (void)Registry;
+    addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
+    addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
 }
