@@ -1,8 +1,10 @@
 #include "reports/forms/registerreportforms_p.h"
 
 #include "platform/ui/registry.h"
+#include "reports/forms/frmbudget.h"
 #include "reports/forms/frmformdet.h"
 #include "reports/forms/frmformed.h"
+#include "reports/forms/frmlastyear.h"
 
 #include <QDialog>
 
@@ -20,9 +22,11 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 
 }  // namespace
 
-// The financial-statement format editor and its detail form.
+// The financial-statement format editor and its detail form, budgets and last year's balances.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
     addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
+    addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
+    addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
 }
