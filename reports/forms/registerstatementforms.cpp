@@ -5,6 +5,7 @@
 #include "reports/forms/frmformdet.h"
 #include "reports/forms/frmformed.h"
 #include "reports/forms/frmlastyear.h"
+#include "reports/forms/frmpvr.h"
 
 #include <QDialog>
 
@@ -22,11 +23,12 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 
 }  // namespace
 
-// The financial-statement format editor and its detail form, budgets and last year's balances.
+// The financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
     addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
     addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
     addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
+    addForm<TfrmPvr>(Registry, "TfrmPvr", 2008050);
 }

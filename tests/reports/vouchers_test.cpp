@@ -101,3 +101,106 @@ TEST_F(Vouchers, PrintedMarkingCoversTheWholeRange)
     EXPECT_FALSE(scalar("select printed from gltran where tranno='PV002'").toBool());
     EXPECT_FALSE(scalar("select printed from gltran where tranno='RT001'").toBool());
 }
+
+#include "core/dtaqry3.h"
+#include "platform/report/devices.h"
+#include "platform/report/report.h"
+#include "platform/ui/widgets/edits.h"
+#include "reports/forms/frmpvr.h"
+#include "tests/support/shots.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class VoucherWindow : public Vouchers {
+protected:
+    void SetUp() override
+    {
+        Vouchers::SetUp();
+        for (const char* f : {"repPvr.rtm", "repRct.rtm", "repJv.rtm"})
+            QFile::copy(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/") + f, DataDir + QLatin1Char('/') + f);
+        Settings[slot::CompanyFolder] = DataDir;
+        Settings[slot::BatchesOn] = false;
+        sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin User', '')");
+        CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
+        CurrentUserName = QStringLiteral("ADMIN");
+        report::setPreviewer([this](report::Report& r) {
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            report::TextDevice device(out);
+            r.printTo(device);
+            previewed_ << QString::fromUtf8(out.data());
+        });
+    }
+    void TearDown() override
+    {
+        report::setPreviewer(nullptr);
+        Vouchers::TearDown();
+    }
+    QStringList previewed_;
+};
+
+}  // namespace
+
+TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
+{
+    tran(6, "JV001", "2024-03-07", "4", 90, false);
+    line(6, 90, false);
+    dtaQry3->qryGltran.paramByName("nBatchrecno1").setValue(0);
+    dtaQry3->qryGltran.paramByName("nBatchrecno2").setValue(9);
+    dtaQry3->qryGltran.open();
+    ASSERT_TRUE(dtaQry3->qryGltran.locate("tranno", "JV001"));
+    {
+        TfrmPvr form(2008050);
+        form.show();
+        EXPECT_TRUE(form.rdbJournal()->isChecked());
+        EXPECT_EQ(form.edtStarting()->text(), "JV001");
+        EXPECT_EQ(form.edtEnding()->text(), "JV001");
+        EXPECT_EQ(Settings[slot::VoucherMode].toString(), "4");
+        EXPECT_EQ(form.grpOutput()->title(), "Output Options (REPJV.RTM)");
+        form.close();
+    }
+    dtaQry3->qryGltran.close();
+
+    TfrmPvr form(2022045);
+    form.show();
+    EXPECT_FALSE(form.rdbJournal()->isVisible());
+    EXPECT_TRUE(form.rdbPayment()->isChecked());
+    form.datStarting()->setDate(QDate(2024, 3, 1));
+    form.datEnding()->setDate(QDate(2024, 3, 31));
+    // A payment without voucher lines in the range.
+    form.edtStarting()->setText("PV004");
+    form.edtEnding()->setText("PV004");
+    form.cmdPrintClick();
+    EXPECT_EQ(prompter_.messages(), QStringList{"No data available within criteria selected or PVC not checked"});
+    EXPECT_TRUE(previewed_.isEmpty());
+    prompter_.clear();
+    // A receipt to the screen: the words print and nothing is marked.
+    form.rdbReceipt()->setChecked(true);
+    form.edtStarting()->clear();
+    form.edtEnding()->clear();
+    form.cmdPrintClick();
+    ASSERT_EQ(previewed_.size(), 1) << prompter_.messages().join(";").toStdString();
+    EXPECT_TRUE(previewed_[0].contains("Ringgit Malaysia")) << previewed_[0].toStdString();
+    // To a file: neither marks printed.
+    form.rdbFile()->setChecked(true);
+    form.edtFile()->setText(QDir(DataDir).filePath("rct"));
+    form.fileExit();
+    EXPECT_TRUE(form.edtFile()->text().endsWith("RCT.PDF"));
+    form.cmdPrintClick();
+    EXPECT_TRUE(QFile::exists(form.edtFile()->text()));
+    EXPECT_EQ(scalar("select count(*) from gltran where printed").toInt(), 0);
+    testsupport::saveShot(&form, "frmpvr.png");
+    // Dates the wrong way round stop Print.
+    form.datStarting()->setDate(QDate(2024, 4, 1));
+    form.checkDates();
+    EXPECT_EQ(form.datEnding()->toolTip(), "Ending date must be later than or equal to the starting date");
+    EXPECT_FALSE(form.cmdPrint()->isEnabled());
+    form.close();
+}
