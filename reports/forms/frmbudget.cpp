@@ -22,7 +22,7 @@
 
 namespace {
 
-const QStringList kQueries{QStringLiteral("qryPrefer"), QStringLiteral("qryGlac")};
+const QStringList kQueries{QStringLiteral("prefer"), QStringLiteral("glac")};
 
 QString amountText(double v)
 {

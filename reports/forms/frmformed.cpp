@@ -21,8 +21,8 @@ using Op = ui::BrowseForm::Operation;
 
 namespace {
 
-const QStringList kQueries{QStringLiteral("qryGlformat"), QStringLiteral("qryGlac"), QStringLiteral("qryPrefer"),
-                           QStringLiteral("qryRepctrl")};
+const QStringList kQueries{QStringLiteral("glformat"), QStringLiteral("glac"), QStringLiteral("prefer"),
+                           QStringLiteral("repctrl")};
 
 }  // namespace
 

@@ -45,7 +45,7 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
     if (tag_ == 2008050 && Settings[slot::BatchesOn].toBool())
         caption += QStringLiteral(" (Batch ID: ") + Settings[slot::BatchId].toString() + QLatin1Char(')');
     setWindowTitle(caption);
-    OpenQueryList({QStringLiteral("qryRepctrl")}, true);
+    OpenQueryList({QStringLiteral("repctrl")}, true);
 
     auto* note = new QLabel(QStringLiteral("Cancelled Transactions Will Be Skipped!"), this);
     note->setObjectName(QStringLiteral("lblNote"));
@@ -173,7 +173,7 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
 
 TfrmPvr::~TfrmPvr()
 {
-    if (!closed_) OpenQueryList({QStringLiteral("qryRepctrl")}, false);
+    if (!closed_) OpenQueryList({QStringLiteral("repctrl")}, false);
 }
 
 VoucherKind TfrmPvr::kind() const
@@ -316,7 +316,7 @@ void TfrmPvr::reject()
     if (cmdPrint_->isEnabled()) SaveReportDates(CurrentUserName, QString::number(tag_), datStarting_->date(), datEnding_->date());
     SaveExportFileName(moduleText(), edtFile_->text());
     Settings[slot::VoucherMode] = QString();
-    if (!closed_) OpenQueryList({QStringLiteral("qryRepctrl")}, false);
+    if (!closed_) OpenQueryList({QStringLiteral("repctrl")}, false);
     closed_ = true;
     QDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "reports/formatlanguage.h"
 #include "reports/formatstore.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,18 @@ TEST_F(FormatEditor, DetailFieldsAndSave)
         EXPECT_EQ(add.checkField(k.field), k.reason.isEmpty()) << k.text.toStdString();
         EXPECT_EQ(add.isMarked(k.field) ? k.field->toolTip() : QString(), k.reason) << k.text.toStdString();
     }
+    // F2 in the content puts the chosen code at the cursor.
+    ui::setLookupRunner([](int code, const QString&) { return ui::LookupChoice{code == 9000155, "01100"}; });
+    QTextCursor cursor = add.memContent()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 2);
+    add.memContent()->setTextCursor(cursor);
+    add.memContent()->setFocus();
+    QTest::keyClick(add.memContent(), Qt::Key_F2);
+    ui::setLookupRunner({});
+    EXPECT_EQ(add.memContent()->toPlainText(), "1:CYM\n@contents\n0100110000");
+    EXPECT_EQ(QApplication::clipboard()->text(), "01100");
+    add.memContent()->setPlainText("1:CYM\n@contents\n01000");
     add.setFieldsChanged(true);
     ASSERT_TRUE(add.save());
     const int saved = Settings[slot::ChosenRecNo].toInt();
