@@ -1,8 +1,34 @@
 #include "reports/forms/registerreportforms_p.h"
 
 #include "platform/ui/registry.h"
+#include "reports/forms/frmbudget.h"
+#include "reports/forms/frmformdet.h"
+#include "reports/forms/frmformed.h"
+#include "reports/forms/frmlastyear.h"
+#include "reports/forms/frmpvr.h"
 
+#include <QDialog>
+
+namespace {
+
+template <typename Form>
+void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag)
+{
+    Registry.add(QString::fromLatin1(FormClass), [DefaultTag](const ui::WindowRequest& r) {
+        Form form(r.tag.value_or(DefaultTag));
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec() == QDialog::Accepted ? ui::ModalOk : ui::ModalCancel;
+    });
+}
+
+}  // namespace
+
+// The financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
-    (void)Registry;
+    addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
+    addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
+    addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
+    addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
+    addForm<TfrmPvr>(Registry, "TfrmPvr", 2008050);
 }

@@ -1,0 +1,163 @@
+// Figures of the financial statements built from formats: a six-column
+// format of 200 amount lines over N general-ledger rows on 500 accounts
+// across two fiscal years, built into `finstmt` (the ledger's copy into the
+// scratch table, its index, every line's sums, the rows written), beside the
+// same sums run as raw SQLite selects on the ledger and the chart, one
+// prepared statement each (target: under 3 times).
+//
+// Usage: statements_bench [rows]   1000000 by default; a smaller number
+// gives a quick run.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "platform/db/database.h"
+#include "platform/db/sql.h"
+#include "reports/formatlanguage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString code(int i)
+{
+    return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0'));
+}
+
+struct Line {
+    QString from, to;
+};
+
+// The same sums the builder needs: five dated ranges per line and the
+// budget months, statement date 30/06/2024 in period 18.
+double rawSums(const QString& file, const QVector<Line>& lines, double& check)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* dated = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select sum(a.debit-a.credit) from gledger a join glac b on (a.glrecno=b.record) "
+                       "where b.glcode between ?1 and ?2 and a.trandate between ?3 and ?4",
+                       -1, &dated, nullptr);
+    sqlite3_stmt* budget = nullptr;
+    sqlite3_prepare_v2(db, "select sum(glb13+glb14+glb15+glb16+glb17+glb18) from glac where glcode between ?1 and ?2", -1, &budget,
+                       nullptr);
+    static const char* ranges[5][2] = {{"2024-06-01", "2024-06-30"}, {"2024-01-01", "2024-06-30"}, {"2024-05-01", "2024-05-31"},
+                                       {"2023-06-01", "2023-06-30"}, {"2023-01-01", "2023-06-30"}};
+    check = 0;
+    for (const Line& l : lines) {
+        const QByteArray a = l.from.toUtf8(), b = l.to.toUtf8();
+        for (const auto& r : ranges) {
+            sqlite3_bind_text(dated, 1, a.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(dated, 2, b.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(dated, 3, r[0], -1, SQLITE_STATIC);
+            sqlite3_bind_text(dated, 4, r[1], -1, SQLITE_STATIC);
+            while (sqlite3_step(dated) == SQLITE_ROW) check += sqlite3_column_double(dated, 0);
+            sqlite3_reset(dated);
+        }
+        sqlite3_bind_text(budget, 1, a.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(budget, 2, b.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(budget) == SQLITE_ROW) check += sqlite3_column_double(budget, 0);
+        sqlite3_reset(budget);
+    }
+    sqlite3_finalize(dated);
+    sqlite3_finalize(budget);
+    const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(10000, std::atoi(argv[1])) : 1000000;
+    const int accounts = 500;
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-statements-bench-XXXXXX"));
+    ResetGlobals();
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = dir.path() + QStringLiteral("/program");
+    DataDir = dir.path() + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+    for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
+
+    db::Connection& conn = dtaTemp->dbaData.connection();
+    QVector<Line> lines;
+    QStringList text{QStringLiteral("1:CCM 2:CYM 3:CLM 4:LCM 5:LYM 6:CYB"), QStringLiteral("@contents")};
+    {
+        db::Transaction tx(conn);
+        db::runSql(conn, QStringLiteral("delete from prefer"));
+        db::runSql(conn, QStringLiteral("insert into prefer (fiscalmonth1, currentyear) values (1, 2023)"));
+        for (int a = 1; a <= accounts; ++a)
+            db::runSql(conn, QStringLiteral("insert into glac (record, glcode, glname, glb15) values (:r, :c, :c, :b)"),
+                       {{QStringLiteral("r"), a}, {QStringLiteral("c"), code(a)}, {QStringLiteral("b"), a}});
+        const QString insert = QStringLiteral("insert into gledger (glrecno, trandate, debit, credit) values (:g, :d, :dr, :cr)");
+        for (int i = 0; i < rows; ++i)
+            db::runSql(conn, insert,
+                       {{QStringLiteral("g"), 1 + i % accounts}, {QStringLiteral("d"), QDate(2023, 1, 1).addDays((i / accounts) % 730)},
+                        {QStringLiteral("dr"), i % 2 ? 0 : 10 + i % 90}, {QStringLiteral("cr"), i % 2 ? 5 + i % 40 : 0}});
+        tx.commit();
+    }
+    // 200 amount lines: single accounts, every fifth a range of ten.
+    for (int i = 1; i <= 200; ++i) {
+        const int a = 1 + (i * 7) % (accounts - 10);
+        if (i % 5 == 0) {
+            lines.append({code(a), code(a + 9)});
+            text << code(a) + QStringLiteral(" ^~ ") + code(a + 9) + QStringLiteral(" \"Range\" >*T1");
+        } else {
+            lines.append({code(a), code(a)});
+            text << code(a) + QStringLiteral(" @d >*T1");
+        }
+    }
+    text << QStringLiteral("v") << QStringLiteral("*T1");
+    db::runSql(conn, QStringLiteral("insert into glformat (record, formname, formcontent) values (1, 'Bench', :t)"),
+               {{QStringLiteral("t"), text.join(QStringLiteral("\r\n"))}});
+    out << QStringLiteral("%1 GL rows on %2 accounts, 200 amount lines in six columns").arg(rows).arg(accounts) << Qt::endl;
+
+    QElapsedTimer t;
+    t.start();
+    BuildFinancialStatement(1, QDate(2024, 6, 30), QDate(2024, 6, 30));
+    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const int built = db::runSql(conn, QStringLiteral("select count(*) from finstmt where glformrecno=1")).rows.value(0).value(0).toInt();
+    double check = 0;
+    const double raw = rawSums(DataDir + QStringLiteral("/tables.dat"), lines, check);
+    out << QStringLiteral("format build: %1 s for %2 rows; raw SQLite %3 s for %4 sums; ratio %5 (target under 3)")
+               .arg(ours, 0, 'f', 2)
+               .arg(built)
+               .arg(raw, 0, 'f', 2)
+               .arg(lines.size() * 6)
+               .arg(raw > 0 ? ours / raw : 0, 0, 'f', 2)
+        << Qt::endl;
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    return 0;
+}

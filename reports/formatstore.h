@@ -1,0 +1,27 @@
+#pragma once
+// Saving and deleting financial-statement formats (`glformat`), and the
+// checks of their fields.
+
+#include <QDateTime>
+#include <QString>
+
+// "1", "2", ... up to the number of lines of Content, each followed by CR LF.
+QString FormatLineNumbers(const QString& Content);
+
+// The field checks of a format; each gives the reason it fails, empty when it
+// passes. Record is the row being changed, 0 while adding.
+QString CheckFormatName(const QString& Name, int Record);
+QString CheckFormatGlTypes(const QString& Types);
+QString CheckFormatContent(const QString& Content);
+
+// Writes the format: Record 0 adds a row. The row and the user-log entry are
+// written in one transaction. Returns the row's `record`. Engine errors
+// reach the caller, nothing being written.
+int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created);
+
+// Deletes the format and logs it, in one transaction. Rows of `finstmt` built
+// from it stay. Engine errors reach the caller.
+void DeleteFormat(int Record);
+
+// Stores a text the checker gave back.
+void StoreFormatText(int Record, const QString& Content);

@@ -1,0 +1,142 @@
+#include "reports/forms/frmformed.h"
+
+#include "core/dtaqry3.h"
+#include "core/globals.h"
+#include "platform/db/query.h"
+#include "platform/ui/access.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
+#include "reports/formatchecker.h"
+#include "reports/formatstore.h"
+#include "services/opentables.h"
+#include "services/statements.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using Op = ui::BrowseForm::Operation;
+
+namespace {
+
+const QStringList kQueries{QStringLiteral("glformat"), QStringLiteral("glac"), QStringLiteral("prefer"),
+                           QStringLiteral("repctrl")};
+
+}  // namespace
+
+TfrmFormed::TfrmFormed(int, QWidget* parent) : ui::BrowseForm(parent)
+{
+    setObjectName(QStringLiteral("frmFormed"));
+    setWindowTitle(QStringLiteral("Format Editor For Financial Statements"));
+    resize(560, 420);
+    setOperation(Op::Add, 2008505, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Change, 2008510, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Display, 2008515, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Delete, 2008520, [this](int) { cmdDeleteClick(); });
+    setOperation(Op::List, 2008530, [this](int) { cmdListClick(); });
+    setOperation(Op::Print, 2008535, [this](int) { cmdPrintClick(); });
+    cmdCheck_ = new QPushButton(QStringLiteral("Chec&k"), this);
+    cmdCheck_->setObjectName(QStringLiteral("cmdCheck"));
+    // Among the operations, after Delete.
+    const int at = buttonColumn()->indexOf(button(Op::Delete));
+    buttonColumn()->insertWidget(at < 0 ? 0 : at + 1, cmdCheck_);
+    connect(cmdCheck_, &QPushButton::clicked, this, [this] { cmdCheckClick(); });
+
+    OpenQueryList(kQueries, true);
+    open_ = true;
+    query_ = dtaQry3 ? &dtaQry3->qryGlformat : nullptr;
+    if (!query_) return;
+    try {
+        if (!query_->active()) query_->open();
+        else query_->refresh();
+    } catch (const std::exception&) {
+        ui::showWarning(QStringLiteral("One or more tables could not opened. Please contact technical support."));
+        return;
+    }
+    setDataSet(query_, {QStringLiteral("formname"), QStringLiteral("created")}, {QStringLiteral("Name"), QStringLiteral("Created")});
+    grid()->setColumnWidth(0, 300);
+    query_->first();
+}
+
+TfrmFormed::~TfrmFormed() { tearDown(); }
+
+void TfrmFormed::cmdAddChangeDisplay(int ModuleCode)
+{
+    const qint64 was = currentRecord();
+    ui::OpenWindow(QStringLiteral("TfrmFormdet"), ModuleCode);
+    const qint64 saved = Settings[slot::ChosenRecNo].toLongLong();
+    if (ModuleCode == 2008505 || ModuleCode == 2008510) refreshTo(saved > 0 ? saved : was);
+}
+
+void TfrmFormed::cmdDeleteClick()
+{
+    const int record = static_cast<int>(currentRecord());
+    if (record <= 0) return;
+    if (!ui::askYesNo(QStringLiteral("Are you sure you want to DELETE this format?"), false, QStringLiteral("Confirm"))) return;
+    try {
+        svc::BusyCursor busy;
+        DeleteFormat(record);
+    } catch (const std::exception&) {
+        ui::showWarning(QStringLiteral("The data could not be saved at this time. Please try again later."));
+        return;
+    }
+    refreshTo(0);
+}
+
+int TfrmFormed::checkCurrent(bool Interactive)
+{
+    const int record = static_cast<int>(currentRecord());
+    if (record <= 0 || !query_) return -1;
+    FormatCheckResult r;
+    {
+        svc::BusyCursor busy;
+        r = CheckFormat(query_->fieldByName(QStringLiteral("formcontent")).asString(),
+                        query_->fieldByName(QStringLiteral("gltype")).asString(), LoadFormatChart());
+        if (r.changed) {
+            try {
+                StoreFormatText(record, r.text);
+            } catch (const std::exception&) {
+                ui::showWarning(QStringLiteral("The data could not be saved at this time. Please try again later."));
+            }
+        }
+    }
+    if (Interactive) ui::showInformation(r.message);
+    if (r.changed) refreshTo(record);
+    return r.errors;
+}
+
+void TfrmFormed::cmdCheckClick()
+{
+    if (!hasCurrentRow() || !ui::checkAccess(2008525)) return;
+    checkCurrent(true);
+}
+
+void TfrmFormed::cmdListClick()
+{
+    ui::OpenWindow(QStringLiteral("TfrmReports"), 2008530);
+}
+
+void TfrmFormed::cmdPrintClick()
+{
+    if (checkCurrent(false) > 0) {
+        ui::showWarning(QStringLiteral("Error(s) encountered in format. Please correct."));
+        return;
+    }
+    ui::OpenWindow(QStringLiteral("TfrmReports"), 2008535);
+}
+
+void TfrmFormed::done(int result)
+{
+    tearDown();
+    ui::BrowseForm::done(result);
+}
+
+void TfrmFormed::tearDown()
+{
+    if (!open_) return;
+    open_ = false;
+    setDataSet(nullptr);
+    OpenQueryList(kQueries, false);
+}

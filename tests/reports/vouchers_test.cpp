@@ -1,0 +1,206 @@
+// Vouchers and receipts: the range, the rows of each kind with the amount in
+// words, the empty messages and the printed marking.
+
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "reports/vouchers.h"
+#include "tests/support/companyfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Vouchers : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::ScratchName1] = QStringLiteral("nc00a1.dat");
+        sql("delete from gltype");
+        sql("insert into gltype (typeno, srcdoc, shortcode) values ('1', 'PC', 'PC')");
+        sql("insert into gltype (typeno, srcdoc, shortcode) values ('2', 'PV', 'PV')");
+        sql("insert into gltype (typeno, srcdoc, shortcode) values ('3', 'RT', 'RT')");
+        sql("insert into gltype (typeno, srcdoc, shortcode) values ('4', 'JV', 'JV')");
+        sql("insert into ardata (record, arpcode, arpname, arpadd1) values (7, 'A1', 'Ali Trading', '1 Jalan')");
+        tran(1, "PV001", "2024-03-05", "2", 500, false);
+        line(1, 500, true);
+        tran(2, "PV002", "2024-04-10", "2", 300, false);
+        line(2, 300, true);
+        tran(3, "PV003", "2024-03-20", "2", 100, true);  // cancelled
+        line(3, 100, true);
+        tran(4, "PV004", "2024-03-25", "2", 80, false);
+        line(4, 80, false);  // not for the voucher
+        tran(5, "RT001", "2024-03-06", "3", 1234.50, false);
+        sql("insert into arpgl (gltranrecno, arprecno, invref, invamt, amt, debtor) values (5, 7, 'INV9', 2000, -1234.50, true)");
+    }
+    void tran(int rec, const char* no, const char* date, const char* type, double amt, bool cancelled)
+    {
+        sql("insert into gltran (record, tranno, trandate, trantype, amt, cancelled, batchrecno) values (:r, :n, :d, :t, :a, :c, 1)",
+            {{"r", rec}, {"n", no}, {"d", date}, {"t", type}, {"a", amt}, {"c", cancelled}});
+    }
+    void line(int tran, double credit, bool pvc)
+    {
+        sql("insert into gltran2 (gltranrecno, credit, pvcprint) values (:t, :c, :p)", {{"t", tran}, {"c", credit}, {"p", pvc}});
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        for (query.first(); !query.eof(); query.next())
+            out << query.fieldByName("tranno").asString() + " " + query.fieldByName("amtinwords").asString();
+        return out;
+    }
+    db::Query query{QStringLiteral("MyData")};
+};
+
+}  // namespace
+
+TEST_F(Vouchers, RangesKindsAndWords)
+{
+    const QString w500 = "Ringgit Malaysia " + AmountInWords("eng", 500);
+    struct Case {
+        VoucherKind kind;
+        const char* start;
+        const char* end;
+        QDate d1, d2;
+        QStringList rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Blank numbers: the dates choose; cancelled ones and lines without
+        // the voucher flag are left out.
+        {VoucherKind::Payment, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31), {"PV001 " + w500}, ""},
+        // A number makes the dates irrelevant.
+        {VoucherKind::Payment, "PV002", "", QDate(2024, 3, 1), QDate(2024, 3, 31), {"PV002 Ringgit Malaysia " + AmountInWords("eng", 300)}, ""},
+        {VoucherKind::Payment, "PV004", "PV004", {}, {}, {}, "No data available within criteria selected or PVC not checked"},
+        {VoucherKind::PettyCash, "", "", QDate(2024, 1, 1), QDate(2024, 12, 31), {}, "No data available within criteria selected or PVC not checked"},
+        {VoucherKind::Receipt, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31), {"RT001 Ringgit Malaysia " + AmountInWords("eng", 1234.50)}, ""},
+        {VoucherKind::Journal, "", "", QDate(2024, 1, 1), QDate(2024, 12, 31), {}, "No data available within criteria selected"},
+    };
+    for (const Case& k : cases) {
+        VoucherCriteria c{k.kind, k.start, k.end, k.d1, k.d2};
+        const BranchResult r = BuildVoucherData(c, query);
+        EXPECT_EQ(r.ok, k.rows.size() > 0) << k.start;
+        EXPECT_EQ(r.message, QString(k.message)) << k.start;
+        EXPECT_EQ(rows(), k.rows) << k.start;
+        query.close();
+    }
+    EXPECT_TRUE(AmountInWords("eng", 1234.50).contains("Thousand"));
+    query.close();
+    BuildVoucherData(VoucherCriteria{VoucherKind::Receipt, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31)}, query);
+    EXPECT_EQ(query.fieldByName("arpname").asString(), "Ali Trading");
+    EXPECT_DOUBLE_EQ(query.fieldByName("amtapplied").asFloat(), 1234.50);
+    // Without a GL type for the kind nothing matches.
+    sql("delete from gltype where srcdoc='PV'");
+    EXPECT_EQ(VoucherTypeNumber(VoucherKind::Payment), "z");
+}
+
+TEST_F(Vouchers, PrintedMarkingCoversTheWholeRange)
+{
+    MarkVouchersPrinted(VoucherCriteria{VoucherKind::Payment, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31)});
+    EXPECT_EQ(scalar("select count(*) from gltran where printed").toInt(), 3);  // PV001, the cancelled PV003, PV004
+    EXPECT_FALSE(scalar("select printed from gltran where tranno='PV002'").toBool());
+    EXPECT_FALSE(scalar("select printed from gltran where tranno='RT001'").toBool());
+}
+
+#include "core/dtaqry3.h"
+#include "platform/report/devices.h"
+#include "platform/report/report.h"
+#include "platform/ui/widgets/edits.h"
+#include "reports/forms/frmpvr.h"
+#include "tests/support/shots.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class VoucherWindow : public Vouchers {
+protected:
+    void SetUp() override
+    {
+        Vouchers::SetUp();
+        for (const char* f : {"repPvr.rtm", "repRct.rtm", "repJv.rtm"})
+            QFile::copy(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/") + f, DataDir + QLatin1Char('/') + f);
+        Settings[slot::CompanyFolder] = DataDir;
+        Settings[slot::BatchesOn] = false;
+        sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin User', '')");
+        CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
+        CurrentUserName = QStringLiteral("ADMIN");
+        report::setPreviewer([this](report::Report& r) {
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            report::TextDevice device(out);
+            r.printTo(device);
+            previewed_ << QString::fromUtf8(out.data());
+        });
+    }
+    void TearDown() override
+    {
+        report::setPreviewer(nullptr);
+        Vouchers::TearDown();
+    }
+    QStringList previewed_;
+};
+
+}  // namespace
+
+TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
+{
+    tran(6, "JV001", "2024-03-07", "4", 90, false);
+    line(6, 90, false);
+    dtaQry3->qryGltran.paramByName("nBatchrecno1").setValue(0);
+    dtaQry3->qryGltran.paramByName("nBatchrecno2").setValue(9);
+    dtaQry3->qryGltran.open();
+    ASSERT_TRUE(dtaQry3->qryGltran.locate("tranno", "JV001"));
+    {
+        TfrmPvr form(2008050);
+        form.show();
+        EXPECT_TRUE(form.rdbJournal()->isChecked());
+        EXPECT_EQ(form.edtStarting()->text(), "JV001");
+        EXPECT_EQ(form.edtEnding()->text(), "JV001");
+        EXPECT_EQ(Settings[slot::VoucherMode].toString(), "4");
+        EXPECT_EQ(form.grpOutput()->title(), "Output Options (REPJV.RTM)");
+        form.close();
+    }
+    dtaQry3->qryGltran.close();
+
+    TfrmPvr form(2022045);
+    form.show();
+    EXPECT_FALSE(form.rdbJournal()->isVisible());
+    EXPECT_TRUE(form.rdbPayment()->isChecked());
+    form.datStarting()->setDate(QDate(2024, 3, 1));
+    form.datEnding()->setDate(QDate(2024, 3, 31));
+    // A payment without voucher lines in the range.
+    form.edtStarting()->setText("PV004");
+    form.edtEnding()->setText("PV004");
+    form.cmdPrintClick();
+    EXPECT_EQ(prompter_.messages(), QStringList{"No data available within criteria selected or PVC not checked"});
+    EXPECT_TRUE(previewed_.isEmpty());
+    prompter_.clear();
+    // A receipt to the screen: the words print and nothing is marked.
+    form.rdbReceipt()->setChecked(true);
+    form.edtStarting()->clear();
+    form.edtEnding()->clear();
+    form.cmdPrintClick();
+    ASSERT_EQ(previewed_.size(), 1) << prompter_.messages().join(";").toStdString();
+    EXPECT_TRUE(previewed_[0].contains("Ringgit Malaysia")) << previewed_[0].toStdString();
+    // To a file: neither marks printed.
+    form.rdbFile()->setChecked(true);
+    form.edtFile()->setText(QDir(DataDir).filePath("rct"));
+    form.fileExit();
+    EXPECT_TRUE(form.edtFile()->text().endsWith("RCT.PDF"));
+    form.cmdPrintClick();
+    EXPECT_TRUE(QFile::exists(form.edtFile()->text()));
+    EXPECT_EQ(scalar("select count(*) from gltran where printed").toInt(), 0);
+    testsupport::saveShot(&form, "frmpvr.png");
+    // Dates the wrong way round stop Print.
+    form.datStarting()->setDate(QDate(2024, 4, 1));
+    form.checkDates();
+    EXPECT_EQ(form.datEnding()->toolTip(), "Ending date must be later than or equal to the starting date");
+    EXPECT_FALSE(form.cmdPrint()->isEnabled());
+    form.close();
+}
