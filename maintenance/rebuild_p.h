@@ -1,0 +1,65 @@
+#pragma once
+// Helpers the rebuild's stages share.
+
+#include "maintenance/rebuild.h"
+
+#include "platform/db/cursor.h"
+#include "platform/ui/jobrunner.h"
+#include "services/companydata.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+namespace rebuild {
+
+// A step's log line and, when it ends, "Done" (and the suffix).
+inline void step(RebuildRun& Run, const QString& Line)
+{
+    Run.Report.log(Line);
+}
+inline void stepDone(RebuildRun& Run, int Findings = 0)
+{
+    Run.Report.done(Findings > 0 ? QStringLiteral(" (Errors encountered)") : QString());
+    if (Findings > 0) Run.ErrorsFound = true;
+}
+
+// A value of the cursor's current row by column name; Default when the
+// table has no such column.
+inline QVariant field(const db::Cursor& C, const QString& Name, const QVariant& Default = QVariant())
+{
+    const int i = C.columnIndex(Name);
+    return i < 0 ? Default : C.value(i);
+}
+
+// One column of a small table as a map from `record` (accounts, tax codes,
+// parties): read once per stage, not once per row.
+inline QHash<int, QVariant> recordMap(const QString& Table, const QString& Column)
+{
+    QHash<int, QVariant> m;
+    db::Cursor c(cdata::database(), QStringLiteral("select record, ") + Column + QStringLiteral(" from ") + Table);
+    while (c.next()) m.insert(c.value(0).toInt(), c.value(1));
+    return m;
+}
+
+inline qint64 count(const QString& Sql, const QVariantMap& Params = {})
+{
+    return cdata::scalar(Sql, Params).toLongLong();
+}
+
+// The table module's cursors that the posting routines write through during
+// a rebuild, opened on the job's own thread (a cursor opened on another
+// thread would write through that thread's connection, outside the job's
+// transaction) and closed again at the end.
+class WorkerTables {
+public:
+    explicit WorkerTables(const QStringList& Names);
+    ~WorkerTables();
+    WorkerTables(const WorkerTables&) = delete;
+    WorkerTables& operator=(const WorkerTables&) = delete;
+
+private:
+    QStringList names_;
+};
+
+}  // namespace rebuild
