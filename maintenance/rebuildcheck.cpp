@@ -493,7 +493,10 @@ void CheckLedgerBalances(RebuildRun& Run)
 
     step(Run, QStringLiteral("Validating") + QStringLiteral(" opening stock balances in stock movement..."));
     {
-        const db::Result a = cdata::select(QStringLiteral("select count(stkrecno) as nCount, sum(qty) as nQty from stokmove where ob "));
+        // An opening row of negative quantity is stored as an issue of the
+        // positive quantity: the movements are summed with their direction.
+        const db::Result a = cdata::select(
+            QStringLiteral("select count(stkrecno) as nCount, sum(if(isin,qty,-qty)) as nQty from stokmove where ob "));
         const db::Result b = cdata::select(QStringLiteral("select count(stkrecno) as nCount, sum(qty) as nQty from stokob "));
         const qint64 c1 = a.value(0, QStringLiteral("nCount")).toLongLong();
         const qint64 c2 = b.value(0, QStringLiteral("nCount")).toLongLong();
