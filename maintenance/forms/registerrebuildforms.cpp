@@ -1,5 +1,6 @@
 #include "maintenance/forms/registermaintenanceforms_p.h"
 
+#include "maintenance/forms/frmrebuild.h"
 #include "maintenance/forms/frmrfshstk.h"
 #include "platform/ui/registry.h"
 
@@ -17,5 +18,6 @@ int showTagged(const ui::WindowRequest& r)
 
 void RegisterRebuildForms(ui::WindowRegistry& Registry)
 {
+    Registry.add(QStringLiteral("TfrmRebuild"), &showTagged<TfrmRebuild>);
     Registry.add(QStringLiteral("TfrmRfshstk"), &showTagged<TfrmRfshstk>);
 }
