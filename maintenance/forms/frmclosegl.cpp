@@ -208,7 +208,11 @@ void TfrmClosegl::updateStart()
 void TfrmClosegl::cmdBackupClick()
 {
     if (!CheckModuleAccess(3000005)) return;
-    if (ui::OpenWindow(QStringLiteral("TfrmBackup"), 3000005) == ui::ModalOk) Settings[slot::BackupMade] = true;
+    // The backup window belongs to another part of this subsystem; until it
+    // is built no backup can be made here (a test's window hook answers).
+    if (ui::windowRegistry().has(QStringLiteral("TfrmBackup")) || ui::windowHook()) {
+        if (ui::OpenWindow(QStringLiteral("TfrmBackup"), 3000005) == ui::ModalOk) Settings[slot::BackupMade] = true;
+    }
     QFont f = cmdBackup->font();
     f.setBold(false);
     cmdBackup->setFont(f);

@@ -206,6 +206,9 @@ void TfrmRebuild::cmdOKClick()
 void TfrmRebuild::cmdErrorClick()
 {
     if (!CheckModuleAccess(5000013)) return;
+    // The error list is a report dialog of another subsystem; the button
+    // opens it once that window is built (a test's window hook answers too).
+    if (!ui::windowRegistry().has(QStringLiteral("TfrmReports")) && !ui::windowHook()) return;
     ui::OpenWindow(QStringLiteral("TfrmReports"), 5000013);
 }
 
