@@ -142,11 +142,12 @@ protected:
     }
 
     // Every posted ledger as sorted rows without `record` and `userrecno`.
-    QStringList ledgers()
+    QStringList ledgers() { return ledgersOf(conn()); }
+    static QStringList ledgersOf(db::Database& data)
     {
         QStringList out;
         for (const QString t : {"gledger", "arledger", "apledger", "stokmove", "stokdat", "consign2", "glac"}) {
-            const db::Result r = sql("select * from " + t);
+            const db::Result r = db::runSql(data, "select * from " + t);
             for (const db::Row& row : r.rows) {
                 QStringList cells;
                 for (int i = 0; i < row.size(); ++i) {
