@@ -38,6 +38,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <cstdlib>
 #include <vector>
 
@@ -271,6 +272,33 @@ double rawLedgerWrite(const QString& Root)
     return total;
 }
 
+// The time of each stage of one rebuild, to see where it goes.
+void stageFigures()
+{
+    ui::SyncJobRunner runner;
+    runner.run(ui::JobOptions{}, [](ui::JobReport& rep) {
+        RebuildRun run{rep, RebuildOptions{}};
+        run.Options.ScratchTable = Settings[slot::ScratchName1].toString();
+        Settings[slot::RebuildRunning] = true;
+        const std::pair<const char*, void (*)(RebuildRun&)> stages[] = {
+            {"removal", RemovePostedData},           {"orphaned batches", RepairOrphanedBatches},
+            {"GL transactions", RepostGLTransactions}, {"documents", RepostDocuments},
+            {"open amounts", UpdateInvoiceBalances},   {"stock adjustments", RepostStockAdjustments},
+            {"opening stock", RepostOpeningStock},     {"cost replay", RefreshStockCostsForRebuild},
+            {"cleared flags", RestoreClearedFlags},    {"transaction checks", ValidateTransactions},
+            {"ledger checks", CheckLedgerBalances},
+        };
+        for (const auto& [name, stage] : stages) {
+            QElapsedTimer t;
+            t.start();
+            stage(run);
+            out << QStringLiteral("  %1: %2 s").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2) << Qt::endl;
+        }
+        Settings[slot::RebuildRunning] = false;
+        throw std::runtime_error("measured only");
+    });
+}
+
 void figure(const QString& what, double ours, double raw, double target)
 {
     out << QStringLiteral("%1: %2 s, raw SQLite %3 s, ratio %4 (target under %5)")
@@ -311,6 +339,7 @@ int main(int argc, char** argv)
                             .toLongLong();
     out << QStringLiteral("%1 documents, %2 ledger rows and movements").arg(documents).arg(rows) << Qt::endl;
     figure(QStringLiteral("rebuild with validation"), rebuild, raw, 3);
+    stageFigures();
     out << QStringLiteral("peak memory: %1 MB after %2 documents, %3 MB after %4 (ratio %5, target within 1.3)")
                .arg(tenthKb / 1024)
                .arg(documents / 10)

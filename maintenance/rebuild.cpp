@@ -18,10 +18,14 @@ namespace rebuild {
 WorkerTables::WorkerTables(const QStringList& Names) : names_(Names)
 {
     if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
-    for (const QString& n : names_) {
+    for (QString& n : names_) {
+        // "tblStokdat:record" opens the cursor in that index.
+        const QString index = n.section(QLatin1Char(':'), 1);
+        n = n.section(QLatin1Char(':'), 0, 0);
         db::Table* t = dtaMod->FindTable(n);
         if (!t) continue;
         if (t->active()) t->close();
+        if (!index.isEmpty()) t->setIndexName(index);
         t->open();
     }
 }

@@ -50,7 +50,8 @@ inline qint64 count(const QString& Sql, const QVariantMap& Params = {})
 // The table module's cursors that the posting routines write through during
 // a rebuild, opened on the job's own thread (a cursor opened on another
 // thread would write through that thread's connection, outside the job's
-// transaction) and closed again at the end.
+// transaction) and closed again at the end. A name may carry the index to
+// open the cursor in: "tblStokdat:record".
 class WorkerTables {
 public:
     explicit WorkerTables(const QStringList& Names);
