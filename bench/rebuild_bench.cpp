@@ -54,11 +54,26 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The peak resident memory since the last resetPeak() (VmHWM), in KB.
 long peakKb()
 {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// Starts a new peak (Linux: "5" to clear_refs resets VmHWM), so that a
+// figure shows the rebuild alone, not the writing of the documents.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 void check(int rc, sqlite3* db, const char* what)
@@ -325,9 +340,11 @@ int main(int argc, char** argv)
 
     // Memory after a tenth of the documents, then after all of them.
     addDocuments(1, documents / 10);
+    resetPeak();
     runRebuild(true);
     const long tenthKb = peakKb();
     addDocuments(documents / 10 + 1, documents);
+    resetPeak();
     runRebuild(true);  // posted once
     const long allKb = peakKb();
     const double rebuild = runRebuild(true);

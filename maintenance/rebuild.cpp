@@ -185,11 +185,11 @@ void RepostGLTransactions(RebuildRun& Run)
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from gltran"))));
     step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QStringLiteral("GL transactions") + QStringLiteral("..."));
-    db::Cursor headers(cdata::database(),
-                       QStringLiteral("select record, trandate, tranno, addref, \"desc\", userrecno, batchrecno, cancelled "
-                                      "from gltran order by record"));
+    RecordPages pages(QStringLiteral("select record, trandate, tranno, addref, \"desc\", userrecno, batchrecno, cancelled "
+                                     "from gltran"));
     int done = 0;
-    while (headers.next()) {
+    while (pages.next()) {
+        const db::Cursor& headers = pages.row();
         Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
         if (headers.value(7).toBool()) continue;
         const int H = headers.value(0).toInt();

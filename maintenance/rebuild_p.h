@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace rebuild {
 
 // A step's log line and, when it ends, "Done" (and the suffix).
@@ -41,6 +43,53 @@ inline QHash<int, QVariant> recordMap(const QString& Table, const QString& Colum
     while (c.next()) m.insert(c.value(0).toInt(), c.value(1));
     return m;
 }
+
+// The rows of a table in `record` order, read a block at a time, so that a
+// stage walking a large table never holds all of it. Select is the
+// statement up to its FROM clause's table ("select * from sales"); Where an
+// extra condition (or empty). Rows written meanwhile with a higher record
+// are read too, as a cursor over the table would read them.
+class RecordPages {
+public:
+    RecordPages(const QString& Select, const QString& Where = QString(), const QVariantMap& Params = {}, int Block = 1000)
+        : select_(Select), where_(Where), params_(Params), block_(Block)
+    {
+    }
+    bool next()
+    {
+        for (;;) {
+            if (cursor_ && cursor_->next()) {
+                ++inBlock_;
+                after_ = cursor_->value(QStringLiteral("record")).toLongLong();
+                return true;
+            }
+            if (cursor_ && inBlock_ < block_) return false;
+            QVariantMap p = params_;
+            p.insert(QStringLiteral("nPageAfter"), after_);
+            cursor_ = std::make_unique<db::Cursor>(
+                cdata::database(),
+                select_ + QStringLiteral(" where record>:nPageAfter") +
+                    (where_.isEmpty() ? QString() : QStringLiteral(" and (") + where_ + QLatin1Char(')')) +
+                    QStringLiteral(" order by record top %1").arg(block_),
+                p);
+            inBlock_ = 0;
+            if (!cursor_->next()) return false;
+            ++inBlock_;
+            after_ = cursor_->value(QStringLiteral("record")).toLongLong();
+            return true;
+        }
+    }
+    const db::Cursor& row() const { return *cursor_; }
+    QVariant value(int Column) const { return cursor_->value(Column); }
+
+private:
+    QString select_, where_;
+    QVariantMap params_;
+    int block_;
+    qint64 after_ = 0;
+    int inBlock_ = 0;
+    std::unique_ptr<db::Cursor> cursor_;
+};
 
 inline qint64 count(const QString& Sql, const QVariantMap& Params = {})
 {

@@ -101,9 +101,10 @@ void repostType(RebuildRun& Run, const DocType& T, const QVariantMap& Prefer, co
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from ") + header)));
     step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QLatin1String(T.logText) + QStringLiteral("..."));
-    db::Cursor headers(cdata::database(), QStringLiteral("select * from ") + header + QStringLiteral(" order by record"));
+    RecordPages pages(QStringLiteral("select * from ") + header);
     int done = 0;
-    while (headers.next()) {
+    while (pages.next()) {
+        const db::Cursor& headers = pages.row();
         Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
         const QString K = field(headers, QLatin1String(T.number)).toString();
         if (field(headers, QStringLiteral("cancelled")).toBool() || K.trimmed().isEmpty() || K == QLatin1String("!?")) continue;

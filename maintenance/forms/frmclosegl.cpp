@@ -253,8 +253,9 @@ void TfrmClosegl::cmdOKClick()
         o.RemoveUnusedStock = chkRemovestk->isChecked();
         o.RERecNo = re;
         o.Caption = title;
-        setStatus(QStringLiteral("Preparing Files..."));
         startJob([o](ui::JobReport& R) { YearEndClosingJob(R, o); });
+        // The job's own texts arrive later, by queued hand-overs.
+        setStatus(QStringLiteral("Preparing Files..."));
     }
 }
 
