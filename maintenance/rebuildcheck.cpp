@@ -145,9 +145,9 @@ void checkConsignments(RebuildRun& Run)
     for (const auto& k : kinds) {
         step(Run, QStringLiteral("Validating") + QLatin1String(k.log) + QStringLiteral("..."));
         int errors = 0;
-        db::Cursor headers(cdata::database(), QStringLiteral("select record, arprecno, tranno, \"date\", cancelled from ") +
-                                                  QLatin1String(k.header) + QStringLiteral(" order by record"));
-        while (headers.next()) {
+        RecordPages pages(QStringLiteral("select record, arprecno, tranno, \"date\", cancelled from ") + QLatin1String(k.header));
+        while (pages.next()) {
+            const db::Cursor& headers = pages.row();
             const int record = headers.value(0).toInt();
             const QString tranno = headers.value(2).toString();
             QString message;
@@ -248,25 +248,33 @@ void checkGLTransactions(RebuildRun& Run)
     step(Run, QStringLiteral("Validating") + QLatin1Char(' ') + QStringLiteral("general ledger transactions") +
                   QStringLiteral("..."));
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from gltran"))));
-    db::Cursor headers(cdata::database(),
-                       QStringLiteral("select g.record, g.trandate, g.tranno, g.\"desc\", g.amt, g.cancelled, b.batchid, "
-                                      "b.startdate, b.enddate from gltran g left join batch b on b.record=g.batchrecno "
-                                      "order by g.record"));
+    struct Batch {
+        QString id;
+        QDate start, end;
+    };
+    QHash<int, Batch> batches;
+    {
+        db::Cursor b(cdata::database(), QStringLiteral("select record, batchid, startdate, enddate from batch"));
+        while (b.next()) batches.insert(b.value(0).toInt(), {b.value(1).toString(), b.value(2).toDate(), b.value(3).toDate()});
+    }
+    RecordPages pages(QStringLiteral("select record, trandate, tranno, \"desc\", amt, cancelled, batchrecno from gltran"));
     int errors = 0;
     int done = 0;
-    while (headers.next()) {
+    while (pages.next()) {
+        const db::Cursor& headers = pages.row();
         Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
         if (headers.value(5).toBool()) continue;
         const int H = headers.value(0).toInt();
         const QDate date = headers.value(1).toDate();
         const QString tranno = headers.value(2).toString();
-        const QDate batchStart = headers.value(7).toDate();
-        const QDate batchEnd = headers.value(8).toDate();
+        const Batch batch = batches.value(headers.value(6).toInt());
+        const QDate batchStart = batch.start;
+        const QDate batchEnd = batch.end;
         QString M;
         const qint64 lineCount = count(QStringLiteral("select count(*) from gltran2 where gltranrecno=:nH"), {{QStringLiteral("nH"), H}});
         if (!date.isValid()) {
             M = QStringLiteral("Date is blank");
-        } else if (!headers.value(6).toString().trimmed().isEmpty() &&
+        } else if (!batch.id.trimmed().isEmpty() &&
                    ((batchStart.isValid() && date < batchStart) || (batchEnd.isValid() && date > batchEnd))) {
             M = QStringLiteral("Date is not within the allowed batch dates");
         } else if (tranno.trimmed().isEmpty()) {
