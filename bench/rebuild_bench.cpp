@@ -125,6 +125,11 @@ void makeCompany(const QString& root)
     }
     for (int i = 1; i <= kItems; ++i) {
         db::runSql(d, QStringLiteral("insert into stokdat (code, name) values (:c, :c)"), {{QStringLiteral("c"), QStringLiteral("ITEM%1").arg(i)}});
+        // Opening stock enough for every issue of the run: costing never
+        // works on a negative quantity.
+        db::runSql(d, QStringLiteral("insert into stokob (stkrecno, trandate, ref, qty, unitamt, netamt) values "
+                                     "(:s, '2024-01-01', 'OB', 1000000, 5, 5000000)"),
+                   {{QStringLiteral("s"), i}});
     }
     tx.commit();
 }
