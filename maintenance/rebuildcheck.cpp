@@ -101,8 +101,7 @@ void checkDocuments(RebuildRun& Run)
     };
     for (const auto& k : kinds) {
         step(Run, QStringLiteral("Validating") + QLatin1Char(' ') + QLatin1String(k.name) + QStringLiteral("s..."));
-        WorkerTables tables({QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.parties),
-                             QStringLiteral("tblValerror")});
+        WorkerTables tables({QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.parties)});
         db::Table& header = *dtaMod->FindTable(QLatin1String(k.header));
         db::Table& lines = *dtaMod->FindTable(QLatin1String(k.lines));
         db::Table& parties = *dtaMod->FindTable(QLatin1String(k.parties));
@@ -396,6 +395,9 @@ void checkGLTransactions(RebuildRun& Run)
 
 void ValidateTransactions(RebuildRun& Run)
 {
+    // An open list cursor is read again after every finding written: with
+    // it closed the findings are plain inserts on this thread's connection.
+    if (dtaMod && dtaMod->tblValerror.active()) dtaMod->tblValerror.close();
     Run.Report.busy(false);
     Run.Report.status(QStringLiteral("Validating") + QStringLiteral("..."));
     if (Run.Options.Rebuild) Run.Report.log(QString());
