@@ -36,7 +36,7 @@ JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
             break;
         }
     });
-    connect(trdSub, &ui::JobRunner::busy, this, &JobWindow::setBusyCursor);
+    connect(trdSub, &ui::JobRunner::busy, this, [this](bool On) { jobBusy(On); });
     connect(trdSub, &ui::JobRunner::finishing, this, [this](const QString& Text) {
         setBusyCursor(false);
         gauPrg->setValue(gauPrg->maximum());
@@ -100,6 +100,11 @@ bool JobWindow::startJob(ui::JobFunction Job)
     gauPrg->setValue(0);
     ui::JobOptions options;
     return trdSub->start(options, std::move(Job));
+}
+
+void JobWindow::jobBusy(bool On)
+{
+    setBusyCursor(On);
 }
 
 void JobWindow::jobFinishing(const QString& Text)

@@ -45,6 +45,8 @@ protected:
     virtual void jobEnded(const ui::JobResult& Result) = 0;
     // A committed job's finish, before its information box.
     virtual void jobFinishing(const QString& Text);
+    // The job's busy sign; the hourglass unless the window shows another.
+    virtual void jobBusy(bool On);
     void setStatus(const QString& Text);
     void setBusyCursor(bool On);
 

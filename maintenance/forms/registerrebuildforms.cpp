@@ -1,5 +1,7 @@
 #include "maintenance/forms/registermaintenanceforms_p.h"
 
+#include "maintenance/forms/frmclosegl.h"
+#include "maintenance/forms/frmrebuild.h"
 #include "maintenance/forms/frmrfshstk.h"
 #include "platform/ui/registry.h"
 
@@ -17,5 +19,7 @@ int showTagged(const ui::WindowRequest& r)
 
 void RegisterRebuildForms(ui::WindowRegistry& Registry)
 {
+    Registry.add(QStringLiteral("TfrmClosegl"), &showTagged<TfrmClosegl>);
+    Registry.add(QStringLiteral("TfrmRebuild"), &showTagged<TfrmRebuild>);
     Registry.add(QStringLiteral("TfrmRfshstk"), &showTagged<TfrmRfshstk>);
 }

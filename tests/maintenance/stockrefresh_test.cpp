@@ -2,6 +2,7 @@
 // routines, the items it covers, the stale flags, and a failed run that
 // changes nothing.
 
+#include "maintenance/rebuild.h"
 #include "maintenance/stockrefresh.h"
 #include "tests/maintenance/maintfixture.h"
 
@@ -93,6 +94,17 @@ TEST_F(StockRefreshTest, ReplaysMovementsInOrderThroughTheCostLayers)
                                              "Processing Stock Code A100...1"}));
     EXPECT_TRUE(status.contains("Processing Stock Code A100...7"));
     EXPECT_EQ(status.last(), "Updating Stock Refresh Flags...");
+
+    // The consignment sale's quantity counts as the posting counted it: the
+    // validation's stock check finds nothing.
+    sql("update stokdat set qtyonhand=0 where record<>:a", {{"a", a}});
+    sql("delete from stokmove where stkrecno<>:a", {{"a", a}});
+    ui::SyncJobRunner check;
+    ASSERT_TRUE(check.run(options, [](ui::JobReport& rep) {
+        RebuildRun run{rep, RebuildOptions{}};
+        CheckLedgerBalances(run);
+    }).committed());
+    EXPECT_EQ(scalar("select count(*) from valerror where errmsg like 'The stock movement quantity%'").toInt(), 0);
 }
 
 TEST_F(StockRefreshTest, ChangedStocksOnlyLeavesUnflaggedItemsAndClearsEveryFlag)

@@ -1,0 +1,435 @@
+// Figures of the ledger rebuild and the year-end closing.
+//
+//   1. a company of N documents (ten-line debtors' and creditors' invoices,
+//      receipts as GL transactions applied to the invoices), posted once by a
+//      rebuild; then the whole rebuild with validation, in one transaction,
+//      beside raw SQLite writing the same ledger rows and movements with
+//      prepared inserts in one transaction (target: under 3 times);
+//   2. the peak memory of the process after the rebuild of N/10 documents
+//      and after that of N (target: within 1.3 times: the stages stream);
+//   3. the condensing year-end closing over M GL rows beside the same set
+//      statements on raw SQLite (target: under 2 times).
+//
+// Usage: rebuild_bench [documents [glrows]]   100000 and 1000000 by default.
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "maintenance/rebuild.h"
+#include "maintenance/yearend.h"
+#include "platform/db/database.h"
+#include "platform/db/decimal.h"
+#include "platform/db/sql.h"
+#include "platform/ui/jobrunner.h"
+#include "platform/ui/prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+QTextStream out(stdout);
+
+constexpr int kItems = 500;
+constexpr int kParties = 200;
+
+double seconds(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The peak resident memory since the last resetPeak() (VmHWM), in KB.
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Starts a new peak (Linux: "5" to clear_refs resets VmHWM), so that a
+// figure shows the rebuild alone, not the writing of the documents.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
+}
+
+// A fresh company with accounts, parties, items and preferences.
+void makeCompany(const QString& root)
+{
+    ResetGlobals();
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = root + QStringLiteral("/program");
+    DataDir = root + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+    CurrentUserRecNo = 1;
+    Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+    Settings[slot::GstOn] = false;
+    db::Database& d = dtaTemp->dbaData;
+    db::Transaction tx(d);
+    const char* accounts[] = {"BANK:BS", "DRCTRL:DL", "CRCTRL:CL", "SALES:PL", "PURCH:PL", "RE:RE", "CAPITAL:BS"};
+    for (const char* a : accounts) {
+        const QStringList p = QString::fromLatin1(a).split(':');
+        db::runSql(d, QStringLiteral("insert into glac (glcode, glname, gltype) values (:c, :c, :t)"),
+                   {{QStringLiteral("c"), p[0]}, {QStringLiteral("t"), p[1]}});
+    }
+    db::runSql(d, QStringLiteral("insert into prefer (stkcostmethod, fiscalmonth1, currentyear, postnetsales) values ('FIFO', 1, 2024, True)"));
+    for (const char* m : {"GT", "DI", "CI"}) {
+        db::runSql(d, QStringLiteral("insert into batch (module, batchid) values (:m, :m)"), {{QStringLiteral("m"), QString::fromLatin1(m)}});
+    }
+    for (int i = 1; i <= kParties; ++i) {
+        db::runSql(d, QStringLiteral("insert into ardata (arpcode, arpname) values (:c, :c)"), {{QStringLiteral("c"), QStringLiteral("D%1").arg(i)}});
+        db::runSql(d, QStringLiteral("insert into apdata (arpcode, arpname) values (:c, :c)"), {{QStringLiteral("c"), QStringLiteral("C%1").arg(i)}});
+    }
+    for (int i = 1; i <= kItems; ++i) {
+        db::runSql(d, QStringLiteral("insert into stokdat (code, name) values (:c, :c)"), {{QStringLiteral("c"), QStringLiteral("ITEM%1").arg(i)}});
+        // Opening stock enough for every issue of the run: costing never
+        // works on a negative quantity.
+        db::runSql(d, QStringLiteral("insert into stokob (stkrecno, trandate, ref, qty, unitamt, netamt) values "
+                                     "(:s, '2024-01-01', 'OB', 1000000, 5, 5000000)"),
+                   {{QStringLiteral("s"), i}});
+    }
+    tx.commit();
+}
+
+// Documents From..To: invoices (two in five), purchase invoices (two in
+// five) and receipts (one in five) applied to the invoice before them.
+// Written with raw statements on the company file: the source documents,
+// not what the rebuild posts.
+void addDocuments(int From, int To)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db), db, "open");
+    db::registerDecimalFunctions(db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN"));
+    sqlite3_stmt *sale, *saleLine, *pur, *purLine, *gl, *gl2, *app;
+    auto prep = [&](const char* s, sqlite3_stmt** st) { check(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s); };
+    prep("insert into sales (arprecno, \"date\", invno, ctrlrecno, netamt, batchrecno) values (?,?,?,2,?,2)", &sale);
+    prep("insert into salesdet (salerecno, stkrecno, glrecno, qty, unitp, total) values (?,?,4,?,?,?)", &saleLine);
+    prep("insert into apinv (arprecno, \"date\", invno, ctrlrecno, netamt, batchrecno) values (?,?,?,3,?,3)", &pur);
+    prep("insert into apinv2 (salerecno, stkrecno, glrecno, qty, unitp, total) values (?,?,5,?,?,?)", &purLine);
+    prep("insert into gltran (trandate, tranno, \"desc\", amt, batchrecno) values (?,?,'Receipt',?,1)", &gl);
+    prep("insert into gltran2 (gltranrecno, glrecno, debit, credit) values (?,?,?,?)", &gl2);
+    prep("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) values (?,?,?,?,?,1)", &app);
+    auto text = [](sqlite3_stmt* s, int i, const QString& v) {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    };
+    for (int n = From; n <= To; ++n) {
+        const QString date = QDate(2024, 1, 1).addDays(n % 360).toString(Qt::ISODate);
+        const int party = 1 + n % kParties;
+        const int kind = n % 5;
+        if (kind == 4) {
+            text(gl, 1, date);
+            text(gl, 2, QStringLiteral("RC%1").arg(n));
+            sqlite3_bind_double(gl, 3, 100.0);
+            check(sqlite3_step(gl), db, "gltran");
+            sqlite3_reset(gl);
+            const qint64 h = sqlite3_last_insert_rowid(db);
+            for (int side = 0; side < 2; ++side) {
+                sqlite3_bind_int64(gl2, 1, h);
+                sqlite3_bind_int(gl2, 2, side == 0 ? 1 : 2);
+                sqlite3_bind_double(gl2, 3, side == 0 ? 100.0 : 0.0);
+                sqlite3_bind_double(gl2, 4, side == 0 ? 0.0 : 100.0);
+                check(sqlite3_step(gl2), db, "gltran2");
+                sqlite3_reset(gl2);
+            }
+            sqlite3_bind_int64(app, 1, h);
+            sqlite3_bind_int64(app, 2, sqlite3_last_insert_rowid(db));
+            sqlite3_bind_int(app, 3, 1 + (n - 1) % kParties);
+            text(app, 4, QStringLiteral("IV%1").arg(n - 1 - (n - 1) % 5 + ((n - 1) % 5 < 2 ? (n - 1) % 5 : 0)));
+            sqlite3_bind_double(app, 5, -100.0);
+            check(sqlite3_step(app), db, "arpgl");
+            sqlite3_reset(app);
+            continue;
+        }
+        const bool sales = kind < 2;
+        sqlite3_stmt* h = sales ? sale : pur;
+        sqlite3_stmt* l = sales ? saleLine : purLine;
+        sqlite3_bind_int(h, 1, party);
+        text(h, 2, date);
+        text(h, 3, QStringLiteral("%1%2").arg(sales ? QStringLiteral("IV") : QStringLiteral("PI")).arg(n));
+        sqlite3_bind_double(h, 4, 10 * 20.0);
+        check(sqlite3_step(h), db, "header");
+        sqlite3_reset(h);
+        const qint64 record = sqlite3_last_insert_rowid(db);
+        for (int i = 0; i < 10; ++i) {
+            sqlite3_bind_int64(l, 1, record);
+            sqlite3_bind_int(l, 2, 1 + (n * 7 + i * 13) % kItems);
+            sqlite3_bind_double(l, 3, 2.0);
+            sqlite3_bind_double(l, 4, 10.0);
+            sqlite3_bind_double(l, 5, 20.0);
+            check(sqlite3_step(l), db, "line");
+            sqlite3_reset(l);
+        }
+    }
+    exec(db, QStringLiteral("COMMIT"));
+    for (sqlite3_stmt* s : {sale, saleLine, pur, purLine, gl, gl2, app}) sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+double runRebuild(bool Rebuild)
+{
+    QElapsedTimer t;
+    t.start();
+    ui::SyncJobRunner runner;
+    RebuildOptions o;
+    o.Rebuild = Rebuild;
+    const ui::JobResult r = runner.run(ui::JobOptions{}, [o](ui::JobReport& rep) { RebuildLedgersJob(rep, o); });
+    if (!r.committed()) {
+        std::fprintf(stderr, "rebuild failed: %s\n", qPrintable(r.message));
+        std::exit(1);
+    }
+    return seconds(t);
+}
+
+// Raw SQLite writing the rows the rebuild wrote: each ledger's rows read
+// into memory first, then inserted with prepared statements in one
+// transaction into a copy of the file with those tables emptied.
+double rawLedgerWrite(const QString& Root)
+{
+    const QString copy = Root + QStringLiteral("/rawledgers.dat");
+    QFile::remove(copy);
+    QFile::copy(DataDir + QStringLiteral("/tables.dat"), copy);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(copy.toUtf8().constData(), &db), db, "open");
+    db::registerDecimalFunctions(db);
+    exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
+    double total = 0;
+    for (const char* t : {"gledger", "arledger", "apledger", "stokmove"}) {
+        const QString table = QString::fromLatin1(t);
+        exec(db, QStringLiteral("create temp table keep as select * from main.") + table + QStringLiteral("; delete from main.") + table);
+        sqlite3_stmt* read = nullptr;
+        check(sqlite3_prepare_v2(db, ("select * from temp.keep"), -1, &read, nullptr), db, "read");
+        const int cols = sqlite3_column_count(read);
+        std::vector<std::vector<QVariant>> rows;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            std::vector<QVariant> r(static_cast<size_t>(cols));
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(read, c)) {
+                case SQLITE_INTEGER: r[static_cast<size_t>(c)] = sqlite3_column_int64(read, c); break;
+                case SQLITE_FLOAT: r[static_cast<size_t>(c)] = sqlite3_column_double(read, c); break;
+                case SQLITE_TEXT: r[static_cast<size_t>(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, c))); break;
+                default: break;
+                }
+            }
+            rows.push_back(std::move(r));
+        }
+        sqlite3_finalize(read);
+        exec(db, QStringLiteral("drop table temp.keep"));
+        QStringList marks;
+        for (int c = 0; c < cols; ++c) marks << QStringLiteral("?");
+        sqlite3_stmt* ins = nullptr;
+        const QByteArray sql = (QStringLiteral("insert into main.") + table + QStringLiteral(" values (") + marks.join(',') + QStringLiteral(")")).toUtf8();
+        check(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db, "insert");
+        QElapsedTimer timer;
+        timer.start();
+        exec(db, QStringLiteral("BEGIN"));
+        for (const auto& r : rows) {
+            for (int c = 0; c < cols; ++c) {
+                const QVariant& v = r[static_cast<size_t>(c)];
+                if (!v.isValid()) {
+                    sqlite3_bind_null(ins, c + 1);
+                } else if (v.typeId() == QMetaType::LongLong) {
+                    sqlite3_bind_int64(ins, c + 1, v.toLongLong());
+                } else if (v.typeId() == QMetaType::Double) {
+                    sqlite3_bind_double(ins, c + 1, v.toDouble());
+                } else {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(ins, c + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                }
+            }
+            check(sqlite3_step(ins), db, "insert row");
+            sqlite3_reset(ins);
+        }
+        exec(db, QStringLiteral("COMMIT"));
+        total += seconds(timer);
+        sqlite3_finalize(ins);
+    }
+    sqlite3_close(db);
+    return total;
+}
+
+// The time of each stage of one rebuild, to see where it goes.
+void stageFigures()
+{
+    ui::SyncJobRunner runner;
+    runner.run(ui::JobOptions{}, [](ui::JobReport& rep) {
+        RebuildRun run{rep, RebuildOptions{}};
+        run.Options.ScratchTable = Settings[slot::ScratchName1].toString();
+        Settings[slot::RebuildRunning] = true;
+        const std::pair<const char*, void (*)(RebuildRun&)> stages[] = {
+            {"removal", RemovePostedData},           {"orphaned batches", RepairOrphanedBatches},
+            {"GL transactions", RepostGLTransactions}, {"documents", RepostDocuments},
+            {"open amounts", UpdateInvoiceBalances},   {"stock adjustments", RepostStockAdjustments},
+            {"opening stock", RepostOpeningStock},     {"cost replay", RefreshStockCostsForRebuild},
+            {"cleared flags", RestoreClearedFlags},    {"transaction checks", ValidateTransactions},
+            {"ledger checks", CheckLedgerBalances},
+        };
+        for (const auto& [name, stage] : stages) {
+            QElapsedTimer t;
+            t.start();
+            stage(run);
+            out << QStringLiteral("  %1: %2 s").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2) << Qt::endl;
+        }
+        Settings[slot::RebuildRunning] = false;
+        throw std::runtime_error("measured only");
+    });
+}
+
+void figure(const QString& what, double ours, double raw, double target)
+{
+    out << QStringLiteral("%1: %2 s, raw SQLite %3 s, ratio %4 (target under %5)")
+               .arg(what)
+               .arg(ours, 0, 'f', 2)
+               .arg(raw, 0, 'f', 2)
+               .arg(raw > 0 ? ours / raw : 0.0, 0, 'f', 2)
+               .arg(target)
+        << Qt::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documents = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
+    const int glRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
+    ui::ScriptedPrompter prompter;
+    ui::setPrompter(&prompter);
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-rebuild-bench-XXXXXX"));
+    makeCompany(dir.path());
+
+    // Memory after a tenth of the documents, then after all of them.
+    addDocuments(1, documents / 10);
+    resetPeak();
+    runRebuild(true);
+    const long tenthKb = peakKb();
+    addDocuments(documents / 10 + 1, documents);
+    resetPeak();
+    runRebuild(true);  // posted once
+    const long allKb = peakKb();
+    const double rebuild = runRebuild(true);
+    const double raw = rawLedgerWrite(dir.path());
+    const qint64 rows = db::runSql(dtaTemp->dbaData, QStringLiteral("select (select count(*) from gledger)+(select count(*) from arledger)+"
+                                                                    "(select count(*) from apledger)+(select count(*) from stokmove)"))
+                            .rows.value(0)
+                            .value(0)
+                            .toLongLong();
+    out << QStringLiteral("%1 documents, %2 ledger rows and movements").arg(documents).arg(rows) << Qt::endl;
+    figure(QStringLiteral("rebuild with validation"), rebuild, raw, 3);
+    stageFigures();
+    out << QStringLiteral("peak memory: %1 MB after %2 documents, %3 MB after %4 (ratio %5, target within 1.3)")
+               .arg(tenthKb / 1024)
+               .arg(documents / 10)
+               .arg(allKb / 1024)
+               .arg(documents)
+               .arg(static_cast<double>(allKb) / static_cast<double>(tenthKb), 0, 'f', 2)
+        << Qt::endl;
+
+    // The condensing closing over many GL rows.
+    {
+        sqlite3* db = nullptr;
+        const QString file = DataDir + QStringLiteral("/tables.dat");
+        check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+        db::registerDecimalFunctions(db);
+        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN; delete from gledger; delete from gltran; delete from gltran2; delete from arpgl"));
+        sqlite3_stmt* ins = nullptr;
+        check(sqlite3_prepare_v2(db, "insert into gledger (glrecno, trandate, debit, credit, trantype) values (?,?,?,?,'GLTRAN')", -1, &ins, nullptr), db, "prep");
+        for (int i = 0; i < glRows; ++i) {
+            const QByteArray date = QDate(2024, 1, 1).addDays(i % 366).toString(Qt::ISODate).toUtf8();
+            sqlite3_bind_int(ins, 1, 1 + i % 7);
+            sqlite3_bind_text(ins, 2, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, i % 2 ? 10.0 : 0.0);
+            sqlite3_bind_double(ins, 4, i % 2 ? 0.0 : 10.0);
+            check(sqlite3_step(ins), db, "gl row");
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        exec(db, QStringLiteral("COMMIT"));
+        sqlite3_close(db);
+        const QString rawFile = dir.path() + QStringLiteral("/rawclose.dat");
+        QFile::copy(file, rawFile);
+
+        QElapsedTimer t;
+        t.start();
+        ui::SyncJobRunner runner;
+        YearEndOptions o;
+        o.CloseDate = QDate(2024, 12, 31);
+        o.KeepClosedData = false;
+        o.RERecNo = 6;
+        const ui::JobResult r = runner.run(ui::JobOptions{}, [o](ui::JobReport& rep) { YearEndClosingJob(rep, o); });
+        const double ours = seconds(t);
+        if (!r.committed()) std::fprintf(stderr, "closing failed: %s\n", qPrintable(r.message));
+
+        check(sqlite3_open(rawFile.toUtf8().constData(), &db), db, "open raw");
+        db::registerDecimalFunctions(db);
+        exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
+        QElapsedTimer rt;
+        rt.start();
+        exec(db, QStringLiteral(
+                     "BEGIN; create temp table bal as select glrecno, sum(round(debit,2)-round(credit,2)) as t from gledger "
+                     "where trandate<='2024-12-31' group by glrecno; "
+                     "insert into gledger (glrecno, trandate, debit, credit, trantype, ob, tranno) select glrecno, '2025-01-01', "
+                     "max(t,0), max(-t,0), 'GLOB', 1, '*BFOB*' from temp.bal where t<>0; "
+                     "delete from gledger where trandate<='2024-12-31'; "
+                     "insert into arledger (arprecno, trandate, invref, debit, \"left\", trantype, ob, batchno) select arprecno, "
+                     "'2025-01-01', 'B/Forward', sum(debit), sum(debit), 'OB', 1, 0 from arledger where trandate<='2024-12-31' group by arprecno; "
+                     "delete from arledger where trandate<='2024-12-31'; "
+                     "insert into apledger (arprecno, trandate, invref, debit, \"left\", trantype, ob, batchno) select arprecno, "
+                     "'2025-01-01', 'B/Forward', sum(debit), sum(debit), 'OB', 1, 0 from apledger where trandate<='2024-12-31' group by arprecno; "
+                     "delete from apledger where trandate<='2024-12-31'; "
+                     "delete from stokmove where trandate<='2024-12-31'; COMMIT"));
+        const double rawClose = seconds(rt);
+        sqlite3_close(db);
+        figure(QStringLiteral("condensing closing over %1 GL rows").arg(glRows), ours, rawClose, 2);
+    }
+
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    return 0;
+}
