@@ -244,6 +244,11 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
     } catch (const std::exception& e) {
         result = DepreciationResult{};
         result.error = QString::fromUtf8(e.what());
+        // The asset table's rows were read inside the rolled-back work.
+        try {
+            if (dtaMod && dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();
+        } catch (...) {
+        }
     }
     return result;
 }
