@@ -1,3 +1,4 @@
+#include "assets/forms/frmcgacalc.h"
 #include "assets/forms/frmcompdepn.h"
 #include "assets/forms/registerassetforms_p.h"
 
@@ -13,6 +14,14 @@ int showPlain(const ui::WindowRequest& r)
     return form.exec();
 }
 
+template <typename Form>
+int showTagged(const ui::WindowRequest& r)
+{
+    Form form(r.tag.value_or(0));
+    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+    return form.exec();
+}
+
 }  // namespace
 
 // The asset transactions, the depreciation run and the capital goods
@@ -20,4 +29,6 @@ int showPlain(const ui::WindowRequest& r)
 void RegisterAssetLedgerForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmCompdepn"), &showPlain<TfrmCompdepn>);
+    Registry.add(QStringLiteral("TfrmCgacalc"), &showPlain<TfrmCgacalc>);
+    Registry.add(QStringLiteral("TfrmCgacalcd"), &showTagged<TfrmCgacalcd>);
 }
