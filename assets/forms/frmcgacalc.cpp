@@ -465,5 +465,5 @@ void TfrmCgacalc::cmdDeleteClick()
 
 void TfrmCgacalc::cmdPrintClick()
 {
-    if (grid_->rowCount() > 0) ui::OpenWindow(S("TfrmReports"), PrintCode);
+    if (grid_->rowCount() > 0 && ui::windowRegistry().has(S("TfrmReports"))) ui::OpenWindow(S("TfrmReports"), PrintCode);
 }

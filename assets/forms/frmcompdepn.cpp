@@ -176,7 +176,7 @@ void TfrmCompdepn::checkDates(bool startLeft)
 void TfrmCompdepn::cmdBackupClick()
 {
     if (!CheckModuleAccess(BackupCode)) return;
-    ui::OpenWindow(S("TfrmBackup"), BackupCode);
+    if (ui::windowRegistry().has(S("TfrmBackup"))) ui::OpenWindow(S("TfrmBackup"), BackupCode);
     OpenQueryList({S("prefer")}, true);
     edtConfirm_->setFocus();
 }

@@ -1,3 +1,4 @@
+#include "assets/forms/frmasstranb.h"
 #include "assets/forms/frmcgacalc.h"
 #include "assets/forms/frmcompdepn.h"
 #include "assets/forms/registerassetforms_p.h"
@@ -28,6 +29,7 @@ int showTagged(const ui::WindowRequest& r)
 // adjustment.
 void RegisterAssetLedgerForms(ui::WindowRegistry& Registry)
 {
+    Registry.add(QStringLiteral("TfrmAsstranb"), &showPlain<TfrmAsstranb>);
     Registry.add(QStringLiteral("TfrmCompdepn"), &showPlain<TfrmCompdepn>);
     Registry.add(QStringLiteral("TfrmCgacalc"), &showPlain<TfrmCgacalc>);
     Registry.add(QStringLiteral("TfrmCgacalcd"), &showTagged<TfrmCgacalcd>);

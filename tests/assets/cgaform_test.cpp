@@ -92,6 +92,7 @@ TEST_F(CgaForm, TheManagerListsChangesAndDeletes)
     ASSERT_EQ(m.grid()->rowCount(), 1);
     EXPECT_EQ(m.grid()->item(0, 0)->text(), "CAR-1");
     QStringList opened;
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalCancel; });
     ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
         opened << r.formClass + ":" + QString::number(r.tag.value_or(0));
         if (r.formClass == "TfrmCgacalcd") {
@@ -106,6 +107,7 @@ TEST_F(CgaForm, TheManagerListsChangesAndDeletes)
     m.cmdDisplayClick();
     m.cmdPrintClick();
     ui::setWindowHook(nullptr);
+    ui::windowRegistry().clear();
     EXPECT_EQ(opened, QStringList({"TfrmCgacalcd:4000910", "TfrmCgacalcd:4000915", "TfrmReports:4000925"}));
     m.cmdDeleteClick();  // without the right
     EXPECT_EQ(count("cgacalc"), 5);
