@@ -127,23 +127,18 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
         OpenForRun assetOpen(asset);
         asset.refresh();
 
-        QList<int> records;
-        for (const db::Row& r : cdata::select(S("select record from asset order by record")).rows)
-            records << r.value(0).toInt();
 
         // The figures rebuilt from the asset ledger, so removed months no
         // longer count.
         db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join atrntype b "
                                               "on (a.fatrnrecno=b.record) where a.farecno=:nFarecno and "
                                               "a.trantype='GLTRAN' "));
-        for (int record : records) {
-            if (asset.locate(S("record"), record)) RecalcAssetTotals(transactions, asset);
-        }
+        for (asset.first(); !asset.eof(); asset.next()) RecalcAssetTotals(transactions, asset);
 
         QString srcDoc;
         GetSourceDocOfGLType(jvType, srcDoc);
-        for (int record : records) {
-            if (!asset.locate(S("record"), record)) continue;
+        for (asset.first(); !asset.eof(); asset.next()) {
+            const int record = asset.fieldByName(S("record")).asInteger();
             const QDate bought = asset.fieldByName(S("pdate")).asDate();
             const qint64 total = cents(asset.fieldByName(S("pcost")).asFloat()) +
                                  cents(asset.fieldByName(S("addcost")).asFloat());
