@@ -263,9 +263,9 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
         ++t.count;
         if (a.rows == 0) continue;
         db::Cursor c(cdata::database(),
-                     S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit from gledger a left join "
-                       "glac b on (a.glrecno=b.record) where b.glcode=:cCode and a.trandate between :dDate1 and "
-                       ":dDate2 order by a.trandate, a.trantype, a.tranno, a.record "),
+                     S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit from gledger a where "
+                       "a.glrecno in (select record from glac where glcode=:cCode) and a.trandate between :dDate1 "
+                       "and :dDate2 order by a.trandate, a.trantype, a.tranno, a.record "),
                      {{S("cCode"), a.code}, {S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}});
         while (c.next()) {
             const QDate d = c.value(0).toDate();

@@ -4,8 +4,10 @@
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
+#include "services/formats.h"
 #include "services/moduleaccess.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,4 +198,71 @@ bool DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+BadDebt LoadBadDebt(int Record)
+{
+    BadDebt b;
+    const db::Result r = cdata::select(
+        S("select record, claim, arprecno, invref, invdate, invamt, gstpaid, taxperiodpaid1, taxperiodpaid2, invpaid, "
+          "invbal, gstclaimed, taxperiodclaim1, invage, taxrecno, rcvdate from bdebts where record=:nRecord"),
+        {{S("nRecord"), Record}});
+    if (r.rows.isEmpty()) return b;
+    const db::Row& v = r.rows.first();
+    b.record = v.value(0).toInt();
+    b.claim = v.value(1).toBool();
+    b.arprecno = v.value(2).toInt();
+    b.invref = v.value(3).toString();
+    b.invdate = v.value(4).toDate();
+    b.invamt = v.value(5).toDouble();
+    b.gstpaid = v.value(6).toDouble();
+    b.taxperiodpaid1 = v.value(7).toDate();
+    b.taxperiodpaid2 = v.value(8).toDate();
+    b.invpaid = v.value(9).toDouble();
+    b.invbal = v.value(10).toDouble();
+    b.gstclaimed = v.value(11).toDouble();
+    b.taxperiodclaim1 = v.value(12).toDate();
+    b.invage = v.value(13).toInt();
+    b.taxrecno = v.value(14).toInt();
+    b.rcvdate = v.value(15).toDate();
+    return b;
+}
+
+BadDebt NewBadDebt()
+{
+    BadDebt b;
+    const db::Result p = cdata::select(S("select gstretnmonth, gstrate from prefer"));
+    const int months = p.rows.isEmpty() ? 3 : p.value(0, S("gstretnmonth")).toInt();
+    const double rate = p.rows.isEmpty() ? 0.0 : p.value(0, S("gstrate")).toDouble();
+    const double gst = RoundDecimals(2, rate * 0.01);
+    const db::Result d = cdata::select(S("select record from ardata order by record top 1"));
+    b.arprecno = d.rows.isEmpty() ? 0 : d.rows.first().value(0).toInt();
+    b.invref = S("*Change Me*");
+    b.invdate = ProgramDate;
+    b.invamt = 1.00;
+    b.invbal = 1.00;
+    b.gstpaid = gst;
+    b.gstclaimed = gst;
+    QDate from, to;
+    GetGSTPeriod(from, to, ProgramDate);
+    if (!from.isValid() || from < QDate(1900, 1, 1)) {
+        from = FirstDayOfMonth(ProgramDate).addMonths(1);
+        to = LastDayOfMonth(from.addMonths(std::max(0, months - 1)));
+    }
+    b.taxperiodpaid1 = from;
+    b.taxperiodpaid2 = to;
+    b.taxperiodclaim1 = from;
+    QVariant tax = cdata::scalar(S("select record from taxcode where code='AJS' "));
+    if (!tax.isValid()) tax = cdata::scalar(S("select record from taxcode order by record top 1"));
+    b.taxrecno = tax.isValid() ? tax.toInt() : 0;
+    return b;
+}
+
+int BadDebtAgeToToday(const QDate& InvDate, const QDate& Today)
+{
+    if (!InvDate.isValid()) return 0;
+    if (InvDate > Today) return -1;
+    int months = monthIndex(Today) - monthIndex(InvDate);
+    if (Today.day() < InvDate.day()) --months;
+    return std::max(0, months);
 }

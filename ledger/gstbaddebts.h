@@ -65,3 +65,16 @@ bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QStrin
 // Deletes the row with its user-log row ("Delete Bad Debts") in one
 // transaction.
 bool DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef);
+
+// The stored row; record 0 when there is none.
+BadDebt LoadBadDebt(int Record);
+
+// A new row: a claim on the first debtor, invoice "*Change Me*" of the
+// program date for 1.00 outstanding, the default GST amount (the preferences'
+// rate x 0.01) paid and claimed, every tax period the GST period of the
+// program date, and the tax code AJS (or the first tax code).
+BadDebt NewBadDebt();
+
+// The calendar months from the invoice date to today, a month counting once
+// its day is reached; -1 for a date in the future.
+int BadDebtAgeToToday(const QDate& InvDate, const QDate& Today);
