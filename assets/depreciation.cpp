@@ -1,0 +1,249 @@
+#include "assets/depreciation.h"
+
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "core/gltypes.h"
+#include "core/utils.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "services/asset_ledger.h"
+#include "services/companydata.h"
+#include "services/gl_posting.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+
+#include <cmath>
+
+namespace {
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+qint64 cents(double value) { return std::llround(value * 100.0); }
+
+int monthIndex(const QDate& d) { return d.year() * 12 + d.month(); }
+
+// Opens a table for the run and closes it again afterwards when it was closed.
+class OpenForRun {
+public:
+    explicit OpenForRun(db::Table& t) : table_(t), wasOpen_(t.active())
+    {
+        if (!wasOpen_) table_.open();
+    }
+    ~OpenForRun()
+    {
+        try {
+            if (table_.state() == db::DataSetState::Edit || table_.state() == db::DataSetState::Insert)
+                table_.cancel();
+            if (!wasOpen_) table_.close();
+        } catch (...) {
+        }
+    }
+    OpenForRun(const OpenForRun&) = delete;
+    OpenForRun& operator=(const OpenForRun&) = delete;
+
+private:
+    db::Table& table_;
+    bool wasOpen_;
+};
+
+struct Category {
+    int depnrecno = 0;
+    int dprovrecno = 0;
+};
+
+// Removes the computed journals dated From to To with everything they
+// posted, and any asset row one of them created.
+void removeComputedJournals(const QDate& From, const QDate& To)
+{
+    const QVariantMap dates = {{S("dDate1"), From}, {S("dDate2"), To}};
+    const db::Result journals =
+        cdata::select(S("select record from gltran where compdepn and trandate between :dDate1 and :dDate2 "), dates);
+    for (const db::Row& row : journals.rows) {
+        const int record = row.value(0).toInt();
+        ReverseGLEntries(S("GLTRAN"), record, true);
+        cdata::execute(S("delete from arpgl where gltranrecno=:nRecord; delete from arledger where tranrecno=:nRecord "
+                         "and trantype='GLTRAN'; delete from apledger where tranrecno=:nRecord and "
+                         "trantype='GLTRAN'; delete from aledger where tranrecno=:nRecord and trantype='GLTRAN'; "
+                         "delete from asset where tranrecno=:nRecord and trantype='GLTRAN'; "),
+                       {{S("nRecord"), record}});
+    }
+    cdata::execute(S("delete from gltran where compdepn and trandate between :dDate1 and :dDate2 "), dates);
+}
+
+}  // namespace
+
+QString DepreciationDescription(const QDate& EndDate)
+{
+    return S("Depreciation charged for month ended ") + EndDate.toString(S("dd/MM/yyyy"));
+}
+
+QString DepreciationCompletedText(int Processed)
+{
+    return S("Computation completed. ") + QString::number(Processed) + S(" asset") +
+           (Processed == 1 ? QString() : S("s")) + S(" processed.");
+}
+
+bool ComputedDepreciationExists(const QDate& Date)
+{
+    return cdata::scalar(S("select count(*) from gltran where compdepn and trandate=:dDate2"), {{S("dDate2"), Date}})
+               .toInt() > 0;
+}
+
+DepreciationResult RunDepreciation(const DepreciationRun& Run)
+{
+    DepreciationResult result;
+    const QDate S0 = Run.startDate;
+    const QDate E = Run.endDate;
+    const QString description = DepreciationDescription(E);
+    try {
+        if (!dtaMod) throw db::Error(db::ErrEngine, S("The table module has not been created"));
+        db::Transaction tx(cdata::database());
+
+        // The computed rows being replaced: the run's end date alone, or
+        // every date of the range. Rows outside it stay, in the asset ledger
+        // as in the general ledger.
+        const QDate from = Run.reset ? S0 : E;
+        cdata::execute(S("delete from aledger where compdepn and compdepndate between :dDate1 and :dDate2 and "
+                         "fatrnrecno in (select record from atrntype where code='DEPN'); "),
+                       {{S("dDate1"), from}, {S("dDate2"), E}});
+        if (Run.reset) cdata::execute(S("update asset set nomonthcurr=0, dpncurr=0.00"));
+
+        const int months = monthIndex(E) - monthIndex(S0) + 1;
+        const QVariant depnType = cdata::scalar(S("select record from atrntype where code='DEPN'"));
+        const int depnTypeRecord = depnType.isValid() ? depnType.toInt() : -1;
+        const QString jvType = cdata::scalar(S("select typeno from gltype where srcdoc='JV' ")).toString();
+        int batchRecord = 0;
+        if (!Run.batchId.isEmpty()) {
+            const QVariant b = cdata::scalar(S("select record from batch where module='GT' and batchid=:cBatchid"),
+                                             {{S("cBatchid"), Run.batchId}});
+            if (b.isValid()) batchRecord = b.toInt();
+        }
+
+        removeComputedJournals(from, E);
+
+        db::Table& asset = dtaMod->tblAsset;
+        OpenForRun catOpen(dtaMod->tblAssetcat);
+        OpenForRun assetOpen(asset);
+        asset.refresh();
+
+
+        // The figures rebuilt from the asset ledger, so removed months no
+        // longer count.
+        db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join atrntype b "
+                                              "on (a.fatrnrecno=b.record) where a.farecno=:nFarecno and "
+                                              "a.trantype='GLTRAN' "));
+        for (asset.first(); !asset.eof(); asset.next()) RecalcAssetTotals(transactions, asset);
+
+        QString srcDoc;
+        GetSourceDocOfGLType(jvType, srcDoc);
+        for (asset.first(); !asset.eof(); asset.next()) {
+            const int record = asset.fieldByName(S("record")).asInteger();
+            const QDate bought = asset.fieldByName(S("pdate")).asDate();
+            const qint64 total = cents(asset.fieldByName(S("pcost")).asFloat()) +
+                                 cents(asset.fieldByName(S("addcost")).asFloat());
+            const qint64 broughtForward = cents(asset.fieldByName(S("dpnbf")).asFloat());
+            qint64 current = cents(asset.fieldByName(S("dpncurr")).asFloat());
+            const bool disposed = asset.fieldByName(S("disposed")).asBoolean();
+            const QDate soldDate = asset.fieldByName(S("solddate")).asDate();
+            if (bought > E || total <= 0 || (disposed && soldDate.isValid() && soldDate <= E) ||
+                total - broughtForward - current <= 100)
+                continue;
+            const db::Result cat =
+                cdata::select(S("select depnrecno, dprovrecno from assetcat where record=:nRecord"),
+                              {{S("nRecord"), asset.fieldByName(S("catrecno")).asInteger()}});
+            // Without its category the asset has no accounts to charge.
+            if (cat.rows.isEmpty()) continue;
+            const Category c{cat.rows.first().value(0).toInt(), cat.rows.first().value(1).toInt()};
+
+            asset.edit();
+            ComputeMonthlyDepreciation();
+            asset.post();
+            const qint64 monthly = cents(asset.fieldByName(S("dpnmonth")).asFloat());
+            ++result.processed;
+
+            const int noMonth = asset.fieldByName(S("nomonth")).asInteger();
+            const int noMonthBf = asset.fieldByName(S("nomonthbf")).asInteger();
+            int noMonthCurr = asset.fieldByName(S("nomonthcurr")).asInteger();
+            QDate month = S0;
+            for (int i = 0; i < months; ++i, month = QDate(month.year(), month.month(), 15).addDays(20)) {
+                if (bought.isValid() && monthIndex(month) - monthIndex(bought) < 0) continue;
+                const qint64 remaining = total - broughtForward - current;
+                if ((noMonth != 0 && noMonthBf + noMonthCurr >= noMonth) || (noMonth == 0 && remaining <= 100)) break;
+                const qint64 charge = (monthly <= remaining && remaining - monthly >= 100) ? monthly : remaining - 100;
+                const double amount = static_cast<double>(charge) / 100.0;
+                current += charge;
+                ++noMonthCurr;
+
+                QString tranno;
+                NextDocumentNumber(srcDoc, tranno);
+                const int journal = static_cast<int>(cdata::insert(
+                    S("gltran"), {{S("trantype"), jvType},
+                                  {S("trandate"), E},
+                                  {S("tranno"), tranno},
+                                  {S("desc"), description},
+                                  {S("amt"), amount},
+                                  {S("userrecno"), CurrentUserRecNo},
+                                  {S("entrytype"), S("N")},
+                                  {S("batchrecno"), batchRecord},
+                                  {S("compdepn"), true}}));
+                for (int side = 0; side < 2; ++side) {
+                    const int account = side == 0 ? c.depnrecno : c.dprovrecno;
+                    cdata::insert(
+                        S("gltran2"), {{S("gltranrecno"), journal},
+                                       {S("glrecno"), account},
+                                       {S("desc"), description},
+                                       {S("debit"), side == 0 ? amount : 0.0},
+                                       {S("credit"), side == 0 ? 0.0 : amount},
+                                       {S("farecno"), record},
+                                       {S("fatrnrecno"), depnTypeRecord}});
+                    GLEntry g;
+                    g.glrecno = account;
+                    g.trandate = E;
+                    g.tranno = tranno;
+                    g.desc = description;
+                    g.sdesc = description.left(50);
+                    g.debit = side == 0 ? amount : 0.0;
+                    g.credit = side == 0 ? 0.0 : amount;
+                    g.trantype = S("GLTRAN");
+                    g.tranrecno = journal;
+                    g.batchrecno = batchRecord;
+                    g.userrecno = CurrentUserRecNo;
+                    PostGLEntry(g);
+                }
+                cdata::insert(S("aledger"), {{S("farecno"), record},
+                                             {S("trandate"), E},
+                                             {S("tranno"), tranno},
+                                             {S("addref"), QString()},
+                                             {S("desc"), description},
+                                             {S("sdesc"), description.left(50)},
+                                             {S("debit"), -amount},
+                                             {S("trantype"), S("GLTRAN")},
+                                             {S("tranrecno"), journal},
+                                             {S("fatrnrecno"), depnTypeRecord},
+                                             {S("userrecno"), CurrentUserRecNo},
+                                             {S("ob"), false},
+                                             {S("compdepn"), true},
+                                             {S("compdepndate"), E}});
+                ++result.journals;
+            }
+            asset.edit();
+            asset.fieldByName(S("dpncurr")).setAsFloat(static_cast<double>(current) / 100.0);
+            asset.fieldByName(S("nomonthcurr")).setAsInteger(noMonthCurr);
+            asset.post();
+        }
+
+        WriteUserLog(Run.logModule, S("COMPDEPN"), DateToStr(S0) + S(", ") + DateToStr(E));
+        tx.commit();
+        result.ok = true;
+    } catch (const std::exception& e) {
+        result = DepreciationResult{};
+        result.error = QString::fromUtf8(e.what());
+        // The asset table's rows were read inside the rolled-back work.
+        try {
+            if (dtaMod && dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();
+        } catch (...) {
+        }
+    }
+    return result;
+}

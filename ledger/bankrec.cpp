@@ -1,0 +1,156 @@
+#include "ledger/bankrec.h"
+
+#include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/db/cursor.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+qint64 cents(double v) { return std::llround(v * 100.0); }
+
+}  // namespace
+
+int FindBankAccount(const QString& Code)
+{
+    if (Code.isEmpty()) return 0;
+    const db::Result r = cdata::select(S("select record, glcode from glac where glcode=:cCode"), {{S("cCode"), Code}});
+    for (const db::Row& row : r.rows) {
+        if (row.value(1).toString() == Code) return row.value(0).toInt();
+    }
+    return 0;
+}
+
+QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status)
+{
+    QString sql = S("select record, trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, "
+                    "debit, credit, cleared, sdesc, cleardate, tranrecno from gledger where glrecno=:nGlrecno and "
+                    "(trandate between :dDate1 and :dDate2) ");
+    if (Status == BankRecStatus::Cleared) sql += S(" and cleared ");
+    if (Status == BankRecStatus::Uncleared) sql += S(" and not cleared ");
+    sql += S("order by trandate, record");
+    QList<BankRecRow> rows;
+    db::Cursor c(cdata::database(), sql, {{S("nGlrecno"), GlRecNo}, {S("dDate1"), From}, {S("dDate2"), To}});
+    while (c.next()) {
+        BankRecRow r;
+        r.record = c.value(0).toLongLong();
+        r.trandate = c.value(1).toDate();
+        r.tranno = c.value(2).toString();
+        r.addref = c.value(3).toString();
+        r.amt = static_cast<double>(cents(c.value(4).toDouble())) / 100.0;
+        r.debit = c.value(5).toDouble();
+        r.credit = c.value(6).toDouble();
+        r.cleared = c.value(7).toBool();
+        r.sdesc = c.value(8).toString();
+        r.cleardate = c.value(9).toDate();
+        r.tranrecno = c.value(10).toInt();
+        r.savedCleared = r.cleared;
+        r.savedCleardate = r.cleardate;
+        rows << r;
+    }
+    return rows;
+}
+
+void TickBankRecRow(BankRecRow& Row)
+{
+    Row.cleared = !Row.cleared;
+    if (!Row.cleared) Row.cleardate = QDate();
+}
+
+void ToggleBankRecRow(BankRecRow& Row) { Row.cleared = !Row.cleared; }
+
+void ClearAllBankRec(QList<BankRecRow>& Rows)
+{
+    for (BankRecRow& r : Rows) r.cleared = true;
+}
+
+void UnclearAllBankRec(QList<BankRecRow>& Rows)
+{
+    for (BankRecRow& r : Rows) {
+        r.cleared = false;
+        r.cleardate = QDate();
+    }
+}
+
+bool SaveBankRec(QList<BankRecRow>& Rows)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        for (const BankRecRow& r : std::as_const(Rows)) {
+            if (!r.changed()) continue;
+            if (r.cleardate.isValid())
+                cdata::execute(S("update gledger set cleared=:lCleared, cleardate=:dCleardate where record=:nRecord"),
+                               {{S("lCleared"), r.cleared}, {S("dCleardate"), r.cleardate}, {S("nRecord"), r.record}});
+            else
+                cdata::execute(S("update gledger set cleared=:lCleared, cleardate=NULL where record=:nRecord"),
+                               {{S("lCleared"), r.cleared}, {S("nRecord"), r.record}});
+        }
+        tx.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (BankRecRow& r : Rows) {
+        r.savedCleared = r.cleared;
+        r.savedCleardate = r.cleardate;
+    }
+    return true;
+}
+
+void CloseBankRec(const QString& Caption, const QString& Code, const QDate& From, const QDate& To, bool Changed)
+{
+    db::Transaction tx(cdata::database());
+    cdata::execute(S("update prefer set defcode4recon=:cCode, defdate1recon=:dDate1, defdate2recon=:dDate2"),
+                   {{S("cCode"), Code}, {S("dDate1"), From}, {S("dDate2"), To}});
+    if (Changed)
+        WriteUserLog(Caption, S("BANKREC"),
+                     Code + S(", Dates: ") + From.toString(S("dd/MM/yyyy")) + S(" To ") + To.toString(S("dd/MM/yyyy")));
+    tx.commit();
+}
+
+BankRecStatement BankRecStatementData(int GlRecNo, const QDate& EndDate)
+{
+    BankRecStatement s;
+    const QVariantMap params = {{S("nGlrecno"), GlRecNo}, {S("dDate2"), EndDate}};
+    qint64 balance = 0;
+    {
+        db::Cursor c(cdata::database(),
+                     S("select coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt from gledger where "
+                       "glrecno=:nGlrecno and trandate<=:dDate2 "),
+                     params);
+        while (c.next()) balance += cents(c.value(0).toDouble());
+    }
+    s.bookBalance = static_cast<double>(balance) / 100.0;
+    db::Cursor c(cdata::database(),
+                 S("select trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, sdesc, "
+                   "record from gledger where glrecno=:nGlrecno and trandate<=:dDate2 and (not cleared or (cleared "
+                   "and cleardate>:dDate2)) order by trandate, record"),
+                 params);
+    QList<BankRecItem> payments, receipts;
+    while (c.next()) {
+        BankRecItem i;
+        i.trandate = c.value(0).toDate();
+        i.tranno = c.value(1).toString();
+        i.addref = c.value(2).toString();
+        i.amt = static_cast<double>(cents(c.value(3).toDouble())) / 100.0;
+        i.sdesc = c.value(4).toString();
+        i.grpbreak = i.amt < 0.0 ? S("A") : S("B");
+        (i.amt < 0.0 ? payments : receipts) << i;
+    }
+    s.items = payments + receipts;
+    s.itemCount = static_cast<int>(s.items.size());
+    if (s.items.isEmpty()) {
+        BankRecItem none;
+        none.trandate = ProgramDate;
+        none.tranno = S("NoTran");
+        none.grpbreak = S("A");
+        s.items << none;
+    }
+    s.items.last().lastrec = true;
+    return s;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Bank reconciliation: the rows of one bank account with their cleared flag
+// and clearing date, the ticking rules, the save of the flags back to the
+// general ledger, and the statement's figures at an end date.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+enum class BankRecStatus { All, Cleared, Uncleared };
+
+struct BankRecRow {
+    qint64 record = 0;
+    QDate trandate{};
+    QString tranno{};
+    QString addref{};
+    double amt = 0.0;  // debit - credit
+    double debit = 0.0;
+    double credit = 0.0;
+    bool cleared = false;
+    QString sdesc{};
+    QDate cleardate{};
+    QString grpbreak = QStringLiteral("A");
+    int tranrecno = 0;
+    // The flags as extracted (or last saved): the save writes only rows
+    // that differ from them.
+    bool savedCleared = false;
+    QDate savedCleardate{};
+
+    bool changed() const { return cleared != savedCleared || cleardate != savedCleardate; }
+};
+
+// The `glac` record of the bank code, matched exactly (letter case counts);
+// 0 when there is none.
+int FindBankAccount(const QString& Code);
+
+// The account's rows dated From to To, with the status restriction, ordered
+// by date.
+QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status);
+
+// The check box (and Space): inverts the flag; unticking empties the date.
+void TickBankRecRow(BankRecRow& Row);
+// Toggle Clear: inverts the flag, the date stays.
+void ToggleBankRecRow(BankRecRow& Row);
+// Clear All keeps the dates; Unclear All empties them.
+void ClearAllBankRec(QList<BankRecRow>& Rows);
+void UnclearAllBankRec(QList<BankRecRow>& Rows);
+
+// Writes the flags of the rows changed since extraction (or the last save)
+// in one transaction; the rows then count as saved. False on any failure,
+// with nothing written.
+bool SaveBankRec(QList<BankRecRow>& Rows);
+
+// The close: the remembered code and dates in `prefer` and, when anything
+// changed, the user-log row ("BANKREC").
+void CloseBankRec(const QString& Caption, const QString& Code, const QDate& From, const QDate& To, bool Changed);
+
+struct BankRecItem {
+    QDate trandate{};
+    QString tranno{};
+    QString addref{};
+    double amt = 0.0;
+    QString grpbreak{};
+    QString sdesc{};
+    bool lastrec = false;
+};
+
+struct BankRecStatement {
+    double bookBalance = 0.0;  // float1
+    int itemCount = 0;         // int1
+    QList<BankRecItem> items;  // payments (A) first, then receipts (B)
+};
+
+// The account's balance at the end date (every row up to it) and the items
+// not cleared at that date; with none, one "NoTran" row of 0.00 in group A.
+BankRecStatement BankRecStatementData(int GlRecNo, const QDate& EndDate);

@@ -1,0 +1,234 @@
+#include "ledger/cheques.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+
+#include <cmath>
+
+namespace {
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+std::pair<QString, QString> splitFramed(const QString& text, int width)
+{
+    if (width >= text.size()) return {QString(), S("** ") + text + S(" **")};
+    return {S("** ") + text.left(width), text.mid(width) + S(" **")};
+}
+
+}  // namespace
+
+ChequeBank FindChequeBank(const QString& GlCode, QString* Error)
+{
+    ChequeBank b;
+    if (GlCode.trimmed().isEmpty()) {
+        if (Error) *Error = S("Field cannot be blank");
+        return b;
+    }
+    const QVariant gl = cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), GlCode}});
+    const int glrecno = gl.isValid() ? gl.toInt() : -1;
+    const db::Result r = cdata::select(S("select record, glrecno, bankname, bankaddress, bankacno, chqprefix, "
+                                         "chqformat, payee1width, word1width from cwbank where glrecno=:nGlrecno"),
+                                       {{S("nGlrecno"), glrecno}});
+    if (glrecno < 0 || r.rows.isEmpty()) {
+        if (Error) *Error = S("Bank account is not valid for cheque printing");
+        return b;
+    }
+    const db::Row& row = r.rows.first();
+    b.record = row.value(0).toInt();
+    b.glrecno = row.value(1).toInt();
+    b.bankname = row.value(2).toString();
+    b.bankaddress = row.value(3).toString();
+    b.bankacno = row.value(4).toString();
+    b.chqprefix = row.value(5).toString();
+    b.chqformat = row.value(6).toString();
+    b.payee1width = row.value(7).toInt();
+    b.word1width = row.value(8).toInt();
+    if (Error) Error->clear();
+    return b;
+}
+
+QString LowestUnusedCheque(int BankRecord, const QString& From)
+{
+    return cdata::scalar(S("select chequeno from cwchq where cwbankrecno=:nCwbankrecno and chequeno>=:cChequeno and "
+                           "not used order by chequeno top 1"),
+                         {{S("nCwbankrecno"), BankRecord}, {S("cChequeno"), From}})
+        .toString();
+}
+
+double ChequeBankBalance(int GlRecNo)
+{
+    return RoundDecimals(
+        2, cdata::scalar(S("select sum(debit-credit) as nBal from gledger where glrecno=:nGlrecno"), {{S("nGlrecno"), GlRecNo}})
+               .toDouble());
+}
+
+QString ChequeTemplateName(const ChequeBank& Bank) { return S("chq") + Bank.chqformat + S(".rtm"); }
+
+QList<ChequeRow> LoadChequeList(int GlRecNo)
+{
+    const db::Result r = cdata::select(
+        S("select g.batchid, a.record, a.trandate, a.tranno, a.desc, a.addref, b.glrecno, b.credit, a.payee, "
+          "a.batchrecno, (select if(c.debtor, e.arpname, f.arpname) from arpgl c left join ardata e on "
+          "(c.arprecno=e.record) left join apdata f on (c.arprecno=f.record) where c.gltranrecno=a.record order by "
+          "c.record top 1) as party from gltran a join gltran2 b on (a.record=b.gltranrecno) left join batch g on "
+          "(a.batchrecno=g.record) where a.prnchq and coalesce(a.addref, '')='' and b.credit>0.00 and "
+          "b.glrecno=:nGlrecno order by a.trandate, a.tranno, b.record"),
+        {{S("nGlrecno"), GlRecNo}});
+    QList<ChequeRow> rows;
+    for (const db::Row& row : r.rows) {
+        ChequeRow c;
+        c.batchid = row.value(0).toString();
+        c.record = row.value(1).toInt();
+        c.trandate = row.value(2).toDate();
+        c.tranno = row.value(3).toString();
+        c.desc = row.value(4).toString();
+        c.addref = row.value(5).toString();
+        c.glrecno = row.value(6).toInt();
+        c.credit = row.value(7).toDouble();
+        c.payee = row.value(8).toString().trimmed().isEmpty() ? row.value(10).toString() : row.value(8).toString();
+        c.batchrecno = row.value(9).toInt();
+        c.chqdate = c.trandate;
+        rows << c;
+    }
+    return rows;
+}
+
+QList<ChequeRow> CarryOverCheques(const QList<ChequeRow>& Old, QList<ChequeRow> New, int NewBankRecord)
+{
+    for (const ChequeRow& o : Old) {
+        if (!o.addref.isEmpty()) continue;
+        if (o.manual) {
+            ChequeRow m = o;
+            m.cwbankrecno = NewBankRecord;
+            New << m;
+        } else if (o.printchq) {
+            for (ChequeRow& n : New) {
+                if (!n.manual && n.batchid == o.batchid && n.tranno == o.tranno) n.printchq = true;
+            }
+        }
+    }
+    return New;
+}
+
+ChequeRow AppendManualCheque(int BankRecord)
+{
+    ChequeRow m;
+    m.cwbankrecno = BankRecord;
+    m.trandate = ProgramDate;
+    m.chqdate = ProgramDate;
+    m.payee = S("Some Payee");
+    m.credit = 1.00;
+    m.printchq = true;
+    m.manual = true;
+    return m;
+}
+
+ChequeTotals RecalcChequeTotals(const QList<ChequeRow>& Rows, double BankBalance)
+{
+    ChequeTotals t;
+    t.rows = static_cast<int>(Rows.size());
+    qint64 toPay = 0;
+    for (const ChequeRow& r : Rows) {
+        if (!r.pending()) continue;
+        ++t.count;
+        if (r.manual) toPay += std::llround(r.credit * 100.0);
+    }
+    t.toPay = static_cast<double>(toPay) / 100.0;
+    t.difference = RoundDecimals(2, BankBalance - t.toPay);
+    t.shortfall = !(t.difference >= 0.0 || toPay == 0);
+    return t;
+}
+
+std::pair<QString, QString> ChequePayeeLines(const QString& Payee, int Width) { return splitFramed(Payee, Width); }
+
+std::pair<QString, QString> ChequeWordLines(const QString& Words, int Width)
+{
+    if (Words.size() <= Width) return {S("** ") + Words + S(" **"), QString()};
+    return {S("** ") + Words.left(Width), Words.mid(Width) + S(" **")};
+}
+
+QString ChequeDateDigits(const QDate& Date)
+{
+    return SpaceOutChars(Date.toString(S("ddMM")) + Date.toString(S("yyyy")).right(2), 1);
+}
+
+QString ChequeNumberDigits(const QString& Number) { return SpaceOutChars(Number, 1); }
+
+QString ChequeAccountDigits(const QString& AccountNo)
+{
+    QString digits = AccountNo;
+    digits.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    return SpaceOutChars(PadLeft(digits, 15, S("0")), 1);
+}
+
+void PrepareChequeRows(QList<ChequeRow>& Rows, const ChequeBank& Bank, bool UseDate, const QDate& ChequeDate)
+{
+    for (ChequeRow& r : Rows) {
+        if (!r.pending()) continue;
+        std::tie(r.payee1, r.payee2) = ChequePayeeLines(r.payee, Bank.payee1width);
+        std::tie(r.amtinwords1, r.amtinwords2) = ChequeWordLines(AmountInWords(S("eng"), r.credit), Bank.word1width);
+        r.chqdate = UseDate ? ChequeDate : r.trandate;
+    }
+}
+
+void LogScreenCheques(const QString& BankCode, const QString& NextNumber)
+{
+    WriteUserLog(S("Print Cheques"), S("PRNCHQ"), BankCode + S(": Next Chq No. ") + NextNumber + S(", SCR"));
+}
+
+ChequeRunResult WriteCheques(QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode,
+                             const QString& NextNumber,
+                             const std::function<ChequeChoice(const ChequeRow&, const QString&)>& Ask,
+                             const std::function<bool(const ChequeRow&)>& Print)
+{
+    ChequeRunResult result;
+    for (ChequeRow& row : Rows) {
+        if (!row.pending()) continue;
+        const QString number = LowestUnusedCheque(Bank.record, NextNumber);
+        if (number.isEmpty()) {
+            result.warning = S("There are no more unused cheque numbers available to write cheques for");
+            return result;
+        }
+        const ChequeChoice choice = Ask(row, number);
+        if (choice == ChequeChoice::Cancel) return result;
+        if (choice == ChequeChoice::Skip) continue;
+        const QString reference = Bank.chqprefix + S(" ") + number;
+        ChequeRow printed = row;
+        printed.addref = reference;
+        if (!Print(printed)) {
+            result.error = S("The cheque could not be printed");
+            return result;
+        }
+        try {
+            db::Transaction tx(cdata::database());
+            if (!row.manual)
+                cdata::execute(S("update gltran set addref=:cAddref where record=:nRecord and batchrecno=:nBatchrecno"),
+                               {{S("cAddref"), reference},
+                                {S("nRecord"), row.record},
+                                {S("nBatchrecno"), row.batchrecno}});
+            const qint64 log = cdata::insert(S("cwlog"), {{S("batchrecno"), row.batchrecno},
+                                                          {S("tranno"), row.tranno},
+                                                          {S("payee"), row.payee},
+                                                          {S("credit"), row.credit},
+                                                          {S("chqdate"), row.chqdate},
+                                                          {S("chqno"), reference},
+                                                          {S("manual"), row.manual},
+                                                          {S("cwbankrecno"), Bank.record},
+                                                          {S("userrecno"), CurrentUserRecNo}});
+            WriteUserLog(S("Print Cheques"), S("PRNCHQ"), BankCode + S(": Cheque No. ") + reference + S(", PRN"));
+            cdata::execute(S("update cwchq set used=True, cwlogrecno=:nLog where chequeno=:cChequeno and "
+                             "cwbankrecno=:nCwbankrecno"),
+                           {{S("nLog"), log}, {S("cChequeno"), number}, {S("nCwbankrecno"), Bank.record}});
+            tx.commit();
+        } catch (const std::exception& e) {
+            result.error = QString::fromUtf8(e.what());
+            return result;
+        }
+        row.addref = reference;
+        ++result.written;
+    }
+    return result;
+}

@@ -1,0 +1,123 @@
+#include "assets/forms/frmcgacalc.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "tests/assets/assetfixture.h"
+#include "tests/support/shots.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class CgaForm : public AssetFixture {
+protected:
+    void SetUp() override
+    {
+        AssetFixture::SetUp();
+        ProgramDate = QDate(2016, 8, 1);
+        asset("CAR-1", QDate(2015, 7, 1), 50000, 0, category);
+        asset("SHOP'2", QDate(2015, 7, 1), 900000, 0, categoryOf("B"));
+    }
+
+    static void type(QLineEdit* e, const QString& text, const std::function<void()>& exit)
+    {
+        e->setText(text);
+        exit();
+    }
+
+    void fill(TfrmCgacalcd& f, const QString& code)
+    {
+        type(f.edtCode(), code, [&] { f.edtCodeExit(); });
+        type(f.datDate1(), "01/07/2015", [&] { f.datDateExit(true); });
+        type(f.datDate2(), "30/06/2016", [&] { f.datDateExit(false); });
+        const char* incurred[] = {"10,000", "5000", "", "", ""};
+        const char* pe[] = {"100", "80", "60", "90", "50"};
+        for (int k = 1; k <= 5; ++k) {
+            type(f.edtIncurred(k), incurred[k - 1], [&] { f.amountExit(f.edtIncurred(k)); });
+            type(f.edtPe(k), pe[k - 1], [&] { f.amountExit(f.edtPe(k)); });
+        }
+    }
+};
+
+TEST_F(CgaForm, AddingComputesAndStoresTheAssetsIntervals)
+{
+    TfrmCgacalcd f(4000905);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Adding Capital Goods Adjustment Data (Count: 1)");
+    fill(f, "CAR-1");
+    EXPECT_EQ(f.intervalWords(2)->text(), "(07/16 - 06/17)");
+    EXPECT_EQ(f.intervalWords(6)->text(), "");
+    EXPECT_TRUE(f.edtIncurred(6)->isReadOnly());
+    f.cmdRecalcClick();
+    EXPECT_EQ(f.figure(5, 4), "-1,299.90");
+    EXPECT_EQ(f.figure(3, 1), "93.33");
+    EXPECT_EQ(f.total(0), "15,000.00");
+    EXPECT_EQ(f.total(1), "14,000.00");
+    EXPECT_EQ(f.total(2), "-2,799.70");
+    testsupport::saveShot(&f, "cgacalcd.png");
+    f.cmdOKClick();
+    EXPECT_EQ(count("cgacalc"), 5);
+    EXPECT_EQ(f.windowTitle(), "Adding Capital Goods Adjustment Data (Count: 2)");
+    EXPECT_EQ(Settings[6].toString(), "CAR-1");
+
+    // A second add of the same asset, a PE above 100 and a code holding a
+    // quote.
+    type(f.edtCode(), "CAR-1", [&] { f.edtCodeExit(); });
+    EXPECT_EQ(f.edtCode()->toolTip(), "Duplicate code found");
+    EXPECT_FALSE(f.cmdOK()->isEnabled());
+    type(f.edtCode(), "SHOP'2", [&] { f.edtCodeExit(); });
+    EXPECT_EQ(f.edtCode()->toolTip(), "");
+    EXPECT_FALSE(f.edtIncurred(6)->isReadOnly());
+    type(f.edtPe(1), "100.01", [&] { f.amountExit(f.edtPe(1)); });
+    EXPECT_EQ(f.edtPe(1)->toolTip(), "Field cannot exceed 100.00%");
+    type(f.edtPe(1), "100.00", [&] { f.amountExit(f.edtPe(1)); });
+    EXPECT_EQ(f.edtPe(1)->toolTip(), "");
+    f.cmdOKClick();
+    EXPECT_EQ(scalar("select count(*) from cgacalc where assrecno=(select record from asset where code='SHOP''2')").toInt(),
+              10);
+}
+
+TEST_F(CgaForm, TheManagerListsChangesAndDeletes)
+{
+    {
+        TfrmCgacalcd add(4000905);
+        fill(add, "CAR-1");
+        add.cmdOKClick();
+    }
+    TfrmCgacalc m;
+    ASSERT_EQ(m.grid()->rowCount(), 1);
+    EXPECT_EQ(m.grid()->item(0, 0)->text(), "CAR-1");
+    QStringList opened;
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalCancel; });
+    ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        opened << r.formClass + ":" + QString::number(r.tag.value_or(0));
+        if (r.formClass == "TfrmCgacalcd") {
+            TfrmCgacalcd d(r.tag.value_or(0));
+            EXPECT_EQ(d.figure(2, 4), "-400.00");
+            EXPECT_EQ(d.windowTitle(), r.tag == 4000915 ? "Displaying Capital Goods Adjustment Data"
+                                                         : "Changing Capital Goods Adjustment Data");
+        }
+        return ui::ModalCancel;
+    });
+    m.cmdChangeClick();
+    m.cmdDisplayClick();
+    m.cmdPrintClick();
+    ui::setWindowHook(nullptr);
+    ui::windowRegistry().clear();
+    EXPECT_EQ(opened, QStringList({"TfrmCgacalcd:4000910", "TfrmCgacalcd:4000915", "TfrmReports:4000925"}));
+    m.cmdDeleteClick();  // without the right
+    EXPECT_EQ(count("cgacalc"), 5);
+    sql("update mnpsmain set modules='_4000920_'");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    m.cmdDeleteClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to delete this capital goods adjustment?"}));
+    EXPECT_EQ(count("cgacalc"), 0);
+    EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace

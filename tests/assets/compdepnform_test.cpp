@@ -1,0 +1,86 @@
+#include "assets/forms/frmcompdepn.h"
+#include "platform/ui/widgets/edits.h"
+#include "tests/assets/assetfixture.h"
+#include "tests/support/shots.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class CompdepnForm : public AssetFixture {
+protected:
+    void SetUp() override
+    {
+        AssetFixture::SetUp();
+        ProgramDate = QDate(2024, 4, 10);
+        asset("A1", QDate(2024, 3, 15), 12000, 0, category, true);
+    }
+
+    void confirm(TfrmCompdepn& f)
+    {
+        f.edtConfirm()->setFocus();
+        QTest::keyClicks(f.edtConfirm(), "yes");
+    }
+};
+
+TEST_F(CompdepnForm, StartsOnlyAfterYesAndReplacesAMonthOnlyWhenAsked)
+{
+    TfrmCompdepn f;
+    f.show();
+    EXPECT_EQ(f.datStart()->date(), QDate(2024, 4, 1));
+    EXPECT_EQ(f.datEnd()->date(), QDate(2024, 4, 30));
+    EXPECT_EQ(f.cboBatch()->currentText(), "DEP");
+    EXPECT_FALSE(f.cmdStart()->isEnabled());
+    confirm(f);
+    EXPECT_EQ(f.edtConfirm()->text(), "YES");
+    EXPECT_TRUE(f.cmdStart()->isEnabled());
+    testsupport::saveShot(&f, "compdepn.png");
+    f.cmdStartClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"Computation completed. 1 asset processed."}));
+    EXPECT_EQ(count("gltran where compdepn and batchrecno=" + QString::number(batch)), 1);
+    EXPECT_EQ(scalar("select module from userlog where action='COMPDEPN'").toString(),
+              "Compute Depreciation/Amortisation Amounts");
+
+    prompter_.clear();
+    TfrmCompdepn again;
+    again.show();
+    confirm(again);
+    prompter_.answer(ui::Button::No);
+    again.cmdStartClick();
+    EXPECT_EQ(prompter_.messages(),
+              QStringList({"Depreciation/Amortisation has been computed using 30/04/2024! Are you sure you want to "
+                           "CLEAR the previous data and recompute?"}));
+    EXPECT_EQ(again.edtConfirm()->text(), "");
+    EXPECT_EQ(count("gltran where compdepn"), 1);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 2);
+}
+
+TEST_F(CompdepnForm, DateChecks)
+{
+    TfrmCompdepn f;
+    f.show();
+    f.datStart()->setDate(QDate(2024, 5, 1));
+    f.datStartExit();
+    EXPECT_EQ(f.datStart()->toolTip(), "Starting date must be earlier than the ending date");
+    confirm(f);
+    EXPECT_FALSE(f.cmdStart()->isEnabled());
+    f.datStart()->setDate(QDate());
+    f.datStartExit();
+    EXPECT_EQ(f.datStart()->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(f.datStart()->toolTip(), "");
+    EXPECT_TRUE(f.cmdStart()->isEnabled());
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 4, 30);
+    f.datEndExit();
+    EXPECT_EQ(f.datEnd()->toolTip(), "Date must be after the last GST ending tax period of 30/04/2024");
+    EXPECT_FALSE(f.cmdStart()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "ledger/forms/frmbdebts.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "tests/support/companyfixture.h"
+#include "tests/support/shots.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class BdebtsForm : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        ProgramDate = QDate(2017, 8, 15);
+        Settings[slot::LogUser] = true;
+        sql("insert into mnpsmain (name, realname, override, modules) values ('ADMIN', 'Admin', False, "
+            "'_4000705_4000710_4000715_4000720_')");
+        CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
+        sql("delete from prefer");
+        sql("insert into prefer (gstretnmonth, gstrate) values (3, 6)");
+        sql("insert into ardata (arpcode, arpname) values ('D1', 'Debtor One')");
+        const int debtor = scalar("select record from ardata where arpcode='D1'").toInt();
+        sql("insert into sales (arprecno, invno, date, netamt, taxamt, htaxamt) values (:a, 'INV-100', '2017-01-10', "
+            "1060, 60, 0)",
+            {{"a", debtor}});
+        sql("insert into arledger (arprecno, trandate, invref, ref, debit, \"left\", trantype, tranrecno) values (:a, "
+            "'2017-01-10', 'INV-100', 'INV-100', 1060, 760, 'INV', (select max(record) from sales)), (:a, "
+            "'2017-02-01', 'INV-100', 'RT1', -300, 0, 'GLTRAN', 9)",
+            {{"a", debtor}});
+    }
+
+    static void type(QLineEdit* e, const QString& text, const std::function<void()>& exit)
+    {
+        e->setText(text);
+        exit();
+    }
+};
+
+TEST_F(BdebtsForm, AClaimPicksUpTheInvoiceAndKeepsItsAmountOnChange)
+{
+    TfrmBdebtsdet f(4000705);
+    EXPECT_EQ(f.windowTitle(), "Adding Bad Debts (Count: 1)");
+    EXPECT_EQ(f.edit("invref")->text(), "*Change Me*");
+    type(f.edit("arpcode"), "D1", [&] { f.edtArpcodeExit(); });
+    type(f.edit("invref"), "INV-100", [&] { f.edtInvrefExit(); });
+    EXPECT_EQ(f.edit("invamt")->text(), "1,060.00");
+    EXPECT_EQ(f.edit("invpaid")->text(), "300.00");
+    EXPECT_EQ(f.edit("gstpaid")->text(), "60.00");
+    EXPECT_EQ(f.edit("invbal")->text(), "760.00");
+    EXPECT_EQ(f.edit("invage")->text(), "7");
+    EXPECT_EQ(f.maxClaimable()->text(), "43.02");
+    type(f.edit("gstclaimed"), "60", [&] { f.amountExit("gstclaimed"); });
+    EXPECT_EQ(f.edit("gstclaimed")->toolTip(), "GST claimed cannot be more than the GST paid for the outstanding amount");
+    EXPECT_FALSE(f.cmdOK()->isEnabled());
+    type(f.edit("gstclaimed"), "43.02", [&] { f.amountExit("gstclaimed"); });
+    EXPECT_TRUE(f.cmdOK()->isEnabled());
+    f.show();
+    testsupport::saveShot(&f, "bdebtsdet.png");
+    f.cmdOKClick();
+    EXPECT_EQ(f.windowTitle(), "Adding Bad Debts (Count: 2)");
+    const int record = scalar("select record from bdebts").toInt();
+    EXPECT_DOUBLE_EQ(scalar("select gstclaimed from bdebts").toDouble(), 43.02);
+
+    // The same debtor and invoice again is refused.
+    type(f.edit("invref"), "INV-100", [&] { f.edtInvrefExit(); });
+    EXPECT_EQ(f.edit("invref")->toolTip(), "Duplicate invoice number for debtor code found");
+
+    Settings[slot::SavedRecNo] = record;
+    TfrmBdebtsdet change(4000710);
+    EXPECT_EQ(change.edit("gstclaimed")->text(), "43.02");
+    EXPECT_EQ(change.edit("invref")->toolTip(), "");
+    change.chkClaim()->click();
+    EXPECT_EQ(change.lblGstclaimed()->text(), "GST Re&covered:");
+    EXPECT_EQ(change.date("rcvdate")->date(), ProgramDate);
+    EXPECT_EQ(change.edit("invbal")->text(), "0.00");
+}
+
+TEST_F(BdebtsForm, TheBrowserOpensTheDetailAndDeletes)
+{
+    BadDebt b = NewBadDebt();
+    b.arprecno = scalar("select record from ardata").toInt();
+    b.invref = "INV-100";
+    ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1"));
+    TfrmBdebts m;
+    ASSERT_EQ(m.grid()->rowCount(), 1);
+    EXPECT_EQ(m.grid()->item(0, 2)->text(), "INV-100");
+    QStringList opened;
+    ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        opened << r.formClass + ":" + QString::number(r.tag.value_or(0)) + ":" + Settings[slot::SavedRecNo].toString();
+        return ui::ModalCancel;
+    });
+    m.cmdChangeClick();
+    m.cmdAddClick();
+    ui::setWindowHook(nullptr);
+    EXPECT_EQ(opened, QStringList({"TfrmBdebtsdet:4000710:" + QString::number(b.record), "TfrmBdebtsdet:4000705:0"}));
+    prompter_.answer(ui::Button::Yes);
+    m.cmdDeleteClick();
+    EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to DELETE this record?"}));
+    EXPECT_EQ(count("bdebts"), 0);
+    EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace
