@@ -614,6 +614,37 @@ ReportCriteria withCodes(const ReportCriteria& c)
     return k;
 }
 
+// Gain or loss on the assets disposed of in the period: cost and
+// depreciation at disposal, net book value, and what the sale brought
+// above (or below) it, summed per category and asset.
+BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repgainl"));
+    rp(RpStr1, QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) + QStringLiteral(" And Disposal Dates From ") +
+                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    const QString w1 = workTable(1), w2 = workTable(2);
+    saveAs(w1,
+           QStringLiteral("select b.code as catcode, b.name as catname, a.code as assetcode, a.sname as assetname, a.pcost, a.addcost, "
+                          "a.pcost+a.addcost as dispcost, a.dpnbf+a.dpncurr as dpndisposed, a.sold from asset a left join assetcat b "
+                          "on (a.catrecno=b.record) where a.disposed and a.code between :cCode1 and :cCode2 "
+                          "and a.solddate between :dDate1 and :dDate2"),
+           {{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("dDate1"), c.date1},
+            {QStringLiteral("dDate2"), c.date2}});
+    saveAs(w2,
+           QStringLiteral("select catcode, catname, assetcode, assetname, pcost, addcost, dispcost, dpndisposed, "
+                          "dispcost-dpndisposed as dispnbv, sold, sold-(dispcost-dpndisposed) as gainloss from ") +
+               quotedName(w1),
+           {});
+    q.setSqlText(QStringLiteral("select catcode, catname, assetcode, assetname, sum(pcost) as pcost, sum(addcost) as addcost, "
+                                "sum(dispcost) as dispcost, sum(dpndisposed) as dpndisposed, sum(dispnbv) as dispnbv, sum(sold) as sold, "
+                                "sum(gainloss) as gainloss from ") +
+                 quotedName(w2) + QStringLiteral(" group by catcode, catname, assetcode, assetname order by catname, assetname"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
@@ -708,6 +739,14 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     switch (tag) {
     case 4001205:
         return debtorAndStock(c, Query, Progress);
+    case 4001050:
+        return simpleList(withCodes(c), Query,
+                          (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
+                              QStringLiteral(" Asset List From Codes ") + fromCodes(c) + QStringLiteral(" And Purchase Dates From ") +
+                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
+                          Progress);
+    case 4001054:
+        return gainLoss(c, Query, Progress);
     case 4001130:
         return stockExpiry(c, Query, Progress);
     case 6000015:
