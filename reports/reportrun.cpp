@@ -645,6 +645,31 @@ BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& 
     return {true, {}};
 }
 
+// The lines of the asset transactions listed in the dialog's work table,
+// with the asset and its transaction type.
+BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("listasstran"));
+    rp(RpStr1, QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) + QStringLiteral(" And Dates ") +
+                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    q.setSqlText(QStringLiteral("select a.*, b.desc, b.debit, b.credit, abs(b.taxdebit-b.taxcredit) as gstamt, "
+                                "if(b.debit>0.00,b.debit+b.taxdebit,0.00) as tdebit, if(b.credit>0.00,b.credit+b.taxdebit,0.00) as tcredit, "
+                                "e.code as taxcode, e.desc as taxdesc, f.shortcode as srcdoc, c.name as username, d.glname, d.glcode, "
+                                "g.batchid, h.code as asscode, left(i.code,3) as atrncode from gltran a left join gltran2 b on "
+                                "(a.record=b.gltranrecno) left join mnpsmain c on (a.userrecno=c.record) left join glac d on "
+                                "(b.glrecno=d.record) left join taxcode e on (b.taxrecno=e.record) left join gltype f on "
+                                "(a.trantype=f.typeno) left join batch g on (a.batchrecno=g.record) left join asset h on "
+                                "(b.farecno=h.record) left join atrntype i on (b.fatrnrecno=i.record) "
+                                "where (a.tranno between :cTranno1 and :cTranno2) and (a.trandate between :dDate1 and :dDate2) "
+                                "and a.record in (select record from ") +
+                 quotedName(Settings[slot::ReportWorkTable].toString()) + QStringLiteral(") order by a.tranno"));
+    bindCommon(q, c);
+    if (!openQuery(q, progress)) return {false, kNoDataRequested};
+    return {true, {}};
+}
+
 BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
@@ -747,6 +772,8 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                           Progress);
     case 4001054:
         return gainLoss(c, Query, Progress);
+    case 2004320:
+        return assetTransactions(c, Query, Progress);
     case 4001130:
         return stockExpiry(c, Query, Progress);
     case 6000015:
@@ -909,6 +936,13 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     }
     return simpleList(k, Query, QString(), Progress,
                       inList(tag, {1002125, 1002130, 2005023, 2004320}) ? kNoDataRequested : kNoData);
+}
+
+void SaveAssetTransactionList(const QString& Sql)
+{
+    const QString table = Settings[slot::ScratchName1 + 8].toString();
+    Settings[slot::ReportWorkTable] = table;
+    saveAs(table, Sql, {});
 }
 
 void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)

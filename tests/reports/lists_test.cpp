@@ -142,6 +142,36 @@ TEST_F(Lists, AssetsGainLossAndListByDates)
     f->reject();
 }
 
+TEST_F(Lists, AssetTransactionListTakesTheManagersTransactions)
+{
+    Settings[slot::ScratchName1 + 8] = QStringLiteral("nc0009.dat");
+    sql("insert into glac (glcode, glname, gltype) values ('1500', 'Motor Vehicle', 'BS')");
+    sql("insert into asset (code, sname) values ('CAR1', 'Car')");
+    sql("insert into atrntype (code, name) values ('DEPN', 'Depreciation')");
+    const auto tran = [this](int rec, const char* no, bool asset) {
+        sql("insert into gltran (record, tranno, trandate, batchrecno) values (:r, :n, '2024-03-10', 1)", {{"r", rec}, {"n", no}});
+        sql("insert into gltran2 (gltranrecno, glrecno, debit, credit, farecno, fatrnrecno) values (:r, "
+            "(select record from glac where glcode='1500'), 250, 0, :a, :t)",
+            {{"r", rec}, {"a", asset ? scalar("select record from asset where code='CAR1'") : QVariant(0)},
+             {"t", asset ? scalar("select record from atrntype where code='DEPN'") : QVariant(0)}});
+    };
+    tran(1, "JV1", true);
+    tran(2, "JV2", false);  // no asset line: not the manager's
+    tran(3, "JV3", true);
+    auto f = open(2004320);
+    EXPECT_EQ(Settings[slot::ReportWorkTable].toString(), "nc0009.dat");
+    // A transaction added after the dialog opened is not in its list.
+    tran(4, "JV4", true);
+    f->edtStarting->setText("JV1");
+    f->edtEnding->setText("JV4");
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGTranno"), QStringList({"JV1", "JV3"}));
+    EXPECT_EQ(title(), "Asset Transaction List From Transaction Nos. JV1 To JV4 And Dates 01/03/2024 To 31/03/2024");
+    f->reject();
+}
+
 TEST_F(Lists, DebtorAndStockFollowsTheCodesEntered)
 {
     sql("update prefer set arpcode1='XYZ', arpcode2='ABC'");
