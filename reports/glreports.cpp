@@ -1,11 +1,15 @@
 #include "reports/glreports.h"
 
 #include "core/globals.h"
+#include "core/utils.h"
 #include "platform/db/query.h"
 #include "services/companydata.h"
 #include "services/reportcontrol.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -29,8 +33,8 @@ void replaceTable(const QString& table, const QString& select, const QString& re
 
 bool IsGlReportTag(int Tag)
 {
-    return Tag == 4001005 || Tag == 4001010 || Tag == 4001012 || Tag == 4001015 || Tag == 4001080 || Tag == 4001200 ||
-           Tag == 4001210;
+    return Tag == 4001005 || Tag == 4001010 || Tag == 4001012 || Tag == 4001015 || Tag == 4001017 || Tag == 4001080 ||
+           Tag == 4001200 || Tag == 4001210;
 }
 
 namespace {
@@ -236,6 +240,86 @@ BranchResult nonNormal(const GlCriteria& c, db::Query& q, const RunProgress& pro
     return openRows(q, progress);
 }
 
+// The trend over the 24 months ending with the as-at month: column n holds
+// the movement of month n, column 0 everything before the first month.
+BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const QString T = c.gltype.isEmpty() ? QStringLiteral("NO") : c.gltype;
+    const QDate B = c.date1;
+    const QDate M1 = QDate(B.year(), B.month(), 1).addMonths(-23);
+    QStringList keys;  // keys[n] = "yyyy/mm" of month n; keys[0] the month before M1
+    keys << M1.addDays(-1).toString(QStringLiteral("yyyy/MM"));
+    ReportParams[9] = QStringLiteral("OB");
+    for (int n = 1; n <= 24; ++n) {
+        const QDate m = M1.addMonths(n - 1);
+        keys << m.toString(QStringLiteral("yyyy/MM"));
+        ReportParams[static_cast<size_t>(9 + n)] =
+            GetMonthName(m.month(), QStringLiteral("Eng")).left(3) + QStringLiteral(" '") + m.toString(QStringLiteral("yy"));
+    }
+    ReportParams[0] = QStringLiteral("reptrend");
+    ReportParams[4] = (c.zero ? QStringLiteral("Consolidated") : QStringLiteral("Individual")) +
+                      QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+                      QStringLiteral(" As At ") + dateText(B) + filterText(T);
+    WriteReportControl();
+    const QString S111 = scratch(1), S116 = scratch(6);
+    QString columns;
+    for (int n = 0; n <= 24; ++n) columns += QStringLiteral("cast(0 as decimal(12,2)) as c%1, ").arg(n);
+    QString typeCondition;
+    if (T == QLatin1String("FA"))
+        typeCondition = QStringLiteral("and fincategory in ('FA','AD') ");
+    else if (T != QLatin1String("NO"))
+        typeCondition = QStringLiteral("and gltype=:cGltype ");
+    QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}};
+    if (typeCondition.contains(QLatin1String(":cGltype"))) params.insert(QStringLiteral("cGltype"), T);
+    replaceTable(S111,
+                 QStringLiteral("select record as glrecno, glcode, glname, fincategory, 0 as fiscal1, 24 as fiscal2, 'SC' as ttype, ") + columns +
+                     QStringLiteral("cast(0 as decimal(12,2)) as cbalance"),
+                 QStringLiteral("from glac where glcode between :cCode1 and :cCode2 ") + typeCondition, params);
+    // The postings, summed in cents per account and month.
+    if (progress.status) progress.status(QStringLiteral("Processing ..."));
+    const db::Result postings = cdata::select(
+        QStringLiteral("select glrecno, trandate, debit-credit as amt from gledger where trandate<=:dDate and glrecno in "
+                       "(select record from glac where glcode between :cCode1 and :cCode2) order by glrecno "),
+        {{QStringLiteral("dDate"), B}, {QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}});
+    std::map<int, std::array<qint64, 25>> sums;
+    for (const auto& r : postings.rows) {
+        const QString key = r.value(1).toDate().toString(QStringLiteral("yyyy/MM"));
+        const qsizetype n = keys.indexOf(key);
+        auto [it, fresh] = sums.try_emplace(r.value(0).toInt());
+        if (fresh) it->second.fill(0);
+        it->second[static_cast<size_t>(n < 0 ? 0 : n)] += std::llround(r.value(2).toDouble() * 100.0);
+    }
+    QString sets;
+    for (int n = 0; n <= 24; ++n) sets += QStringLiteral("c%1=:c%1, ").arg(n);
+    const QString update = QStringLiteral("update ") + S111 + QStringLiteral(" set ") + sets + QStringLiteral("cbalance=:cb where glrecno=:r");
+    for (const auto& [record, cents] : sums) {
+        QVariantMap values{{QStringLiteral("r"), record}};
+        qint64 total = 0;
+        for (int n = 0; n <= 24; ++n) {
+            values.insert(QStringLiteral("c%1").arg(n), static_cast<double>(cents[static_cast<size_t>(n)]) / 100.0);
+            total += cents[static_cast<size_t>(n)];
+        }
+        values.insert(QStringLiteral("cb"), static_cast<double>(total) / 100.0);
+        cdata::execute(update, values);
+        if (progress.progress) progress.progress();
+    }
+    replaceTable(S116, QStringLiteral("select *"), QStringLiteral("from ") + S111 + QStringLiteral(" where cbalance<>0.00"));
+    q.close();
+    if (c.zero) {
+        QString totals;
+        for (int n = 0; n <= 24; ++n) totals += QStringLiteral(", sum(c%1) as c%1").arg(n);
+        replaceTable(S111,
+                     QStringLiteral("select min(fiscal1) as fiscal1, min(fiscal2) as fiscal2, 'COMBINED' as glcode, 'CODES' as glname, "
+                                    "'AA' as fincategory, '' as ttype, sum(cbalance) as cbalance") +
+                         totals,
+                     QStringLiteral("from ") + S116);
+        q.setSqlText(QStringLiteral("select * from ") + S111 + QStringLiteral(" where cbalance<>0.00"));
+    } else {
+        q.setSqlText(QStringLiteral("select * from ") + S116 + QStringLiteral(" where cbalance<>0.00 order by glcode"));
+    }
+    return openRows(q, progress);
+}
+
 }  // namespace
 
 BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress& progress)
@@ -243,6 +327,7 @@ BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress&
     if (c.tag == 4001200) return taxCodes(c, q, progress);
     if (c.tag == 4001012) return groupReport(c, q);
     if (c.tag == 4001015) return generalLedger(c, q, progress);
+    if (c.tag == 4001017) return trend(c, q, progress);
     if (c.tag == 4001080) return glBalances(c, q, progress);
     if (c.tag == 4001210) return nonNormal(c, q, progress);
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
