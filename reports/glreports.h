@@ -1,7 +1,8 @@
 #pragma once
 // The general-ledger reports of the criteria dialog that are built here:
-// the chart of accounts, the trial balance and the GL transactions and
-// document lines with tax codes.
+// the chart of accounts, the trial balance, the group report, the general
+// ledger, the GL balances by group, the GL transactions and document lines
+// with tax codes and the GL lines with non-normal GST selections.
 
 #include "reports/reportrun.h"
 
@@ -17,6 +18,10 @@ struct GlCriteria {
     QString start = QStringLiteral("!!"), end = QStringLiteral("zz");
     QDate date1, date2;
     bool zero = false;  // chkZero: a page per account
+    QString gltype = QStringLiteral("NO");  // cboGltype: the first two letters in capitals
+    bool unpaid = false;      // chkUnpaid: full descriptions
+    bool orderbyinv = false;  // chkOrderbyinv: a page per account
+    bool summary = false;     // chkSummary: ordered by reference
 };
 
 bool IsGlReportTag(int Tag);

@@ -614,6 +614,62 @@ ReportCriteria withCodes(const ReportCriteria& c)
     return k;
 }
 
+// Gain or loss on the assets disposed of in the period: cost and
+// depreciation at disposal, net book value, and what the sale brought
+// above (or below) it, summed per category and asset.
+BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("repgainl"));
+    rp(RpStr1, QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) + QStringLiteral(" And Disposal Dates From ") +
+                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    const QString w1 = workTable(1), w2 = workTable(2);
+    saveAs(w1,
+           QStringLiteral("select b.code as catcode, b.name as catname, a.code as assetcode, a.sname as assetname, a.pcost, a.addcost, "
+                          "a.pcost+a.addcost as dispcost, a.dpnbf+a.dpncurr as dpndisposed, a.sold from asset a left join assetcat b "
+                          "on (a.catrecno=b.record) where a.disposed and a.code between :cCode1 and :cCode2 "
+                          "and a.solddate between :dDate1 and :dDate2"),
+           {{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("dDate1"), c.date1},
+            {QStringLiteral("dDate2"), c.date2}});
+    saveAs(w2,
+           QStringLiteral("select catcode, catname, assetcode, assetname, pcost, addcost, dispcost, dpndisposed, "
+                          "dispcost-dpndisposed as dispnbv, sold, sold-(dispcost-dpndisposed) as gainloss from ") +
+               quotedName(w1),
+           {});
+    q.setSqlText(QStringLiteral("select catcode, catname, assetcode, assetname, sum(pcost) as pcost, sum(addcost) as addcost, "
+                                "sum(dispcost) as dispcost, sum(dpndisposed) as dpndisposed, sum(dispnbv) as dispnbv, sum(sold) as sold, "
+                                "sum(gainloss) as gainloss from ") +
+                 quotedName(w2) + QStringLiteral(" group by catcode, catname, assetcode, assetname order by catname, assetname"));
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// The lines of the asset transactions listed in the dialog's work table,
+// with the asset and its transaction type.
+BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, QStringLiteral("listasstran"));
+    rp(RpStr1, QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) + QStringLiteral(" And Dates ") +
+                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    WriteReportControl();
+    q.close();
+    q.setSqlText(QStringLiteral("select a.*, b.desc, b.debit, b.credit, abs(b.taxdebit-b.taxcredit) as gstamt, "
+                                "if(b.debit>0.00,b.debit+b.taxdebit,0.00) as tdebit, if(b.credit>0.00,b.credit+b.taxdebit,0.00) as tcredit, "
+                                "e.code as taxcode, e.desc as taxdesc, f.shortcode as srcdoc, c.name as username, d.glname, d.glcode, "
+                                "g.batchid, h.code as asscode, left(i.code,3) as atrncode from gltran a left join gltran2 b on "
+                                "(a.record=b.gltranrecno) left join mnpsmain c on (a.userrecno=c.record) left join glac d on "
+                                "(b.glrecno=d.record) left join taxcode e on (b.taxrecno=e.record) left join gltype f on "
+                                "(a.trantype=f.typeno) left join batch g on (a.batchrecno=g.record) left join asset h on "
+                                "(b.farecno=h.record) left join atrntype i on (b.fatrnrecno=i.record) "
+                                "where (a.tranno between :cTranno1 and :cTranno2) and (a.trandate between :dDate1 and :dDate2) "
+                                "and a.record in (select record from ") +
+                 quotedName(Settings[slot::ReportWorkTable].toString()) + QStringLiteral(") order by a.tranno"));
+    bindCommon(q, c);
+    if (!openQuery(q, progress)) return {false, kNoDataRequested};
+    return {true, {}};
+}
+
 BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
@@ -708,6 +764,16 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     switch (tag) {
     case 4001205:
         return debtorAndStock(c, Query, Progress);
+    case 4001050:
+        return simpleList(withCodes(c), Query,
+                          (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
+                              QStringLiteral(" Asset List From Codes ") + fromCodes(c) + QStringLiteral(" And Purchase Dates From ") +
+                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
+                          Progress);
+    case 4001054:
+        return gainLoss(c, Query, Progress);
+    case 2004320:
+        return assetTransactions(c, Query, Progress);
     case 4001130:
         return stockExpiry(c, Query, Progress);
     case 6000015:
@@ -870,6 +936,13 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     }
     return simpleList(k, Query, QString(), Progress,
                       inList(tag, {1002125, 1002130, 2005023, 2004320}) ? kNoDataRequested : kNoData);
+}
+
+void SaveAssetTransactionList(const QString& Sql)
+{
+    const QString table = Settings[slot::ScratchName1 + 8].toString();
+    Settings[slot::ReportWorkTable] = table;
+    saveAs(table, Sql, {});
 }
 
 void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)

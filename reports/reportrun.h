@@ -77,6 +77,11 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& C
 // from consignment sales.
 QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord);
 
+// The asset transaction list reads the transactions the manager lists:
+// Sql (the manager's statement) is saved as this workstation's scratch
+// table, whose name goes into the report dialog's work-table slot.
+void SaveAssetTransactionList(const QString& Sql);
+
 // Marks the documents of the range printed (the invoice print also its
 // delivery orders when DeliveryOrder, and the consignment sales of the
 // invoices when printed from consignment sales). Nothing for other Tags.

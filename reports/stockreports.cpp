@@ -201,7 +201,7 @@ bool IsListReportTag(int Tag)
     switch (Tag) {
     case 4000040: case 4001115: case 4001120: case 4001045: case 4001140: case 4001145: case 4001150: case 4001155:
     case 4001160: case 4001165: case 4001170: case 4001175: case 4001135: case 4001065: case 2021030: case 4001070:
-    case 4001072: case 4001074:
+    case 4001072: case 4001074: case 4001060:
         return true;
     default:
         return false;
@@ -291,11 +291,34 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const RunProgr
     case 4001072:
         key = QStringLiteral("repexanlyexp");
         title = QStringLiteral("Expense Claims Analysis Report For Expenses ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
+        // Grouped by expense account, then employee; the range is of GL codes.
+        sql = QStringLiteral("select c.glname as col1, c.glcode as col2, d.ename as col3, d.eno as col4, a.trandate, a.amt, b.tranno "
+                             "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
+                             "left join employee d on (b.emprecno=d.record) where c.glcode between :cEno1 and :cEno2 "
+                             "and a.trandate between :dDate1 and :dDate2 order by col1, col3, a.trandate");
         break;
     case 4001074:
         key = QStringLiteral("repexanlyemp");
         title = QStringLiteral("Expense Claims Analysis Report For Incurred Dates From ") + dates;
+        // Every claim line of the period, by date and claim number.
+        sql = QStringLiteral("select d.ename as col1, d.eno as col2, c.glname as col3, c.glcode as col4, a.trandate, a.amt, b.tranno "
+                             "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
+                             "left join employee d on (b.emprecno=d.record) where a.trandate between :dDate1 and :dDate2 "
+                             "order by a.trandate, b.tranno");
         break;
+    case 4001060: {
+        key = QStringLiteral("wlist");
+        title = QStringLiteral("Warranty List For Warranty Numbers ") + range + QStringLiteral(" And ") +
+                (c.zero ? QStringLiteral("Purchase") : QStringLiteral("Expiry")) + QStringLiteral(" Dates From ") + dates;
+        // The dates select the purchase date or the warranty's end date.
+        const QString dateField = c.zero ? QStringLiteral("a.pdate") : QStringLiteral("a.enddate");
+        sql = QStringLiteral("select a.*, b.arpname, b.arpcode, c.code, c.name, d.maxqty, d.unitcost, d.maxqty*d.unitcost as totalcost, "
+                             "d.enddate as enddate2, d.remarks, e.code as stkcode2, e.name as stkname2 from warranty a left join ardata b "
+                             "on (a.arprecno=b.record) left join stokdat c on (a.stkrecno=c.record) left join wperiod d on (a.record=d.wrecno) "
+                             "left join stokdat e on (d.stkrecno=e.record) where (a.wno between :cWno1 and :cWno2) and (") +
+              dateField + QStringLiteral(" between :dDate1 and :dDate2) order by a.wno");
+        break;
+    }
     default:
         return {false, kNoData};
     }

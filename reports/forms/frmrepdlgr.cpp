@@ -682,8 +682,12 @@ void TfrmRepdlgr::cmdOKClick()
             r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked(), spnLines->value()},
                                 *ReportQuery, progress);
         } else if (IsGlReportTag(tag_)) {
-            r = BuildGlReport(GlCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()}, *ReportQuery,
-                              progress);
+            GlCriteria c{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()};
+            c.gltype = cboGltype->currentIndex() <= 0 ? QStringLiteral("NO") : cboGltype->currentText().left(2).toUpper();
+            c.unpaid = chkUnpaid->isChecked();
+            c.orderbyinv = chkOrderbyinv->isChecked();
+            c.summary = chkSummary->isChecked();
+            r = BuildGlReport(c, *ReportQuery, progress);
         } else {
             // The report's own data set with the range and dates bound.
             ReportParams[4] = windowTitle();

@@ -334,6 +334,7 @@ void TfrmReports::firstShow()
     if (!repctrlWasOpen_) OpenQueries(QStringLiteral("repctrl"), true);
     if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) OpenQueries(QStringLiteral("arship"), true);
     if (tag_ == 4001205) OpenQueries(QStringLiteral("ardata"), true);
+    if (tag_ == 2004320) SaveAssetTransactionList(dtaQry->qryAsstran.sqlText());
 
     const QDate today = QDate::currentDate();
     datStarting->setDate(FirstDayOfMonth(today));

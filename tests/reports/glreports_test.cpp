@@ -82,3 +82,38 @@ TEST_F(GlReports, TaxCodeListJoinsLinesOfOneAccountAndCode)
                    QString::number(query.fieldByName("credit").asFloat(), 'f', 2);
     EXPECT_EQ(got, QStringList{"INV001 SR 70.00"});
 }
+
+TEST_F(GlReports, TrendSpreadsPostingsOverTwentyFourMonths)
+{
+    // Before the first month (April 2023), in it, and in the as-at month.
+    post("1000", "2023-03-31", 100, 0);
+    post("1000", "2023-04-01", 20, 0);
+    post("5000", "2025-03-15", 0, 30);
+    post("1000", "2025-03-16", 5, 0);  // after the as-at date
+    struct Case {
+        bool consolidated;
+        QStringList rows;  // glcode c0 c1 c2 c24 cbalance
+    };
+    const Case cases[] = {
+        // The fixture's postings are dated 2023-06 and 2024-02.
+        {false, {"1000 100.00 20.00 0.00 0.00 1420.00", "5000 0.00 0.00 0.00 -30.00 -1330.00"}},
+        {true, {"COMBINED 100.00 20.00 0.00 -30.00 90.00"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.consolidated);
+        GlCriteria c{4001017, "!!", "zz", QDate(2025, 3, 15), QDate(), k.consolidated};
+        ASSERT_TRUE(BuildGlReport(c, query).ok);
+        QStringList got;
+        for (query.first(); !query.eof(); query.next()) {
+            QString r = query.fieldByName("glcode").asString();
+            for (const char* f : {"c0", "c1", "c2", "c24", "cbalance"})
+                r += " " + QString::number(query.fieldByName(f).asFloat(), 'f', 2);
+            got << r;
+        }
+        EXPECT_EQ(got, k.rows);
+    }
+    EXPECT_EQ(ReportParams[9].toString(), "OB");
+    EXPECT_EQ(ReportParams[10].toString(), "Apr '23");
+    EXPECT_EQ(ReportParams[33].toString(), "Mar '25");
+    EXPECT_EQ(ReportParams[4].toString(), "Consolidated Trend Analysis Report From GL Code Beginning To End As At 15/03/2025");
+}

@@ -107,6 +107,71 @@ TEST_F(Lists, SalesAnalysisByAmountOmitsZeroGroups)
     f->reject();
 }
 
+TEST_F(Lists, AssetsGainLossAndListByDates)
+{
+    sql("insert into assetcat (code, name) values ('VEH', 'Vehicles')");
+    const auto asset = [this](const char* code, const char* pdate, double pcost, double addcost, double depn, bool disposed,
+                              const char* solddate, double sold) {
+        sql("insert into asset (catrecno, code, sname, pdate, pcost, addcost, dpnbf, dpncurr, disposed, solddate, sold) values "
+            "((select record from assetcat where code='VEH'), :c, :c, :p, :pc, :ac, :d, 100, :x, :sd, :s)",
+            {{"c", code}, {"p", pdate}, {"pc", pcost}, {"ac", addcost}, {"d", depn - 100}, {"x", disposed}, {"sd", solddate}, {"s", sold}});
+    };
+    asset("CAR1", "2020-01-01", 50000, 1000, 21000, true, "2024-03-10", 35000);  // gain 5,000.00
+    asset("CAR2", "2021-01-01", 20000, 0, 15000, true, "2024-03-20", 3000);      // loss 2,000.00
+    asset("CAR3", "2024-03-05", 8000, 0, 100, false, "2024-03-15", 0);          // not disposed
+    asset("CAR4", "2019-01-01", 9000, 0, 9000, true, "2024-02-10", 500);         // sold before the period
+    auto f = open(4001054);
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtAssetcode"), QStringList({"CAR1", "CAR2"}));
+    EXPECT_EQ(column("dbtDispnbv"), QStringList({"30,000.00", "5,000.00"}));
+    EXPECT_EQ(column("dbtGainloss"), QStringList({"5,000.00", "-2,000.00"}));
+    EXPECT_EQ(title(), "Gain/Loss On Disposal Of Assets For Codes Beginning To End And Disposal Dates From 01/03/2024 To 31/03/2024");
+    f->reject();
+
+    // The asset list selects by purchase date.
+    f = open(4001050);
+    f->chkSummary->setChecked(true);
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtCode"), QStringList({"CAR3"}));
+    EXPECT_EQ(column("dbtNbv"), QStringList({"7,900.00"}));
+    EXPECT_EQ(title(), "Summary Asset List From Codes Beginning To End And Purchase Dates From 01/03/2024 To 31/03/2024");
+    f->reject();
+}
+
+TEST_F(Lists, AssetTransactionListTakesTheManagersTransactions)
+{
+    Settings[slot::ScratchName1 + 8] = QStringLiteral("nc0009.dat");
+    sql("insert into glac (glcode, glname, gltype) values ('1500', 'Motor Vehicle', 'BS')");
+    sql("insert into asset (code, sname) values ('CAR1', 'Car')");
+    sql("insert into atrntype (code, name) values ('DEPN', 'Depreciation')");
+    const auto tran = [this](int rec, const char* no, bool asset) {
+        sql("insert into gltran (record, tranno, trandate, batchrecno) values (:r, :n, '2024-03-10', 1)", {{"r", rec}, {"n", no}});
+        sql("insert into gltran2 (gltranrecno, glrecno, debit, credit, farecno, fatrnrecno) values (:r, "
+            "(select record from glac where glcode='1500'), 250, 0, :a, :t)",
+            {{"r", rec}, {"a", asset ? scalar("select record from asset where code='CAR1'") : QVariant(0)},
+             {"t", asset ? scalar("select record from atrntype where code='DEPN'") : QVariant(0)}});
+    };
+    tran(1, "JV1", true);
+    tran(2, "JV2", false);  // no asset line: not the manager's
+    tran(3, "JV3", true);
+    auto f = open(2004320);
+    EXPECT_EQ(Settings[slot::ReportWorkTable].toString(), "nc0009.dat");
+    // A transaction added after the dialog opened is not in its list.
+    tran(4, "JV4", true);
+    f->edtStarting->setText("JV1");
+    f->edtEnding->setText("JV4");
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(column("dbtGTranno"), QStringList({"JV1", "JV3"}));
+    EXPECT_EQ(title(), "Asset Transaction List From Transaction Nos. JV1 To JV4 And Dates 01/03/2024 To 31/03/2024");
+    f->reject();
+}
+
 TEST_F(Lists, DebtorAndStockFollowsTheCodesEntered)
 {
     sql("update prefer set arpcode1='XYZ', arpcode2='ABC'");
