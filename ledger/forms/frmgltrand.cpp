@@ -8,6 +8,7 @@
 #include "core/gltypes.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "ledger/forms/frmgltranb.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -238,7 +239,7 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
         loadTransaction(expense_ ? (dtaMod->tblExpay.active() && !dtaMod->tblExpay.isEmpty()
                                         ? static_cast<int>(dtaMod->tblExpay.fieldByName(S("record")).asInteger())
                                         : 0)
-                                 : ui::CurrentRecordOf(dtaQry3->qryGltran));
+                                 : ui::CurrentRecordOf(headerList()));
     }
     start(mode_);
     cboEntrytypeChange();
@@ -248,8 +249,8 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
         if (Settings[slot::DrillDownOpen].toBool()) {
             navigator()->hide();
         } else {
-            navigator()->showRows(&dtaQry3->qryGltran,
-                                  [this] { loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran)); recalcTotals(); });
+            navigator()->showRows(&headerList(),
+                                  [this] { loadTransaction(ui::CurrentRecordOf(headerList())); recalcTotals(); });
         }
     }
     if (mode_ != ui::FormMode::Displaying) {
@@ -258,6 +259,14 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     }
     setFieldsChanged(false);
     datTrandate->setFocus();
+}
+
+db::DataSet& TfrmGltrand::headerList() const
+{
+    // The manager's paged list, or the batch list another caller stood on
+    // the transaction.
+    if (db::DataSet* list = ManagerTransactionList()) return *list;
+    return dtaQry3->qryGltran;
 }
 
 TfrmGltrand::~TfrmGltrand()

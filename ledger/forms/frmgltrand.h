@@ -1,6 +1,7 @@
 #pragma once
 // TfrmGltrand: enters, changes or displays one GL transaction of the
-// manager's list (qryGltran, positioned by the caller): the header, the
+// manager's list (its own paged list, or qryGltran positioned by the other
+// callers): the header, the
 // lines (each in the line form TfrmGltrand2) with their totals, the invoice
 // applications of control-account lines (TfrmArpglb) and the save.
 
@@ -13,6 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 
+namespace db {
+class DataSet;
+}
 namespace ui {
 class CodeEdit;
 class DateEdit;
@@ -55,6 +59,7 @@ protected:
     void newDocument() override;
 
 private:
+    db::DataSet& headerList() const;
     void loadTransaction(int Record);
     bool cmdOKClick();
     QString checkDate();
