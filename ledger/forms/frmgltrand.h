@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 
@@ -18,6 +19,7 @@ namespace db {
 class DataSet;
 }
 namespace ui {
+class StatusBar;
 class CodeEdit;
 class DateEdit;
 }  // namespace ui
@@ -40,6 +42,8 @@ public:
     QLabel* staDiff;
     QLabel* staDuptaxrecno;
     QLabel* lblStatus;
+    ui::StatusBar* staBar;
+    QProgressBar* prgBar;
     QLabel* lblAutoassign;
     QPushButton* cmdApply;
 
@@ -51,6 +55,9 @@ public:
 
     void RecalcTransactionTotals();
     void AppendNewTransaction();
+    // " Status: " and the flags of the transaction shown (locked,
+    // cancelled, printed); hidden when it has none.
+    void ShowTransactionStatus();
     void cmdApplyClick();
     // Fills the grid from the lines (after a line form closed).
     void showLines();

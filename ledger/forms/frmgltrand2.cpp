@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -218,6 +219,10 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         if (!p.rows.isEmpty() && (line_.glrecno == p.value(0, S("defdrctrl")).toInt() ||
                                   line_.glrecno == p.value(0, S("defcrctrl")).toInt())) {
             edtGlcode->setReadOnly(true);
+            // Shown in the light shade of a box that cannot be typed in.
+            QPalette shade = edtGlcode->palette();
+            shade.setColor(QPalette::Base, shade.color(QPalette::Midlight));
+            edtGlcode->setPalette(shade);
             edtDebit->setFocus();
         } else {
             edtGlcode->setFocus();
