@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #define S QStringLiteral
 
 namespace {
@@ -167,6 +169,21 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     addField(chkAsset);
     addField(cboAtrntype);
     addField(edtAssetcode, [this] { return assetCodeExit(); });
+    // The amounts are compared with their opening values; any other edit is
+    // a change.
+    for (ui::MoneyEdit* e : {edtDebit, edtCredit, edtTaxdebit})
+        connect(e, &QLineEdit::textEdited, this, [this] { amountEdited(); });
+    const auto otherEdit = [this] { otherChanged_ = true; };
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtGlcode), static_cast<QLineEdit*>(edtTaxcode),
+                         static_cast<QLineEdit*>(edtAssetcode)})
+        connect(e, &QLineEdit::textEdited, this, otherEdit);
+    connect(memDesc, &QPlainTextEdit::textChanged, this, [this] {
+        if (memDesc->hasFocus()) otherChanged_ = true;
+    });
+    for (QAbstractButton* type : radTypes) connect(type, &QAbstractButton::clicked, this, otherEdit);
+    connect(chkIsdebit, &QAbstractButton::clicked, this, otherEdit);
+    connect(chkAsset, &QAbstractButton::clicked, this, otherEdit);
+    connect(cboAtrntype, &QComboBox::activated, this, otherEdit);
     connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
         memDesc->setEnabled(on);
         lblTabexit->setVisible(on);
@@ -277,6 +294,19 @@ void TfrmGltrand2::showLine(const GLTranLine& Line)
                               ? cdata::scalar(S("select code from asset where record=:n"), {{S("n"), Line.farecno}}).toString()
                               : QString());
     showAssetFields();
+    // The amounts shown are the line's opening values: an amount counts as
+    // changed only while it differs from them.
+    openDebit_ = Line.debit;
+    openCredit_ = Line.credit;
+    openTax_ = Line.taxdebit;
+    otherChanged_ = false;
+}
+
+void TfrmGltrand2::amountEdited()
+{
+    const auto differs = [](double now, double opening) { return std::llround(now * 100) != std::llround(opening * 100); };
+    setFieldsChanged(otherChanged_ || differs(edtDebit->value(), openDebit_) ||
+                     differs(edtCredit->value(), openCredit_) || differs(edtTaxdebit->value(), openTax_));
 }
 
 void TfrmGltrand2::showAssetFields()

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -250,6 +251,39 @@ TEST_F(GLTranForms, AControlAccountLineKeepsItsAccountWhenChanged)
         form.setFieldsChanged(false);
         form.reject();
     }
+    OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, AnAmountTypedBackToItsOpeningValueIsNoChange)
+{
+    QList<GLTranLine> lines{line(rent, 40, 0, -1), line(bank, 0, 40, -2)};
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    editing.current = 0;
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    TfrmGltrand2 form(2008110);
+    form.show();
+    const auto type = [](ui::MoneyEdit* e, const QString& text) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &in);
+        e->setText(text);
+        emit e->textEdited(text);
+    };
+    EXPECT_FALSE(form.fieldsChanged());
+    type(form.edtDebit, "50.00");
+    EXPECT_TRUE(form.fieldsChanged());
+    type(form.edtDebit, "40");
+    EXPECT_FALSE(form.fieldsChanged());
+    // Any other edit stays a change whatever the amounts hold.
+    form.edtGlcode->setText("1000");
+    emit form.edtGlcode->textEdited("1000");
+    type(form.edtDebit, "40.00");
+    EXPECT_TRUE(form.fieldsChanged());
+    form.setFieldsChanged(false);
+    form.reject();
     OpenGLTranLines = nullptr;
 }
 
