@@ -71,7 +71,7 @@ void CsnJobWindow::setBusyCursor(bool On)
         QApplication::restoreOverrideCursor();
 }
 
-bool CsnJobWindow::startJob(ui::JobFunction Job)
+bool CsnJobWindow::startJob(ui::JobFunction Job, const ui::JobOptions& Options)
 {
     if (trdSub->running()) return false;
     setBusyCursor(true);
@@ -79,5 +79,5 @@ bool CsnJobWindow::startJob(ui::JobFunction Job)
     setEnabled(false);
     gauPrg->setRange(0, 100);
     gauPrg->setValue(0);
-    return trdSub->start(ui::JobOptions{}, std::move(Job));
+    return trdSub->start(Options, std::move(Job));
 }

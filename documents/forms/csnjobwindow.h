@@ -27,7 +27,7 @@ public:
 protected:
     explicit CsnJobWindow(QWidget* parent = nullptr);
     ~CsnJobWindow() override;
-    bool startJob(ui::JobFunction Job);
+    bool startJob(ui::JobFunction Job, const ui::JobOptions& Options = ui::JobOptions{});
     // After the job has ended and its message was answered.
     virtual void jobEnded(const ui::JobResult& Result) = 0;
     void setStatus(const QString& Text);

@@ -1,5 +1,6 @@
 #include "documents/forms/frmcsn.h"
 
+#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "platform/db/error.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/opentables.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -30,12 +32,18 @@ enum Column { ColDate, ColTranno, ColParty, ColLocked, ColCancelled, ColPrinted,
 TfrmCsn::TfrmCsn(int Tag, QWidget* parent) : QDialog(parent), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
 {
     setObjectName(S("frmCsn"));
-    // The preferences the checks read (the entry dates).
-    if (!dtaQry3->qryPrefer.active()) {
-        dtaQry3->qryPrefer.open();
-        openedPrefer_ = true;
-    }
     const CsnKindInfo& k = info();
+    // The shared queries the manager and its entry forms read (the entry
+    // dates, the parties, GL codes, tax codes and stock); those another
+    // window holds open stay as they are when this one closes.
+    for (const QString& name : {S("prefer"), k.debtor ? S("ardata") : S("apdata"), S("glac"), S("taxcode"), S("stokdat")}) {
+        const QString query = S("qry") + name.left(1).toUpper() + name.mid(1);
+        db::Query* q = dtaQry3 ? dtaQry3->FindQuery(query) : nullptr;
+        if (!q && dtaQry) q = dtaQry->FindQuery(query);
+        if (q && q->active()) continue;
+        openedQueries_ << name;
+    }
+    OpenQueryList(openedQueries_, true);
     setWindowTitle(k.caption);
     datFilter = new ui::DateEdit(this);
     grdList = new ui::Grid(this);
@@ -352,9 +360,7 @@ void TfrmCsn::done(int r)
         // The date is only a convenience for the next opening.
     }
     list().close();
-    if (openedPrefer_) {
-        dtaQry3->qryPrefer.close();
-        openedPrefer_ = false;
-    }
+    OpenQueryList(openedQueries_, false);
+    openedQueries_.clear();
     QDialog::done(r);
 }

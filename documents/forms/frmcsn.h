@@ -9,6 +9,7 @@
 #include "documents/consignments.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -55,5 +56,5 @@ public:
 private:
     QPushButton* button(const char* caption);
     CsnKind kind_;
-    bool openedPrefer_ = false;
+    QStringList openedQueries_;
 };

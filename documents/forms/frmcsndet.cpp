@@ -201,7 +201,8 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     const bool autoOnly = cdata::scalar(S("select autoassignonly from prefer")).toBool();
     if (autoOnly && kind_ != CsnKind::CreditorReceipt) {
         edtTranno->setEnabled(false);
-        edtTranno->setStyleSheet(S("font-weight: bold; color: navy;"));
+        numberStyle_ = S("font-weight: bold; color: navy;");
+        edtTranno->setStyleSheet(numberStyle_);
         if (mode == ui::FormMode::Adding) lblNumber->setText(S("*AA*"));
     }
     setTitle(CsnKindInfoOf(kind_).debtor ? S("Debtor Consignment ") + k.docWord
@@ -259,6 +260,7 @@ void TfrmCsndet::newHeader()
     header_.record = SessionTempRecNo;
     header_.date = ProgramDate;
     lines_.clear();
+    edtTranno->setStyleSheet(numberStyle_);
     showHeader();
     if (kind_ == CsnKind::CreditorReceipt) checkField(edtTranno);
 }
@@ -370,6 +372,8 @@ bool TfrmCsndet::saveDocument()
     Settings[slot::SavedRecNo] = r.record;
     edtTranno->setText(r.number);
     if (r.numberAssigned) {
+        // A drawn number shows in lime until the next document begins.
+        edtTranno->setStyleSheet(numberStyle_ + S("background-color: lime;"));
         const QString word = kind_ == CsnKind::DebtorSale ? S("sale") : S("return");
         ui::showInformation(S("Consignment ") + word + S(" number assigned successfully"));
     }

@@ -69,4 +69,5 @@ private:
     QVector<CsnLine> lines_;
     QStandardItemModel* model_;
     bool openedPrefer_ = false;
+    QString numberStyle_;  // the number field's own look, without the drawn colour
 };

@@ -7,10 +7,12 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +33,8 @@ TfrmCsndet2::TfrmCsndet2(int Tag, QWidget* parent)
     edtCsnno->setUpperCase(true);
     edtCsnno->setMaxLength(20);
     edtCsnno->setObjectName(S("edtCsnno"));
+    edtCode->installEventFilter(this);
+    edtCsnno->installEventFilter(this);
     lblDesc = new QLabel(this);
     lblDesc->setMinimumWidth(240);
     edtQty = new ui::NumberEdit(this, 2);
@@ -250,3 +254,17 @@ bool TfrmCsndet2::storeLine()
 }
 
 QWidget* TfrmCsndet2::firstField() const { return edtCode; }
+
+bool TfrmCsndet2::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the stock or consignment number field of a new line selects
+    // its text, however the focus came there, so typing replaces it.
+    const bool handled = ui::LineDetailForm::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn && mode() == ui::FormMode::Adding &&
+        (watched == edtCode || watched == edtCsnno)) {
+        QLineEdit* edit = static_cast<QLineEdit*>(watched);
+        // After the edit's own focus handling, which may place the caret.
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
+    return handled;
+}

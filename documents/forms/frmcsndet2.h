@@ -36,6 +36,7 @@ protected:
     void showLine() override;
     bool storeLine() override;
     QWidget* firstField() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString checkStock();

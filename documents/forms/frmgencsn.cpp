@@ -183,14 +183,12 @@ void TfrmGencsn::start()
     c.dateTo = datDate2->date();
     c.batchRecNo = cboBatch->currentData().toInt();
     c.caption = windowTitle();
-    if (CountConsignmentSalesToInvoice(c) == 0) {
-        ui::showWarning(S("There are no un-invoiced consignment sales that match the criteria you selected"));
-        edtConfirm->clear();
-        edtCode1->setFocus();
-        return;
-    }
     generated_ = 0;
-    startJob([this, c](ui::JobReport& r) { generated_ = GenerateConsignmentInvoices(r, c); });
+    // The job finds the sales to invoice in its own transaction; none, or a
+    // failure, ends it with a warning and the window stays open.
+    ui::JobOptions o;
+    o.failureAsWarning = true;
+    startJob([this, c](ui::JobReport& r) { generated_ = GenerateConsignmentInvoices(r, c); }, o);
 }
 
 void TfrmGencsn::jobEnded(const ui::JobResult& Result)

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -37,6 +38,13 @@ using Op = ui::BrowseForm::Operation;
 
 namespace {
 constexpr int LookupBatches = 9000260;
+// The batch's transactions, without an order: the list pages on the date and
+// then the record.
+const QString kListSql = S("select a.*, b.srcdoc as trantypedesc, if(a.payee<>'',a.payee,a.desc) as descpayee"
+                           " from gltran a left join gltype b on (a.trantype=b.typeno)"
+                           " where a.batchrecno between :nBatchrecno1 and :nBatchrecno2");
+db::DataSet* g_entryList = nullptr;
+
 const QStringList kManagerData = {S("prefer"), S("batch"), S("mnpsmain"), S("glac"), S("area"), S("arptype"),
                                   S("sp"),     S("ardata"), S("apdata"),  S("taxcode"), S("gltype")};
 }  // namespace
@@ -155,6 +163,16 @@ TfrmGltranb::TfrmGltranb(int Tag, QWidget* parent) : ui::BrowseForm(parent), tag
 
 TfrmGltranb::~TfrmGltranb() = default;
 
+db::DataSet* ManagerTransactionList()
+{
+    return g_entryList;
+}
+
+db::DataSet* TfrmGltranb::transactionList() const
+{
+    return list_;
+}
+
 void TfrmGltranb::OpenManagerData(bool Active)
 {
     OpenQueryList(kManagerData, Active);
@@ -181,7 +199,9 @@ void TfrmGltranb::showEvent(QShowEvent* event)
     // Opened from the bank reconciliation: the transaction in slot 0.
     const int wanted = tag_ == 0 ? Settings[slot::SavedRecNo].toInt() : 0;
     OpenManagerData(true);
-    list_ = &dtaQry3->qryGltran;
+    paged_ = std::make_unique<db::PagedList>(dtaQry3->qryGltran.databaseName(), kListSql);
+    paged_->setOrder(S("trandate"));
+    list_ = paged_.get();
     setDataSet(list_, {S("trandate"), S("trantypedesc"), S("tranno"), S("addref"), S("descpayee"), S("amt"), S("locked"),
                        S("cancelled"), S("printed"), S("valerror")},
                {S("Date"), S("Type"), S("Tran. Ref."), S("Add. Ref."), S("Payee/Description"), S("Amount"), S("L"),
@@ -232,6 +252,8 @@ void TfrmGltranb::done(int result)
         shown_ = false;
         setDataSet(nullptr);
         if (list_) list_->close();
+        list_ = nullptr;
+        paged_.reset();
         OpenManagerData(false);
         FormModeText = QString();
     }
@@ -275,8 +297,8 @@ void TfrmGltranb::LoadBatchTransactions()
     const int batch = CurrentBatchRecNo();
     list_->disableControls();
     list_->close();
-    list_->paramByName(S("nBatchrecno1")).setAsInteger(batch);
-    list_->paramByName(S("nBatchrecno2")).setAsInteger(batch);
+    list_->setParam(S("nBatchrecno1"), batch);
+    list_->setParam(S("nBatchrecno2"), batch);
     try {
         list_->open();
     } catch (const std::exception&) {
@@ -303,11 +325,36 @@ void TfrmGltranb::setButtons()
 
 void TfrmGltranb::RefreshTransactionList(int Record)
 {
+    // Reads the first page again, or the rows around the record asked for.
     list_->disableControls();
     list_->close();
-    list_->open();
-    list_->locate(S("record"), Record);
+    try {
+        list_->open();
+        if (Record > 0) list_->locate(S("record"), Record);
+    } catch (const std::exception&) {
+    }
     list_->enableControls();
+}
+
+int TfrmGltranb::neighbourRecord()
+{
+    // The row the list stands on once the current one is gone: the next,
+    // else the one before.
+    if (!list_ || list_->isEmpty()) return 0;
+    const qint64 here = list_->fieldByName(S("record")).asInteger();
+    int neighbour = 0;
+    list_->disableControls();
+    list_->next();
+    if (!list_->eof()) {
+        neighbour = static_cast<int>(list_->fieldByName(S("record")).asInteger());
+    } else {
+        list_->locate(S("record"), here);
+        list_->prior();
+        if (!list_->bof()) neighbour = static_cast<int>(list_->fieldByName(S("record")).asInteger());
+    }
+    list_->locate(S("record"), here);
+    list_->enableControls();
+    return neighbour;
 }
 
 bool TfrmGltranb::accessFor(int ModuleCode)
@@ -345,13 +392,16 @@ void TfrmGltranb::cmdAddChangeDisplay(int ModuleCode)
         }
     }
     Settings[slot::SavedRecNo] = 0;
+    g_entryList = list_;
     try {
         ui::OpenWindow(S("TfrmGltrand"), ModuleCode);
     } catch (...) {
+        g_entryList = nullptr;
         const int saved = Settings[slot::SavedRecNo].toInt();
         if (saved > 0) RefreshTransactionList(saved);
         throw;
     }
+    g_entryList = nullptr;
     const int saved = Settings[slot::SavedRecNo].toInt();
     if (saved > 0) RefreshTransactionList(saved);
     grid()->view()->setFocus();
@@ -367,7 +417,7 @@ void TfrmGltranb::cmdDeleteClick()
         return;
     }
     if (!ui::askYesNo(S("Are you sure you want to DELETE this transaction?"), false, S("Confirm"))) return;
-    const int row = grid()->currentRow();
+    const int neighbour = neighbourRecord();
     bool ok = false;
     {
         svc::BusyCursor busy;
@@ -378,8 +428,7 @@ void TfrmGltranb::cmdDeleteClick()
         ui::showWarning(S("This transaction could not be deleted at this time. Please try again later."));
         return;
     }
-    RefreshTransactionList(0);
-    if (list_->recordCount() > 0) grid()->setCurrentRow(qMin(row, list_->recordCount() - 1));
+    RefreshTransactionList(neighbour);
 }
 
 void TfrmGltranb::cmdCancelClick()
@@ -449,7 +498,21 @@ void TfrmGltranb::cmdValidateClick()
     try {
         svc::BusyCursor busy;
         staBar->setPanelText(0, S("Validating..."));
-        errors = ValidateGLTransactions(progress, true, S("gltran"));
+        // The validation walks every transaction of the batch, so it reads
+        // them through the shared batch query rather than the paged list.
+        db::Query& all = dtaQry3->qryGltran;
+        const int batch = CurrentBatchRecNo();
+        all.close();
+        all.paramByName(S("nBatchrecno1")).setAsInteger(batch);
+        all.paramByName(S("nBatchrecno2")).setAsInteger(batch);
+        all.open();
+        try {
+            errors = ValidateGLTransactions(progress, true, S("gltran"));
+        } catch (...) {
+            all.close();
+            throw;
+        }
+        all.close();
         WriteUserLog(S("Validate GL Transactions"), S("VALIDATE"), cboBatch->currentText());
     } catch (const std::exception&) {
         failed = true;
@@ -552,9 +615,12 @@ bool TfrmGltranb::eventFilter(QObject* watched, QEvent* event)
     // access again.
     if (watched == cboBatch && event->type() == QEvent::FocusIn && shown_ && !loading_ && IsBatchChosen() &&
         BatchProcessingOn()) {
+        // The list stays on its row when the batch is still open to the user.
+        const int at = currentStatus().record;
         ClearCurrentBatch();
         LoadBatchTransactions();
         cboBatchChange();
+        if (at > 0 && list_ && list_->active()) list_->locate(S("record"), at);
     }
     return ui::BrowseForm::eventFilter(watched, event);
 }

@@ -14,13 +14,21 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+#include <memory>
+
 namespace db {
-class Query;
-}
+class DataSet;
+class PagedList;
+}  // namespace db
 namespace ui {
 class CodeEdit;
 class StatusBar;
 }  // namespace ui
+
+// The manager's list while the entry form it opened is open (the entry form
+// reads its header row and walks it); null otherwise, when the caller stands
+// dtaQry3->qryGltran on the transaction instead.
+db::DataSet* ManagerTransactionList();
 
 class TfrmGltranb : public ui::BrowseForm {
     Q_OBJECT
@@ -43,7 +51,7 @@ public:
     ui::StatusBar* staBar;
     QProgressBar* prgBar;
 
-    db::Query* transactionList() const { return list_; }
+    db::DataSet* transactionList() const;
     bool transferMode() const { return transferring_; }
 
     // The form's routines.
@@ -73,10 +81,14 @@ private:
     bool accessFor(int ModuleCode);
     GLTranStatus currentStatus() const;
     bool checkTarget();
+    int neighbourRecord();
     void setButtons();
 
     int tag_;
-    db::Query* list_ = nullptr;
+    // The batch's transactions, read a page at a time: a batch may hold a
+    // great many.
+    std::unique_ptr<db::PagedList> paged_;
+    db::PagedList* list_ = nullptr;
     bool shown_ = false;
     bool transferring_ = false;
     bool loading_ = false;

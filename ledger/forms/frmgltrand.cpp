@@ -8,6 +8,7 @@
 #include "core/gltypes.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "ledger/forms/frmgltranb.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -16,8 +17,10 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
+#include "services/formats.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/validation.h"
@@ -28,8 +31,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 #define S QStringLiteral
 
@@ -135,6 +140,15 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     model_ = new QStandardItemModel(0, 6, this);
     model_->setHorizontalHeaderLabels({S("PVC"), S("GL Code"), S("GL Name"), S("Debit"), S("Credit"), S("GST")});
     lines()->setModel(model_);
+    // "PVC" is ticked in the grid itself.
+    connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (item->column() != 0 || item->row() < 0 || item->row() >= lines_.size()) return;
+        const bool ticked = item->checkState() == Qt::Checked;
+        GLTranLine& l = lines_[item->row()];
+        if (l.pvcprint == ticked) return;
+        l.pvcprint = ticked;
+        setFieldsChanged(true);
+    });
     lines()->grid()->setColumnWidth(0, 40);
     lines()->grid()->setColumnWidth(1, 80);
     lines()->grid()->setColumnWidth(2, 240);
@@ -192,6 +206,21 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     });
     addTotal(S("Debit"), S("edtTotdebit"));
     addTotal(S("Credit"), S("edtTotcredit"));
+    // The save reports its steps here.
+    auto* statusRow = new QHBoxLayout;
+    staBar = new ui::StatusBar(this);
+    staBar->setObjectName(S("staBar"));
+    staBar->addPanel(ui::StatusBar::Panel::Text, 0, QString());
+    staBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(S("prgBar"));
+    prgBar->setTextVisible(false);
+    prgBar->setMaximumHeight(12);
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    statusRow->addWidget(staBar, 3);
+    statusRow->addWidget(prgBar, 1);
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout())) outer->addLayout(statusRow);
     setSaveFailedMessage(S("This transaction could not be saved at this time. Please try again later."));
     setSaveRoutine(dtaTemp->dbaData, [this] { return cmdOKClick(); });
 
@@ -238,7 +267,7 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
         loadTransaction(expense_ ? (dtaMod->tblExpay.active() && !dtaMod->tblExpay.isEmpty()
                                         ? static_cast<int>(dtaMod->tblExpay.fieldByName(S("record")).asInteger())
                                         : 0)
-                                 : ui::CurrentRecordOf(dtaQry3->qryGltran));
+                                 : ui::CurrentRecordOf(headerList()));
     }
     start(mode_);
     cboEntrytypeChange();
@@ -248,8 +277,8 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
         if (Settings[slot::DrillDownOpen].toBool()) {
             navigator()->hide();
         } else {
-            navigator()->showRows(&dtaQry3->qryGltran,
-                                  [this] { loadTransaction(ui::CurrentRecordOf(dtaQry3->qryGltran)); recalcTotals(); });
+            navigator()->showRows(&headerList(),
+                                  [this] { loadTransaction(ui::CurrentRecordOf(headerList())); recalcTotals(); });
         }
     }
     if (mode_ != ui::FormMode::Displaying) {
@@ -258,6 +287,29 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     }
     setFieldsChanged(false);
     datTrandate->setFocus();
+}
+
+void TfrmGltrand::ShowTransactionStatus()
+{
+    QString text;
+    if (mode_ != ui::FormMode::Adding) {
+        db::DataSet& row = expense_ ? static_cast<db::DataSet&>(dtaMod->tblExpay) : headerList();
+        try {
+            if (row.active() && !row.isEmpty()) GetDocumentStatusText(row, text);
+        } catch (const db::Error&) {
+            text.clear();  // a table without the flags
+        }
+    }
+    lblStatus->setText(S(" Status: ") + text);
+    lblStatus->setVisible(!text.isEmpty());
+}
+
+db::DataSet& TfrmGltrand::headerList() const
+{
+    // The manager's paged list, or the batch list another caller stood on
+    // the transaction.
+    if (db::DataSet* list = ManagerTransactionList()) return *list;
+    return dtaQry3->qryGltran;
 }
 
 TfrmGltrand::~TfrmGltrand()
@@ -286,6 +338,7 @@ void TfrmGltrand::AppendNewTransaction()
     edtDesc->setText(header_.desc);
     edtPayee->clear();
     cboEntrytype->setCurrentIndex(0);
+    ShowTransactionStatus();
     showLines();
 }
 
@@ -381,7 +434,7 @@ void TfrmGltrand::loadTransaction(int Record)
             edtGlname->setText(DefaultGLName);
         }
     }
-    lblStatus->clear();
+    ShowTransactionStatus();
     showLines();
 }
 
@@ -393,6 +446,8 @@ void TfrmGltrand::showLines()
         auto* pvc = new QStandardItem;
         pvc->setCheckable(true);
         pvc->setCheckState(l.pvcprint ? Qt::Checked : Qt::Unchecked);
+        pvc->setEditable(false);
+        if (mode_ == ui::FormMode::Displaying) pvc->setFlags(pvc->flags() & ~Qt::ItemIsUserCheckable);
         model_->appendRow({pvc, new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glcode")).toString()),
                            new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glname")).toString()),
                            new QStandardItem(money(l.debit)), new QStandardItem(money(l.credit)),
@@ -445,7 +500,15 @@ void TfrmGltrand::cboEntrytypeChange()
     GLEntryMethod = cboEntrytype->currentText().left(1);
     const bool automatic = GLEntryMethod != QLatin1String("N");
     edtGlcode->setEnabled(automatic);
-    if (automatic && edtGlcode->text().isEmpty()) {
+    if (automatic && edtGlcode->text().trimmed().isEmpty()) {
+        // Without a default, the account the chart's list stands on becomes
+        // the default.
+        db::Query& chart = dtaQry3->qryGlac;
+        if (DefaultGLCode.isEmpty() && chart.active() && !chart.isEmpty()) {
+            DefaultGLCode = chart.fieldByName(S("glcode")).asString();
+            DefaultGLName = chart.fieldByName(S("glname")).asString();
+            DefaultGLRecNo = static_cast<int>(chart.fieldByName(S("record")).asInteger());
+        }
         edtGlcode->setText(DefaultGLCode);
         edtGlname->setText(DefaultGLName);
     }
@@ -591,7 +654,21 @@ bool TfrmGltrand::cmdOKClick()
     s.expense = expense_;
     s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
                                                                                    : S("GL Transactions");
+    // Whatever the outcome, the status bar and gauge are cleared after.
+    struct ResetStatus {
+        TfrmGltrand* form;
+        ~ResetStatus()
+        {
+            form->staBar->setPanelText(0, QString());
+            form->prgBar->setRange(0, 100);
+            form->prgBar->setValue(0);
+        }
+    } reset{this};
+    staBar->setPanelText(0, S("Verifying..."));
+    prgBar->setRange(0, qMax(1, static_cast<int>(s.lines.size())));
+    prgBar->setValue(0);
     const GLTranRefusal refusal = VerifyGLTransaction(s);
+    prgBar->setValue(prgBar->maximum());
     if (refusal.refused()) {
         for (const QString& w : refusal.warnings) ui::showWarning(w);
         if (!refusal.error.isEmpty()) ui::showError(refusal.error);
@@ -599,6 +676,7 @@ bool TfrmGltrand::cmdOKClick()
         return false;
     }
     lines_ = s.lines;  // a voucher's first credit line may have been ticked
+    staBar->setPanelText(0, S("Saving data..."));
     const GLTranSaveResult r = SaveGLTransaction(s);
     if (!r.ok) throw db::Error(db::ErrEngine, S("The transaction was not saved"));
     Settings[slot::SavedRecNo] = r.record;

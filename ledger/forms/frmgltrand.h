@@ -1,6 +1,7 @@
 #pragma once
 // TfrmGltrand: enters, changes or displays one GL transaction of the
-// manager's list (qryGltran, positioned by the caller): the header, the
+// manager's list (its own paged list, or qryGltran positioned by the other
+// callers): the header, the
 // lines (each in the line form TfrmGltrand2) with their totals, the invoice
 // applications of control-account lines (TfrmArpglb) and the save.
 
@@ -10,10 +11,15 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 
+namespace db {
+class DataSet;
+}
 namespace ui {
+class StatusBar;
 class CodeEdit;
 class DateEdit;
 }  // namespace ui
@@ -36,6 +42,8 @@ public:
     QLabel* staDiff;
     QLabel* staDuptaxrecno;
     QLabel* lblStatus;
+    ui::StatusBar* staBar;
+    QProgressBar* prgBar;
     QLabel* lblAutoassign;
     QPushButton* cmdApply;
 
@@ -47,6 +55,9 @@ public:
 
     void RecalcTransactionTotals();
     void AppendNewTransaction();
+    // " Status: " and the flags of the transaction shown (locked,
+    // cancelled, printed); hidden when it has none.
+    void ShowTransactionStatus();
     void cmdApplyClick();
     // Fills the grid from the lines (after a line form closed).
     void showLines();
@@ -55,6 +66,7 @@ protected:
     void newDocument() override;
 
 private:
+    db::DataSet& headerList() const;
     void loadTransaction(int Record);
     bool cmdOKClick();
     QString checkDate();

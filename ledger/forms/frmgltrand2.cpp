@@ -17,10 +17,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #define S QStringLiteral
 
@@ -166,6 +169,21 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     addField(chkAsset);
     addField(cboAtrntype);
     addField(edtAssetcode, [this] { return assetCodeExit(); });
+    // The amounts are compared with their opening values; any other edit is
+    // a change.
+    for (ui::MoneyEdit* e : {edtDebit, edtCredit, edtTaxdebit})
+        connect(e, &QLineEdit::textEdited, this, [this] { amountEdited(); });
+    const auto otherEdit = [this] { otherChanged_ = true; };
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtGlcode), static_cast<QLineEdit*>(edtTaxcode),
+                         static_cast<QLineEdit*>(edtAssetcode)})
+        connect(e, &QLineEdit::textEdited, this, otherEdit);
+    connect(memDesc, &QPlainTextEdit::textChanged, this, [this] {
+        if (memDesc->hasFocus()) otherChanged_ = true;
+    });
+    for (QAbstractButton* type : radTypes) connect(type, &QAbstractButton::clicked, this, otherEdit);
+    connect(chkIsdebit, &QAbstractButton::clicked, this, otherEdit);
+    connect(chkAsset, &QAbstractButton::clicked, this, otherEdit);
+    connect(cboAtrntype, &QComboBox::activated, this, otherEdit);
     connect(chkRemarks, &QCheckBox::toggled, this, [this](bool on) {
         memDesc->setEnabled(on);
         lblTabexit->setVisible(on);
@@ -218,6 +236,10 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         if (!p.rows.isEmpty() && (line_.glrecno == p.value(0, S("defdrctrl")).toInt() ||
                                   line_.glrecno == p.value(0, S("defcrctrl")).toInt())) {
             edtGlcode->setReadOnly(true);
+            // Shown in the light shade of a box that cannot be typed in.
+            QPalette shade = edtGlcode->palette();
+            shade.setColor(QPalette::Base, shade.color(QPalette::Midlight));
+            edtGlcode->setPalette(shade);
             edtDebit->setFocus();
         } else {
             edtGlcode->setFocus();
@@ -272,6 +294,19 @@ void TfrmGltrand2::showLine(const GLTranLine& Line)
                               ? cdata::scalar(S("select code from asset where record=:n"), {{S("n"), Line.farecno}}).toString()
                               : QString());
     showAssetFields();
+    // The amounts shown are the line's opening values: an amount counts as
+    // changed only while it differs from them.
+    openDebit_ = Line.debit;
+    openCredit_ = Line.credit;
+    openTax_ = Line.taxdebit;
+    otherChanged_ = false;
+}
+
+void TfrmGltrand2::amountEdited()
+{
+    const auto differs = [](double now, double opening) { return std::llround(now * 100) != std::llround(opening * 100); };
+    setFieldsChanged(otherChanged_ || differs(edtDebit->value(), openDebit_) ||
+                     differs(edtCredit->value(), openCredit_) || differs(edtTaxdebit->value(), openTax_));
 }
 
 void TfrmGltrand2::showAssetFields()

@@ -58,6 +58,7 @@ protected:
 
 private:
     bool cmdOKClick();
+    void amountEdited();
     void showLine(const GLTranLine& Line);
     QString edtGlcodeExit();
     QString edtAmountExit(ui::MoneyEdit* Edit);
@@ -72,5 +73,7 @@ private:
     GLTranLine line_;
     int glrecno_ = 0;
     bool assetAccount_ = false;
+    double openDebit_ = 0.0, openCredit_ = 0.0, openTax_ = 0.0;  // the line's amounts when shown
+    bool otherChanged_ = false;  // a field other than the amounts was edited
     bool closed_ = false;
 };

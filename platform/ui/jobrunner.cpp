@@ -67,12 +67,13 @@ bool isLock(const db::Error& e)
 }
 
 // After the job: the lock warning or the failure, through the prompter.
-void tellOutcome(const JobResult& r)
+void tellOutcome(const JobResult& r, bool failureAsWarning)
 {
     if (r.end == JobEnd::Locked) {
         showWarning(r.message);
     } else if (r.end == JobEnd::Failed) {
-        showError(r.message);
+        if (failureAsWarning) showWarning(r.message);
+        else showError(r.message);
     }
 }
 
@@ -160,6 +161,7 @@ bool JobRunner::start(const JobOptions& options, JobFunction job)
     emit started();
     auto queue = std::make_shared<Queue>();
     queue_ = queue;
+    failureAsWarning_ = options.failureAsWarning;
 
     // The worker's side: queue a hand-over and, when none is waiting to be
     // delivered, ask the main thread to deliver.
@@ -269,7 +271,7 @@ void JobRunner::ended()
             showInformation(result_.finishText);
         }
     } else {
-        tellOutcome(result_);
+        tellOutcome(result_, failureAsWarning_);
     }
     emit finished(result_);
 }
@@ -314,7 +316,7 @@ JobResult SyncJobRunner::run(const JobOptions& options, const JobFunction& job)
     t->start();
     t->wait();
     delete t;
-    tellOutcome(result);
+    tellOutcome(result, options.failureAsWarning);
     return result;
 }
 

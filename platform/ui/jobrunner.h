@@ -79,6 +79,9 @@ struct JobOptions {
     // milliseconds; negative keeps the engine's busy timeout. The job's own
     // statements always wait the engine's busy timeout.
     int lockWaitMs = -1;
+    // The failure's message is shown as a warning instead of an error (jobs
+    // whose failures are the user's to mend, not faults).
+    bool failureAsWarning = false;
 };
 
 enum class JobEnd {
@@ -141,6 +144,7 @@ private:
     QThread* thread_ = nullptr;
     std::shared_ptr<Queue> queue_;
     JobResult result_;
+    bool failureAsWarning_ = false;
 };
 
 // Runs a job on a worker thread of its own (own connection, as the window's

@@ -7,6 +7,7 @@
 #include "documents/forms/registerdocumentforms.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
@@ -16,10 +17,14 @@
 #include "tests/support/shots.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -65,10 +70,16 @@ TEST_F(ConsignmentFormsTest, ManagerByKind)
         {2000200, "Manage Creditor Consignment Sales", "Creditor", true, false, "&Extract", "A&ssign", false, true, false},
         {2000300, "Manage Creditor Consignment Returns", "Creditor", true, false, "&Add", "&Validate", true, true, false},
     };
+    // A query another window holds open stays open after the manager closes.
+    dtaQry3->qryTaxcode.open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
+        const bool debtor = QString(c.party) == "Debtor";
+        db::Query& party = debtor ? dtaQry3->qryArdata : dtaQry3->qryApdata;
         TfrmCsn form(c.tag);
         form.show();
+        for (db::Query* q : std::initializer_list<db::Query*>{&party, &dtaQry3->qryPrefer, &dtaQry3->qryGlac, &dtaQry3->qryStokdat})
+            EXPECT_TRUE(q->active());
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_EQ(header(form.grdList, 2), c.party);
         EXPECT_EQ(!form.grdList->view()->isColumnHidden(5), c.printed);
@@ -79,7 +90,11 @@ TEST_F(ConsignmentFormsTest, ManagerByKind)
         EXPECT_EQ(form.cmdPrint->isVisible(), c.print);
         EXPECT_EQ(form.cmdGenInv->isVisible(), c.genInv);
         form.reject();
+        for (db::Query* q : std::initializer_list<db::Query*>{&party, &dtaQry3->qryPrefer, &dtaQry3->qryGlac, &dtaQry3->qryStokdat})
+            EXPECT_FALSE(q->active());
+        EXPECT_TRUE(dtaQry3->qryTaxcode.active());
     }
+    dtaQry3->qryTaxcode.close();
 }
 
 TEST_F(ConsignmentFormsTest, FilterDateStartsInJanuaryAndIsKept)
@@ -173,6 +188,14 @@ TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
         EXPECT_EQ(line.edtCsnno->toolTip(), "Duplicate stock code and consignment number found");
         line.edtCsnno->setText("CSN0002");
         EXPECT_TRUE(line.checkField(line.edtCsnno));
+        // Entering the stock or number field of a new line selects its text.
+        for (QLineEdit* e : {static_cast<QLineEdit*>(line.edtCode), static_cast<QLineEdit*>(line.edtCsnno)}) {
+            e->deselect();
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(e, &in);
+            QApplication::processEvents();
+            EXPECT_EQ(e->selectedText(), e->text()) << e->objectName().toStdString();
+        }
         line.edtQty->setText("");
         EXPECT_TRUE(line.checkField(line.edtQty));
         EXPECT_EQ(line.edtQty->text(), "1.00");
@@ -184,8 +207,28 @@ TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
     ASSERT_EQ(doc.workingLines().size(), 2);
     testsupport::saveShot(&doc, "frmcsndet.png");
     Settings[slot::SavedRecNo] = 0;
-    ASSERT_TRUE(doc.save());
-    EXPECT_EQ(prompter_.messages().value(0), "Consignment sale number assigned successfully");
+    {
+        // The drawn number is shown in lime while its message is up.
+        struct Peek : ui::ScriptedPrompter {
+            std::function<void()> seen;
+            ui::Button message(const ui::Message& m) override
+            {
+                seen();
+                return ui::ScriptedPrompter::message(m);
+            }
+        } peek;
+        QString numberLook, number;
+        peek.seen = [&] {
+            numberLook = doc.edtTranno->styleSheet();
+            number = doc.edtTranno->text();
+        };
+        ui::PrompterScope scope(&peek);
+        ASSERT_TRUE(doc.save());
+        EXPECT_EQ(peek.messages().value(0), "Consignment sale number assigned successfully");
+        EXPECT_EQ(number, "CSNS00001");
+        EXPECT_TRUE(numberLook.contains("background-color: lime")) << numberLook.toStdString();
+        EXPECT_FALSE(doc.edtTranno->styleSheet().contains("lime"));  // the next document
+    }
     const qint64 rec = Settings[slot::SavedRecNo].toLongLong();
     EXPECT_GT(rec, 0);
     EXPECT_EQ(scalar("select tranno from csnsale where record=:r", {{"r", rec}}).toString(), "CSNS00001");

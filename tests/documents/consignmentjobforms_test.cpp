@@ -58,7 +58,10 @@ TEST_F(ConsignmentJobFormsTest, GenerateRunsDisabledAndClosesAfterInvoices)
     form.edtCode1->setText("D2");
     form.edtCode2->setText("D2");
     form.start();
+    form.waitForJob();
     EXPECT_EQ(prompter_.messages().value(0), "There are no un-invoiced consignment sales that match the criteria you selected");
+    EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(form.edtConfirm->text(), "");
     EXPECT_EQ(count("sales"), 0);
 
@@ -86,6 +89,7 @@ TEST_F(ConsignmentJobFormsTest, AFailedGenerationLeavesTheWindowOpenAndEnabled)
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(prompter_.messages().value(0), "The invoices could not be generated at this time. Please try again later.");
+    EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Warning);
     EXPECT_EQ(form.edtConfirm->text(), "");
     EXPECT_EQ(count("sales"), 0);
 }

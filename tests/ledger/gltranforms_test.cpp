@@ -8,21 +8,29 @@
 #include "ledger/forms/frmgltrand2.h"
 #include "ledger/forms/registerledgerforms.h"
 #include "platform/db/query.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/shots.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
 
 namespace {
 
@@ -127,6 +135,47 @@ TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
     EXPECT_TRUE(form.isVisible());
 }
 
+TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)
+{
+    // A payment voucher with two lines ticked for printing is refused while
+    // its lines are verified.
+    struct Peek : ui::ScriptedPrompter {
+        std::function<void()> seen;
+        ui::Button message(const ui::Message& m) override
+        {
+            seen();
+            return ui::ScriptedPrompter::message(m);
+        }
+    } peek;
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    form.cboTrantype->setCurrentIndex(form.cboTrantype->findData("3"));
+    GLTranLine first = line(bank, 0, 30), second = line(bank, 0, 20);
+    first.pvcprint = second.pvcprint = true;
+    setLines(form, {line(rent, 50, 0), first, second});
+    QStringList shown;
+    peek.seen = [&] { shown << form.staBar->panelText(0); };
+    {
+        ui::PrompterScope scope(&peek);
+        EXPECT_FALSE(form.save());
+    }
+    EXPECT_EQ(peek.messages().size(), 2);
+    EXPECT_EQ(shown, QStringList({"Verifying...", "Verifying..."}));
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    EXPECT_EQ(form.prgBar->value(), 0);
+
+    // Unticking the second in the grid itself lets the save through.
+    form.setFieldsChanged(false);
+    QAbstractItemModel* rows = form.lines()->grid()->model();
+    ASSERT_TRUE(rows->setData(rows->index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(form.transactionLines()[2].pvcprint);
+    EXPECT_TRUE(form.transactionLines()[1].pvcprint);
+    EXPECT_TRUE(form.fieldsChanged());
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    EXPECT_EQ(count("gltran"), 1);
+}
+
 TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
 {
     QList<GLTranLine> lines;
@@ -180,13 +229,73 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     OpenGLTranLines = nullptr;
 }
 
+TEST_F(GLTranForms, AControlAccountLineKeepsItsAccountWhenChanged)
+{
+    QList<GLTranLine> lines{line(debtors, 0, 40, -2), line(rent, 40, 0, -1)};
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    for (int at : {0, 1}) {
+        SCOPED_TRACE(at);
+        editing.current = at;
+        TfrmGltrand2 form(2008110);
+        form.show();
+        const bool control = at == 0;
+        EXPECT_EQ(form.edtGlcode->isReadOnly(), control);
+        if (control) {
+            EXPECT_EQ(form.edtGlcode->palette().color(QPalette::Base), form.edtGlcode->palette().color(QPalette::Midlight));
+        }
+        form.setFieldsChanged(false);
+        form.reject();
+    }
+    OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, AnAmountTypedBackToItsOpeningValueIsNoChange)
+{
+    QList<GLTranLine> lines{line(rent, 40, 0, -1), line(bank, 0, 40, -2)};
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    editing.current = 0;
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    TfrmGltrand2 form(2008110);
+    form.show();
+    const auto type = [](ui::MoneyEdit* e, const QString& text) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &in);
+        e->setText(text);
+        emit e->textEdited(text);
+    };
+    EXPECT_FALSE(form.fieldsChanged());
+    type(form.edtDebit, "50.00");
+    EXPECT_TRUE(form.fieldsChanged());
+    type(form.edtDebit, "40");
+    EXPECT_FALSE(form.fieldsChanged());
+    // Any other edit stays a change whatever the amounts hold.
+    form.edtGlcode->setText("1000");
+    emit form.edtGlcode->textEdited("1000");
+    type(form.edtDebit, "40.00");
+    EXPECT_TRUE(form.fieldsChanged());
+    form.setFieldsChanged(false);
+    form.reject();
+    OpenGLTranLines = nullptr;
+}
+
 TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
 {
     GLTranSave one = journal({line(rent, 10, 0), line(bank, 0, 10)});
     ASSERT_TRUE(SaveGLTransaction(one).ok);
     GLTranSave two = journal({line(rent, 5, 0), line(rent, 5, 0), line(bank, 0, 10)});
     two.header.trandate = QDate(2024, 5, 11);
-    ASSERT_TRUE(SaveGLTransaction(two).ok);
+    const GLTranSaveResult second = SaveGLTransaction(two);
+    ASSERT_TRUE(second.ok);
+    sql("update gltran set locked=True, printed=True where record=:r", {{"r", second.record}});
     db::Query& list = dtaQry3->qryGltran;
     list.paramByName("nBatchrecno1").setAsInteger(batch1);
     list.paramByName("nBatchrecno2").setAsInteger(batch1);
@@ -201,6 +310,12 @@ TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
     form.navigator()->move(ui::RecordNavigator::Move::Next);
     EXPECT_EQ(form.transactionLines().size(), 3);
     EXPECT_EQ(form.edtTranno->text(), "JV00002");
+    // The status label shows the flags of the transaction shown, and only
+    // when it has some.
+    EXPECT_EQ(form.lblStatus->text(), " Status: Lck  | Prn ");
+    EXPECT_TRUE(form.lblStatus->isVisible());
+    form.navigator()->move(ui::RecordNavigator::Move::Prior);
+    EXPECT_FALSE(form.lblStatus->isVisible());
     list.close();
 }
 
@@ -314,6 +429,21 @@ TEST_F(GLTranForms, TheDefaultGLCodeOfTheAutomaticLines)
     EXPECT_TRUE(form.checkField(form.edtGlcode));
     EXPECT_EQ(DefaultGLRecNo, bank);
     EXPECT_EQ(form.edtGlname->text(), "Bank");
+}
+
+TEST_F(GLTranForms, WithoutADefaultTheChartsCurrentAccountIsTaken)
+{
+    db::Query& chart = dtaQry3->qryGlac;
+    chart.open();
+    ASSERT_TRUE(chart.locate("record", rent));
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    ASSERT_TRUE(DefaultGLCode.isEmpty());
+    form.cboEntrytype->setCurrentIndex(2);
+    EXPECT_EQ(form.edtGlcode->text(), scalar("select glcode from glac where record=:r", {{"r", rent}}).toString());
+    EXPECT_EQ(DefaultGLRecNo, rent);
+    EXPECT_FALSE(DefaultGLName.isEmpty());
+    chart.close();
 }
 
 TEST_F(GLTranForms, TheTwoHundredAndFirstLineIsRefused)

@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/modulecodes.h"
 #include "ledger/forms/frmgltranb.h"
+#include "ledger/forms/frmgltrand.h"
 #include "platform/db/query.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -234,6 +235,53 @@ TEST_F(GLTranManager, FromTheBankReconciliationItOpensOnTheTransactionsBatchAndR
     form.show();
     EXPECT_EQ(form.cboBatch->currentText(), "2");
     EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GLTranManager, ALargeBatchIsReadAroundTheRowAndTheEntryFormGetsThatRow)
+{
+    // More transactions than one page: the list holds the rows around the
+    // one asked for, and the entry form opened on it shows it.
+    sql("begin");
+    for (int i = 1; i <= 400; ++i)
+        sql("insert into gltran (trandate, trantype, tranno, batchrecno) values (:d, '1', :n, :b)",
+            {{"d", QDate(2024, 5, 1).addDays(i % 60)}, {"n", QString("JV%1").arg(i, 5, 10, QChar('0'))},
+             {"b", batch1}});
+    sql("commit");
+    const int wanted = scalar("select record from gltran where tranno='JV00397'").toInt();
+    Settings[slot::SavedRecNo] = wanted;
+    TfrmGltranb form(0);
+    form.show();
+    db::DataSet* list = form.transactionList();
+    EXPECT_EQ(list->fieldByName("record").asInteger(), wanted);
+    EXPECT_LT(list->recordCount(), 400);
+
+    QString shown;
+    ui::windowRegistry().add("TfrmGltrand", [&](const ui::WindowRequest& r) {
+        TfrmGltrand entry(r.tag.value_or(0));
+        entry.show();
+        shown = entry.edtTranno->text();
+        return ui::ModalCancel;
+    });
+    ui::setWindowHook(nullptr);
+    form.button(Op::Display)->click();
+    EXPECT_EQ(shown, "JV00397");
+    ui::windowRegistry().clear();
+
+    // Deleting it leaves the list on its neighbour in the order.
+    const QString next = scalar("select tranno from gltran where batchrecno=:b and (trandate > :d or (trandate = :d "
+                                "and record > :r)) order by trandate, record limit 1",
+                                {{"b", batch1},
+                                 {"d", scalar("select trandate from gltran where record=:r", {{"r", wanted}})},
+                                 {"r", wanted}})
+                             .toString();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdDeleteClick();
+    EXPECT_EQ(scalar("select count(*) from gltran where record=:r", {{"r", wanted}}).toInt(), 0);
+    EXPECT_EQ(list->fieldByName("tranno").asString(), next);
 }
 
 }  // namespace
