@@ -5,6 +5,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
@@ -140,6 +141,10 @@ TfrmCgacalcd::TfrmCgacalcd(int Tag, QWidget* parent)
     outer->addLayout(buttons);
 
     connect(edtCode_, &QLineEdit::editingFinished, this, &TfrmCgacalcd::edtCodeExit);
+    // F2: the asset lookup; the code chosen is checked as if typed.
+    auto* code = static_cast<ui::CodeEdit*>(edtCode_);
+    code->setLookup([](const QString& typed) { return ui::lookupCode(9000195, typed); });
+    connect(code, &ui::CodeEdit::lookedUp, this, &TfrmCgacalcd::edtCodeExit);
     connect(edtCode_, &QLineEdit::textEdited, this, [this] { setChanged(); });
     connect(datDate1_, &QLineEdit::editingFinished, this, [this] { datDateExit(true); });
     connect(datDate2_, &QLineEdit::editingFinished, this, [this] { datDateExit(false); });

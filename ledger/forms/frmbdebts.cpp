@@ -5,6 +5,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -62,7 +63,8 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     };
     auto addEdit = [&](const char* field, const char* label, bool readOnly, QWidget* beside = nullptr) {
         QLineEdit* e = QString::fromLatin1(field) == QLatin1String("arpcode") ||
-                               QString::fromLatin1(field) == QLatin1String("taxcode")
+                               QString::fromLatin1(field) == QLatin1String("taxcode") ||
+                               QString::fromLatin1(field) == QLatin1String("invref")
                            ? new ui::CodeEdit(this)
                            : new QLineEdit(this);
         e->setObjectName(S("edt") + QString::fromLatin1(field));
@@ -129,6 +131,25 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     connect(edits_[S("arpcode")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtArpcodeExit);
     connect(edits_[S("taxcode")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtTaxcodeExit);
     connect(edits_[S("invref")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtInvrefExit);
+    // F2: the debtors, the debtor's invoices (the lookup reads the debtor's
+    // record from the party slot) and the tax codes; a code chosen is checked
+    // as if typed.
+    const struct {
+        const char* field;
+        int lookup;
+        void (TfrmBdebtsdet::*exit)();
+    } lookups[] = {{"arpcode", 9800000, &TfrmBdebtsdet::edtArpcodeExit},
+                   {"invref", 9000275, &TfrmBdebtsdet::edtInvrefExit},
+                   {"taxcode", 9000255, &TfrmBdebtsdet::edtTaxcodeExit}};
+    for (const auto& l : lookups) {
+        auto* code = static_cast<ui::CodeEdit*>(edits_[QString::fromLatin1(l.field)]);
+        const int lookup = l.lookup;
+        code->setLookup([this, lookup](const QString& typed) {
+            if (lookup == 9000275) Settings[slot::PartyRecNo] = row_.arprecno;
+            return ui::lookupCode(lookup, typed);
+        });
+        connect(code, &ui::CodeEdit::lookedUp, this, l.exit);
+    }
     for (const char* f : kAmounts)
         connect(edits_[QString::fromLatin1(f)], &QLineEdit::editingFinished, this,
                 [this, f] { amountExit(QString::fromLatin1(f)); });

@@ -1,4 +1,5 @@
 #include "assets/forms/frmcgacalc.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/assetfixture.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +121,29 @@ TEST_F(CgaForm, TheManagerListsChangesAndDeletes)
     EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to delete this capital goods adjustment?"}));
     EXPECT_EQ(count("cgacalc"), 0);
     EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// F2 in the asset code opens the asset lookup; the asset chosen is checked
+// as if typed, and its category decides the land-and-building intervals.
+TEST_F(CgaForm, F2LooksUpTheAsset)
+{
+    int asked = 0;
+    ui::setLookupRunner([&](int code, const QString&) {
+        asked = code;
+        return ui::LookupChoice{true, "SHOP'2"};
+    });
+    TfrmCgacalcd f(4000905);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.edtCode(), &f2);
+    ui::setLookupRunner(nullptr);
+    EXPECT_EQ(asked, 9000195);
+    EXPECT_EQ(f.edtCode()->text(), "SHOP'2");
+    EXPECT_EQ(f.edtCode()->toolTip(), "");
+    EXPECT_FALSE(f.edtIncurred(6)->isReadOnly());
 }
 
 }  // namespace

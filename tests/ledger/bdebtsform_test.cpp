@@ -1,4 +1,5 @@
 #include "ledger/forms/frmbdebts.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/support/companyfixture.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +109,40 @@ TEST_F(BdebtsForm, TheBrowserOpensTheDetailAndDeletes)
     EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to DELETE this record?"}));
     EXPECT_EQ(count("bdebts"), 0);
     EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// F2 in the debtor, invoice and tax code fields opens each one's lookup; the
+// invoice lookup lists the chosen debtor's invoices, and a code chosen is
+// checked and picked up as if typed.
+TEST_F(BdebtsForm, F2LooksUpTheDebtorItsInvoicesAndTheTaxCode)
+{
+    QList<std::pair<int, int>> asked;  // lookup code, party record at the time
+    ui::setLookupRunner([&](int code, const QString&) {
+        asked << std::pair{code, Settings[slot::PartyRecNo].toInt()};
+        const QHash<int, QString> answers = {{9800000, "D1"}, {9000275, "INV-100"}, {9000255, ""}};
+        return ui::LookupChoice{!answers.value(code).isEmpty(), answers.value(code)};
+    });
+    TfrmBdebtsdet f(4000705);
+    const int debtor = scalar("select record from ardata where arpcode='D1'").toInt();
+    const QString taxcode = f.edit("taxcode")->text();
+    for (const char* field : {"arpcode", "invref", "taxcode"}) {
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.edit(QString::fromLatin1(field)), &f2);
+    }
+    ui::setLookupRunner(nullptr);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].first, 9800000);
+    EXPECT_EQ(asked[1], (std::pair{9000275, debtor}));
+    EXPECT_EQ(asked[2].first, 9000255);
+    EXPECT_EQ(f.edit("arpcode")->text(), "D1");
+    EXPECT_EQ(f.edit("invref")->text(), "INV-100");
+    EXPECT_EQ(f.edit("invamt")->text(), "1,060.00");
+    EXPECT_EQ(f.maxClaimable()->text(), "43.02");
+    EXPECT_EQ(f.edit("taxcode")->text(), taxcode);  // nothing chosen: the code stays
 }
 
 }  // namespace
