@@ -6,6 +6,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -30,6 +31,12 @@ constexpr int DisplayCode = 4000715;
 constexpr int DeleteCode = 4000720;
 
 QString money(double v) { return FormatFloat(S("#,0.00;-#,0.00"), v); }
+
+// The browser's rows, in its order; the display's navigator pages over the
+// same list.
+const char* const kListSql =
+    "select a.record, a.claim, a.taxperiodclaim1, a.invref, b.arpname from bdebts "
+    "a left join ardata b on (a.arprecno=b.record) order by a.invdate, a.invref";
 
 const char* const kAmounts[] = {"invamt", "gstpaid", "invpaid", "invbal", "gstclaimed"};
 
@@ -119,7 +126,11 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     cmdOK_ = new QPushButton(S("Sa&ve"), this);
     cmdOK_->setObjectName(S("cmdOK"));
     cmdCancel_ = new QPushButton(displaying_ ? S("Close") : S("Cancel"), this);
+    navigator_ = new ui::RecordNavigator(this);
+    navigator_->setObjectName(S("dbNav"));
+    navigator_->setVisible(displaying_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
     buttons->addStretch();
     buttons->addWidget(cmdOK_);
     buttons->addWidget(cmdCancel_);
@@ -165,6 +176,15 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
         for (ui::DateEdit* d : dates_) d->setReadOnly(true);
         chkClaim_->setEnabled(false);
         cmdOK_->hide();
+        for (const db::Row& r : cdata::select(S(kListSql)).rows) records_ << r.value(0).toInt();
+        line_ = static_cast<int>(records_.indexOf(row_.record));
+        navigator_->setLines([this] { return static_cast<int>(records_.size()); }, [this] { return line_; },
+                             [this](int line) {
+                                 line_ = line;
+                                 Settings[slot::SavedRecNo] = records_.at(line);
+                                 row_ = LoadBadDebt(records_.at(line));
+                                 showRow();
+                             });
     }
     const QString word = adding_ ? S("Adding") : (displaying_ ? S("Displaying") : S("Changing"));
     setWindowTitle(word + S(" Bad Debts") + (adding_ ? S(" (Count: 1)") : QString()));
@@ -440,8 +460,7 @@ TfrmBdebts::TfrmBdebts(QWidget* parent) : QDialog(parent)
 
 void TfrmBdebts::reload(int Record)
 {
-    const db::Result r = cdata::select(S("select a.record, a.claim, a.taxperiodclaim1, a.invref, b.arpname from bdebts "
-                                         "a left join ardata b on (a.arprecno=b.record) order by a.invdate, a.invref"));
+    const db::Result r = cdata::select(S(kListSql));
     grid_->setRowCount(0);
     for (const db::Row& row : r.rows) {
         const int i = grid_->rowCount();
