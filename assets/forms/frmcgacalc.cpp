@@ -5,6 +5,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
@@ -30,6 +32,11 @@ constexpr int PrintCode = 4000925;
 constexpr int CodeSlot = 6;
 
 QString money(double v) { return FormatFloat(S("#,0.00;-#,0.00"), v); }
+
+// The manager's rows, in its order; the display's navigator pages over the
+// same list.
+const char* const kListSql = "select distinct a.assrecno, b.code, b.sname from cgacalc a left join asset b "
+                             "on (a.assrecno=b.record) order by b.code, b.sname";
 
 }  // namespace
 
@@ -127,7 +134,11 @@ TfrmCgacalcd::TfrmCgacalcd(int Tag, QWidget* parent)
     cmdOK_->setObjectName(S("cmdOK"));
     cmdCancel_ = new QPushButton(displaying_ ? S("Close") : S("Cancel"), this);
     cmdCancel_->setObjectName(S("cmdCancel"));
+    navigator_ = new ui::RecordNavigator(this);
+    navigator_->setObjectName(S("dbNav"));
+    navigator_->setVisible(displaying_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
     buttons->addWidget(note);
     buttons->addStretch();
     buttons->addWidget(cmdRecalc_);
@@ -140,6 +151,10 @@ TfrmCgacalcd::TfrmCgacalcd(int Tag, QWidget* parent)
     outer->addLayout(buttons);
 
     connect(edtCode_, &QLineEdit::editingFinished, this, &TfrmCgacalcd::edtCodeExit);
+    // F2: the asset lookup; the code chosen is checked as if typed.
+    auto* code = static_cast<ui::CodeEdit*>(edtCode_);
+    code->setLookup([](const QString& typed) { return ui::lookupCode(9000195, typed); });
+    connect(code, &ui::CodeEdit::lookedUp, this, &TfrmCgacalcd::edtCodeExit);
     connect(edtCode_, &QLineEdit::textEdited, this, [this] { setChanged(); });
     connect(datDate1_, &QLineEdit::editingFinished, this, [this] { datDateExit(true); });
     connect(datDate2_, &QLineEdit::editingFinished, this, [this] { datDateExit(false); });
@@ -158,6 +173,14 @@ TfrmCgacalcd::TfrmCgacalcd(int Tag, QWidget* parent)
         }
         cmdRecalc_->hide();
         cmdOK_->hide();
+        for (const db::Row& r : cdata::select(S(kListSql)).rows) codes_ << r.value(1).toString();
+        line_ = static_cast<int>(codes_.indexOf(Settings[CodeSlot].toString()));
+        navigator_->setLines([this] { return static_cast<int>(codes_.size()); }, [this] { return line_; },
+                             [this](int line) {
+                                 line_ = line;
+                                 Settings[CodeSlot] = codes_.at(line);
+                                 load();
+                             });
     }
     const QString word = adding_ ? S("Adding") : (displaying_ ? S("Displaying") : S("Changing"));
     setWindowTitle(word + S(" Capital Goods Adjustment Data") +
@@ -417,8 +440,7 @@ TfrmCgacalc::TfrmCgacalc(QWidget* parent) : QDialog(parent)
 
 void TfrmCgacalc::reload(const QString& Code)
 {
-    const db::Result r = cdata::select(S("select distinct a.assrecno, b.code, b.sname from cgacalc a left join asset b "
-                                         "on (a.assrecno=b.record) order by b.code, b.sname"));
+    const db::Result r = cdata::select(S(kListSql));
     grid_->setRowCount(0);
     for (const db::Row& row : r.rows) {
         const int i = grid_->rowCount();

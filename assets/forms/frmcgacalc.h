@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QTableWidget;
 
 namespace ui {
 class DateEdit;
+class RecordNavigator;
 }
 
 class TfrmCgacalcd : public QDialog {
@@ -30,6 +32,7 @@ public:
     QLabel* intervalWords(int Interval) const { return words_.at(Interval - 1); }
     QPushButton* cmdRecalc() const { return cmdRecalc_; }
     QPushButton* cmdOK() const { return cmdOK_; }
+    ui::RecordNavigator* navigator() const { return navigator_; }
     const CgaData& data() const { return data_; }
     QString figure(int Interval, int Column) const;  // columns 0..4: claimed .. amount
     QString total(int Column) const;                 // 0 incurred, 1 claimed, 2 amount
@@ -69,6 +72,9 @@ private:
     QPushButton* cmdOK_;
     QPushButton* cmdCancel_;
     QList<QWidget*> invalid_;
+    ui::RecordNavigator* navigator_;
+    QStringList codes_;  // the manager's rows, while displaying
+    int line_ = -1;
 };
 
 class TfrmCgacalc : public QDialog {

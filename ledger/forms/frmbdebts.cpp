@@ -5,6 +5,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -29,6 +31,12 @@ constexpr int DisplayCode = 4000715;
 constexpr int DeleteCode = 4000720;
 
 QString money(double v) { return FormatFloat(S("#,0.00;-#,0.00"), v); }
+
+// The browser's rows, in its order; the display's navigator pages over the
+// same list.
+const char* const kListSql =
+    "select a.record, a.claim, a.taxperiodclaim1, a.invref, b.arpname from bdebts "
+    "a left join ardata b on (a.arprecno=b.record) order by a.invdate, a.invref";
 
 const char* const kAmounts[] = {"invamt", "gstpaid", "invpaid", "invbal", "gstclaimed"};
 
@@ -62,7 +70,8 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     };
     auto addEdit = [&](const char* field, const char* label, bool readOnly, QWidget* beside = nullptr) {
         QLineEdit* e = QString::fromLatin1(field) == QLatin1String("arpcode") ||
-                               QString::fromLatin1(field) == QLatin1String("taxcode")
+                               QString::fromLatin1(field) == QLatin1String("taxcode") ||
+                               QString::fromLatin1(field) == QLatin1String("invref")
                            ? new ui::CodeEdit(this)
                            : new QLineEdit(this);
         e->setObjectName(S("edt") + QString::fromLatin1(field));
@@ -117,7 +126,11 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     cmdOK_ = new QPushButton(S("Sa&ve"), this);
     cmdOK_->setObjectName(S("cmdOK"));
     cmdCancel_ = new QPushButton(displaying_ ? S("Close") : S("Cancel"), this);
+    navigator_ = new ui::RecordNavigator(this);
+    navigator_->setObjectName(S("dbNav"));
+    navigator_->setVisible(displaying_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator_);
     buttons->addStretch();
     buttons->addWidget(cmdOK_);
     buttons->addWidget(cmdCancel_);
@@ -129,6 +142,25 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
     connect(edits_[S("arpcode")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtArpcodeExit);
     connect(edits_[S("taxcode")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtTaxcodeExit);
     connect(edits_[S("invref")], &QLineEdit::editingFinished, this, &TfrmBdebtsdet::edtInvrefExit);
+    // F2: the debtors, the debtor's invoices (the lookup reads the debtor's
+    // record from the party slot) and the tax codes; a code chosen is checked
+    // as if typed.
+    const struct {
+        const char* field;
+        int lookup;
+        void (TfrmBdebtsdet::*exit)();
+    } lookups[] = {{"arpcode", 9800000, &TfrmBdebtsdet::edtArpcodeExit},
+                   {"invref", 9000275, &TfrmBdebtsdet::edtInvrefExit},
+                   {"taxcode", 9000255, &TfrmBdebtsdet::edtTaxcodeExit}};
+    for (const auto& l : lookups) {
+        auto* code = static_cast<ui::CodeEdit*>(edits_[QString::fromLatin1(l.field)]);
+        const int lookup = l.lookup;
+        code->setLookup([this, lookup](const QString& typed) {
+            if (lookup == 9000275) Settings[slot::PartyRecNo] = row_.arprecno;
+            return ui::lookupCode(lookup, typed);
+        });
+        connect(code, &ui::CodeEdit::lookedUp, this, l.exit);
+    }
     for (const char* f : kAmounts)
         connect(edits_[QString::fromLatin1(f)], &QLineEdit::editingFinished, this,
                 [this, f] { amountExit(QString::fromLatin1(f)); });
@@ -144,6 +176,15 @@ TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
         for (ui::DateEdit* d : dates_) d->setReadOnly(true);
         chkClaim_->setEnabled(false);
         cmdOK_->hide();
+        for (const db::Row& r : cdata::select(S(kListSql)).rows) records_ << r.value(0).toInt();
+        line_ = static_cast<int>(records_.indexOf(row_.record));
+        navigator_->setLines([this] { return static_cast<int>(records_.size()); }, [this] { return line_; },
+                             [this](int line) {
+                                 line_ = line;
+                                 Settings[slot::SavedRecNo] = records_.at(line);
+                                 row_ = LoadBadDebt(records_.at(line));
+                                 showRow();
+                             });
     }
     const QString word = adding_ ? S("Adding") : (displaying_ ? S("Displaying") : S("Changing"));
     setWindowTitle(word + S(" Bad Debts") + (adding_ ? S(" (Count: 1)") : QString()));
@@ -419,8 +460,7 @@ TfrmBdebts::TfrmBdebts(QWidget* parent) : QDialog(parent)
 
 void TfrmBdebts::reload(int Record)
 {
-    const db::Result r = cdata::select(S("select a.record, a.claim, a.taxperiodclaim1, a.invref, b.arpname from bdebts "
-                                         "a left join ardata b on (a.arprecno=b.record) order by a.invdate, a.invref"));
+    const db::Result r = cdata::select(S(kListSql));
     grid_->setRowCount(0);
     for (const db::Row& row : r.rows) {
         const int i = grid_->rowCount();

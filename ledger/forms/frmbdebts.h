@@ -15,6 +15,7 @@ class QTableWidget;
 
 namespace ui {
 class DateEdit;
+class RecordNavigator;
 }
 
 class TfrmBdebtsdet : public QDialog {
@@ -29,6 +30,7 @@ public:
     QLabel* maxClaimable() const { return staMax_; }
     QLabel* lblGstclaimed() const { return lblGstclaimed_; }
     QPushButton* cmdOK() const { return cmdOK_; }
+    ui::RecordNavigator* navigator() const { return navigator_; }
     const BadDebt& row() const { return row_; }
 
     // The checks and actions of leaving each field.
@@ -68,6 +70,9 @@ private:
     QPushButton* cmdOK_;
     QPushButton* cmdCancel_;
     QList<QWidget*> invalid_;
+    ui::RecordNavigator* navigator_;
+    QList<int> records_;  // the browser's rows, while displaying
+    int line_ = -1;
 };
 
 class TfrmBdebts : public QDialog {

@@ -1,11 +1,16 @@
 #include "assets/forms/frmcgacalc.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "tests/assets/assetfixture.h"
 #include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +123,66 @@ TEST_F(CgaForm, TheManagerListsChangesAndDeletes)
     EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to delete this capital goods adjustment?"}));
     EXPECT_EQ(count("cgacalc"), 0);
     EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// F2 in the asset code opens the asset lookup; the asset chosen is checked
+// as if typed, and its category decides the land-and-building intervals.
+TEST_F(CgaForm, F2LooksUpTheAsset)
+{
+    int asked = 0;
+    ui::setLookupRunner([&](int code, const QString&) {
+        asked = code;
+        return ui::LookupChoice{true, "SHOP'2"};
+    });
+    TfrmCgacalcd f(4000905);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.edtCode(), &f2);
+    ui::setLookupRunner(nullptr);
+    EXPECT_EQ(asked, 9000195);
+    EXPECT_EQ(f.edtCode()->text(), "SHOP'2");
+    EXPECT_EQ(f.edtCode()->toolTip(), "");
+    EXPECT_FALSE(f.edtIncurred(6)->isReadOnly());
+}
+
+}  // namespace
+
+namespace {
+
+// The display pages over the manager's assets in code order; each asset
+// reached brings its own figures and land-and-building state.
+TEST_F(CgaForm, TheDisplayPagesOverTheManagersAssets)
+{
+    for (const char* code : {"SHOP'2", "CAR-1"}) {
+        TfrmCgacalcd add(4000905);
+        fill(add, code);
+        add.cmdOKClick();
+    }
+    Settings[6] = "CAR-1";
+    TfrmCgacalcd f(4000915);
+    f.show();
+    ASSERT_TRUE(f.navigator()->isVisible());
+    EXPECT_FALSE(f.navigator()->cmdPrior->isEnabled());
+    EXPECT_FALSE(f.data().landAndBuilding);
+    f.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(f.edtCode()->text(), "SHOP'2");
+    EXPECT_TRUE(f.data().landAndBuilding);
+    EXPECT_EQ(f.figure(2, 4), "-200.00");  // the same figures over ten intervals
+    EXPECT_TRUE(f.edtIncurred(6)->isReadOnly());
+    EXPECT_FALSE(f.navigator()->cmdLast->isEnabled());
+    f.navigator()->move(ui::RecordNavigator::Move::First);
+    EXPECT_EQ(f.edtCode()->text(), "CAR-1");
+    EXPECT_EQ(f.figure(2, 4), "-400.00");
+    EXPECT_EQ(Settings[6].toString(), "CAR-1");
+    EXPECT_EQ(count("cgacalc"), 15);
+    testsupport::saveShot(&f, "cgacalcd_display.png");
+
+    TfrmCgacalcd change(4000910);
+    change.show();
+    EXPECT_FALSE(change.navigator()->isVisible());
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "ledger/forms/frmbdebts.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +111,91 @@ TEST_F(BdebtsForm, TheBrowserOpensTheDetailAndDeletes)
     EXPECT_EQ(prompter_.messages(), QStringList({"Are you sure you want to DELETE this record?"}));
     EXPECT_EQ(count("bdebts"), 0);
     EXPECT_EQ(m.grid()->rowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// F2 in the debtor, invoice and tax code fields opens each one's lookup; the
+// invoice lookup lists the chosen debtor's invoices, and a code chosen is
+// checked and picked up as if typed.
+TEST_F(BdebtsForm, F2LooksUpTheDebtorItsInvoicesAndTheTaxCode)
+{
+    QList<std::pair<int, int>> asked;  // lookup code, party record at the time
+    ui::setLookupRunner([&](int code, const QString&) {
+        asked << std::pair{code, Settings[slot::PartyRecNo].toInt()};
+        const QHash<int, QString> answers = {{9800000, "D1"}, {9000275, "INV-100"}, {9000255, ""}};
+        return ui::LookupChoice{!answers.value(code).isEmpty(), answers.value(code)};
+    });
+    TfrmBdebtsdet f(4000705);
+    const int debtor = scalar("select record from ardata where arpcode='D1'").toInt();
+    const QString taxcode = f.edit("taxcode")->text();
+    for (const char* field : {"arpcode", "invref", "taxcode"}) {
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.edit(QString::fromLatin1(field)), &f2);
+    }
+    ui::setLookupRunner(nullptr);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].first, 9800000);
+    EXPECT_EQ(asked[1], (std::pair{9000275, debtor}));
+    EXPECT_EQ(asked[2].first, 9000255);
+    EXPECT_EQ(f.edit("arpcode")->text(), "D1");
+    EXPECT_EQ(f.edit("invref")->text(), "INV-100");
+    EXPECT_EQ(f.edit("invamt")->text(), "1,060.00");
+    EXPECT_EQ(f.maxClaimable()->text(), "43.02");
+    EXPECT_EQ(f.edit("taxcode")->text(), taxcode);  // nothing chosen: the code stays
+}
+
+}  // namespace
+
+namespace {
+
+// The display pages over the browser's rows in its order (invoice date, then
+// number), and each row reached shows in its own layout; change and add show
+// no navigator.
+TEST_F(BdebtsForm, TheDisplayPagesOverTheBrowsersRows)
+{
+    const int debtor = scalar("select record from ardata").toInt();
+    const std::tuple<const char*, QDate, bool, double> rows[] = {{"INV-300", QDate(2017, 3, 1), false, 5.0},
+                                                                  {"INV-100", QDate(2017, 1, 10), true, 43.02},
+                                                                  {"INV-200", QDate(2017, 3, 1), true, 12.5}};
+    QList<int> records;
+    for (const auto& [invref, date, claim, gst] : rows) {
+        BadDebt b = NewBadDebt();
+        b.arprecno = debtor;
+        b.invref = invref;
+        b.invdate = date;
+        b.claim = claim;
+        b.gstclaimed = gst;
+        ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1"));
+        records << b.record;
+    }
+    Settings[slot::SavedRecNo] = records[2];  // INV-200: the middle row
+    TfrmBdebtsdet f(4000715);
+    f.show();
+    ASSERT_TRUE(f.navigator()->isVisible());
+    EXPECT_EQ(f.edit("invref")->text(), "INV-200");
+    f.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(f.edit("invref")->text(), "INV-300");
+    EXPECT_FALSE(f.chkClaim()->isChecked());
+    EXPECT_EQ(f.lblGstclaimed()->text(), "GST Re&covered:");
+    EXPECT_EQ(f.edit("gstclaimed")->text(), "5.00");
+    EXPECT_FALSE(f.navigator()->cmdNext->isEnabled());
+    f.navigator()->move(ui::RecordNavigator::Move::First);
+    EXPECT_EQ(f.edit("invref")->text(), "INV-100");
+    EXPECT_EQ(f.lblGstclaimed()->text(), "GST &Claimed:");
+    EXPECT_EQ(f.edit("gstclaimed")->text(), "43.02");
+    EXPECT_FALSE(f.navigator()->cmdPrior->isEnabled());
+    EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), records[1]);
+    EXPECT_EQ(count("bdebts"), 3);
+    testsupport::saveShot(&f, "bdebtsdet_display.png");
+
+    for (int tag : {4000705, 4000710}) {
+        TfrmBdebtsdet d(tag);
+        d.show();
+        EXPECT_FALSE(d.navigator()->isVisible()) << tag;
+    }
 }
 
 }  // namespace
