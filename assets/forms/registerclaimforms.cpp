@@ -1,8 +1,31 @@
 #include "assets/forms/registerassetforms_p.h"
 
+#include "assets/forms/frmexclaims.h"
 #include "platform/ui/registry.h"
 
+namespace {
+
+template <typename Form>
+void addForm(ui::WindowRegistry& Registry, const char* FormClass)
+{
+    Registry.add(QString::fromLatin1(FormClass), [](const ui::WindowRequest& r) {
+        Form form(r.tag.value_or(0));
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec();
+    });
+}
+
+}  // namespace
+
+// The windows of warranties, expense claims, their payments and limits.
 void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
-    (void)Registry;
+    addForm<TfrmExcdet>(Registry, "TfrmExcdet");
+    Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
+        // Opened on its own, the line form works on a list of its own.
+        QVector<ExClaimLine> lines;
+        TfrmExcdet2 form(r.tag.value_or(0), 0, &lines, -1);
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec();
+    });
 }
