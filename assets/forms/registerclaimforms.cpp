@@ -1,6 +1,7 @@
 #include "assets/forms/registerassetforms_p.h"
 
 #include "assets/forms/frmexclaims.h"
+#include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexverify.h"
 #include "platform/ui/registry.h"
 
@@ -23,6 +24,8 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
     addForm<TfrmExverify>(Registry, "TfrmExverify");
+    addForm<TfrmExpost>(Registry, "TfrmExpost");
+    addForm<TfrmExdate>(Registry, "TfrmExdate");
     Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the line form works on a list of its own.
         QVector<ExClaimLine> lines;
