@@ -125,7 +125,7 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdBackup, &QPushButton::clicked, this, [] {
-        if (ui::checkAccess(3000005)) ui::OpenWindow(S("TfrmBackup"), 3000005);
+        if (ui::windowRegistry().has(S("TfrmBackup")) && ui::checkAccess(3000005)) ui::OpenWindow(S("TfrmBackup"), 3000005);
     });
     if (showBatch && cboBatch->count() > 0) lblBatchdesc->setText(cdata::scalar(
         S("select description from batch where record=:nRecord"), {{S("nRecord"), cboBatch->currentData()}}).toString());

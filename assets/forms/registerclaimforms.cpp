@@ -3,6 +3,7 @@
 #include "assets/forms/frmexclaims.h"
 #include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexverify.h"
+#include "assets/forms/frmwbrow.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -22,6 +23,7 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass)
 // The windows of warranties, expense claims, their payments and limits.
 void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
+    addForm<TfrmWbrow>(Registry, "TfrmWbrow");
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
     addForm<TfrmExverify>(Registry, "TfrmExverify");
     addForm<TfrmExpost>(Registry, "TfrmExpost");
