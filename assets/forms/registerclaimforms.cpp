@@ -4,6 +4,7 @@
 #include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexverify.h"
 #include "assets/forms/frmwbrow.h"
+#include "assets/forms/frmwcbill.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -25,6 +26,8 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmWbrow>(Registry, "TfrmWbrow");
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
+    addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
+    addForm<TfrmWcbill>(Registry, "TfrmWcbill");
     addForm<TfrmExverify>(Registry, "TfrmExverify");
     addForm<TfrmExpost>(Registry, "TfrmExpost");
     addForm<TfrmExdate>(Registry, "TfrmExdate");
