@@ -3,6 +3,7 @@
 #include "assets/forms/frmexclaims.h"
 #include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexverify.h"
+#include "assets/forms/frmpaymap.h"
 #include "assets/forms/frmwbrow.h"
 #include "assets/forms/frmwcbill.h"
 #include "platform/ui/registry.h"
@@ -28,6 +29,15 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
     addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
     addForm<TfrmWcbill>(Registry, "TfrmWcbill");
+    addForm<TfrmPaymap>(Registry, "TfrmPaymap");
+    addForm<TfrmPaymapdet>(Registry, "TfrmPaymapdet");
+    Registry.add(QStringLiteral("TfrmPaymapdet2"), [](const ui::WindowRequest& r) {
+        // Opened on its own, the dates form works on a list of its own.
+        QVector<PaymapDate> dates;
+        TfrmPaymapdet2 form(r.tag.value_or(0), &dates, -1);
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec();
+    });
     addForm<TfrmExverify>(Registry, "TfrmExverify");
     addForm<TfrmExpost>(Registry, "TfrmExpost");
     addForm<TfrmExdate>(Registry, "TfrmExdate");
