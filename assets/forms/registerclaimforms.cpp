@@ -2,6 +2,7 @@
 
 #include "assets/forms/frmexclaims.h"
 #include "assets/forms/frmexjobs.h"
+#include "assets/forms/frmexlimits.h"
 #include "assets/forms/frmexverify.h"
 #include "assets/forms/frmpaymap.h"
 #include "assets/forms/frmwbrow.h"
@@ -41,6 +42,8 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
     addForm<TfrmExverify>(Registry, "TfrmExverify");
     addForm<TfrmExpost>(Registry, "TfrmExpost");
     addForm<TfrmExdate>(Registry, "TfrmExdate");
+    addForm<TfrmExbrow>(Registry, "TfrmExbrow");
+    addForm<TfrmExlimitdet>(Registry, "TfrmExlimitdet");
     Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the line form works on a list of its own.
         QVector<ExClaimLine> lines;
