@@ -1,0 +1,101 @@
+#include "assets/claimdocuments.h"
+
+#include "core/utils.h"
+#include "services/companydata.h"
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+QString word(ClaimDocKind Kind) { return Kind == ClaimDocKind::Invoice ? S("invoice") : S("payment"); }
+QString plural(ClaimDocKind Kind) { return word(Kind) + S("s"); }
+QString table(ClaimDocKind Kind) { return Kind == ClaimDocKind::Invoice ? S("wcbill") : S("expay"); }
+
+struct Prefer {
+    QDate from, to;
+    bool chgafterprint = false;
+};
+Prefer prefer()
+{
+    const db::Result q = cdata::select(S("select entrydate1, entrydate2, chgafterprint from prefer"));
+    return {q.value(0, S("entrydate1")).toDate(), q.value(0, S("entrydate2")).toDate(),
+            q.value(0, S("chgafterprint")).toBool()};
+}
+bool outside(const ClaimDocState& Doc, const Prefer& p)
+{
+    return !Doc.date.isValid() || Doc.date < p.from || Doc.date > p.to;
+}
+}  // namespace
+
+ClaimDocState ReadClaimDoc(ClaimDocKind Kind, int Record)
+{
+    const bool invoice = Kind == ClaimDocKind::Invoice;
+    const db::Result q = cdata::select(
+        S("select * from ") + table(Kind) + S(" where record=:nRecord"), {{S("nRecord"), Record}});
+    ClaimDocState d;
+    if (q.rows.isEmpty()) return d;
+    d.record = Record;
+    d.number = q.value(0, invoice ? S("invno") : S("tranno")).toString();
+    d.date = q.value(0, invoice ? S("date") : S("trandate")).toDate();
+    d.locked = q.value(0, S("locked")).toBool();
+    d.cancelled = q.value(0, S("cancelled")).toBool();
+    d.printed = q.value(0, S("printed")).toBool();
+    return d;
+}
+
+QString ClaimDocChangeRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    if (Doc.locked) return S("Changes not allowed for LOCKED ") + plural(Kind);
+    if (Doc.cancelled) return S("Changes not allowed for CANCELLED ") + plural(Kind);
+    const Prefer p = prefer();
+    if (outside(Doc, p))
+        return S("Changes not allowed for ") + plural(Kind) + S(" outside the allowed date range of ") +
+               DateToStr(p.from) + S(" to ") + DateToStr(p.to);
+    if (Doc.printed && !p.chgafterprint) return S("Changes not allowed for ") + plural(Kind) + S(" after it has been printed");
+    return QString();
+}
+
+QString ClaimDocDeleteRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    if (Doc.locked) return S("Deletions not allowed for locked ") + word(Kind) + S(" data");
+    const Prefer p = prefer();
+    if (outside(Doc, p)) return S("Deletions not allowed for ") + word(Kind) + S(" data outside the allowed date range");
+    if (Doc.printed && !p.chgafterprint)
+        return S("Deletions not allowed for ") + word(Kind) + S(" data after it has been printed");
+    return QString();
+}
+
+QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    if (Doc.locked) return S("Cancellations not allowed for locked ") + word(Kind) + S(" data");
+    if (Doc.number.trimmed().isEmpty()) return S("Cancellations not allowed for unassigned ") + word(Kind) + S(" data");
+    return QString();
+}
+
+QString ClaimDocLockRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    if (Doc.number.trimmed().isEmpty()) return S("Unassigned ") + word(Kind) + S(" data cannot be locked");
+    return QString();
+}
+
+QString ClaimDocDeleteQuestion(ClaimDocKind Kind)
+{
+    return S("Are you sure you want to DELETE this ") + word(Kind) + S("?");
+}
+
+QString ClaimDocCancelQuestion(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    if (Doc.cancelled)
+        return S("This ") + word(Kind) + S(" data is currently CANCELLED. Are you sure you want to REMOVE the cancelled status?");
+    return S("Are you sure you want to CANCEL this ") + word(Kind) + S("?");
+}
+
+QString ClaimDocLockQuestion(ClaimDocKind Kind, const ClaimDocState& Doc)
+{
+    return S("This ") + word(Kind) + S(" data is currently ") + (Doc.locked ? S("LOCKED") : S("UNLOCKED")) +
+           S(". Are you sure you want to change the status to ") + (Doc.locked ? S("UNLOCKED") : S("LOCKED")) + S("?");
+}
+
+void ToggleClaimDocLock(ClaimDocKind Kind, int Record)
+{
+    cdata::execute(S("update ") + table(Kind) + S(" set locked=not locked where record=:nRecord"), {{S("nRecord"), Record}});
+}

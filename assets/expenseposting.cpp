@@ -1,0 +1,272 @@
+#include "assets/expenseposting.h"
+
+#include "core/globals.h"
+#include "core/gltypes.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+#include "services/moduleaccess.h"
+#include "services/numbering.h"
+#include "services/validation.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+struct PostLine {
+    int record = 0;
+    int glrecno = 0;
+    QString desc;
+    double amt = 0.0, taxamt = 0.0;
+    int taxrecno = 0;
+};
+struct PostClaim {
+    int record = 0;
+    QString tranno;
+    int emprecno = 0;
+    QDate trandate;
+    QString sdesc;
+    int payglrecno = 0;
+    QString paytype;
+    QVector<PostLine> lines;
+};
+
+QVector<PostClaim> selection()
+{
+    const db::Result q = cdata::select(
+        S("select a.record, a.tranno, a.emprecno, a.trandate, a.sdesc, a.remarks, a.payglrecno, a.paytype, b.record "
+          "as brecord, b.glrecno, b.\"desc\", b.amt, b.taxamt, b.taxrecno from exclaim a left join exclaim2 b on "
+          "(a.record=b.exrecno) where b.verifiedrecno>0 and b.approvedrecno>0 and not a.posted and not a.locked "
+          "order by a.record, b.record"));
+    QVector<PostClaim> claims;
+    for (int r = 0; r < q.rows.size(); ++r) {
+        const int record = q.value(r, S("record")).toInt();
+        if (claims.isEmpty() || claims.last().record != record) {
+            PostClaim c;
+            c.record = record;
+            c.tranno = q.value(r, S("tranno")).toString();
+            c.emprecno = q.value(r, S("emprecno")).toInt();
+            c.trandate = q.value(r, S("trandate")).toDate();
+            c.sdesc = q.value(r, S("sdesc")).toString();
+            c.payglrecno = q.value(r, S("payglrecno")).toInt();
+            c.paytype = q.value(r, S("paytype")).toString();
+            claims.append(c);
+        }
+        PostLine l;
+        l.record = q.value(r, S("brecord")).toInt();
+        l.glrecno = q.value(r, S("glrecno")).toInt();
+        l.desc = q.value(r, S("desc")).toString();
+        l.amt = q.value(r, S("amt")).toDouble();
+        l.taxamt = q.value(r, S("taxamt")).toDouble();
+        l.taxrecno = q.value(r, S("taxrecno")).toInt();
+        claims.last().lines.append(l);
+    }
+    return claims;
+}
+
+bool exists(const char* table, int record)
+{
+    return record > 0 && cdata::scalar(S("select record from ") + QLatin1String(table) + S(" where record=:nRecord"),
+                                       {{S("nRecord"), record}})
+                                 .toInt() > 0;
+}
+
+QString headerError(const PostClaim& c)
+{
+    if (c.tranno.trimmed().isEmpty()) return S("No transaction number");
+    if (!exists("employee", c.emprecno)) return S("Employee code is not valid");
+    QString msg;
+    if (!ValidateEntryDate(msg, c.trandate)) return msg;
+    if (c.sdesc.trimmed().isEmpty()) return S("No description in header");
+    if (!exists("glac", c.payglrecno)) return S("Pay code is not valid");
+    if (c.paytype.trimmed().isEmpty() || !S("PV_PC").contains(c.paytype.trimmed())) return S("Pay type is not PV or PC");
+    return QString();
+}
+
+QString lineError(const PostLine& l)
+{
+    if (!exists("glac", l.glrecno)) return S("Expense code is not valid");
+    if (l.desc.trimmed().isEmpty()) return S("Body description is blank");
+    if (!(l.amt > 0)) return S("Amount is zero or negative");
+    if (l.taxamt < 0) return S("Tax amount is negative");
+    if (l.taxrecno > 0 && !exists("taxcode", l.taxrecno)) return S("Tax code is not valid");
+    if (l.taxamt > 0 && l.taxrecno < 1) return S("GST is more than 0.00 but there is no tax code");
+    return QString();
+}
+
+// The `valerror` fields hold 50 characters.
+QString fit(const QString& text) { return text.left(50); }
+
+// The first "GT" batch while batch processing is off (0 when none).
+int postingBatch(const ExPostOptions& o)
+{
+    if (Settings[slot::BatchesOn].toBool()) return o.batchrecno;
+    return cdata::scalar(S("select record from batch where module='GT' order by batchid")).toInt();
+}
+
+QString glTypeOf(QString& PayType)
+{
+    const QString found = cdata::scalar(S("select typeno from gltype where srcdoc=:cSrcdoc order by record"),
+                                        {{S("cSrcdoc"), PayType.trimmed()}})
+                              .toString();
+    if (!found.isEmpty()) return found;
+    PayType = S("PV");
+    return cdata::scalar(S("select typeno from gltype where srcdoc='PV' order by record")).toString();
+}
+
+void postRow(int glrecno, double debit, double credit, const QString& desc, const PostLine* line, const QDate& date,
+             const QString& tranno, const PostClaim& c, int tranrecno, int batch)
+{
+    cdata::insert(S("gledger"), {{S("glrecno"), glrecno},
+                                 {S("trandate"), date},
+                                 {S("tranno"), tranno},
+                                 {S("addref"), c.tranno},
+                                 {S("sdesc"), c.sdesc},
+                                 {S("desc"), desc},
+                                 {S("debit"), RoundScaled(2, debit)},
+                                 {S("credit"), RoundScaled(2, credit)},
+                                 {S("taxdebit"), line ? RoundScaled(2, line->taxamt) : 0.0},
+                                 {S("taxrecno"), line ? line->taxrecno : 0},
+                                 {S("cleared"), false},
+                                 {S("trantype"), S("GLTRAN")},
+                                 {S("tranrecno"), tranrecno},
+                                 {S("userrecno"), CurrentUserRecNo},
+                                 {S("ob"), false},
+                                 {S("batchrecno"), batch}});
+}
+
+void postClaim(const PostClaim& c, const ExPostOptions& o, int batch)
+{
+    QString paytype = c.paytype;
+    const QString typeno = glTypeOf(paytype);
+    QString srcdoc;
+    GetSourceDocOfGLType(typeno, srcdoc);
+    QString voucher;
+    do {
+        NextDocumentNumber(srcdoc, voucher);
+    } while (cdata::scalar(S("select record from gltran where tranno=:cTranno and record>0 "), {{S("cTranno"), voucher}})
+                 .toInt() > 0);
+    const bool cheque = o.prnchq && paytype == S("PV");
+    const QString ename =
+        cdata::scalar(S("select ename from employee where record=:nRecord"), {{S("nRecord"), c.emprecno}}).toString();
+    const int tran = int(cdata::insert(S("gltran"), {{S("trantype"), typeno},
+                                                     {S("trandate"), o.trandate},
+                                                     {S("tranno"), voucher},
+                                                     {S("addref"), cheque ? QString() : c.tranno},
+                                                     {S("payee"), ename},
+                                                     {S("desc"), cheque ? c.tranno + S(": ") + c.sdesc : c.sdesc},
+                                                     {S("userrecno"), CurrentUserRecNo},
+                                                     {S("batchrecno"), batch},
+                                                     {S("prnchq"), cheque}}));
+    double sum = 0.0;
+    for (const PostLine& l : c.lines) {
+        // Stored as the GL transaction form keeps a line: the amount less
+        // GST with the GST beside it, posted as two ledger rows.
+        const double gst = RoundScaled(2, l.taxamt);
+        const double net = RoundScaled(2, l.amt - gst);
+        cdata::insert(S("gltran2"), {{S("gltranrecno"), tran},
+                                     {S("glrecno"), l.glrecno},
+                                     {S("desc"), l.desc},
+                                     {S("debit"), net},
+                                     {S("taxdebit"), gst},
+                                     {S("taxrecno"), l.taxrecno},
+                                     {S("isdebit"), true}});
+        postRow(l.glrecno, net, 0.0, l.desc, &l, o.trandate, voucher, c, tran, batch);
+        if (gst != 0) {
+            const int taxgl = cdata::scalar(S("select glrecno from taxcode where record=:nRecord"),
+                                            {{S("nRecord"), l.taxrecno}})
+                                  .toInt();
+            postRow(taxgl, gst, 0.0, l.desc, &l, o.trandate, voucher, c, tran, batch);
+        }
+        sum += RoundScaled(2, l.amt);
+    }
+    sum = RoundScaled(2, sum);
+    cdata::insert(S("gltran2"), {{S("gltranrecno"), tran},
+                                 {S("glrecno"), c.payglrecno},
+                                 {S("desc"), c.sdesc},
+                                 {S("credit"), sum},
+                                 {S("taxdebit"), 0.0},
+                                 {S("taxrecno"), 0},
+                                 {S("isdebit"), false}});
+    postRow(c.payglrecno, 0.0, sum, c.sdesc, nullptr, o.trandate, voucher, c, tran, batch);
+    cdata::update(S("gltran"), tran, {{S("amt"), sum}});
+    cdata::update(S("exclaim"), c.record, {{S("gltranrecno"), tran}});
+}
+}  // namespace
+
+QString CheckExPostDate(const QDate& Date)
+{
+    const QDate lock = Settings[slot::GstLockDate].toDate();
+    if (Settings[slot::GstLockOn].toBool() && Date <= lock)
+        return S("Date must be after the last GST ending tax period of ") + lock.toString(S("dd/MM/yyyy"));
+    return QString();
+}
+
+ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
+{
+    ExPostOutcome out;
+    const QVector<PostClaim> claims = [&] {
+        db::Transaction tx(cdata::database());
+        cdata::execute(S("update exclaim set valerror='' where valerror<>'' "));
+        QVector<PostClaim> all = selection();
+        for (const PostClaim& c : all) {
+            QString why = headerError(c);
+            if (why.isEmpty()) {
+                for (const PostLine& l : c.lines) {
+                    const QString bad = lineError(l);
+                    if (bad.isEmpty()) continue;
+                    cdata::update(S("exclaim2"), l.record, {{S("valerror"), fit(bad)}});
+                    why = bad;
+                }
+            }
+            if (why.isEmpty()) continue;
+            cdata::update(S("exclaim"), c.record, {{S("valerror"), fit(why)}});
+            ++out.errors;
+        }
+        if (all.isEmpty() || out.errors > 0) WriteUserLog(Options.caption, S("POST"), QString());
+        tx.commit();
+        return all;
+    }();
+    if (claims.isEmpty()) {
+        out.message = S("No claims available to post");
+        return out;
+    }
+    if (out.errors > 0) {
+        out.message = QString::number(out.errors) + S(" error") + (out.errors == 1 ? QString() : S("s")) +
+                      S(" encountered");
+        return out;
+    }
+    db::Transaction tx(cdata::database());
+    const int batch = postingBatch(Options);
+    for (const PostClaim& c : claims) postClaim(c, Options, batch);
+    for (const PostClaim& c : claims)
+        cdata::execute(S("update exclaim set posted=True where record=:nRecord"), {{S("nRecord"), c.record}});
+    WriteUserLog(Options.caption, S("POST"), QString());
+    tx.commit();
+    out.posted = int(claims.size());
+    out.success = true;
+    out.message = QString::number(out.posted) + S(" claim") + (out.posted == 1 ? QString() : S("s")) +
+                  S(" posted successfully");
+    return out;
+}
+
+int ClearExpenseClaims(const QDate& Cutoff, const QString& Caption)
+{
+    db::Transaction tx(cdata::database());
+    const int before = cdata::scalar(S("select count(*) from exclaim")).toInt();
+    cdata::execute(S("delete from exclaim2 where exrecno in (select record from exclaim where trandate<=:dDate and "
+                     "posted and not locked)"),
+                   {{S("dDate"), Cutoff}});
+    cdata::execute(S("delete from exclaim where trandate<=:dDate and posted and not locked"), {{S("dDate"), Cutoff}});
+    const int after = cdata::scalar(S("select count(*) from exclaim")).toInt();
+    WriteUserLog(Caption, S("CLEAR CLAIMS"), QString());
+    tx.commit();
+    return before - after;
+}
+
+QString ExClearedText(int Count)
+{
+    return QString::number(Count) + S(" expense claim") + (Count == 1 ? QString() : S("s")) + S(" cleared");
+}

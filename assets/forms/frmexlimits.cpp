@@ -1,0 +1,242 @@
+#include "assets/forms/frmexlimits.h"
+
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/grid.h"
+#include "services/companydata.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+constexpr int AddCode = 2020005, ChangeCode = 2020010, DisplayCode = 2020015, DeleteCode = 2020020;
+
+ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
+{
+    auto* e = new ui::CodeEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setUpperCase(true);
+    e->setMaximumWidth(140);
+    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
+    return e;
+}
+
+QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setBuddy(buddy);
+    return l;
+}
+}  // namespace
+
+TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::DetailForm(parent)
+{
+    setObjectName(S("frmExlimitdet"));
+    setTitle(S("Expense Limits"));
+    const ui::FormMode mode = Tag == AddCode      ? ui::FormMode::Adding
+                              : Tag == ChangeCode ? ui::FormMode::Changing
+                                                  : ui::FormMode::Displaying;
+    edtEmpcode = codeEdit(this, "edtEmpcode", 9000210);
+    lblEmpname = new ui::NameLabel(this, 220);
+    edtGlcode = codeEdit(this, "edtGlcode", 9000155);
+    lblGlname = new ui::NameLabel(this, 220);
+    datStartdate = new ui::DateEdit(this);
+    datStartdate->setMaximumWidth(140);
+    datEnddate = new ui::DateEdit(this);
+    datEnddate->setMaximumWidth(140);
+    edtAmt = new ui::MoneyEdit(this);
+    edtAmt->setMaximumWidth(140);
+    staUsed = new QLabel(this);
+    staBal = new QLabel(this);
+    staBal->setAutoFillBackground(true);
+    cmdOK = new QPushButton(S("Sa&ve"), this);
+    cmdCancel = new QPushButton(S("Cancel"), this);
+
+    auto* f = new QFormLayout;
+    auto* empRow = new QHBoxLayout;
+    empRow->addWidget(edtEmpcode);
+    empRow->addWidget(lblEmpname, 1);
+    f->addRow(labelFor(this, "&Employee Code (F2):", edtEmpcode), empRow);
+    auto* glRow = new QHBoxLayout;
+    glRow->addWidget(edtGlcode);
+    glRow->addWidget(lblGlname, 1);
+    f->addRow(labelFor(this, "Ex&pense Code (F2):", edtGlcode), glRow);
+    f->addRow(labelFor(this, "&Start Date:", datStartdate), datStartdate);
+    f->addRow(labelFor(this, "End &Date:", datEnddate), datEnddate);
+    f->addRow(labelFor(this, "Budgeted &Amount:", edtAmt), edtAmt);
+    f->addRow(S("Used Amount:"), staUsed);
+    f->addRow(S("Remaining Amount:"), staBal);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(f);
+    layout->addLayout(buttons);
+
+    addField(edtEmpcode, [this] {
+        lblEmpname->setText(cdata::scalar(S("select ename from employee where eno=:cCode"), {{S("cCode"), edtEmpcode->text()}})
+                                .toString());
+        QString why = CheckExLimitEmployee(edtEmpcode->text());
+        if (why.isEmpty() && CheckExLimitExpenseCode(edtGlcode->text()).isEmpty())
+            why = CheckExLimitPair(edtEmpcode->text(), edtGlcode->text(), data_.record);
+        showAmounts();
+        return why;
+    });
+    addField(edtGlcode, [this] {
+        lblGlname->setText(cdata::scalar(S("select glname from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text()}})
+                               .toString());
+        QString why = CheckExLimitExpenseCode(edtGlcode->text());
+        if (why.isEmpty() && CheckExLimitEmployee(edtEmpcode->text()).isEmpty())
+            why = CheckExLimitPair(edtEmpcode->text(), edtGlcode->text(), data_.record);
+        showAmounts();
+        return why;
+    });
+    addField(datStartdate, [this] {
+        QString why = CheckExLimitDate(datStartdate->date());
+        if (why.isEmpty()) why = CheckExLimitOrder(datStartdate->date(), datEnddate->date(), false);
+        showAmounts();
+        return why;
+    });
+    addField(datEnddate, [this] {
+        QString why = CheckExLimitDate(datEnddate->date());
+        if (why.isEmpty()) why = CheckExLimitOrder(datStartdate->date(), datEnddate->date(), true);
+        showAmounts();
+        return why;
+    });
+    addField(edtAmt, [this] {
+        showAmounts();
+        return CheckExLimitAmount(edtAmt->value());
+    });
+    setSaveButton(cmdOK);
+    setCancelButton(cmdCancel);
+    setSaveHandler([this] { return cmdOKClick(); });
+    connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
+        const QDate from = datStartdate->date(), to = datEnddate->date();
+        data_ = ExLimitData();
+        edtEmpcode->clear();
+        edtGlcode->clear();
+        datStartdate->setDate(from);
+        datEnddate->setDate(to);
+        edtAmt->setValue(1.0);
+        recheckFields();
+        setFieldsChanged(false);
+        edtEmpcode->setFocus();
+    });
+
+    const QDate today = QDate::currentDate();
+    data_.startdate = today;
+    data_.enddate = QDate(today.year(), today.month(), today.daysInMonth());
+    const db::Result q = cdata::select(S("select x.*, e.eno, g.glcode from exlimit x left join employee e on "
+                                         "x.emprecno=e.record left join glac g on x.glrecno=g.record where x.record=:nRecord"),
+                                       {{S("nRecord"), Record}});
+    if (mode != ui::FormMode::Adding && Record > 0 && !q.rows.isEmpty()) {
+        data_.record = Record;
+        data_.empcode = q.value(0, S("eno")).toString();
+        data_.glcode = q.value(0, S("glcode")).toString();
+        data_.startdate = q.value(0, S("startdate")).toDate();
+        data_.enddate = q.value(0, S("enddate")).toDate();
+        data_.amt = q.value(0, S("amt")).toDouble();
+    }
+    edtEmpcode->setText(data_.empcode);
+    edtGlcode->setText(data_.glcode);
+    datStartdate->setDate(data_.startdate);
+    datEnddate->setDate(data_.enddate);
+    edtAmt->setValue(data_.amt);
+    setMode(mode);
+    if (mode != ui::FormMode::Displaying) recheckFields();
+    showAmounts();
+    setFieldsChanged(false);
+    edtEmpcode->setFocus();
+}
+
+void TfrmExlimitdet::showAmounts()
+{
+    const int emp = cdata::scalar(S("select record from employee where eno=:cCode"), {{S("cCode"), edtEmpcode->text()}}).toInt();
+    const int gl = cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text()}}).toInt();
+    const double used = ExLimitUsedAmount(emp, gl, datStartdate->date(), datEnddate->date());
+    const double left = edtAmt->value() - used;
+    staUsed->setText(FormatFloat(S("###,##0.00"), used) + S(" "));
+    staBal->setText(FormatFloat(S("###,##0.00"), left) + S(" "));
+    staBal->setStyleSheet(left < 0 ? S("background-color: yellow;") : S("background-color: lime;"));
+    staBal->setProperty("negative", left < 0);
+}
+
+bool TfrmExlimitdet::cmdOKClick()
+{
+    data_.empcode = edtEmpcode->text();
+    data_.glcode = edtGlcode->text();
+    data_.startdate = datStartdate->date();
+    data_.enddate = datEnddate->date();
+    data_.amt = edtAmt->value();
+    try {
+        SaveExLimit(data_, windowTitle().section(S(" (Count"), 0, 0));
+    } catch (const std::exception&) {
+        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        edtEmpcode->setFocus();
+        return false;
+    }
+    Settings[slot::DataChanged] = true;
+    return true;
+}
+
+TfrmExbrow::TfrmExbrow(int, QWidget* parent) : ui::BrowseForm(parent)
+{
+    setObjectName(S("frmExbrow"));
+    setWindowTitle(S("Manage Expense Limits"));
+    query_ = std::make_unique<db::Query>(S("MyData"));
+    query_->setSqlText(S("select x.record, e.ename, g.glname, x.startdate, x.enddate, x.amt from exlimit x left join "
+                         "employee e on x.emprecno=e.record left join glac g on x.glrecno=g.record order by e.ename"));
+    try {
+        query_->open();
+    } catch (const std::exception&) {
+        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
+    }
+    if (query_->active()) {
+        setDataSet(query_.get(), {S("ename"), S("glname"), S("startdate"), S("enddate"), S("amt")},
+                   {S("Employee Name"), S("Expense Description"), S("Start Date"), S("End Date"), S("Amount")});
+        grid()->setColumnWidth(1, 220);
+        grid()->setGroupColumn(0);
+        grid()->expandAll();
+    }
+    setOperation(Operation::Add, AddCode, [this](int c) { open(c); });
+    setOperation(Operation::Change, ChangeCode, [this](int c) { open(c); });
+    setOperation(Operation::Display, DisplayCode, [this](int c) { open(c); });
+    setOperation(Operation::Delete, DeleteCode, [this](int) {
+        const int record = int(currentRecord());
+        if (ExLimitInUse(record)) {
+            ui::showWarning(S("This expense limit cannot be deleted currently because it is being used"));
+            return;
+        }
+        if (!ui::askYesNo(S("Are you sure you want to delete this expense limit?"), false, S("Confirm"))) return;
+        DeleteExLimit(record);
+        refreshTo(0);
+    });
+    setOperation(Operation::List, 2020025, [](int c) {
+        if (ui::windowRegistry().has(S("TfrmRepdlgr"))) ui::OpenWindow(S("TfrmRepdlgr"), c);
+    });
+    resize(720, 400);
+}
+
+TfrmExbrow::~TfrmExbrow()
+{
+    setDataSet(nullptr);
+}
+
+void TfrmExbrow::open(int Code)
+{
+    TfrmExlimitdet form(Code, Code == AddCode ? 0 : int(currentRecord()), this);
+    form.exec();
+    refreshTo(0);
+}

@@ -1,0 +1,379 @@
+#include "assets/forms/frmwcbill.h"
+
+#include "assets/claiminvoices.h"
+#include "assets/expensepayments.h"
+#include "core/dtamod.h"
+#include "core/globals.h"
+#include "platform/ui/access.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/grid.h"
+#include "services/companydata.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+QString S(const char* t) { return QString::fromUtf8(t); }
+using Op = ui::BrowseForm::Operation;
+constexpr int WarrantyGenerate = 2012005, WarrantyManager = 2012000;
+
+QLabel* labelFor(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+void openIfRegistered(const QString& form, int tag)
+{
+    if (ui::windowRegistry().has(form)) ui::OpenWindow(form, tag);
+}
+}  // namespace
+
+// ------------------------------------------------------------- generation
+
+TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warranty_(Tag == WarrantyGenerate)
+{
+    setObjectName(S("frmGenwcbill"));
+    setWindowTitle(warranty_ ? S("Generate Warranty Claim Invoices") : S("Generate Expense Claim Payments"));
+    memMsg = new QLabel(this);
+    memMsg->setWordWrap(true);
+    memMsg->setMinimumWidth(460);
+    memMsg->setText(warranty_ ? S("This module generates invoices from warranty claims which are set as \"to invoice\" "
+                                  "and which have not been invoiced before. Claims which are later than the expiry "
+                                  "date and which exceed the maximum cost allowed will be processed.")
+                              : S("This module generates payment transactions from expense claims which have been "
+                                  "approved for payment but are not paid yet. After creation, you can make any changes "
+                                  "to them."));
+    chkClear = new QCheckBox(this);
+    chkLimit = new QCheckBox(this);
+    datEnddate = new ui::DateEdit(this);
+    datEnddate->setMaximumWidth(140);
+    datEnddate->setDate(QDate::currentDate());
+    cboTrantype = new QComboBox(this);
+    cboTrantype->addItems({S("1 - Petty Cash Payment"), S("2 - Cheque Payment"), S("3 - Journal Adjustment"), S("4 - Others")});
+    datInvdate = new ui::DateEdit(this);
+    datInvdate->setMaximumWidth(140);
+    datInvdate->setDate(QDate::currentDate());
+    edtGlcode = new ui::CodeEdit(this);
+    edtGlcode->setObjectName(S("edtGlcode"));
+    edtGlcode->setUpperCase(true);
+    edtGlcode->setMaximumWidth(140);
+    edtGlname = new ui::NameLabel(this, 220);
+    memStatus = new QPlainTextEdit(this);
+    memStatus->setReadOnly(true);
+    memStatus->setMinimumHeight(110);
+    edtYes = new QLineEdit(this);
+    edtYes->setMaxLength(3);
+    edtYes->setMaximumWidth(60);
+    cmdOK = new QPushButton(S("&Start"), this);
+    cmdCancel = new QPushButton(S("Close"), this);
+
+    auto* f = new QFormLayout;
+    f->addRow(labelFor(this, warranty_ ? S("&Clear Previously Generated Invoices First:")
+                                       : S("&Clear Previously Generated Payments First:"),
+                       chkClear),
+              chkClear);
+    QLabel* limitLabel = labelFor(this, S("S&uppress Payment If Claim Exceeds Limit/Date Even If Approved:"), chkLimit);
+    f->addRow(limitLabel, chkLimit);
+    limitLabel->setVisible(!warranty_);
+    chkLimit->setVisible(!warranty_);
+    if (warranty_) {
+        f->addRow(labelFor(this, S("&Ending Date:"), datEnddate), datEnddate);
+        cboTrantype->hide();
+    } else {
+        f->addRow(labelFor(this, S("Transaction T&ype:"), cboTrantype), cboTrantype);
+        datEnddate->hide();
+    }
+    f->addRow(labelFor(this, warranty_ ? S("Invoice &Date:") : S("Payment &Date:"), datInvdate), datInvdate);
+    auto* glRow = new QHBoxLayout;
+    glRow->addWidget(edtGlcode);
+    glRow->addWidget(new QLabel(S("(Press F2 To Select)"), this));
+    f->addRow(labelFor(this, S("&GL Credit Code:"), edtGlcode), glRow);
+    f->addRow(S("GL Credit Name:"), edtGlname);
+    f->addRow(labelFor(this, S("Status &Messages:"), memStatus), memStatus);
+    f->addRow(labelFor(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(memMsg);
+    layout->addLayout(f);
+    layout->addLayout(buttons);
+
+    edtGlcode->setLookup([](const QString& typed) { return ui::lookupCode(9000155, typed); });
+    connect(edtGlcode, &ui::CodeEdit::lookedUp, this, [this](const QString&) { checkGlcode(true); });
+    connect(edtGlcode, &QLineEdit::editingFinished, this, [this] { checkGlcode(false); });
+    connect(edtGlcode, &QLineEdit::textChanged, this, [this] {
+        edtGlname->setText(cdata::scalar(S("select glname from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text()}})
+                               .toString());
+    });
+    connect(edtYes, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t != t.toUpper()) edtYes->setText(t.toUpper());
+        updateStart();
+    });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const int gl = cdata::scalar(warranty_ ? S("select defsales from prefer") : S("select defpaybank from prefer")).toInt();
+    edtGlcode->setText(cdata::scalar(S("select glcode from glac where record=:nRecord"), {{S("nRecord"), gl}}).toString());
+    checkGlcode(false);
+    chkClear->setFocus();
+}
+
+void TfrmGenwcbill::checkGlcode(bool AfterLookup)
+{
+    glProblem_ = CheckGenerationGlCode(edtGlcode->text(), AfterLookup);
+    if (AfterLookup && !glProblem_.isEmpty()) edtGlname->setText(glProblem_);
+    ui::paintFieldMark(edtGlcode, !glProblem_.isEmpty());
+    edtGlcode->setToolTip(glProblem_);
+    updateStart();
+}
+
+void TfrmGenwcbill::updateStart()
+{
+    cmdOK->setEnabled(glProblem_.isEmpty() && edtYes->text() == S("YES"));
+}
+
+void TfrmGenwcbill::cmdOKClick()
+{
+    if (!cmdOK->isEnabled()) return;
+    memStatus->clear();
+    try {
+        GenerationOutcome out;
+        if (warranty_) {
+            WcInvoiceGeneration g;
+            g.clear = chkClear->isChecked();
+            g.enddate = datEnddate->isBlank() ? QDate::currentDate() : datEnddate->date();
+            g.invdate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
+            g.glcode = edtGlcode->text();
+            out = GenerateClaimInvoices(g);
+        } else {
+            ExPayGeneration g;
+            g.clear = chkClear->isChecked();
+            g.limit = chkLimit->isChecked();
+            g.trantype = cboTrantype->currentText();
+            g.paydate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
+            g.glcode = edtGlcode->text();
+            out = GenerateExpensePayments(g);
+        }
+        memStatus->setPlainText(out.log.join(S("\n")));
+        ui::showInformation(out.message);
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    Settings[slot::DataChanged] = true;
+    edtYes->clear();
+    cmdCancel->setFocus();
+}
+
+// ---------------------------------------------------------------- manager
+
+TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
+    : ui::BrowseForm(parent), kind_(Tag == WarrantyManager ? ClaimDocKind::Invoice : ClaimDocKind::Payment)
+{
+    setObjectName(S("frmWcbill"));
+    const bool invoices = kind_ == ClaimDocKind::Invoice;
+    setWindowTitle(invoices ? S("Manage Warranty Claim Invoices") : S("Manage Expense Claim Payments"));
+    setOperation(Op::Change, code(2012010), [this](int c) { changeClick(c, false); });
+    setOperation(Op::Display, code(2012015), [this](int c) { changeClick(c, true); });
+    setOperation(Op::Delete, code(2012025), [this](int c) { deleteClick(c); });
+    setOperation(Op::List, code(2012040), [](int c) { openIfRegistered(S("TfrmReports"), c); });
+    setOperation(Op::Print, code(2012045), [invoices](int c) { openIfRegistered(invoices ? S("TfrmReports") : S("TfrmPvr"), c); });
+    cmdGenerate = new QPushButton(S("&Generate"), this);
+    cmdCantran = new QPushButton(S("Ca&ncel"), this);
+    cmdAssign = new QPushButton(S("A&ssign"), this);
+    cmdLock = new QPushButton(S("Loc&k"), this);
+    int at = buttonColumn()->indexOf(closeButton());
+    if (at < 0) at = buttonColumn()->count();
+    for (QPushButton* b : {cmdGenerate, cmdCantran, cmdAssign, cmdLock}) buttonColumn()->insertWidget(at++, b);
+    connect(cmdGenerate, &QPushButton::clicked, this, [this] { generateClick(); });
+    connect(cmdCantran, &QPushButton::clicked, this, [this] { cancelClick(); });
+    connect(cmdAssign, &QPushButton::clicked, this, [this] { assignClick(); });
+    connect(cmdLock, &QPushButton::clicked, this, [this] { lockClick(); });
+    setAccessCheck([this](int c) {
+        if (c == code(2012010) || c == code(2012025)) return true;  // their own refusals come first
+        return ui::checkAccess(c);
+    });
+    resize(760, 420);
+}
+
+TfrmWcbill::~TfrmWcbill()
+{
+    setDataSet(nullptr);
+    for (db::Table* t : opened_) t->close();
+}
+
+int TfrmWcbill::code(int InvoiceCode) const
+{
+    return kind_ == ClaimDocKind::Invoice ? InvoiceCode : InvoiceCode + 10000;
+}
+
+void TfrmWcbill::showEvent(QShowEvent* event)
+{
+    ui::BrowseForm::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    setUp();
+}
+
+void TfrmWcbill::setUp()
+{
+    if (!dtaMod) return;
+    const bool invoices = kind_ == ClaimDocKind::Invoice;
+    table_ = invoices ? &dtaMod->tblWcbill : &dtaMod->tblExpay;
+    QList<db::Table*> own = {table_};
+    if (invoices) own.prepend(&dtaMod->tblArdata);
+    try {
+        for (db::Table* t : own) {
+            if (t->active()) continue;
+            t->open();
+            opened_.append(t);
+        }
+    } catch (const std::exception&) {
+        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
+        return;
+    }
+    if (invoices)
+        setDataSet(table_, {S("date"), S("invno"), S("Arpname"), S("netamt"), S("locked"), S("cancelled"), S("printed")},
+                   {S("Date"), S("Invoice No."), S("Debtor's Name"), S("Amount"), S("L"), S("C"), S("P")});
+    else
+        setDataSet(table_, {S("trandate"), S("tranno"), S("payee"), S("amt"), S("locked"), S("cancelled"), S("printed")},
+                   {S("Date"), S("Tran. No."), S("Employee's Name"), S("Amount"), S("L"), S("C"), S("P")});
+    ui::Grid* g = grid();
+    g->setColumnWidth(0, 90);
+    g->setColumnWidth(1, 110);
+    g->setColumnWidth(2, 220);
+    g->setColumnWidth(3, 100);
+    g->setRowStyle([this](int row) -> QString {
+        db::Field* f = table_->findField(S("valerror"));
+        return f && !table_->recordAt(row).value(f->index()).toString().isEmpty() ? S("YellowOnBlack") : QString();
+    });
+    table_->first();
+    if (g->rowCount() > 0) g->setCurrentRow(0);
+}
+
+void TfrmWcbill::generateClick()
+{
+    const int c = code(2012005);
+    if (!ui::checkAccess(c)) return;
+    ui::OpenWindow(S("TfrmGenwcbill"), c);
+    refreshTo(0);
+}
+
+void TfrmWcbill::changeClick(int Code, bool Display)
+{
+    const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
+    if (doc.record <= 0) return;
+    if (!Display) {
+        const QString why = ClaimDocChangeRefusal(kind_, doc);
+        if (!why.isEmpty()) {
+            ui::showWarning(why);
+            return;
+        }
+        if (!ui::checkAccess(Code)) return;
+    }
+    if (kind_ == ClaimDocKind::Invoice)
+        openIfRegistered(S("TfrmSalesdet"), Code);
+    else
+        ui::OpenWindow(S("TfrmGltrand"), Code);
+    refreshTo(doc.record);
+}
+
+void TfrmWcbill::deleteClick(int Code)
+{
+    if (!ui::checkAccess(Code)) return;
+    const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
+    if (doc.record <= 0) return;
+    const QString why = ClaimDocDeleteRefusal(kind_, doc);
+    if (!why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
+    if (!ui::askYesNo(ClaimDocDeleteQuestion(kind_), false, S("Confirm"))) return;
+    if (kind_ == ClaimDocKind::Invoice)
+        DeleteClaimInvoice(doc.record);
+    else
+        DeleteExpensePayment(doc.record);
+    Settings[slot::DataChanged] = true;
+    refreshTo(0);
+}
+
+void TfrmWcbill::cancelClick()
+{
+    const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
+    if (doc.record <= 0) return;
+    if (!ui::checkAccess(code(2012020))) return;
+    const QString why = ClaimDocCancelRefusal(kind_, doc);
+    if (!why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
+    if (!ui::askYesNo(ClaimDocCancelQuestion(kind_, doc), false, S("Confirm"))) return;
+    if (kind_ == ClaimDocKind::Invoice)
+        CancelClaimInvoice(doc.record);
+    else
+        CancelExpensePayment(doc.record);
+    refreshTo(doc.record);
+}
+
+void TfrmWcbill::assignClick()
+{
+    if (!ui::checkAccess(code(2012030))) return;
+    const bool invoices = kind_ == ClaimDocKind::Invoice;
+    if (invoices ? !HasUnassignedClaimInvoices() : !HasUnassignedPayments()) {
+        ui::showWarning(invoices ? S("No unassigned warranty claim invoices available")
+                                 : S("No unassigned expense claim payments available"));
+        return;
+    }
+    if (!invoices) {
+        const int errors = ValidateUnassignedPayments();
+        if (errors > 0) {
+            ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
+                          (errors == 1 ? QString() : S("s")));
+            refreshTo(0);
+            return;
+        }
+    }
+    if (!ui::askYesNo(S("Are you sure you want to assign ") + (invoices ? S("invoice") : S("transaction")) + S(" numbers?"),
+                      false, S("Confirm")))
+        return;
+    const qint64 was = currentRecord();
+    try {
+        const AssignOutcome out = invoices ? AssignClaimInvoices() : AssignExpensePayments();
+        ui::showInformation(out.message);
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    Settings[slot::DataChanged] = true;
+    refreshTo(was);
+}
+
+void TfrmWcbill::lockClick()
+{
+    const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
+    if (doc.record <= 0) return;
+    const QString why = ClaimDocLockRefusal(kind_, doc);
+    if (!why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
+    if (!ui::checkAccess(code(2012035))) return;
+    if (!ui::askYesNo(ClaimDocLockQuestion(kind_, doc), false, S("Confirm"))) return;
+    ToggleClaimDocLock(kind_, doc.record);
+    refreshTo(doc.record);
+}

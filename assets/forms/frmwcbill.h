@@ -1,0 +1,84 @@
+#pragma once
+// TfrmGenwcbill: generates claim invoices (Tag 2012005) or expense claim
+// payments (any other Tag). TfrmWcbill: manages the claim invoices (Tag
+// 2012000) or expense claim payments (any other Tag): Generate, Change,
+// Display, Cancel, Delete, Assign, Lock, List and Print.
+
+#include "assets/claimdocuments.h"
+#include "platform/ui/widgets/browseform.h"
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+namespace db {
+class Table;
+}
+namespace ui {
+class CodeEdit;
+class DateEdit;
+}
+
+class TfrmGenwcbill : public QDialog {
+public:
+    explicit TfrmGenwcbill(int Tag, QWidget* parent = nullptr);
+
+    QLabel* memMsg;
+    QCheckBox* chkClear;
+    QCheckBox* chkLimit;
+    QLabel* lblEnddate;
+    ui::DateEdit* datEnddate;
+    QComboBox* cboTrantype;
+    ui::DateEdit* datInvdate;
+    ui::CodeEdit* edtGlcode;
+    QLabel* edtGlname;
+    QPlainTextEdit* memStatus;
+    QLineEdit* edtYes;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+    bool warranty() const { return warranty_; }
+    QString glProblem() const { return glProblem_; }
+    void checkGlcode(bool AfterLookup);
+    void cmdOKClick();
+
+private:
+    void updateStart();
+    bool warranty_;
+    QString glProblem_;
+};
+
+class TfrmWcbill : public ui::BrowseForm {
+public:
+    explicit TfrmWcbill(int Tag, QWidget* parent = nullptr);
+    ~TfrmWcbill() override;
+
+    QPushButton* cmdGenerate;
+    QPushButton* cmdCantran;
+    QPushButton* cmdAssign;
+    QPushButton* cmdLock;
+
+    ClaimDocKind kind() const { return kind_; }
+    void generateClick();
+    void changeClick(int Code, bool Display);
+    void deleteClick(int Code);
+    void cancelClick();
+    void assignClick();
+    void lockClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setUp();
+    int code(int InvoiceCode) const;
+    ClaimDocKind kind_;
+    db::Table* table_ = nullptr;
+    QList<db::Table*> opened_;
+    bool shown_ = false;
+};

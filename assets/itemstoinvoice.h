@@ -1,0 +1,32 @@
+#pragma once
+// Items to invoice (`item2inv`): the GST-lock refusals, the creation of one
+// unnumbered invoice per debtor in the temporary batch, and the removal of
+// the created invoices.
+
+#include <QDate>
+#include <QString>
+
+// "Changes not allowed for GST locked transactions" / "Deletions not
+// allowed for GST locked transactions" for an item dated on or before the
+// GST-lock date while the lock is on; "" otherwise.
+QString ItemChangeRefusal(const QDate& ItemDate);
+QString ItemDeleteRefusal(const QDate& ItemDate);
+// Deletes the item with its user-log row.
+void DeleteItemToInvoice(int Record);
+
+// Whether items remain that are not invoiced (after the GST-lock date while
+// the lock is on).
+bool HasItemsToInvoice();
+// The record of the temporary "DI" batch "!!TEMP", made when missing.
+int TemporaryInvoiceBatch();
+// Removes the unnumbered invoices of the temporary batch, makes one invoice
+// per debtor from every item and marks every item invoiced, in one
+// transaction. Returns the number of invoices.
+int CreateInvoicesFromItems();
+QString InvoicesCreatedText(int Count);
+
+// Whether any invoice lies in a batch whose id begins "!!".
+bool HasCreatedInvoices();
+// Deletes those invoices with their lines and resets `invoiced` (only after
+// the GST-lock date while the lock is on), in one transaction.
+void RemoveCreatedInvoices();

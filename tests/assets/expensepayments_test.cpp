@@ -1,0 +1,249 @@
+// Expense claim payments: generation with and without the limit check, the
+// payment of a posted claim, Assign, Delete, Cancel and the manager's
+// refusals.
+
+#include "assets/claimdocuments.h"
+#include "assets/expensepayments.h"
+#include "assets/expenseposting.h"
+#include "tests/assets/claimsfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExpensePaymentTest : public ClaimsFixture {
+protected:
+    void SetUp() override
+    {
+        ClaimsFixture::SetUp();
+        CurrentUserRecNo = 3;
+        Settings[slot::BatchesOn] = false;
+        sql("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('1', 'Petty cash', 'PC', 'PC'), "
+            "('2', 'Payment', 'PV', 'PV')");
+        sql("insert into glac (glcode, glname, gltype) values ('1100', 'STAFF CLAIMS', 'CA')");
+    }
+    // An approved claim line of the employee on the code.
+    int approvedLine(const char* empCode, const char* tranno, const char* glCode, double amt,
+                     const QDate& date = QDate(2024, 3, 1))
+    {
+        const int c = claimWith(empCode, tranno, glCode, {amt}, date);
+        sql("update exclaim2 set verifiedrecno=1, approvedrecno=1 where exrecno=:c", {{"c", c}});
+        return scalar("select max(record) from exclaim2").toInt();
+    }
+    GenerationOutcome generate(bool limit, bool clear = false)
+    {
+        ExPayGeneration g;
+        g.limit = limit;
+        g.clear = clear;
+        g.trantype = QStringLiteral("2 - Cheque Payment");
+        g.paydate = QDate(2024, 6, 30);
+        g.glcode = QStringLiteral("1000");
+        return GenerateExpensePayments(g);
+    }
+    double paidOn(int line)
+    {
+        return scalar("select debit from expay2 where exclaim2recno=:l", {{"l", line}}).toDouble();
+    }
+    double net(const char* glcode)
+    {
+        return scalar("select coalesce(sum(debit) - sum(credit), 0) from gledger where glrecno=:g", {{"g", gl(glcode)}})
+            .toDouble();
+    }
+};
+
+TEST_F(ExpensePaymentTest, LimitCheckPaysUpToTheLimit)
+{
+    limit("E1", "6100", 100.00);
+    const int earlier = approvedLine("E1", "C0", "6100", 60.00);
+    sql("update exclaim2 set epvrecno=99 where record=:r", {{"r", earlier}});  // paid before
+    const int half = approvedLine("E1", "C1", "6100", 50.00);
+    const int over = approvedLine("E1", "C2", "6100", 20.00);
+    const int noLimit = approvedLine("E1", "C3", "6200", 5.00);
+    const GenerationOutcome out = generate(true);
+    EXPECT_EQ(paidOn(half), 40.00);
+    EXPECT_EQ(scalar("select count(*) from expay2 where exclaim2recno in (:a, :b)", {{"a", over}, {"b", noLimit}}).toInt(), 0);
+    EXPECT_TRUE(out.log.contains("Claim # C1, Expense: Travel, Date: 01/03/2024, Amt.: 50.00 partially accepted. "
+                                 "(Excess claim of 10.00 rejected)"));
+    EXPECT_TRUE(out.log.contains("Claim # C2, Expense: Travel, Date: 01/03/2024, Amt.: 20.00 rejected due to exceeding "
+                                 "limit of 100.00."));
+    EXPECT_TRUE(out.log.contains("Claim # C3, Expense: Meals, Date: 01/03/2024, Amt.: 5.00 rejected due to out-of-date claim."));
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", over}}).toInt(), 0);
+}
+
+TEST_F(ExpensePaymentTest, OutOfDateLineTakesNoneOfTheLimit)
+{
+    limit("E1", "6100", 100.00, QDate(2024, 2, 1), QDate(2024, 12, 31));
+    approvedLine("E1", "C1", "6100", 80.00, QDate(2024, 1, 15));
+    const int inDate = approvedLine("E1", "C2", "6100", 30.00, QDate(2024, 3, 1));
+    generate(true);
+    EXPECT_EQ(paidOn(inDate), 30.00);
+    EXPECT_EQ(count("expay2"), 2);
+}
+
+TEST_F(ExpensePaymentTest, WithoutLimitsEveryApprovedUnpaidLineIsPaidOnePaymentPerEmployee)
+{
+    const int a1 = approvedLine("E1", "C1", "6100", 500.00);
+    const int a2 = approvedLine("E1", "C2", "6200", 25.50);
+    const int b1 = approvedLine("E2", "C1", "6100", 10.00);
+    claimWith("E2", "C9", "6100", {7.00});  // not approved
+    const int locked = claimWith("E2", "C8", "6100", {8.00});
+    sql("update exclaim2 set approvedrecno=1 where exrecno=:c", {{"c", locked}});
+    sql("update exclaim set locked=True where record=:c", {{"c", locked}});
+    const GenerationOutcome out = generate(false);
+    EXPECT_EQ(out.message, QStringLiteral("Generation process completed. 2 payments created. (If payments are not being "
+                                          "generated, check that claims have been approved)"));
+    const db::Result pays = sql("select * from expay order by record");
+    ASSERT_EQ(pays.rows.size(), 2);
+    EXPECT_EQ(pays.value(0, "payee").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(pays.value(0, "amt").toDouble(), 525.50);
+    EXPECT_EQ(pays.value(0, "trantype").toString(), QStringLiteral("2"));
+    EXPECT_EQ(pays.value(0, "tranno").toString(), QString());
+    EXPECT_EQ(pays.value(0, "desc").toString(), QStringLiteral("Expense Claims Payment"));
+    const int p1 = pays.value(0, "record").toInt();
+    const db::Result credit = sql("select * from expay2 where gltranrecno=:p and credit>0", {{"p", p1}});
+    EXPECT_EQ(credit.value(0, "desc").toString(), QStringLiteral("Payment for expense claims"));
+    EXPECT_EQ(credit.value(0, "credit").toDouble(), 525.50);
+    EXPECT_EQ(credit.value(0, "glrecno").toInt(), gl("1000"));
+    for (int line : {a1, a2})
+        EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", line}}).toInt(), p1);
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", b1}}).toInt(), pays.value(1, "record").toInt());
+    // A second run finds nothing left; with clear the unnumbered payments go
+    // and their lines are paid again.
+    EXPECT_EQ(generate(false).created, 0);
+    EXPECT_EQ(generate(false, true).created, 2);
+    EXPECT_EQ(count("expay"), 2);
+    EXPECT_EQ(count("expay2"), 5);
+}
+
+TEST_F(ExpensePaymentTest, PayingAPostedClaimClearsItsPayCode)
+{
+    const int line = approvedLine("E1", "EX0001", "6100", 120.00);
+    sql("update exclaim set payglrecno=:p, sdesc='Trip', paytype='PV'", {{"p", gl("1100")}});
+    ExPostOptions o;
+    o.trandate = QDate(2024, 6, 1);
+    ASSERT_TRUE(PostExpenseClaims(o).success);
+    generate(false);
+    EXPECT_EQ(AssignExpensePayments().message, QStringLiteral("1 expense claim payment number assigned successfully"));
+    EXPECT_EQ(scalar("select count(*) from expay2 where exclaim2recno=:l", {{"l", line}}).toInt(), 1);
+    EXPECT_EQ(net("6100"), 120.00);
+    EXPECT_EQ(net("1100"), 0.00);
+    EXPECT_EQ(net("1000"), -120.00);
+}
+
+TEST_F(ExpensePaymentTest, AssignNumbersPastUsedNumbersAndPostsTheLines)
+{
+    EXPECT_EQ(AssignExpensePayments().message, QStringLiteral("No unassigned expense claim payments available"));
+    approvedLine("E1", "C1", "6100", 40.00);
+    sql("update exclaim2 set \"desc\"=''");
+    approvedLine("E2", "C2", "6100", 15.00);
+    generate(false);
+    sql("insert into gltran (tranno) values ('PV00001')");
+    sql("insert into expay (tranno, trannoassigned) values ('PV00002', True)");
+    const AssignOutcome out = AssignExpensePayments();
+    EXPECT_EQ(out.message, QStringLiteral("2 expense claim payment numbers assigned successfully"));
+    EXPECT_EQ(scalar("select tranno from expay where payee='Ann'").toString(), QStringLiteral("PV00003"));
+    EXPECT_EQ(scalar("select tranno from expay where payee='Bob'").toString(), QStringLiteral("PV00004"));
+    EXPECT_EQ(scalar("select nextpvno from prefer").toInt(), 5);
+    const db::Result rows = sql("select * from gledger where trantype='EXPAY' and tranno='PV00003' order by record");
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.value(0, "desc").toString(), QStringLiteral("Expense Claims Payment"));  // the line's was blank
+    EXPECT_EQ(rows.value(0, "debit").toDouble(), 40.00);
+    EXPECT_EQ(rows.value(1, "credit").toDouble(), 40.00);
+    EXPECT_EQ(rows.value(0, "userrecno").toInt(), 3);
+}
+
+TEST_F(ExpensePaymentTest, FailureAtTheSecondPaymentKeepsTheFirstWhole)
+{
+    approvedLine("E1", "C1", "6100", 40.00);
+    approvedLine("E2", "C2", "6100", 15.00);
+    generate(false);
+    native("CREATE TRIGGER failsecond BEFORE INSERT ON gledger WHEN NEW.tranno='PV00002' "
+           "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    EXPECT_THROW(AssignExpensePayments(), std::exception);
+    EXPECT_EQ(scalar("select tranno from expay where payee='Ann'").toString(), QStringLiteral("PV00001"));
+    EXPECT_EQ(scalar("select count(*) from gledger where tranno='PV00001'").toInt(), 2);
+    EXPECT_EQ(scalar("select tranno from expay where payee='Bob'").toString(), QString());
+    EXPECT_FALSE(scalar("select trannoassigned from expay where payee='Bob'").toBool());
+    EXPECT_EQ(scalar("select count(*) from gledger where tranrecno=(select record from expay where payee='Bob')").toInt(), 0);
+}
+
+TEST_F(ExpensePaymentTest, ValidationErrorsStopAssign)
+{
+    approvedLine("E1", "C1", "6100", 40.00);
+    generate(false);
+    sql("update expay set amt=41");
+    const AssignOutcome out = AssignExpensePayments();
+    EXPECT_EQ(out.message, QStringLiteral("Validation completed WITH 1 error"));
+    EXPECT_EQ(scalar("select valerror from expay").toString(), QStringLiteral("Header and detail amounts do not match"));
+    EXPECT_EQ(scalar("select tranno from expay").toString(), QString());
+}
+
+TEST_F(ExpensePaymentTest, CancelDeleteAndTheirRefusals)
+{
+    const int line = approvedLine("E1", "C1", "6100", 40.00);
+    generate(false);
+    const int pay = scalar("select record from expay").toInt();
+    const ClaimDocKind k = ClaimDocKind::Payment;
+    EXPECT_EQ(ClaimDocCancelRefusal(k, ReadClaimDoc(k, pay)),
+              QStringLiteral("Cancellations not allowed for unassigned payment data"));
+    EXPECT_EQ(ClaimDocLockRefusal(k, ReadClaimDoc(k, pay)), QStringLiteral("Unassigned payment data cannot be locked"));
+    AssignExpensePayments();
+    EXPECT_EQ(ClaimDocCancelRefusal(k, ReadClaimDoc(k, pay)), QString());
+    EXPECT_EQ(ClaimDocCancelQuestion(k, ReadClaimDoc(k, pay)), QStringLiteral("Are you sure you want to CANCEL this payment?"));
+    CancelExpensePayment(pay);
+    const ClaimDocState cancelled = ReadClaimDoc(k, pay);
+    EXPECT_TRUE(cancelled.cancelled && cancelled.locked);
+    EXPECT_EQ(scalar("select amt from expay").toDouble(), 0.0);
+    EXPECT_EQ(scalar("select sum(abs(debit)) + sum(abs(credit)) from gledger").toDouble(), 0.0);
+    EXPECT_EQ(scalar("select sum(debit) + sum(credit) from expay2").toDouble(), 0.0);
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", line}}).toInt(), -1);
+    EXPECT_EQ(ClaimDocChangeRefusal(k, cancelled), QStringLiteral("Changes not allowed for LOCKED payments"));
+    EXPECT_EQ(ClaimDocCancelRefusal(k, cancelled), QStringLiteral("Cancellations not allowed for locked payment data"));
+    ToggleClaimDocLock(k, pay);
+    EXPECT_EQ(ClaimDocCancelQuestion(k, ReadClaimDoc(k, pay)),
+              QStringLiteral("This payment data is currently CANCELLED. Are you sure you want to REMOVE the cancelled status?"));
+    CancelExpensePayment(pay);
+    EXPECT_FALSE(ReadClaimDoc(k, pay).cancelled);
+    EXPECT_EQ(scalar("select amt from expay").toDouble(), 0.0);
+
+    generate(false);  // the freed line is paid again
+    const int again = scalar("select max(record) from expay").toInt();
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", line}}).toInt(), again);
+    DeleteExpensePayment(again);
+    EXPECT_EQ(scalar("select count(*) from expay2 where gltranrecno=:p", {{"p", again}}).toInt(), 0);
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", line}}).toInt(), -1);
+}
+
+TEST_F(ExpensePaymentTest, ChangeAndDeleteRefusalsFollowTheDatesAndPrinting)
+{
+    ClaimDocState d;
+    d.number = QStringLiteral("PV1");
+    d.date = QDate(2024, 12, 31);
+    const ClaimDocKind k = ClaimDocKind::Invoice;
+    EXPECT_EQ(ClaimDocChangeRefusal(k, d), QString());
+    d.date = QDate(2025, 1, 1);
+    EXPECT_EQ(ClaimDocChangeRefusal(k, d),
+              QStringLiteral("Changes not allowed for invoices outside the allowed date range of 01/01/2024 to 31/12/2024"));
+    EXPECT_EQ(ClaimDocDeleteRefusal(k, d), QStringLiteral("Deletions not allowed for invoice data outside the allowed date range"));
+    d.date = QDate(2024, 6, 1);
+    d.printed = true;
+    EXPECT_EQ(ClaimDocChangeRefusal(k, d), QStringLiteral("Changes not allowed for invoices after it has been printed"));
+    EXPECT_EQ(ClaimDocDeleteRefusal(k, d), QStringLiteral("Deletions not allowed for invoice data after it has been printed"));
+    sql("update prefer set chgafterprint=True");
+    EXPECT_EQ(ClaimDocChangeRefusal(k, d), QString());
+    d.cancelled = true;
+    EXPECT_EQ(ClaimDocChangeRefusal(k, d), QStringLiteral("Changes not allowed for CANCELLED invoices"));
+    EXPECT_EQ(ClaimDocLockQuestion(k, d),
+              QStringLiteral("This invoice data is currently UNLOCKED. Are you sure you want to change the status to LOCKED?"));
+}
+
+TEST_F(ExpensePaymentTest, GlCreditCodeChecks)
+{
+    EXPECT_EQ(CheckGenerationGlCode("", false), QStringLiteral("Field cannot be blank"));
+    EXPECT_EQ(CheckGenerationGlCode("9", false), QStringLiteral("GL code is not valid"));
+    EXPECT_EQ(CheckGenerationGlCode("3000", false), QStringLiteral("GL code cannot be of DL, CL or AL type"));
+    EXPECT_EQ(CheckGenerationGlCode("1500", true), QStringLiteral("GL code cannot be of type DL, CL or AL"));
+    EXPECT_EQ(CheckGenerationGlCode("1000", false), QString());
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The posting, clearing and global-change windows, offscreen: Start only with
+// "YES" typed and the date allowed, and the runs' messages.
+
+#include "assets/forms/frmexjobs.h"
+#include "platform/ui/widgets/edits.h"
+#include "tests/assets/claimsfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExJobWindowTest : public ClaimsFixture {
+protected:
+    void SetUp() override
+    {
+        ClaimsFixture::SetUp();
+        ProgramDate = QDate(2024, 6, 30);
+        Settings[slot::BatchesOn] = false;
+        CurrentUserRecNo = 1;
+        sql("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values ('1', 'Payment', 'PV', 'PV')");
+    }
+};
+
+TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
+{
+    const int c = claimWith("E1", "EX0001", "6100", {10.00});
+    sql("update exclaim set payglrecno=:p", {{"p", gl("1000")}});
+    sql("update exclaim2 set verifiedrecno=1, approvedrecno=1 where exrecno=:c", {{"c", c}});
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 6, 30);
+    TfrmExpost form(0);
+    form.show();
+    form.edtYes->setText("YES");
+    EXPECT_FALSE(form.cmdOK->isEnabled());
+    EXPECT_EQ(form.datTrandate->toolTip(), QStringLiteral("Date must be after the last GST ending tax period of 30/06/2024"));
+    form.datTrandate->setDate(QDate(2024, 7, 1));
+    EXPECT_TRUE(form.cmdOK->isEnabled());
+    form.edtYes->setText("YE");
+    EXPECT_FALSE(form.cmdOK->isEnabled());
+    form.edtYes->setText("YES");
+    form.cmdOK->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("1 claim posted successfully")});
+    EXPECT_TRUE(scalar("select posted from exclaim").toBool());
+
+    prompter_.clear();
+    TfrmExpost clear(2021047);
+    clear.show();
+    EXPECT_EQ(clear.windowTitle(), QStringLiteral("Clear Posted Expense Claims"));
+    EXPECT_FALSE(clear.chkPrnchq->isVisible());
+    clear.datTrandate->setDate(QDate(2024, 2, 1));
+    clear.edtYes->setText("YES");
+    clear.cmdOK->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("0 expense claims cleared")});
+}
+
+TEST_F(ExJobWindowTest, GlobalChangeOfOneCode)
+{
+    limit("E1", "6100", 100.00);
+    limit("E2", "6100", 100.00);
+    limit("E1", "6200", 100.00);
+    TfrmExdate form;
+    form.show();
+    form.edtGlcode->setText("1000");
+    form.edtYes->setText("YES");
+    EXPECT_EQ(form.problem(), QStringLiteral("Expense code is not in the expense limits table"));
+    EXPECT_FALSE(form.cmdOK->isEnabled());
+    form.edtGlcode->setText("6200");
+    form.optAmount->setChecked(true);
+    form.edtAmt->setValue(250.00);
+    form.edtYes->setText("YES");
+    EXPECT_TRUE(form.cmdOK->isEnabled());
+    form.cmdOK->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("1 record updated")});
+    EXPECT_EQ(scalar("select amt from exlimit where glrecno=:g", {{"g", gl("6200")}}).toDouble(), 250.00);
+    EXPECT_TRUE(form.edtYes->text().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The expense limit window, offscreen: the used and remaining amounts (a
+// negative remainder yellow, saving still allowed) and the duplicate pair.
+
+#include "assets/forms/frmexlimits.h"
+#include "platform/ui/widgets/edits.h"
+#include "tests/assets/claimsfixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExLimitWindowTest : public ClaimsFixture {};
+
+TEST_F(ExLimitWindowTest, NegativeRemainderIsYellowAndSavingIsAllowed)
+{
+    claimWith("E1", "C1", "6100", {80.00}, QDate(2024, 3, 1));
+    claimWith("E1", "C2", "6100", {40.00}, QDate(2024, 3, 31));
+    limit("E2", "6100", 10.00);
+    TfrmExlimitdet form(2020005);
+    form.show();
+    form.edtEmpcode->setText("E1");
+    form.edtGlcode->setText("6100");
+    form.datStartdate->setDate(QDate(2024, 3, 1));
+    form.datEnddate->setDate(QDate(2024, 3, 31));
+    form.edtAmt->setValue(100.00);
+    EXPECT_TRUE(form.recheckFields());
+    EXPECT_EQ(form.staUsed->text(), QStringLiteral("120.00 "));
+    EXPECT_EQ(form.staBal->text(), QStringLiteral("-20.00 "));
+    EXPECT_TRUE(form.staBal->property("negative").toBool());
+    EXPECT_TRUE(form.save());
+    EXPECT_EQ(scalar("select count(*) from exlimit where amt=100").toInt(), 1);
+    form.edtEmpcode->setText("E2");  // the next limit of the window
+    form.edtGlcode->setText("6100");
+    EXPECT_FALSE(form.checkField(form.edtEmpcode));
+    EXPECT_EQ(form.edtEmpcode->toolTip(), QStringLiteral("Duplicate employee and expense code combination found"));
+}
+
+}  // namespace
