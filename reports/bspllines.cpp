@@ -238,3 +238,250 @@ QVector<BsplLine> ProfitAndLossLines(const db::Result& Chart, const BsplOptions&
     }
     return b.lines;
 }
+
+QString BalanceSheetTitle(const BsplOptions& O)
+{
+    const BsplWindows w = ComputeBsplWindows(O);
+    if (O.TwelveMonth) return QStringLiteral("FOR 12 MONTHS FROM ") + dayMonthYear(w.PeriodStart) + QStringLiteral(" TO ") + dayMonthYear(w.PeriodEnd);
+    return QStringLiteral("AS AT ") + dayMonthYear(w.PeriodEnd);
+}
+
+namespace {
+
+double bucketSum(const db::Result& q, int r, const QString& prefix, int first, int last)
+{
+    double s = 0;
+    for (int i = first; i <= last; ++i) s += num(q, r, prefix + QString::number(i));
+    return s;
+}
+
+bool balanceType(const QString& type)
+{
+    return type == QLatin1String("BS") || type == QLatin1String("DL") || type == QLatin1String("CL");
+}
+
+int rowOfRecord(const db::Result& q, qint64 record)
+{
+    for (int r = 0; r < q.rows.size(); ++r)
+        if (q.value(r, QStringLiteral("record")).toLongLong() == record) return r;
+    return -1;
+}
+
+class BsBuilder {
+public:
+    BsBuilder(const BsplOptions& o, bool toFile) : o_(o), toFile_(toFile) {}
+    QVector<BsplLine> lines;
+
+    // Plain layout: the current and previous balances (col4, col5), and for
+    // fixed assets the cost and depreciation (col2, col3) too.
+    bool column(size_t i, bool fixedAssets) const { return o_.TwelveMonth || i == 2 || i == 3 || (fixedAssets && i < 2); }
+    void amounts(const QString& label, const Amounts& a, double sign, bool required, bool fixedAssets = false)
+    {
+        BsplLine l;
+        l.col1 = label;
+        l.required = required;
+        for (size_t i = 0; i < 13; ++i)
+            if (column(i, false)) l.cols[i] = BsplAmountText(sign * a[i], o_.TwelveMonth);
+        if (fixedAssets && !o_.TwelveMonth) {
+            l.cols[0] = BsplAmountText(a[0], false);
+            l.cols[1] = BsplAmountText(a[1], false);
+        }
+        lines << l;
+    }
+    void rule(const QString& text, bool fixedAssets = false)
+    {
+        BsplLine l;
+        l.required = true;
+        for (size_t i = 0; i < 13; ++i)
+            if (column(i, fixedAssets)) l.cols[i] = text;
+        lines << l;
+    }
+    void singleRule(bool fixedAssets = false) { rule(BsplSingleRule(toFile_), fixedAssets); }
+    void doubleRule() { rule(BsplDoubleRule()); }
+
+private:
+    const BsplOptions& o_;
+    bool toFile_;
+};
+
+}  // namespace
+
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
+                                    bool& FixedAssetWithDepreciation, const std::function<void(int)>& Progress)
+{
+    struct Section {
+        QString code, heading;
+        int gauge;
+        double sign;
+    };
+    const Section sections[] = {
+        {QStringLiteral("FA"), QStringLiteral("FIXED ASSETS"), 20, 1},
+        {QStringLiteral("CA"), QStringLiteral("CURRENT ASSETS"), 40, 1},
+        {QStringLiteral("CL"), QStringLiteral("LESS: CURRENT LIABILITIES"), 60, -1},
+        {QStringLiteral("LL"), QStringLiteral("LONG TERM LIABILITIES"), 80, -1},
+        {QStringLiteral("IA"), QStringLiteral("INTANGIBLE ASSETS"), 90, 1},
+        {QStringLiteral("SF"), QStringLiteral("REPRESENTED BY:-"), 100, -1},
+    };
+    FixedAssetWithDepreciation = false;
+    const bool withLast = !O.TwelveMonth;
+    const auto figures = [&](const QString& c) { return hasCategory(Chart, c) && HasCategoryFigures(Chart, c, withLast, O); };
+    const bool iaFigures = figures(QStringLiteral("IA"));
+    const bool llFigures = figures(QStringLiteral("LL"));
+
+    // The profit and loss postings dated before the window.
+    double z = 0;
+    for (int r = 0; r < Chart.rows.size(); ++r)
+        if (Chart.value(r, QStringLiteral("gltype")).toString() == QLatin1String("PL")) z += bucketSum(Chart, r, QStringLiteral("glast"), 0, 12);
+
+    // Twelve-month values: the opening balance, then each month's balance
+    // (Cumulate) or movement.
+    const auto monthValues = [&](int r) {
+        Amounts v{};
+        v[0] = Chart.value(r, QStringLiteral("gltype")).toString() == QLatin1String("RE")
+                   ? num(Chart, r, QStringLiteral("bsplcol2")) + Carry.PriorPl
+                   : num(Chart, r, QStringLiteral("glcurr0")) + bucketSum(Chart, r, QStringLiteral("glast"), 0, 24);
+        for (size_t k = 1; k <= 12; ++k) v[k] = (Cumulate ? v[k - 1] : 0) + num(Chart, static_cast<int>(r), QStringLiteral("glcurr%1").arg(k));
+        return v;
+    };
+
+    BsBuilder b(O, ToFile);
+    std::array<Amounts, 6> totals{};
+    double totalCost = 0, totalDepreciation = 0;
+    int llLines = 0;
+    const auto sumOf = [&](int sectionCount) {
+        Amounts a{};
+        for (int j = 0; j < sectionCount; ++j)
+            for (size_t i = 0; i < 13; ++i) a[i] += totals[static_cast<size_t>(j)][i];
+        return a;
+    };
+
+    for (int j = 0; j < 6; ++j) {
+        const Section& s = sections[j];
+        if (Progress) Progress(s.gauge);
+        if (!figures(s.code)) continue;
+        const bool fixedAssets = j == 0;
+        BsplLine heading;
+        heading.col1 = s.heading;
+        heading.required = true;
+        b.lines << heading;
+        Amounts& total = totals[static_cast<size_t>(j)];
+        for (int r = 0; r < Chart.rows.size(); ++r) {
+            if (Chart.value(r, QStringLiteral("fincategory")).toString() != s.code) continue;
+            const QString type = Chart.value(r, QStringLiteral("gltype")).toString();
+            const QString label = QStringLiteral("   ") + Chart.value(r, QStringLiteral("glname")).toString();
+            const qint64 link = Chart.value(r, QStringLiteral("fadepnrecno")).toLongLong();
+            if (O.TwelveMonth) {
+                const Amounts v = monthValues(r);
+                for (size_t i = 0; i < 13; ++i) total[i] += v[i];
+                b.amounts(label, v, s.sign, false);
+                if (fixedAssets && link > 0) {
+                    const int d = rowOfRecord(Chart, link);
+                    if (d >= 0) {
+                        const Amounts dv = monthValues(d);
+                        for (size_t i = 0; i < 13; ++i) total[i] += dv[i];
+                        b.amounts(QStringLiteral("   ") + Chart.value(d, QStringLiteral("glname")).toString(), dv, s.sign, false);
+                    }
+                }
+                continue;
+            }
+            const double lastSum = bucketSum(Chart, r, QStringLiteral("glast"), 0, 12);
+            double y = bucketSum(Chart, r, QStringLiteral("glcurr"), 0, 12);
+            if (balanceType(type) || type == QLatin1String("RE")) y += lastSum;
+            double p = type == QLatin1String("RE") ? num(Chart, r, QStringLiteral("bsplcol2")) : lastSum;
+            if (type == QLatin1String("RE")) y += z;
+            Amounts a{};
+            if (fixedAssets) {
+                double dep = 0, depLast = 0;
+                if (link > 0) {
+                    FixedAssetWithDepreciation = true;
+                    const int d = rowOfRecord(Chart, link);
+                    if (d >= 0) {
+                        dep = bucketSum(Chart, d, QStringLiteral("glcurr"), 0, 12);
+                        depLast = bucketSum(Chart, d, QStringLiteral("glast"), 0, 12);
+                    }
+                }
+                a[0] = y;
+                a[1] = -(dep + depLast);
+                totalCost += y;
+                totalDepreciation += dep + depLast;
+                y += dep;
+                if (balanceType(type)) y += depLast;
+                p += depLast;
+            }
+            a[2] = y;
+            a[3] = p;
+            total[2] += y;
+            total[3] += p;
+            if (j == 3) ++llLines;
+            b.amounts(label, a, s.sign, false, fixedAssets);
+        }
+
+        if (j == 5) {
+            // The profit of the period within the shareholders' funds.
+            Amounts profit{};
+            for (int r = 0; r < Chart.rows.size(); ++r) {
+                const QString c = Chart.value(r, QStringLiteral("fincategory")).toString();
+                if (c != QLatin1String("IN") && c != QLatin1String("CG") && c != QLatin1String("SM") && c != QLatin1String("OI")) continue;
+                if (O.TwelveMonth) {
+                    profit[0] += num(Chart, r, QStringLiteral("glcurr0"));
+                    for (size_t k = 1; k <= 12; ++k) {
+                        profit[k] += num(Chart, r, QStringLiteral("glcurr%1").arg(k));
+                        if (Cumulate) profit[k] += bucketSum(Chart, r, QStringLiteral("glcurr"), 1, static_cast<int>(k) - 1);
+                    }
+                } else {
+                    profit[2] += bucketSum(Chart, r, QStringLiteral("glcurr"), 0, 12);
+                    profit[3] += num(Chart, r, QStringLiteral("bsplcol2"));
+                }
+            }
+            double any = 0;
+            bool nonZero = false;
+            for (double v : profit) {
+                any += v;
+                if (v != 0) nonZero = true;
+            }
+            if (O.TwelveMonth ? any != 0 : nonZero) {
+                QString label = O.TwelveMonth ? QStringLiteral("Net Profit / (Loss)") : QStringLiteral("   Net Profit / (Loss) For The Period");
+                if (Caps) label = label.toUpper();
+                b.amounts(label, profit, -1, true);
+                for (size_t i = 0; i < 13; ++i) total[i] += profit[i];
+            }
+        }
+        b.singleRule(fixedAssets);
+        if (fixedAssets && !O.TwelveMonth) {
+            Amounts sub = total;
+            sub[0] = totalCost;
+            sub[1] = -totalDepreciation;
+            b.amounts(QString(), sub, s.sign, false, true);
+        } else {
+            b.amounts(QString(), total, s.sign, false);
+        }
+        switch (j) {
+        case 1: b.singleRule(); break;
+        case 2: {
+            b.singleRule();
+            Amounts net{};
+            for (size_t i = 0; i < 13; ++i) net[i] = totals[1][i] + totals[2][i];
+            b.amounts(O.TwelveMonth ? QStringLiteral("NET CURR. ASSETS/(LIABILITIES)") : QStringLiteral("NET CURRENT ASSETS / (LIABILITIES)"), net, 1, true);
+            b.singleRule();
+            b.amounts(QString(), sumOf(3), 1, true);
+            if (!iaFigures && !llFigures) b.doubleRule();
+            break;
+        }
+        case 3:
+            if (llLines > 1 || !iaFigures) {
+                b.singleRule();
+                b.amounts(QString(), sumOf(4), 1, true);
+                if (!iaFigures) b.doubleRule();
+            }
+            break;
+        case 4:
+            b.singleRule();
+            b.amounts(QString(), sumOf(5), 1, true);
+            b.doubleRule();
+            break;
+        case 5: b.doubleRule(); break;
+        default: break;
+        }
+    }
+    return b.lines;
+}

@@ -39,3 +39,14 @@ QVector<BsplLine> ProfitAndLossLines(const db::Result& Chart, const BsplOptions&
 
 QString BsplSingleRule(bool ToFile);
 QString BsplDoubleRule();
+
+// The period heading of the balance sheet.
+QString BalanceSheetTitle(const BsplOptions& O);
+
+// The lines of the balance sheet. Carry is the computation's profit and
+// loss before and within the comparison window; Cumulate gives running
+// balances in the twelve-month layout (else monthly movements); Caps puts
+// the profit line in capitals. FixedAssetWithDepreciation is set when a
+// fixed asset with a linked depreciation account was written (plain layout).
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
+                                    bool& FixedAssetWithDepreciation, const std::function<void(int)>& Progress = {});

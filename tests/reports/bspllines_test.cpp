@@ -144,3 +144,108 @@ TEST_F(PlLines, AccumulatedProfitInTwelveMonths)
     EXPECT_EQ(lines.last().cols[11], "=============");
     EXPECT_TRUE(lines.last().cols[12].isEmpty());
 }
+
+namespace {
+
+class BsLines : public PlLines {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        if (scalar("select count(*) from pragma_table_info('glac') where name='bsplcol1'").toInt() == 0)
+            sql("alter table glac add column bsplcol1 decimal(12,2) default 0.00; alter table glac add column bsplcol2 decimal(12,2) default 0.00");
+        account("VAN", "Van", "BS", "FA", 1);
+        account("VANDEP", "Van Depreciation", "BS", "AD", 1);
+        sql("update glac set fadepnrecno=(select record from glac where glcode='VANDEP') where glcode='VAN'");
+        account("BANK", "Bank", "BS", "CA", 1);
+        account("CRED", "Creditors", "BS", "CL", 1);
+        account("CAP", "Capital", "BS", "SF", 1);
+        account("RE", "Retained", "RE", "SF", 2);
+        account("SALES", "Sales", "PL", "IN", 1);
+        account("EXP", "Expenses", "PL", "SM", 1);
+        // Year to 31/03/2024 against the year to 31/03/2023.
+        post("CAP", "2021-05-01", 0, 10000), post("BANK", "2021-05-01", 10000, 0);
+        post("VAN", "2021-06-01", 6000, 0), post("BANK", "2021-06-01", 0, 6000);
+        post("EXP", "2021-12-31", 1000, 0), post("VANDEP", "2021-12-31", 0, 1000);
+        post("SALES", "2022-06-01", 0, 3000), post("BANK", "2022-06-01", 3000, 0);
+        post("SALES", "2023-06-01", 0, 2000), post("BANK", "2023-06-01", 2000, 0);
+        post("EXP", "2023-07-01", 500, 0), post("CRED", "2023-07-01", 0, 500);
+        post("EXP", "2023-12-31", 1000, 0), post("VANDEP", "2023-12-31", 0, 1000);
+    }
+};
+
+}  // namespace
+
+TEST_F(BsLines, PlainBalanceSheetBalances)
+{
+    BsplOptions o;
+    o.BalanceSheet = true;
+    o.MonthEnded = QDate(2024, 3, 31);
+    ASSERT_EQ(CheckBalanceSheetChart(), BsplCheck::Passed);
+    const BsplCarry carry = ComputePeriodColumns(o);
+    bool depreciation = false;
+    QStringList out;
+    for (const BsplLine& l : BalanceSheetLines(StatementQueryRows(), o, carry, true, false, true, depreciation)) {
+        QStringList cols{l.col1};
+        for (size_t i = 0; i < 4; ++i) cols << l.cols[i].trimmed();
+        out << cols.join('|') + (l.required ? "" : " (opt)");
+    }
+    const QString r(13, '-'), d(13, '=');
+    EXPECT_EQ(out, QStringList({
+                       "FIXED ASSETS||||",
+                       "   Van|6,000.00|2,000.00|4,000.00|5,000.00 (opt)",
+                       "|" + r + "|" + r + "|" + r + "|" + r,
+                       "|6,000.00|2,000.00|4,000.00|5,000.00 (opt)",
+                       "CURRENT ASSETS||||",
+                       "   Bank|||9,000.00|7,000.00 (opt)",
+                       "|||" + r + "|" + r,
+                       "|||9,000.00|7,000.00 (opt)",
+                       "|||" + r + "|" + r,
+                       "LESS: CURRENT LIABILITIES||||",
+                       "   Creditors|||500.00|0.00 (opt)",
+                       "|||" + r + "|" + r,
+                       "|||500.00|0.00 (opt)",
+                       "|||" + r + "|" + r,
+                       "NET CURRENT ASSETS / (LIABILITIES)|||8,500.00|7,000.00",
+                       "|||" + r + "|" + r,
+                       "|||12,500.00|12,000.00",
+                       "|||" + d + "|" + d,
+                       "REPRESENTED BY:-||||",
+                       "   Capital|||10,000.00|10,000.00 (opt)",
+                       "   Retained|||2,000.00|(1,000.00) (opt)",
+                       "   Net Profit / (Loss) For The Period|||500.00|3,000.00",
+                       "|||" + r + "|" + r,
+                       "|||12,500.00|12,000.00 (opt)",
+                       "|||" + d + "|" + d,
+                   }));
+    EXPECT_TRUE(depreciation);
+    EXPECT_EQ(BalanceSheetTitle(o), "AS AT 31 MARCH 2024");
+}
+
+TEST_F(BsLines, TwelveMonthBalancesOrMovements)
+{
+    BsplOptions o;
+    o.BalanceSheet = true;
+    o.TwelveMonth = true;
+    o.MonthEnded = QDate(2024, 3, 31);
+    const BsplCarry carry = ComputePeriodColumns(o);
+    for (bool cumulate : {true, false}) {
+        bool depreciation = false;
+        const QVector<BsplLine> lines = BalanceSheetLines(StatementQueryRows(), o, carry, cumulate, true, false, depreciation);
+        const auto line = [&](const QString& label) {
+            for (const BsplLine& l : lines)
+                if (l.col1 == label) return l;
+            return BsplLine{};
+        };
+        const BsplLine bank = line("   Bank");
+        EXPECT_EQ(bank.cols[0].trimmed(), "7,000");                         // opening at 01/04/2023
+        EXPECT_EQ(bank.cols[3].trimmed(), cumulate ? "9,000" : "2,000");    // June 2023, month 3
+        EXPECT_EQ(bank.cols[12].trimmed(), cumulate ? "9,000" : "0");       // March 2024
+        EXPECT_EQ(line("   Van Depreciation").cols[0].trimmed(), "(1,000)");  // follows its fixed asset
+        const BsplLine profit = line("NET PROFIT / (LOSS)");
+        EXPECT_EQ(profit.cols[3].trimmed(), "2,000");
+        EXPECT_EQ(profit.cols[12].trimmed(), cumulate ? "500" : "0");
+        EXPECT_EQ(line("   Retained").cols[0].trimmed(), "2,000");
+    }
+    EXPECT_EQ(BalanceSheetTitle(o), "FOR 12 MONTHS FROM 1 APRIL 2023 TO 31 MARCH 2024");
+}
