@@ -1,5 +1,6 @@
 #include "reports/bsplcompute.h"
 
+#include "core/globals.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 
@@ -221,4 +222,48 @@ QString BsplAmountText(double Amount, bool TwelveMonth)
 QString BsplZeroText(bool TwelveMonth)
 {
     return TwelveMonth ? QStringLiteral("0") : QStringLiteral("0.00");
+}
+
+QString RollUpGroups(const std::function<void(int)>& Progress)
+{
+    cdata::execute(QStringLiteral("update glac set grprecno=0 where grprecno>0 and not grprecno in (select record from glac); "));
+    cdata::execute(QStringLiteral("update glac set fadepnrecno=0 where fadepnrecno>0 and not fadepnrecno in (select record from glac); "));
+
+    const auto scratch = [](int slotNo) { return QLatin1Char('"') + Settings[slotNo].toString() + QLatin1Char('"'); };
+    const QString copy = scratch(slot::ScratchName1 + 1);
+    const QString rolled = scratch(slot::ScratchName1 + 3);
+    cdata::execute(QStringLiteral("drop table if exists ") + copy);
+    cdata::execute(QStringLiteral("select * into ") + copy + QStringLiteral(" from glac; "));
+
+    QStringList added{QStringLiteral("glcurr"), QStringLiteral("glast"), QStringLiteral("glcurr0"), QStringLiteral("glast0"),
+                      QStringLiteral("bsplcol1"), QStringLiteral("bsplcol2")};
+    for (int i = 1; i <= 12; ++i) added << QStringLiteral("glcurr%1").arg(i) << QStringLiteral("glast%1").arg(i) << QStringLiteral("glb%1").arg(i);
+    QStringList sets;
+    for (const QString& c : added) sets << c + QLatin1Char('=') + c + QStringLiteral("+:") + c;
+    const QString add = QStringLiteral("update ") + copy + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where record=:nGroup");
+
+    // Each member passes on its own amounts from the chart, so a group
+    // account that is itself a member passes on only its own postings.
+    const db::Result members = cdata::select(QStringLiteral("select * from glac order by glcode"));
+    const int total = static_cast<int>(members.rows.size());
+    for (int r = 0; r < total; ++r) {
+        const qint64 group = members.value(r, QStringLiteral("grprecno")).toLongLong();
+        if (group > 0) {
+            QVariantMap v{{QStringLiteral("nGroup"), group}};
+            for (const QString& c : added) v[c] = members.value(r, c).toDouble();
+            cdata::execute(add, v);
+        }
+        if (Progress) Progress(static_cast<int>(static_cast<double>(r + 1) / total * 100));
+    }
+
+    cdata::execute(QStringLiteral("drop table if exists ") + rolled);
+    cdata::execute(QStringLiteral("select * into ") + rolled + QStringLiteral(" from ") + copy + QStringLiteral("; "));
+    if (Progress) Progress(50);
+    QStringList zero{QStringLiteral("glcurr=0"), QStringLiteral("glast=0")};
+    for (int i = 0; i <= 24; ++i) zero << QStringLiteral("glcurr%1=0").arg(i) << QStringLiteral("glast%1=0").arg(i);
+    for (int i = 1; i <= 24; ++i) zero << QStringLiteral("glb%1=0").arg(i);
+    zero << QStringLiteral("bsplcol1=0") << QStringLiteral("bsplcol2=0");
+    cdata::execute(QStringLiteral("update ") + rolled + QStringLiteral(" set ") + zero.join(QStringLiteral(", ")) + QStringLiteral(" where grprecno>0 "));
+    if (Progress) Progress(100);
+    return rolled;
 }

@@ -55,3 +55,10 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
 // to 13 (11) characters.
 QString BsplAmountText(double Amount, bool TwelveMonth);
 QString BsplZeroText(bool TwelveMonth);
+
+// Folds the accounts of each group into their group account: links to
+// accounts that no longer exist are cleared in the chart, a copy of the
+// chart (scratch slot 111) gets each member's own amounts added to its
+// group's row, and is saved as the rolled-up chart (slot 113) with the
+// members zeroed. Returns the rolled-up chart's name in double quotes.
+QString RollUpGroups(const std::function<void(int)>& Progress = {});

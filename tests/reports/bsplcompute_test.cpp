@@ -176,3 +176,34 @@ TEST_F(BsplCompute, ProfitAndLossLayouts)
     EXPECT_DOUBLE_EQ(col("SALES", "glcurr7"), -100);
     EXPECT_DOUBLE_EQ(col("SALES", "glcurr12"), -40);
 }
+
+TEST_F(BsplCompute, GroupRollUpOneLevel)
+{
+    Settings[slot::ScratchName1 + 1] = QStringLiteral("nc0111.dat");
+    Settings[slot::ScratchName1 + 3] = QStringLiteral("nc0113.dat");
+    account("EXPGRP", "PL", "SM");
+    account("TOP", "PL", "SM");
+    // RENT belongs to EXPGRP, which itself belongs to TOP; SALES names a
+    // group that no longer exists.
+    sql("update glac set grprecno=(select record from glac where glcode='EXPGRP') where glcode='RENT'");
+    sql("update glac set grprecno=(select record from glac where glcode='TOP') where glcode='EXPGRP'");
+    sql("update glac set grprecno=9999, fadepnrecno=9998 where glcode='SALES'");
+    post("RENT", "2024-03-05", 100, 0);
+    post("EXPGRP", "2024-03-06", 30, 0);
+    post("TOP", "2024-03-07", 5, 0);
+    sql("update glac set glb1=7 where glcode='RENT'");
+    ComputePeriodColumns(options(false, "2024-03-31"));
+
+    const QString chart = RollUpGroups();
+    EXPECT_EQ(chart, "\"nc0113.dat\"");
+    EXPECT_EQ(scalar("select grprecno from glac where glcode='SALES'").toInt(), 0);
+    EXPECT_EQ(scalar("select fadepnrecno from glac where glcode='SALES'").toInt(), 0);
+    const auto rolled = [&](const char* code, const char* column) {
+        return scalar(QStringLiteral("select %1 from ").arg(column) + chart + " where glcode=:c", {{"c", code}}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(rolled("TOP", "bsplcol1"), 35);  // its own and EXPGRP's own
+    EXPECT_DOUBLE_EQ(rolled("EXPGRP", "bsplcol1"), 0);
+    EXPECT_DOUBLE_EQ(rolled("EXPGRP", "glb1"), 0);
+    EXPECT_DOUBLE_EQ(rolled("RENT", "glcurr"), 0);
+    EXPECT_DOUBLE_EQ(col("RENT", "bsplcol1"), 100);  // the chart itself keeps its figures
+}
