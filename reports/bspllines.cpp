@@ -1,5 +1,6 @@
 #include "reports/bspllines.h"
 
+#include "core/globals.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 
@@ -484,4 +485,75 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
         }
     }
     return b.lines;
+}
+
+namespace {
+
+QString scratchTable(int slotNo)
+{
+    return QLatin1Char('"') + Settings[slotNo].toString() + QLatin1Char('"');
+}
+
+QStringList amountColumns(const BsplOptions& O)
+{
+    if (!O.TwelveMonth) return {QStringLiteral("col4"), QStringLiteral("col5")};
+    QStringList c;
+    for (int i = 2; i <= 13; ++i) c << QStringLiteral("col%1").arg(i);
+    return c << QStringLiteral("coltotal");
+}
+
+}  // namespace
+
+QString WriteWorkTable(const QVector<BsplLine>& Lines)
+{
+    const QString work = scratchTable(slot::ScratchName1);
+    cdata::execute(QStringLiteral("drop table if exists ") + work);
+    cdata::execute(QStringLiteral("select *, True as required into ") + work + QStringLiteral(" from bspltemp where 1=2 "));
+    QStringList fields{QStringLiteral("record"), QStringLiteral("col1")};
+    for (int i = 2; i <= 13; ++i) fields << QStringLiteral("col%1").arg(i);
+    fields << QStringLiteral("coltotal") << QStringLiteral("required");
+    QStringList names;
+    for (const QString& f : fields) names << QLatin1Char(':') + f;
+    const QString insert = QStringLiteral("insert into ") + work + QStringLiteral(" (") + fields.join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    db::Transaction tx(cdata::database());
+    for (int n = 0; n < Lines.size(); ++n) {
+        const BsplLine& l = Lines[n];
+        QVariantMap v{{QStringLiteral("record"), n + 1}, {QStringLiteral("col1"), l.col1}, {QStringLiteral("required"), l.required}};
+        for (size_t i = 0; i < 12; ++i) v[QStringLiteral("col%1").arg(i + 2)] = l.cols[i];
+        v[QStringLiteral("coltotal")] = l.cols[12];
+        cdata::execute(insert, v);
+    }
+    tx.commit();
+    return work;
+}
+
+QString ZeroLinesFilter(const BsplOptions& O)
+{
+    const QString kept = scratchTable(slot::ScratchName1 + 2);
+    cdata::execute(QStringLiteral("drop table if exists ") + kept);
+    cdata::execute(QStringLiteral("select * into ") + kept + QStringLiteral(" from ") + scratchTable(slot::ScratchName1));
+    const QString zero = BsplZeroText(O.TwelveMonth);
+    QStringList tests;
+    for (const QString& c : amountColumns(O)) tests << QStringLiteral("trim(both ' ' from ") + c + QStringLiteral(")<>'") + zero + QLatin1Char('\'');
+    return QStringLiteral("select * from ") + kept + QStringLiteral(" where required or ((") + tests.join(QStringLiteral(" or ")) +
+           QStringLiteral(") and (not required)) order by record ");
+}
+
+bool HasDataAfterProcessing(const db::Result& Kept, const BsplOptions& O)
+{
+    const QStringList columns = amountColumns(O);
+    QVector<double> sums(columns.size(), 0.0);
+    for (int r = 0; r < Kept.rows.size(); ++r) {
+        const QString col4 = Kept.value(r, QStringLiteral("col4")).toString();
+        if (col4.contains(QLatin1String("--")) || col4.contains(QLatin1String("=="))) continue;
+        for (int c = 0; c < columns.size(); ++c) {
+            QString t = Kept.value(r, columns[c]).toString();
+            t.replace(QLatin1Char('('), QLatin1Char('-')).remove(QLatin1Char(')')).remove(QLatin1Char(','));
+            sums[c] += ParseAmount(t.trimmed());
+        }
+    }
+    for (double s : sums)
+        if (s != 0) return true;
+    return false;
 }

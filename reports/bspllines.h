@@ -50,3 +50,15 @@ QString BalanceSheetTitle(const BsplOptions& O);
 // fixed asset with a linked depreciation account was written (plain layout).
 QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
                                     bool& FixedAssetWithDepreciation, const std::function<void(int)>& Progress = {});
+
+// Creates the work table (scratch slot 110, the fields of `bspltemp` and
+// `required`) and appends the lines in printing order; its name in double
+// quotes.
+QString WriteWorkTable(const QVector<BsplLine>& Lines);
+// The select that keeps, from the saved copy of the work table (slot 112),
+// the required lines and the lines with an amount other than the zero text
+// in a column of the layout; the copy is made first.
+QString ZeroLinesFilter(const BsplOptions& O);
+// Whether the amount columns of the layout, summed over the kept lines
+// other than rules, hold anything but zero.
+bool HasDataAfterProcessing(const db::Result& Kept, const BsplOptions& O);

@@ -1,6 +1,8 @@
 // The lines of the profit and loss account from computed period columns.
 
 #include "reports/bspllines.h"
+#include "core/globals.h"
+#include "services/companydata.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +250,47 @@ TEST_F(BsLines, TwelveMonthBalancesOrMovements)
         EXPECT_EQ(line("   Retained").cols[0].trimmed(), "2,000");
     }
     EXPECT_EQ(BalanceSheetTitle(o), "FOR 12 MONTHS FROM 1 APRIL 2023 TO 31 MARCH 2024");
+}
+
+TEST_F(PlLines, WorkTableZeroLinesAndDataTest)
+{
+    Settings[slot::ScratchName1] = QStringLiteral("nc0110.dat");
+    Settings[slot::ScratchName1 + 2] = QStringLiteral("nc0112.dat");
+    BsplOptions o;
+    o.MonthEnded = QDate(2024, 3, 31);
+    ComputePeriodColumns(o);
+    const QVector<BsplLine> lines = ProfitAndLossLines(StatementQueryRows(), o, false, true);
+    const QString work = WriteWorkTable(lines);
+    EXPECT_EQ(scalar("select count(*) from " + work).toInt(), lines.size());
+    EXPECT_EQ(scalar("select col1 from " + work + " where record=2").toString(), "   Sales");
+
+    db::Result kept = cdata::select(ZeroLinesFilter(o));
+    QStringList labels;
+    for (int r = 0; r < kept.rows.size(); ++r) labels << kept.value(r, "col1").toString();
+    EXPECT_EQ(kept.rows.size(), lines.size() - 1);
+    EXPECT_FALSE(labels.contains("   Service Income"));
+    EXPECT_EQ(labels.mid(0, 2), QStringList({"INCOME", "   Sales"}));
+    EXPECT_TRUE(HasDataAfterProcessing(kept, o));
+
+    // Only zero amounts: the rules and headings stay, and there is no data.
+    BsplLine heading, zero, rule;
+    heading.col1 = "INCOME";
+    heading.required = rule.required = true;
+    zero.col1 = "   Sales";
+    zero.cols[2] = zero.cols[3] = BsplAmountText(0, false);
+    rule.cols[2] = rule.cols[3] = BsplSingleRule(true);
+    WriteWorkTable({heading, zero, rule});
+    kept = cdata::select(ZeroLinesFilter(o));
+    EXPECT_EQ(kept.rows.size(), 2);
+    EXPECT_FALSE(HasDataAfterProcessing(kept, o));
+
+    // Twelve months: every month column and the total are tested against "0".
+    o.TwelveMonth = true;
+    zero.cols.fill(BsplAmountText(0, true));
+    BsplLine march = zero;
+    march.cols[11] = BsplAmountText(-5, true);
+    WriteWorkTable({heading, zero, march});
+    kept = cdata::select(ZeroLinesFilter(o));
+    EXPECT_EQ(kept.rows.size(), 2);
+    EXPECT_TRUE(HasDataAfterProcessing(kept, o));
 }
