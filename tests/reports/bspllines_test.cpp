@@ -1,6 +1,7 @@
 // The lines of the profit and loss account from computed period columns.
 
 #include "reports/bspllines.h"
+#include "reports/bsplstatement.h"
 #include "core/globals.h"
 #include "services/companydata.h"
 #include "tests/support/companyfixture.h"
@@ -293,4 +294,28 @@ TEST_F(PlLines, WorkTableZeroLinesAndDataTest)
     kept = cdata::select(ZeroLinesFilter(o));
     EXPECT_EQ(kept.rows.size(), 2);
     EXPECT_TRUE(HasDataAfterProcessing(kept, o));
+}
+
+TEST_F(BsLines, RunStatementChecksComputesAndWritesTheWorkTable)
+{
+    Settings[slot::ScratchName1] = QStringLiteral("nc0110.dat");
+    Settings[slot::ScratchName1 + 1] = QStringLiteral("nc0111.dat");
+    Settings[slot::ScratchName1 + 3] = QStringLiteral("nc0113.dat");
+    BsplOptions o;
+    o.BalanceSheet = true;
+    o.MonthEnded = QDate(2024, 3, 31);
+    o.Grouping = true;
+    const BsplRun run = RunStatement(o, {});
+    EXPECT_EQ(run.check, BsplCheck::Passed);
+    EXPECT_EQ(run.title, "AS AT 31 MARCH 2024");
+    EXPECT_TRUE(run.fixedAssetWithDepreciation);
+    EXPECT_EQ(scalar("select count(*) from " + run.workTable).toInt(), run.lines);
+    EXPECT_EQ(scalar("select col4 from " + run.workTable + " where col1='REPRESENTED BY:-'").toString(), "");
+    EXPECT_EQ(scalar("select trim(col4) from " + run.workTable + " where record=" + QString::number(run.lines - 1)).toString(), "12,500.00");
+
+    // A failed check stops the run before any column is written.
+    sql("update glac set fadepnrecno=0 where glcode='VAN'");
+    sql("update glac set bsplcol1=0");
+    EXPECT_EQ(RunStatement(o, {}).check, BsplCheck::DepreciationUnlinked);
+    EXPECT_EQ(scalar("select count(*) from glac where bsplcol1<>0").toInt(), 0);
 }
