@@ -126,6 +126,8 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
     const int n = O.windowMonths();
     const QStringList currentKeys = BsplMonthKeys(O.MonthEnded, n, false);
     const QStringList compareKeys = BsplMonthKeys(O.MonthEnded, n, true);
+    const QDate currentFirst = QDate::fromString(currentKeys.value(0) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    const QDate compareFirst = QDate::fromString(compareKeys.value(0) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
 
     cdata::execute(QStringLiteral("update glac set ") + periodColumnSets([](const QString&) { return QStringLiteral("0.00"); }) + QLatin1Char(' '));
     const QString update = QStringLiteral("update glac set ") +
@@ -156,16 +158,20 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
     const int total = static_cast<int>(rows.rows.size());
     AccountSums sums;
     qint64 account = 0;
+    const int cRecno = rows.columnIndex(QStringLiteral("glrecno")), cDate = rows.columnIndex(QStringLiteral("trandate")),
+              cAmt = rows.columnIndex(QStringLiteral("amt")), cType = rows.columnIndex(QStringLiteral("gltype"));
+    int lastPercent = -1;
     for (int r = 0; r < total; ++r) {
-        const qint64 glrecno = rows.value(r, QStringLiteral("glrecno")).toLongLong();
+        const db::Row& row = rows.rows[r];
+        const qint64 glrecno = row[cRecno].toLongLong();
         if (r > 0 && glrecno != account) {
             store(account, sums);
             sums = AccountSums{};
         }
         account = glrecno;
-        const QDate t = rows.value(r, QStringLiteral("trandate")).toDate();
-        const double a = rows.value(r, QStringLiteral("amt")).toDouble();
-        const bool pl = rows.value(r, QStringLiteral("gltype")).toString() == QLatin1String("PL");
+        const QDate t = row[cDate].toDate();
+        const double a = row[cAmt].toDouble();
+        const bool pl = row[cType].toString() == QLatin1String("PL");
         if (t >= w.PeriodStart && t <= w.PeriodEnd) sums.col1 += a;
         if (t >= w.CompareStart && t <= w.CompareEnd) {
             sums.col2 += a;
@@ -182,8 +188,10 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
         bool lastSide = false;
         if (O.TwelveMonth) lastSide = t < w.PeriodStart;
         else if (O.BalanceSheet || O.Comparison) lastSide = t <= w.CompareEnd;
-        const QStringList& keys = lastSide ? compareKeys : currentKeys;
-        int bucket = static_cast<int>(keys.indexOf(monthKey(t))) + 1;
+        // Position of the posting's month in the list, 0 when absent.
+        const QDate& first = lastSide ? compareFirst : currentFirst;
+        const int offset = (t.year() - first.year()) * 12 + t.month() - first.month();
+        int bucket = offset >= 0 && offset < n ? offset + 1 : 0;
         if (O.TwelveMonth) {
             if (bucket == 0) bucket = 1;
         } else if (bucket < 1 || bucket > 12) {
@@ -196,7 +204,9 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
             sums.curr[static_cast<size_t>(bucket)] += a;
             sums.glcurr += a;
         }
-        if (Progress) Progress(static_cast<int>(static_cast<double>(r + 1) / total * 100));
+        const int percent = static_cast<int>(static_cast<double>(r + 1) / total * 100);
+        if (Progress && percent != lastPercent) Progress(percent);
+        lastPercent = percent;
     }
     if (total > 0) store(account, sums);
 
