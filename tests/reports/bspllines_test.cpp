@@ -2,7 +2,15 @@
 
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "platform/db/query.h"
+#include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
+
+#include <QBuffer>
+#include <QDir>
 #include "services/companydata.h"
 #include "tests/support/companyfixture.h"
 
@@ -318,4 +326,37 @@ TEST_F(BsLines, RunStatementChecksComputesAndWritesTheWorkTable)
     sql("update glac set bsplcol1=0");
     EXPECT_EQ(RunStatement(o, {}).check, BsplCheck::DepreciationUnlinked);
     EXPECT_EQ(scalar("select count(*) from glac where bsplcol1<>0").toInt(), 0);
+}
+
+TEST_F(BsLines, TemplatesPrintTheWorkTable)
+{
+    Settings[slot::ScratchName1] = QStringLiteral("nc0110.dat");
+    for (bool twelve : {false, true}) {
+        BsplOptions o;
+        o.BalanceSheet = true;
+        o.TwelveMonth = twelve;
+        o.MonthEnded = QDate(2024, 3, 31);
+        const BsplRun run = RunStatement(o, {});
+        db::Query rows(QStringLiteral("MyData"), "select * from " + run.workTable + " order by record");
+        report::QueryPipeline pipeline(QStringLiteral("pDbbspl"), rows);
+        if (!dtaQry3->qryRepctrl.active()) dtaQry3->qryRepctrl.open();
+        report::QueryPipeline control(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+        report::Report r;
+        r.pipelines().add(control);
+        r.setTemplateFileName(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/") + (twelve ? "repBspl2.rtm" : "repBspl.rtm"));
+        r.loadTemplate();
+        r.setPipeline(&pipeline);
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
+        report::TextDevice device(text);
+        r.printTo(device);
+        const QString printed = QString::fromUtf8(text.data());
+        EXPECT_TRUE(printed.contains("REPRESENTED BY:-")) << twelve;
+        EXPECT_TRUE(printed.contains(twelve ? "7,000" : "12,500.00")) << twelve;
+        if (!twelve) {
+            // Kept beside the test program for a look at the page.
+            report::PdfDevice pdf(QDir::current().filePath(QStringLiteral("balance-sheet.pdf")));
+            r.printTo(pdf);
+        }
+    }
 }
