@@ -5,6 +5,11 @@
 // same sums run as raw SQLite selects on the ledger and the chart, one
 // prepared statement each (target: under 3 times).
 //
+// Also the balance-sheet computation (the period columns of every account
+// from one ordered pass over the ledger, the statement lines and the work
+// table) beside one raw select summing the same rows per account and month,
+// read to the end (target: under 3).
+//
 // Usage: statements_bench [rows]   1000000 by default; a smaller number
 // gives a quick run.
 
@@ -18,6 +23,7 @@
 #include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
+#include "reports/bsplstatement.h"
 #include "reports/formatlanguage.h"
 
 #include <QCoreApplication>
@@ -80,6 +86,26 @@ double rawSums(const QString& file, const QVector<Line>& lines, double& check)
     }
     sqlite3_finalize(dated);
     sqlite3_finalize(budget);
+    const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return s;
+}
+
+double rawMonthSums(const QString& file, double& check)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select a.glrecno, substr(a.trandate, 1, 7), sum(a.debit-a.credit), b.gltype from gledger a "
+                       "left join glac b on (a.glrecno=b.record) where a.trandate between '1980-01-01' and '2024-06-30' "
+                       "group by a.glrecno, substr(a.trandate, 1, 7) order by a.glrecno",
+                       -1, &st, nullptr);
+    check = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) check += sqlite3_column_double(st, 2);
+    sqlite3_finalize(st);
     const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
     sqlite3_close(db);
     return s;
@@ -155,6 +181,28 @@ int main(int argc, char** argv)
                .arg(raw, 0, 'f', 2)
                .arg(lines.size() * 6)
                .arg(raw > 0 ? ours / raw : 0, 0, 'f', 2)
+        << Qt::endl;
+
+    // The balance sheet at 30/06/2024: accounts 1 to 400 on the balance
+    // sheet (the first one retained earnings), the rest profit and loss.
+    if (db::runSql(conn, QStringLiteral("select count(*) from pragma_table_info('glac') where name='bsplcol1'")).rows.value(0).value(0).toInt() == 0)
+        db::runSql(conn, QStringLiteral("alter table glac add column bsplcol1 decimal(12,2) default 0.00; "
+                                        "alter table glac add column bsplcol2 decimal(12,2) default 0.00"));
+    db::runSql(conn, QStringLiteral("update glac set gltype=case when record=1 then 'RE' when record<=400 then 'BS' else 'PL' end, "
+                                    "fincategory=case when record=1 then 'SF' when record<=200 then 'CA' when record<=400 then 'CL' else 'IN' end, "
+                                    "finorder=record, fadepnrecno=0, grprecno=0"));
+    BsplOptions o;
+    o.BalanceSheet = true;
+    o.MonthEnded = QDate(2024, 6, 30);
+    t.restart();
+    const BsplRun run = RunStatement(o, {});
+    const double sheet = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const double rawSheet = rawMonthSums(DataDir + QStringLiteral("/tables.dat"), check);
+    out << QStringLiteral("balance sheet: %1 s for %2 lines; raw SQLite %3 s for the sums per account and month; ratio %4 (target under 3)")
+               .arg(sheet, 0, 'f', 2)
+               .arg(run.lines)
+               .arg(rawSheet, 0, 'f', 2)
+               .arg(rawSheet > 0 ? sheet / rawSheet : 0, 0, 'f', 2)
         << Qt::endl;
     FreeTableModule();
     FreeQueryModules();

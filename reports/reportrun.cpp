@@ -1,10 +1,12 @@
 #include "reports/reportrun.h"
 
 #include "core/dtaqry.h"
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/db/database.h"
+#include "reports/statementrun.h"
 #include "services/companydata.h"
 #include "services/reportcontrol.h"
 
@@ -762,6 +764,19 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         return documentList(Config, c, Query, Progress);
     if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
     switch (tag) {
+    case 2008530:
+    case 2008535: {
+        const int format = dtaQry3 && dtaQry3->qryGlformat.active() && !dtaQry3->qryGlformat.isEmpty()
+                               ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
+                               : 0;
+        QString templateName;
+        const BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
+        // The statement picks its template by its width; the window loads
+        // the template of the configuration it handed in (its own, not a
+        // constant one) once the data is ready.
+        if (!templateName.isEmpty()) const_cast<ReportConfig&>(Config).templateName = templateName;
+        return r;
+    }
     case 4001205:
         return debtorAndStock(c, Query, Progress);
     case 4001050:
