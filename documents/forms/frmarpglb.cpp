@@ -12,6 +12,7 @@
 #include "services/moduleaccess.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,7 +69,12 @@ TfrmArpglb::TfrmArpglb(int Tag, QWidget* parent)
     }
     StatusBar1 = new ui::StatusBar(this);
     staTotals = StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0);
+    Gauge = new QProgressBar(this);
+    Gauge->setTextVisible(false);
+    Gauge->setMaximumHeight(10);
+    Gauge->hide();
     lines_->gridColumn()->addWidget(StatusBar1);
+    lines_->gridColumn()->addWidget(Gauge);
     resize(760, 400);
     ShowApplicationTotals();
     grid()->setFocus();
@@ -132,7 +138,16 @@ void TfrmArpglb::deleteAll()
     if (!ui::askYesNo(S("Are you sure you want to delete ALL invoice applications?"), false, S("Confirm"))) return;
     StatusBar1->setPanelText(staTotals, S("Deleting..."));
     q.first();
-    while (!q.isEmpty()) q.deleteRecord();
+    // The gauge counts the rows as they go; a long list shows it moving.
+    Gauge->setMaximum(q.recordCount());
+    Gauge->setValue(0);
+    Gauge->show();
+    for (int done = 1; !q.isEmpty(); ++done) {
+        q.deleteRecord();
+        Gauge->setValue(done);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    Gauge->hide();
     FieldsChanged = true;
     ShowApplicationTotals();
 }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class QProgressBar;
 class QPushButton;
 namespace db {
 class Query;
@@ -32,6 +33,7 @@ public:
 
     QPushButton *cmdDeleteAll, *cmdInvoice, *cmdClose;
     ui::StatusBar* StatusBar1;
+    QProgressBar* Gauge;
     int staTotals = 0;
 
     // Totals the list into the panel and ApplyRemaining; true when balanced.

@@ -17,6 +17,7 @@
 #include "tests/support/shots.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -204,4 +205,31 @@ TEST_F(ApplicationFormsTest, InvoicesOpensTheSelectionForTheRowsParty)
     RegisterDocumentForms(ui::windowRegistry());
     EXPECT_TRUE(ui::windowRegistry().has("TfrmArpglb"));
     EXPECT_TRUE(ui::windowRegistry().has("TfrmSeleinvadd"));
+}
+
+TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion)
+{
+    for (double amt : {-200.0, -150.0, -150.0}) {
+        dtaQry->qryArpgldr.append();
+        dtaQry->qryArpgldr.fieldByName("arprecno").setAsInteger(d1);
+        dtaQry->qryArpgldr.fieldByName("amt").setAsFloat(amt);
+        dtaQry->qryArpgldr.post();
+    }
+    TfrmArpglb form;
+    form.show();
+    FieldsChanged = false;
+    prompter_.answer(ui::Button::No);
+    form.deleteAll();
+    EXPECT_EQ(form.list().recordCount(), 3);
+    EXPECT_FALSE(FieldsChanged);
+
+    prompter_.answer(ui::Button::Yes);
+    form.deleteAll();
+    EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to delete ALL invoice applications?");
+    EXPECT_TRUE(form.list().isEmpty());
+    EXPECT_EQ(form.Gauge->maximum(), 3);
+    EXPECT_EQ(form.Gauge->value(), 3);
+    EXPECT_FALSE(form.Gauge->isVisible());
+    EXPECT_TRUE(FieldsChanged);
+    EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: 0.00, Remaining: -500.00");
 }
