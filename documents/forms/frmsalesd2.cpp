@@ -6,6 +6,8 @@
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
+#include "documents/itemtoinvoice.h"
+#include "core/dtaqry3.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -16,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,18 +85,34 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
     }
     build();
     applyVisibility();
-    setLines(&lineList());
+    if (kind_) {
+        setLines(&lineList());
+    } else {
+        // An item to invoice is one row of its own table.
+        db::Query& items = dtaQry3->qryItem2inv;
+        if (lmode != LineMode::Add && items.active() && items.recNo() > 0)
+            itemRecord_ = items.fieldByName(QStringLiteral("record")).asInteger();
+        setLineList([] { return 1; }, lmode == LineMode::Add ? -1 : 0);
+    }
     const ui::FormMode mode = lmode == LineMode::Add      ? ui::FormMode::Adding
                               : lmode == LineMode::Change ? ui::FormMode::Changing
                                                           : ui::FormMode::Displaying;
     chkRefresh->setVisible(kind_ == K::SalesInvoice && mode == ui::FormMode::Changing);
     ActiveDocumentLine() = &line_;
+    lblAvail->setMinimumWidth(120);
+    lblUms->setMinimumWidth(50);
+    lblName->setMinimumWidth(180);
+    resize(600, 560);
     updateCaption();
     start(mode);
     if (mode != ui::FormMode::Displaying) {
         if (note_) {
             checkField(edtInvno);
             checkField(datInvdate);
+        }
+        if (!kind_) {
+            checkField(edtArpcode);
+            checkField(datDate);
         }
         checkField(edtCode);
         checkField(edtTaxcode);
@@ -186,6 +205,45 @@ void TfrmSalesd2::build()
     chkRefresh = new QCheckBox(QStringLiteral("&Refresh even if invoice already printed and given out"), this);
     named(chkRefresh, "chkRefresh");
 
+    edtArpcode = new ui::CodeEdit(this);
+    named(edtArpcode, "edtArpcode");
+    edtArpcode->setUpperCase(true);
+    edtArpcode->setMaxLength(10);
+    lblArpname = new QLabel(this);
+    named(lblArpname, "lblArpname");
+    datDate = new ui::DateEdit(this);
+    named(datDate, "datDate");
+    edtRef = new QLineEdit(this);
+    named(edtRef, "edtRef");
+    edtRef->setMaxLength(20);
+    chkRecurring = new QCheckBox(QStringLiteral("&Recurring:"), this);
+    named(chkRecurring, "chkRecurring");
+    chkDnote = new QCheckBox(QStringLiteral("Issue Deliver&y Note"), this);
+    named(chkDnote, "chkDnote");
+    chkConsol = new QCheckBox(QStringLiteral("C&onsolidate For Inv."), this);
+    named(chkConsol, "chkConsol");
+    auto* grpHeader = new QGroupBox(QStringLiteral("Header"), this);
+    grpHeader->setObjectName(QStringLiteral("grpHeader"));
+    auto* hform = new QFormLayout(grpHeader);
+    auto* debtorRow = new QHBoxLayout;
+    debtorRow->addWidget(edtArpcode);
+    debtorRow->addWidget(lblArpname, 1);
+    auto* lblDebtor = new QLabel(QStringLiteral("De&btor (F2):"), this);
+    lblDebtor->setBuddy(edtArpcode);
+    hform->addRow(lblDebtor, debtorRow);
+    auto* lblDate = new QLabel(QStringLiteral("D&ate:"), this);
+    lblDate->setBuddy(datDate);
+    hform->addRow(lblDate, datDate);
+    auto* lblRef = new QLabel(QStringLiteral("Re&ference:"), this);
+    lblRef->setBuddy(edtRef);
+    hform->addRow(lblRef, edtRef);
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(chkRecurring);
+    switches->addWidget(chkDnote);
+    switches->addWidget(chkConsol);
+    hform->addRow(QString(), switches);
+    grpHeader->setVisible(!kind_);
+
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     auto row = [&](const QString& caption, QWidget* field, const char* labelName) {
@@ -241,12 +299,28 @@ void TfrmSalesd2::build()
     const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false, {cmdForex, spdCheck});
     setNavigator(buttons.navigator);
     auto* outer = new QVBoxLayout(this);
+    outer->addWidget(grpHeader);
     outer->addLayout(form);
     outer->addLayout(buttons.row);
 
-    addField(edtInvno, [this] { return edtInvno->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
-    addField(datInvdate, [this] { return datInvdate->date().isValid() ? QString() : QStringLiteral("Date cannot be blank"); });
-    addField(edtRemarks, [this] { return edtRemarks->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
+    addField(edtArpcode, [this] { return checkDebtor(); });
+    addField(datDate, [this] { return checkItemDate(); });
+    addField(edtRef);
+    addField(chkRecurring);
+    addField(chkDnote);
+    addField(chkConsol);
+    setLookup(edtArpcode, [this] { edtArpcode->setText(ui::lookupCode(9800000, edtArpcode->text())); });
+
+    // The invoice a note's line corrects; other kinds have none.
+    addField(edtInvno, [this] {
+        return note_ && edtInvno->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
+    addField(datInvdate, [this] {
+        return note_ && !datInvdate->date().isValid() ? QStringLiteral("Date cannot be blank") : QString();
+    });
+    addField(edtRemarks, [this] {
+        return note_ && edtRemarks->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
     addField(edtCode, [this] { return checkCode(); });
     addField(edtMaindesc, [this] { return edtMaindesc->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
     addField(memAdddesc);
@@ -310,6 +384,7 @@ void TfrmSalesd2::updateCaption()
         setTitle(QStringLiteral("Items To Invoice"));
         return;
     }
+
     setTitle(QString::fromLatin1(KindInfo(*kind_).lineCaptionText) + QStringLiteral(" Details"));
 }
 
@@ -346,6 +421,16 @@ void TfrmSalesd2::startLine()
     if (k == K::ApCreditNote) line_.remarks = QStringLiteral("Purchase Adjustment");
     Settings[slot::NextLineOrder] = line_.ordrec + 5;
     loadedFromInvoice_ = false;
+    if (!kind_) {
+        itemRecord_ = 0;
+        edtArpcode->clear();
+        lblArpname->clear();
+        datDate->setDate(ProgramDate);
+        edtRef->clear();
+        chkRecurring->setChecked(false);
+        chkDnote->setChecked(true);
+        chkConsol->setChecked(true);
+    }
 
     edtCode->setText(keepCode ? keep : QString());
     previousCode_ = edtCode->text();
@@ -376,7 +461,19 @@ void TfrmSalesd2::startLine()
 
 void TfrmSalesd2::showLine()
 {
-    line_ = ReadLine(lineList());
+    if (!kind_) {
+        const ItemToInvoice it = ReadItemToInvoice(itemRecord_);
+        line_ = it.line;
+        edtArpcode->setText(codeOf("ardata", "arpcode", it.arprecno));
+        lblArpname->setText(codeOf("ardata", "arpname", it.arprecno));
+        datDate->setDate(it.date);
+        edtRef->setText(it.ref);
+        chkRecurring->setChecked(it.recurring);
+        chkDnote->setChecked(it.dnote);
+        chkConsol->setChecked(it.consol);
+    } else {
+        line_ = ReadLine(lineList());
+    }
     edtCode->setText(codeOf("stokdat", "code", line_.stkrecno));
     previousCode_ = edtCode->text();
     edtMaindesc->setText(line_.maindesc);
@@ -670,6 +767,7 @@ void TfrmSalesd2::forex()
 
 bool TfrmSalesd2::storeLine()
 {
+    if (!kind_) return storeItem();
     db::DataSet& q = lineList();
     try {
         if (mode() == ui::FormMode::Adding) {
@@ -690,7 +788,59 @@ bool TfrmSalesd2::storeLine()
     return true;
 }
 
+bool TfrmSalesd2::storeItem()
+{
+    gatherLine();
+    ItemToInvoice it;
+    it.record = itemRecord_;
+    it.arprecno = CheckDocumentParty(K::SalesInvoice, edtArpcode->text().trimmed()).record;
+    it.date = datDate->date();
+    it.ref = edtRef->text();
+    it.recurring = chkRecurring->isChecked();
+    it.dnote = chkDnote->isChecked();
+    it.consol = chkConsol->isChecked();
+    it.line = line_;
+    try {
+        SaveItemToInvoice(it);
+    } catch (const std::exception& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+        edtArpcode->setFocus();
+        return false;
+    }
+    itemRecord_ = it.record;
+    return true;
+}
+
+QString TfrmSalesd2::checkDebtor()
+{
+    if (kind_) return {};
+    const PartyCheck c = CheckDocumentParty(K::SalesInvoice, edtArpcode->text().trimmed());
+    lblArpname->setText(codeOf("ardata", "arpname", c.record));
+    Settings[slot::DocPartyRecNo] = c.record;
+    // The item is priced for the debtor's own salesman.
+    Settings[slot::DocSalesmanRecNo] =
+        c.record > 0 ? cdata::scalar(QStringLiteral("select arpsprecno from ardata where record=:nRecord"), {{"nRecord", c.record}}).toInt()
+                     : 0;
+    return c.message;
+}
+
+QString TfrmSalesd2::checkItemDate()
+{
+    if (kind_) return {};
+    if (!datDate->date().isValid()) datDate->setDate(ProgramDate);
+    Settings[slot::DocDate] = datDate->date();
+    const QString m = CheckEntryDate(datDate->date());
+    return m.isEmpty() ? CheckGstLock(datDate->date()) : m;
+}
+
 void TfrmSalesd2::writeFields(db::DataSet& Line)
+{
+    gatherLine();
+    WriteLine(Line, line_);
+    if (kind_ == K::Consignment) deliveryItems_.append({line_.record, line_.stkrecno});
+}
+
+void TfrmSalesd2::gatherLine()
 {
     readAmounts();
     RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_);
@@ -713,12 +863,11 @@ void TfrmSalesd2::writeFields(db::DataSet& Line)
         line_.invdate = datInvdate->date();
         line_.remarks = edtRemarks->text();
     }
-    WriteLine(Line, line_);
-    if (kind_ == K::Consignment) deliveryItems_.append({line_.record, line_.stkrecno});
 }
 
 QWidget* TfrmSalesd2::firstField() const
 {
+    if (!kind_) return edtArpcode;
     return note_ ? static_cast<QWidget*>(edtInvno) : edtCode;
 }
 

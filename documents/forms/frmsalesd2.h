@@ -54,6 +54,12 @@ public:
     QLineEdit* edtRemarks;
     QPushButton *cmdForex, *spdCheck;
     QCheckBox* chkRefresh;
+    // Items to invoice: their own header.
+    ui::CodeEdit* edtArpcode;
+    QLabel* lblArpname;
+    ui::DateEdit* datDate;
+    QLineEdit* edtRef;
+    QCheckBox *chkRecurring, *chkDnote, *chkConsol;
 
 protected:
     void startLine() override;
@@ -81,6 +87,11 @@ private:
     QString checkTaxCode();
     QString checkGlCode();
     bool editing() const;
+    void gatherLine();
+    QString checkDebtor();
+    QString checkItemDate();
+    bool storeItem();
+    int itemRecord_ = 0;
 
     std::optional<DocKind> kind_;
     bool note_ = false;

@@ -166,7 +166,7 @@ TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
     }
     recalcTotals();
     setFieldsChanged(false);
-    resize(860, 640);
+    resize(900, 640);
 }
 
 TfrmSalesdet::~TfrmSalesdet()
@@ -269,7 +269,7 @@ void TfrmSalesdet::buildHeader()
 
     const QString partyCaption = IsCreditorKind(kind_) ? QStringLiteral("C&reditor (F2):") : QStringLiteral("D&ebtor (F2):");
     addRow(0, 0, partyCaption, edtArpcode);
-    grid->addWidget(edtArpname, 0, 2, 1, 3);
+    grid->addWidget(edtArpname, 0, 2, 1, 2);
     addRow(1, 0, QStringLiteral("A&ttention:"), edtAttn);
     grid->addWidget(cmdCsdata, 1, 2);
     addRow(2, 0, QStringLiteral("&Date:"), datDate);
@@ -382,9 +382,8 @@ void TfrmSalesdet::buildLines()
                     QStringLiteral("Unit Price"), QStringLiteral("Disc.$"), QStringLiteral("GST"), QStringLiteral("Total"),
                     QStringLiteral("Invoice No.")});
     ed->grid()->setEditableColumn(0);
-    ed->grid()->setColumnWidth(0, 40);
-    ed->grid()->setColumnWidth(1, 90);
-    ed->grid()->setColumnWidth(2, 220);
+    const int widths[] = {40, 80, 200, 70, 80, 60, 60, 80, 90};
+    for (int c = 0; c < 9; ++c) ed->grid()->setColumnWidth(c, widths[c]);
     ed->grid()->setFooter(7, ui::Grid::Summary::Sum, QStringLiteral("###,##0.00"));
     ed->setRowTest([] {
         return lineList().active() && !lineList().isEmpty() &&
@@ -1106,7 +1105,7 @@ bool TfrmSalesdet::saveDocument()
     r.header = headerValues();
     r.lines = ReadLines(lineList());
     r.partyCode = edtArpcode->text().trimmed();
-    r.do4supp = chkDo4supp->isVisible() && chkDo4supp->isChecked();
+    r.do4supp = kind_ == K::SalesInvoice && chkDo4supp->isChecked();
     r.cashSale = chkCashsale->isChecked();
     if ((kind_ == K::SalesInvoice && !itemsToInvoice_) || kind_ == K::ApInvoice) r.linkNumber = edtQuoteno->text().trimmed();
     r.signingUser = KindHonoursAutoAssignOnly(kind_) ? cboSignby->currentText() : kManual;

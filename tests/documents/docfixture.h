@@ -126,6 +126,8 @@ protected:
         r.header.date = QDate(2024, 4, 2);
         r.header.invno = number;
         r.header.batchrecno = 3;
+        r.header.payrecno = cashPay;
+        r.header.sprecno = salesman;
         r.lines = lines;
         r.signingUser = QStringLiteral("<Manual>");
         r.module = QStringLiteral("Adding Debtors' Invoices (Count: 1)");

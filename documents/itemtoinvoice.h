@@ -1,0 +1,27 @@
+#pragma once
+// An item to invoice (`item2inv`): a line waiting to be invoiced to a debtor.
+
+#include "documents/documentdata.h"
+
+#include <QDate>
+#include <QString>
+
+struct ItemToInvoice {
+    int record = 0;  // 0 while adding
+    int arprecno = 0;
+    QDate date;
+    QString ref;
+    bool invoiced = false;
+    bool recurring = false;
+    bool dnote = true;    // issue a delivery note
+    bool consol = true;   // consolidate into one invoice
+    DocLine line;
+};
+
+// The stored item of that record; an empty item when there is none.
+ItemToInvoice ReadItemToInvoice(int Record);
+
+// Writes the item (an insert while Record is 0, else an update of that
+// record) and its user-log row in one transaction; Item.record receives the
+// record. Engine errors reach the caller, with nothing written.
+void SaveItemToInvoice(ItemToInvoice& Item);

@@ -1,0 +1,642 @@
+// The document entry windows offscreen, with the scripted prompter: a
+// document typed, its lines added through the line form, saved and posted;
+// the line limit; copies; the small dialogs.
+
+#include "tests/documents/docfixture.h"
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "core/utils.h"
+#include "documents/documentlines.h"
+#include "documents/forms/documentdialogs.h"
+#include "documents/forms/frmsalesd2.h"
+#include "documents/forms/frmsalesdet.h"
+#include "documents/forms/registerdocumentforms.h"
+#include "platform/ui/access.h"
+#include "platform/ui/lookup.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/remarksmemo.h"
+#include "tests/support/shots.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using Op = ui::LineListEditor::Operation;
+
+// The marked fields of a form with their reasons, for failure messages.
+std::string marks(const ui::DetailForm& Form)
+{
+    QStringList out;
+    for (QWidget* f : Form.fields()) {
+        if (Form.isMarked(f)) out << f->objectName() + ": " + f->toolTip();
+    }
+    return out.join("; ").toStdString();
+}
+
+struct Typed {
+    const char* code;
+    double qty;
+    double price;
+};
+
+}  // namespace
+
+class DocWindows : public DocFixture {
+protected:
+    void SetUp() override
+    {
+        DocFixture::SetUp();
+        ui::setAccessCheck([](int) { return true; });
+        RegisterDocumentForms(ui::windowRegistry());
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            if (answer_) {
+                if (const std::optional<int> a = answer_(r)) return a;
+            }
+            // A window nobody answers is closed at once: offscreen, a modal
+            // window would wait for ever.
+            return ui::ModalCancel;
+        });
+        Settings[slot::QuotationsOn] = true;
+        ProgramDate = QDate(2024, 4, 2);
+    }
+    void TearDown() override
+    {
+        ui::setWindowHook(nullptr);
+        ui::setAccessCheck({});
+        ui::setLookupRunner({});
+        DocFixture::TearDown();
+    }
+
+    // Types the lines into a line form opened with Tag and saves each.
+    static void typeLines(int Tag, const QVector<Typed>& Lines, const QString& Shot = {})
+    {
+        TfrmSalesd2 f(Tag);
+        f.show();
+        for (const Typed& t : Lines) {
+            f.edtCode->setText(QString::fromLatin1(t.code));
+            f.checkField(f.edtCode);
+            f.edtQty->setValue(t.qty);
+            f.checkField(f.edtQty);
+            f.edtUnitp->setValue(t.price);
+            f.checkField(f.edtUnitp);
+            if (!Shot.isEmpty()) testsupport::saveShot(&f, Shot);
+            EXPECT_TRUE(f.save()) << t.code << " " << marks(f);
+        }
+    }
+
+    QStringList opened_;
+    std::function<std::optional<int>(const ui::WindowRequest&)> answer_;
+};
+
+TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
+{
+    sql("update stokdat set taxrecno=:t where code like 'ITEM%'", {{"t", SR}});
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSalesd2") return std::nullopt;
+        typeLines(*r.tag, {{"ITEM1", 2, 50}, {"ITEM2", 1, 50}, {"!NS", 1, 10.03}}, "frmsalesd2.png");
+        return ui::ModalOk;
+    };
+    TfrmSalesdet form(1000905);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 1)");
+    EXPECT_TRUE(form.isMarked(form.edtArpcode));
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+
+    // Lines need the debtor and the salesman first.
+    form.lines()->run(Op::Add);
+    EXPECT_EQ(prompter_.messages().value(0), "Debtor and salesman fields must be entered first");
+
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    EXPECT_FALSE(form.isMarked(form.edtArpcode));
+    EXPECT_EQ(form.edtArpname->text(), "Kedai Runcit Ah Seng");
+    EXPECT_EQ(form.edtAttn->text(), "Ah Seng (Tel: 03-1234, Fax: 03-5678)");
+    EXPECT_EQ(form.cboSprecno->currentText(), "Ali bin Abu");
+    form.checkField(form.cboSprecno);
+    EXPECT_EQ(form.lblAutoAssign->isVisible(), false);
+
+    form.lines()->run(Op::Add);
+    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 3);
+    EXPECT_TRUE(form.fieldsChanged());
+    // Price 0 on the kept code of each next line, then typed over.
+    EXPECT_DOUBLE_EQ(form.documentTotals().gross, 160.03);
+    EXPECT_DOUBLE_EQ(form.documentTotals().lineTax, 9.00);
+    EXPECT_DOUBLE_EQ(form.documentTotals().rounding, -0.03 + 0.05);
+    testsupport::saveShot(&form, "frmsalesdet.png");
+
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    EXPECT_TRUE(prompter_.messages().contains("Invoice number successfully assigned"));
+    EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
+    EXPECT_EQ(count("salesdet"), 3);
+    EXPECT_DOUBLE_EQ(scalar("select netamt from sales").toDouble(), 169.05);
+    // The next document: same date, payment type and salesman, no party.
+    EXPECT_EQ(form.windowTitle(), "Adding Sales Invoices (Count: 2)");
+    EXPECT_TRUE(form.edtArpcode->text().isEmpty());
+    EXPECT_TRUE(form.isMarked(form.edtArpcode));
+    EXPECT_EQ(form.cboSprecno->currentText(), "Ali bin Abu");
+    EXPECT_EQ(form.datDate->date(), QDate(2024, 4, 2));
+    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+    EXPECT_TRUE(form.edtInvno->text().isEmpty());
+}
+
+TEST_F(DocWindows, ChangingAnInvoiceShowsItsLinesInOrdOrderAndSavesOnce)
+{
+    DocumentSaveRequest r = request(DocKind::SalesInvoice, "D001",
+                                    {line(item1, 1, 10, SR), line(item2, 2, 10, SR), line(nonStock, 3, 10, 0)});
+    const int rec = SaveDocument(r).record;
+    HeaderList(DocKind::SalesInvoice).close();
+    db::Query& h = HeaderList(DocKind::SalesInvoice);
+    ASSERT_TRUE(h.locate("record", rec));
+    Settings[slot::ModeWord] = QStringLiteral("DRILLDOWN");
+    Settings[slot::BatchId] = QStringLiteral("B-7");
+    {
+        TfrmSalesdet form(1000910);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Changing Debtors' Invoices (Batch ID: B-7)");
+        EXPECT_EQ(form.edtArpcode->text(), "D001");
+        db::Query& q = dtaQry->qrySalesdet;
+        ASSERT_EQ(q.recordCount(), 3);
+        QList<int> ords;
+        // The lines are numbered 1, 6, 11; typed over as 11, 1 and 6.
+        q.first();
+        for (int ord : {11, 1, 6}) {
+            ords << q.fieldByName("ordrec").asInteger();
+            q.edit();
+            q.fieldByName("ordrec").setAsInteger(ord);
+            q.post();
+            q.next();
+        }
+        EXPECT_EQ(ords, QList<int>({1, 6, 11}));
+        EXPECT_EQ(Settings[slot::NextLineOrder].toInt(), 16);
+        form.setFieldsChanged(true);
+        ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    }
+    const db::Result rows = sql("select stkrecno from salesdet where salerecno=:r order by record", {{"r", rec}});
+    ASSERT_EQ(rows.rows.size(), 3);
+    EXPECT_EQ(rows.rows[0].value(0).toInt(), item2);
+    EXPECT_EQ(rows.rows[1].value(0).toInt(), nonStock);
+    EXPECT_EQ(rows.rows[2].value(0).toInt(), item1);
+    EXPECT_EQ(count("sales"), 1);
+    EXPECT_EQ(count("arledger"), 1);
+    EXPECT_DOUBLE_EQ(onHand(item1), 99);
+}
+
+TEST_F(DocWindows, TwoMarkedFieldsKeepSaveDisabledUntilBothAreRight)
+{
+    TfrmSalesdet form(2001005);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Adding Creditors' Invoices (Count: 1)");
+    EXPECT_EQ(form.chkCashsale->text(), "CASH PURCHASE");
+    form.edtArpcode->setText("C001");
+    form.checkField(form.edtArpcode);
+    form.edtInvno->setText("");
+    form.checkField(form.edtInvno);
+    EXPECT_EQ(form.edtInvno->toolTip(), "Field cannot be blank");
+    form.edtDiscamt->setText("-1");
+    form.checkField(form.edtDiscamt);
+    EXPECT_EQ(form.edtDiscamt->toolTip(), "Value cannot be negative");
+    EXPECT_EQ(form.invalidFieldCount(), 2);
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.edtInvno->setText("A-77");
+    form.checkField(form.edtInvno);
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.edtDiscamt->setText("20");
+    form.checkField(form.edtDiscamt);
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    // Header tax: the clickable label opens the tax dialog while the lines carry none.
+    form.cmdGamount->click();
+    EXPECT_TRUE(opened_.contains("TfrmGstamt:2001005"));
+}
+
+TEST_F(DocWindows, TheTwoHundredthLineClosesTheLineFormAndTheNextIsRefused)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    db::Query& q = dtaQry->qrySalesdet;
+    for (int i = 0; i < 199; ++i) {
+        q.append();
+        WriteLine(q, line(item1, 1, 1, 0));
+        q.post();
+    }
+    {
+        TfrmSalesd2 f(1000950);
+        f.show();
+        f.edtCode->setText("ITEM2");
+        f.checkField(f.edtCode);
+        EXPECT_TRUE(f.save()) << marks(f);
+        EXPECT_FALSE(f.isVisible());
+    }
+    EXPECT_EQ(q.recordCount(), 200);
+    EXPECT_TRUE(prompter_.messages().contains(
+        "The maximum number of 200 body lines has been reached. This addition module will now close."));
+    opened_.clear();
+    form.lines()->run(Op::Add);
+    EXPECT_TRUE(prompter_.messages().contains("The maximum number of body lines is 200"));
+    EXPECT_TRUE(opened_.isEmpty());
+}
+
+TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    sql("update stokdat set barcode='9555', taxrecno=:t where record=:r", {{"t", SR}, {"r", item2}});
+    TfrmSalesd2 f(1000950);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Adding Sales Invoice Details (Count: 1)");
+    EXPECT_TRUE(f.isMarked(f.edtCode));
+    EXPECT_EQ(f.edtCode->toolTip(), "Field cannot be blank");
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtQty->text()), 1);
+    EXPECT_EQ(f.edtGlcode->text(), "SALES");
+    // A bar code finds its item, price and tax code.
+    f.edtCode->setText("9555");
+    f.checkField(f.edtCode);
+    EXPECT_EQ(f.edtCode->text(), "ITEM2");
+    EXPECT_EQ(f.edtMaindesc->text(), "ITEM2 name");
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 12.50);
+    EXPECT_EQ(f.edtTaxcode->text(), "SR");
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtTaxamt->text()), 0.75);
+    f.edtTaxcode->setText("TX");
+    f.checkField(f.edtTaxcode);
+    EXPECT_EQ(f.edtTaxcode->toolTip(), "You are only allowed to enter supply tax codes");
+    f.edtTaxcode->setText("SR");
+    f.checkField(f.edtTaxcode);
+    f.edtGlcode->setText("DEBTORS");
+    f.checkField(f.edtGlcode);
+    EXPECT_EQ(f.edtGlcode->toolTip(), "Debtors'/creditors' control codes cannot be used here");
+    f.edtGlcode->setText("SALES");
+    f.checkField(f.edtGlcode);
+    f.edtQty->setText("0");
+    f.checkField(f.edtQty);
+    EXPECT_EQ(f.edtQty->toolTip(), "Value must be more than 0");
+    f.edtQty->setText("1,234.5");
+    f.checkField(f.edtQty);
+    EXPECT_DOUBLE_EQ(f.line().qty, 1234.5);
+    f.edtQty->setText("abc");
+    f.checkField(f.edtQty);
+    EXPECT_TRUE(f.isMarked(f.edtQty));
+    f.edtQty->setText("2");
+    f.checkField(f.edtQty);
+    ASSERT_TRUE(f.save()) << marks(f);
+    // The next line keeps the code with price 0.
+    EXPECT_EQ(f.edtCode->text(), "ITEM2");
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 0);
+    EXPECT_EQ(f.windowTitle(), "Adding Sales Invoice Details (Count: 2)");
+    EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("taxamt").asFloat(), 1.50);
+}
+
+TEST_F(DocWindows, CopiesIntoAnInvoice)
+{
+    // A quotation replaces the lines entered so far.
+    DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item2, 4, 12.5, SR)}, "Q-1");
+    const int quote = SaveDocument(qt).record;
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    db::Query& q = dtaQry->qrySalesdet;
+    q.append();
+    WriteLine(q, line(item1, 1, 50, SR));
+    q.post();
+    form.edtQuoteno->setText("Q-9");
+    form.cmdQuote->click();
+    EXPECT_EQ(prompter_.messages().last(), "The quotation number cannot be found");
+    form.edtQuoteno->setText("Q-1");
+    prompter_.answer(ui::Button::Yes);
+    form.cmdQuote->click();
+    EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to REPLACE the invoice data with the quotation data?");
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("stkrecno").asInteger(), item2);
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    EXPECT_EQ(scalar("select qtrecno from sales").toInt(), quote);
+    EXPECT_EQ(scalar("select count(*) from salesdet where stkrecno=:s", {{"s", item2}}).toInt(), 1);
+    EXPECT_EQ(count("quote2"), 1);
+}
+
+TEST_F(DocWindows, AddFromACopyKeepsTheSourceLines)
+{
+    DocumentSaveRequest src = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50, SR), line(item2, 1, 12.5, SR)});
+    const int source = SaveDocument(src).record;
+    db::Query& h = HeaderList(DocKind::SalesInvoice);
+    h.close();
+    h.open();
+    ASSERT_TRUE(h.locate("record", source));
+    {
+        TfrmSalesdet form(1000907);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Adding From Debtors' Invoices (Count: 1)");
+        EXPECT_EQ(form.edtArpcode->text(), "D001");
+        EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 2);
+        ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    }
+    EXPECT_EQ(count("sales"), 2);
+    EXPECT_EQ(scalar("select count(*) from salesdet where salerecno=:r", {{"r", source}}).toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from salesdet where salerecno<>:r", {{"r", source}}).toInt(), 2);
+}
+
+TEST_F(DocWindows, ImportOfAnOpenSalesOrder)
+{
+    sql("insert into \"order\" (record, date, tranno, arprecno, gross, discamt, net, remarks, userrecno, cancelled, "
+        "complete) values ('SO-1', :d, 'SO0001', :a, 100, 0, 100, 'rush', :s, False, False)",
+        {{"d", QDate(2024, 4, 1)}, {"a", debtor}, {"s", salesman}});
+    sql("insert into orderdet (record, tranrecno, stkrecno, maindesc, qty, unitp, discprct, discamt, cdiscamt, gross, "
+        "taxrecno, taxamt, net) values ('L1', 'SO-1', :i, 'Widget', 2, 50, 0, 5.00, 4.50, 100, 0, 0, 95)",
+        {{"i", item1}});
+    TfrmSalesdet form(1000905);
+    form.show();
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSohlp") return std::nullopt;
+        return ui::ModalCancel;  // closed without a choice
+    };
+    form.cmdSo->click();
+    EXPECT_TRUE(opened_.contains("TfrmSohlp:0"));
+    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+    EXPECT_TRUE(form.isMarked(form.edtArpcode));
+
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSohlp") return std::nullopt;
+        HelpSelection = QStringLiteral("SO-1");
+        return ui::ModalOk;
+    };
+    form.cmdSo->click();
+    EXPECT_EQ(form.edtArpcode->text(), "D001");
+    EXPECT_EQ(form.edtSono->text(), "SO0001");
+    EXPECT_FALSE(form.isMarked(form.edtArpcode));
+    db::Query& q = dtaQry->qrySalesdet;
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(q.fieldByName("xdiscamt").asFloat(), 5.00);
+    EXPECT_DOUBLE_EQ(q.fieldByName("total").asFloat(), 95.00);
+}
+
+TEST_F(DocWindows, CashDebtorDetailsAndOpenOrders)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("!CASH");
+    form.checkField(form.edtArpcode);
+    EXPECT_TRUE(form.chkCashsale->isChecked());
+    EXPECT_FALSE(form.chkCashsale->isEnabled());
+    EXPECT_EQ(form.cboPaytype->currentText(), "Cash");
+    {
+        TfrmCashdr d;
+        d.show();
+        EXPECT_EQ(d.windowTitle(), "Changing Cash Debtor Details");
+        d.edtCsarpname->setText("Tan");
+        emit d.edtCsarpname->textEdited("Tan");
+        d.reject();
+    }
+    EXPECT_TRUE(HeaderList(DocKind::SalesInvoice).fieldByName("csarpname").asString().isEmpty());
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmCashdr") return std::nullopt;
+        db::Query& h = HeaderList(DocKind::SalesInvoice);
+        h.fieldByName("csarpcp").setAsString("Tan");
+        h.fieldByName("csarphp").setAsString("012-3");
+        return ui::ModalOk;
+    };
+    form.cmdCsdata->click();
+    EXPECT_EQ(form.edtAttn->text(), "Tan (012-3)");
+
+    sql("insert into \"order\" (record, date, tranno, arprecno, net, cancelled, complete) values "
+        "('B', :d2, 'SO2', :a, 10, False, False), ('A', :d1, 'SO1', :a, 10, False, False), "
+        "('C', :d1, 'SO3', :a, 10, True, False), ('D', :d1, 'SO4', :a, 10, False, True)",
+        {{"d1", QDate(2024, 4, 1)}, {"d2", QDate(2024, 4, 5)}, {"a", debtor}});
+    {
+        TfrmSohlp list(0);
+        list.show();
+        EXPECT_EQ(dtaQry3->qryOrder.recordCount(), 2);
+        dtaQry3->qryOrder.first();
+        EXPECT_EQ(dtaQry3->qryOrder.fieldByName("tranno").asString(), "SO1");
+        HelpSelection.clear();
+        list.cmdSelect->click();
+        EXPECT_EQ(HelpSelection, "A");
+    }
+    {
+        TfrmSohlp ribbon(1000995);
+        ribbon.show();
+        EXPECT_FALSE(ribbon.cmdSelect->isVisible());
+        HelpSelection.clear();
+        emit ribbon.grid->rowActivated(0);
+        EXPECT_TRUE(HelpSelection.isEmpty());
+    }
+}
+
+TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
+{
+    DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item1, 3, 47.5, SR, 0, 10)}, "Q-1");
+    SaveDocument(qt);
+    Settings[slot::PriceCheckCode] = QStringLiteral("ITEM1");
+    Settings[slot::ModeWord] = QStringLiteral("QT");
+    {
+        TfrmPricechk p;
+        p.show();
+        EXPECT_EQ(dtaQry->qryPricechk.recordCount(), 1);
+        EXPECT_EQ(p.grid->model()->headerData(1, Qt::Horizontal).toString(), "Quotation No.");
+        p.cmdAll->click();
+    }
+    EXPECT_TRUE(Settings[slot::PriceCheckFlag1].toBool());
+    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount1].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount2].toDouble(), 47.5);
+    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount3].toDouble(), 10);
+    EXPECT_FALSE(dtaQry->qryPricechk.sqlReplaced());
+
+    // Foreign amounts.
+    DocLine l;
+    ActiveDocumentLine() = &l;
+    {
+        TfrmForex fx(1000950);
+        fx.show();
+        EXPECT_EQ(fx.windowTitle(), "Sale Amount Details In Foreign Currency");
+        fx.edtCntrycode->setText("MY");
+        fx.checkField(fx.edtCntrycode);
+        EXPECT_EQ(fx.edtCurcode->text(), "MYR");
+        fx.checkField(fx.edtCurcode);
+        fx.cmdClose->click();
+        EXPECT_EQ(prompter_.messages().last(), "Amount cannot be 0.00 when either the country or currency code is entered");
+        fx.edtFxamtexgst->setText("5");
+        fx.checkField(fx.edtFxamtexgst);
+        fx.edtFxamtgst->setText("7");
+        fx.checkField(fx.edtFxamtgst);
+        fx.cmdClose->click();
+        EXPECT_EQ(prompter_.messages().last(), "The GST amount cannot be higher than the amount without GST");
+        fx.edtFxamtgst->setText("0.123456");
+        fx.checkField(fx.edtFxamtgst);
+        fx.cmdClose->click();
+        EXPECT_FALSE(fx.isVisible());
+    }
+    EXPECT_GT(l.cntryrecno, 0);
+    EXPECT_DOUBLE_EQ(l.fxamtgst, 0.12346);
+    ActiveDocumentLine() = nullptr;
+
+    // Document tax on a debtors' invoice of 1,000.00.
+    TfrmSalesdet form(1000905);
+    form.show();
+    Settings[slot::GstDifference] = 1000.00;
+    db::Query& h = HeaderList(DocKind::SalesInvoice);
+    {
+        TfrmGstamt g(1000905);
+        g.show();
+        EXPECT_EQ(g.windowTitle(), "Tax Code And GST Amount For Invoice");
+        g.edtTaxcode->setText("SR");
+        g.checkField(g.edtTaxcode);
+        EXPECT_DOUBLE_EQ(h.fieldByName("htaxamt").asFloat(), 60.00);
+        g.setFieldsChanged(false);
+        g.reject();
+    }
+    EXPECT_DOUBLE_EQ(h.fieldByName("htaxamt").asFloat(), 0);
+    EXPECT_EQ(h.fieldByName("taxrecno").asInteger(), 0);
+    form.setFieldsChanged(false);
+}
+
+TEST_F(DocWindows, CreditorsDocumentTaxIsTyped)
+{
+    TfrmSalesdet form(2001005);
+    form.show();
+    db::Query& h = HeaderList(DocKind::ApInvoice);
+    TfrmGstamt g(2001005);
+    g.show();
+    g.edtTaxamt->setText("12.34");
+    g.checkField(g.edtTaxamt);
+    EXPECT_EQ(g.edtTaxamt->toolTip(), "GST amount must be 0.00 if the tax code is blank");
+    g.edtTaxcode->setText("TX");
+    g.checkField(g.edtTaxcode);
+    g.checkField(g.edtTaxamt);
+    EXPECT_FALSE(g.isMarked(g.edtTaxamt));
+    ASSERT_TRUE(g.save());
+    EXPECT_DOUBLE_EQ(h.fieldByName("htaxamt").asFloat(), 12.34);
+    EXPECT_EQ(h.fieldByName("taxrecno").asInteger(), TX);
+    form.setFieldsChanged(false);
+}
+
+TEST_F(DocWindows, EveryKindOpensAddsAndShowsItsLines)
+{
+    for (const DocumentKindInfo& k : DocumentKinds()) {
+        SCOPED_TRACE(k.headerTable);
+        const bool creditorKind = IsCreditorKind(k.kind);
+        DocLine l = line(item1, 1, 10, 0, creditorKind ? PUR : S);
+        l.invno = QStringLiteral("IV-X");
+        DocumentSaveRequest r = request(k.kind, creditorKind ? "C001" : "D001", {l}, QStringLiteral("N-1"));
+        const DocumentSaveResult saved = SaveDocument(r);
+        ASSERT_EQ(saved.outcome, DocumentSaveResult::Saved) << saved.message.toStdString();
+        {
+            TfrmSalesdet form(k.addTag);
+            form.show();
+            EXPECT_EQ(form.kind(), k.kind);
+            EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+        }
+        db::Query& h = HeaderList(k.kind);
+        h.close();
+        h.open();
+        ASSERT_TRUE(h.locate("record", saved.record));
+        TfrmSalesdet form(k.displayTag);
+        form.show();
+        EXPECT_EQ(form.edtArpcode->text(), creditorKind ? "C001" : "D001");
+        EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 1);
+        EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("code").asString(), "ITEM1");
+        EXPECT_FALSE(form.saveButton()->isVisible());
+        h.close();
+    }
+}
+
+TEST_F(DocWindows, AnItemToInvoiceIsWrittenWithItsUserLogRow)
+{
+    {
+        TfrmSalesd2 f(1002105);
+        f.show();
+        EXPECT_EQ(f.windowTitle(), "Adding Items To Invoice (Count: 1)");
+        EXPECT_TRUE(f.isMarked(f.edtArpcode));
+        EXPECT_TRUE(f.chkDnote->isChecked());
+        f.edtArpcode->setText("D001");
+        f.checkField(f.edtArpcode);
+        EXPECT_EQ(Settings[slot::DocSalesmanRecNo].toInt(), salesman);
+        f.edtRef->setText("JOB-1");
+        f.edtCode->setText("ITEM1");
+        f.checkField(f.edtCode);
+        EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 50);
+        ASSERT_TRUE(f.save()) << marks(f);
+    }
+    EXPECT_EQ(count("item2inv"), 1);
+    EXPECT_EQ(scalar("select arprecno from item2inv").toInt(), debtor);
+    EXPECT_DOUBLE_EQ(scalar("select total from item2inv").toDouble(), 50);
+    EXPECT_EQ(scalar("select count(*) from userlog where module='Add Items To Invoice' and action='ADD' and remarks='JOB-1'")
+                  .toInt(),
+              1);
+    db::Query& items = dtaQry3->qryItem2inv;
+    items.close();
+    items.open();
+    items.first();
+    {
+        TfrmSalesd2 f(1002110);
+        f.show();
+        EXPECT_EQ(f.edtArpcode->text(), "D001");
+        EXPECT_EQ(f.edtCode->text(), "ITEM1");
+        f.edtQty->setValue(3);
+        f.checkField(f.edtQty);
+        ASSERT_TRUE(f.save()) << marks(f);
+    }
+    items.close();
+    EXPECT_EQ(count("item2inv"), 1);
+    EXPECT_DOUBLE_EQ(scalar("select qty from item2inv").toDouble(), 3);
+    EXPECT_EQ(scalar("select count(*) from userlog where module='Change Items To Invoice' and action='CHANGE'").toInt(), 1);
+}
+
+TEST_F(DocWindows, APaymentTypeNotInTheListIsAddedThroughItsForm)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmAreadet") return std::nullopt;
+        EXPECT_EQ(r.tag.value_or(0), 1000305);
+        EXPECT_EQ(CodeTableModule, 1000300);
+        EXPECT_TRUE(OpenedFromForm);
+        sql("insert into paytype (code, name) values (:c, :n)", {{"c", NotInListValue.toUpper()}, {"n", NotInListValue}});
+        return ui::ModalOk;
+    };
+    prompter_.answer(ui::Button::Yes);
+    emit form.cboPaytype->notInList("Card");
+    EXPECT_EQ(prompter_.messages().last(), "Payment type not found. Do you wish to add?");
+    EXPECT_FALSE(OpenedFromForm);
+    EXPECT_EQ(form.cboPaytype->currentText(), "Card");
+    prompter_.answer(ui::Button::No);
+    emit form.cboSprecno->notInList("Nobody");
+    EXPECT_EQ(prompter_.messages().last(), "Salesman not found. Do you wish to add?");
+    EXPECT_FALSE(opened_.contains("TfrmSpdet:1000105"));
+}
+
+TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    db::Query& q = dtaQry->qrySalesdet;
+    q.append();
+    WriteLine(q, line(item1, 1, 50, SR));
+    q.post();
+    form.recalcTotals();
+    native(QStringLiteral("create trigger fail_control before insert on gledger when new.glrecno=%1 "
+                          "begin select raise(abort, 'forced'); end")
+               .arg(DCTRL));
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be saved at this time. Please try again later.");
+    EXPECT_TRUE(form.edtInvno->text().isEmpty());
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 12);
+    native("drop trigger fail_control");
+    ASSERT_TRUE(form.save()) << marks(form);
+    EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
+    form.setFieldsChanged(false);
+}
