@@ -21,6 +21,13 @@ db::TableDef table(const QString& name, const QString& description, Fields field
     return def;
 }
 
+db::IndexDef documentNumberIndex()
+{
+    db::IndexDef i = db::index(QStringLiteral("invnocase"), QStringLiteral("invno"));
+    i.caseInsensitive = true;
+    return i;
+}
+
 int position(const Fields& layout, const QString& name)
 {
     for (int i = 0; i < layout.size(); ++i)

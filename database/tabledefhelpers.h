@@ -43,6 +43,10 @@ Fields plus(const Fields& fields, std::initializer_list<db::FieldDef> extra);
 // Position of the field `name` in `layout`.
 int position(const Fields& layout, const QString& name);
 
+// The case-insensitive index on a document header's number: the number
+// check compares numbers regardless of case and looks them up through it.
+db::IndexDef documentNumberIndex();
+
 // Layouts shared by the debtors' documents, the creditors' documents and the
 // consignments (defined with the debtors' documents).
 Fields documentHeaderLayout();      // all fields of sales

@@ -92,6 +92,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("arprecno"),
                   index("date"),
                   index("invno"),
+                  tabledefs::documentNumberIndex(),
                   index("batchrecno"),
                   index("qtrecno"),
               }),

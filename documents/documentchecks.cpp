@@ -35,9 +35,12 @@ PartyCheck CheckDocumentParty(DocKind Kind, const QString& Code)
 
 bool DocumentNumberTaken(DocKind Kind, const QString& Number, int OwnRecord)
 {
-    const QString sql = QStringLiteral("select record from %1 where upper(invno)=:cInvno and record>0 and record<>:nOwn")
-                            .arg(QString::fromLatin1(KindInfo(Kind).headerTable));
-    return cdata::scalar(sql, {{"cInvno", Number.toUpper()}, {"nOwn", OwnRecord}}).isValid();
+    // Compared without regard to case, in the collation of the header's
+    // case-insensitive number index so the look-up goes through it.
+    const QString sql =
+        QStringLiteral("select record from %1 where invno=:cInvno collate nocase and record>0 and record<>:nOwn")
+            .arg(QString::fromLatin1(KindInfo(Kind).headerTable));
+    return cdata::scalar(sql, {{"cInvno", Number}, {"nOwn", OwnRecord}}).isValid();
 }
 
 QString CheckDocumentNumber(const NumberCheckInput& In)

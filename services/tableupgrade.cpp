@@ -541,6 +541,13 @@ QVector<UpgradeGroup> buildGroups()
         g << group(QStringLiteral("Checking Table Structure for ") + name.toUpper() + QStringLiteral(".DAT..."),
                    {alter(name, c)});
     }
+    // The document number check looks numbers up regardless of case.
+    UpgradeIndex number = idx(QStringLiteral("invnocase"), QStringLiteral("invno"));
+    number.noCase = true;
+    QVector<UpgradeStatement> numbers;
+    for (const char* t : {"sales", "consign", "arcn", "ardn", "quote", "porder", "apinv", "apcn", "apdn"})
+        numbers << indexesOnly(QString::fromLatin1(t), {number});
+    g << group(QString(), numbers);
     // Action words such as "CHANGEPRICE" and "CLEAR CLAIMS" are logged whole.
     g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine action varchar(20)"})});
     // The module a user-log row names is written whole, window captions
@@ -694,7 +701,7 @@ QString UpgradeStatementText(const UpgradeStatement& Statement)
                QStringLiteral("; ");
     }
     for (const UpgradeIndex& i : Statement.indexes) {
-        text += QStringLiteral("create index if not exists ") + i.name + QStringLiteral(" on ") + Statement.table +
+        text += (i.noCase ? QStringLiteral("create nocase index if not exists ") : QStringLiteral("create index if not exists ")) + i.name + QStringLiteral(" on ") + Statement.table +
                 QStringLiteral(" (") + i.columns.join(QLatin1Char(',')) + QStringLiteral("); ");
     }
     return text;

@@ -22,10 +22,12 @@ struct UpgradeClause {
     QString newName;       // Rename: the column's new name
 };
 
-// An index created when missing: "create index if not exists" name on table.
+// An index created when missing: "create index if not exists" name on table
+// ("create nocase index ..." for one that compares text regardless of case).
 struct UpgradeIndex {
     QString name;
     QStringList columns;
+    bool noCase = false;
 };
 
 // The statements of one table within a group.

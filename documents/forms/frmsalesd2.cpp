@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -150,6 +151,9 @@ void TfrmSalesd2::build()
     edtMaindesc->setMaxLength(50);
     chkEditdesc = new QCheckBox(QStringLiteral("&Edit Desc."), this);
     named(chkEditdesc, "chkEditdesc");
+    lblDesctab = new QLabel(QStringLiteral("Tab to exit"), this);
+    named(lblDesctab, "lblDesctab");
+    lblDesctab->setVisible(false);
     memAdddesc = new QPlainTextEdit(this);
     named(memAdddesc, "memAdddesc");
     memAdddesc->setEnabled(false);
@@ -275,7 +279,12 @@ void TfrmSalesd2::build()
     row(QStringLiteral("&Main Desc.:"), edtMaindesc, "lblMaindesc");
     auto* descRow = new QVBoxLayout;
     descRow->setContentsMargins(0, 0, 0, 0);
-    descRow->addWidget(chkEditdesc);
+    auto* editRow = new QHBoxLayout;
+    editRow->setContentsMargins(0, 0, 0, 0);
+    editRow->addWidget(chkEditdesc);
+    editRow->addWidget(lblDesctab);
+    editRow->addStretch();
+    descRow->addLayout(editRow);
     descRow->addWidget(memAdddesc);
     auto* descHolder = new QWidget(this);
     descHolder->setLayout(descRow);
@@ -323,7 +332,9 @@ void TfrmSalesd2::build()
     });
     addField(edtCode, [this] { return checkCode(); });
     addField(edtMaindesc, [this] { return edtMaindesc->text().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString(); });
-    addField(memAdddesc);
+    addField(memAdddesc, [this] {
+        return memAdddesc->toPlainText().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
+    });
     addField(edtQty, [this] { return checkAmount(edtQty); });
     addField(edtUnitp, [this] { return checkAmount(edtUnitp); });
     addField(edtDiscprct, [this] { return checkAmount(edtDiscprct); });
@@ -344,7 +355,13 @@ void TfrmSalesd2::build()
     });
     connect(chkEditdesc, &QCheckBox::toggled, this, [this](bool on) {
         memAdddesc->setEnabled(on);
+        lblDesctab->setVisible(on);
         if (on) memAdddesc->setFocus();
+    });
+    // The description is edited only while the box is ticked: leaving the
+    // memo unticks it, which disables the memo again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == memAdddesc && now != memAdddesc && chkEditdesc->isChecked()) chkEditdesc->setChecked(false);
     });
     connect(chkMancalc, &QCheckBox::toggled, this, [this] { applyManualCalc(); });
     connect(cmdInv, &QPushButton::clicked, this, [this] { lookupInvoice(); });

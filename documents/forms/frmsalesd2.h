@@ -38,6 +38,7 @@ public:
     QLabel *lblName, *lblUms, *lblAvail;
     QLineEdit* edtMaindesc;
     QCheckBox* chkEditdesc;
+    QLabel* lblDesctab;
     QPlainTextEdit* memAdddesc;
     ui::NumberEdit *edtQty, *edtUnitp;
     ui::MoneyEdit *edtDiscprct, *edtDiscamt, *edtGross, *edtTaxamt, *edtNet;

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -370,6 +371,15 @@ void TfrmSalesdet::buildHeader()
     connect(cmdGamount, &QPushButton::clicked, this, [this] { headerTax(); });
 }
 
+bool TfrmSalesdet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == edtDiscamt || watched == edtDiscprct) &&
+        mode() == ui::FormMode::Displaying && navigator() && navigator()->isVisible()) {
+        QTimer::singleShot(0, navigator(), [n = navigator()] { n->setFocus(Qt::OtherFocusReason); });
+    }
+    return ui::DocumentForm::eventFilter(watched, event);
+}
+
 void TfrmSalesdet::buildLines()
 {
     ui::LineListEditor* ed = lines();
@@ -423,6 +433,9 @@ void TfrmSalesdet::buildLines()
     lblDiscprct->setBuddy(edtDiscprct);
     lblGstamt = new ClickLabel(QStringLiteral("GST A&mount"), this, [this] { headerTax(); });
     lblGstamt->setObjectName(QStringLiteral("lblGstamt"));
+    // While displaying, the discount fields hand the focus on to the navigator.
+    edtDiscamt->installEventFilter(this);
+    edtDiscprct->installEventFilter(this);
     discRow->addWidget(lblDiscamt);
     discRow->addWidget(edtDiscamt);
     discRow->addWidget(lblDiscprct);

@@ -75,6 +75,7 @@ public:
 protected:
     void newDocument() override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();

@@ -165,7 +165,8 @@ TEST(CompanyTableDefs, RowNumberConventionAndItsExceptions)
                 EXPECT_FALSE(i.primary);
                 EXPECT_FALSE(i.unique);
             }
-            EXPECT_FALSE(i.caseInsensitive);
+            // Only the document headers' number index ignores case.
+            EXPECT_EQ(i.caseInsensitive, i.name == QLatin1String("invnocase"));
             EXPECT_EQ(i.descending, def.name == QLatin1String("gstsub") && i.name == QLatin1String("taxdate2"));
         }
         EXPECT_EQ(hasRecordIndex, !noRecordIndex.contains(def.name));

@@ -5,6 +5,8 @@
 
 #include "core/utils.h"
 #include "documents/documentchecks.h"
+#include "documents/documentkinds.h"
+#include "platform/db/schema.h"
 
 class DocumentChecks : public DocFixture {};
 
@@ -293,4 +295,23 @@ TEST_F(DocumentChecks, PriceLookup)
     }
     EXPECT_DOUBLE_EQ(LookupPrice(99999, "ITEM1", salesman, QDate(2024, 4, 2)).unitp, 0);
     EXPECT_DOUBLE_EQ(LookupPrice(debtor, "NOPE", salesman, QDate(2024, 4, 2)).unitp, 0);
+}
+
+// Every header table has the case-insensitive number index the number check
+// looks numbers up through.
+TEST_F(DocumentChecks, EveryHeaderHasTheCaseInsensitiveNumberIndex)
+{
+    for (const DocumentKindInfo& k : DocumentKinds()) {
+        const QString table = QString::fromLatin1(k.headerTable);
+        SCOPED_TRACE(table.toStdString());
+        bool indexed = false;
+        for (const db::IndexDef& i : db::readTableDef(conn(), table).indexes)
+            indexed = indexed || (i.caseInsensitive && i.fields == QStringList{QStringLiteral("invno")});
+        EXPECT_TRUE(indexed);
+    }
+    // Whatever the case typed, the stored number is found.
+    DocumentSaveRequest po = request(DocKind::PurchaseOrder, "C001", {line(item1, 1, 5, 0, PUR)}, QStringLiteral("Po-Abc"));
+    SaveDocument(po);
+    EXPECT_TRUE(DocumentNumberTaken(DocKind::PurchaseOrder, QStringLiteral("pO-aBC"), 0));
+    EXPECT_FALSE(DocumentNumberTaken(DocKind::PurchaseOrder, QStringLiteral("PO-ABD"), 0));
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/remarksmemo.h"
 #include "tests/support/shots.h"
 
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -639,4 +641,158 @@ TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
     ASSERT_TRUE(form.save()) << marks(form);
     EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
     form.setFieldsChanged(false);
+}
+
+// Creditors' invoices: the only kind with header discount fields.
+TEST_F(DocWindows, DisplayMovesThroughTheDocumentsAndTheDiscountFieldsHandOnToTheNavigator)
+{
+    DocumentSaveRequest one = request(DocKind::ApInvoice, "C001", {line(item1, 1, 50, 0, PUR)}, "AP-1");
+    DocumentSaveRequest two =
+        request(DocKind::ApInvoice, "C001", {line(item1, 2, 10, 0, PUR), line(item2, 1, 5, 0, PUR)}, "AP-2");
+    const int first = SaveDocument(one).record;
+    const int second = SaveDocument(two).record;
+    db::Query& h = HeaderList(DocKind::ApInvoice);
+    h.close();
+    h.open();
+    ASSERT_TRUE(h.locate("record", first));
+    TfrmSalesdet form(KindInfo(DocKind::ApInvoice).displayTag);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(form.edtInvno->text(), "AP-1");
+    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 1);
+
+    form.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(ui::CurrentRecordOf(h), second);
+    EXPECT_EQ(form.edtInvno->text(), "AP-2");
+    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(form.documentTotals().gross, 25.0);
+    form.navigator()->move(ui::RecordNavigator::Move::First);
+    EXPECT_EQ(form.edtInvno->text(), "AP-1");
+    EXPECT_DOUBLE_EQ(form.documentTotals().gross, 50.0);
+
+    for (QWidget* discount : {static_cast<QWidget*>(form.edtDiscamt), static_cast<QWidget*>(form.edtDiscprct)}) {
+        form.cancelButton()->setFocus();
+        discount->setFocus();
+        QTest::qWait(0);
+        EXPECT_TRUE(form.navigator()->hasFocus()) << discount->objectName().toStdString();
+    }
+    h.close();
+}
+
+TEST_F(DocWindows, EscInTheRemarksOrTheLinesClosesTheForm)
+{
+    for (const bool inMemo : {true, false}) {
+        SCOPED_TRACE(inMemo ? "remarks" : "lines");
+        TfrmSalesdet form(1000905);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QWidget* target = form.lines()->grid()->view();
+        if (inMemo) {
+            form.grpRemarks->findChild<QCheckBox*>("chkRemarks")->setChecked(true);
+            target = form.grpRemarks->memo();
+            ASSERT_TRUE(target->hasFocus());
+            QTest::keyClicks(target, "one");
+            QTest::keyClick(target, Qt::Key_Return);  // a new line, not the next field
+            QTest::keyClicks(target, "two");
+            EXPECT_EQ(form.grpRemarks->text(), "one\ntwo");
+            EXPECT_EQ(form.grpRemarks->title(), "Remarks (tab to exit)");
+            form.setFieldsChanged(false);
+        } else {
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST_F(DocWindows, TheDescriptionMemoIsOpenOnlyWhileEditDescIsTicked)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    TfrmSalesd2 f(1000950);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* hint = f.findChild<QLabel*>("lblDesctab");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(f.memAdddesc->isEnabled());
+    EXPECT_FALSE(hint->isVisible());
+
+    f.chkEditdesc->setChecked(true);
+    EXPECT_TRUE(f.memAdddesc->isEnabled());
+    EXPECT_TRUE(f.memAdddesc->hasFocus());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Tab to exit");
+    f.memAdddesc->selectAll();
+    QTest::keyClicks(f.memAdddesc, "first");
+    QTest::keyClick(f.memAdddesc, Qt::Key_Return);
+    QTest::keyClicks(f.memAdddesc, "second");
+    EXPECT_EQ(f.memAdddesc->toPlainText(), "first\nsecond");
+
+    // Leaving unticks the box and closes the memo again; a blank one is marked.
+    f.edtQty->setFocus();
+    EXPECT_FALSE(f.chkEditdesc->isChecked());
+    EXPECT_FALSE(f.memAdddesc->isEnabled());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(f.isMarked(f.memAdddesc));
+    f.chkEditdesc->setChecked(true);
+    f.memAdddesc->clear();
+    f.edtQty->setFocus();
+    EXPECT_TRUE(f.isMarked(f.memAdddesc));
+    EXPECT_EQ(f.memAdddesc->toolTip(), "Field cannot be blank");
+    testsupport::saveShot(&f, "frmsalesd2_editdesc.png");
+}
+
+// F2 in the party and purchase-order fields hands the typed text to the
+// lookup and takes the chosen code; the purchase order then replaces what was
+// entered.
+TEST_F(DocWindows, F2LookupsAndAPurchaseOrderReplacingTheInvoice)
+{
+    DocumentSaveRequest order = request(DocKind::PurchaseOrder, "C001", {line(item2, 4, 12.5, 0, PUR)}, "PO-1");
+    const int po = SaveDocument(order).record;
+    QStringList asked;
+    ui::setLookupRunner([&asked](int Code, const QString& Typed) {
+        asked << QString::number(Code) + ":" + Typed;
+        if (Code == 9800050) return ui::LookupChoice{true, QStringLiteral("C001")};
+        if (Code == 9000285) return ui::LookupChoice{true, QStringLiteral("PO-1")};
+        return ui::LookupChoice{};
+    });
+    TfrmSalesdet form(KindInfo(DocKind::ApInvoice).addTag);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    QTest::keyClick(form.edtQuoteno, Qt::Key_F2);
+    EXPECT_EQ(prompter_.messages().value(0), "Creditor's code is not valid");
+    EXPECT_TRUE(asked.isEmpty());
+
+    form.edtArpcode->setText("C0");
+    QTest::keyClick(form.edtArpcode, Qt::Key_F2);
+    EXPECT_EQ(form.edtArpcode->text(), "C001");
+    form.checkField(form.edtArpcode);
+    EXPECT_FALSE(form.isMarked(form.edtArpcode)) << marks(form);
+    QTest::keyClick(form.edtQuoteno, Qt::Key_F2);
+    EXPECT_EQ(form.edtQuoteno->text(), "PO-1");
+    EXPECT_EQ(asked, QStringList({"9800050:C0", "9000285:"}));
+
+    db::Query& q = dtaQry->qrySalesdet;
+    q.append();
+    WriteLine(q, line(item1, 1, 50, 0, PUR));
+    q.post();
+    prompter_.answer(ui::Button::Yes);
+    form.cmdQuote->click();
+    EXPECT_EQ(prompter_.messages().last(),
+              "Are you sure you want to REPLACE the invoice data with the purchase order data?");
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName("stkrecno").asInteger(), item2);
+    EXPECT_DOUBLE_EQ(form.documentTotals().gross, 50.0);
+    form.edtInvno->setText("SUPP-INV-1");
+    form.checkField(form.edtInvno);
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    EXPECT_EQ(scalar("select porecno from apinv").toInt(), po);
+    EXPECT_EQ(scalar("select count(*) from apinv2 where stkrecno=:s", {{"s", item2}}).toInt(), 1);
 }

@@ -27,7 +27,7 @@ QString describe(const db::FieldDef& f, bool withDefault = true)
 QString describe(const db::IndexDef& i)
 {
     return i.name.toLower() + QLatin1Char('(') + i.fields.join(QLatin1Char(',')).toLower() + QLatin1Char(')') +
-           (i.primary ? QStringLiteral(" primary") : QString());
+           (i.primary ? QStringLiteral(" primary") : QString()) + (i.caseInsensitive ? QStringLiteral(" nocase") : QString());
 }
 
 // Every field and index of every table of the folder, as text.
