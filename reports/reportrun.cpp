@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/reportcontrol.h"
+#include "reports/gstanalysis.h"
 
 #include <QRegularExpression>
 
@@ -643,6 +644,9 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         return documentList(Config, c, Query, Progress);
     if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
     switch (tag) {
+    case 4000800:
+    case 4000805:
+        return gstanalysis::BuildSummarySheet(c, Query, Progress);
     case 4001205:
         return debtorAndStock(c, Query, Progress);
     case 4001130:

@@ -1,0 +1,28 @@
+#pragma once
+// The GST analysis reports of the print and list dialog: the summary sheets
+// of acquisitions and input tax (4000800) and of supplies and output tax
+// (4000805). QtCore and the data layers only.
+
+#include "reports/reportrun.h"
+
+namespace db {
+class Query;
+}
+
+namespace gstanalysis {
+
+// The amounts of one GL line with a tax code as the summary sheets count
+// them: a purchase code ("P") on the credit side or a supply code ("S") on
+// the debit side runs against its code (a zero line decides by IsDebit).
+struct GlAmounts {
+    double tranamt = 0;
+    double taxamt = 0;
+};
+GlAmounts SummaryGlAmounts(const QString& TaxType, const QString& TaxCode, double Debit, double Credit, double TaxDebit, bool IsDebit);
+
+// The summary sheet of Criteria's period on Query (the configured qrySumacq):
+// the report-control values, the rows per sort order and tax code in work
+// table 1, Query open on them. No rows: the no-data message.
+BranchResult BuildSummarySheet(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+
+}  // namespace gstanalysis

@@ -1,0 +1,99 @@
+// The GST summary sheets: the sign rule of GL lines and the sheets over a
+// company's documents, run from the print and list dialog.
+
+#include "core/dtaqry.h"
+#include "reports/forms/frmreports.h"
+#include "platform/ui/widgets/edits.h"
+#include "reports/gstanalysis.h"
+#include "tests/reports/reportfixture.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GstSummary : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        sql("insert into apdata (arpcode, arpname) values ('C', 'Creditor C')");
+    }
+    qint64 code(const char* c) { return scalar("select record from taxcode where code=:c", {{"c", c}}).toLongLong(); }
+    void document(const QString& header, const QString& lines, const QString& party, const QString& invno, const char* tax,
+                  double total, double taxamt)
+    {
+        sql("insert into " + header + " (arprecno, date, invno, taxrecno, htaxamt, netamt, taxamt) values "
+            "((select record from " + party + " limit 1), '2024-04-10', :i, 0, 0, :n, :t)",
+            {{"i", invno}, {"n", total}, {"t", taxamt}});
+        sql("insert into " + lines + " (salerecno, taxrecno, total, taxamt) values ((select max(record) from " + header + "), :x, :n, :t)",
+            {{"x", code(tax)}, {"n", total}, {"t", taxamt}});
+    }
+    void glLine(const char* tax, double debit, double credit)
+    {
+        sql("insert into gltran (trantype, trandate, tranno) values ('GLTRAN', '2024-04-15', 'JV1')");
+        sql("insert into gltran2 (gltranrecno, debit, credit, taxrecno, taxdebit) values ((select max(record) from gltran), :d, :c, :x, 0)",
+            {{"d", debit}, {"c", credit}, {"x", code(tax)}});
+    }
+    // The sheet's rows of the codes shown as "order code value tax".
+    QStringList sheet(int tag, const QStringList& shown)
+    {
+        auto f = std::make_unique<TfrmReports>(tag);
+        f->show();
+        QApplication::processEvents();
+        f->datStarting->setDate(QDate(2024, 4, 1));
+        f->datEnding->setDate(QDate(2024, 4, 30));
+        f->cmdOKClick();
+        QStringList out;
+        for (const db::Row& r : sql("select sortorder, code, tranamt, taxamt from \"nc0001.dat\" order by sortorder, code").rows)
+            if (shown.contains(r.value(1).toString().trimmed())) out << QStringLiteral("%1 %2 %3 %4").arg(r.value(0).toString(), r.value(1).toString().trimmed(),
+                                                   QString::number(r.value(2).toDouble(), 'f', 2), QString::number(r.value(3).toDouble(), 'f', 2));
+        f->reject();
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(GstSummarySign, GlLinesAgainstTheirCode)
+{
+    struct Case {
+        const char* type;
+        const char* code;
+        double debit, credit, taxdebit;
+        bool isdebit;
+        double tranamt, taxamt;
+    };
+    const Case cases[] = {
+        {"PS", "TX", 100, 0, 6, false, 100, 6},      // purchase on the debit side
+        {"PS", "TX", 0, 100, 6, false, -100, -6},    // purchase on the credit side runs against
+        {"SS", "SR", 0, 100, 6, false, 100, 6},      // supply on the credit side
+        {"SS", "SR", 100, 0, 6, false, -100, -6},    // supply on the debit side runs against
+        {"SS", "AJS", 0, 50, 3, false, 50, 3},       // adjustment: the absolute value
+        {"PS", "AJP", 0, 0, 2, true, 0, 2},          // a zero line decides by its flag
+        {"PS", "AJP", 0, 0, 2, false, 0, -2},
+    };
+    for (const Case& c : cases) {
+        const gstanalysis::GlAmounts a = gstanalysis::SummaryGlAmounts(c.type, c.code, c.debit, c.credit, c.taxdebit, c.isdebit);
+        EXPECT_DOUBLE_EQ(a.tranamt, c.tranamt) << c.code << " " << c.debit << " " << c.credit;
+        EXPECT_DOUBLE_EQ(a.taxamt, c.taxamt) << c.code << " " << c.debit << " " << c.credit;
+    }
+}
+
+TEST_F(GstSummary, NotesAndGlLinesInBothSheets)
+{
+    document("apinv", "apinv2", "apdata", "P1", "TX", 1060, 60);
+    document("apcn", "apcn2", "apdata", "PC1", "TX", 106, 6);
+    document("apdn", "apdn2", "apdata", "PD1", "TX", 212, 12);
+    document("arcn", "arcn2", "ardata", "CN1", "SR", 53, 3);
+    glLine("SR", 200, 0);
+    // Credit notes add to acquisitions, debit notes lower them; AJP has no
+    // transaction and shows zeros.
+    EXPECT_EQ(sheet(4000800, {"TX", "AJP"}), (QStringList{"A TX 1000.00 60.00", "B AJP 0.00 0.00", "B TX -100.00 -6.00"}));
+    EXPECT_EQ(prompter_.messages(), QStringList{});
+    // The invoices of the fixture are dated March; in April a debtors' credit
+    // note and a supply code on the debit side both count negative.
+    EXPECT_EQ(sheet(4000805, {"SR", "ES"}), (QStringList{"A ES 0.00 0.00", "A SR -200.00 0.00", "B SR -50.00 -3.00"}));
+    EXPECT_EQ(previews_, 2);
+}
