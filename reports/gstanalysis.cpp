@@ -194,4 +194,78 @@ BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const 
     return {true, {}};
 }
 
+namespace {
+
+const QString kNoData = QStringLiteral("No data available within criteria selected");
+
+void setParam(db::Query& q, const QString& name, const QVariant& value)
+{
+    if (db::Param* p = q.findParam(name)) p->setValue(value);
+}
+
+bool openWithProgress(db::Query& q, const RunProgress& progress)
+{
+    q.close();
+    if (progress.progress) q.OnProgress = progress.progress;
+    try {
+        q.open();
+    } catch (...) {
+        q.OnProgress = nullptr;
+        throw;
+    }
+    q.OnProgress = nullptr;
+    return !q.isEmpty();
+}
+
+}  // namespace
+
+BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+{
+    ReportParams[0] = QStringLiteral("repworkbd");
+    ReportParams[4] = QStringLiteral("Bad Debts Working Sheet For Tax Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                      dateText(c.date2);
+    WriteReportControl();
+    Query.close();
+    setParam(Query, QStringLiteral("dDate11"), c.date1);
+    setParam(Query, QStringLiteral("dDate12"), c.date2);
+    if (!openWithProgress(Query, Progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+{
+    ReportParams[0] = QStringLiteral("repcga");
+    ReportParams[4] = QStringLiteral("Capital Goods Adjustment (CGA) Report For Asset Codes ") + c.start + QStringLiteral(" To ") + c.end;
+    ReportParams[5] = QStringLiteral("And Interval Periods Covering ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    WriteReportControl();
+    Query.close();
+    setParam(Query, QStringLiteral("cCode1"), c.start);
+    setParam(Query, QStringLiteral("cCode2"), c.end);
+    if (!openWithProgress(Query, Progress)) return {false, kNoData};
+
+    // The intervals as work table 1; the assets with an interval holding
+    // either date as work table 2; the report reads every interval of those.
+    QVariantMap params;
+    for (int i = 0; i < Query.paramCount(); ++i) params.insert(Query.param(i).name(), Query.param(i).value());
+    const QString sql = Query.sqlText();
+    Query.close();
+    const QString intervals = Settings[slot::ScratchName1].toString();
+    const QString assets = Settings[slot::ScratchName1 + 1].toString();
+    db::Transaction tx(cdata::database());
+    cdata::execute(QStringLiteral("drop table if exists ") + quoted(intervals));
+    static const QRegularExpression from(QStringLiteral("\\sfrom\\s"), QRegularExpression::CaseInsensitiveOption);
+    QString into = sql;
+    into.insert(from.match(sql).capturedStart(), QStringLiteral(" into ") + quoted(intervals));
+    cdata::execute(into, params);
+    cdata::execute(QStringLiteral("drop table if exists ") + quoted(assets));
+    cdata::execute(QStringLiteral("select distinct assrecno into ") + quoted(assets) + QStringLiteral(" from ") + quoted(intervals) +
+                       QStringLiteral(" where (:d1 between intdate1 and intdate2) or (:d2 between intdate1 and intdate2)"),
+                   {{QStringLiteral("d1"), c.date1}, {QStringLiteral("d2"), c.date2}});
+    tx.commit();
+    Query.setSqlText(QStringLiteral("select * from ") + quoted(intervals) + QStringLiteral(" where assrecno in (select assrecno from ") +
+                     quoted(assets) + QStringLiteral(") order by code, interval"));
+    if (!openWithProgress(Query, Progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 }  // namespace gstanalysis

@@ -1,7 +1,8 @@
 #pragma once
 // The GST analysis reports of the print and list dialog: the summary sheets
 // of acquisitions and input tax (4000800) and of supplies and output tax
-// (4000805). QtCore and the data layers only.
+// (4000805), the bad debts working sheet and the capital goods adjustment
+// report. QtCore and the data layers only.
 
 #include "reports/reportrun.h"
 
@@ -24,5 +25,14 @@ GlAmounts SummaryGlAmounts(const QString& TaxType, const QString& TaxCode, doubl
 // the report-control values, the rows per sort order and tax code in work
 // table 1, Query open on them. No rows: the no-data message.
 BranchResult BuildSummarySheet(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+
+// The bad debts working sheet (4000820): the claims whose first tax period
+// lies between the dates, on Query (the configured qryWorkbd).
+BranchResult BuildBadDebtsSheet(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+
+// The capital goods adjustment report (4000925): every interval of the
+// assets in the code range having an interval that contains the starting or
+// the ending date, on Query (the configured qryCga).
+BranchResult BuildCgaReport(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
 
 }  // namespace gstanalysis

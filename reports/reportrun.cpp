@@ -647,6 +647,10 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     case 4000800:
     case 4000805:
         return gstanalysis::BuildSummarySheet(c, Query, Progress);
+    case 4000820:
+        return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
+    case 4000925:
+        return gstanalysis::BuildCgaReport(c, Query, Progress);
     case 4001205:
         return debtorAndStock(c, Query, Progress);
     case 4001130:

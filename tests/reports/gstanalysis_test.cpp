@@ -97,3 +97,56 @@ TEST_F(GstSummary, NotesAndGlLinesInBothSheets)
     EXPECT_EQ(sheet(4000805, {"SR", "ES"}), (QStringList{"A ES 0.00 0.00", "A SR -200.00 0.00", "B SR -50.00 -3.00"}));
     EXPECT_EQ(previews_, 2);
 }
+
+TEST_F(GstSummary, CgaListsAssetsWithAnIntervalHoldingEitherDate)
+{
+    // A1 has an interval holding the starting date; B2's interval lies wholly
+    // between the dates and holds neither.
+    sql("insert into asset (code, sname) values ('A1', 'Lorry')");
+    sql("insert into asset (code, sname) values ('B2', 'Forklift')");
+    const auto interval = [this](const char* asset, int n, const char* d1, const char* d2) {
+        sql("insert into cgacalc (assrecno, interval, intdate1, intdate2) values ((select record from asset where code=:a), :n, :d1, :d2)",
+            {{"a", asset}, {"n", n}, {"d1", d1}, {"d2", d2}});
+    };
+    interval("A1", 1, "2023-01-01", "2023-12-31");
+    interval("A1", 2, "2024-01-01", "2024-12-31");
+    interval("B2", 1, "2023-07-01", "2023-08-31");
+    auto f = std::make_unique<TfrmReports>(4000925);
+    f->show();
+    QApplication::processEvents();
+    f->datStarting->setDate(QDate(2023, 6, 1));
+    f->datEnding->setDate(QDate(2023, 9, 30));
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.messages(), QStringList{});
+    EXPECT_EQ(previews_, 1);
+    QStringList listed;
+    for (const db::Row& r : sql("select code, interval from \"nc0001.dat\" where assrecno in (select assrecno from \"nc0002.dat\") order by code, interval").rows)
+        listed << r.value(0).toString() + "/" + r.value(1).toString();
+    EXPECT_EQ(listed, (QStringList{"A1/1", "A1/2"}));
+    EXPECT_TRUE(lastText_.contains("And Interval Periods Covering 01/06/2023 To 30/09/2023"));
+    EXPECT_FALSE(lastText_.contains("Forklift"));
+
+    // Dates in no interval at all: nothing to print.
+    f->datStarting->setDate(QDate(2030, 1, 1));
+    f->datEnding->setDate(QDate(2030, 1, 31));
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.messages().last(), "No data available within criteria selected");
+    f->reject();
+}
+
+TEST_F(GstSummary, BadDebtsByFirstClaimPeriod)
+{
+    sql("insert into bdebts (arprecno, invref, invamt, taxperiodclaim1, taxperiodclaim2) values (1, 'INV9', 530, '2024-04-01', '2024-04-30')");
+    sql("insert into bdebts (arprecno, invref, invamt, taxperiodclaim1, taxperiodclaim2) values (1, 'INV8', 100, '2024-05-01', '2024-05-31')");
+    auto f = std::make_unique<TfrmReports>(4000820);
+    f->show();
+    QApplication::processEvents();
+    f->datStarting->setDate(QDate(2024, 4, 1));
+    f->datEnding->setDate(QDate(2024, 4, 30));
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.messages(), QStringList{});
+    EXPECT_TRUE(lastText_.contains("Bad Debts Working Sheet For Tax Dates From 01/04/2024 To 30/04/2024"));
+    EXPECT_TRUE(lastText_.contains("INV9"));
+    EXPECT_FALSE(lastText_.contains("INV8"));
+    f->reject();
+}
