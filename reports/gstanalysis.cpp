@@ -268,4 +268,137 @@ BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const Run
     return {true, {}};
 }
 
+BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+{
+    const int tag = c.tag;
+    const bool without = tag == 4000870;
+    ReportParams[0] = tag == 4000860 ? QStringLiteral("reppurlist") : without ? QStringLiteral("reptranwotax") : QStringLiteral("repsuplist");
+    ReportParams[4] = QStringLiteral("For") +
+                      (without ? QString() : QStringLiteral(" Tax Codes From ") + c.start + QStringLiteral(" To ") + c.end + QStringLiteral(" And")) +
+                      QStringLiteral(" Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    WriteReportControl();
+    Query.close();
+    setParam(Query, QStringLiteral("cCode1"), without ? QStringLiteral("!!") : c.start);
+    setParam(Query, QStringLiteral("cCode2"), without ? QStringLiteral("zz") : c.end);
+    setParam(Query, QStringLiteral("cType"), tag == 4000860 ? QStringLiteral("P") : QStringLiteral("S"));
+    if (!openWithProgress(Query, Progress)) return {false, kNoData};
+    QMap<qint64, std::pair<QString, QString>> codes;  // record: code, description
+    for (Query.first(); !Query.eof(); Query.next())
+        codes.insert(Query.fieldByName(QStringLiteral("taxrecno")).asLargeInt(),
+                     {Query.fieldByName(QStringLiteral("code")).asString(), Query.fieldByName(QStringLiteral("desc")).asString()});
+    Query.close();
+    const auto meets = [&](qint64 header, qint64 line) {
+        return without ? header <= 0 && line <= 0 : codes.contains(header) || codes.contains(line);
+    };
+
+    struct Row {
+        QString transrce, tranref, trandesc, glcodedesc, batchid;
+        QDate trandate;
+        double tranamt = 0, gstamt = 0;
+        qint64 taxrecno = 0;
+    };
+    QList<Row> rows;
+    const QVariantMap period{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+
+    status(Progress, QStringLiteral("Processing GL..."));
+    for (const db::Row& r : cdata::select(QStringLiteral("select a.tranno, b.\"desc\", c.glcode, c.glname, a.trandate, b.debit, b.credit,"
+                                                         " b.taxdebit, b.taxrecno, d.batchid, c.gltype"
+                                                         " from gltran a join gltran2 b on (a.record=b.gltranrecno)"
+                                                         " left join glac c on (b.glrecno=c.record) left join batch d on (a.batchrecno=d.record)"
+                                                         " where a.trandate between :dDate1 and :dDate2 and not a.cancelled"
+                                                         " order by a.tranno, b.record"),
+                                          period)
+                                .rows) {
+        const qint64 code = r.value(8).toLongLong();
+        if (!meets(code, code)) continue;
+        if (without && r.value(10).toString().trimmed() != QLatin1String("PL")) continue;
+        const double net = r.value(5).toDouble() - r.value(6).toDouble();
+        rows << Row{QStringLiteral("GLTRAN"), r.value(0).toString(), r.value(1).toString().left(50),
+                    r.value(2).toString() + QStringLiteral(" - ") + r.value(3).toString(), r.value(9).toString(), r.value(4).toDate(),
+                    tag == 4000865 ? -net : net, r.value(7).toDouble(), code};
+    }
+
+    struct Doc {
+        const char* status;
+        const char* source;
+        const char* header;
+        const char* lines;
+        const char* party;
+        bool negate;
+    };
+    static const Doc docs[] = {
+        {"DIV", "SALES", "sales", "salesdet", "ardata", false}, {"CIV", "APINV", "apinv", "apinv2", "apdata", false},
+        {"DCN", "ARCN", "arcn", "arcn2", "ardata", true},       {"DDN", "ARDN", "ardn", "ardn2", "ardata", false},
+        {"CCN", "APCN", "apcn", "apcn2", "apdata", false},      {"CDN", "APDN", "apdn", "apdn2", "apdata", true},
+    };
+    for (const Doc& d : docs) {
+        status(Progress, QStringLiteral("Processing ") + QString::fromLatin1(d.status) + QStringLiteral("..."));
+        const QString H = QString::fromLatin1(d.header);
+        const bool sales = H == QLatin1String("sales");
+        const double sign = d.negate ? -1 : 1;
+        const db::Result r = cdata::select(
+            QStringLiteral("select a.record, a.invno, p.arpname, g.glcode, g.glname, a.date, a.taxrecno, a.htaxamt, b.taxrecno,"
+                           " b.total-b.taxamt, b.taxamt, k.batchid, ") +
+                (sales ? QStringLiteral("a.do4supp") : QStringLiteral("False")) + QStringLiteral(" from ") + H +
+                QStringLiteral(" a left join ") + QString::fromLatin1(d.lines) + QStringLiteral(" b on (a.record=b.salerecno) left join ") +
+                QString::fromLatin1(d.party) +
+                QStringLiteral(" p on (a.arprecno=p.record) left join glac g on (b.glrecno=g.record)"
+                               " left join batch k on (a.batchrecno=k.record)"
+                               " where a.date between :dDate1 and :dDate2 and not a.cancelled") +
+                (sales ? QStringLiteral(" and a.invno<>'!?'") : QString()) + QStringLiteral(" order by a.invno, a.record, b.record"),
+            period);
+        // One row per document and code (the header's when set, else the
+        // line's); the header tax counts once.
+        QMap<QPair<qint64, qint64>, qsizetype> at;
+        for (const db::Row& l : r.rows) {
+            const qint64 header = l.value(6).toLongLong(), line = l.value(8).toLongLong();
+            if (!meets(header, line)) continue;
+            const qint64 code = header > 0 ? header : line;
+            const QPair<qint64, qint64> key{l.value(0).toLongLong(), code};
+            auto it = at.find(key);
+            if (it == at.end()) {
+                it = at.insert(key, rows.size());
+                rows << Row{QString::fromLatin1(d.source), l.value(1).toString(), l.value(2).toString(),
+                            l.value(3).toString() + QStringLiteral(" - ") + l.value(4).toString(), l.value(11).toString(),
+                            l.value(5).toDate(), 0, sign * l.value(7).toDouble(), code};
+            }
+            Row& row = rows[it.value()];
+            if (!l.value(12).toBool()) row.tranamt += sign * l.value(9).toDouble();
+            row.gstamt += sign * l.value(10).toDouble();
+        }
+    }
+
+    // The printed rows as work table 2.
+    const QString table = Settings[slot::ScratchName1 + 1].toString();
+    db::Transaction tx(cdata::database());
+    cdata::execute(QStringLiteral("drop table if exists ") + quoted(table));
+    cdata::execute(QStringLiteral("select 0 as taxrecno, cast('' as char(10)) as code, cast('' as char(100)) as \"desc\", 0 as suppexporder,"
+                                  " cast('' as char(20)) as transrce, cast('' as char(10)) as batchid, cast('' as char(50)) as trandesc,"
+                                  " cast('' as char(100)) as glcodedesc, cast('' as char(20)) as tranref, cast('' as date) as trandate,"
+                                  " cast(0.00 as decimal(14,2)) as tranamt, cast(0.00 as decimal(14,2)) as gstamt into ") +
+                   quoted(table) + QStringLiteral(" from taxcode where record=-1"));
+    int kept = 0;
+    for (const Row& row : rows) {
+        const double value = RoundDecimals(2, row.tranamt), tax = RoundDecimals(2, row.gstamt);
+        if (without ? value == 0 : (value == 0 && tax == 0)) continue;
+        const auto code = codes.value(row.taxrecno);
+        cdata::execute(QStringLiteral("insert into ") + quoted(table) +
+                           QStringLiteral(" (taxrecno, code, \"desc\", suppexporder, transrce, batchid, trandesc, glcodedesc, tranref,"
+                                          " trandate, tranamt, gstamt) values (:r, :c, :d, 1, :s, :b, :t, :g, :n, :dt, :v, :x)"),
+                       {{QStringLiteral("r"), without ? 0 : row.taxrecno},
+                        {QStringLiteral("c"), without ? QStringLiteral("NONE") : code.first},
+                        {QStringLiteral("d"), without ? QStringLiteral("Transactions Without Tax Codes") : code.second},
+                        {QStringLiteral("s"), row.transrce}, {QStringLiteral("b"), row.batchid}, {QStringLiteral("t"), row.trandesc},
+                        {QStringLiteral("g"), row.glcodedesc}, {QStringLiteral("n"), row.tranref}, {QStringLiteral("dt"), row.trandate},
+                        {QStringLiteral("v"), value}, {QStringLiteral("x"), tax}});
+        ++kept;
+    }
+    tx.commit();
+    if (kept == 0) return {false, QStringLiteral("No data available after processing")};
+    Query.setSqlText(QStringLiteral("select * from ") + quoted(table) +
+                     (without ? QStringLiteral(" order by transrce, trandate, tranref") : QStringLiteral(" order by code, transrce, trandate, tranref")));
+    Query.open();
+    return {true, {}};
+}
+
 }  // namespace gstanalysis

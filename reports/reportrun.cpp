@@ -651,6 +651,10 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
     case 4000925:
         return gstanalysis::BuildCgaReport(c, Query, Progress);
+    case 4000860:
+    case 4000865:
+    case 4000870:
+        return gstanalysis::BuildTransactionList(c, Query, Progress);
     case 4001205:
         return debtorAndStock(c, Query, Progress);
     case 4001130:

@@ -150,3 +150,39 @@ TEST_F(GstSummary, BadDebtsByFirstClaimPeriod)
     EXPECT_FALSE(lastText_.contains("INV8"));
     f->reject();
 }
+
+TEST_F(GstSummary, TransactionListsByTaxCodeAndWithout)
+{
+    document("apinv", "apinv2", "apdata", "P1", "TX", 1060, 60);
+    document("apdn", "apdn2", "apdata", "PD1", "TX", 212, 12);
+    // A line without a tax code on a profit-and-loss account, and one on a
+    // balance-sheet account that the list without codes leaves out.
+    sql("insert into glac (glcode, glname, gltype) values ('6000', 'Postage', 'PL')");
+    sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
+    sql("insert into gltran (trantype, trandate, tranno) values ('GLTRAN', '2024-04-15', 'JV7')");
+    for (const char* gl : {"6000", "1000"})
+        sql("insert into gltran2 (gltranrecno, glrecno, debit, credit, taxrecno) values ((select max(record) from gltran),"
+            " (select record from glac where glcode=:g), 40, 0, 0)",
+            {{"g", gl}});
+    const auto list = [this](int tag, const QString& from, const QString& to) {
+        auto f = std::make_unique<TfrmReports>(tag);
+        f->show();
+        QApplication::processEvents();
+        f->edtStarting->setText(from);
+        f->edtEnding->setText(to);
+        f->datStarting->setDate(QDate(2024, 4, 1));
+        f->datEnding->setDate(QDate(2024, 4, 30));
+        f->cmdOKClick();
+        QStringList out;
+        for (const db::Row& r : sql("select code, transrce, tranref, tranamt, gstamt from \"nc0002.dat\" order by code, transrce, tranref").rows)
+            out << QStringLiteral("%1 %2 %3 %4 %5").arg(r.value(0).toString().trimmed(), r.value(1).toString().trimmed(),
+                                                       r.value(2).toString().trimmed(), QString::number(r.value(3).toDouble(), 'f', 2),
+                                                       QString::number(r.value(4).toDouble(), 'f', 2));
+        f->reject();
+        return out;
+    };
+    EXPECT_EQ(list(4000860, "TX", "TX"), (QStringList{"TX APDN PD1 -200.00 -12.00", "TX APINV P1 1000.00 60.00"}));
+    EXPECT_TRUE(lastText_.contains("For Tax Codes From TX To TX And Dates From 01/04/2024 To 30/04/2024"));
+    EXPECT_EQ(list(4000870, "", ""), (QStringList{"NONE GLTRAN JV7 40.00 0.00"}));
+    EXPECT_TRUE(lastText_.contains("Transactions Without Tax Codes"));
+}
