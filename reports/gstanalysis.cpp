@@ -401,4 +401,103 @@ BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, con
     return {true, {}};
 }
 
+BranchResult BuildNoteWorkingSheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+{
+    const bool debtors = c.summary;
+    ReportParams[0] = QStringLiteral("repworkcdn");
+    ReportParams[4] = (debtors ? QStringLiteral("Debtors'") : QStringLiteral("Creditors'")) +
+                      QStringLiteral(" Credit/Debit Note Working Sheet For The Taxable Period From ") + dateText(c.date1) +
+                      QStringLiteral(" To ") + dateText(c.date2);
+    ReportParams[7] = debtors;
+    WriteReportControl();
+
+    const QString base = Query.sqlText();
+    const auto replaced = [](QString sql, const QString& from, const QString& to) {
+        return sql.replace(from, to, Qt::CaseInsensitive);
+    };
+    const QString first = debtors ? base : replaced(replaced(base, QStringLiteral("arcn"), QStringLiteral("apcn")), QStringLiteral("ardata"),
+                                                     QStringLiteral("apdata"));
+    const QString second = debtors ? replaced(base, QStringLiteral("arcn"), QStringLiteral("ardn"))
+                                   : replaced(replaced(base, QStringLiteral("arcn"), QStringLiteral("apdn")), QStringLiteral("ardata"),
+                                              QStringLiteral("apdata"));
+    const QVariantMap period{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
+    const QString work1 = Settings[slot::ScratchName1].toString();
+    const QString work2 = Settings[slot::ScratchName1 + 1].toString();
+    static const QRegularExpression from(QStringLiteral("\\sfrom\\s"), QRegularExpression::CaseInsensitiveOption);
+    const auto saveAs = [](const QString& name, QString sql, const QVariantMap& params) {
+        cdata::execute(QStringLiteral("drop table if exists ") + quoted(name));
+        sql.insert(from.match(sql).capturedStart(), QStringLiteral(" into ") + quoted(name));
+        cdata::execute(sql, params);
+    };
+    db::Transaction tx(cdata::database());
+    saveAs(work1, first, period);
+    saveAs(work2, second, period);
+    cdata::execute(QStringLiteral("insert into ") + quoted(work1) + QStringLiteral(" select * from ") + quoted(work2));
+    const db::Result notes = cdata::select(QStringLiteral("select codetype, invoice, arprecno, invref, htaxamt from ") + quoted(work1) +
+                                           QStringLiteral(" order by codetype, invoice"));
+    if (notes.rows.isEmpty()) return {false, kNoData};
+
+    status(Progress, QStringLiteral("Processing..."));
+    for (const db::Row& n : notes.rows) {
+        if (Progress.progress) Progress.progress();
+        const QString side = n.value(0).toString().left(2).toUpper();
+        const bool ar = side == QLatin1String("AR");
+        const QString invoices = ar ? QStringLiteral("sales") : QStringLiteral("apinv");
+        const QString invref = n.value(3).toString();
+        const QVariantMap key{{QStringLiteral("p"), n.value(2)}, {QStringLiteral("i"), invref}};
+        QDate date;
+        double amount = 0, tax = 0, rounding = 0;
+        bool found = false;
+        if (n.value(4).toDouble() > 0) {
+            const db::Result r = cdata::select(QStringLiteral("select date, netamt, htaxamt from ") + invoices +
+                                                   QStringLiteral(" where arprecno=:p and invno=:i"),
+                                               key);
+            if (!r.rows.isEmpty()) {
+                found = true;
+                date = r.rows.first().value(0).toDate();
+                amount = r.rows.first().value(1).toDouble();
+                tax = r.rows.first().value(2).toDouble();
+            }
+        } else {
+            const db::Result r = cdata::select(QStringLiteral("select record, date, taxamt") + (ar ? QStringLiteral(", roundamt") : QString()) +
+                                                   QStringLiteral(" from ") + invoices + QStringLiteral(" where arprecno=:p and invno=:i"),
+                                               key);
+            if (!r.rows.isEmpty()) {
+                found = true;
+                date = r.rows.first().value(1).toDate();
+                tax = r.rows.first().value(2).toDouble();
+                rounding = ar ? r.rows.first().value(3).toDouble() : 0;
+                amount = cdata::scalar(QStringLiteral("select sum(total) from ") + (ar ? QStringLiteral("salesdet") : QStringLiteral("apinv2")) +
+                                           QStringLiteral(" where salerecno=:r and taxrecno>0"),
+                                       {{QStringLiteral("r"), r.rows.first().value(0)}})
+                             .toDouble();
+            }
+        }
+        if (!found && !invref.startsWith(QLatin1Char('!'))) {
+            const db::Result r = cdata::select(QStringLiteral("select max(trandate), sum(debit), sum(taxdebit) from ") +
+                                                   (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                                                   QStringLiteral(" where arprecno=:p and invref=:i and ob"),
+                                               key);
+            if (!r.rows.isEmpty() && !r.rows.first().value(0).isNull()) {
+                date = r.rows.first().value(0).toDate();
+                amount = r.rows.first().value(1).toDouble();
+                tax = r.rows.first().value(2).toDouble();
+            }
+        }
+        const double total = rounding + amount;
+        if ((ar && total > 0) || (!ar && total < 0)) {
+            cdata::execute(QStringLiteral("update ") + quoted(work1) +
+                               QStringLiteral(" set invdateref=:d, invamt=:a, gstpaid=:g where codetype=:c and invoice=:n"),
+                           {{QStringLiteral("d"), date}, {QStringLiteral("a"), RoundDecimals(2, std::fabs(total))},
+                            {QStringLiteral("g"), RoundDecimals(2, std::fabs(tax))}, {QStringLiteral("c"), n.value(0)},
+                            {QStringLiteral("n"), n.value(1)}});
+        }
+    }
+    tx.commit();
+    Query.close();
+    Query.setSqlText(QStringLiteral("select * from ") + quoted(work1) + QStringLiteral(" order by codetype, invoice"));
+    Query.open();
+    return {true, {}};
+}
+
 }  // namespace gstanalysis

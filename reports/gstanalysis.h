@@ -35,6 +35,11 @@ BranchResult BuildBadDebtsSheet(const ReportCriteria& Criteria, db::Query& Query
 // the ending date, on Query (the configured qryCga).
 BranchResult BuildCgaReport(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
 
+// The credit/debit note working sheet (4000815) of the debtors' notes
+// (Criteria.summary) or the creditors', with the referenced invoices'
+// amounts, on Query (the configured qryWorkcdn).
+BranchResult BuildNoteWorkingSheet(const ReportCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+
 // The transaction lists: by tax code of the range for purchases (4000860)
 // and supplies (4000865), and of the transactions without tax code
 // (4000870), on Query (the configured qryPurlist).

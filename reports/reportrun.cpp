@@ -647,6 +647,8 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     case 4000800:
     case 4000805:
         return gstanalysis::BuildSummarySheet(c, Query, Progress);
+    case 4000815:
+        return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
     case 4000820:
         return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
     case 4000925:

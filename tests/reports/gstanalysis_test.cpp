@@ -186,3 +186,35 @@ TEST_F(GstSummary, TransactionListsByTaxCodeAndWithout)
     EXPECT_EQ(list(4000870, "", ""), (QStringList{"NONE GLTRAN JV7 40.00 0.00"}));
     EXPECT_TRUE(lastText_.contains("Transactions Without Tax Codes"));
 }
+
+TEST_F(GstSummary, NoteWorkingSheetFindsTheReferencedInvoices)
+{
+    // CN1 refers to INV001 (an SR line of 21.20 with 1.20 tax and an exempt
+    // line of 50.00); CN2 to an invoice number beginning "!"; DN1, a debit
+    // note of the second pass, to another debtor's invoice, so none is found.
+    const auto note = [this](const QString& header, const QString& lines, const QString& invno, const QString& ref) {
+        sql("insert into " + header + " (arprecno, date, invno, taxrecno, htaxamt, netamt, taxamt) values "
+            "((select record from ardata where arpcode='ABC'), '2024-04-10', :i, 0, 0, 10.60, 0.60)",
+            {{"i", invno}});
+        sql("insert into " + lines + " (salerecno, taxrecno, total, taxamt, invno) values ((select max(record) from " + header + "), :x, 10.60, 0.60, :r)",
+            {{"x", code("SR")}, {"r", ref}});
+    };
+    note("arcn", "arcn2", "CN1", "INV001");
+    note("arcn", "arcn2", "CN2", "!OLD");
+    note("ardn", "ardn2", "DN1", "INV002");
+    auto f = std::make_unique<TfrmReports>(4000815);
+    f->show();
+    QApplication::processEvents();
+    f->datStarting->setDate(QDate(2024, 4, 1));
+    f->datEnding->setDate(QDate(2024, 4, 30));
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.messages(), QStringList{});
+    QStringList rows;
+    for (const db::Row& r : sql("select codetype, invoice, invref, invamt, gstpaid, invdateref from \"nc0001.dat\" order by codetype, invoice").rows)
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                         QString::number(r.value(3).toDouble(), 'f', 2), QString::number(r.value(4).toDouble(), 'f', 2),
+                                                         r.value(5).toDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(rows, (QStringList{"arcn CN1 INV001 71.20 1.20 05/03/2024", "arcn CN2 !OLD 0.00 0.00 ", "ardn DN1 INV002 0.00 0.00 "}));
+    EXPECT_TRUE(lastText_.contains("Debtors' Credit/Debit Note Working Sheet For The Taxable Period From 01/04/2024 To 30/04/2024"));
+    f->reject();
+}
