@@ -9,6 +9,7 @@
 #include "reports/statementrun.h"
 #include "services/companydata.h"
 #include "services/reportcontrol.h"
+#include "reports/gstanalysis.h"
 
 #include <QRegularExpression>
 
@@ -777,6 +778,19 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         if (!templateName.isEmpty()) const_cast<ReportConfig&>(Config).templateName = templateName;
         return r;
     }
+    case 4000800:
+    case 4000805:
+        return gstanalysis::BuildSummarySheet(c, Query, Progress);
+    case 4000815:
+        return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
+    case 4000820:
+        return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
+    case 4000925:
+        return gstanalysis::BuildCgaReport(c, Query, Progress);
+    case 4000860:
+    case 4000865:
+    case 4000870:
+        return gstanalysis::BuildTransactionList(c, Query, Progress);
     case 4001205:
         return debtorAndStock(c, Query, Progress);
     case 4001050:

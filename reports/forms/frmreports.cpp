@@ -7,6 +7,7 @@
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/report/designer.h"
+#include "platform/ui/registry.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
@@ -17,6 +18,7 @@
 #include "services/reportcontrol.h"
 #include "services/reportdialogs.h"
 #include "services/validation.h"
+#include "reports/gst03run.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -501,8 +503,11 @@ void TfrmReports::bindPipeline()
 {
     RunReport.setPipeline(nullptr);
     mainPipe_.reset();
-    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
+    // The return prints its one row of line fields, with the report rows
+    // under it.
+    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, tag_ == 4000845 ? dtaQry->qryGst03ret : *ReportQuery);
     if (otherPipes_.empty()) {
+        if (tag_ == 4000845) otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
         otherPipes_.push_back(std::make_unique<GstSummaryPipeline>());
@@ -850,9 +855,15 @@ void TfrmReports::cmdOKClick()
         SetInitialFocus();
         return;
     }
+    if (tag_ == 4000845 && !gst03Checks()) {
+        SetInitialFocus();
+        return;
+    }
     ClearReportVariables();
     const ReportCriteria c = criteria();
     const QString savedSql = ReportQuery->sqlText();
+    const QString savedReturnSql = dtaQry->qryGst03ret.sqlText();
+    gst03::ReturnResult gst03Return;
     WriteUserLog(ReportLogModule(c), QStringLiteral("PRINT"), ReportLogRemarks(c));
 
     cmdOK->setEnabled(false);
@@ -871,11 +882,14 @@ void TfrmReports::cmdOKClick()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         progress.progress = [this] { return ShowQueryProgress(); };
-        const BranchResult r = BuildReportData(config_, c, *ReportQuery, progress);
+        if (tag_ == 4000845)
+            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery, dtaQry->qryGst03ret, progress);
+        const BranchResult r = tag_ == 4000845 ? gst03Return.data : BuildReportData(config_, c, *ReportQuery, progress);
         if (!r.ok) {
             noData = true;
             QApplication::restoreOverrideCursor();
-            ui::showInformation(r.message);
+            if (tag_ == 4000845) ui::showWarning(r.message);
+            else ui::showInformation(r.message);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
             if (dtaQry->qryGstsum.active()) {
@@ -913,6 +927,16 @@ void TfrmReports::cmdOKClick()
     const bool marking = error.isEmpty() && ((outputOk && (printer || Settings[slot::PrintedFromPreview].toBool())) ||
                                              (noData && printer));
     runClosingSteps(marking, outputOk, c, savedSql);
+    if (tag_ == 4000845) {
+        dtaQry->qryGst03ret.close();
+        dtaQry->qryGst03ret.setSqlText(savedReturnSql);
+        if (error.isEmpty() && !gst03Return.tapFile.isEmpty()) {
+            if (gst03Return.tapWritten)
+                ui::showInformation(QStringLiteral("The TAP file has been successfully created"));
+            else
+                ui::showError(QStringLiteral("The TAP file could not be created"));
+        }
+    }
     if (!error.isEmpty()) {
         ui::showError(error);
         return;
@@ -964,9 +988,28 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
 
 // ---- the audit trail's Clear
 
+bool TfrmReports::gst03Checks()
+{
+    staStatus->setText(QStringLiteral("Verifying..."));
+    const QString missing = gst03::MissingTaxCode();
+    if (!missing.isEmpty()) {
+        staStatus->setText(QStringLiteral("Ready"));
+        ui::showWarning(gst03::MissingTaxCodeMessage(missing));
+        return false;
+    }
+    staStatus->setText(QStringLiteral("Ready"));
+    return ui::askYesNo(QStringLiteral("Have you validated the transactions and ledgers with NO ERRORS found?"), false,
+                        QStringLiteral("Confirm"));
+}
+
 void TfrmReports::cmdGstsubClick()
 {
-    if (tag_ != 6000015) return;
+    if (tag_ != 6000015) {
+        // The GST submission data, for the reports that show the button.
+        if (CheckModuleAccess(4000875)) ui::OpenWindow(QStringLiteral("TfrmGstsub"));
+        SetInitialFocus();
+        return;
+    }
     if (!CheckModuleAccess(6000017)) return;
     const QDate yesterday = QDate::currentDate().addDays(-1);
     const QDateTime limit(yesterday, QTime(23, 59, 0));

@@ -102,6 +102,9 @@ public:
     // Print: the report run.
     void cmdOKClick();
     // "Clear" of the audit trail: clears the user log up to yesterday.
+    // The GST-03 return's checks before its run: the tax codes it needs
+    // and the validation question.
+    bool gst03Checks();
     void cmdGstsubClick();
     void cmdFormatClick();
     void cmdResetClick();

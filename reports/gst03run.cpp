@@ -1,0 +1,521 @@
+#include "reports/gst03run.h"
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "reports/tapfile.h"
+#include "services/companydata.h"
+#include "services/reportcontrol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace gst03 {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Saves what Sql selects as table Name, replacing it.
+void saveAs(const QString& name, const QString& sql, const QVariantMap& params = {})
+{
+    cdata::execute(QStringLiteral("drop table if exists ") + quoted(name));
+    static const QRegularExpression from(QStringLiteral("\\sfrom\\s"), QRegularExpression::CaseInsensitiveOption);
+    QString into = sql;
+    into.insert(from.match(sql).capturedStart(), QStringLiteral(" into ") + quoted(name));
+    cdata::execute(into, params);
+}
+
+QString workTable(int n)
+{
+    return Settings[slot::ScratchName1 + n - 1].toString();
+}
+
+void status(const RunProgress& p, const QString& text)
+{
+    if (p.status) p.status(text);
+}
+
+// One per-tax-code row of the worksheet.
+struct Sheet {
+    qint64 record = 0;
+    QString type;  // "P" or "S"
+    QString code;
+    bool outputTax = false;  // mapped to the total output tax
+    Amounts amt{};
+    Amounts txamt{};
+};
+
+// One line of a source, with its document's header.
+struct Line {
+    QString docno;
+    QDate date;
+    qint64 htaxrecno = 0;
+    double hvalue = 0, htax = 0;
+    bool doFuture = false;
+    QString indcode;
+    qint64 taxrecno = 0;
+    double value = 0, tax = 0;
+    QString deposit, deliveryOrder;
+    // GL lines only
+    bool dep4supply = false, bdrlf = false, impgoods = false, bdrcv = false, cga = false, ntadj = false;
+    bool debitLine = false;
+};
+
+struct Source {
+    const char* name;
+    const char* header;
+    const char* lines;
+    bool debtor;   // industry code from the debtor's business type
+    bool negate;   // all amounts negated
+    bool invoice;  // the debtors' invoice, with deposits and delivery orders
+};
+
+const Source kSources[] = {
+    {"DINV", "sales", "salesdet", true, false, true},  {"CINV", "apinv", "apinv2", false, false, false},
+    {"DCN", "arcn", "arcn2", true, true, false},       {"DDN", "ardn", "ardn2", true, false, false},
+    {"CCN", "apcn", "apcn2", false, false, false},     {"CDN", "apdn", "apdn2", false, true, false},
+};
+
+QList<Line> glLines(const QVariantMap& period)
+{
+    const db::Result r = cdata::select(QStringLiteral(
+        "select a.tranno, a.trandate, b.debit, b.credit, b.taxdebit, b.taxrecno, b.dep4supply, b.bdrlf, b.impgoods,"
+        " b.bdrcv, b.cga, b.ntadj, b.isdebit"
+        " from gltran a join gltran2 b on (a.record=b.gltranrecno)"
+        " where b.taxrecno>0 and a.trandate between :dDate1 and :dDate2 and not a.cancelled"
+        " order by a.tranno, b.record"),
+        period);
+    QList<Line> out;
+    for (const db::Row& row : r.rows) {
+        Line l;
+        l.docno = row.value(0).toString();
+        l.date = row.value(1).toDate();
+        const double net = row.value(2).toDouble() - row.value(3).toDouble();
+        l.value = std::fabs(net);
+        l.tax = row.value(4).toDouble();
+        l.taxrecno = row.value(5).toLongLong();
+        l.dep4supply = row.value(6).toBool();
+        l.bdrlf = row.value(7).toBool();
+        l.impgoods = row.value(8).toBool();
+        l.bdrcv = row.value(9).toBool();
+        l.cga = row.value(10).toBool();
+        l.ntadj = row.value(11).toBool();
+        l.debitLine = net > 0 || (net == 0 && row.value(12).toBool());
+        out << l;
+    }
+    return out;
+}
+
+QList<Line> documentLines(const Source& s, const QVariantMap& period)
+{
+    const QString H = QString::fromLatin1(s.header), L = QString::fromLatin1(s.lines);
+    QString sql = QStringLiteral(
+                      "select a.invno, a.date, a.taxrecno, a.htaxamt, a.netamt-a.taxamt-a.htaxamt, b.taxrecno,"
+                      " b.total-b.taxamt, b.taxamt, ") +
+                  (s.invoice ? QStringLiteral("a.do4supp, b.gltran4dep, b.do4supp, ")
+                             : QStringLiteral("False, cast('' as char(20)), cast('' as char(20)), ")) +
+                  (s.debtor ? QStringLiteral("i.code") : QStringLiteral("cast('' as char(10))")) +
+                  QStringLiteral(" from ") + H + QStringLiteral(" a left join ") + L +
+                  QStringLiteral(" b on (a.record=b.salerecno)");
+    if (s.debtor) {
+        sql += QStringLiteral(
+            " left join ardata d on (a.arprecno=d.record) left join arptype t on (d.arpdtyperecno=t.record)"
+            " left join indcode i on (t.indcoderecno=i.record)");
+    }
+    sql += QStringLiteral(
+        " where a.date between :dDate1 and :dDate2 and not a.cancelled and (a.taxrecno>0 or b.taxrecno>0)"
+        " order by a.invno, b.record");
+    const db::Result r = cdata::select(sql, period);
+    const double sign = s.negate ? -1 : 1;
+    QList<Line> out;
+    for (const db::Row& row : r.rows) {
+        Line l;
+        l.docno = row.value(0).toString();
+        l.date = row.value(1).toDate();
+        l.htaxrecno = row.value(2).toLongLong();
+        l.htax = sign * row.value(3).toDouble();
+        l.hvalue = sign * row.value(4).toDouble();
+        l.taxrecno = row.value(5).toLongLong();
+        l.value = sign * row.value(6).toDouble();
+        l.tax = sign * row.value(7).toDouble();
+        l.doFuture = row.value(8).toBool();
+        l.deposit = row.value(9).toString().trimmed();
+        l.deliveryOrder = row.value(10).toString().trimmed();
+        l.indcode = row.value(11).toString().trimmed();
+        out << l;
+    }
+    return out;
+}
+
+// The computation in memory, written out at the end.
+class Worksheets {
+public:
+    Worksheets(const QDate& from, const QDate& to, const QString& defaultMsic)
+        : from_(from), to_(to), defaultMsic_(defaultMsic.trimmed())
+    {
+        const QDate first(from.year(), from.month(), 1);
+        for (int i = 0; i < 12; ++i) monthKeys_ << first.addMonths(i).toString(QStringLiteral("yyyyMM"));
+    }
+
+    void loadSheets(const db::Result& r)
+    {
+        for (const db::Row& row : r.rows) {
+            Sheet s;
+            s.record = row.value(0).toLongLong();
+            s.type = row.value(1).toString().left(1);
+            s.code = row.value(2).toString().trimmed();
+            s.outputTax = row.value(3).toString().trimmed() == QLatin1String("5b");
+            index_.insert(s.record, sheets_.size());
+            sheets_ << s;
+        }
+        sr0_ = recordOf(QStringLiteral("SR-0"), QStringLiteral("SR"));
+        tx0_ = recordOf(QStringLiteral("TX-0"), QStringLiteral("TX"));
+        zrl_ = recordOf(QStringLiteral("ZRL"), QString());
+        zp_ = recordOf(QStringLiteral("ZP"), QString());
+    }
+
+    void loadIndustries(const db::Result& r)
+    {
+        for (const db::Row& row : r.rows) {
+            const QString code = row.value(0).toString().trimmed();
+            if (industryIndex_.contains(code)) continue;
+            industryIndex_.insert(code, industries_.size());
+            industries_ << IndustryRow{code, 0.0};
+        }
+        industryIndex_.insert(QStringLiteral("others"), industries_.size());
+        industries_ << IndustryRow{QStringLiteral("others"), 0.0};
+    }
+
+    void add(const QString& source, const QList<Line>& lines)
+    {
+        const bool gl = source == QLatin1String("GL");
+        const bool industry = source == QLatin1String("DINV") || source == QLatin1String("DDN") || source == QLatin1String("DCN");
+        const bool invoice = source == QLatin1String("DINV");
+        for (qsizetype i = 0; i < lines.size();) {
+            qsizetype end = i;
+            while (end < lines.size() && lines[end].docno == lines[i].docno) ++end;
+            const Line& head = lines[i];
+            const bool futureSupply = invoice && head.doFuture;
+            const auto addIndustry = [&](qint64 taxrecno, double tax) {
+                if (!industry || tax == 0 || futureSupply) return;
+                const Sheet* s = sheet(taxrecno);
+                if (!s || !s->outputTax) return;
+                QString code = head.indcode.isEmpty() ? defaultMsic_ : head.indcode;
+                auto it = industryIndex_.find(code);
+                if (it == industryIndex_.end()) it = industryIndex_.find(QStringLiteral("others"));
+                industries_[it.value()].amt += tax;
+            };
+            if (!gl) addIndustry(head.htaxrecno, head.htax);
+            int column = monthKeys_.indexOf(head.date.toString(QStringLiteral("yyyyMM"))) + 1;
+            if (column < 1) column = 1;
+            const bool newRules = head.date >= QDate(2018, 6, 1);
+            for (qsizetype k = i; k < end; ++k) {
+                const Line& l = lines[k];
+                if (l.taxrecno <= 0 || !index_.contains(l.taxrecno)) continue;
+                qint64 taxrecno = l.taxrecno;
+                if (newRules && taxrecno == zrl_ && sr0_ > 0) taxrecno = sr0_;
+                if (newRules && taxrecno == zp_ && tx0_ > 0) taxrecno = tx0_;
+                double value = l.value, tax = l.tax;
+                addIndustry(taxrecno, tax);
+                Sheet& s = sheets_[index_.value(taxrecno)];
+                if (gl && ((!l.debitLine && s.type == QLatin1String("P")) || (l.debitLine && s.type == QLatin1String("S")))) {
+                    value = -value;
+                    tax = -tax;
+                }
+                if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += tax;
+                if (gl && l.impgoods) value = 0;
+                if (invoice && !l.deposit.isEmpty()) value += depositValue(l.deposit, l.taxrecno);
+                if (invoice && !l.deliveryOrder.isEmpty()) value -= deliveryOrderValue(l.deliveryOrder, l.taxrecno);
+                put(s, column, value, tax);
+                if (gl && (l.bdrlf || l.bdrcv || l.cga)) {
+                    const QString pseudo = l.bdrlf ? QStringLiteral("bdrlf") : l.bdrcv ? QStringLiteral("bdrcv") : QStringLiteral("cga");
+                    put(pseudoRow(pseudo), column, std::fabs(value + (l.cga ? tax : 0)), 0);
+                }
+            }
+            if (!gl && head.htaxrecno > 0 && index_.contains(head.htaxrecno)) {
+                Sheet& s = sheets_[index_.value(head.htaxrecno)];
+                if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += head.htax;
+                put(s, column, head.hvalue, head.htax);
+            }
+            i = end;
+        }
+    }
+
+    bool any() const { return any_; }
+
+    // Rewrites the three company tables.
+    void save()
+    {
+        // xouttax: the five codes and "others".
+        saveAs(QStringLiteral("xouttax"),
+               QStringLiteral("select cast('' as char(10)) as indcode, cast(0.00 as decimal(12,2)) as amt from taxcode where record=-1"));
+        for (const IndustryRow& r : ArrangeOutputTax(industries_, defaultMsic_)) {
+            cdata::execute(QStringLiteral("insert into xouttax (indcode, amt) values (:c, :a)"),
+                           {{QStringLiteral("c"), r.indcode}, {QStringLiteral("a"), RoundDecimals(2, r.amt)}});
+        }
+
+        // xsecomp: every tax code with the period and its amounts.
+        saveAs(QStringLiteral("xsecomp"), dtaQry->qrySuppexp.sqlText());
+        cdata::execute(QStringLiteral("update xsecomp set date1=:d1, date2=:d2"),
+                       {{QStringLiteral("d1"), from_}, {QStringLiteral("d2"), to_}});
+        QStringList sets;
+        for (int k = 1; k <= kColumns; ++k) sets << QStringLiteral("amt%1=:a%1, txamt%1=:t%1").arg(k);
+        const QString update = QStringLiteral("update xsecomp set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where record=:r");
+        QStringList names, values;
+        for (int k = 1; k <= kColumns; ++k) {
+            names << QStringLiteral("amt%1, txamt%1").arg(k);
+            values << QStringLiteral(":a%1, :t%1").arg(k);
+        }
+        const QString insert = QStringLiteral("insert into xsecomp (record, type, code, date1, date2, ") + names.join(QStringLiteral(", ")) +
+                               QStringLiteral(") values (:r, '', :c, :d1, :d2, ") + values.join(QStringLiteral(", ")) + QStringLiteral(")");
+        for (const Sheet& s : sheets_) {
+            QVariantMap p{{QStringLiteral("r"), s.record}, {QStringLiteral("c"), s.code},
+                          {QStringLiteral("d1"), from_}, {QStringLiteral("d2"), to_}};
+            for (int k = 1; k <= kColumns; ++k) {
+                p.insert(QStringLiteral("a%1").arg(k), RoundDecimals(2, s.amt[static_cast<size_t>(k - 1)]));
+                p.insert(QStringLiteral("t%1").arg(k), RoundDecimals(2, s.txamt[static_cast<size_t>(k - 1)]));
+            }
+            cdata::execute(s.record > 0 ? update : insert, p);
+        }
+
+        // xirrcomp: the recovery rates from the rounded amounts.
+        QList<TaxCodeRow> rows;
+        for (const Sheet& s : sheets_) {
+            TaxCodeRow t{s.code, {}, {}};
+            for (int k = 0; k < kColumns; ++k) {
+                t.amt[static_cast<size_t>(k)] = RoundDecimals(2, s.amt[static_cast<size_t>(k)]);
+                t.txamt[static_cast<size_t>(k)] = RoundDecimals(2, s.txamt[static_cast<size_t>(k)]);
+            }
+            rows << t;
+        }
+        const Recovery rec = RecoveryRates(rows, from_, to_, txn43Month_);
+        saveAs(QStringLiteral("xirrcomp"), dtaQry->qrySuppexp2.sqlText());
+        QStringList cols{QStringLiteral("date1"), QStringLiteral("date2"), QStringLiteral("txn43")};
+        QStringList binds{QStringLiteral(":d1"), QStringLiteral(":d2"), QStringLiteral(":n")};
+        QVariantMap p{{QStringLiteral("d1"), from_}, {QStringLiteral("d2"), to_}, {QStringLiteral("n"), RoundDecimals(2, rec.txn43)}};
+        for (int k = 1; k <= kColumns; ++k) {
+            cols << QStringLiteral("amt1%1").arg(k) << QStringLiteral("amt2%1").arg(k) << QStringLiteral("amt3%1").arg(k);
+            binds << QStringLiteral(":r%1").arg(k) << QStringLiteral(":s%1").arg(k) << QStringLiteral("0.00");
+            p.insert(QStringLiteral("r%1").arg(k), rec.rate[static_cast<size_t>(k - 1)]);
+            p.insert(QStringLiteral("s%1").arg(k), rec.exemptShare[static_cast<size_t>(k - 1)]);
+        }
+        cdata::execute(QStringLiteral("insert into xirrcomp (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                           binds.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       p);
+    }
+
+private:
+    qint64 recordOf(const QString& code, const QString& fallback) const
+    {
+        for (const Sheet& s : sheets_)
+            if (s.code == code) return s.record;
+        return fallback.isEmpty() ? 0 : recordOf(fallback, QString());
+    }
+
+    const Sheet* sheet(qint64 record) const
+    {
+        const auto it = index_.find(record);
+        return it == index_.end() ? nullptr : &sheets_[it.value()];
+    }
+
+    Sheet& pseudoRow(const QString& code)
+    {
+        for (Sheet& s : sheets_)
+            if (s.record < 0 && s.code == code) return s;
+        Sheet s;
+        s.code = code;
+        s.record = code == QLatin1String("bdrlf") ? -1 : code == QLatin1String("bdrcv") ? -2 : -3;
+        sheets_ << s;
+        return sheets_.last();
+    }
+
+    void put(Sheet& s, int column, double value, double tax)
+    {
+        s.amt[static_cast<size_t>(column - 1)] += value;
+        s.txamt[static_cast<size_t>(column - 1)] += tax;
+        s.amt[kColumns - 1] += value;
+        s.txamt[kColumns - 1] += tax;
+        if (value != 0 || tax != 0) any_ = true;
+    }
+
+    static double depositValue(const QString& tranno, qint64 taxrecno)
+    {
+        return cdata::scalar(QStringLiteral("select sum(b.debit-b.credit) from gltran a join gltran2 b on (a.record=b.gltranrecno)"
+                                            " where a.tranno=:t and b.taxrecno=:x"),
+                             {{QStringLiteral("t"), tranno}, {QStringLiteral("x"), taxrecno}})
+            .toDouble();
+    }
+
+    static double deliveryOrderValue(const QString& invno, qint64 taxrecno)
+    {
+        return cdata::scalar(QStringLiteral("select sum(b.total-b.taxamt) from sales a join salesdet b on (a.record=b.salerecno)"
+                                            " where a.invno=:i and b.taxrecno=:x"),
+                             {{QStringLiteral("i"), invno}, {QStringLiteral("x"), taxrecno}})
+            .toDouble();
+    }
+
+    QDate from_, to_;
+    QString defaultMsic_;
+    QStringList monthKeys_;
+    QList<Sheet> sheets_;
+    QHash<qint64, qsizetype> index_;
+    qint64 sr0_ = 0, tx0_ = 0, zrl_ = 0, zp_ = 0;
+    QList<IndustryRow> industries_;
+    QHash<QString, qsizetype> industryIndex_;
+    std::array<double, 12> txn43Month_{};
+    bool any_ = false;
+};
+
+QString money(double v)
+{
+    return FloatToStrF(v, FloatFormat::Fixed, 12, 2);
+}
+
+}  // namespace
+
+QString MissingTaxCode()
+{
+    for (const char* code : {"SR-0", "TX-0", "ZRL", "ZP"}) {
+        const QVariant r = cdata::scalar(QStringLiteral("select record from taxcode where code=:c"),
+                                         {{QStringLiteral("c"), QString::fromLatin1(code)}});
+        if (!r.isValid() || r.isNull() || r.toLongLong() <= 0) return QString::fromLatin1(code);
+    }
+    return {};
+}
+
+QString MissingTaxCodeMessage(const QString& Code)
+{
+    return QStringLiteral("Tax code ") + Code + QStringLiteral(" not found in tax code table");
+}
+
+bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const RunProgress& Progress)
+{
+    db::Transaction tx(cdata::database());
+    Worksheets w(From, To, DefaultMsic);
+    status(Progress, QStringLiteral("Setting Dates..."));
+    w.loadSheets(cdata::select(QStringLiteral(
+        "select record, substring(type,1,1), code, gst03maptax from taxcode order by type, suppexporder")));
+    w.loadIndustries(cdata::select(QStringLiteral("select code from indcode order by record")));
+    const QVariantMap period{{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}};
+    status(Progress, QStringLiteral("Extracting taxes from GL..."));
+    w.add(QStringLiteral("GL"), glLines(period));
+    for (const Source& s : kSources) {
+        status(Progress, QStringLiteral("Extracting taxes from ") + QString::fromLatin1(s.name) + QStringLiteral("..."));
+        if (Progress.progress) Progress.progress();
+        w.add(QString::fromLatin1(s.name), documentLines(s, period));
+    }
+    w.save();
+    tx.commit();
+    status(Progress, QStringLiteral("Processing Done"));
+    return w.any();
+}
+
+ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder, const QString& DefaultMsic, db::Query& RowsQuery,
+                              db::Query& ReturnQuery, const RunProgress& Progress)
+{
+    ReturnResult result;
+    db::Transaction tx(cdata::database());
+    if (!ComputeTaxWorksheets(c.date1, c.date2, DefaultMsic, Progress)) {
+        result.data = {false, QStringLiteral("No data available after processing")};
+        return result;
+    }
+
+    ReportParams[0] = QStringLiteral("repgst03");
+    ReportParams[4] = ReturnTitle(c.date1, c.date2);
+    const QStringList labels = MonthLabels(c.date1);
+    for (int i = 0; i < 12; ++i) ReportParams[static_cast<size_t>(10 + i)] = labels[i];
+    WriteReportControl();
+
+    // The groups from the worksheet rows.
+    QList<TaxCodeRow> rows;
+    QStringList cols;
+    for (int k = 1; k <= kColumns; ++k) cols << QStringLiteral("amt%1, txamt%1").arg(k);
+    const db::Result sheet = cdata::select(QStringLiteral("select code, ") + cols.join(QStringLiteral(", ")) +
+                                           QStringLiteral(" from xsecomp order by record"));
+    for (const db::Row& r : sheet.rows) {
+        TaxCodeRow t{r.value(0).toString().trimmed(), {}, {}};
+        for (int k = 0; k < kColumns; ++k) {
+            t.amt[static_cast<size_t>(k)] = r.value(1 + 2 * k).toDouble();
+            t.txamt[static_cast<size_t>(k)] = r.value(2 + 2 * k).toDouble();
+        }
+        rows << t;
+    }
+    const GroupTable groups = ComputeGroups(rows);
+
+    // The printed rows, in their order, as work table 2.
+    status(Progress, QStringLiteral("Saving..."));
+    const QString rowsTable = workTable(2);
+    QStringList amounts, names, binds;
+    for (int k = 1; k <= kColumns; ++k) {
+        amounts << QStringLiteral("cast(0.00 as decimal(12,2)) as amt%1").arg(k);
+        names << QStringLiteral("amt%1").arg(k);
+        binds << QStringLiteral(":a%1").arg(k);
+    }
+    saveAs(rowsTable, QStringLiteral("select 0 as lineno, cast('' as char(5)) as item, cast('' as char(30)) as details, ") +
+                          amounts.join(QStringLiteral(", ")) + QStringLiteral(" from taxcode where record=-1"));
+    int lineno = 0;
+    for (const ReportRow& r : ReportRows(groups)) {
+        QVariantMap p{{QStringLiteral("n"), ++lineno}, {QStringLiteral("i"), r.item}, {QStringLiteral("d"), r.details}};
+        for (int k = 1; k <= kColumns; ++k)
+            p.insert(QStringLiteral("a%1").arg(k), r.hasAmounts ? QVariant(RoundDecimals(2, r.amt[static_cast<size_t>(k - 1)])) : QVariant());
+        cdata::execute(QStringLiteral("insert into ") + quoted(rowsTable) + QStringLiteral(" (lineno, item, details, ") +
+                           names.join(QStringLiteral(", ")) + QStringLiteral(") values (:n, :i, :d, ") + binds.join(QStringLiteral(", ")) +
+                           QLatin1Char(')'),
+                       p);
+    }
+
+    // The TAP line and work table 1 with its fields.
+    QList<IndustryRow> outtax;
+    for (const db::Row& r : cdata::select(QStringLiteral("select indcode, amt from xouttax")).rows)
+        outtax << IndustryRow{r.value(0).toString().trimmed(), r.value(1).toDouble()};
+    const bool refund = cdata::scalar(QStringLiteral("select gstrefundcf from prefer")).toBool();
+    const QStringList fields = TapFields(groups, refund, outtax);
+    QStringList select;
+    QVariantMap codes;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int n = i + 1;
+        if (n >= 15 && n <= 23 && n % 2 == 1) {
+            select << QStringLiteral("cast(:c%1 as char(10)) as c%1").arg(n);
+            codes.insert(QStringLiteral("c%1").arg(n), fields[i]);
+        } else {
+            select << QStringLiteral("cast(%1 as decimal(14,2)) as c%2").arg(fields[i]).arg(n);
+        }
+    }
+    const QString returnTable = workTable(1);
+    saveAs(returnTable, QStringLiteral("select ") + select.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"), codes);
+    tx.commit();
+
+    RowsQuery.close();
+    RowsQuery.setSqlText(QStringLiteral("select item, details, ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                         quoted(rowsTable) + QStringLiteral(" order by lineno"));
+    RowsQuery.open();
+
+    const double outputTax = fields[1].toDouble();
+    const std::array<double, 5> industries{fields[15].toDouble(), fields[17].toDouble(), fields[19].toDouble(),
+                                           fields[21].toDouble(), fields[23].toDouble()};
+    const std::array<double, 6> prct = IndustryPercentages(outputTax, industries);
+    QStringList shares;
+    for (int i = 0; i < 6; ++i) shares << QStringLiteral("cast(%1 as decimal(12,2)) as prct%2").arg(money(prct[static_cast<size_t>(i)])).arg(i + 1);
+    ReturnQuery.close();
+    ReturnQuery.setSqlText(QStringLiteral("select *, ") + shares.join(QStringLiteral(", ")) + QStringLiteral(" from ") + quoted(returnTable));
+    ReturnQuery.open();
+
+    status(Progress, QStringLiteral("Creating TAP File..."));
+    const QString name = TapFileName(c.date2);
+    result.tapFile = QDir(TapFolder).filePath(name);
+    result.tapWritten = WriteTapFile(TapFolder, name, TapLine(fields));
+    result.data = {true, {}};
+    return result;
+}
+
+}  // namespace gst03

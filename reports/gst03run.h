@@ -1,0 +1,48 @@
+#pragma once
+// The GST-03 run: the tax-code checks, the tax worksheets of the period (the
+// per-tax-code amounts `xsecomp`, the recovery rates `xirrcomp` and the
+// output tax per industry `xouttax`), and the return with its TAP file.
+// QtCore and the data layers only.
+
+#include "reports/gst03.h"
+#include "reports/reportrun.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Query;
+}
+
+namespace gst03 {
+
+// The first of "SR-0", "TX-0", "ZRL" and "ZP" missing from the tax codes;
+// empty when all are there.
+QString MissingTaxCode();
+// "Tax code " + code + " not found in tax code table".
+QString MissingTaxCodeMessage(const QString& Code);
+
+// Works out the period's amounts per tax code (twelve month columns and the
+// whole period), the recovery rates and the output tax per industry, and
+// rewrites `xsecomp`, `xirrcomp` and `xouttax` with them. True when at least
+// one amount was added. Runs inside the caller's transaction when there is
+// one. Engine errors reach the caller.
+bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const RunProgress& Progress = {});
+
+// What the return leaves for the dialog.
+struct ReturnResult {
+    BranchResult data;     // the rows to print, or the no-data message
+    QString tapFile;       // the full name of the TAP file; empty when none was made
+    bool tapWritten = false;
+};
+
+// The whole return of Criteria's period: the worksheets, the report-control
+// values, the report rows on RowsQuery (the configured qryGst03), the TAP
+// file in TapFolder, and work table 1 with the line's fields. The worksheets
+// and work table 1 are written and read in one transaction. When it has
+// data, ReturnQuery (qryGst03ret) is open on work table 1 with the industry
+// shares. Engine errors reach the caller (nothing is kept).
+ReturnResult BuildGst03Return(const ReportCriteria& Criteria, const QString& TapFolder, const QString& DefaultMsic,
+                              db::Query& RowsQuery, db::Query& ReturnQuery, const RunProgress& Progress = {});
+
+}  // namespace gst03

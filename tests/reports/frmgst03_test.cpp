@@ -1,0 +1,121 @@
+// The GST-03 return run from the print and list dialog: the checks, the
+// question, the printed return and the TAP file message, and "Upd. Sub.".
+
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrmGst03 : public ReportFixture {
+protected:
+    std::unique_ptr<TfrmReports> openMarch(const QString& folder)
+    {
+        sql("insert into indcode (code, name) values ('47190', 'Retail')");
+        sql("update prefer set defmsic='47190'");
+        auto f = std::make_unique<TfrmReports>(4000845);
+        f->show();
+        QApplication::processEvents();
+        f->datStarting->setDate(QDate(2024, 3, 1));
+        f->datEnding->setDate(QDate(2024, 3, 31));
+        f->edtTapdir->setText(folder);
+        return f;
+    }
+    void addReturnCodes()
+    {
+        for (const char* c : {"SR-0", "TX-0", "ZRL", "ZP"}) {
+            if (scalar("select count(*) from taxcode where code=:c", {{"c", c}}).toInt() == 0)
+                sql("insert into taxcode (code, type, rate) values (:c, 'SZ', 0)", {{"c", c}});
+        }
+        sql("update taxcode set gst03maptax='5b' where code='SR'");
+    }
+};
+
+}  // namespace
+
+TEST_F(FrmGst03, ChecksQuestionReturnAndTapFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tap = QDir(dir.path()).filePath("TP240331.TXT");
+    auto f = openMarch(dir.path());
+
+    // Without one of the codes the return needs nothing runs.
+    sql("delete from taxcode where code in ('SR-0', 'ZP')");
+    f->cmdOKClick();
+    ASSERT_FALSE(prompter_.records().empty());
+    EXPECT_EQ(prompter_.records().back().message.text, "Tax code SR-0 not found in tax code table");
+    EXPECT_EQ(prompter_.records().back().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(previews_, 0);
+
+    addReturnCodes();
+    prompter_.answer(ui::Button::No);
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.records().back().message.text, "Have you validated the transactions and ledgers with NO ERRORS found?");
+    EXPECT_EQ(previews_, 0);
+    EXPECT_FALSE(QFile::exists(tap));
+
+    prompter_.answer(ui::Button::Yes);
+    f->cmdOKClick();
+    EXPECT_EQ(previews_, 1);
+    EXPECT_TRUE(lastText_.contains("GST Payable")) << lastText_.toStdString();
+    EXPECT_TRUE(lastText_.contains("Mar/24"));
+    EXPECT_TRUE(QFile::exists(tap));
+    EXPECT_EQ(prompter_.records().back().message.text, "The TAP file has been successfully created");
+    EXPECT_EQ(f->staStatus->text(), "Ready");
+
+    // A folder that cannot take the file: no success message.
+    f->edtTapdir->setText(dir.path() + "/missing");
+    prompter_.answer(ui::Button::Yes);
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.records().back().message.text, "The TAP file could not be created");
+    EXPECT_EQ(prompter_.records().back().message.kind, ui::MessageKind::Error);
+    f->reject();
+}
+
+TEST_F(FrmGst03, NoDataWritesNoFile)
+{
+    addReturnCodes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto f = openMarch(dir.path());
+    f->datStarting->setDate(QDate(2023, 3, 1));
+    f->datEnding->setDate(QDate(2023, 3, 31));
+    prompter_.answer(ui::Button::Yes);
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.records().back().message.text, "No data available after processing");
+    EXPECT_EQ(previews_, 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    f->reject();
+}
+
+TEST_F(FrmGst03, UpdateSubmissionOpensTheSubmissionData)
+{
+    QStringList opened;
+    ui::WindowHookScope hook([&opened](const ui::WindowRequest& r) -> std::optional<int> {
+        opened << r.formClass;
+        return ui::ModalOk;
+    });
+    QTemporaryDir dir;
+    auto f = openMarch(dir.path());
+    EXPECT_EQ(f->cmdGstsub->text(), "Upd. Sub.");
+    f->cmdGstsubClick();
+    EXPECT_TRUE(opened.isEmpty());  // the user is not allowed the submission data
+    sql("update mnpsmain set modules='_4000875_' where name='ADMIN'");
+    dtaQry3->qryMnpsmain.close();
+    f->cmdGstsubClick();
+    EXPECT_EQ(opened, QStringList{"TfrmGstsub"});
+    f->reject();
+}

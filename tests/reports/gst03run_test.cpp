@@ -1,0 +1,193 @@
+// The GST-03 run over a company's documents: the worksheets, the return's
+// rows, the TAP file and the checks.
+
+#include "core/dtaqry.h"
+#include "core/globals.h"
+#include "platform/db/query.h"
+#include "reports/gst03run.h"
+#include "tests/support/companyfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Gst03Run : public CompanyFixture {
+protected:
+    void SetUp() override
+    {
+        CompanyFixture::SetUp();
+        Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+        Settings[slot::ScratchName1 + 1] = QStringLiteral("nc0002.dat");
+        Settings[slot::ScratchName1 + 2] = QStringLiteral("nc0003.dat");
+        if (scalar("select count(*) from prefer").toInt() == 0) sql("insert into prefer (gstrate) values (6)");
+        sql("update prefer set gstrate=6, gstretnmonth=1, gstrefundcf=False, defmsic='47190'");
+        sql("delete from taxcode");
+        struct Code {
+            const char* code;
+            const char* type;
+            const char* maptax;
+        };
+        for (const Code& c : {Code{"SR", "SS", "5b"}, Code{"SR-0", "SS", "5b"}, Code{"ZRL", "SZ", ""}, Code{"ES", "SE", ""},
+                              Code{"TX", "PS", "6b"}, Code{"TX-0", "PS", "6b"}, Code{"ZP", "PZ", ""}}) {
+            sql("insert into taxcode (code, type, rate, gst03maptax) values (:c, :t, 6, :m)",
+                {{"c", c.code}, {"t", c.type}, {"m", c.maptax}});
+        }
+        sql("insert into indcode (code, name) values ('46100', 'Wholesale')");
+        sql("insert into indcode (code, name) values ('47190', 'Retail')");
+        sql("insert into arptype (code, name, indcoderecno) values ('WH', 'Wholesale', (select record from indcode where code='46100'))");
+        sql("insert into ardata (arpcode, arpname, arpdtyperecno) values ('A', 'Debtor A', (select record from arptype where code='WH'))");
+        sql("insert into ardata (arpcode, arpname) values ('B', 'Debtor B')");
+        sql("insert into apdata (arpcode, arpname) values ('C', 'Creditor C')");
+    }
+
+    qint64 tax(const char* code) { return scalar("select record from taxcode where code=:c", {{"c", code}}).toLongLong(); }
+
+    struct DocLine {
+        const char* code;
+        double total;
+        double tax;
+    };
+    // A document without a header tax code.
+    void document(const QString& header, const QString& lines, const QString& party, const QString& invno, const QString& date,
+                  const QList<DocLine>& items)
+    {
+        double net = 0, taxes = 0;
+        for (const DocLine& l : items) {
+            net += l.total;
+            taxes += l.tax;
+        }
+        const QString partyTable = header.startsWith('a') && header != "arcn" && header != "ardn" ? "apdata" : "ardata";
+        sql("insert into " + header + " (arprecno, date, invno, taxamt, htaxamt, netamt, taxrecno) values "
+            "((select record from " + partyTable + " where arpcode=:p), :d, :i, :t, 0, :n, 0)",
+            {{"p", party}, {"d", date}, {"i", invno}, {"t", taxes}, {"n", net}});
+        const qint64 rec = scalar("select max(record) from " + header).toLongLong();
+        for (const DocLine& l : items) {
+            sql("insert into " + lines + " (salerecno, taxrecno, total, taxamt) values (:s, :x, :t, :a)",
+                {{"s", rec}, {"x", tax(l.code)}, {"t", l.total}, {"a", l.tax}});
+        }
+    }
+
+    // April 2017: two debtors' sales, a credit note and a purchase.
+    void april()
+    {
+        document("sales", "salesdet", "A", "I001", "2017-04-03", {{"SR", 1060.00, 60.00}});
+        document("sales", "salesdet", "B", "I002", "2017-04-10", {{"SR", 530.00, 30.00}, {"ZRL", 200.00, 0}});
+        document("sales", "salesdet", "B", "I003", "2017-04-12", {{"ES", 300.00, 0}});
+        document("arcn", "arcn2", "A", "CN001", "2017-04-20", {{"SR", 106.00, 6.00}});
+        document("apinv", "apinv2", "C", "P001", "2017-04-25", {{"TX", 848.00, 48.00}});
+    }
+
+    gst03::ReturnResult run(const QDate& from, const QDate& to, const QString& folder)
+    {
+        ReportCriteria c;
+        c.tag = 4000845;
+        c.date1 = from;
+        c.date2 = to;
+        return gst03::BuildGst03Return(c, folder, QStringLiteral("47190"), dtaQry->qryGst03, dtaQry->qryGst03ret);
+    }
+
+    double xsecomp(const char* code, const QString& column)
+    {
+        return scalar("select " + column + " from xsecomp where code=:c", {{"c", code}}).toDouble();
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(Gst03Run, OneMonthReturnWritesTheTapFileAndItsTables)
+{
+    april();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const gst03::ReturnResult r = run(QDate(2017, 4, 1), QDate(2017, 4, 30), dir.path());
+    ASSERT_TRUE(r.data.ok);
+    EXPECT_TRUE(r.tapWritten);
+    EXPECT_EQ(r.tapFile, QDir(dir.path()).filePath("TP170430.TXT"));
+    EXPECT_EQ(readAll(r.tapFile), readAll(LEDGRO_SOURCE_DIR "/tests/reports/golden/TP170430.TXT"));
+
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "amt1"), 1400.00);
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "txamt13"), 84.00);
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "amt2"), 0.00);
+    EXPECT_DOUBLE_EQ(scalar("select amt11 from xirrcomp").toDouble(), 84.21);
+    EXPECT_DOUBLE_EQ(scalar("select amt113 from xirrcomp").toDouble(), 84.21);
+    EXPECT_DOUBLE_EQ(scalar("select amt21 from xirrcomp").toDouble(), 15.79);
+    EXPECT_EQ(count("xouttax"), 6);
+
+    db::Query& rows = dtaQry->qryGst03;
+    ASSERT_TRUE(rows.active());
+    ASSERT_TRUE(rows.locate("details", "GST Payable"));
+    EXPECT_DOUBLE_EQ(rows.fieldByName("amt1").asFloat(), 36.00);
+    EXPECT_DOUBLE_EQ(rows.fieldByName("amt13").asFloat(), 36.00);
+    EXPECT_DOUBLE_EQ(rows.fieldByName("amt2").asFloat(), 0.00);
+    ASSERT_TRUE(rows.locate("details", "GST Claimable"));
+    EXPECT_DOUBLE_EQ(rows.fieldByName("amt13").asFloat(), 0.00);
+
+    db::Query& ret = dtaQry->qryGst03ret;
+    ASSERT_TRUE(ret.active());
+    EXPECT_EQ(ret.fieldByName("c15").asString().trimmed(), "46100");
+    EXPECT_DOUBLE_EQ(ret.fieldByName("c16").asFloat(), 54.00);
+    EXPECT_DOUBLE_EQ(ret.fieldByName("c25").asFloat(), 0.00);
+    EXPECT_DOUBLE_EQ(ret.fieldByName("prct1").asFloat(), 64.29);
+    EXPECT_DOUBLE_EQ(ret.fieldByName("prct2").asFloat(), 35.71);
+    EXPECT_DOUBLE_EQ(ret.fieldByName("prct6").asFloat(), 0.00);
+    EXPECT_EQ(ReportParams[4].toString(), "GST-03 Tax Return For The Taxable Period From 01/04/2017 To 30/04/2017");
+    EXPECT_EQ(ReportParams[10].toString(), "Apr/17");
+}
+
+TEST_F(Gst03Run, MonthColumnsSignsAndTheZeroRatedChange)
+{
+    // May to July 2018: a ZRL sale in June counts as SR-0; a supply code on
+    // the debit side of a GL transaction counts negative; a sale in May.
+    document("sales", "salesdet", "A", "I010", "2018-05-15", {{"SR", 106.00, 6.00}});
+    document("sales", "salesdet", "B", "I011", "2018-06-01", {{"ZRL", 500.00, 0}});
+    sql("insert into gltran (trantype, trandate, tranno) values ('GLTRAN', '2018-07-02', 'JV01')");
+    sql("insert into gltran2 (gltranrecno, debit, credit, taxrecno, taxdebit) values "
+        "((select record from gltran where tranno='JV01'), 50, 0, :x, 0)",
+        {{"x", tax("SR")}});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(run(QDate(2018, 5, 1), QDate(2018, 7, 31), dir.path()).data.ok);
+    struct Cell {
+        const char* code;
+        const char* column;
+        double amount;
+    };
+    for (const Cell& c : {Cell{"SR", "amt1", 100}, Cell{"SR", "amt3", -50}, Cell{"SR", "amt13", 50}, Cell{"SR", "txamt1", 6},
+                          Cell{"SR-0", "amt2", 500}, Cell{"ZRL", "amt13", 0}, Cell{"SR", "amt4", 0}})
+        EXPECT_DOUBLE_EQ(xsecomp(c.code, c.column), c.amount) << c.code << " " << c.column;
+    EXPECT_EQ(readAll(QDir(dir.path()).filePath("TP180731.TXT")).left(22), QByteArray("550.00|6.00|0.00|0.00|"));
+}
+
+TEST_F(Gst03Run, ChecksAndNoData)
+{
+    EXPECT_EQ(gst03::MissingTaxCode(), QString());
+    sql("delete from taxcode where code='ZP'");
+    EXPECT_EQ(gst03::MissingTaxCode(), "ZP");
+    EXPECT_EQ(gst03::MissingTaxCodeMessage("ZP"), "Tax code ZP not found in tax code table");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const gst03::ReturnResult r = run(QDate(2017, 4, 1), QDate(2017, 4, 30), dir.path());
+    EXPECT_FALSE(r.data.ok);
+    EXPECT_EQ(r.data.message, "No data available after processing");
+    EXPECT_TRUE(r.tapFile.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("TP170430.TXT")));
+}
+
+TEST_F(Gst03Run, UnwritableFolderIsReported)
+{
+    april();
+    const gst03::ReturnResult r = run(QDate(2017, 4, 1), QDate(2017, 4, 30), DataDir + "/no such folder");
+    EXPECT_TRUE(r.data.ok);
+    EXPECT_FALSE(r.tapWritten);
+}
