@@ -382,7 +382,8 @@ void TfrmReports::firstShow()
     if (tag_ == 4000845) {
         const db::Result r = cdata::select(QStringLiteral("select tapdir, defmsic from prefer"));
         const QString dir = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
-        edtTapdir->setText(dir.isEmpty() ? AsciiUpper(DataDir) : dir);
+        // Folders keep their case: on Linux the capitalised name is another folder.
+        edtTapdir->setText(dir.isEmpty() ? DataDir : dir);
         edtMsic->setText(r.rows.isEmpty() ? QString() : r.rows.first().value(1).toString());
         checkMsic();
     }
@@ -650,7 +651,6 @@ void TfrmReports::cmdResetClick()
 
 void TfrmReports::checkTapdir()
 {
-    edtTapdir->setText(edtTapdir->text().toUpper());
     const QString dir = edtTapdir->text();
     QString msg;
     if (dir.isEmpty()) msg = QStringLiteral("Directory cannot be blank");

@@ -119,3 +119,24 @@ TEST_F(FrmGst03, UpdateSubmissionOpensTheSubmissionData)
     EXPECT_EQ(opened, QStringList{"TfrmGstsub"});
     f->reject();
 }
+
+TEST_F(FrmGst03, TheTapFolderKeepsItsCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lower = QDir(dir.path()).filePath("gst returns");
+    ASSERT_TRUE(QDir().mkpath(lower));
+    auto f = openMarch(lower);
+    f->checkTapdir();
+    EXPECT_EQ(f->edtTapdir->text(), lower);
+    EXPECT_FALSE(f->isMarked(f->edtTapdir));
+    f->reject();
+
+    // With no folder stored the company folder is proposed as it is named.
+    sql("update prefer set tapdir=''");
+    auto g = std::make_unique<TfrmReports>(4000845);
+    g->show();
+    QApplication::processEvents();
+    EXPECT_EQ(g->edtTapdir->text(), DataDir);
+    g->reject();
+}
