@@ -196,7 +196,11 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
 // at run time are checked by running them above.
 TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
 {
-    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm"};
+    // The GST transaction lists print a work table of their own, with the
+    // batch ID in a column the designed statement lacks; their runs are
+    // printed through the text device with the GST analysis tests.
+    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm",
+                                    "reppurls.rtm", "reptwotx.rtm"};
     auto queryFor = [](const QString& pipeline) -> db::Query* {
         if (pipeline.compare("pDbOPR", Qt::CaseInsensitive) == 0) return &dtaQry->qrySales;
         const QString name = "qry" + pipeline.mid(3);
