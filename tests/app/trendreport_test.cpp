@@ -16,7 +16,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -72,7 +74,8 @@ protected:
              {{"c", code}, {"d", date}, {"dr", debit}, {"cr", credit}});
     }
     // Runs the trend as at 15/03/2025 to the screen with the filter item.
-    void run(int filter, bool consolidated = false)
+    // With a file name, to that file.
+    void run(int filter, bool consolidated = false, const QString& file = QString())
     {
         TfrmRepdlgr f(4001017);
         f.show();
@@ -80,7 +83,9 @@ protected:
         f.datStarting->setDate(QDate(2025, 3, 15));
         f.cboGltype->setCurrentIndex(filter);
         f.chkZero->setChecked(consolidated);
-        f.rdbScreen->setChecked(true);
+        f.rdbScreen->setChecked(file.isEmpty());
+        f.rdbFile->setChecked(!file.isEmpty());
+        if (!file.isEmpty()) f.edtFilename->setText(file);
         lines_.clear();
         f.cmdOKClick();
         f.reject();
@@ -157,4 +162,17 @@ TEST_F(TrendRun, TheGlTypeFilterChoosesTheAccountsAndEndsTheTitle)
     prompter_.clear();
     run(3);
     EXPECT_EQ(prompter_.messages(), QStringList{"No data available within criteria selected"});
+}
+
+TEST_F(TrendRun, WritesTheChartsToAPdfFile)
+{
+    // Kept in the build folder for looking at.
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/TREND.PDF");
+    QFile::remove(file);
+    run(0, false, file);
+    EXPECT_EQ(previews_, 0);
+    EXPECT_EQ(frmRepcon->ppReport2.deviceType(), "PDFFile");
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << prompter_.messages().join("/").toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 }
