@@ -132,5 +132,11 @@ void TfrmRepcon::ppGroupHeaderBand2BeforeGenerate()
     auto field = [](const report::Pipeline* p) {
         return [p](const QString& name) { return p->value(name); };
     };
-    TrendChart(field(trend), field(repctrl), Series1, varTotals);
+    if (!TrendChart(field(trend), field(repctrl), Series1, varTotals)) return;
+    // The group header shows the total through its text element "varTotals".
+    for (report::Band& band : ppReport2.templ().body.bands) {
+        for (report::Element& e : band.elements) {
+            if (e.type == report::ElementType::Text && e.name == QLatin1String("varTotals")) e.text = varTotals;
+        }
+    }
 }

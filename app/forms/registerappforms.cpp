@@ -14,12 +14,14 @@
 #include "app/forms/frmprefer.h"
 #include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
+#include "app/repcon.h"
 #include "core/modulecodes.h"
 #include "assets/forms/registerassetforms.h"
 #include "documents/forms/registerdocumentforms.h"
 #include "ledger/forms/registerledgerforms.h"
 #include "maintenance/forms/registermaintenanceforms.h"
 #include "masters/forms/registermasterforms.h"
+#include "platform/report/trendreport.h"
 #include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
@@ -108,6 +110,7 @@ void InstallAppFormHooks()
     AccessDialogHook = [](int ModuleCode) { ui::OpenWindow(QStringLiteral("TfrmAccess"), ModuleCode); };
     RegisterPreviewer();
     report::installDesignerWindow();
+    report::setTrendReport([]() -> report::Report* { return frmRepcon ? &frmRepcon->ppReport2 : nullptr; });
     LookupDialogHook = [](int LookupCode) { ui::OpenWindow(QStringLiteral("TfrmHelpform"), LookupCode); };
     // The browse forms' buttons pass the user's rights; a refusal is reported.
     ui::setAccessCheck([](int ModuleCode) { return CheckModuleAccess(ModuleCode); });

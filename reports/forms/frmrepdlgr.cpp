@@ -6,6 +6,7 @@
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/report/designer.h"
+#include "platform/report/trendreport.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
@@ -711,29 +712,34 @@ void TfrmRepdlgr::cmdOKClick()
         } else {
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
-            if (!LoadReportTemplate(RunReport, config_.templateName, true))
+            // The trend prints through the report container's trend report,
+            // whose group header event charts each account's months.
+            report::Report* trend = tag_ == 4001017 ? report::trendReport() : nullptr;
+            report::Report& Out = trend ? *trend : RunReport;
+            if (trend) trend->setImageFolder(DataDir);
+            if (!LoadReportTemplate(Out, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
-            RunReport.setPasses(tag_ == 4000065 ? 2 : 1);
+            Out.setPasses(tag_ == 4000065 ? 2 : 1);
             if (tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
                 QApplication::restoreOverrideCursor();
                 mailStatements(QString());
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else if (rdbScreen->isChecked()) {
-                RunReport.setDeviceType(QStringLiteral("Screen"));
+                Out.setDeviceType(QStringLiteral("Screen"));
             } else if (rdbFile->isChecked()) {
-                RunReport.setShowCancelDialog(false);
-                RunReport.setShowPrintDialog(false);
-                RunReport.setDeviceType(fileName.toUpper().contains(QLatin1String(".PDF")) ? QStringLiteral("PDFFile")
-                                                                                         : QStringLiteral("ExcelFile"));
-                RunReport.setOutputFileName(fileName);
+                Out.setShowCancelDialog(false);
+                Out.setShowPrintDialog(false);
+                Out.setDeviceType(fileName.toUpper().contains(QLatin1String(".PDF")) ? QStringLiteral("PDFFile")
+                                                                                   : QStringLiteral("ExcelFile"));
+                Out.setOutputFileName(fileName);
             } else {
-                RunReport.setDeviceType(QStringLiteral("Printer"));
-                RunReport.setShowCancelDialog(true);
+                Out.setDeviceType(QStringLiteral("Printer"));
+                Out.setShowCancelDialog(true);
             }
             if (!(tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked())) {
                 Settings[slot::ReportFollowUp] = true;
                 QApplication::restoreOverrideCursor();
-                RunReport.print();
+                Out.print();
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             }
         }
