@@ -7,6 +7,7 @@
 #include "assets/forms/frmpaymap.h"
 #include "assets/forms/frmwbrow.h"
 #include "assets/forms/frmwcbill.h"
+#include "assets/forms/frmwcdet.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmWbrow>(Registry, "TfrmWbrow");
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
+    addForm<TfrmWcdet>(Registry, "TfrmWcdet");
     addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
     addForm<TfrmWcbill>(Registry, "TfrmWcbill");
     addForm<TfrmPaymap>(Registry, "TfrmPaymap");
