@@ -4,6 +4,7 @@
 #include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexlimits.h"
 #include "assets/forms/frmexverify.h"
+#include "assets/forms/frmitem2invb.h"
 #include "assets/forms/frmpaymap.h"
 #include "assets/forms/frmwbrow.h"
 #include "assets/forms/frmwcbill.h"
@@ -46,6 +47,7 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
     addForm<TfrmExdate>(Registry, "TfrmExdate");
     addForm<TfrmExbrow>(Registry, "TfrmExbrow");
     addForm<TfrmExlimitdet>(Registry, "TfrmExlimitdet");
+    addForm<TfrmItem2invb>(Registry, "TfrmItem2invb");
     Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the line form works on a list of its own.
         QVector<ExClaimLine> lines;
