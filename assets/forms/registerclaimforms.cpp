@@ -9,6 +9,7 @@
 #include "assets/forms/frmwbrow.h"
 #include "assets/forms/frmwcbill.h"
 #include "assets/forms/frmwcdet.h"
+#include "assets/forms/frmwdet.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -31,6 +32,7 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
     addForm<TfrmWbrow>(Registry, "TfrmWbrow");
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
     addForm<TfrmWcdet>(Registry, "TfrmWcdet");
+    addForm<TfrmWdet>(Registry, "TfrmWdet");
     addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
     addForm<TfrmWcbill>(Registry, "TfrmWcbill");
     addForm<TfrmPaymap>(Registry, "TfrmPaymap");
