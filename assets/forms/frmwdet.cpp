@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -231,6 +232,12 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
         if (cmdChange->isEnabled()) changeLimit();
     });
     connect(pages, &QTabWidget::currentChanged, this, [this] { lblWno->setText(S("Reference No.: ") + edtWno->text()); });
+    // Leaving the data group ends the limit's editing.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (editing_ >= 0 && from && grpData->isAncestorOf(from) && to && !grpData->isAncestorOf(to) &&
+            to->window() == this)
+            endLimitEdit();
+    });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         load(0);
         pages->setCurrentIndex(0);
@@ -413,6 +420,15 @@ void TfrmWdet::deleteLimit()
     data_.limits.removeAt(row);
     setFieldsChanged(true);
     refreshLimits();
+}
+
+void TfrmWdet::reject()
+{
+    if (editing_ >= 0) {
+        endLimitEdit();
+        return;
+    }
+    ui::DetailForm::reject();
 }
 
 bool TfrmWdet::cmdOKClick()

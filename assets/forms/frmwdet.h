@@ -68,6 +68,8 @@ public:
     void deleteLimit();
     bool editingLimit() const { return editing_ >= 0; }
     bool cmdOKClick();
+    // Esc while a limit is edited ends the editing instead of closing.
+    void reject() override;
 
 private:
     void load(int Record);

@@ -70,7 +70,8 @@ TEST_F(WdetWindowTest, LimitsAreCheckedAtSaveAndWrittenWithTheWarranty)
     EXPECT_EQ(form.datEnddate2->toolTip(), QStringLiteral("Ending warranty limit date must be between the purchase date "
                                                           "and ending warranty date, both inclusive"));
     form.datEnddate2->setDate(QDate(2024, 12, 31));
-    form.endLimitEdit();
+    form.reject();  // Esc ends the limit's editing, the window stays
+    EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.grpData->title(), QStringLiteral("Data (Click Add Or Change To Access)"));
     ASSERT_EQ(form.limits().size(), 1);
 
