@@ -74,7 +74,7 @@ QString CheckWarrantyLimitDate(const QDate& LimitEnd, const QDate& Purchase, con
     return QString();
 }
 
-QString CheckNotNegative(double Value) { return Value < 0 ? S("Field cannot be negative") : QString(); }
+QString CheckWarrantyNotNegative(double Value) { return Value < 0 ? S("Field cannot be negative") : QString(); }
 QString CheckMaxQty(double Value) { return Value > 0 ? QString() : S("Field must be more than 0"); }
 
 double StockBasePrice(const QString& StkCode)
@@ -105,7 +105,7 @@ int SaveWarranty(WarrantyData& Data)
     fail(CheckWarrantyNotBlank(Data.dealer));
     fail(CheckWarrantyNotBlank(Data.invoice));
     fail(CheckWarrantyDates(Data.pdate, Data.enddate, true));
-    fail(CheckNotNegative(Data.pcost));
+    fail(CheckWarrantyNotNegative(Data.pcost));
     fail(CheckWarrantyLimits(Data));
     db::Transaction tx(cdata::database());
     const db::FieldValues values = {{S("wno"), Data.wno},

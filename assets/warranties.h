@@ -45,7 +45,7 @@ QString CheckWarrantyNotBlank(const QString& Text);
 // The purchase and end dates, with the text of the field being left.
 QString CheckWarrantyDates(const QDate& Purchase, const QDate& End, bool LeavingEnd);
 QString CheckWarrantyLimitDate(const QDate& LimitEnd, const QDate& Purchase, const QDate& End);
-QString CheckNotNegative(double Value);
+QString CheckWarrantyNotNegative(double Value);
 QString CheckMaxQty(double Value);
 // The stock item's `baseprice`, 0 for an unknown code.
 double StockBasePrice(const QString& StkCode);

@@ -4,9 +4,12 @@
 #include "assets/forms/frmexjobs.h"
 #include "assets/forms/frmexlimits.h"
 #include "assets/forms/frmexverify.h"
+#include "assets/forms/frmitem2invb.h"
 #include "assets/forms/frmpaymap.h"
 #include "assets/forms/frmwbrow.h"
 #include "assets/forms/frmwcbill.h"
+#include "assets/forms/frmwcdet.h"
+#include "assets/forms/frmwdet.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -28,6 +31,8 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmWbrow>(Registry, "TfrmWbrow");
     addForm<TfrmExcdet>(Registry, "TfrmExcdet");
+    addForm<TfrmWcdet>(Registry, "TfrmWcdet");
+    addForm<TfrmWdet>(Registry, "TfrmWdet");
     addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
     addForm<TfrmWcbill>(Registry, "TfrmWcbill");
     addForm<TfrmPaymap>(Registry, "TfrmPaymap");
@@ -44,6 +49,7 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
     addForm<TfrmExdate>(Registry, "TfrmExdate");
     addForm<TfrmExbrow>(Registry, "TfrmExbrow");
     addForm<TfrmExlimitdet>(Registry, "TfrmExlimitdet");
+    addForm<TfrmItem2invb>(Registry, "TfrmItem2invb");
     Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the line form works on a list of its own.
         QVector<ExClaimLine> lines;

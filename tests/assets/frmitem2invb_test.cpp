@@ -1,0 +1,116 @@
+// The items-to-invoice window, offscreen: Create, Invoices (the document
+// manager opened in its mode) and Remove with their messages, and the
+// refusals of GST-locked items before anything opens or is deleted.
+
+#include "assets/forms/frmitem2invb.h"
+#include "platform/ui/access.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/grid.h"
+#include "tests/assets/claimsfixture.h"
+#include "tests/support/shots.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Item2invWindowTest : public ClaimsFixture {
+protected:
+    void SetUp() override
+    {
+        ClaimsFixture::SetUp();
+        CurrentUserRecNo = 4;
+        sql("insert into ardata (arpcode, arpname) values ('D1', 'One'), ('D2', 'O''Brien & Co')");
+        sql("insert into stokdat (code, name) values ('S1', 'Service')");
+        ui::setAccessCheck([](int) { return true; });
+        ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
+            opened_ << r.formClass + QStringLiteral(":") + QString::number(r.tag.value_or(0)) + QStringLiteral(":") +
+                           Settings[slot::ItemToInvoiceMode].toString();
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        Settings[slot::GstLockOn] = false;
+        ui::setWindowHook(nullptr);
+        ui::setAccessCheck(nullptr);
+        ClaimsFixture::TearDown();
+    }
+    void item(const char* debtor, double gross, const QDate& date = QDate(2024, 5, 1))
+    {
+        sql("insert into item2inv (arprecno, date, ref, glrecno, stkrecno, maindesc, qty, grossamt, total) "
+            "values (:a, :d, 'R''1%', :g, :s, 'Monthly service', 1, :gr, :gr)",
+            {{"a", rec("ardata", "arpcode", QString::fromUtf8(debtor))}, {"d", date}, {"g", gl("6100")},
+             {"s", rec("stokdat", "code", QStringLiteral("S1"))}, {"gr", gross}});
+    }
+    QStringList opened_;
+};
+
+TEST_F(Item2invWindowTest, CreateInvoicesThenRemoveThem)
+{
+    item("D1", 100.00);
+    item("D2", 40.00);
+    TfrmItem2invb form;
+    form.show();
+    form.grid()->setCurrentRow(0);
+    testsupport::saveShot(&form, "frmitem2invb.png");
+
+    form.invoicesClick();
+    EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("No invoices have been created from items to invoice yet"));
+    EXPECT_TRUE(opened_.isEmpty());
+
+    prompter_.clear();
+    form.createClick();  // No to the question: nothing made
+    EXPECT_EQ(count("sales"), 0);
+    prompter_.answer(ui::Button::Yes);
+    form.createClick();
+    EXPECT_EQ(prompter_.messages().last(), QStringLiteral("2 invoices created successfully"));
+    EXPECT_EQ(count("sales"), 2);
+    EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 2);
+
+    form.invoicesClick();
+    EXPECT_EQ(opened_, QStringList{QStringLiteral("TfrmRctbrow:1002145:ITEM2INV")});
+    EXPECT_TRUE(Settings[slot::ItemToInvoiceMode].toString().isEmpty());
+
+    prompter_.clear();
+    form.createClick();  // every item invoiced now
+    EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("There are no items to-invoice which have not been invoiced"));
+
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.removeClick();
+    EXPECT_EQ(prompter_.messages().last(), QStringLiteral("Created and unposted invoices removed successfully"));
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 0);
+}
+
+TEST_F(Item2invWindowTest, GstLockedItemIsNeitherChangedNorDeleted)
+{
+    item("D1", 10.00, QDate(2024, 3, 31));
+    item("D2", 20.00, QDate(2024, 4, 1));
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 3, 31);
+    TfrmItem2invb form;
+    form.show();
+    form.grid()->setCurrentRow(0);  // dated on the lock date
+    form.changeClick(1002110);
+    form.deleteClick(1002120);
+    EXPECT_EQ(prompter_.messages(), (QStringList{QStringLiteral("Changes not allowed for GST locked transactions"),
+                                                 QStringLiteral("Deletions not allowed for GST locked transactions")}));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(count("item2inv"), 2);
+
+    prompter_.clear();
+    form.grid()->setCurrentRow(1);
+    form.changeClick(1002110);
+    EXPECT_EQ(opened_, QStringList{QStringLiteral("TfrmSalesd2:1002110:")});
+    prompter_.answer(ui::Button::Yes);
+    form.deleteClick(1002120);
+    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Are you sure you want to DELETE this item?")});
+    EXPECT_EQ(count("item2inv"), 1);
+    EXPECT_EQ(scalar("select date from item2inv").toDate(), QDate(2024, 3, 31));
+}
+
+}  // namespace
