@@ -73,6 +73,9 @@ TfrmBspl::TfrmBspl(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
 
     memMessage = static_cast<QPlainTextEdit*>(named(new QPlainTextEdit(this), "memMessage"));
     memMessage->setReadOnly(true);
+    memMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memMessage->setMinimumWidth(480);
     memMessage->setPlainText(
         bs ? QStringLiteral("This financial statement will process the data based on categories and orders for each general ledger account "
                             "code. The current year and previous year columns will be printed.")
@@ -231,6 +234,7 @@ TfrmBspl::TfrmBspl(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
     connect(chkCurryear, &QCheckBox::clicked, this, [this] { chkCurryearClick(); });
     connect(spnYtdmonths, &QSpinBox::valueChanged, this, [this] { refreshFromLabels(); });
     connect(spnMonths, &QSpinBox::valueChanged, this, [this] { refreshFromLabels(); });
+    connect(datDate, &ui::DateEdit::dateEdited, this, [this] { refreshFromLabels(); });
     for (QWidget* w : {static_cast<QWidget*>(datDate), static_cast<QWidget*>(edtPltitle), static_cast<QWidget*>(edtFilename),
                        static_cast<QWidget*>(memMessage), static_cast<QWidget*>(spnYtdmonths), static_cast<QWidget*>(spnMonths)})
         w->installEventFilter(this);
@@ -432,6 +436,10 @@ void TfrmBspl::keyPressEvent(QKeyEvent* k)
             cmdFormat->setVisible(FormatAccessGranted);
         }
         k->accept();
+        return;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        focusNextChild();
         return;
     }
     QDialog::keyPressEvent(k);

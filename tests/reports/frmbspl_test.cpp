@@ -229,6 +229,7 @@ TEST_F(BsplWindow, ProfitAndLossZeroLinesAndRememberedChoices)
         EXPECT_TRUE(previewed_[1].contains("2,500.00"));
         EXPECT_FALSE(previewed_[1].contains("Service Income"));
         EXPECT_EQ(control("pl", "int1").toInt(), 12);
+        testsupport::saveShot(&form, "frmbspl-pl.png");
         form.close();
     }
     EXPECT_EQ(scalar("select pltitle from prefer").toString(), "JOHN'S P&L");
