@@ -1,6 +1,7 @@
 #include "reports/forms/registerreportforms_p.h"
 
 #include "platform/ui/registry.h"
+#include "reports/forms/frmbspl.h"
 #include "reports/forms/frmbudget.h"
 #include "reports/forms/frmformdet.h"
 #include "reports/forms/frmformed.h"
@@ -23,11 +24,12 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 
 }  // namespace
 
-// The financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
+// The profit and loss account and balance sheet dialog, the financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
     addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
+    addForm<TfrmBspl>(Registry, "TfrmBspl", 4001020);
     addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
     addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
     addForm<TfrmPvr>(Registry, "TfrmPvr", 2008050);
