@@ -329,7 +329,8 @@ void TfrmBspl::edtPltitleExit()
 void TfrmBspl::edtFilenameExit()
 {
     QString typed = edtFilename->text();
-    if (typed.isEmpty()) typed = AsciiUpper(DataDir) + QLatin1Char('/') + defaultFile_;
+    // The company folder keeps its case: capitalised, it names another folder.
+    if (typed.isEmpty()) typed = DataDir + QLatin1Char('/') + defaultFile_;
     const ExportFileName f = CheckExportFileName(typed, defaultFile_);
     edtFilename->setText(f.name);
     mark(edtFilename, f.error);

@@ -134,6 +134,13 @@ TEST_F(BsplWindow, BalanceSheetDefaultsLayoutsAndDevices)
     form.edtFilenameExit();
     const QString pdf = form.edtFilename->text();
     EXPECT_TRUE(pdf.endsWith("/BALANCE.PDF")) << pdf.toStdString();
+    // A name left blank is the default name in the company folder, which
+    // keeps its case.
+    form.edtFilename->clear();
+    form.edtFilenameExit();
+    EXPECT_EQ(form.edtFilename->text(), DataDir + "/BS.PDF");
+    form.edtFilename->setText(pdf);
+    form.edtFilenameExit();
     form.cmdOKClick();
     ASSERT_TRUE(QFile::exists(pdf));
     const QDateTime written = QFileInfo(pdf).lastModified();
