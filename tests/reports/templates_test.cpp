@@ -196,7 +196,7 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
 // at run time are checked by running them above.
 TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
 {
-    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm"};
+    const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm", "chqbank.rtm"};
     auto queryFor = [](const QString& pipeline) -> db::Query* {
         if (pipeline.compare("pDbOPR", Qt::CaseInsensitive) == 0) return &dtaQry->qrySales;
         const QString name = "qry" + pipeline.mid(3);
