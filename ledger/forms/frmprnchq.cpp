@@ -274,7 +274,8 @@ bool TfrmPrnchq::loadTemplate()
 void TfrmPrnchq::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (!closed_ && !loadTemplate()) reject();
+    // A template that cannot be loaded closes the form once it is up.
+    if (!closed_ && !loadTemplate()) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TfrmPrnchq::setInvalid(QWidget* Field, const QString& Message)
@@ -319,14 +320,14 @@ void TfrmPrnchq::edtGlcodeExit()
         if (!QFile::exists(ReportTemplatePath(wanted))) {
             ui::showWarning(S("Unable to create file ") + wanted.toUpper());
             closed_ = true;
-            reject();
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
         templateName_ = wanted;
         grpOutput_->setTitle(ReportOutputCaption(templateName_));
         if (isVisible() && !loadTemplate()) {
             closed_ = true;
-            reject();
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
     } else {

@@ -311,13 +311,18 @@ TEST_F(ChequeForms, ManualEntryChecksAndChange)
         Settings[slot::GstLockOn] = false;
         EXPECT_TRUE(m.cmdSaveClick());
         EXPECT_EQ(m.windowTitle(), "Adding Manual Transactions To Write Cheques (Count: 1)");
-        // Leaving with a changed pending row asks first; No stays.
+        // Leaving with a changed pending row asks first: No stays, Yes drops
+        // the pending row.
+        m.show();
         m.edtPayee()->setText("Changed");
         prompter_.answer(ui::Button::No);
         m.reject();
         EXPECT_EQ(prompter_.messages().last(),
                   "One or more fields have been updated. Are you sure you want to discard these changes?");
-        EXPECT_FALSE(m.isHidden() && m.result() == QDialog::Rejected && rows.size() != 1);
+        EXPECT_TRUE(m.isVisible());
+        prompter_.answer(ui::Button::Yes);
+        m.reject();
+        EXPECT_FALSE(m.isVisible());
     }
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).payee, "Ali");
@@ -336,6 +341,21 @@ TEST_F(ChequeForms, ManualEntryChecksAndChange)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).credit, 30.0);
     EXPECT_FALSE(rows.at(0).printchq);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChequeForms, AMissingTemplateClosesTheWindow)
+{
+    QFile::remove(DataDir + "/chqbank.rtm");
+    TfrmPrnchq f;
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_FALSE(prompter_.messages().isEmpty());
+    EXPECT_TRUE(prompter_.messages().last().endsWith(" not found"));
 }
 
 }  // namespace
