@@ -1,6 +1,9 @@
 #include "ledger/forms/frmbankrec.h"
 #include "ledger/forms/frmbdebts.h"
+#include "ledger/forms/frmchqform.h"
 #include "ledger/forms/frmexpgaf.h"
+#include "ledger/forms/frmmanchq.h"
+#include "ledger/forms/frmprnchq.h"
 #include "ledger/forms/registerledgerforms_p.h"
 
 #include "platform/ui/registry.h"
@@ -32,4 +35,7 @@ void RegisterBankAndGstForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmExpgaf"), &showPlain<TfrmExpgaf>);
     Registry.add(QStringLiteral("TfrmBdebts"), &showPlain<TfrmBdebts>);
     Registry.add(QStringLiteral("TfrmBdebtsdet"), &showTagged<TfrmBdebtsdet>);
+    Registry.add(QStringLiteral("TfrmPrnchq"), &showPlain<TfrmPrnchq>);
+    Registry.add(QStringLiteral("TfrmManchq"), &showTagged<TfrmManchq>);
+    Registry.add(QStringLiteral("TfrmChqform"), &showPlain<TfrmChqform>);
 }

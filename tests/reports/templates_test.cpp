@@ -197,10 +197,11 @@ TEST_F(Templates, CriteriaDialogReportsRenderAndNameOnlyTheirFields)
 TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
 {
     // The GST transaction lists print a work table of their own, with the
-    // batch ID in a column the designed statement lacks; their runs are
-    // printed through the text device with the GST analysis tests.
+    // batch ID in a column the designed statement lacks, and the cheque
+    // prints an in-memory list; their runs are printed through the text
+    // device with the GST analysis and cheque window tests.
     const QStringList builtAtRun = {"repdlgr.rtm", "repdaged.rtm", "repdagem.rtm", "repdstmt.rtm", "repsample.rtm",
-                                    "reppurls.rtm", "reptwotx.rtm"};
+                                    "reppurls.rtm", "reptwotx.rtm", "chqbank.rtm"};
     auto queryFor = [](const QString& pipeline) -> db::Query* {
         if (pipeline.compare("pDbOPR", Qt::CaseInsensitive) == 0) return &dtaQry->qrySales;
         const QString name = "qry" + pipeline.mid(3);
