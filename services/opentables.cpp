@@ -359,3 +359,15 @@ const QStringList& OpenQueryNames()
 {
     return queryTokens();
 }
+
+bool OpenListQuery(db::Query& Query)
+{
+    try {
+        if (Query.active()) Query.refresh();
+        else Query.open();
+        return true;
+    } catch (const std::exception&) {
+        ui::showWarning(kTablesFailed);
+        return false;
+    }
+}

@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace db {
+class Query;
 class Table;
 }
 
@@ -56,3 +57,8 @@ void OpenTable(bool Active, bool ShowProgress, db::Table& Table, const QString& 
 // progress texts; the result is dropped.
 void OpenTableList(const QStringList& Names, bool Active);
 void OpenQueryList(const QStringList& Names, bool Active);
+
+// Opens a window's own list query (a closed one; an open one is read again).
+// Any error shows the same message as OpenTables and gives false, so that a
+// browse window opens empty instead of failing.
+bool OpenListQuery(db::Query& Query);

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -198,12 +199,7 @@ TfrmExbrow::TfrmExbrow(int, QWidget* parent) : ui::BrowseForm(parent)
     query_ = std::make_unique<db::Query>(S("MyData"));
     query_->setSqlText(S("select x.record, e.ename, g.glname, x.startdate, x.enddate, x.amt from exlimit x left join "
                          "employee e on x.emprecno=e.record left join glac g on x.glrecno=g.record order by e.ename"));
-    try {
-        query_->open();
-    } catch (const std::exception&) {
-        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
-    }
-    if (query_->active()) {
+    if (OpenListQuery(*query_)) {
         setDataSet(query_.get(), {S("ename"), S("glname"), S("startdate"), S("enddate"), S("amt")},
                    {S("Employee Name"), S("Expense Description"), S("Start Date"), S("End Date"), S("Amount")});
         grid()->setColumnWidth(1, 220);

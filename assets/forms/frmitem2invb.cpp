@@ -10,6 +10,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,12 +39,7 @@ TfrmItem2invb::TfrmItem2invb(int, QWidget* parent) : ui::BrowseForm(parent)
     query_ = std::make_unique<db::Query>(S("MyData"));
     query_->setSqlText(S("select i.record, i.date, i.maindesc, a.arpname, i.total, i.recurring, i.invoiced, i.dnote "
                          "from item2inv i left join ardata a on i.arprecno=a.record order by i.date, i.record"));
-    try {
-        query_->open();
-    } catch (const std::exception&) {
-        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
-    }
-    if (query_->active()) {
+    if (OpenListQuery(*query_)) {
         if (db::Field* f = query_->findField(S("total"))) f->setDisplayFormat(S("#,0.00;-#,0.00"));
         setDataSet(query_.get(), {S("date"), S("maindesc"), S("arpname"), S("total"), S("recurring"), S("invoiced"), S("dnote")},
                    {S("Date"), S("Description"), S("Debtor's Name"), S("Amount"), S("R"), S("I"), S("D")});

@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -401,12 +402,7 @@ TfrmPaymap::TfrmPaymap(int, QWidget* parent) : ui::BrowseForm(parent)
     query_ = std::make_unique<db::Query>(S("MyData"));
     query_->setSqlText(S("select a.record, b.eno, b.ename, c.\"desc\" as idname from paymap a left join employee b on "
                          "a.emprecno=b.record left join idcode c on a.idrecno=c.record order by b.eno, c.code"));
-    try {
-        query_->open();
-    } catch (const std::exception&) {
-        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
-    }
-    if (query_->active()) {
+    if (OpenListQuery(*query_)) {
         setDataSet(query_.get(), {S("eno"), S("ename"), S("idname")}, {S("Emp. Code"), S("Employee's Name"), S("Payroll Field")});
         grid()->setColumnWidth(0, 100);
         grid()->setColumnWidth(1, 220);
