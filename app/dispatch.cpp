@@ -266,13 +266,21 @@ int showModal(MainWindowHost& host, const QString& formClass, std::optional<int>
     return ui::OpenWindow(formClass, tag, caption);
 }
 
+// The prompt of the login dialog when nobody is logged in: empty but for
+// the consignment import, which names itself.
+QString accessCaption(const MenuItemDef& item)
+{
+    if (text(item.name) == QLatin1String("mnuImpcsn")) return QStringLiteral("Import Consignments/Sales");
+    return {};
+}
+
 // Steps 3 to 6 for an item's window; false when a check refused it.
 bool openChecked(const MenuItemDef& item, int code, MainWindowHost& host, std::optional<int> tag)
 {
     if (item.action == Action::DocumentManager || item.action == Action::GLTransactions) {
         if (!FindRetainedEarningsCode()) return false;
     }
-    if (code != 0 && !CheckModuleAccess(code)) return false;
+    if (code != 0 && !CheckModuleAccess(code, false, accessCaption(item))) return false;
     if (item.action == Action::DocumentManager && !ValidateDefaultGLCodes()) {
         ui::showWarning(QStringLiteral("One or more default GL codes in Change Preferences is not valid"));
         return false;

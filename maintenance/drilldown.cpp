@@ -40,17 +40,32 @@ QString documentSql(const QString& TranType)
 
 }  // namespace
 
-QVector<DrillCode> DrillCodeList(DrillLedger Ledger)
+QString DrillCodeListSql(DrillLedger Ledger)
 {
-    QString sql;
     switch (Ledger) {
-    case DrillLedger::GL: sql = QStringLiteral("select record, glcode, glname from glac order by glcode"); break;
-    case DrillLedger::DL: sql = QStringLiteral("select record, arpcode, arpname from ardata order by arpcode"); break;
-    case DrillLedger::CL: sql = QStringLiteral("select record, arpcode, arpname from apdata order by arpcode"); break;
-    case DrillLedger::SL: sql = QStringLiteral("select record, code, name from stokdat order by code"); break;
+    case DrillLedger::GL: return QStringLiteral("select record, glcode, glname, gltype from glac order by glcode");
+    case DrillLedger::DL: return QStringLiteral("select record, arpcode, arpname from ardata order by arpcode");
+    case DrillLedger::CL: return QStringLiteral("select record, arpcode, arpname from apdata order by arpcode");
+    case DrillLedger::SL: return QStringLiteral("select record, code, name from stokdat order by code");
     }
+    return {};
+}
+
+QVector<DrillCode> OpenDrillCodeList(db::Query& List, DrillLedger Ledger, const QString& OwnSql)
+{
+    List.close();
+    List.setSqlText(Ledger == DrillLedger::GL && !OwnSql.trimmed().isEmpty() ? OwnSql : DrillCodeListSql(Ledger));
+    List.open();
+    const bool gl = Ledger == DrillLedger::GL;
+    const bool stock = Ledger == DrillLedger::SL;
+    const QString codeField = gl ? QStringLiteral("glcode") : stock ? QStringLiteral("code") : QStringLiteral("arpcode");
+    const QString nameField = gl ? QStringLiteral("glname") : stock ? QStringLiteral("name") : QStringLiteral("arpname");
     QVector<DrillCode> out;
-    for (const db::Row& r : cdata::select(sql).rows) out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString()});
+    for (List.first(); !List.eof(); List.next()) {
+        out.push_back({List.fieldByName(QStringLiteral("record")).asInteger(), List.fieldByName(codeField).asString(),
+                       List.fieldByName(nameField).asString()});
+    }
+    List.first();
     return out;
 }
 

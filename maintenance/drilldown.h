@@ -20,8 +20,13 @@ struct DrillCode {
     QString code, name;
 };
 
-// The codes of the ledger in code order.
-QVector<DrillCode> DrillCodeList(DrillLedger Ledger);
+// The statement of the ledger's code list: record, code and name (and the
+// GL type for GL codes) of every row, in code order.
+QString DrillCodeListSql(DrillLedger Ledger);
+// Opens the ledger's code list in List, the query the lookup dialog shows
+// while the drill-down is open (F2 then offers these codes), and returns
+// its codes in its order. OwnSql is List's own text, put back for GL codes.
+QVector<DrillCode> OpenDrillCodeList(db::Query& List, DrillLedger Ledger, const QString& OwnSql);
 // The ledger rows of the code's record dated within the range, by date.
 db::Result DrillRows(DrillLedger Ledger, qint64 Record, const QDate& From, const QDate& To);
 // GL: debits less credits; stock: `netamt` positive for rows brought in,

@@ -1,5 +1,6 @@
 #include "maintenance/forms/frmdrilldown.h"
 
+#include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
@@ -154,6 +155,7 @@ TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : QDialog(parent)
     resize(780, 520);
 
     OpenQueryList(kQueries, true);
+    if (dtaQry) codeListSql_ = dtaQry->qryDrillglac.sqlText();
     Settings[slot::DrillDownOpen] = true;
     fiscalStart_ = DrillFiscalYearStart();
     datDate1->setDate(fiscalStart_);
@@ -192,6 +194,10 @@ TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : QDialog(parent)
 
 TfrmDrilldown::~TfrmDrilldown()
 {
+    if (dtaQry) {
+        dtaQry->qryDrillglac.close();
+        dtaQry->qryDrillglac.setSqlText(codeListSql_);
+    }
     OpenQueryList(kQueries, false);
     Settings[slot::DrillDownOpen] = false;
 }
@@ -214,7 +220,8 @@ void TfrmDrilldown::setLedger(DrillLedger Ledger)
 {
     ledger_ = Ledger;
     setColumns();
-    codes_ = DrillCodeList(ledger_);
+    // The lookup dialog offers the rows of this list while the window is open.
+    codes_ = dtaQry ? OpenDrillCodeList(dtaQry->qryDrillglac, ledger_, codeListSql_) : QVector<DrillCode>();
     showCode(codes_.isEmpty() ? -1 : 0);
     loadRows();
     edtGlcode->setFocus();

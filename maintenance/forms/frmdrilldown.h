@@ -56,4 +56,5 @@ private:
     db::Result rows_;
     QString remembered_;
     QDate fiscalStart_;
+    QString codeListSql_;  // the code-list query's own text, put back at close
 };

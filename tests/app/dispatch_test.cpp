@@ -227,6 +227,32 @@ TEST_F(DispatchTest, AnImportReadsTheUserAgainAndRunsTheRebuildOnlyWhenItChanged
     EXPECT_FALSE(Settings[slot::DataChanged].toBool());
 }
 
+TEST_F(DispatchTest, WithNobodyLoggedInTheLoginPromptNamesOnlyTheConsignmentImport)
+{
+    CurrentUserRecNo = 0;
+    const struct {
+        const char* item;
+        int code;
+        const char* caption;
+        const char* window;
+    } cases[] = {
+        {"mnuImpcsn", 5000000, "Import Consignments/Sales", "TfrmImpcsn"},
+        {"mnuDrill", 2007160, "", "TfrmDrilldown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        requests_.clear();
+        Settings[slot::AccessCaption] = QStringLiteral("stale");
+        DispatchMenuItem(c.item, host_);
+        ASSERT_FALSE(requests_.empty());
+        EXPECT_EQ(requests_.front().formClass, QStringLiteral("TfrmAccess"));
+        EXPECT_EQ(requests_.front().tag, c.code);
+        EXPECT_EQ(Settings[slot::AccessCaption].toString(), QString::fromLatin1(c.caption));
+        ASSERT_EQ(windows().size(), 1u);
+        EXPECT_EQ(windows()[0].formClass, QString::fromLatin1(c.window));
+    }
+}
+
 TEST_F(DispatchTest, LoginNewUserLogsTheOldUserOutFirstAndAFailureKeepsHim)
 {
     exec("insert into mnpsmain (name, access, modules) values ('ann', 3, '')");

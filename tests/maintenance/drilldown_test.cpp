@@ -1,8 +1,12 @@
 #include "maintenance/forms/frmdrilldown.h"
+#include "core/dtaqry.h"
+#include "platform/db/query.h"
+#include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
+#include "services/lookups.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -171,4 +175,55 @@ TEST_F(DrilldownTest, ASavedChangeReloadsOnTheSameRow)
     f.openRow(true);
     ASSERT_EQ(f.grdRows->rowCount(), 3);
     EXPECT_EQ(f.grdRows->item(f.currentRow(), 1)->text(), "B");
+}
+
+TEST_F(DrilldownTest, F2OffersTheCodesOfTheChosenLedger)
+{
+    sql("insert into glac (glcode, glname, gltype) values ('2000', 'Bank', 'BS')");
+    sql("insert into ardata (arpcode, arpname) values ('D2', 'Second Debtor')");
+    sql("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor')");
+    sql("insert into apdata (arpcode, arpname) values ('C1', 'Only Creditor')");
+    sql("insert into stokdat (code, name) values ('S1', 'Screws')");
+    sql("insert into stokdat (code, name) values ('S2', 'Nails')");
+    // The lookup dialog as the program runs it: the rows of its list, the
+    // last one chosen.
+    QStringList offered;
+    ui::setLookupRunner([&](int Code, const QString&) {
+        const LookupList list = DescribeLookup(Code);
+        db::Query* q = dtaQry->FindQuery(list.sharedQuery);
+        offered.clear();
+        if (!q) return ui::LookupChoice{};
+        if (!q->active()) q->open();
+        for (q->first(); !q->eof(); q->next()) offered << q->fieldByName(list.returned).asString();
+        return offered.isEmpty() ? ui::LookupChoice{} : ui::LookupChoice{true, offered.last()};
+    });
+    const QString ownText = dtaQry->qryDrillglac.sqlText();
+    {
+        TfrmDrilldown f;
+        const struct {
+            QRadioButton* ledger;
+            QStringList codes;
+            const char* name;
+        } cases[] = {
+            {f.rbGL, {"1000", "2000"}, "Bank"},
+            {f.rbDL, {"D1", "D2"}, "Second Debtor"},
+            {f.rbCL, {"C1"}, "Only Creditor"},
+            {f.rbSL, {"!NS", "S1", "S2"}, "Nails"},
+            {f.rbGL, {"1000", "2000"}, "Bank"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.ledger->text().toStdString());
+            c.ledger->setChecked(true);
+            f.lookupCode();
+            EXPECT_EQ(offered, c.codes);
+            EXPECT_EQ(f.edtGlcode->text(), c.codes.last());
+            EXPECT_EQ(f.staGlname->text(), c.name);
+        }
+    }
+    ui::setLookupRunner(nullptr);
+    // Closed, the window leaves the list with its own text and the lookups
+    // with their own lists.
+    EXPECT_EQ(dtaQry->qryDrillglac.sqlText(), ownText);
+    EXPECT_FALSE(Settings[slot::DrillDownOpen].toBool());
+    EXPECT_EQ(DescribeLookup(9800000).sharedQuery, "qryArdatahelp");
 }
