@@ -9,7 +9,6 @@
 #include "services/moduleaccess.h"
 #include "services/scratchtables.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <future>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,10 +64,11 @@ void recordLastBackup(const QString& Name)
                    {{QStringLiteral("cName"), UpperFileNamePart(Name)}, {QStringLiteral("dWhen"), DateTimeToSQLStr(QDateTime::currentDateTime())}});
 }
 
-// Copies a file of the staging folder into a locked table file, byte for byte.
-QByteArray writeTableFile(db::TableFiles& Files, const QString& Name, const QString& Source, const std::function<void(const QString&)>& Writing)
+// Copies a file of the staging folder into a locked table file, byte for
+// byte; returns the CRC-32 of the bytes written.
+quint32 writeTableFile(db::TableFiles& Files, const QString& Name, const QString& Source, const std::function<void(const QString&)>& Writing)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    quint32 crc = 0;
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
     std::vector<char> buf(static_cast<size_t>(kChunk));
@@ -76,13 +78,13 @@ QByteArray writeTableFile(db::TableFiles& Files, const QString& Name, const QStr
         if (n < 0) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
         if (n == 0) break;
         Files.write(Name, off, buf.data(), n);
-        h.addData(QByteArrayView(buf.data(), n));
+        crc = archive::crc32(crc, buf.data(), n);
         if (off == 0 && Writing) Writing(Name);
         off += n;
     }
     Files.truncate(Name, off);
     Files.sync(Name);
-    return h.result();
+    return crc;
 }
 
 // The stored bytes of a locked table file into a file.
@@ -101,17 +103,30 @@ void saveTableFile(db::TableFiles& Files, const QString& Name, const QString& Ta
     if (!out.flush()) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be written").arg(Target));
 }
 
-QByteArray lockedHash(db::TableFiles& Files, const QString& Name)
+// The CRC-32 of a locked table file as it now reads.
+quint32 lockedCrc(db::TableFiles& Files, const QString& Name, bool& Ok)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    quint32 crc = 0;
     const qint64 size = Files.size(Name);
     std::vector<char> buf(static_cast<size_t>(kChunk));
+    Ok = true;
     for (qint64 off = 0; off < size; off += kChunk) {
         const qint64 n = std::min(kChunk, size - off);
-        if (!Files.read(Name, off, buf.data(), n)) return {};
-        h.addData(QByteArrayView(buf.data(), n));
+        if (!Files.read(Name, off, buf.data(), n)) {
+            Ok = false;
+            return 0;
+        }
+        crc = archive::crc32(crc, buf.data(), n);
     }
-    return h.result();
+    return crc;
+}
+
+// Flushes a staged file to the disk before it takes the place of a file of
+// the company folder.
+bool syncFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
 }
 
 }  // namespace
@@ -244,8 +259,11 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         return out;
     }
     QStringList names;
+    QHash<QString, quint32> archivedCrc;  // of the table files, by their own names
     for (const auto& f : listed) {
-        if (archive::matchesMask(f.name, BackupMasks())) names << f.name;
+        if (!archive::matchesMask(f.name, BackupMasks())) continue;
+        names << f.name;
+        if (isTableFile(f.name)) archivedCrc.insert(f.name.toLower(), f.crc);
     }
     for (const QString& table : db::TableFiles::fileNames()) {
         bool found = false;
@@ -270,7 +288,11 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
             return true;
         };
         cb.percent = P.percent;
-        archive::extractArchive(Archive, staging.path(), BackupMasks(), cb);
+        // Each entry's CRC is tested as it is read through. The staged files
+        // need not reach the disk: the table files are copied into the files
+        // in use, which are synced, and the others are synced before they
+        // take their names.
+        archive::extractArchive(Archive, staging.path(), BackupMasks(), cb, false);
     } catch (const archive::Error& e) {
         out.error = e.text();
         return out;
@@ -291,35 +313,59 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         }
         names.replace(names.indexOf(QFileInfo(from).fileName()), table);
     }
-    const QString fault = db::checkTableFiles(staging.path());
-    if (!fault.isEmpty()) {
-        out.error = QStringLiteral("The file %1 cannot be restored: %2").arg(Archive, fault);
-        return out;
-    }
-
+    // The CRCs prove that the files hold the bytes the backup took, and it
+    // took them as one consistent pair; the quick check proves that they
+    // open with this company's table password and that every page of both
+    // is sound, so a cut, damaged or foreign file is refused. It reads only
+    // the staged files, so it runs while the files in use are locked and
+    // their bytes kept aside; nothing is replaced before it has passed.
+    const QString stagingPath = staging.path();
+    std::future<QString> checked =
+        std::async(std::launch::async, [stagingPath] { return db::checkTableFiles(stagingPath, db::TableCheck::Quick); });
     {
         std::unique_ptr<db::TableFiles> files;
         try {
             files = std::make_unique<db::TableFiles>(DataDir, db::TableFiles::Exclusive, Options.lockTimeoutMs);
         } catch (const db::Error&) {
+            // Another workstation is working (told once the check is known).
+        }
+        const QDir stage(staging.path());
+        QHash<QString, quint32> counters;
+        QString saveFault;
+        if (files) {
+            try {
+                for (const QString& table : db::TableFiles::fileNames()) {
+                    counters.insert(table, files->changeCounter(table));
+                    saveTableFile(*files, table, stage.filePath(QStringLiteral("old-") + table));
+                }
+            } catch (const db::Error& e) {
+                saveFault = e.message();
+            }
+        }
+        const QString fault = checked.get();
+        if (!fault.isEmpty()) {
+            out.error = QStringLiteral("The file %1 cannot be restored: %2").arg(Archive, fault);
+            return out;
+        }
+        if (!files) {
             // Another workstation is working: nothing is replaced.
             out.refused = false;
             out.notRestored = static_cast<int>(names.size());
             return out;
         }
+        if (!saveFault.isEmpty()) {
+            out.error = QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, saveFault);
+            return out;
+        }
         QStringList touched;
-        const QDir stage(staging.path());
         try {
-            QHash<QString, quint32> counters;
-            for (const QString& table : db::TableFiles::fileNames()) {
-                counters.insert(table, files->changeCounter(table));
-                saveTableFile(*files, table, stage.filePath(QStringLiteral("old-") + table));
-            }
             for (const QString& table : db::TableFiles::fileNames()) {
                 touched << table;
-                const QByteArray written = writeTableFile(*files, table, stage.filePath(table), Options.writing);
-                if (lockedHash(*files, table) != written) {
-                    throw db::Error(db::ErrEngine, QStringLiteral("%1 does not read back as written").arg(table));
+                const quint32 written = writeTableFile(*files, table, stage.filePath(table), Options.writing);
+                bool readable = false;
+                const quint32 now = lockedCrc(*files, table, readable);
+                if (written != archivedCrc.value(table) || !readable || now != written) {
+                    throw db::Error(db::ErrEngine, QStringLiteral("%1 does not read back as archived").arg(table));
                 }
             }
             // Every connection that had the folder open reads the files again.
@@ -344,7 +390,7 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         if (isTableFile(n)) continue;
         const QByteArray from = QFile::encodeName(QDir(staging.path()).filePath(n));
         const QByteArray to = QFile::encodeName(dataFile(n));
-        if (std::rename(from.constData(), to.constData()) == 0) {
+        if (syncFile(QFile::decodeName(from)) && std::rename(from.constData(), to.constData()) == 0) {
             ++out.restored;
         } else {
             ++out.notRestored;

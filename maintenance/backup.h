@@ -4,10 +4,12 @@
 // The archive holds the files lying directly in the company folder that
 // match the eight masks, under their bare names. The two table files are
 // copied as one consistent pair under the engine's shared lock. A restore
-// checks the whole archive first (every entry's CRC; both table files open
-// with the table password and pass the integrity check) in a staging folder,
-// then writes the table files back under the engine's exclusive lock, all or
-// nothing, and only then replaces the other files.
+// checks the whole archive first in a staging folder: every entry's CRC
+// (the bytes are those the backup took), both table files open with the
+// table password and pass the quick check (every page sound). Then it writes
+// the table files back under the engine's exclusive lock, checks that they
+// read back with the archived CRCs, all or nothing, and only then replaces
+// the other files.
 
 #include <QDateTime>
 #include <QString>

@@ -165,7 +165,7 @@ void TableFiles::sync(const QString& FileName)
     if (f->pMethods->xSync(f, SQLITE_SYNC_FULL) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be synced").arg(FileName));
 }
 
-QString checkTableFiles(const QString& Folder)
+QString checkTableFiles(const QString& Folder, TableCheck Depth)
 {
     const QString folder = canonicalFolder(Folder);
     const QString tables = folder + QStringLiteral("/tables.dat");
@@ -193,7 +193,8 @@ QString checkTableFiles(const QString& Folder)
         sqlite3_finalize(st);
         return out;
     };
-    QString fault = check("PRAGMA main.integrity_check");
+    const bool quick = Depth == TableCheck::Quick;
+    QString fault = check(quick ? "PRAGMA main.quick_check" : "PRAGMA main.integrity_check");
     if (!fault.isEmpty()) {
         fault = QStringLiteral("tables.dat is damaged (%1)").arg(fault);
     } else {
@@ -205,7 +206,7 @@ QString checkTableFiles(const QString& Folder)
         if (!attached) {
             fault = QStringLiteral("secure.dat cannot be opened with the table password");
         } else {
-            const QString sec = check("PRAGMA sec.integrity_check");
+            const QString sec = check(quick ? "PRAGMA sec.quick_check" : "PRAGMA sec.integrity_check");
             if (!sec.isEmpty()) fault = QStringLiteral("secure.dat does not open with the table password or is damaged (%1)").arg(sec);
         }
     }

@@ -57,9 +57,17 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// How deep checkTableFiles() looks. Both open the files with the table
+// password and visit every page of both: Quick checks each page's b-tree
+// structure, the free-page list, the records and NOT NULL columns, so a
+// damaged, cut or foreign file is found; Full also matches every index
+// entry with its table row and the UNIQUE constraints, which costs several
+// times as much on a large file.
+enum class TableCheck { Full, Quick };
+
 // Opens the table files of Folder read-only with the session's table
-// password and checks every page of both; empty when they are sound, else
-// what is wrong. Nothing in the folder is changed.
-QString checkTableFiles(const QString& Folder);
+// password and checks them; empty when they are sound, else what is wrong.
+// Nothing in the folder is changed.
+QString checkTableFiles(const QString& Folder, TableCheck Depth = TableCheck::Full);
 
 }  // namespace db

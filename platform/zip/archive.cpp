@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <memory>
 #include <vector>
@@ -286,7 +287,19 @@ QVector<ArchivedFile> listArchive(const QString& Archive)
     return out;
 }
 
-int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ExtractProgress& Callbacks)
+quint32 crc32(quint32 Crc, const char* Data, qint64 Length)
+{
+    uLong c = Crc;
+    while (Length > 0) {
+        const uInt n = static_cast<uInt>(std::min<qint64>(Length, 1 << 30));
+        c = ::crc32(c, reinterpret_cast<const Bytef*>(Data), n);
+        Data += n;
+        Length -= n;
+    }
+    return static_cast<quint32>(c);
+}
+
+int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ExtractProgress& Callbacks, bool Durable)
 {
     zip_t* z = openForReading(Archive);
     Closer closer{z};
@@ -313,7 +326,13 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         zip_stat_index(z, index, 0, &st);
         zip_file_t* f = zip_fopen_index(z, index, 0);
         if (!f) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, archiveText(z)));
-        QSaveFile out(path);
+        std::unique_ptr<QFileDevice> file;
+        if (Durable) {
+            file = std::make_unique<QSaveFile>(path);
+        } else {
+            file = std::make_unique<QFile>(path);
+        }
+        QFileDevice& out = *file;
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(f);
             throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
@@ -338,7 +357,8 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             lastPct = pct;
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
-        if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        const bool complete = Durable ? static_cast<QSaveFile&>(out).commit() : out.flush();
+        if (!complete) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
         ++written;
     }
     return written;

@@ -83,8 +83,15 @@ struct ExtractProgress {
 
 // Writes the entries of Archive that match Masks into Folder, replacing files
 // of the same name; returns how many were written. Throws Error on a fault
-// (a bad entry name is refused before anything is written).
+// (a bad entry name is refused before anything is written). Every entry is
+// read through, so its CRC is tested. Durable: each file reaches the disk
+// before it takes its name; without it the files are written straight
+// under their names and left to the caller to sync (a staging folder whose
+// files are copied or synced elsewhere).
 int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks,
-                   const ExtractProgress& Callbacks = {});
+                   const ExtractProgress& Callbacks = {}, bool Durable = true);
+
+// The CRC-32 of ZIP entries, continued over Length more bytes (start at 0).
+quint32 crc32(quint32 Crc, const char* Data, qint64 Length);
 
 }  // namespace archive

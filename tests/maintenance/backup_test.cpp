@@ -288,6 +288,16 @@ TEST_F(BackupTest, DamagedArchivesAreRefusedBeforeAnythingIsReplaced)
         std::function<void(const QString&)> make;
     };
     const QString t = staged + "/tables.dat", s = staged + "/secure.dat";
+    // A tables.dat whose bytes are archived as they are (its CRC holds) but
+    // whose last page is overwritten, as a file damaged before its backup.
+    const QString damaged = staged + "/damaged.dat";
+    {
+        QByteArray pages = readFile(t);
+        const int pageSize = (uchar(pages[16]) << 8) | uchar(pages[17]);
+        ASSERT_GE(pages.size(), 3 * pageSize);
+        for (qsizetype i = pages.size() - pageSize; i < pages.size(); ++i) pages[i] = char(0x5a);
+        writeFile(damaged, pages);
+    }
     const std::vector<Case> cases{
         {"truncated at half", [&](const QString& p) { writeFile(p, bytes.left(bytes.size() / 2)); }},
         {"one byte flipped", [&](const QString& p) { writeFile(p, flipped); }},
@@ -297,6 +307,7 @@ TEST_F(BackupTest, DamagedArchivesAreRefusedBeforeAnythingIsReplaced)
         {"parent folder entry", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", s}, {"../x.dat", t}}); }},
         {"sub-folder entry", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", s}, {"sub/x.dat", t}}); }},
         {"secure.dat of another password", [&](const QString& p) { archiveOf(p, {{"tables.dat", t}, {"secure.dat", foreignSecure}}); }},
+        {"tables.dat with a damaged page", [&](const QString& p) { archiveOf(p, {{"tables.dat", damaged}, {"secure.dat", s}}); }},
     };
     const auto before = folderHashes(DataDir);
     for (const Case& c : cases) {

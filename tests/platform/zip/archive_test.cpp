@@ -122,6 +122,13 @@ TEST(ZipArchive, StreamedEntryTakesItsBytesFromTheCaller)
     ASSERT_EQ(archive::writeArchive(archive, {e}), 1);
     archive::extractArchive(archive, t.path(), {"*.dat"});
     EXPECT_EQ(readFile(t.path() + "/tables.dat"), bytes);
+    // Extracted without syncing, the same bytes; their CRC, taken in pieces,
+    // is the one the archive lists.
+    const QString staged = t.sub("staged");
+    archive::extractArchive(archive, staged, {"*.dat"}, {}, false);
+    EXPECT_EQ(readFile(staged + "/tables.dat"), bytes);
+    const quint32 crc = archive::crc32(archive::crc32(0, bytes.constData(), 777), bytes.constData() + 777, bytes.size() - 777);
+    EXPECT_EQ(crc, archive::listArchive(archive).value(0).crc);
 
     // A reader that fails leaves no archive.
     e.read = [](qint64, char*, qint64) { return false; };
