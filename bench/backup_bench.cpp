@@ -7,11 +7,26 @@
 //   2. the restore with its checks (every CRC, both table files opened and
 //      checked, written back under the exclusive lock) beside `unzip -o` of
 //      the same archive (target: under 2 times);
-//   3. the peak memory of the process (VmHWM), to be compared between a run
-//      on a small and one on a large folder (target: within 1.2 times, since
-//      the entries stream).
+//   3. the peak memory (VmHWM) of the backup and the restore, counted from
+//      the end of the folder's set-up, to be compared between a small and a
+//      large folder (target: within 1.2 times, since the entries stream).
 //
-// Usage: backup_bench [megabytes]   the size of the folder, 1024 by default.
+// What the restore checks, and what each check guarantees:
+//   - every entry's CRC-32 while it is extracted into the staging folder:
+//     the bytes are those the backup took (a cut or altered archive fails);
+//   - both table files opened with the table password and the engine's quick
+//     check of every page: the pair belongs to this company and no page is
+//     damaged (index entries are not matched with their rows: the backup took
+//     the pair consistent under the shared lock, and the CRCs hold it so);
+//   - the table files read back after writing, against the archived CRCs.
+// The quick check runs on the staged files while the files in use are
+// locked and their bytes kept aside for a failure; nothing is replaced
+// before it has passed.
+//
+// Usage: backup_bench [megabytes...]   the size of the folder, 100 by
+// default. The large run is `backup_bench 1024` (some minutes; run
+// it in the background). With several sizes (`backup_bench 100 1024`) each
+// runs in a process of its own and the peak memories are compared.
 
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
@@ -49,6 +64,38 @@ QString peakMemory()
     return QStringLiteral("?");
 }
 
+// Peak memory from now on: the set-up's statements are not counted.
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// Runs this bench once per size, each in its own process, and compares the
+// peak memories of the smallest and the largest.
+int compareSizes(const QStringList& Sizes)
+{
+    QList<qint64> peaks;
+    for (const QString& size : Sizes) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {size});
+        p.waitForFinished(-1);
+        const QString text = QString::fromLocal8Bit(p.readAllStandardOutput());
+        out << "== " << size << " MB ==\n" << text;
+        out.flush();
+        if (p.exitCode() != 0) return 1;
+        const qsizetype at = text.indexOf(QStringLiteral("peak memory"));
+        const QString line = text.mid(at).section(QLatin1Char('\n'), 0, 0);
+        peaks << line.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong();
+    }
+    if (peaks.size() > 1 && peaks.first() > 0) {
+        out << "peak memory " << Sizes.last() << " MB / " << Sizes.first() << " MB: " << QString::number(double(peaks.last()) / double(peaks.first()), 'f', 2)
+            << " (target within 1.2)\n";
+    }
+    return 0;
+}
+
 qint64 run(const QString& Program, const QStringList& Args, const QString& Dir)
 {
     QElapsedTimer t;
@@ -80,7 +127,8 @@ void writeFile(const QString& Path, qint64 Bytes, bool Compressible)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    if (argc > 2) return compareSizes(app.arguments().mid(1));
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     QTemporaryDir dir;
     db::Session::setTablePassword(TablePassword);
     ProgramDir = dir.path() + QStringLiteral("/program");
@@ -116,6 +164,7 @@ int main(int argc, char** argv)
     for (const QFileInfo& f : QDir(DataDir).entryInfoList(QDir::Files)) folder += f.size();
     out << "folder: " << folder / (1024 * 1024) << " MB (" << rows << " ledger rows)\n";
     out.flush();
+    resetPeakMemory();
 
     const QString archive = dir.path() + QStringLiteral("/B.ZIP");
     QElapsedTimer t;
@@ -146,7 +195,7 @@ int main(int argc, char** argv)
     const qint64 unzipMs = run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), other}, dir.path());
     out << "restore: " << restoreMs << " ms, unzip -o " << unzipMs << " ms, ratio " << QString::number(double(restoreMs) / std::max<qint64>(unzipMs, 1), 'f', 2)
         << " (target under 2)\n";
-    out << "peak memory (VmHWM): " << peakMemory() << "\n";
+    out << "peak memory of the backup and the restore (VmHWM): " << peakMemory() << "\n";
     FreeTableModule();
     FreeQueryModules();
     FreeTempModule();

@@ -353,6 +353,12 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
                                              QStringLiteral(" c on (a.arprecno=c.record) left join ") + S.table(QStringLiteral("glac")) +
                                              QStringLiteral(" d on (a.glrecno=d.record) left join ") + S.table(QStringLiteral("glac")) +
                                              QStringLiteral(" e on (b.glrecno=e.record) order by c.arpcode, a.tranno "));
+            // The salesman and area of every debtor, read once.
+            QHash<qint64, std::pair<QVariant, QVariant>> debtorLinks;
+            if (Debtors) {
+                for (const db::Row& r : cdata::select(QStringLiteral("select record, arpsprecno, arparearecno from ardata")).rows)
+                    debtorLinks.insert(r.value(0).toLongLong(), {r.value(1), r.value(2)});
+            }
             QString lastKey;
             qint64 header = 0;
             for (int i = 0; i < rows.rows.size(); ++i) {
@@ -371,10 +377,10 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
                                       {QStringLiteral("remarks"), rows.value(i, QStringLiteral("remarks"))},
                                       {QStringLiteral("batchrecno"), batch.isValid() ? batch.toLongLong() : -1}};
                     if (Debtors) {
-                        const db::Result d = cdata::select(QStringLiteral("select arpsprecno, arparearecno from ardata where record=:nRecord"), {{QStringLiteral("nRecord"), partyRec}});
+                        const auto d = debtorLinks.constFind(partyRec);
                         h.append({QStringLiteral("payrecno"), payType});
-                        h.append({QStringLiteral("sprecno"), d.rows.isEmpty() ? QVariant(-1) : d.rows.first().value(0)});
-                        h.append({QStringLiteral("arearecno"), d.rows.isEmpty() ? QVariant(-1) : d.rows.first().value(1)});
+                        h.append({QStringLiteral("sprecno"), d == debtorLinks.cend() ? QVariant(-1) : d->first});
+                        h.append({QStringLiteral("arearecno"), d == debtorLinks.cend() ? QVariant(-1) : d->second});
                     }
                     header = cdata::insert(target, h);
                 }
