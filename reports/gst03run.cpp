@@ -184,16 +184,15 @@ public:
         zp_ = recordOf(QStringLiteral("ZP"), QString());
     }
 
+    // The industry rows in the order of work table 3; an amount goes to the
+    // first row of its code.
     void loadIndustries(const db::Result& r)
     {
         for (const db::Row& row : r.rows) {
             const QString code = row.value(0).toString().trimmed();
-            if (industryIndex_.contains(code)) continue;
-            industryIndex_.insert(code, industries_.size());
+            if (!industryIndex_.contains(code)) industryIndex_.insert(code, industries_.size());
             industries_ << IndustryRow{code, 0.0};
         }
-        industryIndex_.insert(QStringLiteral("others"), industries_.size());
-        industries_ << IndustryRow{QStringLiteral("others"), 0.0};
     }
 
     void add(const QString& source, const QList<Line>& lines)
@@ -253,13 +252,29 @@ public:
 
     bool any() const { return any_; }
 
-    // Rewrites the three company tables.
-    void save()
+    // Work table 3 gets the output tax of every industry row, in its order.
+    void writeIndustryTable(const QString& table) const
     {
-        // xouttax: the five codes and "others".
-        saveAs(QStringLiteral("xouttax"),
-               QStringLiteral("select cast('' as char(10)) as indcode, cast(0.00 as decimal(12,2)) as amt from taxcode where record=-1"));
-        for (const IndustryRow& r : ArrangeOutputTax(industries_, defaultMsic_)) {
+        cdata::execute(QStringLiteral("delete from ") + quoted(table));
+        const QString insert = QStringLiteral("insert into ") + quoted(table) + QStringLiteral(" (indcode, amt) values (:c, :a)");
+        for (const IndustryRow& r : industries_)
+            cdata::execute(insert, {{QStringLiteral("c"), r.indcode}, {QStringLiteral("a"), RoundDecimals(2, r.amt)}});
+    }
+
+    // Rewrites the three company tables; work table 1 ends as the copy of
+    // `xsecomp`.
+    void save(const QString& work1, const QString& work3)
+    {
+        // xouttax: work table 3 as it stands, then its rows with an amount
+        // (kept in work table 1, in table order) arranged into the five
+        // codes and "others".
+        saveAs(QStringLiteral("xouttax"), QStringLiteral("select indcode, amt from ") + quoted(work3));
+        saveAs(work1, QStringLiteral("select indcode, amt from xouttax where amt<>0"));
+        cdata::execute(QStringLiteral("delete from xouttax"));
+        QList<IndustryRow> kept;
+        for (const db::Row& r : cdata::select(QStringLiteral("select indcode, amt from ") + quoted(work1)).rows)
+            kept << IndustryRow{r.value(0).toString().trimmed(), r.value(1).toDouble()};
+        for (const IndustryRow& r : ArrangeOutputTax(kept, defaultMsic_)) {
             cdata::execute(QStringLiteral("insert into xouttax (indcode, amt) values (:c, :a)"),
                            {{QStringLiteral("c"), r.indcode}, {QStringLiteral("a"), RoundDecimals(2, r.amt)}});
         }
@@ -287,6 +302,7 @@ public:
             }
             cdata::execute(s.record > 0 ? update : insert, p);
         }
+        saveAs(work1, QStringLiteral("select * from xsecomp"));
 
         // xirrcomp: the recovery rates from the rounded amounts.
         QList<TaxCodeRow> rows;
@@ -405,7 +421,11 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
     status(Progress, QStringLiteral("Setting Dates..."));
     w.loadSheets(cdata::select(QStringLiteral(
         "select record, substring(type,1,1), code, gst03maptax from taxcode order by type, suppexporder")));
-    w.loadIndustries(cdata::select(QStringLiteral("select code from indcode order by record")));
+    // Work table 3: every industry code and "others", each with no output tax yet.
+    const QString work3 = workTable(3);
+    saveAs(work3, QStringLiteral("select code as indcode, cast(0.00 as decimal(12,2)) as amt from indcode order by record"));
+    cdata::execute(QStringLiteral("insert into ") + quoted(work3) + QStringLiteral(" (indcode, amt) values ('others', 0.00)"));
+    w.loadIndustries(cdata::select(QStringLiteral("select indcode from ") + quoted(work3)));
     const QVariantMap period{{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}};
     status(Progress, QStringLiteral("Extracting taxes from GL..."));
     w.add(QStringLiteral("GL"), glLines(period));
@@ -414,7 +434,8 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
         if (Progress.progress) Progress.progress();
         w.add(QString::fromLatin1(s.name), documentLines(s, period));
     }
-    w.save();
+    w.writeIndustryTable(work3);
+    w.save(workTable(1), work3);
     tx.commit();
     status(Progress, QStringLiteral("Processing Done"));
     return w.any();
@@ -452,27 +473,21 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
     }
     const GroupTable groups = ComputeGroups(rows);
 
-    // The printed rows, in their order, as work table 2.
+    // The printed rows, in their order, appended to the rows query.
     status(Progress, QStringLiteral("Saving..."));
-    const QString rowsTable = workTable(2);
-    QStringList amounts, names, binds;
-    for (int k = 1; k <= kColumns; ++k) {
-        amounts << QStringLiteral("cast(0.00 as decimal(12,2)) as amt%1").arg(k);
-        names << QStringLiteral("amt%1").arg(k);
-        binds << QStringLiteral(":a%1").arg(k);
-    }
-    saveAs(rowsTable, QStringLiteral("select 0 as lineno, cast('' as char(5)) as item, cast('' as char(30)) as details, ") +
-                          amounts.join(QStringLiteral(", ")) + QStringLiteral(" from taxcode where record=-1"));
-    int lineno = 0;
+    RowsQuery.close();
+    RowsQuery.open();
     for (const ReportRow& r : ReportRows(groups)) {
-        QVariantMap p{{QStringLiteral("n"), ++lineno}, {QStringLiteral("i"), r.item}, {QStringLiteral("d"), r.details}};
-        for (int k = 1; k <= kColumns; ++k)
-            p.insert(QStringLiteral("a%1").arg(k), r.hasAmounts ? QVariant(RoundDecimals(2, r.amt[static_cast<size_t>(k - 1)])) : QVariant());
-        cdata::execute(QStringLiteral("insert into ") + quoted(rowsTable) + QStringLiteral(" (lineno, item, details, ") +
-                           names.join(QStringLiteral(", ")) + QStringLiteral(") values (:n, :i, :d, ") + binds.join(QStringLiteral(", ")) +
-                           QLatin1Char(')'),
-                       p);
+        RowsQuery.append();
+        RowsQuery.fieldByName(QStringLiteral("item")).setAsString(r.item);
+        RowsQuery.fieldByName(QStringLiteral("details")).setAsString(r.details);
+        if (r.hasAmounts) {
+            for (int k = 1; k <= kColumns; ++k)
+                RowsQuery.fieldByName(QStringLiteral("amt%1").arg(k)).setAsFloat(RoundDecimals(2, r.amt[static_cast<size_t>(k - 1)]));
+        }
+        RowsQuery.post();
     }
+    RowsQuery.first();
 
     // The TAP line and work table 1 with its fields.
     QList<IndustryRow> outtax;
@@ -494,11 +509,6 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
     const QString returnTable = workTable(1);
     saveAs(returnTable, QStringLiteral("select ") + select.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"), codes);
     tx.commit();
-
-    RowsQuery.close();
-    RowsQuery.setSqlText(QStringLiteral("select item, details, ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                         quoted(rowsTable) + QStringLiteral(" order by lineno"));
-    RowsQuery.open();
 
     const double outputTax = fields[1].toDouble();
     const std::array<double, 5> industries{fields[15].toDouble(), fields[17].toDouble(), fields[19].toDouble(),

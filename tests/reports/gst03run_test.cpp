@@ -123,8 +123,22 @@ TEST_F(Gst03Run, OneMonthReturnWritesTheTapFileAndItsTables)
     EXPECT_DOUBLE_EQ(scalar("select amt21 from xirrcomp").toDouble(), 15.79);
     EXPECT_EQ(count("xouttax"), 6);
 
+    // Work table 3 keeps the output tax of every industry code in its order;
+    // work table 1 ends with the TAP line's fields alone.
+    QStringList industries;
+    for (const db::Row& row : sql("select indcode, amt from \"nc0003.dat\"").rows)
+        industries << row.value(0).toString().trimmed() + "=" + QString::number(row.value(1).toDouble(), 'f', 2);
+    EXPECT_EQ(industries, QStringList({"46100=54.00", "47190=30.00", "others=0.00"}));
+    const db::Result work1 = sql("select * from \"nc0001.dat\"");
+    ASSERT_EQ(work1.rows.size(), 1);
+    EXPECT_EQ(work1.columns.size(), 25);
+    EXPECT_DOUBLE_EQ(scalar("select c2 from \"nc0001.dat\"").toDouble(), 84.00);
+
     db::Query& rows = dtaQry->qryGst03;
     ASSERT_TRUE(rows.active());
+    EXPECT_EQ(rows.recordCount(), 22);
+    EXPECT_EQ(rows.fieldByName("details").asString(), "Output Tax");
+    EXPECT_TRUE(rows.fieldByName("amt13").isNull());
     ASSERT_TRUE(rows.locate("details", "GST Payable"));
     EXPECT_DOUBLE_EQ(rows.fieldByName("amt1").asFloat(), 36.00);
     EXPECT_DOUBLE_EQ(rows.fieldByName("amt13").asFloat(), 36.00);
