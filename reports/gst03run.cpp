@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/tapfile.h"
@@ -88,7 +89,7 @@ const Source kSources[] = {
 
 QList<Line> glLines(const QVariantMap& period)
 {
-    const db::Result r = cdata::select(QStringLiteral(
+    db::Cursor row(cdata::database(), QStringLiteral(
         "select a.tranno, a.trandate, b.debit, b.credit, b.taxdebit, b.taxrecno, b.dep4supply, b.bdrlf, b.impgoods,"
         " b.bdrcv, b.cga, b.ntadj, b.isdebit"
         " from gltran a join gltran2 b on (a.record=b.gltranrecno)"
@@ -96,7 +97,7 @@ QList<Line> glLines(const QVariantMap& period)
         " order by a.tranno, b.record"),
         period);
     QList<Line> out;
-    for (const db::Row& row : r.rows) {
+    while (row.next()) {
         Line l;
         l.docno = row.value(0).toString();
         l.date = row.value(1).toDate();
@@ -135,10 +136,10 @@ QList<Line> documentLines(const Source& s, const QVariantMap& period)
     sql += QStringLiteral(
         " where a.date between :dDate1 and :dDate2 and not a.cancelled and (a.taxrecno>0 or b.taxrecno>0)"
         " order by a.invno, b.record");
-    const db::Result r = cdata::select(sql, period);
+    db::Cursor row(cdata::database(), sql, period);
     const double sign = s.negate ? -1 : 1;
     QList<Line> out;
-    for (const db::Row& row : r.rows) {
+    while (row.next()) {
         Line l;
         l.docno = row.value(0).toString();
         l.date = row.value(1).toDate();
