@@ -150,9 +150,15 @@ TEST_F(FrmGst03, ReturnToPdf)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto f = openMarch(dir.path());
+    // A typed name has its file name put in capitals; its folder keeps its
+    // case (on Linux the capitalised folder is another one).
+    const QString folder = QDir(dir.path()).filePath("gst returns");
+    ASSERT_TRUE(QDir().mkpath(folder));
     f->rdbFile->setChecked(true);
-    const QString pdf = dir.path() + "/GST03.PDF";
-    f->edtFilename->setText(pdf);
+    f->edtFilename->setText(folder + "/march");
+    f->checkFilename();
+    const QString pdf = folder + "/MARCH.PDF";
+    EXPECT_EQ(f->edtFilename->text(), pdf);
     prompter_.answer(ui::Button::Yes);
     f->cmdOKClick();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
