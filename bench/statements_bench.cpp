@@ -10,8 +10,13 @@
 // table) beside one raw select summing the same rows per account and month,
 // read to the end (target: under 3).
 //
-// Usage: statements_bench [rows]   1000000 by default; a smaller number
-// gives a quick run.
+// And the GST-03 computation (the amounts per tax code and month, the
+// recovery rates and the output tax per industry) over D documents of ten
+// lines in one quarter, beside a raw select of the same lines grouped by tax
+// code and month, read to the end (target: under 3).
+//
+// Usage: statements_bench [rows] [documents]   1000000 GL rows and 100000
+// documents by default; smaller numbers give a quick run.
 
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
@@ -25,6 +30,7 @@
 #include "platform/db/sql.h"
 #include "reports/bsplstatement.h"
 #include "reports/formatlanguage.h"
+#include "reports/gst03run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +117,85 @@ double rawMonthSums(const QString& file, double& check)
     return s;
 }
 
+// The same document lines the computation reads, grouped by tax code and
+// month: debtors' and creditors' invoices of the period.
+double rawTaxSums(const QString& file, double& check)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer t;
+    t.start();
+    check = 0;
+    for (const char* sql : {"select b.taxrecno, substr(a.date, 1, 7), sum(b.total-b.taxamt), sum(b.taxamt) from sales a "
+                            "join salesdet b on (a.record=b.salerecno) where a.date between '2024-01-01' and '2024-03-31' "
+                            "group by b.taxrecno, substr(a.date, 1, 7)",
+                            "select b.taxrecno, substr(a.date, 1, 7), sum(b.total-b.taxamt), sum(b.taxamt) from apinv a "
+                            "join apinv2 b on (a.record=b.salerecno) where a.date between '2024-01-01' and '2024-03-31' "
+                            "group by b.taxrecno, substr(a.date, 1, 7)"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) check += sqlite3_column_double(st, 2) + sqlite3_column_double(st, 3);
+        sqlite3_finalize(st);
+    }
+    const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return s;
+}
+
+// D documents of ten lines from 01/01/2024 to 31/03/2024: four in five
+// debtors' invoices (debtors of seven industries, supplies SR, ZRL, ES),
+// one in five creditors' invoices (TX, IM).
+void addTaxDocuments(db::Connection& conn, int documents)
+{
+    const auto record = [&conn](const char* code) {
+        return db::runSql(conn, QStringLiteral("select record from taxcode where code=:c"), {{QStringLiteral("c"), QString::fromLatin1(code)}})
+            .rows.value(0)
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 supplies[] = {record("SR"), record("ZRL"), record("ES"), record("SR")};
+    const qint64 purchases[] = {record("TX"), record("IM")};
+    db::Transaction tx(conn);
+    for (int i = 1; i <= 7; ++i) {
+        db::runSql(conn, QStringLiteral("insert into indcode (record, code, name) values (:r, :c, :c)"),
+                   {{QStringLiteral("r"), i}, {QStringLiteral("c"), QString::number(46000 + i * 10)}});
+        db::runSql(conn, QStringLiteral("insert into arptype (record, code, name, indcoderecno) values (:r, :c, :c, :r)"),
+                   {{QStringLiteral("r"), i}, {QStringLiteral("c"), QStringLiteral("T%1").arg(i)}});
+    }
+    for (int i = 1; i <= 50; ++i) {
+        db::runSql(conn, QStringLiteral("insert into ardata (record, arpcode, arpname, arpdtyperecno) values (:r, :c, :c, :t)"),
+                   {{QStringLiteral("r"), i}, {QStringLiteral("c"), QStringLiteral("D%1").arg(i)}, {QStringLiteral("t"), 1 + i % 8}});
+        db::runSql(conn, QStringLiteral("insert into apdata (record, arpcode, arpname) values (:r, :c, :c)"),
+                   {{QStringLiteral("r"), i}, {QStringLiteral("c"), QStringLiteral("C%1").arg(i)}});
+    }
+    const QString header = QStringLiteral(
+        "insert into %1 (record, arprecno, date, invno, taxamt, htaxamt, netamt, taxrecno) values (:r, :p, :d, :i, :t, 0, :n, 0)");
+    const QString line = QStringLiteral("insert into %1 (salerecno, taxrecno, total, taxamt) values (:s, :x, :t, :a)");
+    for (int d = 1; d <= documents; ++d) {
+        const bool purchase = d % 5 == 0;
+        const QString h = purchase ? QStringLiteral("apinv") : QStringLiteral("sales");
+        const QString l = purchase ? QStringLiteral("apinv2") : QStringLiteral("salesdet");
+        double net = 0, taxes = 0;
+        for (int k = 0; k < 10; ++k) {
+            const qint64 code = purchase ? purchases[k % 2] : supplies[k % 4];
+            const double value = 10 + (d * 7 + k) % 90;
+            const double tax = code == supplies[0] || code == purchases[0] || code == purchases[1] ? value * 0.06 : 0;
+            net += value + tax;
+            taxes += tax;
+            db::runSql(conn, line.arg(l),
+                       {{QStringLiteral("s"), d}, {QStringLiteral("x"), code}, {QStringLiteral("t"), value + tax}, {QStringLiteral("a"), tax}});
+        }
+        db::runSql(conn, header.arg(h),
+                   {{QStringLiteral("r"), d},
+                    {QStringLiteral("p"), 1 + d % 50},
+                    {QStringLiteral("d"), QDate(2024, 1, 1).addDays(d % 91)},
+                    {QStringLiteral("i"), QStringLiteral("%1%2").arg(purchase ? "P" : "I").arg(d, 7, 10, QLatin1Char('0'))},
+                    {QStringLiteral("t"), taxes},
+                    {QStringLiteral("n"), net}});
+    }
+    tx.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +203,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(10000, std::atoi(argv[1])) : 1000000;
     const int accounts = 500;
+    const int documents = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 100000;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-statements-bench-XXXXXX"));
     ResetGlobals();
@@ -203,6 +289,19 @@ int main(int argc, char** argv)
                .arg(run.lines)
                .arg(rawSheet, 0, 'f', 2)
                .arg(rawSheet > 0 ? sheet / rawSheet : 0, 0, 'f', 2)
+        << Qt::endl;
+
+    addTaxDocuments(conn, documents);
+    out << QStringLiteral("%1 documents of 10 lines, 01/01/2024 to 31/03/2024").arg(documents) << Qt::endl;
+    t.restart();
+    const bool any = gst03::ComputeTaxWorksheets(QDate(2024, 1, 1), QDate(2024, 3, 31), QStringLiteral("46010"));
+    const double gst = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const double rawGst = rawTaxSums(DataDir + QStringLiteral("/tables.dat"), check);
+    out << QStringLiteral("GST-03 computation: %1 s (%2); raw SQLite %3 s for the lines per tax code and month; ratio %4 (target under 3)")
+               .arg(gst, 0, 'f', 2)
+               .arg(any ? QStringLiteral("amounts found") : QStringLiteral("NO AMOUNTS"))
+               .arg(rawGst, 0, 'f', 2)
+               .arg(rawGst > 0 ? gst / rawGst : 0, 0, 'f', 2)
         << Qt::endl;
     FreeTableModule();
     FreeQueryModules();

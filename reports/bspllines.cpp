@@ -356,10 +356,21 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
         return a;
     };
 
+    // The net assets are totalled after the liabilities or the intangible
+    // assets; a chart with none of those still shows them once, after the
+    // last asset section, so that the sheet can be seen to balance.
+    bool netAssetsShown = false;
+    int lastPrinted = -1;
     for (int j = 0; j < 6; ++j) {
         const Section& s = sections[j];
         if (Progress) Progress(s.gauge);
+        if (j == 5 && !netAssetsShown && lastPrinted >= 0) {
+            if (lastPrinted == 0) b.singleRule();
+            b.amounts(QString(), sumOf(5), 1, true);
+            b.doubleRule();
+        }
         if (!figures(s.code)) continue;
+        lastPrinted = j;
         const bool fixedAssets = j == 0;
         BsplLine heading;
         heading.col1 = s.heading;
@@ -466,6 +477,7 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
             b.singleRule();
             b.amounts(QString(), sumOf(3), 1, true);
             if (!iaFigures && !llFigures) b.doubleRule();
+            netAssetsShown = true;
             break;
         }
         case 3:
@@ -473,12 +485,14 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
                 b.singleRule();
                 b.amounts(QString(), sumOf(4), 1, true);
                 if (!iaFigures) b.doubleRule();
+                netAssetsShown = true;
             }
             break;
         case 4:
             b.singleRule();
             b.amounts(QString(), sumOf(5), 1, true);
             b.doubleRule();
+            netAssetsShown = true;
             break;
         case 5: b.doubleRule(); break;
         default: break;

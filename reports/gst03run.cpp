@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/tapfile.h"
@@ -55,20 +56,28 @@ struct Sheet {
     Amounts txamt{};
 };
 
-// One line of a source, with its document's header.
-struct Line {
-    QString docno;
+// One GL transaction line with a tax code.
+struct GlLine {
+    QString tranno;
     QDate date;
-    qint64 htaxrecno = 0;
-    double hvalue = 0, htax = 0;
-    bool doFuture = false;
-    QString indcode;
     qint64 taxrecno = 0;
     double value = 0, tax = 0;
-    QString deposit, deliveryOrder;
-    // GL lines only
-    bool dep4supply = false, bdrlf = false, impgoods = false, bdrcv = false, cga = false, ntadj = false;
+    bool bdrlf = false, impgoods = false, bdrcv = false, cga = false;
     bool debitLine = false;
+};
+
+// Document lines (or headers) of one month, tax code, delivery flag and
+// party summed; lines with a deposit or a delivery order come one
+// by one with their numbers.
+struct DocumentAmount {
+    QString month;  // "yyyy-mm" of the document's date
+    bool header = false;
+    qint64 taxrecno = 0;
+    bool doFuture = false;
+    QString indcode;
+    double value = 0, tax = 0;
+    bool nonZero = false;  // some line of the sum had an amount
+    QString deposit, deliveryOrder;
 };
 
 struct Source {
@@ -86,73 +95,98 @@ const Source kSources[] = {
     {"CCN", "apcn", "apcn2", false, false, false},     {"CDN", "apdn", "apdn2", false, true, false},
 };
 
-QList<Line> glLines(const QVariantMap& period)
+QList<GlLine> glLines(const QVariantMap& period)
 {
-    const db::Result r = cdata::select(QStringLiteral(
-        "select a.tranno, a.trandate, b.debit, b.credit, b.taxdebit, b.taxrecno, b.dep4supply, b.bdrlf, b.impgoods,"
-        " b.bdrcv, b.cga, b.ntadj, b.isdebit"
+    db::Cursor row(cdata::database(), QStringLiteral(
+        "select a.tranno, a.trandate, b.debit, b.credit, b.taxdebit, b.taxrecno, b.bdrlf, b.impgoods,"
+        " b.bdrcv, b.cga, b.isdebit"
         " from gltran a join gltran2 b on (a.record=b.gltranrecno)"
         " where b.taxrecno>0 and a.trandate between :dDate1 and :dDate2 and not a.cancelled"
         " order by a.tranno, b.record"),
         period);
-    QList<Line> out;
-    for (const db::Row& row : r.rows) {
-        Line l;
-        l.docno = row.value(0).toString();
+    QList<GlLine> out;
+    while (row.next()) {
+        GlLine l;
+        l.tranno = row.value(0).toString();
         l.date = row.value(1).toDate();
         const double net = row.value(2).toDouble() - row.value(3).toDouble();
         l.value = std::fabs(net);
         l.tax = row.value(4).toDouble();
         l.taxrecno = row.value(5).toLongLong();
-        l.dep4supply = row.value(6).toBool();
-        l.bdrlf = row.value(7).toBool();
-        l.impgoods = row.value(8).toBool();
-        l.bdrcv = row.value(9).toBool();
-        l.cga = row.value(10).toBool();
-        l.ntadj = row.value(11).toBool();
-        l.debitLine = net > 0 || (net == 0 && row.value(12).toBool());
+        l.bdrlf = row.value(6).toBool();
+        l.impgoods = row.value(7).toBool();
+        l.bdrcv = row.value(8).toBool();
+        l.cga = row.value(9).toBool();
+        l.debitLine = net > 0 || (net == 0 && row.value(10).toBool());
         out << l;
     }
     return out;
 }
 
-QList<Line> documentLines(const Source& s, const QVariantMap& period)
+// A source's amounts of the period: the lines with a tax code summed per
+// month, tax code, delivery flag and debtor (lines with a deposit or
+// a delivery order one by one), then the header amounts with a tax code
+// summed the same way. Only sums reach the worksheet, so the lines are
+// added up where they are stored.
+QList<DocumentAmount> documentAmounts(const Source& s, const QVariantMap& period)
 {
     const QString H = QString::fromLatin1(s.header), L = QString::fromLatin1(s.lines);
-    QString sql = QStringLiteral(
-                      "select a.invno, a.date, a.taxrecno, a.htaxamt, a.netamt-a.taxamt-a.htaxamt, b.taxrecno,"
-                      " b.total-b.taxamt, b.taxamt, ") +
-                  (s.invoice ? QStringLiteral("a.do4supp, b.gltran4dep, b.do4supp, ")
-                             : QStringLiteral("False, cast('' as char(20)), cast('' as char(20)), ")) +
-                  (s.debtor ? QStringLiteral("i.code") : QStringLiteral("cast('' as char(10))")) +
-                  QStringLiteral(" from ") + H + QStringLiteral(" a left join ") + L +
-                  QStringLiteral(" b on (a.record=b.salerecno)");
-    if (s.debtor) {
-        sql += QStringLiteral(
-            " left join ardata d on (a.arprecno=d.record) left join arptype t on (d.arpdtyperecno=t.record)"
-            " left join indcode i on (t.indcoderecno=i.record)");
+    const QString month = QStringLiteral("substring(a.date, 1, 7)");
+    const QString flag = s.invoice ? QStringLiteral("a.do4supp") : QStringLiteral("False");
+    // Debtors' documents are summed per debtor; the debtor's industry code
+    // is read once per debtor below.
+    const QString party = s.debtor ? QStringLiteral("a.arprecno") : QStringLiteral("0");
+    const QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and not a.cancelled");
+    const QString lineValue = QStringLiteral("b.total-b.taxamt");
+    const QString groups = QStringLiteral(" group by 1, 2, 3, 4");
+    QStringList statements;
+    // Lines, summed.
+    statements << QStringLiteral("select ") + month + QStringLiteral(" as mth, b.taxrecno, ") + flag + QStringLiteral(" as dofuture, ") +
+                      party + QStringLiteral(" as party, sum(") + lineValue + QStringLiteral(") as amt, sum(b.taxamt) as taxamt, max(abs(") +
+                      lineValue + QStringLiteral(")+abs(b.taxamt)) as amounts, cast('' as char(20)) as deposit, cast('' as char(20)) as dono from ") +
+                      H + QStringLiteral(" a join ") + L + QStringLiteral(" b on (a.record=b.salerecno)") + where +
+                      QStringLiteral(" and b.taxrecno>0") +
+                      (s.invoice ? QStringLiteral(" and coalesce(b.gltran4dep,'')='' and coalesce(b.do4supp,'')=''") : QString()) + groups;
+    // Lines with a deposit or a delivery order.
+    if (s.invoice) {
+        statements << QStringLiteral("select ") + month + QStringLiteral(" as mth, b.taxrecno, ") + flag + QStringLiteral(" as dofuture, ") +
+                          party + QStringLiteral(" as party, ") + lineValue + QStringLiteral(" as amt, b.taxamt, abs(") + lineValue +
+                          QStringLiteral(")+abs(b.taxamt) as amounts, b.gltran4dep as deposit, b.do4supp as dono from ") + H +
+                          QStringLiteral(" a join ") + L + QStringLiteral(" b on (a.record=b.salerecno)") + where +
+                          QStringLiteral(" and b.taxrecno>0 and (coalesce(b.gltran4dep,'')<>'' or coalesce(b.do4supp,'')<>'')");
     }
-    sql += QStringLiteral(
-        " where a.date between :dDate1 and :dDate2 and not a.cancelled and (a.taxrecno>0 or b.taxrecno>0)"
-        " order by a.invno, b.record");
-    const db::Result r = cdata::select(sql, period);
+    // Headers, summed.
+    statements << QStringLiteral("select ") + month + QStringLiteral(" as mth, a.taxrecno, ") + flag + QStringLiteral(" as dofuture, ") +
+                      party + QStringLiteral(" as party, sum(a.netamt-a.taxamt-a.htaxamt) as amt, sum(a.htaxamt) as taxamt,"
+                                               " max(abs(a.netamt-a.taxamt-a.htaxamt)+abs(a.htaxamt)) as amounts,"
+                                               " cast('' as char(20)) as deposit, cast('' as char(20)) as dono from ") +
+                      H + QStringLiteral(" a") + where + QStringLiteral(" and a.taxrecno>0") + groups;
+
+    QHash<qint64, QString> industries;
+    if (s.debtor) {
+        db::Cursor row(cdata::database(), QStringLiteral(
+            "select d.record, i.code from ardata d left join arptype t on (d.arpdtyperecno=t.record)"
+            " left join indcode i on (t.indcoderecno=i.record)"));
+        while (row.next()) industries.insert(row.value(0).toLongLong(), row.value(1).toString().trimmed());
+    }
     const double sign = s.negate ? -1 : 1;
-    QList<Line> out;
-    for (const db::Row& row : r.rows) {
-        Line l;
-        l.docno = row.value(0).toString();
-        l.date = row.value(1).toDate();
-        l.htaxrecno = row.value(2).toLongLong();
-        l.htax = sign * row.value(3).toDouble();
-        l.hvalue = sign * row.value(4).toDouble();
-        l.taxrecno = row.value(5).toLongLong();
-        l.value = sign * row.value(6).toDouble();
-        l.tax = sign * row.value(7).toDouble();
-        l.doFuture = row.value(8).toBool();
-        l.deposit = row.value(9).toString().trimmed();
-        l.deliveryOrder = row.value(10).toString().trimmed();
-        l.indcode = row.value(11).toString().trimmed();
-        out << l;
+    QList<DocumentAmount> out;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        db::Cursor row(cdata::database(), statements[i], period);
+        while (row.next()) {
+            DocumentAmount a;
+            a.month = row.value(0).toString();
+            a.header = i == statements.size() - 1;
+            a.taxrecno = row.value(1).toLongLong();
+            a.doFuture = row.value(2).toBool();
+            a.indcode = industries.value(row.value(3).toLongLong());
+            a.value = sign * row.value(4).toDouble();
+            a.tax = sign * row.value(5).toDouble();
+            a.nonZero = row.value(6).toDouble() != 0;
+            a.deposit = row.value(7).toString().trimmed();
+            a.deliveryOrder = row.value(8).toString().trimmed();
+            out << a;
+        }
     }
     return out;
 }
@@ -164,7 +198,7 @@ public:
         : from_(from), to_(to), defaultMsic_(defaultMsic.trimmed())
     {
         const QDate first(from.year(), from.month(), 1);
-        for (int i = 0; i < 12; ++i) monthKeys_ << first.addMonths(i).toString(QStringLiteral("yyyyMM"));
+        for (int i = 0; i < 12; ++i) monthKeys_ << first.addMonths(i).toString(QStringLiteral("yyyy-MM"));
     }
 
     void loadSheets(const db::Result& r)
@@ -184,82 +218,91 @@ public:
         zp_ = recordOf(QStringLiteral("ZP"), QString());
     }
 
+    // The industry rows in the order of work table 3; an amount goes to the
+    // first row of its code.
     void loadIndustries(const db::Result& r)
     {
         for (const db::Row& row : r.rows) {
             const QString code = row.value(0).toString().trimmed();
-            if (industryIndex_.contains(code)) continue;
-            industryIndex_.insert(code, industries_.size());
+            if (!industryIndex_.contains(code)) industryIndex_.insert(code, industries_.size());
             industries_ << IndustryRow{code, 0.0};
         }
-        industryIndex_.insert(QStringLiteral("others"), industries_.size());
-        industries_ << IndustryRow{QStringLiteral("others"), 0.0};
     }
 
-    void add(const QString& source, const QList<Line>& lines)
+    // GL transaction lines: a credit line with a purchase code and a debit
+    // line with a supply code count negative; no header tax, no industry.
+    void addGl(const QList<GlLine>& lines)
     {
-        const bool gl = source == QLatin1String("GL");
-        const bool industry = source == QLatin1String("DINV") || source == QLatin1String("DDN") || source == QLatin1String("DCN");
-        const bool invoice = source == QLatin1String("DINV");
-        for (qsizetype i = 0; i < lines.size();) {
-            qsizetype end = i;
-            while (end < lines.size() && lines[end].docno == lines[i].docno) ++end;
-            const Line& head = lines[i];
-            const bool futureSupply = invoice && head.doFuture;
-            const auto addIndustry = [&](qint64 taxrecno, double tax) {
-                if (!industry || tax == 0 || futureSupply) return;
-                const Sheet* s = sheet(taxrecno);
-                if (!s || !s->outputTax) return;
-                QString code = head.indcode.isEmpty() ? defaultMsic_ : head.indcode;
-                auto it = industryIndex_.find(code);
+        for (const GlLine& l : lines) {
+            if (l.taxrecno <= 0 || !index_.contains(l.taxrecno)) continue;
+            const int column = columnOf(l.date.toString(QStringLiteral("yyyy-MM")));
+            const qint64 taxrecno = mapped(l.taxrecno, l.date >= QDate(2018, 6, 1));
+            Sheet& s = sheets_[index_.value(taxrecno)];
+            double value = l.value, tax = l.tax;
+            if ((!l.debitLine && s.type == QLatin1String("P")) || (l.debitLine && s.type == QLatin1String("S"))) {
+                value = -value;
+                tax = -tax;
+            }
+            if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += tax;
+            if (l.impgoods) value = 0;
+            put(s, column, value, tax);
+            if (l.bdrlf || l.bdrcv || l.cga) {
+                const QString pseudo = l.bdrlf ? QStringLiteral("bdrlf") : l.bdrcv ? QStringLiteral("bdrcv") : QStringLiteral("cga");
+                put(pseudoRow(pseudo), column, std::fabs(value + (l.cga ? tax : 0)), 0);
+            }
+        }
+    }
+
+    // A document source's amounts: output tax by industry for the debtors'
+    // documents (not for an invoice of a delivery order for future supply),
+    // ZRL and ZP as SR-0 and TX-0 on lines dated from 01/06/2018, deposits
+    // added and delivery orders taken off an invoice line's value.
+    void addDocuments(const Source& src, const QList<DocumentAmount>& amounts)
+    {
+        for (const DocumentAmount& a : amounts) {
+            if (a.taxrecno <= 0 || !index_.contains(a.taxrecno)) continue;
+            const int column = columnOf(a.month);
+            const qint64 taxrecno = a.header ? a.taxrecno : mapped(a.taxrecno, a.month >= QLatin1String("2018-06"));
+            Sheet& s = sheets_[index_.value(taxrecno)];
+            if (src.debtor && !(src.invoice && a.doFuture) && a.tax != 0 && s.outputTax) {
+                auto it = industryIndex_.find(a.indcode.isEmpty() ? defaultMsic_ : a.indcode);
                 if (it == industryIndex_.end()) it = industryIndex_.find(QStringLiteral("others"));
-                industries_[it.value()].amt += tax;
-            };
-            if (!gl) addIndustry(head.htaxrecno, head.htax);
-            int column = monthKeys_.indexOf(head.date.toString(QStringLiteral("yyyyMM"))) + 1;
-            if (column < 1) column = 1;
-            const bool newRules = head.date >= QDate(2018, 6, 1);
-            for (qsizetype k = i; k < end; ++k) {
-                const Line& l = lines[k];
-                if (l.taxrecno <= 0 || !index_.contains(l.taxrecno)) continue;
-                qint64 taxrecno = l.taxrecno;
-                if (newRules && taxrecno == zrl_ && sr0_ > 0) taxrecno = sr0_;
-                if (newRules && taxrecno == zp_ && tx0_ > 0) taxrecno = tx0_;
-                double value = l.value, tax = l.tax;
-                addIndustry(taxrecno, tax);
-                Sheet& s = sheets_[index_.value(taxrecno)];
-                if (gl && ((!l.debitLine && s.type == QLatin1String("P")) || (l.debitLine && s.type == QLatin1String("S")))) {
-                    value = -value;
-                    tax = -tax;
-                }
-                if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += tax;
-                if (gl && l.impgoods) value = 0;
-                if (invoice && !l.deposit.isEmpty()) value += depositValue(l.deposit, l.taxrecno);
-                if (invoice && !l.deliveryOrder.isEmpty()) value -= deliveryOrderValue(l.deliveryOrder, l.taxrecno);
-                put(s, column, value, tax);
-                if (gl && (l.bdrlf || l.bdrcv || l.cga)) {
-                    const QString pseudo = l.bdrlf ? QStringLiteral("bdrlf") : l.bdrcv ? QStringLiteral("bdrcv") : QStringLiteral("cga");
-                    put(pseudoRow(pseudo), column, std::fabs(value + (l.cga ? tax : 0)), 0);
-                }
+                industries_[it.value()].amt += a.tax;
             }
-            if (!gl && head.htaxrecno > 0 && index_.contains(head.htaxrecno)) {
-                Sheet& s = sheets_[index_.value(head.htaxrecno)];
-                if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += head.htax;
-                put(s, column, head.hvalue, head.htax);
-            }
-            i = end;
+            if (s.code == QLatin1String("TX-N43")) txn43Month_[static_cast<size_t>(column - 1)] += a.tax;
+            double value = a.value;
+            if (!a.deposit.isEmpty()) value += depositValue(a.deposit, a.taxrecno);
+            if (!a.deliveryOrder.isEmpty()) value -= deliveryOrderValue(a.deliveryOrder, a.taxrecno);
+            put(s, column, value, a.tax);
+            if (a.nonZero) any_ = true;
         }
     }
 
     bool any() const { return any_; }
 
-    // Rewrites the three company tables.
-    void save()
+    // Work table 3 gets the output tax of every industry row, in its order.
+    void writeIndustryTable(const QString& table) const
     {
-        // xouttax: the five codes and "others".
-        saveAs(QStringLiteral("xouttax"),
-               QStringLiteral("select cast('' as char(10)) as indcode, cast(0.00 as decimal(12,2)) as amt from taxcode where record=-1"));
-        for (const IndustryRow& r : ArrangeOutputTax(industries_, defaultMsic_)) {
+        cdata::execute(QStringLiteral("delete from ") + quoted(table));
+        const QString insert = QStringLiteral("insert into ") + quoted(table) + QStringLiteral(" (indcode, amt) values (:c, :a)");
+        for (const IndustryRow& r : industries_)
+            cdata::execute(insert, {{QStringLiteral("c"), r.indcode}, {QStringLiteral("a"), RoundDecimals(2, r.amt)}});
+    }
+
+    // Rewrites the three company tables; work table 1 ends as the copy of
+    // `xsecomp`.
+    void save(const QString& work1, const QString& work3)
+    {
+        // xouttax: work table 3 as it stands, then its rows with an amount
+        // (kept in work table 1, in table order) arranged into the five
+        // codes and "others".
+        saveAs(QStringLiteral("xouttax"), QStringLiteral("select indcode, amt from ") + quoted(work3));
+        saveAs(work1, QStringLiteral("select indcode, amt from xouttax where amt<>0"));
+        cdata::execute(QStringLiteral("delete from xouttax"));
+        QList<IndustryRow> kept;
+        for (const db::Row& r : cdata::select(QStringLiteral("select indcode, amt from ") + quoted(work1)).rows)
+            kept << IndustryRow{r.value(0).toString().trimmed(), r.value(1).toDouble()};
+        for (const IndustryRow& r : ArrangeOutputTax(kept, defaultMsic_)) {
             cdata::execute(QStringLiteral("insert into xouttax (indcode, amt) values (:c, :a)"),
                            {{QStringLiteral("c"), r.indcode}, {QStringLiteral("a"), RoundDecimals(2, r.amt)}});
         }
@@ -287,6 +330,7 @@ public:
             }
             cdata::execute(s.record > 0 ? update : insert, p);
         }
+        saveAs(work1, QStringLiteral("select * from xsecomp"));
 
         // xirrcomp: the recovery rates from the rounded amounts.
         QList<TaxCodeRow> rows;
@@ -315,6 +359,21 @@ public:
     }
 
 private:
+    // The month column of a "yyyy-mm" month; 1 when it is not one of the twelve.
+    int columnOf(const QString& month) const
+    {
+        const int k = monthKeys_.indexOf(month) + 1;
+        return k < 1 ? 1 : k;
+    }
+
+    // From 01/06/2018 a line's ZRL counts as SR-0 and its ZP as TX-0.
+    qint64 mapped(qint64 taxrecno, bool newRules) const
+    {
+        if (newRules && taxrecno == zrl_ && sr0_ > 0) return sr0_;
+        if (newRules && taxrecno == zp_ && tx0_ > 0) return tx0_;
+        return taxrecno;
+    }
+
     qint64 recordOf(const QString& code, const QString& fallback) const
     {
         for (const Sheet& s : sheets_)
@@ -405,16 +464,21 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
     status(Progress, QStringLiteral("Setting Dates..."));
     w.loadSheets(cdata::select(QStringLiteral(
         "select record, substring(type,1,1), code, gst03maptax from taxcode order by type, suppexporder")));
-    w.loadIndustries(cdata::select(QStringLiteral("select code from indcode order by record")));
+    // Work table 3: every industry code and "others", each with no output tax yet.
+    const QString work3 = workTable(3);
+    saveAs(work3, QStringLiteral("select code as indcode, cast(0.00 as decimal(12,2)) as amt from indcode order by record"));
+    cdata::execute(QStringLiteral("insert into ") + quoted(work3) + QStringLiteral(" (indcode, amt) values ('others', 0.00)"));
+    w.loadIndustries(cdata::select(QStringLiteral("select indcode from ") + quoted(work3)));
     const QVariantMap period{{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}};
     status(Progress, QStringLiteral("Extracting taxes from GL..."));
-    w.add(QStringLiteral("GL"), glLines(period));
+    w.addGl(glLines(period));
     for (const Source& s : kSources) {
         status(Progress, QStringLiteral("Extracting taxes from ") + QString::fromLatin1(s.name) + QStringLiteral("..."));
         if (Progress.progress) Progress.progress();
-        w.add(QString::fromLatin1(s.name), documentLines(s, period));
+        w.addDocuments(s, documentAmounts(s, period));
     }
-    w.save();
+    w.writeIndustryTable(work3);
+    w.save(workTable(1), work3);
     tx.commit();
     status(Progress, QStringLiteral("Processing Done"));
     return w.any();
@@ -452,27 +516,21 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
     }
     const GroupTable groups = ComputeGroups(rows);
 
-    // The printed rows, in their order, as work table 2.
+    // The printed rows, in their order, appended to the rows query.
     status(Progress, QStringLiteral("Saving..."));
-    const QString rowsTable = workTable(2);
-    QStringList amounts, names, binds;
-    for (int k = 1; k <= kColumns; ++k) {
-        amounts << QStringLiteral("cast(0.00 as decimal(12,2)) as amt%1").arg(k);
-        names << QStringLiteral("amt%1").arg(k);
-        binds << QStringLiteral(":a%1").arg(k);
-    }
-    saveAs(rowsTable, QStringLiteral("select 0 as lineno, cast('' as char(5)) as item, cast('' as char(30)) as details, ") +
-                          amounts.join(QStringLiteral(", ")) + QStringLiteral(" from taxcode where record=-1"));
-    int lineno = 0;
+    RowsQuery.close();
+    RowsQuery.open();
     for (const ReportRow& r : ReportRows(groups)) {
-        QVariantMap p{{QStringLiteral("n"), ++lineno}, {QStringLiteral("i"), r.item}, {QStringLiteral("d"), r.details}};
-        for (int k = 1; k <= kColumns; ++k)
-            p.insert(QStringLiteral("a%1").arg(k), r.hasAmounts ? QVariant(RoundDecimals(2, r.amt[static_cast<size_t>(k - 1)])) : QVariant());
-        cdata::execute(QStringLiteral("insert into ") + quoted(rowsTable) + QStringLiteral(" (lineno, item, details, ") +
-                           names.join(QStringLiteral(", ")) + QStringLiteral(") values (:n, :i, :d, ") + binds.join(QStringLiteral(", ")) +
-                           QLatin1Char(')'),
-                       p);
+        RowsQuery.append();
+        RowsQuery.fieldByName(QStringLiteral("item")).setAsString(r.item);
+        RowsQuery.fieldByName(QStringLiteral("details")).setAsString(r.details);
+        if (r.hasAmounts) {
+            for (int k = 1; k <= kColumns; ++k)
+                RowsQuery.fieldByName(QStringLiteral("amt%1").arg(k)).setAsFloat(RoundDecimals(2, r.amt[static_cast<size_t>(k - 1)]));
+        }
+        RowsQuery.post();
     }
+    RowsQuery.first();
 
     // The TAP line and work table 1 with its fields.
     QList<IndustryRow> outtax;
@@ -494,11 +552,6 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
     const QString returnTable = workTable(1);
     saveAs(returnTable, QStringLiteral("select ") + select.join(QStringLiteral(", ")) + QStringLiteral(" from prefer"), codes);
     tx.commit();
-
-    RowsQuery.close();
-    RowsQuery.setSqlText(QStringLiteral("select item, details, ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                         quoted(rowsTable) + QStringLiteral(" order by lineno"));
-    RowsQuery.open();
 
     const double outputTax = fields[1].toDouble();
     const std::array<double, 5> industries{fields[15].toDouble(), fields[17].toDouble(), fields[19].toDouble(),

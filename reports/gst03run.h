@@ -24,9 +24,11 @@ QString MissingTaxCodeMessage(const QString& Code);
 
 // Works out the period's amounts per tax code (twelve month columns and the
 // whole period), the recovery rates and the output tax per industry, and
-// rewrites `xsecomp`, `xirrcomp` and `xouttax` with them. True when at least
-// one amount was added. Runs inside the caller's transaction when there is
-// one. Engine errors reach the caller.
+// rewrites `xsecomp`, `xirrcomp` and `xouttax` with them. Work table 3 keeps
+// the output tax of every industry code ("others" last); work table 1 is left
+// holding the copy of `xsecomp`. True when at least one amount was added.
+// Runs inside the caller's transaction when there is one. Engine errors
+// reach the caller.
 bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const RunProgress& Progress = {});
 
 // What the return leaves for the dialog.
@@ -37,7 +39,8 @@ struct ReturnResult {
 };
 
 // The whole return of Criteria's period: the worksheets, the report-control
-// values, the report rows on RowsQuery (the configured qryGst03), the TAP
+// values, the report rows appended to RowsQuery (the configured qryGst03,
+// opened on its own text), the TAP
 // file in TapFolder, and work table 1 with the line's fields. The worksheets
 // and work table 1 are written and read in one transaction. When it has
 // data, ReturnQuery (qryGst03ret) is open on work table 1 with the industry

@@ -771,11 +771,8 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                                ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
                                : 0;
         QString templateName;
-        const BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
-        // The statement picks its template by its width; the window loads
-        // the template of the configuration it handed in (its own, not a
-        // constant one) once the data is ready.
-        if (!templateName.isEmpty()) const_cast<ReportConfig&>(Config).templateName = templateName;
+        BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
+        r.templateName = templateName;
         return r;
     }
     case 4000800:

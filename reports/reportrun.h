@@ -56,6 +56,9 @@ QString ReportLogModule(const ReportCriteria& Criteria);
 struct BranchResult {
     bool ok = false;
     QString message;
+    // The template the branch chose for its rows (a financial statement
+    // picks it by its width); empty keeps the configured one.
+    QString templateName = {};
 };
 
 // Hooks of a branch into the window: status texts and the progress of long

@@ -1,5 +1,6 @@
 #include "reports/forms/frmbspl.h"
 
+#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
@@ -451,10 +452,17 @@ void TfrmBspl::cmdFormatClick()
     if (CheckModuleAccess(5000055)) {
         WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(templateName_));
         try {
-            db::Query rows(QStringLiteral("MyData"));
-            report::QueryPipeline main(QStringLiteral("pDbbspl"), rows);
+            // The designer sees what a run hands the template: the work
+            // table's fields (on the statement query's own text, no rows)
+            // and the report-control row.
+            query_.close();
+            query_.setSqlText(dtaQry->qryBspl.sqlText());
+            query_.open();
+            report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
+            report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
             report::Report design;
             design.setPipeline(&main);
+            design.pipelines().add(repctrl);
             design.setTemplateFileName(report_->templateFileName());
             design.loadTemplate();
             report::Designer designer;
@@ -464,6 +472,7 @@ void TfrmBspl::cmdFormatClick()
         } catch (const std::exception& e) {
             ui::showError(QString::fromUtf8(e.what()));
         }
+        query_.close();
     }
     datDate->setFocus();
 }

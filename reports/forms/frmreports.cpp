@@ -898,6 +898,7 @@ void TfrmReports::cmdOKClick()
             }
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
+            if (!r.templateName.isEmpty()) config_.templateName = r.templateName;
             if (!LoadReportTemplate(RunReport, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             RunReport.setPasses(IsDocumentPrintTag(tag_) ? 2 : config_.passes);

@@ -233,6 +233,37 @@ TEST_F(BsLines, PlainBalanceSheetBalances)
     EXPECT_EQ(BalanceSheetTitle(o), "AS AT 31 MARCH 2024");
 }
 
+TEST_F(BsLines, WithoutLiabilitiesTheNetAssetsAreStillTotalled)
+{
+    // The expenses owed are paid from the bank instead: no liability section.
+    sql("update gledger set glrecno=(select record from glac where glcode='BANK') where glrecno=(select record from glac where glcode='CRED')");
+    sql("delete from glac where glcode='CRED'");
+    const QString d(13, '=');
+    for (bool twelve : {false, true}) {
+        BsplOptions o;
+        o.BalanceSheet = true;
+        o.TwelveMonth = twelve;
+        o.MonthEnded = QDate(2024, 3, 31);
+        ASSERT_EQ(CheckBalanceSheetChart(), BsplCheck::Passed);
+        const BsplCarry carry = ComputePeriodColumns(o);
+        bool depreciation = false;
+        const QVector<BsplLine> lines = BalanceSheetLines(StatementQueryRows(), o, carry, true, false, true, depreciation);
+        qsizetype sf = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].col1 == "REPRESENTED BY:-") sf = i;
+        ASSERT_GE(sf, 3) << twelve;
+        // The column of the statement date: col4 plain, coltotal in twelve months.
+        const size_t at = twelve ? 12 : 2;
+        const BsplLine& netAssets = lines[sf - 2];
+        EXPECT_TRUE(netAssets.col1.isEmpty()) << twelve;
+        EXPECT_TRUE(netAssets.required) << twelve;
+        EXPECT_EQ(netAssets.cols[at].trimmed(), twelve ? "12,500" : "12,500.00") << twelve;
+        EXPECT_EQ(lines[sf - 1].cols[at], d) << twelve;
+        EXPECT_EQ(lines.last().cols[at], d) << twelve;
+        EXPECT_EQ(lines[lines.size() - 2].cols[at].trimmed(), netAssets.cols[at].trimmed()) << twelve;
+    }
+}
+
 TEST_F(BsLines, TwelveMonthBalancesOrMovements)
 {
     BsplOptions o;

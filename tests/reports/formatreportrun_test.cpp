@@ -30,11 +30,11 @@ TEST_F(FormatReportRun, RunsTheCurrentFormatAndTakesTheStatementsTemplate)
     struct Case {
         int tag;
         const char* query;
-        const char* templateName;
+        const char* templateName;  // chosen by the run; empty keeps the configured one
         const char* formatField;  // the format's record in the query's rows
     };
     const Case cases[] = {
-        {2008530, "qryFormat", "repForm.rtm", "record"},
+        {2008530, "qryFormat", "", "record"},
         {2008535, "qryFinstmt", "repfins2.rtm", "glformrecno"},
     };
     for (const Case& k : cases) {
@@ -46,8 +46,11 @@ TEST_F(FormatReportRun, RunsTheCurrentFormatAndTakesTheStatementsTemplate)
         c.date1 = c.date2 = QDate(2024, 3, 31);
         db::Query& q = k.tag == 2008530 ? dtaQry->qryFormat : dtaQry->qryFinstmt;
         const QString configured = q.sqlText();
-        ASSERT_TRUE(BuildReportData(config, c, q).ok) << k.query;
-        EXPECT_EQ(config.templateName, k.templateName);
+        const QString configuredTemplate = config.templateName;
+        const BranchResult r = BuildReportData(config, c, q);
+        ASSERT_TRUE(r.ok) << k.query;
+        EXPECT_EQ(r.templateName, k.templateName);
+        EXPECT_EQ(config.templateName, configuredTemplate);
         EXPECT_EQ(q.fieldByName(k.formatField).asInteger(), format);
         q.close();
         q.setSqlText(configured);

@@ -3,7 +3,9 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "platform/report/designer.h"
 #include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -15,6 +17,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,4 +262,33 @@ TEST_F(BsplWindow, MissingTemplateClosesTheDialog)
     QCoreApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(prompter_.messages().first().startsWith("Report file "));
+}
+
+TEST_F(BsplWindow, FormatOpensTheDesignerWithTheStatementsFields)
+{
+    sql("update mnpsmain set modules='_5000055_' where name='ADMIN'");
+    dtaQry3->qryMnpsmain.close();
+    FormatAccessGranted = true;
+    QString templateFile;
+    QStringList fields;
+    bool reportControl = false;
+    report::setDesignerWindow([&](report::Designer& d) {
+        templateFile = QFileInfo(d.report()->templateFileName()).fileName();
+        auto* main = dynamic_cast<report::QueryPipeline*>(d.report()->pipeline());
+        if (main && main->name() == "pDbbspl" && main->query().active())
+            for (const char* f : {"record", "col1", "col13", "coltotal", "required"})
+                if (main->query().findField(f)) fields << f;
+        reportControl = d.report()->pipelines().find("pDbrepctrl") != nullptr;
+    });
+    TfrmBspl form(4001025);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.cmdFormat->isVisibleTo(&form));
+    form.cmdFormat->click();
+    report::setDesignerWindow(nullptr);
+    EXPECT_EQ(templateFile, "repBspl.rtm");
+    EXPECT_EQ(fields, QStringList({"record", "col1", "col13", "coltotal", "required"}));
+    EXPECT_TRUE(reportControl);
+    EXPECT_EQ(scalar("select remarks from userlog where action='FORMAT'").toString(), "REPBSPL.RTM");
+    FormatAccessGranted = false;
 }

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -139,4 +142,33 @@ TEST_F(FrmGst03, TheTapFolderKeepsItsCase)
     QApplication::processEvents();
     EXPECT_EQ(g->edtTapdir->text(), DataDir);
     g->reject();
+}
+
+TEST_F(FrmGst03, ReturnToPdf)
+{
+    addReturnCodes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto f = openMarch(dir.path());
+    // A typed name has its file name put in capitals; its folder keeps its
+    // case (on Linux the capitalised folder is another one).
+    const QString folder = QDir(dir.path()).filePath("gst returns");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    f->rdbFile->setChecked(true);
+    f->edtFilename->setText(folder + "/march");
+    f->checkFilename();
+    const QString pdf = folder + "/MARCH.PDF";
+    EXPECT_EQ(f->edtFilename->text(), pdf);
+    prompter_.answer(ui::Button::Yes);
+    f->cmdOKClick();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    if (!text.waitForFinished(20000)) GTEST_SKIP() << "pdftotext not available";
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("GST-03 Tax Return For The Taxable Period From 01/03/2024 To 31/03/2024")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Std Rated Supplies"));
+    EXPECT_TRUE(out.contains("Mar/24"));
+    QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, QDir::current().filePath("frmgst03-page")});
+    f->reject();
 }

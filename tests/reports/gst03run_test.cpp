@@ -123,8 +123,22 @@ TEST_F(Gst03Run, OneMonthReturnWritesTheTapFileAndItsTables)
     EXPECT_DOUBLE_EQ(scalar("select amt21 from xirrcomp").toDouble(), 15.79);
     EXPECT_EQ(count("xouttax"), 6);
 
+    // Work table 3 keeps the output tax of every industry code in its order;
+    // work table 1 ends with the TAP line's fields alone.
+    QStringList industries;
+    for (const db::Row& row : sql("select indcode, amt from \"nc0003.dat\"").rows)
+        industries << row.value(0).toString().trimmed() + "=" + QString::number(row.value(1).toDouble(), 'f', 2);
+    EXPECT_EQ(industries, QStringList({"46100=54.00", "47190=30.00", "others=0.00"}));
+    const db::Result work1 = sql("select * from \"nc0001.dat\"");
+    ASSERT_EQ(work1.rows.size(), 1);
+    EXPECT_EQ(work1.columns.size(), 25);
+    EXPECT_DOUBLE_EQ(scalar("select c2 from \"nc0001.dat\"").toDouble(), 84.00);
+
     db::Query& rows = dtaQry->qryGst03;
     ASSERT_TRUE(rows.active());
+    EXPECT_EQ(rows.recordCount(), 22);
+    EXPECT_EQ(rows.fieldByName("details").asString(), "Output Tax");
+    EXPECT_TRUE(rows.fieldByName("amt13").isNull());
     ASSERT_TRUE(rows.locate("details", "GST Payable"));
     EXPECT_DOUBLE_EQ(rows.fieldByName("amt1").asFloat(), 36.00);
     EXPECT_DOUBLE_EQ(rows.fieldByName("amt13").asFloat(), 36.00);
@@ -190,4 +204,49 @@ TEST_F(Gst03Run, UnwritableFolderIsReported)
     const gst03::ReturnResult r = run(QDate(2017, 4, 1), QDate(2017, 4, 30), DataDir + "/no such folder");
     EXPECT_TRUE(r.data.ok);
     EXPECT_FALSE(r.tapWritten);
+}
+
+TEST_F(Gst03Run, HeaderTaxFutureSupplyDepositsAndDeliveryOrders)
+{
+    // April: a deposit taken on a GL transaction and a delivery order, both
+    // before the period.
+    sql("insert into gltran (trantype, trandate, tranno) values ('GLTRAN', '2017-04-20', 'DEP1')");
+    sql("insert into gltran2 (gltranrecno, debit, credit, taxrecno, taxdebit) values "
+        "((select record from gltran where tranno='DEP1'), 0, 50, :x, 0)",
+        {{"x", tax("SR")}});
+    document("sales", "salesdet", "B", "DO1", "2017-04-25", {{"SR", 106.00, 6.00}});
+    // May: an invoice to A taxed on its header only; an invoice to A of a
+    // delivery order for future supply; invoices to B settling the deposit
+    // and the delivery order.
+    sql("insert into sales (arprecno, date, invno, taxamt, htaxamt, netamt, taxrecno) values "
+        "((select record from ardata where arpcode='A'), '2017-05-02', 'I101', 0, 12, 212, :x)",
+        {{"x", tax("SR")}});
+    document("sales", "salesdet", "A", "I102", "2017-05-03", {{"SR", 106.00, 6.00}});
+    sql("update sales set do4supp=True where invno='I102'");
+    document("sales", "salesdet", "B", "I103", "2017-05-04", {{"SR", 53.00, 3.00}});
+    sql("update salesdet set gltran4dep='DEP1' where salerecno=(select record from sales where invno='I103')");
+    document("sales", "salesdet", "B", "I104", "2017-05-05", {{"SR", 106.00, 6.00}});
+    sql("update salesdet set do4supp='DO1' where salerecno=(select record from sales where invno='I104')");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(run(QDate(2017, 5, 1), QDate(2017, 5, 31), dir.path()).data.ok);
+    // Values: 200 on the header, 100 of the future supply, 50 less the
+    // deposit's 50, 100 less the delivery order's 100.
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "amt1"), 300.00);
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "txamt1"), 27.00);
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "txamt13"), 27.00);
+    // Output tax by industry: A's header tax (not its future supply), and
+    // B's lines under the default code.
+    QStringList industries;
+    for (const db::Row& row : sql("select indcode, amt from xouttax").rows)
+        industries << row.value(0).toString().trimmed() + "=" + QString::number(row.value(1).toDouble(), 'f', 2);
+    EXPECT_EQ(industries, QStringList({"46100=12.00", "47190=9.00", "00000=0.00", "00000=0.00", "00000=0.00", "others=0.00"}));
+
+    // An invoice and its credit note cancelling out still make a return.
+    document("sales", "salesdet", "A", "I201", "2017-06-05", {{"SR", 106.00, 6.00}});
+    document("arcn", "arcn2", "A", "CN201", "2017-06-06", {{"SR", 106.00, 6.00}});
+    const gst03::ReturnResult june = run(QDate(2017, 6, 1), QDate(2017, 6, 30), dir.path());
+    EXPECT_TRUE(june.data.ok);
+    EXPECT_DOUBLE_EQ(xsecomp("SR", "amt13"), 0.00);
 }
