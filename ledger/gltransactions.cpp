@@ -246,7 +246,7 @@ bool isPaymentVoucherType(const QString& TypeNo, QString* SrcDoc = nullptr)
 
 }  // namespace
 
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress)
 {
     GLTranRefusal r;
     if (Save.lines.isEmpty()) {
@@ -258,6 +258,7 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
     QString src;
     const bool voucher = isPaymentVoucherType(Save.header.trantype, &src);
     int ticked = 0;
+    int checked = 0;
     for (const GLTranLine& l : Save.lines) {
         if (voucher && l.pvcprint) ++ticked;
         for (int side = 0; side < 2; ++side) {
@@ -273,6 +274,8 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
                 return r;
             }
         }
+        ++checked;
+        if (Progress) Progress(checked);
     }
     if (voucher) {
         if (ticked == 0) {

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The eleven GST adjustment flags of a line, in the order of `gltran2`.
 const QStringList& GSTFlagNames();
 
@@ -107,13 +109,14 @@ struct GLTranSave {
 // The checks before the save's transaction, in order; the first refusal is
 // returned as its messages (one, or two for the voucher's double tick: the
 // warning, then the error) with the kind of box for each, and nothing is
-// written. May tick the first credit line of a payment voucher.
+// written. May tick the first credit line of a payment voucher. Progress,
+// when given, is told the number of lines checked after each line.
 struct GLTranRefusal {
     QStringList warnings;
     QString error;
     bool refused() const { return !warnings.isEmpty() || !error.isEmpty(); }
 };
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save);
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress = {});
 
 struct GLTranSaveResult {
     bool ok = false;

@@ -81,14 +81,20 @@ TEST_F(GLTransactions, ChecksBeforeTheSave)
     GLApplication second = s.debtorApps.first();
     second.amt = -49.99;
     s.debtorApps << second;
-    EXPECT_EQ(VerifyGLTransaction(s).warnings,
+    // The gauge moves per line checked and stops at the refused line.
+    QList<int> steps;
+    const auto progress = [&steps](int Checked) { steps << Checked; };
+    EXPECT_EQ(VerifyGLTransaction(s, progress).warnings,
               QStringList{"Amounts for invoice application(s) and debtors' control account not equal"});
+    EXPECT_EQ(steps, QList<int>({1}));
     s.debtorApps.last().amt = -50;
     EXPECT_FALSE(VerifyGLTransaction(s).refused());
 
     // A payment voucher gets its first credit line ticked; two ticks refuse.
     GLTranSave pv = journal({line(rent, 50, 0), line(bank, 0, 30), line(bank, 0, 20)}, "3");
-    EXPECT_FALSE(VerifyGLTransaction(pv).refused());
+    steps.clear();
+    EXPECT_FALSE(VerifyGLTransaction(pv, progress).refused());
+    EXPECT_EQ(steps, QList<int>({1, 2, 3}));
     EXPECT_EQ(QList<bool>({pv.lines[0].pvcprint, pv.lines[1].pvcprint, pv.lines[2].pvcprint}),
               QList<bool>({false, true, false}));
     pv.lines[2].pvcprint = true;
