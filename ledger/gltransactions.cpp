@@ -592,6 +592,11 @@ bool CancelGLTran(int Record)
         lines.paramByName(S("nGltranrecno")).setAsInteger(Record);
         lines.open();
         CancelGLTransaction(header, lines, true);
+        // Its asset-ledger rows go too, so that the assets it bought, sold
+        // or depreciated no longer count amounts the GL has zeroed.
+        const QSet<int> assets = AssetsOfGLTran(Record);
+        reverseAssetRows(Record, true);
+        RecalcAssets(assets);
         WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
         tx.commit();
         return true;

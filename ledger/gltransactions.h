@@ -169,7 +169,8 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 // (recomputing the assets it touched). False on an engine error.
 bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"));
 // Cancel: postings and line amounts zeroed, `amt` 0.00, cancelled and
-// locked, the invoices it paid open again; uncancel: only the flag goes
+// locked, the invoices it paid open again, its asset-ledger rows removed
+// (recomputing the assets it touched); uncancel: only the flag goes
 // (the transaction stays locked with its zeros). False on an engine error.
 bool CancelGLTran(int Record);
 bool UncancelGLTran(int Record);

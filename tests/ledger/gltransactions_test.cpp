@@ -283,17 +283,26 @@ TEST_F(GLTransactions, AnAssetBoughtOnAnAssetAccountIsInItsLedgerUntilTheTransac
     GLTranLine buy = line(assets, 12000, 0);
     buy.farecno = asset;
     buy.fatrnrecno = newType;
-    GLTranSave s = journal({buy, line(bank, 0, 12000)});
-    const GLTranSaveResult r = SaveGLTransaction(s);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(sql("select farecno, debit, trantype, tranrecno from aledger").rows,
-              QVector<db::Row>({db::Row({asset, 12000.0, "GLTRAN", r.record})}));
-    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 12000.0);
-    EXPECT_EQ(scalar("select farecno from gltran2 where glrecno=:g", {{"g", assets}}).toInt(), asset);
+    // A cancelled purchase leaves the asset as a deleted one does: nothing
+    // in its ledger, no cost.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "delete");
+        GLTranSave s = journal({buy, line(bank, 0, 12000)});
+        const GLTranSaveResult r = SaveGLTransaction(s);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(sql("select farecno, debit, trantype, tranrecno from aledger").rows,
+                  QVector<db::Row>({db::Row({asset, 12000.0, "GLTRAN", r.record})}));
+        EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 12000.0);
+        EXPECT_EQ(scalar("select farecno from gltran2 where glrecno=:g and gltranrecno=:r",
+                         {{"g", assets}, {"r", r.record}})
+                      .toInt(),
+                  asset);
 
-    ASSERT_TRUE(DeleteGLTransaction(r.record));
-    EXPECT_EQ(count("aledger"), 0);
-    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 0.0);
+        ASSERT_TRUE(cancel ? CancelGLTran(r.record) : DeleteGLTransaction(r.record));
+        EXPECT_EQ(count("aledger"), 0);
+        EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 0.0);
+        EXPECT_EQ(count("asset"), 1);
+    }
 }
 
 }  // namespace
