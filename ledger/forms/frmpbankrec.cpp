@@ -93,7 +93,7 @@ TfrmPbankrec::TfrmPbankrec(const QString& BankCode, const QDate& EndDate, QWidge
     rdbFile_ = radio("&File", "rdbFile");
     edtFilename_ = new QLineEdit(rdgOutput_);
     edtFilename_->setObjectName(S("edtFilename"));
-    edtFilename_->setMinimumWidth(300);
+    edtFilename_->setMinimumWidth(400);
     edtFilename_->installEventFilter(this);
     cmdBrowse_ = new QToolButton(rdgOutput_);
     cmdBrowse_->setObjectName(S("cmdBrowse"));
