@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace {
 
@@ -263,6 +264,26 @@ TEST_F(PBankRecForm, AMissingTemplateClosesTheDialog)
     EXPECT_TRUE(prompter_.messages().first().startsWith("Report file "));
     EXPECT_TRUE(prompter_.messages().first().endsWith(" not found"));
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(PBankRecForm, TheDesignerHotKeyAndTheFormatRight)
+{
+    sql("update prefer set key4rep=9");
+    FormatAccessGranted = false;
+    TfrmPbankrec f("1000", QDate(2017, 1, 31));
+    f.show();
+    EXPECT_FALSE(f.cmdFormat()->isVisible());
+    QTest::keyClick(&f, Qt::Key_F9, Qt::ShiftModifier);  // the access prompt grants nothing
+    EXPECT_FALSE(f.cmdFormat()->isVisible());
+    FormatAccessGranted = true;
+    QTest::keyClick(&f, Qt::Key_F10, Qt::ShiftModifier);  // not the chosen key
+    EXPECT_FALSE(f.cmdFormat()->isVisible());
+    QTest::keyClick(&f, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_TRUE(f.cmdFormat()->isVisible());
+    // Without the right to change formats nothing is logged or opened.
+    f.cmdFormatClick();
+    EXPECT_EQ(count("userlog where action='CHGBANKREC'"), 0);
+    FormatAccessGranted = false;
 }
 
 TEST_F(PBankRecForm, OpenedFromTheReconciliationWithItsAccountAndEndDate)
