@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     CreateQueryModules();
     CreateTableModule();
     CurrentUserRecNo = 1;
+    Settings[slot::ScratchName1 + 1] = QStringLiteral("nc0bb1.dat");  // the statement's items
     db::Connection& conn = dtaTemp->dbaData.connection();
     {
         db::Transaction tx(conn);

@@ -7,7 +7,10 @@
 //      times: the lookups go through indexes, not scans);
 //   2. the merge of a recurring batch of 1,000 three-line transactions beside
 //      raw SQLite inserting the same headers, lines and GL rows with prepared
-//      statements in one transaction (target: under 3 times).
+//      statements in one transaction (target: under 3 times);
+//   3. the transaction manager's list opened on a batch and moved to its last
+//      row, on the large batch of the history and on the batch of 1,000 the
+//      merge wrote, beside raw SQLite reading the same first page.
 //
 // Usage: gltran_bench [history]   history = transactions stored before the
 // second measure, 100000 by default; a smaller number gives a quick run.
@@ -23,6 +26,7 @@
 #include "ledger/gltransactions.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/sql.h"
 
 #include <QCoreApplication>
@@ -236,6 +240,47 @@ double rawMerge(const QString& file, int count)
     return s;
 }
 
+// The manager's list of one batch: its first page, then a jump to the end.
+double openList(int batch)
+{
+    QElapsedTimer t;
+    t.start();
+    db::PagedList list(QStringLiteral("MyData"),
+                       QStringLiteral("select a.*, b.srcdoc as trantypedesc, if(a.payee<>'',a.payee,a.desc) as descpayee"
+                                      " from gltran a left join gltype b on (a.trantype=b.typeno)"
+                                      " where a.batchrecno between :nBatchrecno1 and :nBatchrecno2"));
+    list.setOrder(QStringLiteral("trandate"));
+    list.setParam(QStringLiteral("nBatchrecno1"), batch);
+    list.setParam(QStringLiteral("nBatchrecno2"), batch);
+    list.open();
+    list.last();
+    return seconds(t);
+}
+
+// Raw SQLite: the first and the last page of the same batch.
+double rawList(const QString& file, int batch)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    db::registerDecimalFunctions(db);
+    QElapsedTimer t;
+    t.start();
+    for (const char* sql : {"SELECT a.*, b.srcdoc FROM gltran a LEFT JOIN gltype b ON (a.trantype=b.typeno) WHERE "
+                            "a.batchrecno BETWEEN ?1 AND ?1 ORDER BY a.trandate, a.record LIMIT 100",
+                            "SELECT a.*, b.srcdoc FROM gltran a LEFT JOIN gltype b ON (a.trantype=b.typeno) WHERE "
+                            "a.batchrecno BETWEEN ?1 AND ?1 ORDER BY a.trandate DESC, a.record DESC LIMIT 100"}) {
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        sqlite3_bind_int(st, 1, batch);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+    }
+    const double s = seconds(t);
+    sqlite3_close(db);
+    return s;
+}
+
 void figure(const QString& what, double value, const QString& unit, double baseline, const QString& baseWhat,
             double ratio, const QString& target)
 {
@@ -340,6 +385,16 @@ int main(int argc, char** argv)
     const double raw = rawMerge(rawFile, 1000);
     figure(QStringLiteral("merge of 1,000 three-line transactions"), merge * 1000, QStringLiteral("ms"), raw * 1000,
            QStringLiteral("raw SQLite inserts"), merge / raw, QStringLiteral("target < 3"));
+
+    // 3. The manager's list.
+    for (const auto& [batch, what] : {std::pair<int, QString>{1, QStringLiteral("the history's batch")},
+                                      std::pair<int, QString>{2, QStringLiteral("the merged batch of 1,000")}}) {
+        openList(batch);  // warms the statements
+        const double open = openList(batch);
+        const double rawOpen = rawList(companyFile, batch);
+        figure(QStringLiteral("manager list opened and moved to its end, ") + what, open * 1000, QStringLiteral("ms"),
+               rawOpen * 1000, QStringLiteral("raw first and last page"), open / rawOpen, QStringLiteral("no target"));
+    }
     FreeTableModule();
     FreeQueryModules();
     FreeTempModule();

@@ -113,10 +113,17 @@ void CloseBankRec(const QString& Caption, const QString& Code, const QDate& From
     tx.commit();
 }
 
+QString BankRecStatementTable()
+{
+    return QLatin1Char('"') + Settings[slot::ScratchName1 + 1].toString() + QLatin1Char('"');
+}
+
 BankRecStatement BankRecStatementData(int GlRecNo, const QDate& EndDate)
 {
     BankRecStatement s;
     const QVariantMap params = {{S("nGlrecno"), GlRecNo}, {S("dDate2"), EndDate}};
+    // Added in cents: a sum of Float amounts could end a few
+    // hundred-millionths away from the balance the statement prints.
     qint64 balance = 0;
     {
         db::Cursor c(cdata::database(),
@@ -126,31 +133,44 @@ BankRecStatement BankRecStatementData(int GlRecNo, const QDate& EndDate)
         while (c.next()) balance += cents(c.value(0).toDouble());
     }
     s.bookBalance = static_cast<double>(balance) / 100.0;
+
+    // The items: payments (A) before receipts (B), each by date; rows of one
+    // date keep their posting order, so the statement is the same each run.
+    const QString table = BankRecStatementTable();
+    cdata::execute(S("select trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, "
+                     "if(coalesce(debit, 0.00) - coalesce(credit, 0.00)<0.00,'A', 'B') as grpbreak, \"sdesc\", "
+                     "False as lastrec into ") +
+                       table +
+                       S(" from gledger where glrecno=:nGlrecno and trandate<=:dDate2 and (not cleared or (cleared "
+                         "and cleardate>:dDate2)) order by grpbreak, trandate, record"),
+                   params);
+    s.itemCount = cdata::scalar(S("select count(*) from ") + table).toInt();
+    if (s.itemCount > 0)
+        cdata::execute(S("update ") + table + S(" set lastrec=True where rowid=(select max(rowid) from ") + table +
+                       S(")"));
+    else
+        cdata::execute(S("insert into ") + table +
+                           S(" (trandate, tranno, addref, amt, grpbreak, sdesc, lastrec) values (:dDate, 'NoTran', '', "
+                             "0.00, 'A', '', True)"),
+                       {{S("dDate"), ProgramDate}});
+
+    qint64 uncleared = 0;
     db::Cursor c(cdata::database(),
-                 S("select trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, sdesc, "
-                   "record from gledger where glrecno=:nGlrecno and trandate<=:dDate2 and (not cleared or (cleared "
-                   "and cleardate>:dDate2)) order by trandate, record"),
-                 params);
-    QList<BankRecItem> payments, receipts;
+                 S("select trandate, tranno, addref, amt, grpbreak, sdesc, lastrec from ") + table +
+                     S(" order by rowid"));
     while (c.next()) {
         BankRecItem i;
         i.trandate = c.value(0).toDate();
         i.tranno = c.value(1).toString();
         i.addref = c.value(2).toString();
-        i.amt = static_cast<double>(cents(c.value(3).toDouble())) / 100.0;
-        i.sdesc = c.value(4).toString();
-        i.grpbreak = i.amt < 0.0 ? S("A") : S("B");
-        (i.amt < 0.0 ? payments : receipts) << i;
+        const qint64 amount = cents(c.value(3).toDouble());
+        i.amt = static_cast<double>(amount) / 100.0;
+        i.grpbreak = c.value(4).toString();
+        i.sdesc = c.value(5).toString();
+        i.lastrec = c.value(6).toBool();
+        uncleared += amount;
+        s.items << i;
     }
-    s.items = payments + receipts;
-    s.itemCount = static_cast<int>(s.items.size());
-    if (s.items.isEmpty()) {
-        BankRecItem none;
-        none.trandate = ProgramDate;
-        none.tranno = S("NoTran");
-        none.grpbreak = S("A");
-        s.items << none;
-    }
-    s.items.last().lastrec = true;
+    s.bankBalance = static_cast<double>(balance - uncleared) / 100.0;
     return s;
 }

@@ -69,8 +69,17 @@ struct BankRecStatement {
     double bookBalance = 0.0;  // float1
     int itemCount = 0;         // int1
     QList<BankRecItem> items;  // payments (A) first, then receipts (B)
+    // The bank's own balance at the end date: the book balance less the
+    // uncleared items, added in cents.
+    double bankBalance = 0.0;
 };
 
 // The account's balance at the end date (every row up to it) and the items
 // not cleared at that date; with none, one "NoTran" row of 0.00 in group A.
+// The items are written, in their order, into this workstation's scratch
+// table of Settings slot 111 (the statement report's rows) and read back
+// from it. Engine errors reach the caller.
 BankRecStatement BankRecStatementData(int GlRecNo, const QDate& EndDate);
+
+// The scratch table that holds the statement's items, quoted for a statement.
+QString BankRecStatementTable();

@@ -246,7 +246,7 @@ bool isPaymentVoucherType(const QString& TypeNo, QString* SrcDoc = nullptr)
 
 }  // namespace
 
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress)
 {
     GLTranRefusal r;
     if (Save.lines.isEmpty()) {
@@ -258,6 +258,7 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
     QString src;
     const bool voucher = isPaymentVoucherType(Save.header.trantype, &src);
     int ticked = 0;
+    int checked = 0;
     for (const GLTranLine& l : Save.lines) {
         if (voucher && l.pvcprint) ++ticked;
         for (int side = 0; side < 2; ++side) {
@@ -273,6 +274,8 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save)
                 return r;
             }
         }
+        ++checked;
+        if (Progress) Progress(checked);
     }
     if (voucher) {
         if (ticked == 0) {
@@ -589,6 +592,11 @@ bool CancelGLTran(int Record)
         lines.paramByName(S("nGltranrecno")).setAsInteger(Record);
         lines.open();
         CancelGLTransaction(header, lines, true);
+        // Its asset-ledger rows go too, so that the assets it bought, sold
+        // or depreciated no longer count amounts the GL has zeroed.
+        const QSet<int> assets = AssetsOfGLTran(Record);
+        reverseAssetRows(Record, true);
+        RecalcAssets(assets);
         WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
         tx.commit();
         return true;

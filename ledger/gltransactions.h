@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The eleven GST adjustment flags of a line, in the order of `gltran2`.
 const QStringList& GSTFlagNames();
 
@@ -107,13 +109,14 @@ struct GLTranSave {
 // The checks before the save's transaction, in order; the first refusal is
 // returned as its messages (one, or two for the voucher's double tick: the
 // warning, then the error) with the kind of box for each, and nothing is
-// written. May tick the first credit line of a payment voucher.
+// written. May tick the first credit line of a payment voucher. Progress,
+// when given, is told the number of lines checked after each line.
 struct GLTranRefusal {
     QStringList warnings;
     QString error;
     bool refused() const { return !warnings.isEmpty() || !error.isEmpty(); }
 };
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save);
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress = {});
 
 struct GLTranSaveResult {
     bool ok = false;
@@ -166,7 +169,8 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 // (recomputing the assets it touched). False on an engine error.
 bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"));
 // Cancel: postings and line amounts zeroed, `amt` 0.00, cancelled and
-// locked, the invoices it paid open again; uncancel: only the flag goes
+// locked, the invoices it paid open again, its asset-ledger rows removed
+// (recomputing the assets it touched); uncancel: only the flag goes
 // (the transaction stays locked with its zeros). False on an engine error.
 bool CancelGLTran(int Record);
 bool UncancelGLTran(int Record);

@@ -1,4 +1,5 @@
 #include "ledger/forms/frmbankrec.h"
+#include "ledger/forms/frmpbankrec.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -331,8 +332,8 @@ void TfrmBankrec::cmdPrintClick()
     WriteReportControl();
     saveFlags();
     statusText_->clear();
-    // The statement dialog is offered once it is built.
-    if (ui::windowRegistry().has(S("TfrmPbankrec"))) ui::OpenWindow(S("TfrmPbankrec"), 0);
+    CurrentBankRecStatement() = {edtBankcode_->text(), datDate2_->date()};
+    ui::OpenWindow(S("TfrmPbankrec"), 0);
     grid_->setFocus();
 }
 

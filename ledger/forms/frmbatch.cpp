@@ -84,12 +84,18 @@ TfrmBatch::TfrmBatch(int, QWidget* parent) : ui::BrowseForm(parent)
     setOperation(Op::Delete, mod::DeleteBatches, [this](int) { cmdDeleteClick(); });
     setOperation(Op::List, BatchListCode(S("GT")), [this](int c) { cmdListClick(c); });
     // List needs no row: an empty module lists an empty batch.
+    setRowFree(Op::List);
+    // Delete comes before List here, and the form's own buttons follow List.
+    buttonColumn()->removeWidget(button(Op::Delete));
+    buttonColumn()->insertWidget(buttonColumn()->indexOf(button(Op::List)), button(Op::Delete));
+    setTabOrder(button(Op::Display), button(Op::Delete));
+    setTabOrder(button(Op::Delete), button(Op::List));
     auto makeButton = [this](const char* text, const char* name, int at) {
         QPushButton* b = ui::MakeColumnButton(this, QString::fromUtf8(text), QString::fromLatin1(name));
         buttonColumn()->insertWidget(at, b);
         return b;
     };
-    const int after = buttonColumn()->indexOf(button(Op::Delete)) + 1;
+    const int after = buttonColumn()->indexOf(button(Op::List)) + 1;
     cmdSummary = makeButton("S&ummary", "cmdSummary", after);
     cmdLock = makeButton("Loc&k", "cmdLock", after + 1);
     cmdHide = makeButton("&Hide", "cmdHide", after + 2);

@@ -667,8 +667,7 @@ bool TfrmGltrand::cmdOKClick()
     staBar->setPanelText(0, S("Verifying..."));
     prgBar->setRange(0, qMax(1, static_cast<int>(s.lines.size())));
     prgBar->setValue(0);
-    const GLTranRefusal refusal = VerifyGLTransaction(s);
-    prgBar->setValue(prgBar->maximum());
+    const GLTranRefusal refusal = VerifyGLTransaction(s, [this](int Checked) { prgBar->setValue(Checked); });
     if (refusal.refused()) {
         for (const QString& w : refusal.warnings) ui::showWarning(w);
         if (!refusal.error.isEmpty()) ui::showError(refusal.error);

@@ -3,6 +3,7 @@
 #include "ledger/forms/frmchqform.h"
 #include "ledger/forms/frmexpgaf.h"
 #include "ledger/forms/frmmanchq.h"
+#include "ledger/forms/frmpbankrec.h"
 #include "ledger/forms/frmprnchq.h"
 #include "ledger/forms/registerledgerforms_p.h"
 
@@ -32,6 +33,11 @@ int showTagged(const ui::WindowRequest& r)
 void RegisterBankAndGstForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmBankrec"), &showPlain<TfrmBankrec>);
+    Registry.add(QStringLiteral("TfrmPbankrec"), [](const ui::WindowRequest& r) {
+        TfrmPbankrec form(CurrentBankRecStatement().bankCode, CurrentBankRecStatement().endDate);
+        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+        return form.exec();
+    });
     Registry.add(QStringLiteral("TfrmExpgaf"), &showPlain<TfrmExpgaf>);
     Registry.add(QStringLiteral("TfrmBdebts"), &showPlain<TfrmBdebts>);
     Registry.add(QStringLiteral("TfrmBdebtsdet"), &showTagged<TfrmBdebtsdet>);

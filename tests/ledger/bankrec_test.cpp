@@ -12,6 +12,7 @@ protected:
         CompanyFixture::SetUp();
         ProgramDate = QDate(2017, 2, 15);
         Settings[slot::LogUser] = true;
+        Settings[slot::ScratchName1 + 1] = "nc0b01.dat";
         sql("insert into mnpsmain (name, realname, override) values ('ADMIN', 'Admin', False)");
         CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
         sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS'), ('bank', 'Other', 'BS')");
@@ -76,6 +77,12 @@ TEST_F(BankRec, StatementBalanceAndUnclearedItems)
     double uncleared = 0;
     for (const BankRecItem& i : s.items) uncleared += i.amt;
     EXPECT_DOUBLE_EQ(s.bookBalance - uncleared, 5824.50);
+    EXPECT_DOUBLE_EQ(s.bankBalance, 5824.50);
+    // The report prints the scratch table's rows as they stand.
+    EXPECT_EQ(scalar("select group_concat(tranno || ' ' || grpbreak || ' ' || lastrec, ', ') from (select * from "
+                     "nc0b01 order by rowid)")
+                  .toString(),
+              "PV0002 A 0, RT0002 B 0, JV0001 B 1");
 
     QList<BankRecRow> rows = january();
     ClearAllBankRec(rows);
@@ -89,6 +96,7 @@ TEST_F(BankRec, StatementBalanceAndUnclearedItems)
     EXPECT_EQ(s.itemCount, 0);
     EXPECT_EQ(items(s), "NoTran 0.00 A last");
     EXPECT_EQ(s.items.first().trandate, ProgramDate);
+    EXPECT_EQ(count("nc0b01"), 1);
 }
 
 TEST_F(BankRec, TickingRules)

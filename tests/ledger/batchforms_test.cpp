@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -240,6 +241,43 @@ TEST_F(BatchForms, ManagerDeleteLockHideAndColours)
     detail.show();
     QApplication::processEvents();
     testsupport::saveShot(&detail, "batch-detail.png");
+}
+
+TEST_F(BatchForms, ButtonOrderAndListOnAnEmptyModule)
+{
+    TfrmBatch form;
+    form.show();
+    const auto shownButtons = [&form] {
+        QStringList texts;
+        for (int i = 0; i < form.buttonColumn()->count(); ++i) {
+            auto* b = qobject_cast<QPushButton*>(form.buttonColumn()->itemAt(i)->widget());
+            if (b && b->isVisibleTo(&form)) texts << b->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownButtons(), QStringList({"&Add", "Add &From", "&Change", "&Display", "De&lete", "Li&st", "S&ummary",
+                                           "Loc&k", "&Hide", "&Merge", "Close"}));
+    form.cboModule->setCurrentIndex(form.cboModule->findData("DN"));
+    EXPECT_EQ(shownButtons(), QStringList({"&Add", "Add &From", "&Change", "&Display", "De&lete", "S&ummary", "Loc&k",
+                                           "&Hide", "Close"}));
+
+    // A module without batches still lists (an empty batch), with no owner test.
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    QStringList seen;
+    ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
+        seen << Settings[slot::BatchId].toString() + "/" + Settings[slot::BatchRecNo].toString();
+        return ui::ModalOk;
+    });
+    sql("update mnpsmain set modules=modules || '2002235_' where record=1");
+    dtaQry3->qryMnpsmain.refresh();
+    form.cboModule->setCurrentIndex(form.cboModule->findData("CD"));
+    ASSERT_EQ(form.batchList()->recordCount(), 0);
+    form.button(Op::List)->click();
+    ui::windowRegistry().clear();
+    EXPECT_EQ(opened_, QStringList({"TfrmReports:2002235"}));
+    EXPECT_EQ(seen, QStringList({"/0"}));
+    EXPECT_TRUE(prompter_.messages().isEmpty());
 }
 
 TEST_F(BatchForms, MergeModeMergesTheBatchCheckedOnEntry)

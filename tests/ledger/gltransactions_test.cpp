@@ -81,14 +81,20 @@ TEST_F(GLTransactions, ChecksBeforeTheSave)
     GLApplication second = s.debtorApps.first();
     second.amt = -49.99;
     s.debtorApps << second;
-    EXPECT_EQ(VerifyGLTransaction(s).warnings,
+    // The gauge moves per line checked and stops at the refused line.
+    QList<int> steps;
+    const auto progress = [&steps](int Checked) { steps << Checked; };
+    EXPECT_EQ(VerifyGLTransaction(s, progress).warnings,
               QStringList{"Amounts for invoice application(s) and debtors' control account not equal"});
+    EXPECT_EQ(steps, QList<int>({1}));
     s.debtorApps.last().amt = -50;
     EXPECT_FALSE(VerifyGLTransaction(s).refused());
 
     // A payment voucher gets its first credit line ticked; two ticks refuse.
     GLTranSave pv = journal({line(rent, 50, 0), line(bank, 0, 30), line(bank, 0, 20)}, "3");
-    EXPECT_FALSE(VerifyGLTransaction(pv).refused());
+    steps.clear();
+    EXPECT_FALSE(VerifyGLTransaction(pv, progress).refused());
+    EXPECT_EQ(steps, QList<int>({1, 2, 3}));
     EXPECT_EQ(QList<bool>({pv.lines[0].pvcprint, pv.lines[1].pvcprint, pv.lines[2].pvcprint}),
               QList<bool>({false, true, false}));
     pv.lines[2].pvcprint = true;
@@ -277,17 +283,26 @@ TEST_F(GLTransactions, AnAssetBoughtOnAnAssetAccountIsInItsLedgerUntilTheTransac
     GLTranLine buy = line(assets, 12000, 0);
     buy.farecno = asset;
     buy.fatrnrecno = newType;
-    GLTranSave s = journal({buy, line(bank, 0, 12000)});
-    const GLTranSaveResult r = SaveGLTransaction(s);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(sql("select farecno, debit, trantype, tranrecno from aledger").rows,
-              QVector<db::Row>({db::Row({asset, 12000.0, "GLTRAN", r.record})}));
-    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 12000.0);
-    EXPECT_EQ(scalar("select farecno from gltran2 where glrecno=:g", {{"g", assets}}).toInt(), asset);
+    // A cancelled purchase leaves the asset as a deleted one does: nothing
+    // in its ledger, no cost.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "delete");
+        GLTranSave s = journal({buy, line(bank, 0, 12000)});
+        const GLTranSaveResult r = SaveGLTransaction(s);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(sql("select farecno, debit, trantype, tranrecno from aledger").rows,
+                  QVector<db::Row>({db::Row({asset, 12000.0, "GLTRAN", r.record})}));
+        EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 12000.0);
+        EXPECT_EQ(scalar("select farecno from gltran2 where glrecno=:g and gltranrecno=:r",
+                         {{"g", assets}, {"r", r.record}})
+                      .toInt(),
+                  asset);
 
-    ASSERT_TRUE(DeleteGLTransaction(r.record));
-    EXPECT_EQ(count("aledger"), 0);
-    EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 0.0);
+        ASSERT_TRUE(cancel ? CancelGLTran(r.record) : DeleteGLTransaction(r.record));
+        EXPECT_EQ(count("aledger"), 0);
+        EXPECT_DOUBLE_EQ(scalar("select pcost from asset").toDouble(), 0.0);
+        EXPECT_EQ(count("asset"), 1);
+    }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ bool BrowseForm::run(Operation operation)
 {
     const auto it = handlers_.constFind(operation);
     if (it == handlers_.constEnd()) return false;
-    if (operation != Operation::Add && !hasCurrentRow()) return false;
+    if (operation != Operation::Add && !rowFree_.contains(operation) && !hasCurrentRow()) return false;
     const int code = codes_.value(operation);
     const bool allowed = access_ ? access_(code) : checkAccess(code);
     if (!allowed) return false;

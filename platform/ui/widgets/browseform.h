@@ -6,7 +6,7 @@
 // hidden one move up). Running an operation:
 // 1. every operation but Add needs a current row (by default: a row whose
 //    "record", when the dataset has one, is above 0; a form may set its own
-//    test);
+//    test), unless the form runs it without one (setRowFree);
 // 2. the module code passes the access check (platform/ui/access.h, or the
 //    form's own check) - a refusal stops here, the check has said why;
 // 3. the form's handler runs with the code.
@@ -18,6 +18,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -58,6 +59,8 @@ public:
     // A check of the form's own in place of the program's.
     void setAccessCheck(AccessCheck check) { access_ = std::move(check); }
     void setRowTest(std::function<bool()> test) { rowTest_ = std::move(test); }
+    // The operation runs on an empty grid too (as Add always does).
+    void setRowFree(Operation operation) { rowFree_.insert(operation); }
     bool hasCurrentRow() const;
 
     // Runs an operation by the steps above; true when its handler ran.
@@ -84,6 +87,7 @@ private:
     QVBoxLayout* gridColumn_;
     AccessCheck access_;
     std::function<bool()> rowTest_;
+    QSet<Operation> rowFree_;
 };
 
 }  // namespace ui
