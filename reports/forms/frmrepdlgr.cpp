@@ -188,12 +188,7 @@ void TfrmRepdlgr::build()
     grpRemind->hide();
     top->addWidget(grpRemind);
 
-    const OutputGroup output = AddOutputGroup(this, top, QStringLiteral("P&rinter"));
-    grpOutput = output.group;
-    rdbScreen = output.screen;
-    rdbPrinter = output.printer;
-    rdbFile = output.file;
-    edtFilename = output.fileName;
+    AddOutputGroup(this, top, QStringLiteral("P&rinter"), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
 
     auto* buttons = new QHBoxLayout;
     lblRfshcost = new QLabel(QStringLiteral(" Stock Costs Need To Be Refreshed! "), this);

@@ -230,12 +230,7 @@ void TfrmReports::build()
     fileLayout->addWidget(staName, 3, 1, 1, 2);
     top->addWidget(grpFile);
 
-    const OutputGroup output = AddOutputGroup(this, top, QStringLiteral("P&rinter "));
-    grpOutput = output.group;
-    rdbScreen = output.screen;
-    rdbPrinter = output.printer;
-    rdbFile = output.file;
-    edtFilename = output.fileName;
+    AddOutputGroup(this, top, QStringLiteral("P&rinter "), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
 
     auto* buttons = new QHBoxLayout;
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);

@@ -113,34 +113,32 @@ void SetReportOutput(report::Report& Out, ReportOutput Output, const QString& Fi
     }
 }
 
-OutputGroup AddOutputGroup(QWidget* Dialog, QBoxLayout* Layout, const QString& PrinterCaption)
+void AddOutputGroup(QWidget* Dialog, QBoxLayout* Layout, const QString& PrinterCaption, QGroupBox*& Group, QRadioButton*& Screen,
+                    QRadioButton*& Printer, QRadioButton*& File, QLineEdit*& FileName)
 {
-    OutputGroup g;
-    g.group = new QGroupBox(QStringLiteral("Output Options"), Dialog);
-    auto* grid = new QGridLayout(g.group);
-    g.screen = new QRadioButton(QStringLiteral("S&creen"), g.group);
-    g.printer = new QRadioButton(PrinterCaption, g.group);
-    g.file = new QRadioButton(QStringLiteral("&File"), g.group);
-    g.screen->setChecked(true);
-    g.fileName = new QLineEdit(g.group);
-    g.fileName->setObjectName(QStringLiteral("edtFilename"));
-    g.fileName->setEnabled(false);
-    g.fileName->setMinimumWidth(260);
-    QLineEdit* name = g.fileName;
+    Group = new QGroupBox(QStringLiteral("Output Options"), Dialog);
+    auto* grid = new QGridLayout(Group);
+    Screen = new QRadioButton(QStringLiteral("S&creen"), Group);
+    Printer = new QRadioButton(PrinterCaption, Group);
+    File = new QRadioButton(QStringLiteral("&File"), Group);
+    Screen->setChecked(true);
+    QLineEdit* name = FileName = new QLineEdit(Group);
+    name->setObjectName(QStringLiteral("edtFilename"));
+    name->setEnabled(false);
+    name->setMinimumWidth(260);
     // The whole name shows: the box grows with a long folder.
     QObject::connect(name, &QLineEdit::textChanged, name, [name](const QString& text) {
         name->setMinimumWidth(std::clamp(name->fontMetrics().horizontalAdvance(text) + 24, 260, 900));
     });
-    QObject::connect(g.file, &QRadioButton::toggled, name, [name](bool on) {
+    QObject::connect(File, &QRadioButton::toggled, name, [name](bool on) {
         name->setEnabled(on);
         if (on) name->setFocus();
     });
-    grid->addWidget(g.screen, 0, 0);
-    grid->addWidget(g.printer, 0, 1);
-    grid->addWidget(g.file, 0, 2);
-    grid->addWidget(g.fileName, 1, 0, 1, 3);
-    Layout->addWidget(g.group);
-    return g;
+    grid->addWidget(Screen, 0, 0);
+    grid->addWidget(Printer, 0, 1);
+    grid->addWidget(File, 0, 2);
+    grid->addWidget(name, 1, 0, 1, 3);
+    Layout->addWidget(Group);
 }
 
 void AddStatusLine(QWidget* Dialog, QBoxLayout* Layout, QLabel*& Status, QProgressBar*& Gauge)

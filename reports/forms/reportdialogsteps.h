@@ -55,14 +55,9 @@ enum class ReportOutput { Screen, File, Printer };
 void SetReportOutput(report::Report& Out, ReportOutput Output, const QString& FileName);
 
 // The output group ("S&creen", the printer, "&File" and the file name, which
-// is enabled with "&File" and grows with a long folder) and the status line
-// (status text and gauge), each added to Layout.
-struct OutputGroup {
-    QGroupBox* group;
-    QRadioButton* screen;
-    QRadioButton* printer;
-    QRadioButton* file;
-    QLineEdit* fileName;
-};
-OutputGroup AddOutputGroup(QWidget* Dialog, QBoxLayout* Layout, const QString& PrinterCaption);
+// is enabled with "&File" and grows with a long folder), added to Layout;
+// the widgets made are handed back in the dialog's members.
+void AddOutputGroup(QWidget* Dialog, QBoxLayout* Layout, const QString& PrinterCaption, QGroupBox*& Group, QRadioButton*& Screen,
+                    QRadioButton*& Printer, QRadioButton*& File, QLineEdit*& FileName);
+// The status line (status text "Ready" and the gauge), added to Layout.
 void AddStatusLine(QWidget* Dialog, QBoxLayout* Layout, QLabel*& Status, QProgressBar*& Gauge);
