@@ -158,7 +158,20 @@ int main(int argc, char** argv)
     c.date2 = QDate(2024, 12, 31);
     QElapsedTimer t;
     t.start();
-    const BranchResult r = BuildLedgerReport(c, query);
+    // The time of each step, from the run's status texts.
+    QStringList steps;
+    QString step = QStringLiteral("Start");
+    qint64 stepStart = 0;
+    auto endStep = [&](const QString& next) {
+        const qint64 now = t.nsecsElapsed();
+        steps << QStringLiteral("%1 %2").arg(step).arg(static_cast<double>(now - stepStart) / 1e9, 0, 'f', 2);
+        step = next;
+        stepStart = now;
+    };
+    RunProgress progress;
+    progress.status = endStep;
+    const BranchResult r = BuildLedgerReport(c, query, progress);
+    endStep(QStringLiteral("Reading"));
     int rows = 0;
     {
         // Read to the end, as the report reads it.
@@ -166,7 +179,9 @@ int main(int argc, char** argv)
         for (reader.open(); !reader.eof(); reader.next()) ++rows;
         reader.close();
     }
+    endStep(QString());
     const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    out << QStringLiteral("ageing steps (s): ") << steps.join(QStringLiteral(", ")) << Qt::endl;
     query.close();
     int rawRows = 0;
     const double raw = rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows);
@@ -192,9 +207,11 @@ int main(int argc, char** argv)
         s.date2 = QDate(2024, 12, 31);
         db::Query stmt(QStringLiteral("MyData"));
         resetPeak();
+        const long before = statusKb("VmRSS");
         QElapsedTimer timer;
         timer.start();
         BuildLedgerReport(s, stmt);
+        const long extracted = statusKb("VmHWM");
         report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
         report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
         dtaQry3->qryStmtage.close();
@@ -212,11 +229,13 @@ int main(int argc, char** argv)
         rep.setOutputFileName(dir.path() + QStringLiteral("/statements.pdf"));
         const report::RunResult result = rep.print();
         peaks[pass] = statusKb("VmHWM");
-        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB")
+        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB (%5 MB after the extraction, %6 MB before it)")
                    .arg(upTo)
                    .arg(result.pages)
                    .arg(static_cast<double>(timer.nsecsElapsed()) / 1e9, 0, 'f', 2)
                    .arg(static_cast<double>(peaks[pass]) / 1024.0, 0, 'f', 1)
+                   .arg(static_cast<double>(extracted) / 1024.0, 0, 'f', 1)
+                   .arg(static_cast<double>(before) / 1024.0, 0, 'f', 1)
             << Qt::endl;
     }
     out << QStringLiteral("peak memory ratio %1 (target within 1.25)")

@@ -82,8 +82,11 @@ QStringList MonthKeys(const QDate& Ending)
 
 int MonthColumn(const QDate& Date, const QDate& Ending)
 {
-    const int at = static_cast<int>(MonthKeys(Ending).indexOf(Date.toString(QStringLiteral("yyyyMM"))));
-    return at < 0 ? 14 : at + 1;
+    // The place of the date's month among the month keys, counted without
+    // making the keys (a run ages every open item).
+    if (!Date.isValid()) return 14;
+    const int back = (Ending.year() * 12 + Ending.month()) - (Date.year() * 12 + Date.month());
+    return back >= 0 && back < 14 ? back + 1 : 14;
 }
 
 template <size_t N>
@@ -154,7 +157,11 @@ QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Endi
 
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)
 {
-    const std::map<int, StatementAge> ages = StatementAgeing(Items, Ending, Limits);
+    WriteStatementAgeing(StatementAgeing(Items, Ending, Limits), WorkTable);
+}
+
+void WriteStatementAgeing(const std::map<int, StatementAge>& ages, const QString& WorkTable)
+{
     QStringList columns{QStringLiteral("arprecno")};
     QStringList values{QStringLiteral(":arprecno")};
     for (int i = 1; i <= 6; ++i) {

@@ -76,3 +76,6 @@ QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Endi
 // statement prints from it, so that another workstation's run does not
 // change what this one prints).
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable);
+// The same from ageing already worked out (StatementAgeing), one row per
+// debtor of Ages.
+void WriteStatementAgeing(const std::map<int, StatementAge>& Ages, const QString& WorkTable);

@@ -9,6 +9,9 @@
 #include "services/reportcontrol.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -32,23 +35,88 @@ void status(const RunProgress& p, const QString& text)
     if (p.status) p.status(text);
 }
 
+// A select into made in two steps: the table is made empty (a select into
+// gives back the rows it wrote, and a run over every debtor must not hold
+// them), then filled by an insert of the same select.
 void dropAndSelectInto(const QString& table, const QString& selectBeforeFrom, const QString& rest, const QVariantMap& params = {})
 {
     cdata::execute(QStringLiteral("drop table if exists ") + table);
-    cdata::execute(selectBeforeFrom + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest, params);
+    cdata::execute(selectBeforeFrom + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest + QStringLiteral(" limit 0"), params);
+    cdata::execute(QStringLiteral("insert into ") + table + QLatin1Char(' ') + selectBeforeFrom + QLatin1Char(' ') + rest, params);
 }
 
-QVector<LedgerItem> readItems(const QString& s116, const QDate& ending, bool ageing)
+// The items of the debtors From to To (by record) dated up to the ending
+// date, in item order.
+QVector<LedgerItem> readItems(const QString& s116, const QDate& ending, int From, int To)
 {
     QVector<LedgerItem> items;
     const db::Result r = cdata::select(QStringLiteral("select arprecno, trantype, trandate, invref, debit+discamt from ") + s116 +
-                                           QStringLiteral(" where trandate<=:d order by arprecno, invref, trandate"),
-                                       {{QStringLiteral("d"), ending}});
-    Q_UNUSED(ageing);
+                                           QStringLiteral(" where trandate<=:d and arprecno between :lo and :hi order by arprecno, invref, trandate"),
+                                       {{QStringLiteral("d"), ending}, {QStringLiteral("lo"), From}, {QStringLiteral("hi"), To}});
+    items.reserve(r.rows.size());
     for (const db::Row& row : r.rows)
         items.append(LedgerItem{row.value(0).toInt(), row.value(1).toString(), row.value(2).toDate(), row.value(3).toString(),
                                 row.value(4).toDouble()});
     return items;
+}
+
+// The ageing's open items into S116, the table the report reads: one row
+// an item with its amount in its day bucket and month column, written a
+// batch of rows a statement (each row binds only party, date, invoice,
+// amount, bucket and month; the columns are spread in the statement).
+void WriteAgeingItems(const QVector<AgeItem>& Items, const QString& ar, const QString& S116)
+{
+    QStringList cols;
+    for (int i = 1; i <= 6; ++i) cols << QStringLiteral("0.00 as days%1").arg(i);
+    for (int i = 1; i <= 14; ++i) cols << QStringLiteral("0.00 as month%1").arg(i);
+    dropAndSelectInto(S116,
+                      QStringLiteral("select arprecno, trandate, invref, debit as nDebit, ") + cols.join(QStringLiteral(", ")) +
+                          QStringLiteral(", 0.00 as tamt, 'B' as sorder"),
+                      QStringLiteral("from ") + ar + QStringLiteral("ledger where arprecno=-199 "));
+    QStringList names{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
+    for (int n = 1; n <= 6; ++n) names << QStringLiteral("days%1").arg(n);
+    for (int n = 1; n <= 14; ++n) names << QStringLiteral("month%1").arg(n);
+    names << QStringLiteral("tamt") << QStringLiteral("sorder");
+    // A small batch: SQLite finds a named parameter's name by a walk of its
+    // list, so a statement with many names binds in quadratic time.
+    constexpr int kBatch = 20;
+    static const char* const kKeys[] = {"p", "t", "i", "v", "b", "m"};
+    std::array<std::array<QString, 6>, kBatch> keys;
+    for (int r = 0; r < kBatch; ++r)
+        for (int k = 0; k < 6; ++k) keys[static_cast<size_t>(r)][static_cast<size_t>(k)] = QLatin1String(kKeys[k]) + QString::number(r);
+    auto insertText = [&](int rows) {
+        QString sql = QStringLiteral("insert into ") + S116 + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") values ");
+        for (int r = 0; r < rows; ++r) {
+            const auto& k = keys[static_cast<size_t>(r)];
+            const QString v = QLatin1Char(':') + k[3];
+            QStringList values{QLatin1Char(':') + k[0], QLatin1Char(':') + k[1], QLatin1Char(':') + k[2], v};
+            for (int n = 1; n <= 6; ++n)
+                values << QStringLiteral("case when :%1=%2 then %3 else 0.00 end").arg(k[4]).arg(n).arg(v);
+            for (int n = 1; n <= 14; ++n)
+                values << QStringLiteral("case when :%1=%2 then %3 else 0.00 end").arg(k[5]).arg(n).arg(v);
+            values << v << QStringLiteral("'B'");
+            sql += (r ? QStringLiteral(", (") : QStringLiteral("(")) + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return sql;
+    };
+    const QString full = insertText(kBatch);
+    db::Transaction tx(cdata::database());
+    for (qsizetype from = 0; from < Items.size(); from += kBatch) {
+        const int rows = static_cast<int>(std::min<qsizetype>(kBatch, Items.size() - from));
+        QVariantMap params;
+        for (int r = 0; r < rows; ++r) {
+            const AgeItem& i = Items[from + r];
+            const auto& k = keys[static_cast<size_t>(r)];
+            params.insert(k[0], i.arprecno);
+            params.insert(k[1], i.trandate);
+            params.insert(k[2], i.invref);
+            params.insert(k[3], i.amount);
+            params.insert(k[4], i.bucket);
+            params.insert(k[5], i.month);
+        }
+        cdata::execute(rows == kBatch ? full : insertText(rows), params);
+    }
+    tx.commit();
 }
 
 }  // namespace
@@ -66,7 +134,7 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     const bool statement = tag == 4000065;
     const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
     const QString invoiceType = creditors ? QStringLiteral("APINV") : QStringLiteral("INV");
-    const QString S110 = scratch(slot::ScratchName1), S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
+    const QString S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
                   S113 = scratch(slot::ScratchName1 + 3), S116 = scratch(slot::ScratchName1 + 6), S117 = scratch(slot::ScratchName1 + 7);
 
     // 1. Age limits.
@@ -110,86 +178,39 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     }
     WriteReportControl();
 
-    // 5 and 6. The ledger rows of the range up to the ending date.
+    // The ledger rows of the range up to the ending date.
     const QVariantMap range{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
                             {QStringLiteral("dDate1"), QDate(1980, 1, 1)}, {QStringLiteral("dDate2"), c.date2}};
-    status(progress, QStringLiteral("Saving ..."));
-    dropAndSelectInto(S116, QStringLiteral("select a.*, a.debit+a.discamt as runbal, 'B' as sorder"),
-                      QStringLiteral("from ") + ar + QStringLiteral("ledger a left join ") + ar +
-                          QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
-                                         "and (a.trandate between :dDate1 and :dDate2) "),
-                      range);
-    if (cdata::scalar(QStringLiteral("select count(*) from ") + S116).toInt() == 0)
-        return {false, QStringLiteral("No data available within criteria selected")};
-
-    // 7. Totals per account.
-    status(progress, QStringLiteral("Totalling ..."));
-    dropAndSelectInto(S117, QStringLiteral("select arprecno, sum(debit+discamt) as nTotal"),
-                      QStringLiteral("from ") + S116 + QStringLiteral(" group by arprecno"));
-
-    // 8. Zero balances.
-    if (!c.zero) {
-        status(progress, QStringLiteral("Removing ..."));
-        const QString zeroAccounts = QStringLiteral("(select arprecno from ") + S117 + QStringLiteral(" where abs(nTotal)<0.005)");
-        if (ageing) {
-            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where arprecno in ") + zeroAccounts);
-        } else {
-            // A zero balance with movement in the period stays.
-            dropAndSelectInto(S113, QStringLiteral("select distinct arprecno"),
-                              QStringLiteral("from ") + S116 + QStringLiteral(" where trandate between :d1 and :d2 and arprecno in ") + zeroAccounts,
-                              {{QStringLiteral("d1"), c.date1}, {QStringLiteral("d2"), c.date2}});
-            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where arprecno in ") + zeroAccounts +
-                           QStringLiteral(" and not arprecno in (select arprecno from ") + S113 + QLatin1Char(')'));
-        }
-    }
-
-    // 9. The statement's ageing.
-    if (statement) {
-        status(progress, QStringLiteral("Ageing ..."));
-        FillStatementAgeing(readItems(S116, c.date2, false), c.date2, limits, Settings[slot::ScratchName1 + 4].toString());
-    }
-
-    // 10. The ageing's open items.
     if (ageing) {
+        // 5 to 10. The ageing reads the ledger rows of the range once, in
+        // item order, and works out the open items from them: accounts whose
+        // total is zero go (unless kept), then each party and invoice sums to
+        // one item. Only the items are written, into the one table the
+        // report reads (S116).
+        status(progress, QStringLiteral("Saving ..."));
+        const db::Result base = cdata::select(
+            QStringLiteral("select a.arprecno, a.trantype, a.trandate, a.invref, a.debit+a.discamt from ") + ar +
+                QStringLiteral("ledger a left join ") + ar +
+                QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
+                               "and (a.trandate between :dDate1 and :dDate2) order by a.arprecno, a.invref, a.trandate"),
+            range);
+        if (base.rows.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
+        QVector<LedgerItem> items;
+        items.reserve(base.rows.size());
+        for (const db::Row& row : base.rows)
+            items.append(LedgerItem{row.value(0).toInt(), row.value(1).toString(), row.value(2).toDate(), row.value(3).toString(),
+                                    row.value(4).toDouble()});
+        status(progress, QStringLiteral("Totalling ..."));
+        if (!c.zero) {
+            status(progress, QStringLiteral("Removing ..."));
+            std::map<int, double> totals;
+            for (const LedgerItem& i : items) totals[i.arprecno] += i.amount;
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [&totals](const LedgerItem& i) { return std::abs(totals[i.arprecno]) < 0.005; }),
+                        items.end());
+        }
         status(progress, QStringLiteral("Ageing ..."));
-        QStringList cols;
-        for (int i = 1; i <= 6; ++i) cols << QStringLiteral("0.00 as days%1").arg(i);
-        for (int i = 1; i <= 14; ++i) cols << QStringLiteral("0.00 as month%1").arg(i);
-        dropAndSelectInto(S110,
-                          QStringLiteral("select arprecno, trandate, invref, debit as nDebit, ") + cols.join(QStringLiteral(", ")) +
-                              QStringLiteral(", 0.00 as tamt, 'B' as sorder"),
-                          QStringLiteral("from ") + S116 + QStringLiteral(" where arprecno=-199 "));
-        QVector<LedgerItem> items = readItems(S116, c.date2, true);
-        const QVector<AgeItem> open = AgeingItems(items, c.date2, limits, creditors);
-        // The workstation's own table, written in one go through one
-        // prepared statement.
-        QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
-        QStringList values{QStringLiteral(":p"), QStringLiteral(":t"), QStringLiteral(":i"), QStringLiteral(":v")};
-        for (int n = 1; n <= 6; ++n) {
-            columns << QStringLiteral("days%1").arg(n);
-            values << QStringLiteral(":d%1").arg(n);
-        }
-        for (int n = 1; n <= 14; ++n) {
-            columns << QStringLiteral("month%1").arg(n);
-            values << QStringLiteral(":m%1").arg(n);
-        }
-        columns << QStringLiteral("tamt") << QStringLiteral("sorder");
-        values << QStringLiteral(":v") << QStringLiteral("'B'");
-        db::Query insert(QStringLiteral("MyData"), QStringLiteral("insert into ") + S110 + QStringLiteral(" (") +
-                                                       columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                                       values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        db::Transaction tx(cdata::database());
-        for (const AgeItem& i : open) {
-            insert.paramByName(QStringLiteral("p")).setValue(i.arprecno);
-            insert.paramByName(QStringLiteral("t")).setValue(i.trandate);
-            insert.paramByName(QStringLiteral("i")).setValue(i.invref);
-            insert.paramByName(QStringLiteral("v")).setValue(i.amount);
-            for (int n = 1; n <= 6; ++n) insert.paramByName(QStringLiteral("d%1").arg(n)).setValue(n == i.bucket ? i.amount : 0.0);
-            for (int n = 1; n <= 14; ++n) insert.paramByName(QStringLiteral("m%1").arg(n)).setValue(n == i.month ? i.amount : 0.0);
-            insert.execSql();
-        }
-        tx.commit();
-        dropAndSelectInto(S116, QStringLiteral("select *"), QStringLiteral("from ") + S110);
+        WriteAgeingItems(AgeingItems(items, c.date2, limits, creditors), ar, S116);
 
         // 11. Brought forward per account, then the report rows.
         status(progress, QStringLiteral("Merging ..."));
@@ -217,6 +238,52 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                          (c.orderbyinv ? QStringLiteral("a.invref,") : QString()) + QStringLiteral("a.trandate ") +
                          (c.orderbyinv ? QString() : QStringLiteral(", a.invref")));
     } else {
+        // 5 and 6. The ledger rows saved.
+        status(progress, QStringLiteral("Saving ..."));
+        dropAndSelectInto(S116, QStringLiteral("select a.*, a.debit+a.discamt as runbal, 'B' as sorder"),
+                          QStringLiteral("from ") + ar + QStringLiteral("ledger a left join ") + ar +
+                              QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
+                                             "and (a.trandate between :dDate1 and :dDate2) "),
+                          range);
+        if (cdata::scalar(QStringLiteral("select count(*) from ") + S116).toInt() == 0)
+            return {false, QStringLiteral("No data available within criteria selected")};
+
+        // 7. Totals per account.
+        status(progress, QStringLiteral("Totalling ..."));
+        dropAndSelectInto(S117, QStringLiteral("select arprecno, sum(debit+discamt) as nTotal"),
+                          QStringLiteral("from ") + S116 + QStringLiteral(" group by arprecno"));
+
+        // 8. Zero balances.
+        if (!c.zero) {
+            status(progress, QStringLiteral("Removing ..."));
+            const QString zeroAccounts = QStringLiteral("(select arprecno from ") + S117 + QStringLiteral(" where abs(nTotal)<0.005)");
+            // A zero balance with movement in the period stays.
+            dropAndSelectInto(S113, QStringLiteral("select distinct arprecno"),
+                              QStringLiteral("from ") + S116 + QStringLiteral(" where trandate between :d1 and :d2 and arprecno in ") + zeroAccounts,
+                              {{QStringLiteral("d1"), c.date1}, {QStringLiteral("d2"), c.date2}});
+            cdata::execute(QStringLiteral("delete from ") + S116 + QStringLiteral(" where arprecno in ") + zeroAccounts +
+                           QStringLiteral(" and not arprecno in (select arprecno from ") + S113 + QLatin1Char(')'));
+        }
+
+        // 9. The statement's ageing.
+        if (statement) {
+            status(progress, QStringLiteral("Ageing ..."));
+            // A slice of debtors at a time: a run over every debtor never
+            // holds all their rows.
+            const db::Result parties = cdata::select(QStringLiteral("select distinct arprecno from ") + S116 +
+                                                         QStringLiteral(" where trandate<=:d order by arprecno"),
+                                                     {{QStringLiteral("d"), c.date2}});
+            std::map<int, StatementAge> ages;
+            constexpr qsizetype kSlice = 1000;
+            for (qsizetype from = 0; from < parties.rows.size(); from += kSlice) {
+                const qsizetype last = std::min(parties.rows.size(), from + kSlice) - 1;
+                ages.merge(StatementAgeing(readItems(S116, c.date2, parties.rows.at(from).value(0).toInt(),
+                                                     parties.rows.at(last).value(0).toInt()),
+                                           c.date2, limits));
+            }
+            WriteStatementAgeing(ages, Settings[slot::ScratchName1 + 4].toString());
+        }
+
         // 11. Ledgers and statement.
         status(progress, QStringLiteral("Merging ..."));
         if (c.unpaid) {
@@ -271,9 +338,14 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     status(progress, QStringLiteral("Extracting ..."));
     // The rows are left to the report to read as it prints (a statement run
     // over every debtor never holds them all); here only whether any is left.
+    // The report rows' own conditions without their order: the first row
+    // found answers.
     QVariantMap values;
     for (int i = 0; i < query.paramCount(); ++i) values.insert(query.param(i).name(), query.param(i).value());
-    if (cdata::scalar(QStringLiteral("select count(*) from (") + query.sqlText() + QStringLiteral(")"), values).toInt() == 0) {
+    QString probe = query.sqlText();
+    probe = QStringLiteral("select 1 ") + probe.mid(probe.indexOf(QLatin1String(" from "))).section(QStringLiteral(" order by "), 0, 0) +
+            QStringLiteral(" limit 1");
+    if (cdata::select(probe, values).rows.isEmpty()) {
         status(progress, QStringLiteral("Done"));
         return {false, QStringLiteral("No data available after processing")};
     }

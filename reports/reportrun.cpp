@@ -460,6 +460,37 @@ BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgr
     return {true, {}};
 }
 
+// Card sales: the debtors' invoice header keeps no card type; the claim
+// invoices (wcbill, the other sales table) are the only sales that do, so
+// the credit-card analysis groups those. It has no summary form.
+BranchResult creditCardAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    rp(RpName, ReportKeyFor(c.tag, false));
+    rp(RpStr1, QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+                   RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    rp(sstr(1), QStringLiteral("credit card type"));
+    WriteReportControl();
+    q.close();
+    // Date and number after the card type keep the order within a type stable.
+    q.setSqlText(QStringLiteral(
+        "select a.date, a.invno, a.payref, a.othrref, a.ccardtype as grpname, d.arpcode, d.arpname, e.name as paytypename,\n"
+        " f.name as spname, g.name as areaname, a.grossamt, a.discamt as hdiscamt, a.cancelled, a.discprct as hdiscprct,\n"
+        " a.netamt, a.invprinted, a.doprinted, a.printed, a.locked, c.name as btypename\n"
+        " from wcbill a left join ardata d on (a.arprecno=d.record)\n"
+        " left join paytype e on (a.payrecno=e.record)\n"
+        " left join sp f on (a.sprecno=f.record)\n"
+        " left join area g on (a.arearecno=g.record)\n"
+        " left join arptype c on (d.arpdtyperecno=c.record)\n"
+        " where a.date between :dDate1 and :dDate2 and a.invno<>'!?' and a.ccardtype between :cStart and :cEnd\n"
+        " order by a.ccardtype, a.date, a.invno"));
+    setParam(q, QStringLiteral("dDate1"), c.date1);
+    setParam(q, QStringLiteral("dDate2"), c.date2);
+    setParam(q, QStringLiteral("cStart"), c.start);
+    setParam(q, QStringLiteral("cEnd"), c.end);
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     rp(RpName, QStringLiteral("repsabydrstk"));
@@ -617,6 +648,36 @@ ReportCriteria withCodes(const ReportCriteria& c)
     return k;
 }
 
+// ---- claim invoices and expense payments
+
+// The warranty claim invoice list and print and the expense payment list
+// select by number only (their dialogs show no dates); the rows come by
+// document and line so that each document prints as one group.
+BranchResult claimDocuments(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+{
+    const bool payments = c.tag == 2022040;
+    rp(RpName, ReportKeyFor(c.tag, false));
+    if (c.tag == 2012045) {
+        rp(RpStr1, QString());
+        rp(sstr(1), QStringLiteral("INVOICE"));
+    } else {
+        rp(RpStr1, (payments ? QStringLiteral("Expense Claim Payment List From Transaction Number ")
+                             : QStringLiteral("Warranty Claim Invoice List From Invoice Number ")) +
+                       fromCodes(c));
+    }
+    WriteReportControl();
+    q.close();
+    q.setSqlText(q.sqlText().trimmed() + (payments ? QStringLiteral(" order by a.tranno, b.record") : QStringLiteral(" order by a.invno, b.record")));
+    ReportCriteria k = c;
+    if (!c.dateVisible) {
+        k.date1 = QDate(1980, 1, 1);
+        k.date2 = QDate(2999, 12, 31);
+    }
+    bindCommon(q, k);
+    if (!openQuery(q, progress)) return {false, kNoData};
+    return {true, {}};
+}
+
 // Gain or loss on the assets disposed of in the period: cost and
 // depreciation at disposal, net book value, and what the sale brought
 // above (or below) it, summed per category and asset.
@@ -764,6 +825,7 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
     if (inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002245, 1002030, 2002030, 1001835, 2008045}))
         return documentList(Config, c, Query, Progress);
     if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
+    if (tag == 4000030) return creditCardAnalysis(c, Query, Progress);
     switch (tag) {
     case 2008530:
     case 2008535: {
@@ -798,6 +860,10 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                           Progress);
     case 4001054:
         return gainLoss(c, Query, Progress);
+    case 2012040:
+    case 2012045:
+    case 2022040:
+        return claimDocuments(c, Query, Progress);
     case 2004320:
         return assetTransactions(c, Query, Progress);
     case 4001130:

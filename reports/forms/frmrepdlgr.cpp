@@ -22,6 +22,7 @@
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
 #include "services/reportdialogs.h"
+#include "reports/forms/reportdialogsteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,23 +188,7 @@ void TfrmRepdlgr::build()
     grpRemind->hide();
     top->addWidget(grpRemind);
 
-    grpOutput = new QGroupBox(QStringLiteral("Output Options"), this);
-    auto* out = new QGridLayout(grpOutput);
-    rdbScreen = new QRadioButton(QStringLiteral("S&creen"), grpOutput);
-    rdbPrinter = new QRadioButton(QStringLiteral("P&rinter"), grpOutput);
-    rdbFile = new QRadioButton(QStringLiteral("&File"), grpOutput);
-    rdbScreen->setChecked(true);
-    edtFilename = new QLineEdit(QStringLiteral("REPORT.PDF"), grpOutput);
-    edtFilename->setEnabled(false);
-    edtFilename->setMinimumWidth(260);
-    connect(edtFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
-        edtFilename->setMinimumWidth(std::clamp(edtFilename->fontMetrics().horizontalAdvance(text) + 24, 260, 900));
-    });
-    out->addWidget(rdbScreen, 0, 0);
-    out->addWidget(rdbPrinter, 0, 1);
-    out->addWidget(rdbFile, 0, 2);
-    out->addWidget(edtFilename, 1, 0, 1, 3);
-    top->addWidget(grpOutput);
+    AddOutputGroup(this, top, QStringLiteral("P&rinter"), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
 
     auto* buttons = new QHBoxLayout;
     lblRfshcost = new QLabel(QStringLiteral(" Stock Costs Need To Be Refreshed! "), this);
@@ -225,15 +210,7 @@ void TfrmRepdlgr::build()
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
-    auto* status = new QHBoxLayout;
-    staStatus = new QLabel(QStringLiteral("Ready"), this);
-    gauPrg = new QProgressBar(this);
-    gauPrg->setRange(0, 100);
-    gauPrg->setTextVisible(false);
-    gauPrg->setMaximumHeight(14);
-    status->addWidget(staStatus, 1);
-    status->addWidget(gauPrg, 1);
-    top->addLayout(status);
+    AddStatusLine(this, top, staStatus, gauPrg);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
@@ -242,10 +219,6 @@ void TfrmRepdlgr::build()
     connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
-    connect(rdbFile, &QRadioButton::toggled, this, [this](bool on) {
-        edtFilename->setEnabled(on);
-        if (on) edtFilename->setFocus();
-    });
     auto exclusive = [this](QCheckBox* clicked, QCheckBox* other) {
         if (tag_ == 4000065) {
             if (clicked == chkSummary) grpOutput->setEnabled(!chkSummary->isChecked());
@@ -283,12 +256,7 @@ bool TfrmRepdlgr::event(QEvent* e)
 
 bool TfrmRepdlgr::checkTemplate()
 {
-    try {
-        return LoadReportTemplate(RunReport, config_.templateName, true);
-    } catch (const report::TemplateError& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        return false;
-    }
+    return LoadDialogTemplate(RunReport, config_.templateName);
 }
 
 void TfrmRepdlgr::setTemplate(const QString& Name, bool Load)
@@ -435,16 +403,7 @@ void TfrmRepdlgr::SetInitialFocus()
 
 void TfrmRepdlgr::MarkField(QWidget* Field, bool Valid, const QString& Msg)
 {
-    if (Valid) {
-        if (marked_.erase(Field)) --ErrorFieldCount;
-        Field->setStyleSheet(QString());
-        Field->setToolTip(QString());
-    } else {
-        if (marked_.insert(Field).second) ++ErrorFieldCount;
-        Field->setStyleSheet(QStringLiteral("background-color: yellow;"));
-        Field->setToolTip(Msg);
-    }
-    cmdOK->setEnabled(ErrorFieldCount == 0);
+    cmdOK->setEnabled(MarkReportField(marked_, ErrorFieldCount, Field, Valid, Msg));
 }
 
 void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
@@ -481,13 +440,8 @@ void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
 
 void TfrmRepdlgr::checkFilename()
 {
-    const ExportFileName f = CheckExportFileName(edtFilename->text(), config_.defaultFileName);
-    edtFilename->setText(f.name);
-    if (fileDialogUsed_) {
-        QDir::setCurrent(DataDir);
-        fileDialogUsed_ = false;
-    }
-    MarkField(edtFilename, f.error.isEmpty(), f.error);
+    const QString error = CheckFileNameField(edtFilename, config_.defaultFileName, fileDialogUsed_);
+    MarkField(edtFilename, error.isEmpty(), error);
 }
 
 void TfrmRepdlgr::checkCode(QLineEdit* Field)
@@ -511,10 +465,7 @@ bool TfrmRepdlgr::eventFilter(QObject* watched, QEvent* e)
     if (!edit) return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
-            keyPressEvent(k);
-            return true;
-        }
+        if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();
             return true;
@@ -538,14 +489,7 @@ bool TfrmRepdlgr::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmRepdlgr::keyPressEvent(QKeyEvent* k)
 {
-    if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
-        if (!FormatAccessGranted) {
-            ShowFormatAccess(QStringLiteral("Report Format Access Control"));
-            cmdFormat->setVisible(FormatAccessGranted);
-        }
-        k->accept();
-        return;
-    }
+    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
     QDialog::keyPressEvent(k);
 }
 
@@ -579,24 +523,7 @@ void TfrmRepdlgr::cmdLogClick()
 
 void TfrmRepdlgr::cmdFormatClick()
 {
-    if (!CheckModuleAccess(5000055)) return;
-    WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(config_.templateName));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        report::Report ppReport;
-        ppReport.setPipeline(mainPipe_.get());
-        for (auto& p : otherPipes_) ppReport.pipelines().add(*p);
-        ppReport.setTemplateFileName(RunReport.templateFileName());
-        ppReport.loadTemplate();
-        report::Designer ppDesigner;
-        ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
-        ppDesigner.setReport(&ppReport);
-        ppDesigner.showModal();
-    } catch (const std::exception& e) {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        ui::showError(QString::fromUtf8(e.what()));
-    }
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    OpenDialogDesigner(config_.templateName, RunReport.templateFileName(), mainPipe_.get(), otherPipes_);
     SetInitialFocus();
 }
 
@@ -724,17 +651,12 @@ void TfrmRepdlgr::cmdOKClick()
                 QApplication::restoreOverrideCursor();
                 mailStatements(QString());
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-            } else if (rdbScreen->isChecked()) {
-                Out.setDeviceType(QStringLiteral("Screen"));
-            } else if (rdbFile->isChecked()) {
-                Out.setShowCancelDialog(false);
-                Out.setShowPrintDialog(false);
-                Out.setDeviceType(fileName.toUpper().contains(QLatin1String(".PDF")) ? QStringLiteral("PDFFile")
-                                                                                   : QStringLiteral("ExcelFile"));
-                Out.setOutputFileName(fileName);
             } else {
-                Out.setDeviceType(QStringLiteral("Printer"));
-                Out.setShowCancelDialog(true);
+                SetReportOutput(Out,
+                                rdbScreen->isChecked() ? ReportOutput::Screen
+                                : rdbFile->isChecked() ? ReportOutput::File
+                                                       : ReportOutput::Printer,
+                                fileName);
             }
             if (!(tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked())) {
                 Settings[slot::ReportFollowUp] = true;

@@ -17,6 +17,7 @@
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
 #include "services/reportdialogs.h"
+#include "reports/forms/reportdialogsteps.h"
 #include "services/validation.h"
 #include "reports/gst03run.h"
 
@@ -229,26 +230,7 @@ void TfrmReports::build()
     fileLayout->addWidget(staName, 3, 1, 1, 2);
     top->addWidget(grpFile);
 
-    grpOutput = new QGroupBox(QStringLiteral("Output Options"), this);
-    auto* outLayout = new QGridLayout(grpOutput);
-    rdbScreen = new QRadioButton(QStringLiteral("S&creen"), grpOutput);
-    rdbPrinter = new QRadioButton(QStringLiteral("P&rinter "), grpOutput);
-    rdbFile = new QRadioButton(QStringLiteral("&File"), grpOutput);
-    rdbScreen->setChecked(true);
-    edtFilename = new QLineEdit(grpOutput);
-    edtFilename->setObjectName(QStringLiteral("edtFilename"));
-    edtFilename->setEnabled(false);
-    edtFilename->setMinimumWidth(260);
-    // The whole name shows: the box grows with a long folder.
-    connect(edtFilename, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const int need = edtFilename->fontMetrics().horizontalAdvance(text) + 24;
-        edtFilename->setMinimumWidth(std::clamp(need, 260, 900));
-    });
-    outLayout->addWidget(rdbScreen, 0, 0);
-    outLayout->addWidget(rdbPrinter, 0, 1);
-    outLayout->addWidget(rdbFile, 0, 2);
-    outLayout->addWidget(edtFilename, 1, 0, 1, 3);
-    top->addWidget(grpOutput);
+    AddOutputGroup(this, top, QStringLiteral("P&rinter "), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
 
     auto* buttons = new QHBoxLayout;
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
@@ -267,17 +249,7 @@ void TfrmReports::build()
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
 
-    auto* status = new QHBoxLayout;
-    staStatus = new QLabel(QStringLiteral("Ready"), this);
-    staStatus->setObjectName(QStringLiteral("staBar"));
-    gauPrg = new QProgressBar(this);
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
-    gauPrg->setTextVisible(false);
-    gauPrg->setMaximumHeight(14);
-    status->addWidget(staStatus, 1);
-    status->addWidget(gauPrg, 1);
-    top->addLayout(status);
+    AddStatusLine(this, top, staStatus, gauPrg);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
@@ -290,10 +262,6 @@ void TfrmReports::build()
     connect(chkSummary, &QCheckBox::clicked, this, [this] { switchClicked(0); });
     connect(chkTaxformat, &QCheckBox::clicked, this, [this] { switchClicked(1); });
     connect(chkSimple, &QCheckBox::clicked, this, [this] { switchClicked(2); });
-    connect(rdbFile, &QRadioButton::toggled, this, [this](bool on) {
-        edtFilename->setEnabled(on);
-        if (on) edtFilename->setFocus();
-    });
 
     for (QWidget* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
 }
@@ -319,12 +287,7 @@ bool TfrmReports::event(QEvent* e)
 
 bool TfrmReports::checkTemplate()
 {
-    try {
-        return LoadReportTemplate(RunReport, config_.templateName, true);
-    } catch (const report::TemplateError& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        return false;
-    }
+    return LoadDialogTemplate(RunReport, config_.templateName);
 }
 
 void TfrmReports::firstShow()
@@ -543,16 +506,7 @@ void TfrmReports::switchClicked(int Which)
 
 void TfrmReports::MarkField(QWidget* Field, bool Valid, const QString& Msg)
 {
-    if (Valid) {
-        if (marked_.erase(Field)) --ErrorFieldCount;
-        Field->setStyleSheet(QString());
-        Field->setToolTip(QString());
-    } else {
-        if (marked_.insert(Field).second) ++ErrorFieldCount;
-        Field->setStyleSheet(QStringLiteral("background-color: yellow;"));
-        Field->setToolTip(Msg);
-    }
-    cmdOK->setEnabled(ErrorFieldCount == 0);
+    cmdOK->setEnabled(MarkReportField(marked_, ErrorFieldCount, Field, Valid, Msg));
 }
 
 void TfrmReports::checkDate(ui::DateEdit* Field)
@@ -593,13 +547,8 @@ void TfrmReports::renewTapLabel()
 
 void TfrmReports::checkFilename()
 {
-    const ExportFileName f = CheckExportFileName(edtFilename->text(), config_.defaultFileName);
-    edtFilename->setText(f.name);
-    if (fileDialogUsed_) {
-        QDir::setCurrent(DataDir);
-        fileDialogUsed_ = false;
-    }
-    MarkField(edtFilename, f.error.isEmpty(), f.error);
+    const QString error = CheckFileNameField(edtFilename, config_.defaultFileName, fileDialogUsed_);
+    MarkField(edtFilename, error.isEmpty(), error);
 }
 
 void TfrmReports::checkStockCode(QLineEdit* Field)
@@ -704,10 +653,7 @@ bool TfrmReports::eventFilter(QObject* watched, QEvent* e)
     if (!edit) return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
-            keyPressEvent(k);
-            return true;
-        }
+        if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();
             return true;
@@ -746,37 +692,13 @@ bool TfrmReports::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmReports::keyPressEvent(QKeyEvent* k)
 {
-    if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
-        if (!FormatAccessGranted) {
-            ShowFormatAccess(QStringLiteral("Report Format Access Control"));
-            cmdFormat->setVisible(FormatAccessGranted);
-        }
-        k->accept();
-        return;
-    }
+    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
     QDialog::keyPressEvent(k);
 }
 
 void TfrmReports::cmdFormatClick()
 {
-    if (!CheckModuleAccess(5000055)) return;
-    WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(config_.templateName));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        report::Report ppReport;
-        ppReport.setPipeline(mainPipe_.get());
-        for (auto& p : otherPipes_) ppReport.pipelines().add(*p);
-        ppReport.setTemplateFileName(RunReport.templateFileName());
-        ppReport.loadTemplate();
-        report::Designer ppDesigner;
-        ppDesigner.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
-        ppDesigner.setReport(&ppReport);
-        ppDesigner.showModal();
-    } catch (const std::exception& e) {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        ui::showError(QString::fromUtf8(e.what()));
-    }
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    OpenDialogDesigner(config_.templateName, RunReport.templateFileName(), mainPipe_.get(), otherPipes_);
     SetInitialFocus();
 }
 
@@ -902,17 +824,8 @@ void TfrmReports::cmdOKClick()
             if (!LoadReportTemplate(RunReport, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             RunReport.setPasses(IsDocumentPrintTag(tag_) ? 2 : config_.passes);
-            if (rdbScreen->isChecked()) {
-                RunReport.setDeviceType(QStringLiteral("Screen"));
-            } else if (toFile) {
-                RunReport.setShowCancelDialog(false);
-                RunReport.setDeviceType(FileDeviceFor(fileName));
-                RunReport.setOutputFileName(fileName);
-                RunReport.setShowPrintDialog(false);
-            } else {
-                RunReport.setDeviceType(QStringLiteral("Printer"));
-                RunReport.setShowCancelDialog(true);
-            }
+            SetReportOutput(RunReport, rdbScreen->isChecked() ? ReportOutput::Screen : toFile ? ReportOutput::File : ReportOutput::Printer,
+                            fileName);
             Settings[slot::ReportFollowUp] = true;
             QApplication::restoreOverrideCursor();
             const report::RunResult result = RunReport.print();

@@ -107,6 +107,108 @@ TEST_F(Lists, SalesAnalysisByAmountOmitsZeroGroups)
     f->reject();
 }
 
+TEST_F(Lists, CreditCardAnalysisGroupsClaimInvoicesByCardType)
+{
+    sql("insert into cctype (code, name) values ('AMEX', 'American Express'), ('MASTER', 'Mastercard'), ('VISA', 'Visa')");
+    struct Bill {
+        const char* invno;
+        const char* date;
+        const char* card;
+        double amount;
+    };
+    const Bill bills[] = {{"WC003", "2024-03-20", "VISA", 30.00}, {"WC001", "2024-03-05", "VISA", 100.00},
+                          {"WC002", "2024-03-06", "MASTER", 50.00}, {"WC004", "2024-04-02", "VISA", 70.00},
+                          {"!?", "2024-03-07", "VISA", 10.00},     {"WC005", "2024-03-08", "AMEX", 20.00},
+                          {"WC006", "2024-03-09", "", 15.00}};
+    for (const Bill& b : bills)
+        sql("insert into wcbill (invno, date, ccardtype, netamt, grossamt, arprecno) values (:i, :d, :c, :n, :n, "
+            "(select record from ardata where arpcode='ABC'))",
+            {{"i", b.invno}, {"d", b.date}, {"c", b.card}, {"n", b.amount}});
+    struct Case {
+        const char* start;
+        const char* end;
+        QStringList groups, invoices, amounts;
+        const char* title;
+    };
+    const Case cases[] = {
+        // Out of the dates, unnumbered and without a card type: left out.
+        {"", "", {"AMEX", "MASTER", "VISA"}, {"WC005", "WC002", "WC001", "WC003"}, {"20.00", "50.00", "100.00", "30.00"},
+         "Sales Analysis Report By Credit Card Types From Codes Beginning To End And Dates 01/03/2024 To 31/03/2024"},
+        {"MASTER", "VISA", {"MASTER", "VISA"}, {"WC002", "WC001", "WC003"}, {"50.00", "100.00", "30.00"},
+         "Sales Analysis Report By Credit Card Types From Codes MASTER To VISA And Dates 01/03/2024 To 31/03/2024"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.title));
+        auto f = open(4000030);
+        // Always detailed: no summary switch to choose.
+        EXPECT_FALSE(f->grpCriteria->isVisibleTo(f.get()));
+        f->edtStarting->setText(k.start);
+        f->edtEnding->setText(k.end);
+        f->cmdOKClick();
+        EXPECT_EQ(column("dbtGGrpname"), k.groups);
+        EXPECT_EQ(column("dbtInvno"), k.invoices);
+        EXPECT_EQ(column("dbtNetamt"), k.amounts);
+        EXPECT_EQ(title(), QString::fromLatin1(k.title));
+        EXPECT_EQ(scalar("select sstr1 from repctrl where reportname='repsabycctype'").toString(), "credit card type");
+        f->reject();
+    }
+}
+
+TEST_F(Lists, ClaimInvoicesAndExpensePaymentsPrintByNumber)
+{
+    // Two claim invoices (the first of two lines, entered second first) and
+    // a third outside the range; two payments.
+    sql("insert into wcbill (record, invno, date, arprecno, payref, netamt, grossamt) values "
+        "(1, 'WC001', '2023-11-05', (select record from ardata where arpcode='ABC'), 'W-77', 150, 150), "
+        "(2, 'WC002', '2024-03-06', (select record from ardata where arpcode='XYZ'), '', 40, 40), "
+        "(3, 'WC003', '2024-03-07', (select record from ardata where arpcode='XYZ'), '', 99, 99)");
+    sql("insert into wcbill2 (record, salerecno, stkrecno, maindesc, qty, unitp, total) values "
+        "(11, 1, (select record from stokdat where code='PEN'), 'Pen refill', 2, 25, 50), "
+        "(10, 1, (select record from stokdat where code='PAD'), 'Labour', 1, 100, 100), "
+        "(12, 2, (select record from stokdat where code='INK'), 'Ink', 4, 10, 40), "
+        "(13, 3, (select record from stokdat where code='INK'), 'Ink', 1, 99, 99)");
+    sql("insert into glac (record, glcode, glname, gltype) values (71, '7100', 'Travelling', 'PL'), (10, '1000', 'Bank', 'BS')");
+    sql("insert into expay (record, tranno, trandate, payee, \"desc\", amt) values "
+        "(1, 'EP002', '2024-03-08', 'Bala', 'March claims', 60), (2, 'EP001', '2022-01-31', 'Aminah', 'January claims', 25)");
+    sql("insert into expay2 (record, gltranrecno, glrecno, \"desc\", debit, credit) values "
+        "(1, 1, 71, 'Taxi', 60, 0), (2, 1, 10, 'Paid', 0, 60), (3, 2, 71, 'Bus', 25, 0), (4, 2, 10, 'Paid', 0, 25)");
+    struct Case {
+        int tag;
+        const char* start;
+        const char* end;
+        const char* groupElement;
+        QStringList groups;
+        const char* amountElement;
+        QStringList amounts;
+        const char* title;
+    };
+    const Case cases[] = {
+        // No dates to choose: an invoice of last year is listed too.
+        {2012040, "", "WC002", "dbtGInvno", {"WC001", "WC002"}, "dbtTotal", {"100.00", "50.00", "40.00"},
+         "Warranty Claim Invoice List From Invoice Number Beginning To WC002"},
+        {2012045, "WC001", "WC001", "dbtInvno", {"WC001"}, "dbtLTotal", {"100.00", "50.00"}, ""},
+        {2022040, "", "", "dbtGTranno", {"EP001", "EP002"}, "dbtDebit", {"25.00", "0.00", "60.00", "0.00"},
+         "Expense Claim Payment List From Transaction Number Beginning To End"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        auto f = open(k.tag);
+        f->edtStarting->setText(k.start);
+        f->edtEnding->setText(k.end);
+        f->cmdOKClick();
+        EXPECT_EQ(column(k.groupElement), k.groups) << prompter_.messages().join("/").toStdString();
+        EXPECT_EQ(column(k.amountElement), k.amounts);
+        EXPECT_EQ(title(), QString::fromLatin1(k.title));
+        if (k.tag == 2012045) {
+            // The printed invoice: its heading, reference and total.
+            EXPECT_EQ(column("dbtDoctitle"), QStringList{"INVOICE"});
+            EXPECT_EQ(column("dbtPayref"), QStringList{"W-77"});
+            EXPECT_EQ(column("dbtNetamt"), QStringList{"150.00"});
+        }
+        f->reject();
+    }
+}
+
 TEST_F(Lists, AssetsGainLossAndListByDates)
 {
     sql("insert into assetcat (code, name) values ('VEH', 'Vehicles')");

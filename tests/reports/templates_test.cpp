@@ -4,6 +4,8 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "platform/report/template.h"
+#include "reports/criteriaconfig.h"
+#include "reports/reportconfig.h"
 #include "reports/forms/frmrepdlgr.h"
 #include "reports/forms/frmreports.h"
 #include "tests/reports/reportfixture.h"
@@ -114,6 +116,25 @@ TEST_F(Templates, EveryShippedTemplateIsValidJson)
     }
 }
 
+// Every template the two dialogs name at their first show ships (names
+// matched without case).
+TEST_F(Templates, EveryConfiguredTemplateShips)
+{
+    QSet<QString> shipped;
+    for (const QString& f : QDir(QStringLiteral(LEDGRO_SOURCE_DIR "/templates")).entryList({"*.rtm"}, QDir::Files))
+        shipped.insert(f.toLower());
+    for (int tag : ReportTags()) {
+        const auto c = ReportConfigFor(tag, ReportContext{});
+        ASSERT_TRUE(c.has_value());
+        EXPECT_TRUE(shipped.contains(c->templateName.toLower())) << tag << " " << c->templateName.toStdString();
+    }
+    for (int tag : CriteriaTags()) {
+        const auto c = CriteriaConfigFor(tag);
+        ASSERT_TRUE(c.has_value());
+        EXPECT_TRUE(shipped.contains(c->templateName.toLower())) << tag << " " << c->templateName.toStdString();
+    }
+}
+
 TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
 {
     Settings[slot::ModeWord] = QStringLiteral("DI");
@@ -123,6 +144,10 @@ TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
         "(select record from stokdat where code='PEN'), (select record from sp where code='S1'), '2024-01-01', '2024-12-31', 1.80)");
     sql("insert into userlog (userrecno, datetime, module, action, remarks) values (:u, '2024-03-05 10:00:00', 'Test', 'ADD', 'x')",
         {{"u", CurrentUserRecNo}});
+    sql("insert into wcbill (record, invno, date, arprecno, netamt) values (1, 'WC001', '2024-03-05', 1, 10)");
+    sql("insert into wcbill2 (salerecno, stkrecno, maindesc, qty, unitp, total) values (1, 1, 'Repair', 1, 10, 10)");
+    sql("insert into expay (record, tranno, trandate, payee, amt) values (1, 'EP001', '2024-03-05', 'Aminah', 10)");
+    sql("insert into expay2 (gltranrecno, glrecno, \"desc\", debit, credit) values (1, -1, 'Travel', 10, 0)");
     struct Case {
         int tag;
         std::function<void(TfrmReports&)> setup;
@@ -149,6 +174,9 @@ TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
         {6000015, {}},
         {4000045, [](TfrmReports& f) { f.rdbOrder[1]->setChecked(true); }},
         {1000580, {}},
+        {2012040, {}},
+        {2012045, {}},
+        {2022040, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);
