@@ -30,7 +30,7 @@ db::Database& database()
 qint64 execute(const QString& sql, const QVariantMap& params)
 {
     qint64 rows = 0;
-    db::runSql(database(), sql, params, &rows);
+    db::execSql(database().connection(), sql, params, &rows);
     return rows;
 }
 

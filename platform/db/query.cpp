@@ -221,7 +221,7 @@ void Query::execSql()
     rowsAffected_ = 0;
     ProgressScope scope(c, OnProgress);
     try {
-        runSql(c, sqlText(), paramValues(), &rowsAffected_);
+        db::execSql(c, sqlText(), paramValues(), &rowsAffected_);
     } catch (const Error&) {
         scope.rethrowIfStopped();
         throw;

@@ -711,7 +711,8 @@ private:
         while (st.step()) {
         }
         target_ = t;
-        affected_ = conn_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t.sql())).toLongLong();
+        // The insert wrote every row of the new table, and nothing else.
+        affected_ = conn_.changes();
         if (result) query(QStringLiteral("SELECT * FROM %1").arg(t.sql()), result, s.text);
     }
 
@@ -862,6 +863,16 @@ Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& pa
 Result runSql(Database& database, const QString& dialectSql, const QVariantMap& params, qint64* rowsAffected)
 {
     return runSql(database.connection(), dialectSql, params, rowsAffected);
+}
+
+void execSql(Connection& conn, const QString& dialectSql, const QVariantMap& params, qint64* rowsAffected)
+{
+    Runner runner(conn, params);
+    for (const QString& text : dialect::splitStatements(dialectSql)) {
+        const Rewritten s = runner.rewrite(text);
+        runner.run(s, nullptr);
+    }
+    if (rowsAffected) *rowsAffected = runner.affected();
 }
 
 std::unique_ptr<Statement> prepareSql(Connection& conn, const QString& dialectSql, const QVariantMap& params,

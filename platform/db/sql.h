@@ -30,6 +30,12 @@ Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& pa
 Result runSql(Database& database, const QString& dialectSql, const QVariantMap& params = {},
               qint64* rowsAffected = nullptr);
 
+// Runs a script as runSql does for a caller that reads no rows: a select
+// into makes its table without reading it back, which on a large work table
+// costs as much time and memory as making it.
+void execSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
+             qint64* rowsAffected = nullptr);
+
 // A parameter value as the dialect binds it: a date (or date-time) before
 // 01/01/1900 is the empty date, null; other values as Statement binds them.
 QVariant sqlParameterValue(const QVariant& value);
