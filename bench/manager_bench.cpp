@@ -5,9 +5,10 @@
 //      same order) with a prepared statement; on 1,000 invoices and on N
 //      (target: at most 3 times raw, and the two openings within 1.5 times
 //      of each other, which needs a list that reads only the rows it shows);
-//   2. reading the list again after a save and standing on the saved record;
+//   2. reading the list again after a save and standing on the saved record
+//      (a record in the middle of the batch);
 //   3. cancelling a 200-line invoice, against the statements with the same
-//      effect (target: at most 3 times).
+//      effect on a twin invoice, committed (target: at most 3 times).
 //
 // Usage: manager_bench [invoices]   100000 by default.
 
@@ -114,7 +115,7 @@ double rawScreen(sqlite3* db, int Batch)
     return ms(t);
 }
 
-// The statements a cancellation of the big invoice runs.
+// The statements a cancellation of a big invoice runs, committed.
 double rawCancel(sqlite3* db, int Record)
 {
     QElapsedTimer t;
@@ -131,7 +132,7 @@ double rawCancel(sqlite3* db, int Record)
     exec("UPDATE gledger SET debit=0, credit=0, taxdebit=0, taxcredit=0, taxrecno=0 WHERE trantype='INV' AND tranrecno=" + r);
     exec("UPDATE salesdet SET qty=0, unitp=0, grossamt=0, discamt=0, discprct=0, cdiscamt=0, taxamt=0, total=0 WHERE salerecno=" + r);
     exec("UPDATE sales SET grossamt=0, discamt=0, netamt=0, cancelled=1, locked=1 WHERE record=" + r);
-    exec("ROLLBACK");
+    exec("COMMIT");
     return ms(t);
 }
 
@@ -207,6 +208,11 @@ int main(int argc, char** argv)
     fillBatch(1, 1000);
     fillBatch(2, big);
     const int bigRecord = bigInvoice(1);
+    const int twinRecord = bigInvoice(1);
+    const int middleRecord = db::connectionFor(QStringLiteral("MyData"))
+                                 ->scalar(QStringLiteral("SELECT record FROM sales WHERE batchrecno=2 ORDER BY record LIMIT 1 OFFSET %1")
+                                              .arg(big / 2))
+                                 .toInt();
 
     sqlite3* raw = nullptr;
     check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
@@ -218,14 +224,14 @@ int main(int argc, char** argv)
     const Opening small = openManager(bigRecord);
     const double rawSmall = rawScreen(raw, 1);
     native(QStringLiteral("UPDATE batch SET batchid='0' WHERE batchid='B'"));
-    const Opening large = openManager(bigRecord);
+    const Opening large = openManager(middleRecord);
     const double rawLarge = rawScreen(raw, 2);
     line(QStringLiteral("open and draw, 1,000 invoices"), small.open, rawSmall, 3);
     line(QStringLiteral("open and draw, %1 invoices").arg(big), large.open, rawLarge, 3);
     out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
     line(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh, rawLarge, 3);
 
-    const double rawCancelMs = rawCancel(raw, bigRecord);
+    const double rawCancelMs = rawCancel(raw, twinRecord);
     sqlite3_close(raw);
     const ManagerKindInfo& di = *ManagerKindOfTag(1000900);
     QElapsedTimer t;

@@ -4,6 +4,7 @@
 // hook.
 
 #include "documents/forms/frmrctbrow.h"
+#include "platform/db/pagedlist.h"
 #include "documents/forms/frmsalesdet.h"
 #include "documents/documentlines.h"
 #include "platform/ui/widgets/edits.h"
@@ -117,7 +118,12 @@ TEST_F(ManagerWindowTest, EachTagConfiguresItsKind)
         EXPECT_EQ(!form.cmdValidate->isHidden(), c.validate);
         EXPECT_EQ(!form.cmdTransfer->isHidden(), c.transfer);
         EXPECT_EQ(!form.cmdPrint->isHidden(), c.print);
-        EXPECT_EQ(&form.list(), dtaQry3->FindQuery(c.query));
+        // The list reads the kind's query, its order moved into the list.
+        const QString shared = dtaQry3->FindQuery(c.query)->sqlText();
+        EXPECT_TRUE(shared.startsWith(form.list().sqlText())) << form.list().sqlText().toStdString();
+        EXPECT_TRUE(shared.contains(QStringLiteral("order by"))) << shared.toStdString();
+        EXPECT_FALSE(form.list().sqlText().contains(QStringLiteral("order by")));
+        EXPECT_TRUE(form.list().order().startsWith(QStringLiteral("date")));
         EXPECT_EQ(Settings[slot::ModeWord].toString(), c.tag == 1002145 ? "DI" : ManagerKindOfTag(c.tag)->module);
     }
     TfrmRctbrow items(1002145);
