@@ -10,6 +10,9 @@
 //   3. cancelling a 200-line invoice, against the statements with the same
 //      effect on a twin invoice, committed (target: at most 3 times).
 //
+// Each figure is the best of kRuns runs (program and raw alike), as the
+// machine is shared.
+//
 // Usage: manager_bench [invoices]   100000 by default.
 
 #include "core/dtamod.h"
@@ -36,6 +39,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +48,7 @@ namespace {
 QTextStream out(stdout);
 constexpr int kScreen = 30;  // rows of a first screen
 constexpr int kLines = 200;
+constexpr int kRuns = 3;
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -140,7 +145,7 @@ struct Opening {
     double open = 0, refresh = 0;
 };
 
-Opening openManager(int SavedRecord)
+Opening openManagerOnce(int SavedRecord)
 {
     Opening o;
     QElapsedTimer t;
@@ -157,6 +162,24 @@ Opening openManager(int SavedRecord)
         o.refresh = ms(t);
     }
     return o;
+}
+
+Opening openManager(int SavedRecord)
+{
+    Opening best{1e300, 1e300};
+    for (int i = 0; i < kRuns; ++i) {
+        const Opening o = openManagerOnce(SavedRecord);
+        best.open = std::min(best.open, o.open);
+        best.refresh = std::min(best.refresh, o.refresh);
+    }
+    return best;
+}
+
+double bestRawScreen(sqlite3* db, int Batch)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) best = std::min(best, rawScreen(db, Batch));
+    return best;
 }
 
 void line(const QString& what, double program, double raw, double target)
@@ -207,8 +230,12 @@ int main(int argc, char** argv)
                           "('A', 'DI', 1, '_', 0, 0), ('B', 'DI', 1, '_', 0, 0)"));
     fillBatch(1, 1000);
     fillBatch(2, big);
-    const int bigRecord = bigInvoice(1);
-    const int twinRecord = bigInvoice(1);
+    int bigRecords[kRuns], twinRecords[kRuns];
+    for (int i = 0; i < kRuns; ++i) {
+        bigRecords[i] = bigInvoice(1);
+        twinRecords[i] = bigInvoice(1);
+    }
+    const int bigRecord = bigRecords[0];
     const int middleRecord = db::connectionFor(QStringLiteral("MyData"))
                                  ->scalar(QStringLiteral("SELECT record FROM sales WHERE batchrecno=2 ORDER BY record LIMIT 1 OFFSET %1")
                                               .arg(big / 2))
@@ -222,23 +249,27 @@ int main(int argc, char** argv)
     // Batch A (1,000 invoices) is the first batch the manager opens; B is
     // reached by making it the first.
     const Opening small = openManager(bigRecord);
-    const double rawSmall = rawScreen(raw, 1);
+    const double rawSmall = bestRawScreen(raw, 1);
     native(QStringLiteral("UPDATE batch SET batchid='0' WHERE batchid='B'"));
     const Opening large = openManager(middleRecord);
-    const double rawLarge = rawScreen(raw, 2);
+    const double rawLarge = bestRawScreen(raw, 2);
     line(QStringLiteral("open and draw, 1,000 invoices"), small.open, rawSmall, 3);
     line(QStringLiteral("open and draw, %1 invoices").arg(big), large.open, rawLarge, 3);
     out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
     line(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh, rawLarge, 3);
 
-    const double rawCancelMs = rawCancel(raw, twinRecord);
+    double rawCancelMs = 1e300;
+    for (int i = 0; i < kRuns; ++i) rawCancelMs = std::min(rawCancelMs, rawCancel(raw, twinRecords[i]));
     sqlite3_close(raw);
     const ManagerKindInfo& di = *ManagerKindOfTag(1000900);
-    QElapsedTimer t;
-    t.start();
-    const bool ok = CancelDocumentWithLog(di, ReadDocumentRow(di, bigRecord), QStringLiteral("m"));
-    const double cancelMs = ms(t);
-    if (!ok) out << "the cancellation failed\n";
+    double cancelMs = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = CancelDocumentWithLog(di, ReadDocumentRow(di, bigRecords[i]), QStringLiteral("m"));
+        cancelMs = std::min(cancelMs, ms(t));
+        if (!ok) out << "the cancellation failed\n";
+    }
     line(QStringLiteral("cancel a %1-line invoice").arg(kLines), cancelMs, rawCancelMs, 3);
 
     FreeTableModule();

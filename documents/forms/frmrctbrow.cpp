@@ -450,31 +450,41 @@ void TfrmRctbrow::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmRctbrow::locateRecord(int Record)
+bool TfrmRctbrow::locateRecord(int Record)
 {
-    if (Record > 0 && list_->active()) list_->locate(QStringLiteral("record"), Record);
+    return Record > 0 && list_->active() && list_->locate(QStringLiteral("record"), Record);
+}
+
+bool TfrmRctbrow::isHeld(int Record) const
+{
+    const db::Field* f = list_->active() ? list_->findField(QStringLiteral("record")) : nullptr;
+    if (!f) return false;
+    const int n = list_->recordCount();
+    for (int i = 0; i < n; ++i)
+        if (list_->recordAt(i).value(f->index()).toInt() == Record) return true;
+    return false;
 }
 
 void TfrmRctbrow::RefreshDocumentList()
 {
-    // The rows around the current one are read again (the page it is on),
-    // then the list stands on the saved record, reading the rows around it
-    // when it lies elsewhere in the batch.
-    const int keep = currentRecord();
-    list_->disableControls();
-    if (list_->active()) {
-        if (list_->state() == db::DataSetState::Edit || list_->state() == db::DataSetState::Insert) list_->cancel();
-        list_->refresh();
-    } else {
-        list_->open();
-    }
+    // The list stands on the saved record (else the current one) with the
+    // rows around it read again: a record not among the rows held is
+    // reached by reading the rows around it, one held is read again there.
     const int saved = Settings[slot::SavedRecNo].toInt();
-    if (saved > 0) {
-        locateRecord(saved);
-        Settings[slot::SavedRecNo] = 0;
-    } else {
-        locateRecord(keep);
+    const int target = saved > 0 ? saved : currentRecord();
+    Settings[slot::SavedRecNo] = 0;
+    list_->disableControls();
+    if (list_->state() == db::DataSetState::Edit || list_->state() == db::DataSetState::Insert) list_->cancel();
+    bool fresh = false;
+    if (!list_->active()) {
+        list_->open();
+        fresh = true;
     }
+    if (target > 0) {
+        const bool held = isHeld(target);
+        if (locateRecord(target) && !held) fresh = true;
+    }
+    if (!fresh) list_->refresh();
     list_->enableControls();
 }
 

@@ -78,7 +78,9 @@ private:
     bool checkTarget();
     bool ValidateBatchDocuments(bool ShowSuccess);
     void postItems(const QString& Target);
-    void locateRecord(int Record);
+    bool locateRecord(int Record);
+    // Whether the record is among the rows the list holds.
+    bool isHeld(int Record) const;
     QString rowStyle(int Row) const;
     QVariant valueAt(int Row, const QString& Field) const;
     QString caption() const { return windowTitle(); }

@@ -279,6 +279,7 @@ void TfrmSalesd2::build()
     row(QStringLiteral("&Main Desc.:"), edtMaindesc, "lblMaindesc");
     auto* descRow = new QVBoxLayout;
     descRow->setContentsMargins(0, 0, 0, 0);
+    descRow->setSpacing(2);
     auto* editRow = new QHBoxLayout;
     editRow->setContentsMargins(0, 0, 0, 0);
     editRow->addWidget(chkEditdesc);
@@ -288,6 +289,8 @@ void TfrmSalesd2::build()
     descRow->addWidget(memAdddesc);
     auto* descHolder = new QWidget(this);
     descHolder->setLayout(descRow);
+    // The memo sits right under its box, however tall the row is made.
+    descHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row(QStringLiteral("Doc. Desc.:"), descHolder, "lblAdddesc");
     row(QStringLiteral("&Quantity:"), edtQty, "lblQty");
     row(QStringLiteral("&Unit Price:"), edtUnitp, "lblUnitp");
