@@ -27,6 +27,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 
@@ -105,12 +106,11 @@ double rawScreen(sqlite3* db, int Batch)
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db,
                              "SELECT a.*, b.arpcode, b.arpname FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
-                             "WHERE a.batchrecno BETWEEN ? AND ? ORDER BY a.date, a.record LIMIT ?",
+                             "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
                              -1, &st, nullptr),
           db, "prepare");
     sqlite3_bind_int(st, 1, Batch);
-    sqlite3_bind_int(st, 2, Batch);
-    sqlite3_bind_int(st, 3, kScreen);
+    sqlite3_bind_int(st, 2, kScreen);
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_value(st, c);
@@ -171,6 +171,25 @@ Opening openManager(int SavedRecord)
         const Opening o = openManagerOnce(SavedRecord);
         best.open = std::min(best.open, o.open);
         best.refresh = std::min(best.refresh, o.refresh);
+    }
+    return best;
+}
+
+// The manager's list alone (no window): opened on the batch and its first
+// screenful read, as the grid reads it.
+double listScreen(int Batch)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        TfrmRctbrow form(1000900);  // the list as the manager builds it
+        db::PagedList list(QStringLiteral("MyData"), form.list().sqlText());
+        list.setOrder(form.list().order());
+        QElapsedTimer t;
+        t.start();
+        list.setParam(QStringLiteral("nBatchrecno1"), Batch);
+        list.open();
+        for (int r = 0; r < kScreen && r < list.recordCount(); ++r) list.recordAt(r);
+        best = std::min(best, ms(t));
     }
     return best;
 }
@@ -257,6 +276,8 @@ int main(int argc, char** argv)
     line(QStringLiteral("open and draw, %1 invoices").arg(big), large.open, rawLarge, 3);
     out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
     line(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh, rawLarge, 3);
+    // What the window adds is its making and drawing: the list alone.
+    line(QStringLiteral("the list alone, first screen, %1 invoices").arg(big), listScreen(2), rawLarge, 3);
 
     double rawCancelMs = 1e300;
     for (int i = 0; i < kRuns; ++i) rawCancelMs = std::min(rawCancelMs, rawCancel(raw, twinRecords[i]));

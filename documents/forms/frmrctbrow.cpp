@@ -155,7 +155,12 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
     sharedQuery_ = QString::fromLatin1(kind_->listQuery);
     {
         const db::Query* shared = dtaQry3->FindQuery(sharedQuery_);
-        const ListSelect sel = splitOrder(shared->sqlText());
+        ListSelect sel = splitOrder(shared->sqlText());
+        // One batch: an equality, so that each page is a range of the
+        // batch's index in date order rather than a sort of the batch.
+        static const QRegularExpression between(QStringLiteral("between\\s+:nBatchrecno1\\s+and\\s+:nBatchrecno2"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        sel.select.replace(between, QStringLiteral("= :nBatchrecno1"));
         paged_ = std::make_unique<db::PagedList>(shared->databaseName(), sel.select);
         paged_->setOrder(sel.order);
         list_ = paged_.get();
@@ -363,10 +368,7 @@ void TfrmRctbrow::openList(int BatchRecNo)
     db::PagedList& q = *list_;
     q.disableControls();
     q.close();
-    if (q.sqlText().contains(QLatin1String(":nBatchrecno1"))) {
-        q.setParam(QStringLiteral("nBatchrecno1"), BatchRecNo);
-        q.setParam(QStringLiteral("nBatchrecno2"), BatchRecNo);
-    }
+    if (q.sqlText().contains(QLatin1String(":nBatchrecno1"))) q.setParam(QStringLiteral("nBatchrecno1"), BatchRecNo);
     q.open();
     q.enableControls();
 }

@@ -20,6 +20,7 @@
 #include "services/batchrules.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -118,11 +119,13 @@ TEST_F(ManagerWindowTest, EachTagConfiguresItsKind)
         EXPECT_EQ(!form.cmdValidate->isHidden(), c.validate);
         EXPECT_EQ(!form.cmdTransfer->isHidden(), c.transfer);
         EXPECT_EQ(!form.cmdPrint->isHidden(), c.print);
-        // The list reads the kind's query, its order moved into the list.
+        // The list reads the kind's query (its columns and join), one batch,
+        // its order moved into the list.
         const QString shared = dtaQry3->FindQuery(c.query)->sqlText();
-        EXPECT_TRUE(shared.startsWith(form.list().sqlText())) << form.list().sqlText().toStdString();
-        EXPECT_TRUE(shared.contains(QStringLiteral("order by"))) << shared.toStdString();
+        const QString head = shared.left(shared.indexOf(QRegularExpression(QStringLiteral("\\b(where|order by)\\b"))));
+        EXPECT_TRUE(form.list().sqlText().startsWith(head.trimmed())) << form.list().sqlText().toStdString();
         EXPECT_FALSE(form.list().sqlText().contains(QStringLiteral("order by")));
+        EXPECT_EQ(form.list().sqlText().contains(QStringLiteral("batchrecno = :nBatchrecno1")), shared.contains(QStringLiteral(":nBatchrecno1")));
         EXPECT_TRUE(form.list().order().startsWith(QStringLiteral("date")));
         EXPECT_EQ(Settings[slot::ModeWord].toString(), c.tag == 1002145 ? "DI" : ManagerKindOfTag(c.tag)->module);
     }
