@@ -282,9 +282,10 @@ void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record
 {
     const bool editing = Header.state() == db::DataSetState::Edit || Header.state() == db::DataSetState::Insert;
     if (!dynamic_cast<db::Query*>(&Header)) {
-        // The save wrote the row; what the list shows is read from it.
+        // The save wrote the row; what the list shows is read from it (a
+        // row the list already held is read again).
         if (editing) Header.cancel();
-        Header.locate(QStringLiteral("record"), Record);
+        if (Header.locate(QStringLiteral("record"), Record)) Header.refresh();
         return;
     }
     if (!editing) return;

@@ -346,6 +346,31 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     EXPECT_EQ(message(0), "Validation completed without errors");
 }
 
+TEST_F(ManagerWindowTest, TheReportDialogFindsTheSelectedDocumentOnTheSharedQuery)
+{
+    saveInvoice(batch1);
+    const int other = saveInvoice(batch1);  // IV00013, the one printed
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    db::Query& shared = dtaQry3->qrySales;
+    const QString text = shared.sqlText();
+    const bool wasActive = shared.active();
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.list().locate("record", other));
+    QStringList seen;
+    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
+        seen << QString::number(shared.active() ? shared.recordCount() : -1) + ":" + shared.fieldByName("invno").asString();
+        // The dialog marks it printed, as a print does.
+        sql("update sales set printed=True where record=:r", {{"r", other}});
+        return ui::ModalOk;
+    };
+    form.cmdPrint->click();
+    EXPECT_EQ(seen, QStringList{"1:IV00013"}) << "the document alone, not the batch";
+    EXPECT_EQ(shared.sqlText(), text) << "the query's text is put back";
+    EXPECT_EQ(shared.active(), wasActive);
+    EXPECT_EQ(form.currentRecord(), other);
+    EXPECT_TRUE(form.list().fieldByName("printed").asBoolean()) << "the list was read again";
+}
+
 TEST_F(ManagerWindowTest, ListAndPrintFollowTheReportDialogAndTheirRules)
 {
     const int inv = saveInvoice(batch1);
@@ -442,6 +467,41 @@ TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
     EXPECT_EQ(message(1), "2 invoices posted successfully");
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
+}
+
+TEST_F(ManagerWindowTest, TheEntryFormWorksOnTheManagersRow)
+{
+    saveInvoice(batch1);
+    const int inv = saveInvoice(batch1);  // IV00013
+    saveInvoice(batch1);
+    dtaQry3->qrySales.close();
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.list().locate("record", inv));
+    ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest& r) {
+        TfrmSalesdet doc(r.tag.value_or(0));
+        doc.show();
+        doc.edtOthrref->setText("PO-77");
+        doc.edtAttn->setText("Encik Ali");
+        return doc.save() ? ui::ModalOk : ui::ModalCancel;
+    });
+    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
+        // The form's header row is the manager's, standing on the document.
+        EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&form.list()));
+        EXPECT_EQ(form.list().fieldByName("record").asInteger(), inv);
+        return std::nullopt;
+    };
+    form.cmdChange->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000910"});
+    EXPECT_EQ(scalar("select othrref from sales where record=:r", {{"r", inv}}).toString(), "PO-77");
+    // The list stands on the stored row, read again, and holds each document once.
+    EXPECT_EQ(form.currentRecord(), inv);
+    EXPECT_EQ(form.list().fieldByName("othrref").asString(), "PO-77");
+    EXPECT_EQ(form.list().fieldByName("attn").asString(), "Encik Ali");
+    EXPECT_EQ(form.list().recordCount(), 3);
+    EXPECT_EQ(count("sales"), 3);
+    EXPECT_FALSE(dtaQry3->qrySales.active()) << "the batch is not read through the shared query";
+    // Once the form is closed, the entry forms go back to the shared query.
+    EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&dtaQry3->qrySales));
 }
 
 TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
