@@ -1,6 +1,7 @@
 #include "documents/forms/frmrctbrow.h"
 
 #include "core/dtaqry.h"
+#include "core/qrydefs.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "platform/db/datasetmodel.h"
@@ -164,6 +165,8 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
         paged_ = std::make_unique<db::PagedList>(shared->databaseName(), sel.select);
         paged_->setOrder(sel.order);
         list_ = paged_.get();
+        // Amounts and dates shown as the shared queries show them.
+        list_->AfterOpen = [](db::DataSet& List) { ApplyColumnFormats(List); };
     }
 
     // ---- batch row

@@ -534,6 +534,9 @@ TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
     EXPECT_EQ(opened_.value(0), "TfrmSalesdet:1000905");
     EXPECT_EQ(form.list().recordCount(), 1);
     EXPECT_EQ(form.list().fieldByName("invno").asString(), "IV00012");
+    // The amount as amounts are shown.
+    QAbstractItemModel* m = form.grdGrid->model();
+    EXPECT_EQ(m->data(m->index(0, 3)).toString(), "159.00");
     const int inv = form.currentRecord();
     EXPECT_DOUBLE_EQ(sumOf("select debit from arledger where tranrecno=:r", {{"r", inv}}), 159.00);
     EXPECT_DOUBLE_EQ(sumOf("select sum(debit)-sum(credit) from gledger where tranrecno=:r", {{"r", inv}}), 0);
