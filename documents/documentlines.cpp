@@ -272,6 +272,17 @@ db::DataSet* ManagerHeaderList(const QString& QueryName)
     return o.list && o.queryName.compare(QueryName, Qt::CaseInsensitive) == 0 ? o.list : nullptr;
 }
 
+ManagerHeaderListScope::ManagerHeaderListScope(const QString& QueryName, db::DataSet* List)
+    : previousName_(offered().queryName), previous_(offered().list)
+{
+    SetManagerHeaderList(QueryName, List);
+}
+
+ManagerHeaderListScope::~ManagerHeaderListScope()
+{
+    SetManagerHeaderList(previousName_, previous_);
+}
+
 db::DataSet& DocumentHeaderRows(DocKind Kind)
 {
     if (db::DataSet* list = ManagerHeaderList(QString::fromLatin1(KindInfo(Kind).headerList))) return *list;

@@ -49,6 +49,20 @@ db::Query& HeaderList(DocKind Kind);
 void SetManagerHeaderList(const QString& QueryName, db::DataSet* List);
 db::DataSet* ManagerHeaderList(const QString& QueryName);
 
+// Offers the list for the lifetime of the scope and then puts back what was
+// offered before (a manager opened from within an entry form).
+class ManagerHeaderListScope {
+public:
+    ManagerHeaderListScope(const QString& QueryName, db::DataSet* List);
+    ~ManagerHeaderListScope();
+    ManagerHeaderListScope(const ManagerHeaderListScope&) = delete;
+    ManagerHeaderListScope& operator=(const ManagerHeaderListScope&) = delete;
+
+private:
+    QString previousName_;
+    db::DataSet* previous_;
+};
+
 // The header rows an entry form works on: the manager's list of the kind
 // while the manager has offered it, else HeaderList(Kind).
 db::DataSet& DocumentHeaderRows(DocKind Kind);

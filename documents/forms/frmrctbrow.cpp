@@ -804,14 +804,8 @@ void TfrmRctbrow::listOrPrint(bool Print)
 
 void TfrmRctbrow::openEntryForm(const QString& FormClass, int Code)
 {
-    SetManagerHeaderList(sharedQuery_, list_);
-    try {
-        ui::OpenWindow(FormClass, Code);
-    } catch (...) {
-        SetManagerHeaderList(sharedQuery_, nullptr);
-        throw;
-    }
-    SetManagerHeaderList(sharedQuery_, nullptr);
+    const ManagerHeaderListScope offered(sharedQuery_, list_);
+    ui::OpenWindow(FormClass, Code);
 }
 
 void TfrmRctbrow::openReports(int Code)

@@ -504,6 +504,23 @@ TEST_F(ManagerWindowTest, TheEntryFormWorksOnTheManagersRow)
     EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&dtaQry3->qrySales));
 }
 
+TEST_F(ManagerWindowTest, AnOfferedListComesBackAfterANestedManager)
+{
+    db::DataSet* outer = &dtaQry3->qryArcn;  // stand-ins for the managers' lists
+    db::DataSet* inner = &dtaQry3->qryApinv;
+    {
+        const ManagerHeaderListScope a("qrySales", outer);
+        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
+        {
+            const ManagerHeaderListScope b("qryStokadj", inner);
+            EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
+            EXPECT_EQ(ManagerHeaderList("qryStokadj"), inner);
+        }
+        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
+    }
+    EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
+}
+
 TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
 {
     // The manager opens on the module's first batch; Add opens the document
