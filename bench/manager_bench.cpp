@@ -5,9 +5,13 @@
 //      same order) with a prepared statement; on 1,000 invoices and on N
 //      (target: at most 3 times raw, and the two openings within 1.5 times
 //      of each other, which needs a list that reads only the rows it shows);
-//   2. reading the list again after a save and standing on the saved record;
+//   2. reading the list again after a save and standing on the saved record
+//      (a record in the middle of the batch);
 //   3. cancelling a 200-line invoice, against the statements with the same
-//      effect (target: at most 3 times).
+//      effect on a twin invoice, committed (target: at most 3 times).
+//
+// Each figure is the best of kRuns runs (program and raw alike), as the
+// machine is shared.
 //
 // Usage: manager_bench [invoices]   100000 by default.
 
@@ -23,6 +27,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 
@@ -35,6 +40,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,6 +49,7 @@ namespace {
 QTextStream out(stdout);
 constexpr int kScreen = 30;  // rows of a first screen
 constexpr int kLines = 200;
+constexpr int kRuns = 3;
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -99,12 +106,11 @@ double rawScreen(sqlite3* db, int Batch)
     sqlite3_stmt* st = nullptr;
     check(sqlite3_prepare_v2(db,
                              "SELECT a.*, b.arpcode, b.arpname FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
-                             "WHERE a.batchrecno BETWEEN ? AND ? ORDER BY a.date, a.record LIMIT ?",
+                             "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
                              -1, &st, nullptr),
           db, "prepare");
     sqlite3_bind_int(st, 1, Batch);
-    sqlite3_bind_int(st, 2, Batch);
-    sqlite3_bind_int(st, 3, kScreen);
+    sqlite3_bind_int(st, 2, kScreen);
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_value(st, c);
@@ -114,7 +120,7 @@ double rawScreen(sqlite3* db, int Batch)
     return ms(t);
 }
 
-// The statements a cancellation of the big invoice runs.
+// The statements a cancellation of a big invoice runs, committed.
 double rawCancel(sqlite3* db, int Record)
 {
     QElapsedTimer t;
@@ -131,7 +137,7 @@ double rawCancel(sqlite3* db, int Record)
     exec("UPDATE gledger SET debit=0, credit=0, taxdebit=0, taxcredit=0, taxrecno=0 WHERE trantype='INV' AND tranrecno=" + r);
     exec("UPDATE salesdet SET qty=0, unitp=0, grossamt=0, discamt=0, discprct=0, cdiscamt=0, taxamt=0, total=0 WHERE salerecno=" + r);
     exec("UPDATE sales SET grossamt=0, discamt=0, netamt=0, cancelled=1, locked=1 WHERE record=" + r);
-    exec("ROLLBACK");
+    exec("COMMIT");
     return ms(t);
 }
 
@@ -139,7 +145,7 @@ struct Opening {
     double open = 0, refresh = 0;
 };
 
-Opening openManager(int SavedRecord)
+Opening openManagerOnce(int SavedRecord)
 {
     Opening o;
     QElapsedTimer t;
@@ -156,6 +162,43 @@ Opening openManager(int SavedRecord)
         o.refresh = ms(t);
     }
     return o;
+}
+
+Opening openManager(int SavedRecord)
+{
+    Opening best{1e300, 1e300};
+    for (int i = 0; i < kRuns; ++i) {
+        const Opening o = openManagerOnce(SavedRecord);
+        best.open = std::min(best.open, o.open);
+        best.refresh = std::min(best.refresh, o.refresh);
+    }
+    return best;
+}
+
+// The manager's list alone (no window): opened on the batch and its first
+// screenful read, as the grid reads it.
+double listScreen(int Batch)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        TfrmRctbrow form(1000900);  // the list as the manager builds it
+        db::PagedList list(QStringLiteral("MyData"), form.list().sqlText());
+        list.setOrder(form.list().order());
+        QElapsedTimer t;
+        t.start();
+        list.setParam(QStringLiteral("nBatchrecno1"), Batch);
+        list.open();
+        for (int r = 0; r < kScreen && r < list.recordCount(); ++r) list.recordAt(r);
+        best = std::min(best, ms(t));
+    }
+    return best;
+}
+
+double bestRawScreen(sqlite3* db, int Batch)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) best = std::min(best, rawScreen(db, Batch));
+    return best;
 }
 
 void line(const QString& what, double program, double raw, double target)
@@ -206,7 +249,16 @@ int main(int argc, char** argv)
                           "('A', 'DI', 1, '_', 0, 0), ('B', 'DI', 1, '_', 0, 0)"));
     fillBatch(1, 1000);
     fillBatch(2, big);
-    const int bigRecord = bigInvoice(1);
+    int bigRecords[kRuns], twinRecords[kRuns];
+    for (int i = 0; i < kRuns; ++i) {
+        bigRecords[i] = bigInvoice(1);
+        twinRecords[i] = bigInvoice(1);
+    }
+    const int bigRecord = bigRecords[0];
+    const int middleRecord = db::connectionFor(QStringLiteral("MyData"))
+                                 ->scalar(QStringLiteral("SELECT record FROM sales WHERE batchrecno=2 ORDER BY record LIMIT 1 OFFSET %1")
+                                              .arg(big / 2))
+                                 .toInt();
 
     sqlite3* raw = nullptr;
     check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
@@ -216,23 +268,29 @@ int main(int argc, char** argv)
     // Batch A (1,000 invoices) is the first batch the manager opens; B is
     // reached by making it the first.
     const Opening small = openManager(bigRecord);
-    const double rawSmall = rawScreen(raw, 1);
+    const double rawSmall = bestRawScreen(raw, 1);
     native(QStringLiteral("UPDATE batch SET batchid='0' WHERE batchid='B'"));
-    const Opening large = openManager(bigRecord);
-    const double rawLarge = rawScreen(raw, 2);
+    const Opening large = openManager(middleRecord);
+    const double rawLarge = bestRawScreen(raw, 2);
     line(QStringLiteral("open and draw, 1,000 invoices"), small.open, rawSmall, 3);
     line(QStringLiteral("open and draw, %1 invoices").arg(big), large.open, rawLarge, 3);
     out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
     line(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh, rawLarge, 3);
+    // What the window adds is its making and drawing: the list alone.
+    line(QStringLiteral("the list alone, first screen, %1 invoices").arg(big), listScreen(2), rawLarge, 3);
 
-    const double rawCancelMs = rawCancel(raw, bigRecord);
+    double rawCancelMs = 1e300;
+    for (int i = 0; i < kRuns; ++i) rawCancelMs = std::min(rawCancelMs, rawCancel(raw, twinRecords[i]));
     sqlite3_close(raw);
     const ManagerKindInfo& di = *ManagerKindOfTag(1000900);
-    QElapsedTimer t;
-    t.start();
-    const bool ok = CancelDocumentWithLog(di, ReadDocumentRow(di, bigRecord), QStringLiteral("m"));
-    const double cancelMs = ms(t);
-    if (!ok) out << "the cancellation failed\n";
+    double cancelMs = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = CancelDocumentWithLog(di, ReadDocumentRow(di, bigRecords[i]), QStringLiteral("m"));
+        cancelMs = std::min(cancelMs, ms(t));
+        if (!ok) out << "the cancellation failed\n";
+    }
     line(QStringLiteral("cancel a %1-line invoice").arg(kLines), cancelMs, rawCancelMs, 3);
 
     FreeTableModule();

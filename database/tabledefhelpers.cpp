@@ -28,6 +28,11 @@ db::IndexDef documentNumberIndex()
     return i;
 }
 
+db::IndexDef batchListIndex()
+{
+    return db::index(QStringLiteral("batchdate"), QStringLiteral("batchrecno;date"));
+}
+
 int position(const Fields& layout, const QString& name)
 {
     for (int i = 0; i < layout.size(); ++i)

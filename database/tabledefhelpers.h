@@ -47,6 +47,11 @@ int position(const Fields& layout, const QString& name);
 // check compares numbers regardless of case and looks them up through it.
 db::IndexDef documentNumberIndex();
 
+// The index of a document header's batch in date order: the document
+// manager reads a batch a page at a time in that order, each page a range
+// of it.
+db::IndexDef batchListIndex();
+
 // Layouts shared by the debtors' documents, the creditors' documents and the
 // consignments (defined with the debtors' documents).
 Fields documentHeaderLayout();      // all fields of sales

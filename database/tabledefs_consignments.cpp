@@ -94,6 +94,7 @@ QVector<db::TableDef> ConsignmentTableDefs()
                   index("invno"),
                   tabledefs::documentNumberIndex(),
                   index("batchrecno"),
+                  tabledefs::batchListIndex(),
                   index("qtrecno"),
               }),
         table("consign2", "Sales details table",

@@ -275,6 +275,8 @@ QVector<db::TableDef> StockTableDefs()
                   index("tranno"),
                   index("date"),
                   index("batchrecno"),
+                  // The batch's adjustments in the manager's order.
+                  index("batchdate", "batchrecno;date;tranno"),
               }),
         table("stokadj2", "Stock adjustment detail",
               {

@@ -4,6 +4,22 @@
 #include "core/utils.h"
 #include "services/companydata.h"
 
+bool SyncAmountFields(DocLine& Line, const LineAmountTexts& Typed)
+{
+    bool changed = false;
+    auto sync = [&changed](double& Value, const QString& Text) {
+        const double typed = ParseAmount(Text);
+        if (typed == Value) return;
+        Value = typed;
+        changed = true;
+    };
+    sync(Line.qty, Typed.qty);
+    sync(Line.unitp, Typed.unitp);
+    sync(Line.discprct, Typed.discprct);
+    sync(Line.discamt, Typed.discamt);
+    return changed;
+}
+
 double RecalcLine(DocLine& Line, bool GstOn, double TaxRate, bool Editing)
 {
     const double gross = Line.mancalc ? RoundDecimals(2, Line.grossamt) : RoundDecimals(2, Line.qty * Line.unitp);

@@ -6,6 +6,7 @@
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
 
+#include <QString>
 #include <QVector>
 
 // Works out the line's gross, discount in effect, GST and net amount; every
@@ -16,6 +17,17 @@
 // discount in effect, which is also put into `cdiscamt`; `xdiscamt` and
 // `total` follow.
 double RecalcLine(DocLine& Line, bool GstOn, double TaxRate, bool Editing = true);
+
+// The amount fields of the line form as they read when Save is pressed.
+struct LineAmountTexts {
+    QString qty, unitp, discprct, discamt;
+};
+
+// Copies the typed quantity, unit price, discount percentage and discount
+// amount (read as amounts: "1,234.5" is 1234.50, "abc" 0) into the line
+// where they differ from its values, and tells whether any did; the caller
+// then recalculates the line.
+bool SyncAmountFields(DocLine& Line, const LineAmountTexts& Typed);
 
 // Options of RecalcTotals beside the lines and the header.
 struct TotalsOptions {

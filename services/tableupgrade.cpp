@@ -548,6 +548,12 @@ QVector<UpgradeGroup> buildGroups()
     for (const char* t : {"sales", "consign", "arcn", "ardn", "quote", "porder", "apinv", "apcn", "apdn"})
         numbers << indexesOnly(QString::fromLatin1(t), {number});
     g << group(QString(), numbers);
+    // The document manager reads a batch in date order, a page at a time.
+    QVector<UpgradeStatement> batchLists;
+    for (const char* t : {"sales", "consign", "arcn", "ardn", "apinv", "apcn", "apdn"})
+        batchLists << indexesOnly(QString::fromLatin1(t), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date"))});
+    batchLists << indexesOnly(QStringLiteral("stokadj"), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date,tranno"))});
+    g << group(QString(), batchLists);
     // Action words such as "CHANGEPRICE" and "CLEAR CLAIMS" are logged whole.
     g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine action varchar(20)"})});
     // The module a user-log row names is written whole, window captions

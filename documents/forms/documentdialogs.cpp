@@ -45,7 +45,7 @@ QString discardQuestion()
 TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
 {
     setObjectName(QStringLiteral("frmCashdr"));
-    db::Query& header = HeaderList(DocKind::SalesInvoice);
+    db::DataSet& header = DocumentHeaderRows(DocKind::SalesInvoice);
     auto* form = new QFormLayout;
     QLineEdit** edits[] = {&edtCsarpname, &edtCsarpadd1, &edtCsarpadd2, &edtCsarpadd3, &edtCsarpcp, &edtCsarphp};
     const char* names[] = {"edtCsarpname", "edtCsarpadd1", "edtCsarpadd2", "edtCsarpadd3", "edtCsarpcp", "edtCsarphp"};
@@ -69,7 +69,7 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
         addField(e);
         // Typing goes straight into the header row.
         connect(e, &QLineEdit::textEdited, this, [i](const QString& t) {
-            db::Query& h = HeaderList(DocKind::SalesInvoice);
+            db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
             if (db::Field* fld = h.findField(QLatin1String(CashFields[i]))) fld->setAsString(t);
         });
     }
@@ -94,7 +94,7 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
 
 void TfrmCashdr::reject()
 {
-    db::Query& h = HeaderList(DocKind::SalesInvoice);
+    db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
     for (int i = 0; i < 6; ++i) {
         if (db::Field* f = h.findField(QLatin1String(CashFields[i]))) f->setAsString(kept_.value(i));
     }
@@ -462,7 +462,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
     kind_ = km ? km->kind : DocKind::SalesInvoice;
     const bool display = !km || km->mode == DocMode::Display;
     const bool typed = IsCreditorKind(kind_);
-    db::Query& header = HeaderList(kind_);
+    db::DataSet& header = DocumentHeaderRows(kind_);
     edtTaxcode = new ui::CodeEdit(this);
     edtTaxcode->setObjectName(QStringLiteral("edtTaxcode"));
     edtTaxcode->setUpperCase(true);
@@ -510,7 +510,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(ok);
     setCancelButton(cancel);
     setSaveHandler([this] {
-        db::Query& h = HeaderList(kind_);
+        db::DataSet& h = DocumentHeaderRows(kind_);
         const QString code = edtTaxcode->text().trimmed();
         const int rec = code.isEmpty() ? 0
                                        : cdata::scalar(QStringLiteral("select record from taxcode where code=:cCode"),
@@ -537,7 +537,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 QString TfrmGstamt::checkTaxCode()
 {
-    db::Query& h = HeaderList(kind_);
+    db::DataSet& h = DocumentHeaderRows(kind_);
     const QString code = edtTaxcode->text().trimmed();
     double amount = 0;
     QString message;
@@ -567,7 +567,7 @@ QString TfrmGstamt::checkTaxCode()
 QString TfrmGstamt::checkAmount()
 {
     const double v = ParseAmount(edtTaxamt->text());
-    if (db::Field* f = HeaderList(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
+    if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
     if (v < 0) return QStringLiteral("Value cannot be negative");
     if (v > 0 && edtTaxcode->text().trimmed().isEmpty()) return QStringLiteral("GST amount must be 0.00 if the tax code is blank");
     return {};
@@ -580,7 +580,7 @@ void TfrmGstamt::reject()
             !ui::askYesNo(discardQuestion(), false, QStringLiteral("Confirm")))
             return;
         if (mode() != ui::FormMode::Displaying) {
-            if (db::Field* f = HeaderList(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
+            if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
         }
     }
     QDialog::reject();

@@ -1,10 +1,12 @@
 #include "documents/forms/frmrctbrow.h"
 
 #include "core/dtaqry.h"
+#include "core/qrydefs.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/error.h"
+#include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/lookup.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "documents/documentlines.h"
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -55,6 +59,87 @@ DocumentKind validationKind(ManagerKind Kind)
 
 bool isQuoteOrOrder(const ManagerKindInfo& Kind) { return Kind.kind == ManagerKind::QT || Kind.kind == ManagerKind::PO; }
 
+const QRegularExpression& orderByClause()
+{
+    static const QRegularExpression re(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// A list query's select without its "order by", and that order as the
+// list's result columns ("a.date" is the column "date").
+struct ListSelect {
+    QString select;
+    QString order;
+};
+
+ListSelect splitOrder(const QString& Sql)
+{
+    ListSelect out{Sql, QString()};
+    QRegularExpressionMatch m, last;
+    qsizetype from = 0;
+    while ((m = orderByClause().match(Sql, from)).hasMatch()) {
+        last = m;
+        from = m.capturedEnd();
+    }
+    if (!last.hasMatch()) return out;
+    out.select = Sql.left(last.capturedStart()).trimmed();
+    QStringList columns;
+    for (QString c : Sql.mid(last.capturedEnd()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        c = c.trimmed();
+        const qsizetype space = c.indexOf(QLatin1Char(' '));
+        const qsizetype dot = (space < 0 ? c : c.left(space)).indexOf(QLatin1Char('.'));
+        if (dot >= 0) c = c.mid(dot + 1);
+        columns << c;
+    }
+    out.order = columns.join(QLatin1Char(';'));
+    return out;
+}
+
+// The shared query stood on one document: its select narrowed to the
+// record, so that a window reading the query's current row (the report
+// dialog) finds the document without the whole batch being read. The
+// query's text and state are put back when this ends.
+class SharedQueryOnRecord {
+public:
+    SharedQueryOnRecord(db::Query& Query, int BatchRecNo, int Record) : q_(Query)
+    {
+        savedSql_ = q_.sqlText();
+        wasActive_ = q_.active();
+        for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
+            if (db::Param* p = q_.findParam(QLatin1String(n))) savedParams_.append({QLatin1String(n), p->value()});
+        const ListSelect sel = splitOrder(savedSql_);
+        const bool aliased = sel.select.contains(QLatin1String("a.*"));
+        const bool hasWhere = sel.select.contains(QRegularExpression(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption));
+        q_.close();
+        q_.setSqlText(sel.select + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) +
+                      (aliased ? QStringLiteral("a.record") : QStringLiteral("record")) + QStringLiteral("=:nRecord"));
+        q_.paramByName(QStringLiteral("nRecord")).setAsInteger(Record);
+        for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
+            if (db::Param* p = q_.findParam(QLatin1String(n))) p->setAsInteger(BatchRecNo);
+        q_.open();
+    }
+    ~SharedQueryOnRecord()
+    {
+        try {
+            q_.close();
+            q_.setSqlText(savedSql_);
+            for (const auto& [name, value] : savedParams_)
+                if (db::Param* p = q_.findParam(name)) p->setValue(value);
+            if (wasActive_) q_.open();
+        } catch (const db::Error&) {
+            // The query stays closed; its next user opens it again.
+        }
+    }
+    SharedQueryOnRecord(const SharedQueryOnRecord&) = delete;
+    SharedQueryOnRecord& operator=(const SharedQueryOnRecord&) = delete;
+
+private:
+    db::Query& q_;
+    QString savedSql_;
+    bool wasActive_ = false;
+    QList<QPair<QString, QVariant>> savedParams_;
+};
+
 }  // namespace
 
 TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
@@ -68,7 +153,21 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
     Settings[slot::ModeWord] = module;
     FormModeText = QStringLiteral("DI");
     setWindowTitle(QString::fromLatin1(kind_->caption));
-    list_ = dtaQry3->FindQuery(QString::fromLatin1(kind_->listQuery));
+    sharedQuery_ = QString::fromLatin1(kind_->listQuery);
+    {
+        const db::Query* shared = dtaQry3->FindQuery(sharedQuery_);
+        ListSelect sel = splitOrder(shared->sqlText());
+        // One batch: an equality, so that each page is a range of the
+        // batch's index in date order rather than a sort of the batch.
+        static const QRegularExpression between(QStringLiteral("between\\s+:nBatchrecno1\\s+and\\s+:nBatchrecno2"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        sel.select.replace(between, QStringLiteral("= :nBatchrecno1"));
+        paged_ = std::make_unique<db::PagedList>(shared->databaseName(), sel.select);
+        paged_->setOrder(sel.order);
+        list_ = paged_.get();
+        // Amounts and dates shown as the shared queries show them.
+        list_->AfterOpen = [](db::DataSet& List) { ApplyColumnFormats(List); };
+    }
 
     // ---- batch row
     lblBatch = new QLabel(QStringLiteral("&Batch ID:"), this);
@@ -241,6 +340,7 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
 
 TfrmRctbrow::~TfrmRctbrow()
 {
+    grdGrid->setDataSet(nullptr, {}, {});
     if (list_) list_->close();
     OpenManagerData(false);
 }
@@ -268,11 +368,10 @@ void TfrmRctbrow::OpenManagerData(bool Active)
 
 void TfrmRctbrow::openList(int BatchRecNo)
 {
-    db::Query& q = *list_;
-    q.close();
-    if (db::Param* p = q.findParam(QStringLiteral("nBatchrecno1"))) p->setAsInteger(BatchRecNo);
-    if (db::Param* p = q.findParam(QStringLiteral("nBatchrecno2"))) p->setAsInteger(BatchRecNo);
+    db::PagedList& q = *list_;
     q.disableControls();
+    q.close();
+    if (q.sqlText().contains(QLatin1String(":nBatchrecno1"))) q.setParam(QStringLiteral("nBatchrecno1"), BatchRecNo);
     q.open();
     q.enableControls();
 }
@@ -356,25 +455,42 @@ void TfrmRctbrow::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmRctbrow::locateRecord(int Record)
+bool TfrmRctbrow::locateRecord(int Record)
 {
-    if (Record > 0 && list_->active()) list_->locate(QStringLiteral("record"), Record);
+    return Record > 0 && list_->active() && list_->locate(QStringLiteral("record"), Record);
+}
+
+bool TfrmRctbrow::isHeld(int Record) const
+{
+    const db::Field* f = list_->active() ? list_->findField(QStringLiteral("record")) : nullptr;
+    if (!f) return false;
+    const int n = list_->recordCount();
+    for (int i = 0; i < n; ++i)
+        if (list_->recordAt(i).value(f->index()).toInt() == Record) return true;
+    return false;
 }
 
 void TfrmRctbrow::RefreshDocumentList()
 {
-    const int keep = currentRecord();
-    list_->disableControls();
-    list_->close();
-    list_->open();
-    list_->enableControls();
+    // The list stands on the saved record (else the current one) with the
+    // rows around it read again: a record not among the rows held is
+    // reached by reading the rows around it, one held is read again there.
     const int saved = Settings[slot::SavedRecNo].toInt();
-    if (saved > 0) {
-        locateRecord(saved);
-        Settings[slot::SavedRecNo] = 0;
-    } else {
-        locateRecord(keep);
+    const int target = saved > 0 ? saved : currentRecord();
+    Settings[slot::SavedRecNo] = 0;
+    list_->disableControls();
+    if (list_->state() == db::DataSetState::Edit || list_->state() == db::DataSetState::Insert) list_->cancel();
+    bool fresh = false;
+    if (!list_->active()) {
+        list_->open();
+        fresh = true;
     }
+    if (target > 0) {
+        const bool held = isHeld(target);
+        if (locateRecord(target) && !held) fresh = true;
+    }
+    if (!fresh) list_->refresh();
+    list_->enableControls();
 }
 
 void TfrmRctbrow::addChangeDisplay(QPushButton* Button)
@@ -397,7 +513,7 @@ void TfrmRctbrow::addChangeDisplay(QPushButton* Button)
     }
     if (!ui::checkAccess(code)) return;
     Settings[slot::SavedRecNo] = 0;
-    ui::OpenWindow(kind_->kind == ManagerKind::SA ? QStringLiteral("TfrmRctdet") : QStringLiteral("TfrmSalesdet"), code);
+    openEntryForm(kind_->kind == ManagerKind::SA ? QStringLiteral("TfrmRctdet") : QStringLiteral("TfrmSalesdet"), code);
     if (Settings[slot::SavedRecNo].toInt() > 0) RefreshDocumentList();
     grdGrid->setFocus();
 }
@@ -412,7 +528,7 @@ void TfrmRctbrow::addFrom()
                       false, QStringLiteral("Confirm")))
         return;
     Settings[slot::SavedRecNo] = 0;
-    ui::OpenWindow(QStringLiteral("TfrmSalesdet"), kind_->addFromCode);
+    openEntryForm(QStringLiteral("TfrmSalesdet"), kind_->addFromCode);
     if (Settings[slot::SavedRecNo].toInt() > 0) RefreshDocumentList();
     grdGrid->setFocus();
 }
@@ -482,7 +598,7 @@ void TfrmRctbrow::deleteDocument()
         return;
     }
     // The deleted row leaves the list.
-    if (currentRecord() == record) list_->deleteRecord();
+    RefreshDocumentList();
 }
 
 void TfrmRctbrow::lockDocument()
@@ -510,10 +626,8 @@ void TfrmRctbrow::lockDocument()
         ui::showWarning(QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later."));
         return;
     }
-    // The listed row shows the new state; the list is not read again.
-    list_->edit();
-    list_->fieldByName(QStringLiteral("locked")).setAsBoolean(!doc.locked);
-    list_->post();
+    // The listed row shows the new state.
+    RefreshDocumentList();
 }
 
 void TfrmRctbrow::validateDocuments()
@@ -533,21 +647,36 @@ bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
                                                                       : static_cast<db::DataSet&>(dtaQry3->qryArdata);
     if (!parties.active()) parties.open();
     int errors = 0;
+    // The validation walks every document of the batch: it reads them
+    // through the shared query over the batch, and the list shows what it
+    // stored afterwards.
+    db::Query& all = *dtaQry3->FindQuery(sharedQuery_);
+    const bool wasActive = all.active();
+    QList<QPair<QString, QVariant>> kept;
+    for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
+        if (db::Param* p = all.findParam(QLatin1String(n))) kept.append({QLatin1String(n), p->value()});
     try {
-        for (list_->first(); !list_->eof(); list_->next())
-            ValidateDocument(parties, *list_, errors, word(*kind_), validationKind(kind_->kind));
+        all.close();
+        for (const auto& [name, value] : kept) all.paramByName(name).setAsInteger(CurrentBatchRecNo());
+        all.open();
+        for (all.first(); !all.eof(); all.next())
+            ValidateDocument(parties, all, errors, word(*kind_), validationKind(kind_->kind));
     } catch (const db::Error&) {
         ++errors;
     }
+    all.close();
+    for (const auto& [name, value] : kept) all.paramByName(name).setValue(value);
+    if (wasActive) all.open();
     staBar->setPanelText(0, QStringLiteral("Completed"));
     setEnabled(true);
     QApplication::restoreOverrideCursor();
+    Settings[slot::SavedRecNo] = keep;
+    RefreshDocumentList();
     if (errors > 0) {
         ui::showError(ValidationSummary(errors));
     } else if (ShowSuccess) {
         ui::showInformation(ValidationSummary(errors));
     }
-    locateRecord(keep);
     return errors == 0;
 }
 
@@ -669,8 +798,30 @@ void TfrmRctbrow::listOrPrint(bool Print)
         }
     }
     const int code = Print ? kind_->printCode : kind_->listCode;
-    if (ui::checkAccess(code)) ui::OpenWindow(QStringLiteral("TfrmReports"), code);
+    if (ui::checkAccess(code)) openReports(code);
     grdGrid->setFocus();
+}
+
+void TfrmRctbrow::openEntryForm(const QString& FormClass, int Code)
+{
+    const ManagerHeaderListScope offered(sharedQuery_, list_);
+    ui::OpenWindow(FormClass, Code);
+}
+
+void TfrmRctbrow::openReports(int Code)
+{
+    const int record = currentRecord();
+    if (record <= 0) {
+        ui::OpenWindow(QStringLiteral("TfrmReports"), Code);
+        return;
+    }
+    {
+        const SharedQueryOnRecord stood(*dtaQry3->FindQuery(sharedQuery_), CurrentBatchRecNo(), record);
+        ui::OpenWindow(QStringLiteral("TfrmReports"), Code);
+    }
+    // Printing marks the document printed.
+    Settings[slot::SavedRecNo] = record;
+    RefreshDocumentList();
 }
 
 void TfrmRctbrow::search()

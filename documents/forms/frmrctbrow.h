@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "documents/documentoperations.h"
 
 class QComboBox;
@@ -16,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace db {
-class Query;
+class PagedList;
 }
 namespace ui {
 class Grid;
@@ -38,7 +40,9 @@ public:
     ui::StatusBar* staBar;
 
     const ManagerKindInfo& kind() const { return *kind_; }
-    db::Query& list() const { return *list_; }
+    // The batch's documents, read a page at a time as the grid needs them;
+    // its select is the kind's shared header query without its order.
+    db::PagedList& list() const { return *list_; }
     // The record of the selected document; 0 when none.
     int currentRecord() const;
     bool transferMode() const { return transferMode_; }
@@ -74,13 +78,23 @@ private:
     bool checkTarget();
     bool ValidateBatchDocuments(bool ShowSuccess);
     void postItems(const QString& Target);
-    void locateRecord(int Record);
+    bool locateRecord(int Record);
+    // Whether the record is among the rows the list holds.
+    bool isHeld(int Record) const;
     QString rowStyle(int Row) const;
     QVariant valueAt(int Row, const QString& Field) const;
     QString caption() const { return windowTitle(); }
 
+    // Runs the entry form or the report dialog with what it reads of the
+    // document: the manager's list offered to the entry forms, or the
+    // shared header query stood on the document for the report dialog.
+    void openEntryForm(const QString& FormClass, int Code);
+    void openReports(int Code);
+
     const ManagerKindInfo* kind_ = nullptr;
-    db::Query* list_ = nullptr;
+    std::unique_ptr<db::PagedList> paged_;
+    db::PagedList* list_ = nullptr;
+    QString sharedQuery_;
     bool itemsMode_ = false;
     bool batchBox_ = false;
     bool firstShow_ = true;

@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "documents/documentlines.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -31,7 +32,13 @@
 
 namespace {
 
-db::Query& headerList() { return dtaQry3->qryStokadj; }
+// The manager's list while the manager opened the form, else the shared
+// query another caller stood on the adjustment.
+db::DataSet& headerList()
+{
+    if (db::DataSet* list = ManagerHeaderList(QStringLiteral("qryStokadj"))) return *list;
+    return dtaQry3->qryStokadj;
+}
 db::Query& lineList() { return dtaQry->qryStokadjdet; }
 
 const QString kHeaderInvalid = QStringLiteral("one or more fields in the header is not valid");
@@ -278,7 +285,7 @@ void TfrmRctdet::AppendNewHeader()
 
 void TfrmRctdet::loadHeader()
 {
-    db::Query& q = headerList();
+    db::DataSet& q = headerList();
     header_ = StockAdjustmentHeader{};
     valerror_.clear();
     if (!q.active() || q.isEmpty()) return;
@@ -304,7 +311,7 @@ void TfrmRctdet::showHeader()
     edtArpcode->setText(header_.desc);
     memRemarks->setPlainText(header_.remarks);
     QString status;
-    db::Query& q = headerList();
+    db::DataSet& q = headerList();
     if (mode() != ui::FormMode::Adding && q.active() && !q.isEmpty()) GetDocumentStatusText(q, status);
     lblStatus->setText(QStringLiteral(" Status: ") + status);
     lblStatus->setVisible(!status.isEmpty());

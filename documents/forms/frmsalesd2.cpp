@@ -69,7 +69,7 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
     setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
 
     if (kind_) {
-        db::Query& header = HeaderList(*kind_);
+        db::DataSet& header = DocumentHeaderRows(*kind_);
         if (header.active() && (header.recNo() != -1 || header.state() == db::DataSetState::Insert)) {
             const DocHeader h = ReadHeader(header);
             headerRecord_ = h.record;
@@ -279,6 +279,7 @@ void TfrmSalesd2::build()
     row(QStringLiteral("&Main Desc.:"), edtMaindesc, "lblMaindesc");
     auto* descRow = new QVBoxLayout;
     descRow->setContentsMargins(0, 0, 0, 0);
+    descRow->setSpacing(2);
     auto* editRow = new QHBoxLayout;
     editRow->setContentsMargins(0, 0, 0, 0);
     editRow->addWidget(chkEditdesc);
@@ -288,6 +289,8 @@ void TfrmSalesd2::build()
     descRow->addWidget(memAdddesc);
     auto* descHolder = new QWidget(this);
     descHolder->setLayout(descRow);
+    // The memo sits right under its box, however tall the row is made.
+    descHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row(QStringLiteral("Doc. Desc.:"), descHolder, "lblAdddesc");
     row(QStringLiteral("&Quantity:"), edtQty, "lblQty");
     row(QStringLiteral("&Unit Price:"), edtUnitp, "lblUnitp");
@@ -859,8 +862,21 @@ void TfrmSalesd2::writeFields(db::DataSet& Line)
 
 void TfrmSalesd2::gatherLine()
 {
-    readAmounts();
-    RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_);
+    // The amounts were taken in as each field was left; what is typed in a
+    // field not yet left is taken now, and only then is the line worked out
+    // again.
+    bool changed = SyncAmountFields(line_, {edtQty->text(), edtUnitp->text(), edtDiscprct->text(), edtDiscamt->text()});
+    if (chkMancalc->isChecked() != line_.mancalc) {
+        line_.mancalc = chkMancalc->isChecked();
+        changed = true;
+    }
+    if (line_.mancalc) {
+        const double gross = ParseAmount(edtGross->text()), tax = ParseAmount(edtTaxamt->text());
+        changed = changed || gross != line_.grossamt || tax != line_.taxamt;
+        line_.grossamt = gross;
+        line_.taxamt = tax;
+    }
+    if (changed) RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_);
     line_.code = edtCode->text().trimmed();
     line_.stkrecno = FindStockItem(line_.code).record;
     line_.maindesc = edtMaindesc->text();

@@ -114,7 +114,7 @@ TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
 
     buildHeader();
     buildLines();
-    header_ = &HeaderList(kind_);
+    header_ = &DocumentHeaderRows(kind_);
     const db::Result pref = cdata::select(QStringLiteral("select autoassignonly from prefer"));
     autoAssignOnly_ = pref.value(0, QStringLiteral("autoassignonly")).toBool() && KindHonoursAutoAssignOnly(kind_);
 
@@ -1133,10 +1133,8 @@ bool TfrmSalesdet::saveDocument()
         else edtArpcode->setFocus();
         return false;
     }
-    // The manager's row receives what was stored; the caller re-reads its list.
-    WriteHeader(*header_, r.header);
-    if (db::Field* f = header_->findField(QStringLiteral("record"))) f->setAsInteger(res.record);
-    if (header_->state() == db::DataSetState::Edit || header_->state() == db::DataSetState::Insert) header_->post();
+    // The header rows stand on what was stored.
+    StandOnSavedHeader(*header_, r.header, res.record);
     edtInvno->setText(res.number);
     if (res.numberAssigned) {
         edtInvno->setStyleSheet(QStringLiteral("background-color: #00FF00;"));

@@ -18,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace db {
-class Query;
+class DataSet;
 }
 
 namespace ui {
@@ -116,7 +116,7 @@ private:
     bool adding_ = false;
     bool itemsToInvoice_ = false;
     bool autoAssignOnly_ = false;
-    db::Query* header_ = nullptr;
+    db::DataSet* header_ = nullptr;
     QString savedLineSql_;
     QString enteredPartyCode_;
     int partyRecNo_ = 0;

@@ -4,6 +4,7 @@
 #include "tests/documents/docfixture.h"
 
 #include "core/utils.h"
+#include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/documentkinds.h"
 #include "platform/db/schema.h"
@@ -196,6 +197,36 @@ TEST_F(DocumentChecks, LineCalculation)
     EXPECT_DOUBLE_EQ(l.total, 10);
     EXPECT_DOUBLE_EQ(ParseAmount("1,234.5"), 1234.50);
     EXPECT_DOUBLE_EQ(ParseAmount("abc"), 0);
+}
+
+TEST(LineAmounts, SyncAmountFieldsTakesWhatDiffers)
+{
+    struct Case {
+        LineAmountTexts typed;
+        bool changed;
+        double qty, unitp, discprct, discamt;
+    } cases[] = {
+        {{"3", "3.3333", "10", "0"}, false, 3, 3.3333, 10, 0},        // as the line holds them
+        {{"3.0000", "3.3333", "10.00", "0.00"}, false, 3, 3.3333, 10, 0},
+        {{"4", "3.3333", "10", "0"}, true, 4, 3.3333, 10, 0},          // a quantity not yet left
+        {{"3", "1,234.5", "10", "0"}, true, 3, 1234.5, 10, 0},
+        {{"3", "3.3333", "abc", "2"}, true, 3, 3.3333, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.qty.toStdString() + " " + c.typed.unitp.toStdString());
+        DocLine l;
+        l.qty = 3;
+        l.unitp = 3.3333;
+        l.discprct = 10;
+        RecalcLine(l, true, 6);
+        const double total = l.total;
+        EXPECT_EQ(SyncAmountFields(l, c.typed), c.changed);
+        EXPECT_DOUBLE_EQ(l.qty, c.qty);
+        EXPECT_DOUBLE_EQ(l.unitp, c.unitp);
+        EXPECT_DOUBLE_EQ(l.discprct, c.discprct);
+        EXPECT_DOUBLE_EQ(l.discamt, c.discamt);
+        EXPECT_DOUBLE_EQ(l.total, total) << "the caller works the line out again";
+    }
 }
 
 TEST_F(DocumentChecks, LineFields)

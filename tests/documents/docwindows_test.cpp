@@ -300,6 +300,32 @@ TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
     EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("taxamt").asFloat(), 1.50);
 }
 
+TEST_F(DocWindows, AnAmountTypedButNotLeftIsTakenBySave)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    TfrmSalesd2 f(1000950);
+    f.show();
+    f.edtCode->setText("ITEM2");
+    f.checkField(f.edtCode);
+    f.edtTaxcode->setText("SR");
+    f.checkField(f.edtTaxcode);
+    // Typed over without leaving the fields: 3 x 10.00 less 10 %.
+    f.edtQty->setText("3");
+    f.edtUnitp->setText("10");
+    f.edtDiscprct->setText("10");
+    ASSERT_TRUE(f.save()) << marks(f);
+    db::Query& q = dtaQry->qrySalesdet;
+    ASSERT_TRUE(q.locate("stkrecno", item2));
+    EXPECT_DOUBLE_EQ(q.fieldByName("qty").asFloat(), 3);
+    EXPECT_DOUBLE_EQ(q.fieldByName("grossamt").asFloat(), 30.00);
+    EXPECT_DOUBLE_EQ(q.fieldByName("cdiscamt").asFloat(), 3.00);
+    EXPECT_DOUBLE_EQ(q.fieldByName("taxamt").asFloat(), 1.62);
+    EXPECT_DOUBLE_EQ(q.fieldByName("total").asFloat(), 28.62);
+}
+
 TEST_F(DocWindows, CopiesIntoAnInvoice)
 {
     // A quotation replaces the lines entered so far.

@@ -4,6 +4,7 @@
 // hook.
 
 #include "documents/forms/frmrctbrow.h"
+#include "platform/db/pagedlist.h"
 #include "documents/forms/frmsalesdet.h"
 #include "documents/documentlines.h"
 #include "platform/ui/widgets/edits.h"
@@ -19,6 +20,7 @@
 #include "services/batchrules.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -117,7 +119,14 @@ TEST_F(ManagerWindowTest, EachTagConfiguresItsKind)
         EXPECT_EQ(!form.cmdValidate->isHidden(), c.validate);
         EXPECT_EQ(!form.cmdTransfer->isHidden(), c.transfer);
         EXPECT_EQ(!form.cmdPrint->isHidden(), c.print);
-        EXPECT_EQ(&form.list(), dtaQry3->FindQuery(c.query));
+        // The list reads the kind's query (its columns and join), one batch,
+        // its order moved into the list.
+        const QString shared = dtaQry3->FindQuery(c.query)->sqlText();
+        const QString head = shared.left(shared.indexOf(QRegularExpression(QStringLiteral("\\b(where|order by)\\b"))));
+        EXPECT_TRUE(form.list().sqlText().startsWith(head.trimmed())) << form.list().sqlText().toStdString();
+        EXPECT_FALSE(form.list().sqlText().contains(QStringLiteral("order by")));
+        EXPECT_EQ(form.list().sqlText().contains(QStringLiteral("batchrecno = :nBatchrecno1")), shared.contains(QStringLiteral(":nBatchrecno1")));
+        EXPECT_TRUE(form.list().order().startsWith(QStringLiteral("date")));
         EXPECT_EQ(Settings[slot::ModeWord].toString(), c.tag == 1002145 ? "DI" : ManagerKindOfTag(c.tag)->module);
     }
     TfrmRctbrow items(1002145);
@@ -337,6 +346,31 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     EXPECT_EQ(message(0), "Validation completed without errors");
 }
 
+TEST_F(ManagerWindowTest, TheReportDialogFindsTheSelectedDocumentOnTheSharedQuery)
+{
+    saveInvoice(batch1);
+    const int other = saveInvoice(batch1);  // IV00013, the one printed
+    ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    db::Query& shared = dtaQry3->qrySales;
+    const QString text = shared.sqlText();
+    const bool wasActive = shared.active();
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.list().locate("record", other));
+    QStringList seen;
+    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
+        seen << QString::number(shared.active() ? shared.recordCount() : -1) + ":" + shared.fieldByName("invno").asString();
+        // The dialog marks it printed, as a print does.
+        sql("update sales set printed=True where record=:r", {{"r", other}});
+        return ui::ModalOk;
+    };
+    form.cmdPrint->click();
+    EXPECT_EQ(seen, QStringList{"1:IV00013"}) << "the document alone, not the batch";
+    EXPECT_EQ(shared.sqlText(), text) << "the query's text is put back";
+    EXPECT_EQ(shared.active(), wasActive);
+    EXPECT_EQ(form.currentRecord(), other);
+    EXPECT_TRUE(form.list().fieldByName("printed").asBoolean()) << "the list was read again";
+}
+
 TEST_F(ManagerWindowTest, ListAndPrintFollowTheReportDialogAndTheirRules)
 {
     const int inv = saveInvoice(batch1);
@@ -435,6 +469,58 @@ TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
     EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);
 }
 
+TEST_F(ManagerWindowTest, TheEntryFormWorksOnTheManagersRow)
+{
+    saveInvoice(batch1);
+    const int inv = saveInvoice(batch1);  // IV00013
+    saveInvoice(batch1);
+    dtaQry3->qrySales.close();
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.list().locate("record", inv));
+    ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest& r) {
+        TfrmSalesdet doc(r.tag.value_or(0));
+        doc.show();
+        doc.edtOthrref->setText("PO-77");
+        doc.edtAttn->setText("Encik Ali");
+        return doc.save() ? ui::ModalOk : ui::ModalCancel;
+    });
+    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
+        // The form's header row is the manager's, standing on the document.
+        EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&form.list()));
+        EXPECT_EQ(form.list().fieldByName("record").asInteger(), inv);
+        return std::nullopt;
+    };
+    form.cmdChange->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000910"});
+    EXPECT_EQ(scalar("select othrref from sales where record=:r", {{"r", inv}}).toString(), "PO-77");
+    // The list stands on the stored row, read again, and holds each document once.
+    EXPECT_EQ(form.currentRecord(), inv);
+    EXPECT_EQ(form.list().fieldByName("othrref").asString(), "PO-77");
+    EXPECT_EQ(form.list().fieldByName("attn").asString(), "Encik Ali");
+    EXPECT_EQ(form.list().recordCount(), 3);
+    EXPECT_EQ(count("sales"), 3);
+    EXPECT_FALSE(dtaQry3->qrySales.active()) << "the batch is not read through the shared query";
+    // Once the form is closed, the entry forms go back to the shared query.
+    EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&dtaQry3->qrySales));
+}
+
+TEST_F(ManagerWindowTest, AnOfferedListComesBackAfterANestedManager)
+{
+    db::DataSet* outer = &dtaQry3->qryArcn;  // stand-ins for the managers' lists
+    db::DataSet* inner = &dtaQry3->qryApinv;
+    {
+        const ManagerHeaderListScope a("qrySales", outer);
+        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
+        {
+            const ManagerHeaderListScope b("qryStokadj", inner);
+            EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
+            EXPECT_EQ(ManagerHeaderList("qryStokadj"), inner);
+        }
+        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
+    }
+    EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
+}
+
 TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
 {
     // The manager opens on the module's first batch; Add opens the document
@@ -465,6 +551,9 @@ TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
     EXPECT_EQ(opened_.value(0), "TfrmSalesdet:1000905");
     EXPECT_EQ(form.list().recordCount(), 1);
     EXPECT_EQ(form.list().fieldByName("invno").asString(), "IV00012");
+    // The amount as amounts are shown.
+    QAbstractItemModel* m = form.grdGrid->model();
+    EXPECT_EQ(m->data(m->index(0, 3)).toString(), "159.00");
     const int inv = form.currentRecord();
     EXPECT_DOUBLE_EQ(sumOf("select debit from arledger where tranrecno=:r", {{"r", inv}}), 159.00);
     EXPECT_DOUBLE_EQ(sumOf("select sum(debit)-sum(credit) from gledger where tranrecno=:r", {{"r", inv}}), 0);
