@@ -347,7 +347,7 @@ QVariantMap preferences()
 
 void RepostDocuments(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
     const QVariantMap prefer = preferences();
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     for (const DocType& t : kDocTypes) repostType(Run, t, prefer, taxAccount);
@@ -376,7 +376,7 @@ void UpdateInvoiceBalances(RebuildRun& Run)
 
 void RepostStockAdjustments(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from stokadj"))));
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" stock adjustment data..."));
     db::Cursor headers(cdata::database(),
@@ -425,7 +425,7 @@ void RepostStockAdjustments(RebuildRun& Run)
 
 void RepostOpeningStock(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" opening stock balances..."));
     db::Cursor rows(cdata::database(),
                     QStringLiteral("select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));

@@ -82,6 +82,9 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
     const bool changedOnly = !rebuild && !Options.AllItems;
     Settings[slot::StockCostMethod] = cdata::scalar(QStringLiteral("select stkcostmethod from prefer")).toString();
     StockTableOnThisThread stockTable;
+    // The movements come item by item: each item's layers are read and
+    // written once.
+    StockCostingRun costing;
 
     Report.status(QStringLiteral("Resetting Costs..."));
     cdata::execute(QStringLiteral(
@@ -175,6 +178,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
             }
         }
         if (inItem) writeItem(item, t, rebuild);
+        costing.writeBack();
     }
 
     // The adjustment lines take the unit cost of their movement. Every
