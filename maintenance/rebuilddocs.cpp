@@ -348,9 +348,11 @@ QVariantMap preferences()
 void RepostDocuments(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     const QVariantMap prefer = preferences();
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     for (const DocType& t : kDocTypes) repostType(Run, t, prefer, taxAccount);
+    stock.writeBack();
 }
 
 void UpdateInvoiceBalances(RebuildRun& Run)
@@ -377,6 +379,7 @@ void UpdateInvoiceBalances(RebuildRun& Run)
 void RepostStockAdjustments(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from stokadj"))));
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" stock adjustment data..."));
     db::Cursor headers(cdata::database(),
@@ -419,6 +422,7 @@ void RepostStockAdjustments(RebuildRun& Run)
                                             .batchrecno = headers.value(5).toInt()});
         }
     }
+    stock.writeBack();
     stepDone(Run);
     Run.Report.gauge(ui::GaugeCommand::Done);
 }
@@ -426,6 +430,7 @@ void RepostStockAdjustments(RebuildRun& Run)
 void RepostOpeningStock(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" opening stock balances..."));
     db::Cursor rows(cdata::database(),
                     QStringLiteral("select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
@@ -444,6 +449,7 @@ void RepostOpeningStock(RebuildRun& Run)
                                         .tranrecno2 = -1,
                                         .ob = true});
     }
+    stock.writeBack();
     stepDone(Run);
 }
 

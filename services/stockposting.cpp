@@ -8,11 +8,13 @@
 #include "platform/db/table.h"
 #include "platform/ui/windowkit.h"
 #include "services/companydata.h"
+#include "services/postingsupport.h"
 
 #include <QDate>
 #include <QDateTime>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -66,10 +68,32 @@ struct ItemKind {
     bool nonstock = false;
 };
 
+// What a StockPostingRun keeps: the items looked up, and each item's change
+// of quantity on hand in ten-thousandths (items in record order).
+struct PostingRunState {
+    QHash<int, ItemKind> items;
+    std::map<int, posting::ExactSum> onHand;
+};
+thread_local PostingRunState* postingRun = nullptr;
+
+ItemKind lookUpItemNow(int stkRecNo);
+
 // The item's code and non-stock flag: from the table module's stock cursor
 // when it is open (which is left on the item's row), else from the stock
-// browse query.
+// browse query; within a StockPostingRun once per item.
 ItemKind lookUpItem(int stkRecNo)
+{
+    if (postingRun) {
+        auto it = postingRun->items.constFind(stkRecNo);
+        if (it != postingRun->items.constEnd()) return it.value();
+        const ItemKind k = lookUpItemNow(stkRecNo);
+        postingRun->items.insert(stkRecNo, k);
+        return k;
+    }
+    return lookUpItemNow(stkRecNo);
+}
+
+ItemKind lookUpItemNow(int stkRecNo)
 {
     ItemKind k;
     if (dtaMod && dtaMod->tblStokdat.active()) {
@@ -194,17 +218,21 @@ void PostStockMovement(const StockMovement& Movement)
         for (auto it = row.begin(); it != row.end(); ++it) t.fieldByName(it.key()).setValue(it.value());
         t.post();
     } else {
+        // The statement's text is the same for every movement (the row's
+        // fields never change): made once.
+        static const QString insert = [&row] {
+            QStringList fields, names;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const QString key = it.key();
+                fields << (key == QLatin1String("desc") ? QStringLiteral("\"desc\"") : key);
+                names << QStringLiteral(":p") + key;
+            }
+            return QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
+                   QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") ");
+        }();
         QVariantMap params;
-        QStringList fields, names;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            const QString key = it.key();
-            fields << (key == QLatin1String("desc") ? QStringLiteral("\"desc\"") : key);
-            names << QStringLiteral(":p") + key;
-            params.insert(QStringLiteral("p") + key, it.value());
-        }
-        cdata::execute(QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
-                    QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") "),
-                params);
+        for (auto it = row.begin(); it != row.end(); ++it) params.insert(QStringLiteral("p") + it.key(), it.value());
+        cdata::execute(insert, params);
     }
     AdjustQtyOnHand(stkRecNo, f.isin, qty);
 }
@@ -239,6 +267,10 @@ void PostStockMovement(const QVariantList& Values)
 void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
 {
     const double delta = IsIn ? Qty : -Qty;
+    if (postingRun && !(dtaMod && dtaMod->tblStokdat.active())) {
+        postingRun->onHand[StkRecNo].add(delta);
+        return;
+    }
     if (dtaMod && dtaMod->tblStokdat.active()) {
         db::Table& t = dtaMod->tblStokdat;
         const QString previous = t.indexName();
@@ -261,6 +293,28 @@ void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
     }
     cdata::execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
             {{QStringLiteral("nDelta"), delta}, {QStringLiteral("nRecord"), StkRecNo}});
+}
+
+StockPostingRun::StockPostingRun()
+{
+    if (postingRun) throw db::Error(db::ErrEngine, QStringLiteral("A stock posting run is already going on this thread"));
+    postingRun = new PostingRunState();
+}
+
+StockPostingRun::~StockPostingRun()
+{
+    delete postingRun;
+    postingRun = nullptr;
+}
+
+void StockPostingRun::writeBack()
+{
+    std::map<int, posting::ExactSum> changes;
+    changes.swap(postingRun->onHand);
+    for (const auto& [item, change] : changes) {
+        cdata::execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
+                       {{QStringLiteral("nDelta"), change.value()}, {QStringLiteral("nRecord"), item}});
+    }
 }
 
 void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
