@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -181,57 +182,44 @@ void PostStockMovement(const StockMovement& Movement)
     const QVariant expDate = dateValue(noEarlierDate(m.expdate));
     const QVariant tranDate = dateValue(noEarlierDate(m.trandate));
 
-    const QVariantMap row = {
-        {QStringLiteral("stkrecno"), stkRecNo},
-        {QStringLiteral("arprecno"), m.arprecno},
-        {QStringLiteral("trandate"), tranDate},
-        {QStringLiteral("expdate"), expDate},
-        {QStringLiteral("ref"), m.ref},
-        {QStringLiteral("desc"), m.desc},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("unitamt"), unitAmt},
-        {QStringLiteral("discamt"), m.discamt},
-        {QStringLiteral("taxamt"), 0.0},
-        {QStringLiteral("netamt"), netAmt},
-        {QStringLiteral("sellprice"), m.sellprice},
-        {QStringLiteral("trantype"), tranType},
-        {QStringLiteral("tranrecno"), m.tranrecno},
-        {QStringLiteral("tranrecno2"), m.tranrecno2},
-        {QStringLiteral("ob"), m.ob},
-        {QStringLiteral("isin"), f.isin},
-        {QStringLiteral("isreceipt"), f.isreceipt},
-        {QStringLiteral("isbycust"), f.isbycust},
-        {QStringLiteral("istosupp"), f.istosupp},
-        {QStringLiteral("istocust"), f.istocust},
-        {QStringLiteral("isbysupp"), f.isbysupp},
-        {QStringLiteral("iswriteoff"), f.iswriteoff},
-        {QStringLiteral("isissue"), f.isissue},
-        {QStringLiteral("isinv"), f.isinv},
-        {QStringLiteral("isincqty"), f.isincqty},
-        {QStringLiteral("isdecqty"), f.isdecqty},
-        {QStringLiteral("batchrecno"), m.batchrecno},
-    };
+    // The row's fields, and their values in the same order.
+    static const char* const kFields[] = {
+        "stkrecno",  "arprecno", "trandate",  "expdate",    "ref",      "desc",     "qty",
+        "unitamt",   "discamt",  "taxamt",    "netamt",     "sellprice", "trantype", "tranrecno",
+        "tranrecno2", "ob",      "isin",      "isreceipt",  "isbycust", "istosupp", "istocust",
+        "isbysupp",  "iswriteoff", "isissue", "isinv",      "isincqty", "isdecqty", "batchrecno"};
+    constexpr int kCount = static_cast<int>(std::size(kFields));
+    const QVariant values[kCount] = {
+        stkRecNo,   m.arprecno, tranDate,    expDate,   m.ref,      m.desc,     qty,
+        unitAmt,    m.discamt,  0.0,         netAmt,    m.sellprice, tranType,  m.tranrecno,
+        m.tranrecno2, m.ob,     f.isin,      f.isreceipt, f.isbycust, f.istosupp, f.istocust,
+        f.isbysupp, f.iswriteoff, f.isissue, f.isinv,   f.isincqty, f.isdecqty, m.batchrecno};
 
     if (dtaMod && dtaMod->tblStokmove.active()) {
         db::Table& t = dtaMod->tblStokmove;
         t.append();
-        for (auto it = row.begin(); it != row.end(); ++it) t.fieldByName(it.key()).setValue(it.value());
+        for (int i = 0; i < kCount; ++i) t.fieldByName(QLatin1String(kFields[i])).setValue(values[i]);
         t.post();
     } else {
-        // The statement's text is the same for every movement (the row's
-        // fields never change): made once.
-        static const QString insert = [&row] {
-            QStringList fields, names;
-            for (auto it = row.begin(); it != row.end(); ++it) {
-                const QString key = it.key();
-                fields << (key == QLatin1String("desc") ? QStringLiteral("\"desc\"") : key);
-                names << QStringLiteral(":p") + key;
+        // The statement's text and its value names are the same for every
+        // movement: made once.
+        static const QStringList names = [] {
+            QStringList n;
+            for (const char* field : kFields) n << QStringLiteral("p") + QLatin1String(field);
+            return n;
+        }();
+        static const QString insert = [] {
+            QStringList fields, marks;
+            for (const char* field : kFields) {
+                const QString name = QLatin1String(field);
+                fields << (name == QLatin1String("desc") ? QStringLiteral("\"desc\"") : name);
+                marks << QStringLiteral(":p") + name;
             }
             return QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
-                   QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") ");
+                   QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ");
         }();
         QVariantMap params;
-        for (auto it = row.begin(); it != row.end(); ++it) params.insert(QStringLiteral("p") + it.key(), it.value());
+        for (int i = 0; i < kCount; ++i) params.insert(names[i], values[i]);
         cdata::execute(insert, params);
     }
     AdjustQtyOnHand(stkRecNo, f.isin, qty);
