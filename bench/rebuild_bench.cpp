@@ -11,12 +11,19 @@
 //      statements on raw SQLite (target: under 2 times).
 //
 // Usage: rebuild_bench [documents [glrows]]   10000 and 100000 by default
-// (a few minutes); the full-size run is "rebuild_bench 100000 1000000".
+// (a few minutes); the full-size run is "rebuild_bench 100000 1000000"
+// (about half an hour on a loaded machine).
 //
-// The jobs run as a window runs them (RunJobInTransaction), with a report
-// that keeps only the log lines, as a window shows the status and gauge
-// without keeping them; the test runner's recording of every hand-over
-// would be measured as the job's memory otherwise.
+// The documents pass the validation, and items have no opening stock, so
+// that sales issue more than has been received at times (negative stock).
+// Each stage's time and peak memory are printed from a rebuild that is
+// rolled back.
+//
+// The jobs run as a window runs them (on a worker thread of their own, in
+// one transaction), with a report that keeps only the log lines, as a window
+// shows the status and gauge without keeping them; the test runner's
+// recording of every hand-over would be measured as the job's memory
+// otherwise.
 
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
@@ -39,6 +46,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -232,10 +240,20 @@ private:
     QStringList lines_;
 };
 
+// A job on a worker thread of its own with its own connection, as a
+// window's runner runs it.
 ui::JobResult runJob(const ui::JobFunction& Job)
 {
     QuietReport report;
-    return ui::RunJobInTransaction(ui::JobOptions{}, report, Job);
+    ui::JobResult result;
+    QThread* t = QThread::create([&]() {
+        result = ui::RunJobInTransaction(ui::JobOptions{}, report, Job);
+        db::Session::closeAll();
+    });
+    t->start();
+    t->wait();
+    delete t;
+    return result;
 }
 
 double runRebuild(bool Rebuild)
@@ -335,10 +353,12 @@ void stageFigures()
             {"ledger checks", CheckLedgerBalances},
         };
         for (const auto& [name, stage] : stages) {
+            resetPeak();
             QElapsedTimer t;
             t.start();
             stage(run);
-            out << QStringLiteral("  %1: %2 s").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2) << Qt::endl;
+            out << QStringLiteral("  %1: %2 s, peak %3 MB").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2).arg(peakKb() / 1024)
+                << Qt::endl;
         }
         Settings[slot::RebuildRunning] = false;
         throw std::runtime_error("measured only");
@@ -379,6 +399,9 @@ int main(int argc, char** argv)
     runRebuild(true);  // posted once
     const long allKb = peakKb();
     const double rebuild = runRebuild(true);
+    // Each stage's time and peak, before the raw baseline holds its rows.
+    out << QStringLiteral("stages of one rebuild (rolled back):") << Qt::endl;
+    stageFigures();
     const double raw = rawLedgerWrite(dir.path());
     const qint64 rows = db::runSql(dtaTemp->dbaData, QStringLiteral("select (select count(*) from gledger)+(select count(*) from arledger)+"
                                                                     "(select count(*) from apledger)+(select count(*) from stokmove)"))
@@ -390,7 +413,6 @@ int main(int argc, char** argv)
         out << QStringLiteral("  validation finding: %1 (%2)").arg(r.value(0).toString()).arg(r.value(1).toLongLong()) << Qt::endl;
     }
     figure(QStringLiteral("rebuild with validation"), rebuild, raw, 3);
-    stageFigures();
     out << QStringLiteral("peak memory: %1 MB after %2 documents, %3 MB after %4 (ratio %5, target within 1.3)")
                .arg(tenthKb / 1024)
                .arg(documents / 10)

@@ -10,8 +10,10 @@
 #include "services/companydata.h"
 #include "services/postingsupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QThread>
 
 #include <cmath>
 #include <iterator>
@@ -20,16 +22,28 @@
 namespace {
 
 // The hourglass for the length of a posting, put back as it was also when
-// the posting fails.
+// the posting fails. On the main thread only: a worker thread's job leaves
+// the cursor to its window, whose widgets belong to the main thread.
 class Hourglass {
 public:
-    Hourglass() : was_(ui::windowKit().busyCursor()) { ui::windowKit().setBusyCursor(true); }
-    ~Hourglass() { ui::windowKit().setBusyCursor(was_); }
+    Hourglass()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) return;
+        shown_ = true;
+        was_ = ui::windowKit().busyCursor();
+        ui::windowKit().setBusyCursor(true);
+    }
+    ~Hourglass()
+    {
+        if (shown_) ui::windowKit().setBusyCursor(was_);
+    }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 
 private:
-    bool was_;
+    bool shown_ = false;
+    bool was_ = false;
 };
 
 // Dates before 01/01/1900 are no date.
