@@ -323,6 +323,70 @@ TEST_F(StockCostingTest, SequencesAgreeWithTheModel)
     }
 }
 
+TEST_F(StockCostingTest, ARunLeavesTheLayersThatCostingOneByOneLeaves)
+{
+    sql("insert into stokdat (code, name, stdcost, avgcost) values ('W2', 'Other', 1.75, 1.10)");
+    const int other = scalar("select record from stokdat where code='W2'").toInt();
+    use("FIFO");
+    QRandomGenerator rng(20240601);
+    std::array<Model, 2> m;
+    for (Model& x : m) {
+        x.method = QStringLiteral("FIFO");
+        x.stdcost = 1.75;
+        x.avgcost = 1.10;
+    }
+    auto layersOf = [&](int record) {
+        const db::Result row = sql(QStringLiteral("select * from stokdat where record=%1").arg(record));
+        std::array<double, 21> v{};
+        for (int i = 1; i <= 10; ++i) {
+            v[i] = row.value(0, QStringLiteral("lot%1").arg(i)).toDouble();
+            v[10 + i] = row.value(0, QStringLiteral("cost%1").arg(i)).toDouble();
+        }
+        return v;
+    };
+    {
+        StockCostingRun run;
+        // Runs of each item in turn, as a replay walks them, with an item
+        // coming back once: the layers it left are read again.
+        const int order[] = {item, item, other, other, other, item, other};
+        for (int n = 0; n < 7; ++n) {
+            const int record = order[n];
+            Model& x = m[record == item ? 0 : 1];
+            for (int step = 0; step < 12; ++step) {
+                SCOPED_TRACE(QStringLiteral("run %1 step %2").arg(n).arg(step).toStdString());
+                const double qty = rng.bounded(1, 60) / 3.0;  // thirds: four decimals kept
+                const double unit = rng.bounded(50, 2000) / 100.0;
+                const int kind = rng.bounded(10);
+                double expected = 0, got = 0;
+                if (kind < 5) {
+                    got = CostStockReceipt(record, qty, unit);
+                    expected = x.receipt(qty, unit);
+                } else if (kind < 9) {
+                    got = CostStockIssue(record, qty);
+                    expected = x.issue(qty);
+                } else {
+                    got = CostStockReturn(record, qty);
+                    expected = x.giveBack(qty);
+                }
+                ASSERT_NEAR(got, expected, 1e-9);
+                // The table keeps four decimals: so does the model.
+                for (int i = 1; i <= 10; ++i) {
+                    x.lot[i] = RoundDecimals(4, x.lot[i]);
+                    x.cost[i] = RoundDecimals(4, x.cost[i]);
+                }
+            }
+        }
+        run.writeBack();
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::array<double, 21> v = layersOf(k == 0 ? item : other);
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_NEAR(v[i], m[k].lot[i], 1e-9) << "item " << k << " lot" << i;
+            EXPECT_NEAR(v[10 + i], m[k].cost[i], 1e-9) << "item " << k << " cost" << i;
+        }
+    }
+}
+
 TEST_F(StockCostingTest, MarkingCostsStale)
 {
     if (count("prefer") == 0) sql("insert into prefer (coname) values ('Test')");
