@@ -10,7 +10,20 @@
 //   3. the condensing year-end closing over M GL rows beside the same set
 //      statements on raw SQLite (target: under 2 times).
 //
-// Usage: rebuild_bench [documents [glrows]]   100000 and 1000000 by default.
+// Usage: rebuild_bench [documents [glrows]]   10000 and 100000 by default
+// (a few minutes); the full-size run is "rebuild_bench 100000 1000000"
+// (about half an hour on a loaded machine).
+//
+// The documents pass the validation, and items have no opening stock, so
+// that sales issue more than has been received at times (negative stock).
+// Each stage's time and peak memory are printed from a rebuild that is
+// rolled back.
+//
+// The jobs run as a window runs them (on a worker thread of their own, in
+// one transaction), with a report that keeps only the log lines, as a window
+// shows the status and gauge without keeping them; the test runner's
+// recording of every hand-over would be measured as the job's memory
+// otherwise.
 
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
@@ -33,6 +46,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -116,6 +130,8 @@ void makeCompany(const QString& root)
                    {{QStringLiteral("c"), p[0]}, {QStringLiteral("t"), p[1]}});
     }
     db::runSql(d, QStringLiteral("insert into prefer (stkcostmethod, fiscalmonth1, currentyear, postnetsales) values ('FIFO', 1, 2024, True)"));
+    db::runSql(d, QStringLiteral("insert into paytype (code, name) values ('CASH', 'Cash')"));
+    db::runSql(d, QStringLiteral("insert into sp (code, name) values ('S1', 'Sales')"));
     for (const char* m : {"GT", "DI", "CI"}) {
         db::runSql(d, QStringLiteral("insert into batch (module, batchid) values (:m, :m)"), {{QStringLiteral("m"), QString::fromLatin1(m)}});
     }
@@ -125,11 +141,6 @@ void makeCompany(const QString& root)
     }
     for (int i = 1; i <= kItems; ++i) {
         db::runSql(d, QStringLiteral("insert into stokdat (code, name) values (:c, :c)"), {{QStringLiteral("c"), QStringLiteral("ITEM%1").arg(i)}});
-        // Opening stock enough for every issue of the run: costing never
-        // works on a negative quantity.
-        db::runSql(d, QStringLiteral("insert into stokob (stkrecno, trandate, ref, qty, unitamt, netamt) values "
-                                     "(:s, '2024-01-01', 'OB', 1000000, 5, 5000000)"),
-                   {{QStringLiteral("s"), i}});
     }
     tx.commit();
 }
@@ -146,10 +157,11 @@ void addDocuments(int From, int To)
     exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN"));
     sqlite3_stmt *sale, *saleLine, *pur, *purLine, *gl, *gl2, *app;
     auto prep = [&](const char* s, sqlite3_stmt** st) { check(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s); };
-    prep("insert into sales (arprecno, \"date\", invno, ctrlrecno, netamt, batchrecno) values (?,?,?,2,?,2)", &sale);
-    prep("insert into salesdet (salerecno, stkrecno, glrecno, qty, unitp, total) values (?,?,4,?,?,?)", &saleLine);
-    prep("insert into apinv (arprecno, \"date\", invno, ctrlrecno, netamt, batchrecno) values (?,?,?,3,?,3)", &pur);
-    prep("insert into apinv2 (salerecno, stkrecno, glrecno, qty, unitp, total) values (?,?,5,?,?,?)", &purLine);
+    // Documents that pass the validation, as a company's books mostly do.
+    prep("insert into sales (arprecno, \"date\", invno, ctrlrecno, netamt, grossamt, payrecno, sprecno, batchrecno) values (?,?,?,2,?,?,1,1,2)", &sale);
+    prep("insert into salesdet (salerecno, stkrecno, glrecno, qty, unitp, total, maindesc, adddesc) values (?,?,4,?,?,?,'Item','Item')", &saleLine);
+    prep("insert into apinv (arprecno, \"date\", invno, ctrlrecno, netamt, grossamt, batchrecno) values (?,?,?,3,?,?,3)", &pur);
+    prep("insert into apinv2 (salerecno, stkrecno, glrecno, qty, unitp, total, maindesc, adddesc) values (?,?,5,?,?,?,'Item','Item')", &purLine);
     prep("insert into gltran (trandate, tranno, \"desc\", amt, batchrecno) values (?,?,'Receipt',?,1)", &gl);
     prep("insert into gltran2 (gltranrecno, glrecno, debit, credit) values (?,?,?,?)", &gl2);
     prep("insert into arpgl (gltranrecno, gltranrecno2, arprecno, invref, amt, debtor) values (?,?,?,?,?,1)", &app);
@@ -192,6 +204,7 @@ void addDocuments(int From, int To)
         text(h, 2, date);
         text(h, 3, QStringLiteral("%1%2").arg(sales ? QStringLiteral("IV") : QStringLiteral("PI")).arg(n));
         sqlite3_bind_double(h, 4, 10 * 20.0);
+        sqlite3_bind_double(h, 5, 10 * 20.0);
         check(sqlite3_step(h), db, "header");
         sqlite3_reset(h);
         const qint64 record = sqlite3_last_insert_rowid(db);
@@ -210,14 +223,46 @@ void addDocuments(int From, int To)
     sqlite3_close(db);
 }
 
+// What a window keeps of a job's hand-overs: its log lines.
+class QuietReport : public ui::JobReport {
+public:
+    void status(const QString&) override {}
+    void log(const QString& line) override { lines_ << line; }
+    void done(const QString& suffix) override
+    {
+        if (!lines_.isEmpty()) lines_.last() += QStringLiteral("Done") + suffix;
+    }
+    void gauge(ui::GaugeCommand, int) override {}
+    void busy(bool) override {}
+    void finish(const QString&) override {}
+
+private:
+    QStringList lines_;
+};
+
+// A job on a worker thread of its own with its own connection, as a
+// window's runner runs it.
+ui::JobResult runJob(const ui::JobFunction& Job)
+{
+    QuietReport report;
+    ui::JobResult result;
+    QThread* t = QThread::create([&]() {
+        result = ui::RunJobInTransaction(ui::JobOptions{}, report, Job);
+        db::Session::closeAll();
+    });
+    t->start();
+    t->wait();
+    delete t;
+    return result;
+}
+
 double runRebuild(bool Rebuild)
 {
     QElapsedTimer t;
     t.start();
-    ui::SyncJobRunner runner;
     RebuildOptions o;
     o.Rebuild = Rebuild;
-    const ui::JobResult r = runner.run(ui::JobOptions{}, [o](ui::JobReport& rep) { RebuildLedgersJob(rep, o); });
+    const ui::JobResult r = runJob([o](ui::JobReport& rep) { RebuildLedgersJob(rep, o); });
     if (!r.committed()) {
         std::fprintf(stderr, "rebuild failed: %s\n", qPrintable(r.message));
         std::exit(1);
@@ -295,8 +340,7 @@ double rawLedgerWrite(const QString& Root)
 // The time of each stage of one rebuild, to see where it goes.
 void stageFigures()
 {
-    ui::SyncJobRunner runner;
-    runner.run(ui::JobOptions{}, [](ui::JobReport& rep) {
+    runJob([](ui::JobReport& rep) {
         RebuildRun run{rep, RebuildOptions{}};
         run.Options.ScratchTable = Settings[slot::ScratchName1].toString();
         Settings[slot::RebuildRunning] = true;
@@ -309,10 +353,12 @@ void stageFigures()
             {"ledger checks", CheckLedgerBalances},
         };
         for (const auto& [name, stage] : stages) {
+            resetPeak();
             QElapsedTimer t;
             t.start();
             stage(run);
-            out << QStringLiteral("  %1: %2 s").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2) << Qt::endl;
+            out << QStringLiteral("  %1: %2 s, peak %3 MB").arg(QLatin1String(name)).arg(seconds(t), 0, 'f', 2).arg(peakKb() / 1024)
+                << Qt::endl;
         }
         Settings[slot::RebuildRunning] = false;
         throw std::runtime_error("measured only");
@@ -335,8 +381,8 @@ void figure(const QString& what, double ours, double raw, double target)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
-    const int glRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
+    const int documents = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    const int glRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 100000;
     ui::ScriptedPrompter prompter;
     ui::setPrompter(&prompter);
 
@@ -353,6 +399,9 @@ int main(int argc, char** argv)
     runRebuild(true);  // posted once
     const long allKb = peakKb();
     const double rebuild = runRebuild(true);
+    // Each stage's time and peak, before the raw baseline holds its rows.
+    out << QStringLiteral("stages of one rebuild (rolled back):") << Qt::endl;
+    stageFigures();
     const double raw = rawLedgerWrite(dir.path());
     const qint64 rows = db::runSql(dtaTemp->dbaData, QStringLiteral("select (select count(*) from gledger)+(select count(*) from arledger)+"
                                                                     "(select count(*) from apledger)+(select count(*) from stokmove)"))
@@ -360,8 +409,10 @@ int main(int argc, char** argv)
                             .value(0)
                             .toLongLong();
     out << QStringLiteral("%1 documents, %2 ledger rows and movements").arg(documents).arg(rows) << Qt::endl;
+    for (const db::Row& r : db::runSql(dtaTemp->dbaData, QStringLiteral("select errmsg, count(*) from valerror group by errmsg")).rows) {
+        out << QStringLiteral("  validation finding: %1 (%2)").arg(r.value(0).toString()).arg(r.value(1).toLongLong()) << Qt::endl;
+    }
     figure(QStringLiteral("rebuild with validation"), rebuild, raw, 3);
-    stageFigures();
     out << QStringLiteral("peak memory: %1 MB after %2 documents, %3 MB after %4 (ratio %5, target within 1.3)")
                .arg(tenthKb / 1024)
                .arg(documents / 10)
@@ -396,12 +447,11 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         t.start();
-        ui::SyncJobRunner runner;
         YearEndOptions o;
         o.CloseDate = QDate(2024, 12, 31);
         o.KeepClosedData = false;
         o.RERecNo = 6;
-        const ui::JobResult r = runner.run(ui::JobOptions{}, [o](ui::JobReport& rep) { YearEndClosingJob(rep, o); });
+        const ui::JobResult r = runJob([o](ui::JobReport& rep) { YearEndClosingJob(rep, o); });
         const double ours = seconds(t);
         if (!r.committed()) std::fprintf(stderr, "closing failed: %s\n", qPrintable(r.message));
 

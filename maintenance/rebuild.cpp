@@ -37,6 +37,23 @@ WorkerTables::~WorkerTables()
     }
 }
 
+PostingByStatements::PostingByStatements(const QStringList& Names) : names_(Names)
+{
+    if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
+    for (const QString& n : names_) {
+        if (db::Table* t = dtaMod->FindTable(n); t && t->active()) t->close();
+    }
+}
+
+PostingByStatements::~PostingByStatements()
+{
+    // Left closed, as WorkerTables leaves the cursors it opened: one opened
+    // meanwhile on this thread would hold the job's connection.
+    for (const QString& n : names_) {
+        if (db::Table* t = dtaMod->FindTable(n); t && t->active()) t->close();
+    }
+}
+
 }  // namespace rebuild
 
 using namespace rebuild;
@@ -177,7 +194,7 @@ QString shortText(const QString& LineDesc, const QString& HeaderDesc)
 
 void RepostGLTransactions(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblGledger")});
+    PostingByStatements tables({QStringLiteral("tblGledger")});
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     const QHash<int, QVariant> glType = recordMap(QStringLiteral("glac"), QStringLiteral("gltype"));
     const QHash<int, QVariant> debtorName = recordMap(QStringLiteral("ardata"), QStringLiteral("arpname"));

@@ -96,17 +96,33 @@ inline qint64 count(const QString& Sql, const QVariantMap& Params = {})
     return cdata::scalar(Sql, Params).toLongLong();
 }
 
-// The table module's cursors that the posting routines write through during
-// a rebuild, opened on the job's own thread (a cursor opened on another
-// thread would write through that thread's connection, outside the job's
-// transaction) and closed again at the end. A name may carry the index to
-// open the cursor in: "tblStokdat:record".
+// The table module's cursors that a stage reads or writes through, opened
+// on the job's own thread (a cursor opened on another thread would write
+// through that thread's connection, outside the job's transaction) and
+// closed again at the end. A name may carry the index to open the cursor
+// in: "tblStokdat:record".
 class WorkerTables {
 public:
     explicit WorkerTables(const QStringList& Names);
     ~WorkerTables();
     WorkerTables(const WorkerTables&) = delete;
     WorkerTables& operator=(const WorkerTables&) = delete;
+
+private:
+    QStringList names_;
+};
+
+// The table module's cursors closed for the length of a stage, so that the
+// posting routines, which write through such a cursor while it is open,
+// write by their statements on the job's own connection instead. A cursor
+// reads its whole list of rows again after any other write of the job,
+// which made each appended row cost as much as the table held.
+class PostingByStatements {
+public:
+    explicit PostingByStatements(const QStringList& Names);
+    ~PostingByStatements();
+    PostingByStatements(const PostingByStatements&) = delete;
+    PostingByStatements& operator=(const PostingByStatements&) = delete;
 
 private:
     QStringList names_;

@@ -99,6 +99,8 @@ void checkDocuments(RebuildRun& Run)
         {"creditors' debit note", "tblApdn", "tblApdn2", "tblApdata", DocumentKind::ApDebitNote},
         {"stock adjustment", "tblStokadj", "tblStokadj2", "tblApdata", DocumentKind::StockAdjustment},
     };
+    // The documents' checks change no code table: each code row is read once.
+    ValidationLookups lookups;
     for (const auto& k : kinds) {
         step(Run, QStringLiteral("Validating") + QLatin1Char(' ') + QLatin1String(k.name) + QStringLiteral("s..."));
         WorkerTables tables({QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.parties)});

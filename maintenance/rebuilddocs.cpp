@@ -347,10 +347,12 @@ QVariantMap preferences()
 
 void RepostDocuments(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     const QVariantMap prefer = preferences();
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     for (const DocType& t : kDocTypes) repostType(Run, t, prefer, taxAccount);
+    stock.writeBack();
 }
 
 void UpdateInvoiceBalances(RebuildRun& Run)
@@ -376,7 +378,8 @@ void UpdateInvoiceBalances(RebuildRun& Run)
 
 void RepostStockAdjustments(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from stokadj"))));
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" stock adjustment data..."));
     db::Cursor headers(cdata::database(),
@@ -419,13 +422,15 @@ void RepostStockAdjustments(RebuildRun& Run)
                                             .batchrecno = headers.value(5).toInt()});
         }
     }
+    stock.writeBack();
     stepDone(Run);
     Run.Report.gauge(ui::GaugeCommand::Done);
 }
 
 void RepostOpeningStock(RebuildRun& Run)
 {
-    WorkerTables tables({QStringLiteral("tblStokdat:record"), QStringLiteral("tblStokmove")});
+    PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" opening stock balances..."));
     db::Cursor rows(cdata::database(),
                     QStringLiteral("select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
@@ -444,6 +449,7 @@ void RepostOpeningStock(RebuildRun& Run)
                                         .tranrecno2 = -1,
                                         .ob = true});
     }
+    stock.writeBack();
     stepDone(Run);
 }
 

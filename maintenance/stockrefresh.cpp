@@ -82,6 +82,9 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
     const bool changedOnly = !rebuild && !Options.AllItems;
     Settings[slot::StockCostMethod] = cdata::scalar(QStringLiteral("select stkcostmethod from prefer")).toString();
     StockTableOnThisThread stockTable;
+    // The movements come item by item: each item's layers are read and
+    // written once.
+    StockCostingRun costing;
 
     Report.status(QStringLiteral("Resetting Costs..."));
     cdata::execute(QStringLiteral(
@@ -106,8 +109,10 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
         QString code;
         int n = 0;
         ItemTotals t;
-        // The items a block at a time: the movements of a few hundred items
-        // are read at once, never the whole stock ledger.
+        // The items a block at a time and the movements one item at a time:
+        // what is held is one item's movements, never the stock ledger or a
+        // share of it that grows with it. Movements of one day and kind
+        // keep the order they were written in.
         qint64 after = 0;
         for (;;) {
             const db::Result block = cdata::select(
@@ -115,66 +120,68 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                     QStringLiteral(") order by record top 200"),
                 {{QStringLiteral("nAfter"), after}});
             if (block.rows.isEmpty()) break;
-            const qint64 first = block.rows.first().value(0).toLongLong();
             after = block.rows.last().value(0).toLongLong();
-            db::Cursor moves(cdata::database(),
-                             QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt "
-                                            "from stokmove where stkrecno between :nFirst and :nLast and stkrecno in (") +
-                                 items + QStringLiteral(") order by stkrecno, trandate, isreceipt desc, isin desc "),
-                             {{QStringLiteral("nFirst"), first}, {QStringLiteral("nLast"), after}});
-            while (moves.next()) {
-                const int stkrecno = moves.value(1).toInt();
-                if (!inItem || stkrecno != item) {
-                    if (inItem) writeItem(item, t, rebuild);
-                    inItem = true;
-                    item = stkrecno;
-                    code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
-                                         {{QStringLiteral("nRecord"), item}})
-                               .toString();
-                    t = ItemTotals();
-                    n = 0;
-                }
-                Report.gauge(ui::GaugeCommand::Progress, ++done);
-                ++n;
-                Report.status(QStringLiteral("Processing Stock Code ") + code + QStringLiteral("...") + QString::number(n));
-                const qint64 record = moves.value(0).toLongLong();
-                const QDate trandate = moves.value(2).toDate();
-                const QString trantype = moves.value(3).toString();
-                const double qty = moves.value(4).toDouble();
-                const double unitamt = moves.value(5).toDouble();
-                const bool isin = moves.value(6).toBool();
-                const bool isreceipt = moves.value(7).toBool();
-                if (IsReplayConsignmentCode(trantype, rebuild)) {
-                    // No value; the quantity moves by the direction of the row,
-                    // as the posting routines moved it.
-                    t.Q += isin ? qty : -qty;
-                    if (!rebuild) writeMoveCost(record, 0.0, 0.0, 0.0);
-                    continue;
-                }
-                double c = 0;
-                if (isin && isreceipt) {
-                    if (trandate.isValid() && trandate > t.D) t.D = trandate;
-                    t.L = unitamt;
-                    t.A = CostStockReceipt(stkrecno, qty, unitamt);
-                    c = unitamt;
-                    t.Q += qty;
-                    cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
-                                   {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
-                } else {
-                    if (isin) {
-                        c = CostStockReturn(stkrecno, qty);
-                        t.Q += qty;
-                    } else {
-                        c = CostStockIssue(stkrecno, qty);
-                        t.Q -= qty;
+            for (const db::Row& blockRow : block.rows) {
+                db::Cursor moves(cdata::database(),
+                                 QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt "
+                                                "from stokmove where stkrecno=:nItem "
+                                                "order by trandate, isreceipt desc, isin desc, record "),
+                                 {{QStringLiteral("nItem"), blockRow.value(0)}});
+                while (moves.next()) {
+                    const int stkrecno = moves.value(1).toInt();
+                    if (!inItem || stkrecno != item) {
+                        if (inItem) writeItem(item, t, rebuild);
+                        inItem = true;
+                        item = stkrecno;
+                        code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
+                                             {{QStringLiteral("nRecord"), item}})
+                                   .toString();
+                        t = ItemTotals();
+                        n = 0;
                     }
-                    writeMoveCost(record, c, RoundDecimals(2, c * qty), t.A);
+                    Report.gauge(ui::GaugeCommand::Progress, ++done);
+                    ++n;
+                    Report.status(QStringLiteral("Processing Stock Code ") + code + QStringLiteral("...") + QString::number(n));
+                    const qint64 record = moves.value(0).toLongLong();
+                    const QDate trandate = moves.value(2).toDate();
+                    const QString trantype = moves.value(3).toString();
+                    const double qty = moves.value(4).toDouble();
+                    const double unitamt = moves.value(5).toDouble();
+                    const bool isin = moves.value(6).toBool();
+                    const bool isreceipt = moves.value(7).toBool();
+                    if (IsReplayConsignmentCode(trantype, rebuild)) {
+                        // No value; the quantity moves by the direction of the row,
+                        // as the posting routines moved it.
+                        t.Q += isin ? qty : -qty;
+                        if (!rebuild) writeMoveCost(record, 0.0, 0.0, 0.0);
+                        continue;
+                    }
+                    double c = 0;
+                    if (isin && isreceipt) {
+                        if (trandate.isValid() && trandate > t.D) t.D = trandate;
+                        t.L = unitamt;
+                        t.A = CostStockReceipt(stkrecno, qty, unitamt);
+                        c = unitamt;
+                        t.Q += qty;
+                        cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
+                                       {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+                    } else {
+                        if (isin) {
+                            c = CostStockReturn(stkrecno, qty);
+                            t.Q += qty;
+                        } else {
+                            c = CostStockIssue(stkrecno, qty);
+                            t.Q -= qty;
+                        }
+                        writeMoveCost(record, c, RoundDecimals(2, c * qty), t.A);
+                    }
+                    const double w = RoundDecimals(2, qty * c);
+                    t.V += IfThenFloat(isin, w, -w);
                 }
-                const double w = RoundDecimals(2, qty * c);
-                t.V += IfThenFloat(isin, w, -w);
             }
         }
         if (inItem) writeItem(item, t, rebuild);
+        costing.writeBack();
     }
 
     // The adjustment lines take the unit cost of their movement. Every

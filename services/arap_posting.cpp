@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 const QString kArLedger = QStringLiteral("arledger");
@@ -95,7 +97,12 @@ void PostArApLedgerEntry(const ArApLedgerEntry& Entry)
     const int arpRecNo = e.arprecno;
     const QString invRef = e.invref;
 
-    db::Transaction tr(cdata::database());
+    // The row and its invoice's open amount go together. The rebuild writes
+    // the row alone (one statement, whole or not at all) and leaves the open
+    // amounts to a later pass of its own: no savepoint per row.
+    const bool rebuild = posting::rebuildRunning();
+    std::optional<db::Transaction> tr;
+    if (!rebuild) tr.emplace(cdata::database());
     cdata::execute(QStringLiteral("insert into ") + ledger +
                       QStringLiteral(" (arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, trantype, "
                                      "tranrecno, tranrecno2, userrecno, ob, batchrecno) values (:nArprecno, "
@@ -115,9 +122,10 @@ void PostArApLedgerEntry(const ArApLedgerEntry& Entry)
                    {QStringLiteral("nUserrecno"), CurrentUserRecNo},
                    {QStringLiteral("lOb"), e.ob},
                    {QStringLiteral("nBatchrecno"), e.batchrecno}});
-    // The rebuild computes every open amount in a later pass of its own.
-    if (!posting::rebuildRunning()) recalcIn(ledger, arpRecNo, invRef);
-    tr.commit();
+    if (!rebuild) {
+        recalcIn(ledger, arpRecNo, invRef);
+        tr->commit();
+    }
 }
 
 void PostArApLedgerEntry(const QVariantList& Values)

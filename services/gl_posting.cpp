@@ -22,40 +22,6 @@ bool isCode(const QString& tranType, const char* code)
     return tranType.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
 }
 
-// The rebuild's way: one row appended through the table module's cursor.
-void appendThroughTableModule(const GLEntry& e)
-{
-    if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
-    db::Table& t = dtaMod->tblGledger;
-    svc::CloseIfClosed closeAgain(t);
-    if (!t.active()) t.open();
-    t.append();
-    try {
-        t.fieldByName(QStringLiteral("glrecno")).setAsInteger(e.glrecno);
-        t.fieldByName(QStringLiteral("trandate")).setAsDate(e.trandate);
-        t.fieldByName(QStringLiteral("tranno")).setAsString(e.tranno);
-        t.fieldByName(QStringLiteral("addref")).setAsString(e.addref);
-        t.fieldByName(QStringLiteral("sdesc")).setAsString(e.sdesc);
-        t.fieldByName(QStringLiteral("desc")).setAsString(e.desc);
-        t.fieldByName(QStringLiteral("debit")).setAsFloat(e.debit);
-        t.fieldByName(QStringLiteral("credit")).setAsFloat(e.credit);
-        t.fieldByName(QStringLiteral("taxdebit")).setAsFloat(e.taxdebit);
-        t.fieldByName(QStringLiteral("taxcredit")).setAsFloat(e.taxcredit);
-        t.fieldByName(QStringLiteral("taxrecno")).setAsInteger(e.taxrecno);
-        t.fieldByName(QStringLiteral("trantype")).setAsString(e.trantype);
-        t.fieldByName(QStringLiteral("tranrecno")).setAsInteger(e.tranrecno);
-        t.fieldByName(QStringLiteral("tranrecno2")).setAsInteger(e.tranrecno2);
-        t.fieldByName(QStringLiteral("ob")).setAsBoolean(e.ob);
-        t.fieldByName(QStringLiteral("batchrecno")).setAsInteger(e.batchrecno);
-        t.fieldByName(QStringLiteral("userrecno")).setAsInteger(e.userrecno);
-        t.post();
-    } catch (...) {
-        // A row that could not be written must not stay pending in the cursor.
-        if (t.state() == db::DataSetState::Insert) t.cancel();
-        throw;
-    }
-}
-
 // Removes a GL transaction's invoice applications from both party ledgers
 // and recomputes the invoices they paid.
 void removeGLTranPartyRows(int tranRecNo)
@@ -90,10 +56,9 @@ void removeGLTranPartyRows(int tranRecNo)
 void PostGLEntry(const GLEntry& Entry)
 {
     posting::Hourglass hourglass;
-    if (posting::rebuildRunning()) {
-        appendThroughTableModule(Entry);
-        return;
-    }
+    // One prepared insert, kept by the connection, whoever posts: a rebuild
+    // appending through the table module's cursor made the cursor read its
+    // whole list of rows again after every other write of the job.
     const GLEntry& e = Entry;
     cdata::execute(QStringLiteral("insert into gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
                                  "credit, taxdebit, taxcredit, taxrecno, trantype, tranrecno, tranrecno2, ob, "

@@ -40,9 +40,9 @@ struct GLEntry {
     int userrecno = 0;  // given by the caller
 };
 
-// Appends one `gledger` row. Amounts go in as given; the table keeps two
-// decimals. While a ledger rebuild runs (Settings[slot::RebuildRunning]) the row is
-// appended through the table module's tblGledger, otherwise by a statement.
+// Appends one `gledger` row by a statement on the calling thread's
+// connection (a ledger rebuild's worker writes through its own). Amounts go
+// in as given; the table keeps two decimals.
 // Account balances are not touched: the reports compute them.
 void PostGLEntry(const GLEntry& Entry);
 // The same with the values in the order of GLEntry's fields (17 items:

@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/decimal.h"
 #include "platform/db/table.h"
 #include "services/companydata.h"
 
@@ -48,12 +49,83 @@ QString costName(int i)
     return QStringLiteral("cost%1").arg(i);
 }
 
+// The item a StockCostingRun holds.
+struct HeldItem {
+    int stkRecNo = 0;
+    bool loaded = false;
+    bool found = false;
+    bool dirty = false;
+    Layers layers;
+};
+
+thread_local HeldItem* held = nullptr;
+
+void writeHeld(HeldItem& h)
+{
+    if (!h.loaded || !h.found || !h.dirty) return;
+    QVariantMap p{{QStringLiteral("nRecord"), h.stkRecNo}};
+    QStringList sets;
+    for (int i = 1; i <= 10; ++i) {
+        sets << lotName(i) + QStringLiteral("=:nLot%1").arg(i) << costName(i) + QStringLiteral("=:nCost%1").arg(i);
+        p.insert(QStringLiteral("nLot%1").arg(i), h.layers.lot[i]);
+        p.insert(QStringLiteral("nCost%1").arg(i), h.layers.cost[i]);
+    }
+    cdata::execute(QStringLiteral("update stokdat set ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" where record=:nRecord"),
+                   p);
+    h.dirty = false;
+}
+
+void loadHeld(HeldItem& h, int stkRecNo)
+{
+    writeHeld(h);
+    h = HeldItem();
+    h.stkRecNo = stkRecNo;
+    h.loaded = true;
+    QStringList fields;
+    for (int i = 1; i <= 10; ++i) fields << lotName(i) << costName(i);
+    const db::Result r = cdata::select(QStringLiteral("select ") + fields.join(QStringLiteral(", ")) +
+                                           QStringLiteral(", stdcost, avgcost from stokdat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), stkRecNo}});
+    if (r.rows.isEmpty()) return;
+    h.found = true;
+    const db::Row& row = r.rows.first();
+    for (int i = 1; i <= 10; ++i) {
+        h.layers.lot[i] = row.value(2 * (i - 1)).toDouble();
+        h.layers.cost[i] = row.value(2 * (i - 1) + 1).toDouble();
+    }
+    h.layers.stdcost = row.value(20).toDouble();
+    h.layers.avgcost = row.value(21).toDouble();
+}
+
 // Runs Work on the item's row of tblStokdat: the layers are read, changed by
 // Work and posted when Work returns true. The previous index is put back.
-// Returns false when the item does not exist.
+// Returns false when the item does not exist. Within a StockCostingRun the
+// layers are the run's, kept as the table stores them.
 template <typename Work>
 bool withItem(int stkRecNo, Work work)
 {
+    if (held) {
+        if (!held->loaded || held->stkRecNo != stkRecNo) loadHeld(*held, stkRecNo);
+        if (!held->found) return false;
+        Layers& l = held->layers;
+        const Layers before = l;
+        if (work(l)) {
+            for (int i = 1; i <= 10; ++i) {
+                if (l.lot[i] != before.lot[i]) {
+                    l.lot[i] = db::bcdRound(l.lot[i], 4);
+                    held->dirty = true;
+                }
+                if (l.cost[i] != before.cost[i]) {
+                    l.cost[i] = db::bcdRound(l.cost[i], 4);
+                    held->dirty = true;
+                }
+            }
+        } else {
+            l = before;
+        }
+        return true;
+    }
     if (!dtaMod) throw db::Error(db::ErrEngine, QStringLiteral("The table module has not been created"));
     db::Table& t = dtaMod->tblStokdat;
     if (!t.active()) t.open();
@@ -105,6 +177,23 @@ std::array<int, 10> issueOrder(Method m)
 
 }  // namespace
 
+StockCostingRun::StockCostingRun()
+{
+    if (held) throw db::Error(db::ErrEngine, QStringLiteral("A stock costing run is already going on this thread"));
+    held = new HeldItem();
+}
+
+StockCostingRun::~StockCostingRun()
+{
+    delete held;
+    held = nullptr;
+}
+
+void StockCostingRun::writeBack()
+{
+    writeHeld(*held);
+}
+
 double CostStockReceipt(int StkRecNo, double Qty, double UnitCost)
 {
     const Method method = currentMethod();
@@ -131,10 +220,21 @@ double CostStockReceipt(int StkRecNo, double Qty, double UnitCost)
             }
         }
         if (target == 0) {
-            // All occupied: merged into layer 10 at the weighted cost.
-            const double value = R(l.cost[10] * l.lot[10]) + R(Qty * UnitCost);
+            // All occupied: merged into layer 10 at the weighted cost. A
+            // layer 10 that an issue has driven to zero or below holds no
+            // goods to weigh: its shortfall was costed when it was issued,
+            // so the receipt's cost is the layer's cost, as a moving average
+            // does when its quantity is not above 0. Weighing a negative
+            // quantity instead divides by whatever little the receipt
+            // leaves, and the cost grows without bound with each repeat.
+            const double old = l.lot[10];
             l.lot[10] += Qty;
-            l.cost[10] = R(quotient(value, l.lot[10]));
+            if (old > 0) {
+                const double value = R(l.cost[10] * old) + R(Qty * UnitCost);
+                l.cost[10] = R(quotient(value, l.lot[10]));
+            } else {
+                l.cost[10] = UnitCost;
+            }
             result = l.cost[10];
             return true;
         }

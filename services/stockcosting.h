@@ -3,7 +3,8 @@
 // `lot1`..`lot10` with unit costs `cost1`..`cost10`, valued by the company's
 // method in Settings slot StockCostMethod:
 //   "FIFO"  receipts fill the first empty layer of 1 to 9 and are merged into
-//           layer 10 at the weighted cost when none is empty; issues take
+//           layer 10 at the weighted cost when none is empty (at their own
+//           cost while layer 10 holds nothing or less); issues take
 //           layers 1, 2, ..., 10 in turn, the rest from layer 10 (which may go
 //           negative); returns go into the newest layer that has a cost
 //           (10 down to 1), else into layer 1.
@@ -23,6 +24,25 @@
 // "record" index when another is active and putting it back afterwards),
 // edit and post its row. An item that is not found is left alone and the
 // routine returns 0. Engine errors reach the calling job.
+
+// A run of costing calls on one thread that keeps the layers of the item it
+// last worked on in memory (as the table would store them: four decimals)
+// and writes them to the item's row when the calls move on to another item
+// and at writeBack(): a replay of every item's movements in item order then
+// reads and writes each item's row once, not once per movement. While one
+// lives, the routines of its thread neither read nor write the layers
+// through tblStokdat, so nothing else may change the held item's layers,
+// `stdcost` or `avgcost` meanwhile. What is not written back when it ends
+// is lost, as the job that used it fails anyway.
+class StockCostingRun {
+public:
+    StockCostingRun();
+    ~StockCostingRun();
+    StockCostingRun(const StockCostingRun&) = delete;
+    StockCostingRun& operator=(const StockCostingRun&) = delete;
+    // Writes the held item's changed layers; engine errors reach the caller.
+    void writeBack();
+};
 
 // Received goods into the layers; returns the unit cost to carry forward.
 double CostStockReceipt(int StkRecNo, double Qty, double UnitCost);

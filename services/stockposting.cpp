@@ -8,25 +8,42 @@
 #include "platform/db/table.h"
 #include "platform/ui/windowkit.h"
 #include "services/companydata.h"
+#include "services/postingsupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QThread>
 
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace {
 
 // The hourglass for the length of a posting, put back as it was also when
-// the posting fails.
+// the posting fails. On the main thread only: a worker thread's job leaves
+// the cursor to its window, whose widgets belong to the main thread.
 class Hourglass {
 public:
-    Hourglass() : was_(ui::windowKit().busyCursor()) { ui::windowKit().setBusyCursor(true); }
-    ~Hourglass() { ui::windowKit().setBusyCursor(was_); }
+    Hourglass()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) return;
+        shown_ = true;
+        was_ = ui::windowKit().busyCursor();
+        ui::windowKit().setBusyCursor(true);
+    }
+    ~Hourglass()
+    {
+        if (shown_) ui::windowKit().setBusyCursor(was_);
+    }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 
 private:
-    bool was_;
+    bool shown_ = false;
+    bool was_ = false;
 };
 
 // Dates before 01/01/1900 are no date.
@@ -66,10 +83,32 @@ struct ItemKind {
     bool nonstock = false;
 };
 
+// What a StockPostingRun keeps: the items looked up, and each item's change
+// of quantity on hand in ten-thousandths (items in record order).
+struct PostingRunState {
+    QHash<int, ItemKind> items;
+    std::map<int, posting::ExactSum> onHand;
+};
+thread_local PostingRunState* postingRun = nullptr;
+
+ItemKind lookUpItemNow(int stkRecNo);
+
 // The item's code and non-stock flag: from the table module's stock cursor
 // when it is open (which is left on the item's row), else from the stock
-// browse query.
+// browse query; within a StockPostingRun once per item.
 ItemKind lookUpItem(int stkRecNo)
+{
+    if (postingRun) {
+        auto it = postingRun->items.constFind(stkRecNo);
+        if (it != postingRun->items.constEnd()) return it.value();
+        const ItemKind k = lookUpItemNow(stkRecNo);
+        postingRun->items.insert(stkRecNo, k);
+        return k;
+    }
+    return lookUpItemNow(stkRecNo);
+}
+
+ItemKind lookUpItemNow(int stkRecNo)
 {
     ItemKind k;
     if (dtaMod && dtaMod->tblStokdat.active()) {
@@ -157,54 +196,45 @@ void PostStockMovement(const StockMovement& Movement)
     const QVariant expDate = dateValue(noEarlierDate(m.expdate));
     const QVariant tranDate = dateValue(noEarlierDate(m.trandate));
 
-    const QVariantMap row = {
-        {QStringLiteral("stkrecno"), stkRecNo},
-        {QStringLiteral("arprecno"), m.arprecno},
-        {QStringLiteral("trandate"), tranDate},
-        {QStringLiteral("expdate"), expDate},
-        {QStringLiteral("ref"), m.ref},
-        {QStringLiteral("desc"), m.desc},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("unitamt"), unitAmt},
-        {QStringLiteral("discamt"), m.discamt},
-        {QStringLiteral("taxamt"), 0.0},
-        {QStringLiteral("netamt"), netAmt},
-        {QStringLiteral("sellprice"), m.sellprice},
-        {QStringLiteral("trantype"), tranType},
-        {QStringLiteral("tranrecno"), m.tranrecno},
-        {QStringLiteral("tranrecno2"), m.tranrecno2},
-        {QStringLiteral("ob"), m.ob},
-        {QStringLiteral("isin"), f.isin},
-        {QStringLiteral("isreceipt"), f.isreceipt},
-        {QStringLiteral("isbycust"), f.isbycust},
-        {QStringLiteral("istosupp"), f.istosupp},
-        {QStringLiteral("istocust"), f.istocust},
-        {QStringLiteral("isbysupp"), f.isbysupp},
-        {QStringLiteral("iswriteoff"), f.iswriteoff},
-        {QStringLiteral("isissue"), f.isissue},
-        {QStringLiteral("isinv"), f.isinv},
-        {QStringLiteral("isincqty"), f.isincqty},
-        {QStringLiteral("isdecqty"), f.isdecqty},
-        {QStringLiteral("batchrecno"), m.batchrecno},
-    };
+    // The row's fields, and their values in the same order.
+    static const char* const kFields[] = {
+        "stkrecno",  "arprecno", "trandate",  "expdate",    "ref",      "desc",     "qty",
+        "unitamt",   "discamt",  "taxamt",    "netamt",     "sellprice", "trantype", "tranrecno",
+        "tranrecno2", "ob",      "isin",      "isreceipt",  "isbycust", "istosupp", "istocust",
+        "isbysupp",  "iswriteoff", "isissue", "isinv",      "isincqty", "isdecqty", "batchrecno"};
+    constexpr int kCount = static_cast<int>(std::size(kFields));
+    const QVariant values[kCount] = {
+        stkRecNo,   m.arprecno, tranDate,    expDate,   m.ref,      m.desc,     qty,
+        unitAmt,    m.discamt,  0.0,         netAmt,    m.sellprice, tranType,  m.tranrecno,
+        m.tranrecno2, m.ob,     f.isin,      f.isreceipt, f.isbycust, f.istosupp, f.istocust,
+        f.isbysupp, f.iswriteoff, f.isissue, f.isinv,   f.isincqty, f.isdecqty, m.batchrecno};
 
     if (dtaMod && dtaMod->tblStokmove.active()) {
         db::Table& t = dtaMod->tblStokmove;
         t.append();
-        for (auto it = row.begin(); it != row.end(); ++it) t.fieldByName(it.key()).setValue(it.value());
+        for (int i = 0; i < kCount; ++i) t.fieldByName(QLatin1String(kFields[i])).setValue(values[i]);
         t.post();
     } else {
+        // The statement's text and its value names are the same for every
+        // movement: made once.
+        static const QStringList names = [] {
+            QStringList n;
+            for (const char* field : kFields) n << QStringLiteral("p") + QLatin1String(field);
+            return n;
+        }();
+        static const QString insert = [] {
+            QStringList fields, marks;
+            for (const char* field : kFields) {
+                const QString name = QLatin1String(field);
+                fields << (name == QLatin1String("desc") ? QStringLiteral("\"desc\"") : name);
+                marks << QStringLiteral(":p") + name;
+            }
+            return QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
+                   QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ");
+        }();
         QVariantMap params;
-        QStringList fields, names;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            const QString key = it.key();
-            fields << (key == QLatin1String("desc") ? QStringLiteral("\"desc\"") : key);
-            names << QStringLiteral(":p") + key;
-            params.insert(QStringLiteral("p") + key, it.value());
-        }
-        cdata::execute(QStringLiteral("insert into stokmove (") + fields.join(QStringLiteral(", ")) +
-                    QStringLiteral(") values (") + names.join(QStringLiteral(", ")) + QStringLiteral(") "),
-                params);
+        for (int i = 0; i < kCount; ++i) params.insert(names[i], values[i]);
+        cdata::execute(insert, params);
     }
     AdjustQtyOnHand(stkRecNo, f.isin, qty);
 }
@@ -239,6 +269,10 @@ void PostStockMovement(const QVariantList& Values)
 void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
 {
     const double delta = IsIn ? Qty : -Qty;
+    if (postingRun && !(dtaMod && dtaMod->tblStokdat.active())) {
+        postingRun->onHand[StkRecNo].add(delta);
+        return;
+    }
     if (dtaMod && dtaMod->tblStokdat.active()) {
         db::Table& t = dtaMod->tblStokdat;
         const QString previous = t.indexName();
@@ -261,6 +295,28 @@ void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty)
     }
     cdata::execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
             {{QStringLiteral("nDelta"), delta}, {QStringLiteral("nRecord"), StkRecNo}});
+}
+
+StockPostingRun::StockPostingRun()
+{
+    if (postingRun) throw db::Error(db::ErrEngine, QStringLiteral("A stock posting run is already going on this thread"));
+    postingRun = new PostingRunState();
+}
+
+StockPostingRun::~StockPostingRun()
+{
+    delete postingRun;
+    postingRun = nullptr;
+}
+
+void StockPostingRun::writeBack()
+{
+    std::map<int, posting::ExactSum> changes;
+    changes.swap(postingRun->onHand);
+    for (const auto& [item, change] : changes) {
+        cdata::execute(QStringLiteral("update stokdat set qtyonhand=qtyonhand+:nDelta, rfshcost=True where record=:nRecord"),
+                       {{QStringLiteral("nDelta"), change.value()}, {QStringLiteral("nRecord"), item}});
+    }
 }
 
 void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)

@@ -72,6 +72,23 @@ void PostStockMovement(const QVariantList& Values);
 // marks the item's costs stale (`rfshcost`). An unknown item is left alone.
 void AdjustQtyOnHand(int StkRecNo, bool IsIn, double Qty);
 
+// A run of stock postings on one thread (the ledger rebuild's re-posting),
+// which changes no item's code or non-stock flag and reads no quantity on
+// hand meanwhile: while one lives, PostStockMovement looks each item up
+// once, and AdjustQtyOnHand adds each item's changes up exactly in memory;
+// writeBack() then changes each item's `qtyonhand` (and `rfshcost`) by one
+// statement, to what the changes one by one would have left. What is not
+// written back when it ends is lost, as the job that used it fails anyway.
+class StockPostingRun {
+public:
+    StockPostingRun();
+    ~StockPostingRun();
+    StockPostingRun(const StockPostingRun&) = delete;
+    StockPostingRun& operator=(const StockPostingRun&) = delete;
+    // Engine errors reach the caller.
+    void writeBack();
+};
+
 // Takes back the quantity effect of every movement of one source document
 // (with the consignment-sale rows "CSNS" of the same document as well while
 // Settings slot ReverseConsignmentSales is True), then deletes the rows

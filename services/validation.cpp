@@ -9,6 +9,7 @@
 #include "platform/db/table.h"
 #include "services/companydata.h"
 
+#include <QHash>
 #include <QVariantMap>
 #include <QVector>
 
@@ -41,9 +42,26 @@ QVector<Values> select(const QString& sql, const QVariantMap& params)
 
 // The row of a code table with that record; nothing when there is none. The
 // table names are the program's own.
+// The rows a ValidationLookups keeps: table -> record -> row (none when
+// missing).
+using LookupCache = QHash<QString, QHash<qint64, std::optional<Values>>>;
+thread_local LookupCache* lookupCache = nullptr;
+
 std::optional<Values> recordOf(const QString& table, const QVariant& record)
 {
     if (record.isNull() || record.toLongLong() == 0) return std::nullopt;
+    if (lookupCache) {
+        QHash<qint64, std::optional<Values>>& rows = (*lookupCache)[table];
+        const qint64 key = record.toLongLong();
+        auto it = rows.constFind(key);
+        if (it != rows.constEnd()) return it.value();
+        const QVector<Values> found = select(QStringLiteral("select * from ") + table + QStringLiteral(" where record=:nRecord"),
+                                             {{QStringLiteral("nRecord"), key}});
+        std::optional<Values> row;
+        if (!found.isEmpty()) row = found.first();
+        rows.insert(key, row);
+        return row;
+    }
     const QVector<Values> rows = select(QStringLiteral("select * from ") + table + QStringLiteral(" where record=:nRecord"),
                                         {{QStringLiteral("nRecord"), record.toLongLong()}});
     if (rows.isEmpty()) return std::nullopt;
@@ -427,6 +445,20 @@ void setField(db::DataSet& ds, const QString& name, const QString& value)
 
 }  // namespace
 
+ValidationLookups::ValidationLookups()
+{
+    if (lookupCache) return;
+    lookupCache = new LookupCache();
+    owner_ = true;
+}
+
+ValidationLookups::~ValidationLookups()
+{
+    if (!owner_) return;
+    delete lookupCache;
+    lookupCache = nullptr;
+}
+
 bool ValidateEntryDate(QString& Msg, const QDate& Date)
 {
     Msg.clear();
@@ -490,8 +522,18 @@ void ValidateDocumentForRebuild(db::DataSet& Parties, db::Table& Header, db::Tab
     const Check c{Kind, KindName, true};
     const Values h = rowOf(Header);
     Writer w;
-    w.header = [&](const QString& message) { setField(Header, QStringLiteral("valerror"), message); };
+    // A field that already holds the message is not written again (the
+    // clearing step has emptied every one): a write through a cursor makes
+    // the cursors read their row lists again, once per document.
+    auto holds = [](const Values& row, const QString& message) {
+        const QVariant v = row.value(QStringLiteral("valerror"));
+        return !v.isNull() && v.toString() == message;
+    };
+    w.header = [&](const QString& message) {
+        if (!holds(h, message)) setField(Header, QStringLiteral("valerror"), message);
+    };
     w.line = [&](const Values& l, const QString& message) {
+        if (holds(l, message)) return;
         if (Lines.active() && Lines.locate(QStringLiteral("record"), l.value(QStringLiteral("record")))) {
             setField(Lines, QStringLiteral("valerror"), message);
         } else {

@@ -58,6 +58,21 @@ enum class DocumentKind {
 void ValidateDocument(db::DataSet& Parties, db::Query& Header, int& ErrorCount, const QString& KindName,
                       DocumentKind Kind);
 
+// While one lives, the document checks of its thread read each code row they
+// look up (items, accounts, tax codes, batches, payment types, salesmen) once
+// and keep it, instead of once per document and line: for a run that checks
+// many documents and changes none of those tables meanwhile.
+class ValidationLookups {
+public:
+    ValidationLookups();
+    ~ValidationLookups();
+    ValidationLookups(const ValidationLookups&) = delete;
+    ValidationLookups& operator=(const ValidationLookups&) = delete;
+
+private:
+    bool owner_ = false;  // an inner one leaves the outer one's rows
+};
+
 // The same checks for Validate/Rebuild Ledgers over the table module's
 // cursors (Header standing on the document, Lines its line table), adding
 // the batch dates, the bank codes of receipts, and the lines of receipts,

@@ -52,9 +52,9 @@ struct Model {
                 if (lot[j] != 0 && cost[j] != 0) return cost[j];
             return unit;
         }
-        const double value = r2(cost[10] * lot[10]) + r2(qty * unit);
+        const double old = lot[10];
         lot[10] += qty;
-        cost[10] = r2(div(value, lot[10]));
+        cost[10] = old > 0 ? r2(div(r2(cost[10] * old) + r2(qty * unit), lot[10])) : unit;
         return cost[10];
     }
 
@@ -173,6 +173,47 @@ TEST_F(StockCostingTest, FifoMergesTheTenthAndEleventhReceiptsIntoLayerTen)
     EXPECT_DOUBLE_EQ(cost(10), 12.00);
 }
 
+TEST_F(StockCostingTest, FifoReceiptIntoANegativeLayerTenTakesItsOwnCost)
+{
+    use("FIFO");
+    for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, 5.00);
+    CostStockReceipt(item, 1, 5.00);  // layer 10: 1 at 5.00
+    // 100 issued from 10 held: layer 10 goes to -90.
+    CostStockIssue(item, 100);
+    ASSERT_DOUBLE_EQ(lot(10), -90);
+    for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, 5.00);
+    // 91 at 6.00 into -90: the shortfall was costed when it was issued; the
+    // one left costs what the receipt cost, not R((-450.00 + 546.00) / 1).
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 91, 6.00), 6.00);
+    EXPECT_DOUBLE_EQ(lot(10), 1);
+    EXPECT_DOUBLE_EQ(cost(10), 6.00);
+    // Still short after the receipt: the layer keeps the receipt's cost.
+    CostStockIssue(item, 30);  // layers 1 to 10 hold 10: layer 10 goes to -20
+    for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, 5.00);
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 5, 7.00), 7.00);
+    EXPECT_DOUBLE_EQ(lot(10), -15);
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 19, 7.00), 7.00);
+    ASSERT_DOUBLE_EQ(lot(10), 4);
+    // A layer 10 above 0 is weighed: R(R(7.00 x 4) + R(4 x 9.00)) / 8.
+    EXPECT_DOUBLE_EQ(CostStockReceipt(item, 4, 9.00), 8.00);
+
+    // An item kept short round after round while its receipt cost rises: the
+    // layer's cost stays the receipt's (weighing the negative layer doubled
+    // its distance from the receipt's cost each round, past the engine's
+    // amount range).
+    resetLayers();
+    db::Transaction run(conn());  // one write for the whole sequence
+    for (int i = 1; i <= 10; ++i) CostStockReceipt(item, 1, 5.00);
+    for (int n = 0; n < 60; ++n) {
+        const double unit = 5.00 + n * 0.01;
+        CostStockIssue(item, 12);  // 10 held: layer 10 goes to -2
+        for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, unit);
+        ASSERT_DOUBLE_EQ(CostStockReceipt(item, 3, unit), unit) << "round " << n;
+        ASSERT_DOUBLE_EQ(lot(10), 1);
+    }
+    run.commit();
+}
+
 TEST_F(StockCostingTest, MovingAverageAndStandardCost)
 {
     use("MA");
@@ -278,6 +319,70 @@ TEST_F(StockCostingTest, SequencesAgreeWithTheModel)
                     m.cost[i] = c;  // the table keeps four decimals
                 }
             }
+        }
+    }
+}
+
+TEST_F(StockCostingTest, ARunLeavesTheLayersThatCostingOneByOneLeaves)
+{
+    sql("insert into stokdat (code, name, stdcost, avgcost) values ('W2', 'Other', 1.75, 1.10)");
+    const int other = scalar("select record from stokdat where code='W2'").toInt();
+    use("FIFO");
+    QRandomGenerator rng(20240601);
+    std::array<Model, 2> m;
+    for (Model& x : m) {
+        x.method = QStringLiteral("FIFO");
+        x.stdcost = 1.75;
+        x.avgcost = 1.10;
+    }
+    auto layersOf = [&](int record) {
+        const db::Result row = sql(QStringLiteral("select * from stokdat where record=%1").arg(record));
+        std::array<double, 21> v{};
+        for (int i = 1; i <= 10; ++i) {
+            v[i] = row.value(0, QStringLiteral("lot%1").arg(i)).toDouble();
+            v[10 + i] = row.value(0, QStringLiteral("cost%1").arg(i)).toDouble();
+        }
+        return v;
+    };
+    {
+        StockCostingRun run;
+        // Runs of each item in turn, as a replay walks them, with an item
+        // coming back once: the layers it left are read again.
+        const int order[] = {item, item, other, other, other, item, other};
+        for (int n = 0; n < 7; ++n) {
+            const int record = order[n];
+            Model& x = m[record == item ? 0 : 1];
+            for (int step = 0; step < 12; ++step) {
+                SCOPED_TRACE(QStringLiteral("run %1 step %2").arg(n).arg(step).toStdString());
+                const double qty = rng.bounded(1, 60) / 3.0;  // thirds: four decimals kept
+                const double unit = rng.bounded(50, 2000) / 100.0;
+                const int kind = rng.bounded(10);
+                double expected = 0, got = 0;
+                if (kind < 5) {
+                    got = CostStockReceipt(record, qty, unit);
+                    expected = x.receipt(qty, unit);
+                } else if (kind < 9) {
+                    got = CostStockIssue(record, qty);
+                    expected = x.issue(qty);
+                } else {
+                    got = CostStockReturn(record, qty);
+                    expected = x.giveBack(qty);
+                }
+                ASSERT_NEAR(got, expected, 1e-9);
+                // The table keeps four decimals: so does the model.
+                for (int i = 1; i <= 10; ++i) {
+                    x.lot[i] = RoundDecimals(4, x.lot[i]);
+                    x.cost[i] = RoundDecimals(4, x.cost[i]);
+                }
+            }
+        }
+        run.writeBack();
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::array<double, 21> v = layersOf(k == 0 ? item : other);
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_NEAR(v[i], m[k].lot[i], 1e-9) << "item " << k << " lot" << i;
+            EXPECT_NEAR(v[10 + i], m[k].cost[i], 1e-9) << "item " << k << " cost" << i;
         }
     }
 }

@@ -7,8 +7,11 @@
 #include "core/dtamod.h"
 #include "platform/db/error.h"
 #include "platform/db/table.h"
+#include "platform/ui/windowkit.h"
 
 #include <QDate>
+
+#include <thread>
 
 namespace {
 
@@ -131,6 +134,68 @@ TEST_F(StockPostingTest, InvoiceLinesChangeTheQuantityOnHandAndMarkCostsStale)
     PostStockMovement(line(widget, "APINV", 10, 9, 2.5, QDate(2025, 1, 31)));
     EXPECT_EQ(scalar("select expdate from stokmove where tranrecno=9").toDate(), QDate(2025, 1, 31));
     EXPECT_DOUBLE_EQ(onHand(widget), 7);
+}
+
+TEST_F(StockPostingTest, ARunOfPostingsLeavesTheQuantitiesThatPostingOneByOneLeaves)
+{
+    const int other = addItem("W200", false);
+    struct Posting {
+        int item;
+        const char* type;
+        double qty;
+    };
+    const Posting postings[] = {{widget, "APINV", 10.3333}, {widget, "INV", 3.1111}, {other, "ARCN", 0.0001},
+                                {widget, "STOB", -2.5},     {other, "INV", 7},       {service, "INV", 4},
+                                {widget, "CSN", 1.25},      {other, "CSNS", 2}};
+    auto postAll = [&] {
+        int n = 0;
+        for (const Posting& p : postings) PostStockMovement(line(p.item, p.type, p.qty, ++n));
+    };
+    postAll();
+    const double widgetOneByOne = onHand(widget), otherOneByOne = onHand(other);
+    sql("delete from stokmove; update stokdat set qtyonhand=0, rfshcost=False");
+
+    {
+        StockPostingRun run;
+        postAll();
+        // Nothing is written to the items before the run writes back.
+        EXPECT_DOUBLE_EQ(onHand(widget), 0);
+        EXPECT_FALSE(stale(widget));
+        run.writeBack();
+    }
+    EXPECT_DOUBLE_EQ(onHand(widget), widgetOneByOne);
+    EXPECT_DOUBLE_EQ(onHand(other), otherOneByOne);
+    EXPECT_DOUBLE_EQ(widgetOneByOne, 10.3333 - 3.1111 - 2.5 - 1.25);
+    EXPECT_TRUE(stale(widget));
+    EXPECT_TRUE(stale(other));
+    EXPECT_FALSE(stale(service));  // a non-stock item posts nothing
+    EXPECT_EQ(count("stokmove"), 7);
+
+    // Without a run, postings write at once again.
+    PostStockMovement(line(widget, "INV", 1, 99));
+    EXPECT_DOUBLE_EQ(onHand(widget), widgetOneByOne - 1);
+}
+
+TEST_F(StockPostingTest, AWorkerThreadsPostingLeavesTheCursorToItsWindow)
+{
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope useKit(&kit);
+    PostStockMovement(line(widget, "INV", 1, 1));
+    EXPECT_TRUE(kit.callNames().contains(QStringLiteral("setBusyCursor")));
+    kit.clear();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            PostStockMovement(line(widget, "INV", 1, 2));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        db::Session::closeAll();
+    });
+    worker.join();
+    ASSERT_FALSE(failure);
+    EXPECT_TRUE(kit.calls().isEmpty());
+    EXPECT_EQ(count("stokmove"), 2);
 }
 
 TEST_F(StockPostingTest, AValueListWritesTheSameRowAsTheStruct)
