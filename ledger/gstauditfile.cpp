@@ -32,6 +32,9 @@ constexpr char16_t cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The listing shows each line up to this many characters.
+constexpr int ListingWidth = 160;
+
 constexpr int expectedBars(QChar type)
 {
     switch (type.unicode()) {
@@ -313,6 +316,34 @@ QByteArray GafEncode(const QString& Text)
         out += byte;
     }
     return out;
+}
+
+QString GafDecode(const QByteArray& Bytes)
+{
+    QString text;
+    text.reserve(Bytes.size());
+    for (const char c : Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte < 0xA0)
+            text += cp1252High[byte - 0x80] != 0 ? QChar(cp1252High[byte - 0x80]) : QLatin1Char('?');
+        else
+            text += QChar(byte);
+    }
+    return text;
+}
+
+QStringList GafListingLines(const QString& Path)
+{
+    QStringList lines;
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        lines << GafDecode(line).left(ListingWidth);
+    }
+    return lines;
 }
 
 QString GafRecord(QChar Type, const QStringList& Fields, int* ErrorLines)
