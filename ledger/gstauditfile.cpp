@@ -283,8 +283,6 @@ struct Account {
     QVariantList records;  // its `glac` rows
     bool hasOpening = false;
     qint64 openingDebit = 0, openingCredit = 0;
-    int rows = 0;
-    qint64 debit = 0, credit = 0;
 };
 
 struct LedgerTotals {
@@ -300,15 +298,13 @@ public:
     GroupNumbers(db::Connection& conn, const GafExport& e) : conn_(conn)
     {
         drop();
-        run(conn_, S("create temp table gafkeys (trantype, tranno, primary key (trantype, tranno)) without rowid"));
-        run(conn_, S("insert or ignore into temp.gafkeys (trantype, tranno) select trantype, tranno from gledger "
-                     "where trandate between ?1 and ?2"),
-            periodParams(e));
         run(conn_, S("create temp table gafgroups (trantype, tranno, n, primary key (trantype, tranno)) without "
                      "rowid"));
+        // The pairs sorted once and written in key order.
         run(conn_, S("insert into temp.gafgroups (trantype, tranno, n) select trantype, tranno, row_number() over "
-                     "(order by trantype, tranno) from temp.gafkeys order by trantype, tranno"));
-        run(conn_, S("drop table temp.gafkeys"));
+                     "(order by trantype, tranno) from (select trantype, tranno from gledger where trandate between "
+                     "?1 and ?2 group by trantype, tranno)"),
+            periodParams(e));
     }
     ~GroupNumbers()
     {
@@ -323,7 +319,6 @@ public:
 private:
     void drop()
     {
-        run(conn_, S("drop table if exists temp.gafkeys"));
         run(conn_, S("drop table if exists temp.gafgroups"));
     }
     db::Connection& conn_;
@@ -355,7 +350,11 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
         }
     }
     {
-        Rows c(conn, S("select glrecno, sum(debit), sum(credit) from gledger where trandate<?1 group by glrecno"),
+        // The rows before the period are most of the ledger: read in file
+        // order rather than through the date index.
+        Rows c(conn,
+               S("select glrecno, sum(debit), sum(credit) from gledger not indexed where trandate<?1 group by "
+                 "glrecno"),
                {period.at(0)});
         while (c.next()) {
             t.before += cents(c.number(1)) - cents(c.number(2));
@@ -367,38 +366,52 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
             a.openingCredit += cents(c.number(2));
         }
     }
+    // The width of the transaction ids' group numbers: from the count of
+    // the period's postings, which the date index alone gives.
     int postings = 0;
     {
-        Rows c(conn, S("select glrecno, count(*), sum(debit), sum(credit) from gledger where trandate between ?1 and "
-                       "?2 group by glrecno"),
-               period);
-        while (c.next()) {
-            postings += static_cast<int>(c.integer(1));
-            const auto found = codeOf.constFind(static_cast<int>(c.integer(0)));
-            if (found == codeOf.constEnd()) continue;
-            Account& a = accounts[*found];
-            a.rows += static_cast<int>(c.integer(1));
-            a.debit += cents(c.number(2));
-            a.credit += cents(c.number(3));
-        }
+        Rows c(conn, S("select count(*) from gledger where trandate between ?1 and ?2"), period);
+        if (c.next()) postings = static_cast<int>(c.integer(0));
     }
     const int width = std::max(4, static_cast<int>(QString::number(postings).size()));
     const GroupNumbers groups(conn, e);
 
-    QList<const Account*> listed;
-    for (const Account& a : std::as_const(accounts)) {
-        const int n = a.rows + (a.hasOpening ? 1 : 0);
-        const qint64 debit = a.debit + a.openingDebit;
-        const qint64 credit = a.credit + a.openingCredit;
-        if (n > 1 || (n == 1 && (debit > 0 || credit > 0))) listed << &a;
-    }
+    QList<const Account*> ordered;
+    for (const Account& a : std::as_const(accounts)) ordered << &a;
     // By name, then code: two accounts of one name never interleave.
-    std::sort(listed.begin(), listed.end(), [](const Account* x, const Account* y) {
+    std::sort(ordered.begin(), ordered.end(), [](const Account* x, const Account* y) {
         return x->name != y->name ? x->name < y->name : x->code < y->code;
     });
 
+    struct Posting {
+        QString stored, sdesc, tranno, trantype;
+        qint64 debit = 0, credit = 0, group = 0;
+    };
     const QString from = date(e.dateFrom);
-    for (const Account* a : std::as_const(listed)) {
+    for (const Account* a : std::as_const(ordered)) {
+        // One account's rows come by its index in date order; the rows of
+        // one date keep the order of their transactions.
+        const bool single = a->records.size() == 1;
+        Rows c(conn,
+               S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left join "
+                 "temp.gafgroups g on (g.trantype=a.trantype and g.tranno=a.tranno) where ") +
+                   (single ? S("a.glrecno=?3") : S("a.glrecno in (select record from glac where glcode=?3)")) +
+                   S(" and a.trandate between ?1 and ?2 order by a.trandate, a.trantype, a.tranno, a.record"),
+               {period.at(0), period.at(1), single ? a->records.first() : QVariant(a->code)});
+        const auto read = [&c] {
+            return Posting{c.text(0),         c.text(1),         c.text(2), c.text(3), cents(c.number(4)),
+                           cents(c.number(5)), c.integer(6)};
+        };
+        // Listed with more than one row (its opening row counted), or a
+        // single row with a debit or credit above 0.00.
+        QList<Posting> first;
+        if (c.next()) first << read();
+        if (first.size() == 1 && !a->hasOpening && c.next()) first << read();
+        const bool listed =
+            a->hasOpening ? (!first.isEmpty() || a->openingDebit > 0 || a->openingCredit > 0)
+                          : (first.size() > 1 || (first.size() == 1 && (first[0].debit > 0 || first[0].credit > 0)));
+        if (!listed) continue;
+
         const qint64 opening = a->openingDebit - a->openingCredit;
         qint64 balance = opening;
         t.debit += a->openingDebit;
@@ -406,33 +419,22 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
         out.write(QLatin1Char('L'), {from, a->code, a->type, a->name, S("OPENING BALANCE"), QString(), QString(),
                                       QString(), QString(), S("0.00"), S("0.00"), centsText(opening)});
         ++t.count;
-        if (a->rows == 0) continue;
-        {
-            // One account's rows come by its index in date order; the rows
-            // of one date keep the order of their transactions.
-            const bool single = a->records.size() == 1;
-            Rows c(conn,
-                   S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left "
-                     "join temp.gafgroups g on (g.trantype=a.trantype and g.tranno=a.tranno) where ") +
-                       (single ? S("a.glrecno=?3") : S("a.glrecno in (select record from glac where glcode=?3)")) +
-                       S(" and a.trandate between ?1 and ?2 order by a.trandate, a.trantype, a.tranno, a.record"),
-                   {period.at(0), period.at(1), single ? a->records.first() : QVariant(a->code)});
-            while (c.next()) {
-                const QString stored = c.text(0);
-                const qint64 debit = cents(c.number(4));
-                const qint64 credit = cents(c.number(5));
-                balance += debit - credit;
-                t.debit += debit;
-                t.credit += credit;
-                const QString id = stored.left(4) + QLatin1Char('-') + stored.mid(5, 2) + QLatin1Char('-') +
-                                   QString::number(c.integer(6)).rightJustified(width, QLatin1Char('0'));
-                QString sdesc = c.text(1);
-                sdesc.replace(QLatin1Char('|'), QLatin1Char('_'));
-                out.write(QLatin1Char('L'), {storedDate(stored), a->code, a->type, a->name, sdesc, QString(), id,
-                                              c.text(2), c.text(3), centsText(debit), centsText(credit),
-                                              centsText(balance)});
-                ++t.count;
-            }
+        const auto write = [&](Posting p) {
+            balance += p.debit - p.credit;
+            t.debit += p.debit;
+            t.credit += p.credit;
+            const QString id = p.stored.left(4) + QLatin1Char('-') + p.stored.mid(5, 2) + QLatin1Char('-') +
+                               QString::number(p.group).rightJustified(width, QLatin1Char('0'));
+            p.sdesc.replace(QLatin1Char('|'), QLatin1Char('_'));
+            out.write(QLatin1Char('L'), {storedDate(p.stored), a->code, a->type, a->name, p.sdesc, QString(), id,
+                                          p.tranno, p.trantype, centsText(p.debit), centsText(p.credit),
+                                          centsText(balance)});
+            ++t.count;
+        };
+        const bool more = first.size() == 2 || (a->hasOpening && !first.isEmpty());
+        for (const Posting& p : std::as_const(first)) write(p);
+        if (more) {
+            while (c.next()) write(read());
         }
     }
     return t;
