@@ -14,8 +14,6 @@
 #include <QHash>
 #include <QList>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -120,8 +118,10 @@ private:
 
 // A statement in SQLite's own dialect on the company connection, read as
 // SQLite steps it: nothing of the result is held but the current row, so the
-// export's memory does not grow with the period's rows. Each statement is
-// read to its end at once.
+// export's memory does not grow with the period's rows. The statement holds
+// the files' read lock until it is read to its end or let go, which the
+// export does without waiting on anyone: the invoices' statements for as
+// long as their records take to write, the ledger's one account at a time.
 class Rows {
 public:
     Rows(db::Connection& conn, const QString& sql, const QVariantList& params = {}) : st_(conn, sql)
@@ -129,13 +129,9 @@ public:
         for (int i = 0; i < params.size(); ++i) st_.bind(i + 1, params.at(i));
     }
     bool next() { return st_.step(); }
-    QString text(int column) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_.handle(), column));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st_.handle(), column)) : QString();
-    }
-    double number(int column) const { return sqlite3_column_double(st_.handle(), column); }
-    qint64 integer(int column) const { return sqlite3_column_int64(st_.handle(), column); }
+    QString text(int column) const { return st_.column(column).toString(); }
+    double number(int column) const { return st_.column(column).toDouble(); }
+    qint64 integer(int column) const { return st_.column(column).toLongLong(); }
 
 private:
     db::Statement st_;
