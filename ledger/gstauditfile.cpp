@@ -2,8 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "platform/db/connection.h"
-#include "platform/db/database.h"
+#include "platform/db/cursor.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -21,7 +20,20 @@ namespace {
 
 QString S(const char* text) { return QString::fromLatin1(text); }
 
-QString date(const QDate& d) { return d.toString(S("dd/MM/yyyy")); }
+QString twoDigits(int n)
+{
+    const QChar digits[2] = {QLatin1Char(static_cast<char>('0' + n / 10 % 10)),
+                             QLatin1Char(static_cast<char>('0' + n % 10))};
+    return QString(digits, 2);
+}
+
+// dd/mm/yyyy; empty for no date.
+QString date(const QDate& d)
+{
+    if (!d.isValid()) return QString();
+    return twoDigits(d.day()) + QLatin1Char('/') + twoDigits(d.month()) + QLatin1Char('/') +
+           QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+}
 
 qint64 cents(double v) { return std::llround(v * 100.0); }
 
@@ -116,33 +128,27 @@ private:
     int errors_ = 0;
 };
 
-// A statement in SQLite's own dialect on the company connection, read as
-// SQLite steps it: nothing of the result is held but the current row, so the
-// export's memory does not grow with the period's rows. The statement holds
-// the files' read lock until it is read to its end or let go, which the
-// export does without waiting on anyone: the invoices' statements for as
-// long as their records take to write, the ledger's one account at a time.
+// A statement read as SQLite steps it: nothing of the result is held but
+// the current row, so the export's memory does not grow with the period's
+// rows. The statement holds the files' read lock until it is read to its end
+// or let go, which the export does without waiting on anyone: the invoices'
+// statements for as long as their records take to write, the ledger's one
+// account at a time.
 class Rows {
 public:
-    Rows(db::Connection& conn, const QString& sql, const QVariantList& params = {}) : st_(conn, sql)
+    explicit Rows(const QString& sql, const QVariantMap& params = {}) : c_(cdata::database(), sql, params)
     {
-        for (int i = 0; i < params.size(); ++i) st_.bind(i + 1, params.at(i));
+        c_.setStreamed(true);
     }
-    bool next() { return st_.step(); }
-    QString text(int column) const { return st_.column(column).toString(); }
-    double number(int column) const { return st_.column(column).toDouble(); }
-    qint64 integer(int column) const { return st_.column(column).toLongLong(); }
+    bool next() { return c_.next(); }
+    QString text(int column) const { return c_.value(column).toString(); }
+    double number(int column) const { return c_.value(column).toDouble(); }
+    qint64 integer(int column) const { return c_.value(column).toLongLong(); }
+    QDate day(int column) const { return c_.value(column).toDate(); }
 
 private:
-    db::Statement st_;
+    db::Cursor c_;
 };
-
-void run(db::Connection& conn, const QString& sql, const QVariantList& params = {})
-{
-    Rows r(conn, sql, params);
-    while (r.next()) {
-    }
-}
 
 // The connection's page cache kept small while the export reads: every page
 // is read once in one pass, so a large cache would only fill up with pages
@@ -150,16 +156,16 @@ void run(db::Connection& conn, const QString& sql, const QVariantList& params = 
 // put back afterwards.
 class OnePassCache {
 public:
-    explicit OnePassCache(db::Connection& conn) : conn_(conn)
+    OnePassCache()
     {
-        Rows r(conn_, S("pragma cache_size"));
+        Rows r(S("pragma cache_size"));
         if (r.next()) size_ = r.integer(0);
-        run(conn_, S("pragma cache_size=-2000"));
+        cdata::execute(S("pragma cache_size=-2000"));
     }
     ~OnePassCache()
     {
         try {
-            if (size_ != 0) run(conn_, S("pragma cache_size=") + QString::number(size_));
+            if (size_ != 0) cdata::execute(S("pragma cache_size=") + QString::number(size_));
         } catch (...) {
         }
     }
@@ -167,21 +173,10 @@ public:
     OnePassCache& operator=(const OnePassCache&) = delete;
 
 private:
-    db::Connection& conn_;
     qint64 size_ = 0;
 };
 
-// A stored date ("yyyy-mm-dd") as the file writes it; empty when none.
-QString storedDate(const QString& stored)
-{
-    if (stored.size() < 10) return QString();
-    return stored.mid(8, 2) + QLatin1Char('/') + stored.mid(5, 2) + QLatin1Char('/') + stored.left(4);
-}
-
-QVariantList periodParams(const GafExport& e)
-{
-    return {e.dateFrom.toString(Qt::ISODate), e.dateTo.toString(Qt::ISODate)};
-}
+QVariantMap periodParams(const GafExport& e) { return {{S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}}; }
 
 // P or S records of the invoices dated in the period: one per line, or one
 // summary per invoice with a header tax amount. Counts and totals in cents.
@@ -191,22 +186,29 @@ struct DocTotals {
     qint64 tax = 0;
 };
 
-DocTotals writeInvoices(db::Connection& conn, GafWriter& out, const GafExport& e, bool purchases)
+DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
 {
-    const QString header = purchases ? S("apinv") : S("sales");
-    const QString lines = purchases ? S("apinv2") : S("salesdet");
-    const QString parties = purchases ? S("apdata") : S("ardata");
     const QString sql =
-        S("select c.arpname, c.arpcode, c.arpbrnno, c.arpgstno, a.\"date\", a.invno, b.impdeclform, b.maindesc, "
-          "b.total-b.taxamt, b.taxamt, a.htaxamt, a.netamt-a.taxamt-a.htaxamt, d.code, e.code, upper(f.name), g.code, "
-          "b.fxamtexgst, b.fxamtgst from ") +
-        header + S(" a left join ") + lines + S(" b on (a.record=b.salerecno) left join ") + parties +
-        S(" c on (a.arprecno=c.record) left join taxcode d on (b.taxrecno=d.record) left join taxcode e on "
-          "(a.taxrecno=e.record) left join country f on (b.cntryrecno=f.record) left join currency g on "
-          "(b.currecno=g.record) where a.\"date\" between ?1 and ?2 order by a.\"date\", a.invno, b.record");
+        purchases
+            ? S("select c.arpname, c.arpcode, c.arpbrnno, c.arpgstno, a.date as trandate, a.invno as invref, "
+                "b.impdeclform, b.maindesc as proddesc, b.total-b.taxamt as amt, b.taxamt, a.htaxamt, "
+                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, upper(f.name) as "
+                "country, g.code as fcycode, b.fxamtexgst as purfcy, b.fxamtgst as gstfcy from apinv a left join "
+                "apinv2 b on (a.record=b.salerecno) left join apdata c on (a.arprecno=c.record) left join taxcode d "
+                "on (b.taxrecno=d.record) left join taxcode e on (a.taxrecno=e.record) left join country f on "
+                "(b.cntryrecno=f.record) left join currency g on (b.currecno=g.record) where a.date between :dDate1 "
+                "and :dDate2 order by a.date, a.invno, b.record ")
+            : S("select c.arpname, c.arpcode, c.arpbrnno, c.arpgstno, a.date as trandate, a.invno as invref, "
+                "b.impdeclform, b.maindesc as proddesc, b.total-b.taxamt as amt, b.taxamt, a.htaxamt, "
+                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, upper(f.name) as "
+                "country, g.code as fcycode, b.fxamtexgst as purfcy, b.fxamtgst as gstfcy from sales a left join "
+                "salesdet b on (a.record=b.salerecno) left join ardata c on (a.arprecno=c.record) left join taxcode "
+                "d on (b.taxrecno=d.record) left join taxcode e on (a.taxrecno=e.record) left join country f on "
+                "(b.cntryrecno=f.record) left join currency g on (b.currecno=g.record) where a.date between :dDate1 "
+                "and :dDate2 order by a.date, a.invno, b.record ");
     enum { Name, Code, Brn, Gst, Date, Inv, Decl, Desc, Amt, Tax, HTax, InvAmt, TaxCode, HTaxCode, Country, Fcy,
            FxAmt, FxGst };
-    Rows c(conn, sql, periodParams(e));
+    Rows c(sql, periodParams(e));
     DocTotals totals;
     const QChar type = purchases ? QLatin1Char('P') : QLatin1Char('S');
 
@@ -245,7 +247,7 @@ DocTotals writeInvoices(db::Connection& conn, GafWriter& out, const GafExport& e
             open = true;
             invNo = number;
             invCode = code;
-            invDate = storedDate(c.text(Date));
+            invDate = date(c.day(Date));
             party = {c.text(Name), c.text(Brn), c.text(Gst)};
             headerTax = c.number(HTax);
             headerTaxCode = c.text(HTaxCode);
@@ -291,16 +293,16 @@ struct LedgerTotals {
 // store (on disk, so that its size does not weigh on memory).
 class GroupNumbers {
 public:
-    GroupNumbers(db::Connection& conn, const GafExport& e) : conn_(conn)
+    explicit GroupNumbers(const GafExport& e)
     {
         drop();
-        run(conn_, S("create temp table gafgroups (trantype, tranno, n, primary key (trantype, tranno)) without "
-                     "rowid"));
+        cdata::execute(S("create temp table gafgroups (trantype, tranno, n, primary key (trantype, tranno)) without "
+                         "rowid"));
         // The pairs sorted once and written in key order.
-        run(conn_, S("insert into temp.gafgroups (trantype, tranno, n) select trantype, tranno, row_number() over "
-                     "(order by trantype, tranno) from (select trantype, tranno from gledger where trandate between "
-                     "?1 and ?2 group by trantype, tranno)"),
-            periodParams(e));
+        cdata::execute(S("insert into temp.gafgroups (trantype, tranno, n) select trantype, tranno, row_number() "
+                         "over (order by trantype, tranno) from (select trantype, tranno from gledger where trandate "
+                         "between :dDate1 and :dDate2 group by trantype, tranno)"),
+                       periodParams(e));
     }
     ~GroupNumbers()
     {
@@ -313,23 +315,19 @@ public:
     GroupNumbers& operator=(const GroupNumbers&) = delete;
 
 private:
-    void drop()
-    {
-        run(conn_, S("drop table if exists temp.gafgroups"));
-    }
-    db::Connection& conn_;
+    static void drop() { cdata::execute(S("drop table if exists temp.gafgroups")); }
 };
 
-LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& e)
+LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
 {
     LedgerTotals t;
-    const QVariantList period = periodParams(e);
+    const QVariantMap period = periodParams(e);
     // Accounts by code; the figures come per `glac` row, read in the order
     // of the ledger's account index so that nothing is sorted.
     QHash<int, QString> codeOf;
     QHash<QString, Account> accounts;
     {
-        Rows c(conn, S("select record, glcode, glname, gltype from glac"));
+        Rows c(S("select record, glcode, glname, gltype from glac"));
         while (c.next()) {
             const QString code = c.text(1);
             codeOf.insert(static_cast<int>(c.integer(0)), code);
@@ -348,10 +346,9 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
     {
         // The rows before the period are most of the ledger: read in file
         // order rather than through the date index.
-        Rows c(conn,
-               S("select glrecno, sum(debit), sum(credit) from gledger not indexed where trandate<?1 group by "
-                 "glrecno"),
-               {period.at(0)});
+        Rows c(S("select glrecno, sum(debit), sum(credit) from gledger not indexed where trandate<:dDate1 group "
+                 "by glrecno"),
+               period);
         while (c.next()) {
             t.before += cents(c.number(1)) - cents(c.number(2));
             const auto found = codeOf.constFind(static_cast<int>(c.integer(0)));
@@ -366,11 +363,11 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
     // the period's postings, which the date index alone gives.
     int postings = 0;
     {
-        Rows c(conn, S("select count(*) from gledger where trandate between ?1 and ?2"), period);
+        Rows c(S("select count(*) from gledger where trandate between :dDate1 and :dDate2"), period);
         if (c.next()) postings = static_cast<int>(c.integer(0));
     }
     const int width = std::max(4, static_cast<int>(QString::number(postings).size()));
-    const GroupNumbers groups(conn, e);
+    const GroupNumbers groups(e);
 
     QList<const Account*> ordered;
     for (const Account& a : std::as_const(accounts)) ordered << &a;
@@ -380,7 +377,8 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
     });
 
     struct Posting {
-        QString stored, sdesc, tranno, trantype;
+        QDate day;
+        QString sdesc, tranno, trantype;
         qint64 debit = 0, credit = 0, group = 0;
     };
     const QString from = date(e.dateFrom);
@@ -388,14 +386,17 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
         // One account's rows come by its index in date order; the rows of
         // one date keep the order of their transactions.
         const bool single = a->records.size() == 1;
-        Rows c(conn,
-               S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left join "
+        QVariantMap params = period;
+        params.insert(S("cAccount"), single ? a->records.first() : QVariant(a->code));
+        Rows c(S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left join "
                  "temp.gafgroups g on (g.trantype=a.trantype and g.tranno=a.tranno) where ") +
-                   (single ? S("a.glrecno=?3") : S("a.glrecno in (select record from glac where glcode=?3)")) +
-                   S(" and a.trandate between ?1 and ?2 order by a.trandate, a.trantype, a.tranno, a.record"),
-               {period.at(0), period.at(1), single ? a->records.first() : QVariant(a->code)});
+                   (single ? S("a.glrecno=:cAccount")
+                           : S("a.glrecno in (select record from glac where glcode=:cAccount)")) +
+                   S(" and a.trandate between :dDate1 and :dDate2 order by a.trandate, a.trantype, a.tranno, "
+                     "a.record"),
+               params);
         const auto read = [&c] {
-            return Posting{c.text(0),         c.text(1),         c.text(2), c.text(3), cents(c.number(4)),
+            return Posting{c.day(0),          c.text(1),          c.text(2), c.text(3), cents(c.number(4)),
                            cents(c.number(5)), c.integer(6)};
         };
         // Listed with more than one row (its opening row counted), or a
@@ -419,10 +420,10 @@ LedgerTotals writeLedger(db::Connection& conn, GafWriter& out, const GafExport& 
             balance += p.debit - p.credit;
             t.debit += p.debit;
             t.credit += p.credit;
-            const QString id = p.stored.left(4) + QLatin1Char('-') + p.stored.mid(5, 2) + QLatin1Char('-') +
-                               QString::number(p.group).rightJustified(width, QLatin1Char('0'));
+            const QString id = QString::number(p.day.year()) + QLatin1Char('-') + twoDigits(p.day.month()) +
+                               QLatin1Char('-') + QString::number(p.group).rightJustified(width, QLatin1Char('0'));
             p.sdesc.replace(QLatin1Char('|'), QLatin1Char('_'));
-            out.write(QLatin1Char('L'), {storedDate(p.stored), a->code, a->type, a->name, p.sdesc, QString(), id,
+            out.write(QLatin1Char('L'), {date(p.day), a->code, a->type, a->name, p.sdesc, QString(), id,
                                           p.tranno, p.trantype, centsText(p.debit), centsText(p.credit),
                                           centsText(balance)});
             ++t.count;
@@ -525,14 +526,13 @@ GafResult ExportGAF(const GafExport& Export)
                    p.rows.isEmpty() ? QString() : p.value(0, S("cogstno")).toString(), date(Export.dateFrom),
                    date(Export.dateTo), date(ProgramDate), ProgramTitle + S(" ") + ProgramVersion.trimmed(),
                    p.rows.isEmpty() ? QString() : p.value(0, S("gafversion")).toString()});
-        db::Connection& conn = cdata::database().connection();
-        const OnePassCache cache(conn);
+        const OnePassCache cache;
         status(S("Creating Purchases Data..."));
-        const DocTotals purchases = writeInvoices(conn, out, Export, true);
+        const DocTotals purchases = writeInvoices(out, Export, true);
         status(S("Creating Supplies Data..."));
-        const DocTotals supplies = writeInvoices(conn, out, Export, false);
+        const DocTotals supplies = writeInvoices(out, Export, false);
         status(S("Creating GL Data..."));
-        const LedgerTotals ledger = writeLedger(conn, out, Export);
+        const LedgerTotals ledger = writeLedger(out, Export);
         out.write(QLatin1Char('F'), {QString::number(purchases.count), centsText(purchases.amount),
                                       centsText(purchases.tax), QString::number(supplies.count),
                                       centsText(supplies.amount), centsText(supplies.tax),
