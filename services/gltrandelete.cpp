@@ -36,7 +36,8 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
     try {
         db::Transaction tx(cdata::database());
         const QString remarks =
-            Remarks ? *Remarks : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();
+            Remarks ? *Remarks
+                    : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();
         WriteUserLog(LogModule, LogAction, remarks);
         QSet<int> assets;
         for (const db::Row& r : cdata::select(S("select farecno from aledger where trantype='GLTRAN' and "
