@@ -1,16 +1,9 @@
 #include "assets/assettransactions.h"
 
-#include "core/dtamod.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/db/table.h"
-#include "services/asset_ledger.h"
 #include "services/companydata.h"
-#include "services/gl_posting.h"
-#include "services/moduleaccess.h"
-
-#include <QSet>
+#include "services/gltrandelete.h"
 
 namespace {
 
@@ -84,47 +77,5 @@ AssetTranBatch AssetTransactionBatch(int BatchRecord)
 
 bool DeleteAssetTransaction(int Record, const QString& Remarks)
 {
-    try {
-        db::Transaction tx(cdata::database());
-        const QVariantMap byRecord = {{S("nRecord"), Record}};
-        WriteUserLog(S("Delete Asset Transaction"), S("DELEASSTRAN"), Remarks);
-        QSet<int> assets;
-        for (const db::Row& r :
-             cdata::select(S("select farecno from aledger where trantype='GLTRAN' and tranrecno=:nRecord and "
-                             "farecno>0"),
-                           byRecord)
-                 .rows)
-            assets.insert(r.value(0).toInt());
-        ReverseGLEntries(S("GLTRAN"), Record, true);
-        cdata::execute(S("delete from arpgl where gltranrecno=:nRecord; delete from arledger where tranrecno=:nRecord "
-                         "and trantype='GLTRAN'; delete from apledger where tranrecno=:nRecord and "
-                         "trantype='GLTRAN'; delete from aledger where tranrecno=:nRecord and trantype='GLTRAN'; "),
-                       byRecord);
-        // An asset the transaction created goes with it once nothing else
-        // in the asset ledger refers to it.
-        cdata::execute(S("delete from asset where trantype='GLTRAN' and tranrecno=:nRecord and record not in (select "
-                         "farecno from aledger)"),
-                       byRecord);
-        cdata::execute(S("delete from gltran where record=:nRecord"), byRecord);
-
-        db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join atrntype b "
-                                              "on (a.fatrnrecno=b.record) where a.farecno=:nFarecno and "
-                                              "a.trantype='GLTRAN' "));
-        db::Table& asset = dtaMod->tblAsset;
-        const bool wasOpen = asset.active();
-        if (!wasOpen) asset.open();
-        asset.refresh();
-        for (int a : assets) {
-            if (asset.locate(S("record"), a)) RecalcAssetTotals(transactions, asset);
-        }
-        if (!wasOpen) asset.close();
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        try {
-            if (dtaMod && dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();
-        } catch (...) {
-        }
-        return false;
-    }
+    return DeleteGLTransaction(Record, S("Delete Asset Transaction"), S("DELEASSTRAN"), Remarks);
 }

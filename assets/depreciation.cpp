@@ -23,30 +23,6 @@ qint64 cents(double value) { return std::llround(value * 100.0); }
 
 int monthIndex(const QDate& d) { return d.year() * 12 + d.month(); }
 
-// Opens a table for the run and closes it again afterwards when it was closed.
-class OpenForRun {
-public:
-    explicit OpenForRun(db::Table& t) : table_(t), wasOpen_(t.active())
-    {
-        if (!wasOpen_) table_.open();
-    }
-    ~OpenForRun()
-    {
-        try {
-            if (table_.state() == db::DataSetState::Edit || table_.state() == db::DataSetState::Insert)
-                table_.cancel();
-            if (!wasOpen_) table_.close();
-        } catch (...) {
-        }
-    }
-    OpenForRun(const OpenForRun&) = delete;
-    OpenForRun& operator=(const OpenForRun&) = delete;
-
-private:
-    db::Table& table_;
-    bool wasOpen_;
-};
-
 struct Category {
     int depnrecno = 0;
     int dprovrecno = 0;
@@ -122,11 +98,11 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
 
         removeComputedJournals(from, E);
 
-        db::Table& asset = dtaMod->tblAsset;
-        OpenForRun catOpen(dtaMod->tblAssetcat);
-        OpenForRun assetOpen(asset);
-        asset.refresh();
-
+        // The assets are worked on in a copy of their rows and written back
+        // by record: the table module's asset table would read its row list
+        // again after each of the run's writes.
+        db::Query asset(S("MyData"), S("select * from asset order by record"));
+        asset.open();
 
         // The figures rebuilt from the asset ledger, so removed months no
         // longer count.
@@ -157,7 +133,7 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
             const Category c{cat.rows.first().value(0).toInt(), cat.rows.first().value(1).toInt()};
 
             asset.edit();
-            ComputeMonthlyDepreciation();
+            ComputeMonthlyDepreciation(asset);
             asset.post();
             const qint64 monthly = cents(asset.fieldByName(S("dpnmonth")).asFloat());
             ++result.processed;
@@ -233,9 +209,24 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
             asset.post();
         }
 
+        for (asset.first(); !asset.eof(); asset.next()) {
+            QVariantMap v{{S("nRecord"), asset.fieldByName(S("record")).asInteger()}};
+            for (const char* f : {"pcost", "addcost", "dpnbf", "dpncurr", "sold", "dpnmonth", "dpnlast"})
+                v.insert(S(f), asset.fieldByName(S(f)).asFloat());
+            v.insert(S("nomonthcurr"), asset.fieldByName(S("nomonthcurr")).asInteger());
+            v.insert(S("disposed"), asset.fieldByName(S("disposed")).asBoolean());
+            const QDate sold = asset.fieldByName(S("solddate")).asDate();
+            v.insert(S("solddate"), sold.isValid() ? QVariant(sold) : QVariant());
+            cdata::execute(S("update asset set pcost=:pcost, addcost=:addcost, dpnbf=:dpnbf, dpncurr=:dpncurr, "
+                             "nomonthcurr=:nomonthcurr, disposed=:disposed, sold=:sold, solddate=:solddate, "
+                             "dpnmonth=:dpnmonth, dpnlast=:dpnlast where record=:nRecord"),
+                           v);
+        }
+
         WriteUserLog(Run.logModule, S("COMPDEPN"), DateToStr(S0) + S(", ") + DateToStr(E));
         tx.commit();
         result.ok = true;
+        if (dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();
     } catch (const std::exception& e) {
         result = DepreciationResult{};
         result.error = QString::fromUtf8(e.what());

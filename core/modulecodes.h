@@ -207,6 +207,7 @@ constexpr int PrintSupplyExpenseTaxAnalysisReport = 4000830;  // Print supply/ex
 constexpr int PrintAnnualAdjustmentReport = 4000840;  // Print annual adjustment report
 constexpr int PrintGST03FilingReport = 4000845;  // Print GST-03 filing report
 constexpr int ExportGAF = 4000850;  // Export GAF
+constexpr int PrintGAFFile = 4000855;  // Print GAF file
 constexpr int PrintPurchaseListing = 4000860;  // Print purchase listing
 constexpr int PrintSupplyListing = 4000865;  // Print supply listing
 constexpr int PrintTransactionsWithoutTaxCodes = 4000870;  // Print transactions without tax codes

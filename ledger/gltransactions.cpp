@@ -546,40 +546,6 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
     return {};
 }
 
-bool DeleteGLTransaction(int Record, const QString& LogModule)
-{
-    try {
-        db::Transaction tx(cdata::database());
-        const GLTranStatus s = ReadGLTranStatus(Record);
-        WriteUserLog(LogModule, S("DELETE"), s.tranno);
-        QSet<int> assets = AssetsOfGLTran(Record);
-        // Rows of the asset register the transaction made: assets whose
-        // ledger holds nothing else once its rows are gone.
-        ReverseGLEntries(S("GLTRAN"), Record, true);
-        reverseAssetRows(Record, true);
-        cdata::execute(S("delete from arpgl where gltranrecno=:nRecord; delete from arledger where tranrecno=:nRecord "
-                         "and trantype='GLTRAN'; delete from apledger where tranrecno=:nRecord and "
-                         "trantype='GLTRAN'; "),
-                       byRecord(Record));
-        cdata::execute(S("delete from gltran where record=:nRecord"), byRecord(Record));
-        QSet<int> remaining;
-        for (int a : assets) {
-            const bool created = cdata::scalar(S("select count(*) from asset where record=:nRecord and "
-                                                 "trantype='GLTRAN' and tranrecno=:nTran"),
-                                               {{S("nRecord"), a}, {S("nTran"), Record}})
-                                     .toInt() > 0;
-            const bool used = cdata::scalar(S("select count(*) from aledger where farecno=:nRecord"), byRecord(a)).toInt() > 0;
-            if (created && !used) cdata::execute(S("delete from asset where record=:nRecord"), byRecord(a));
-            else remaining.insert(a);
-        }
-        RecalcAssets(remaining);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool CancelGLTran(int Record)
 {
     try {

@@ -9,6 +9,8 @@
 // caller's when one is open) and reports failure by its result, with
 // nothing written; refusals are texts for the caller to show.
 
+#include "services/gltrandelete.h"
+
 #include <QDate>
 #include <QList>
 #include <QMap>
@@ -162,12 +164,6 @@ enum class GLTranOperation { Change, Delete, Cancel, Lock, Transfer };
 // before these refusals, Lock and Transfer after.
 QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 
-// Removes the transaction and everything it posted, in one transaction with
-// its user-log row (LogModule, "DELETE", the number): GL rows, party-ledger
-// rows (recomputing the invoices it paid), lines, applications, its
-// asset-ledger rows and the assets it created that nothing else refers to
-// (recomputing the assets it touched). False on an engine error.
-bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"));
 // Cancel: postings and line amounts zeroed, `amt` 0.00, cancelled and
 // locked, the invoices it paid open again, its asset-ledger rows removed
 // (recomputing the assets it touched); uncancel: only the flag goes

@@ -20,17 +20,49 @@ namespace {
 
 QString S(const char* text) { return QString::fromLatin1(text); }
 
-QString date(const QDate& d) { return d.toString(S("dd/MM/yyyy")); }
+QString twoDigits(int n)
+{
+    const QChar digits[2] = {QLatin1Char(static_cast<char>('0' + n / 10 % 10)),
+                             QLatin1Char(static_cast<char>('0' + n % 10))};
+    return QString(digits, 2);
+}
+
+// dd/mm/yyyy; empty for no date.
+QString date(const QDate& d)
+{
+    if (!d.isValid()) return QString();
+    return twoDigits(d.day()) + QLatin1Char('/') + twoDigits(d.month()) + QLatin1Char('/') +
+           QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+}
 
 qint64 cents(double v) { return std::llround(v * 100.0); }
 
-QString centsText(qint64 c) { return GafAmount(static_cast<double>(c) / 100.0); }
+// Cents as the file writes them. Below 10^12 cents every digit is
+// significant within the 12-digit rounding, so the text is the cents' own
+// digits; larger amounts go through the rounding.
+QString centsText(qint64 c)
+{
+    constexpr qint64 exact = 1000000000000LL;
+    if (c <= -exact || c >= exact) return GafAmount(static_cast<double>(c) / 100.0);
+    const qint64 whole = (c < 0 ? -c : c) / 100;
+    const int fraction = static_cast<int>((c < 0 ? -c : c) % 100);
+    QString text;
+    if (c < 0) text += QLatin1Char('-');
+    text += QString::number(whole);
+    text += QLatin1Char('.');
+    text += QLatin1Char(static_cast<char>('0' + fraction / 10));
+    text += QLatin1Char(static_cast<char>('0' + fraction % 10));
+    return text;
+}
 
 // Windows-1252 at 0x80..0x9F; 0 where the code page holds nothing.
 constexpr char16_t cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The listing shows each line up to this many characters.
+constexpr int ListingWidth = 160;
 
 constexpr int expectedBars(QChar type)
 {
@@ -44,13 +76,41 @@ constexpr int expectedBars(QChar type)
     }
 }
 
+// Text in Windows-1252 appended to Out, "?" for a character it does not hold.
+void appendEncoded(QByteArray& Out, const QString& Text)
+{
+    for (const QChar ch : Text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            Out += static_cast<char>(u);
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (cp1252High[i] != 0 && cp1252High[i] == u) byte = static_cast<char>(0x80 + i);
+        }
+        Out += byte;
+    }
+}
+
 // The file being written, with its count of error lines.
 class GafWriter {
 public:
     explicit GafWriter(QFile& file) : file_(file) {}
     void write(QChar type, const QStringList& fields)
     {
-        buffer_ += GafEncode(GafRecord(type, fields, &errors_));
+        int bars = 1;
+        for (const QString& f : fields) bars += 1 + static_cast<int>(f.count(QLatin1Char('|')));
+        if (bars != expectedBars(type)) {
+            buffer_ += GafEncode(GafRecord(type, fields, &errors_));
+        } else {
+            buffer_ += static_cast<char>(type.unicode());
+            buffer_ += '|';
+            for (const QString& f : fields) {
+                appendEncoded(buffer_, f);
+                buffer_ += '|';
+            }
+        }
         buffer_ += "\r\n";
         if (buffer_.size() > (1 << 16)) flush();
     }
@@ -67,6 +127,56 @@ private:
     QByteArray buffer_;
     int errors_ = 0;
 };
+
+// A statement read as SQLite steps it: nothing of the result is held but
+// the current row, so the export's memory does not grow with the period's
+// rows. The statement holds the files' read lock until it is read to its end
+// or let go, which the export does without waiting on anyone: the invoices'
+// statements for as long as their records take to write, the ledger's one
+// account at a time.
+class Rows {
+public:
+    explicit Rows(const QString& sql, const QVariantMap& params = {}) : c_(cdata::database(), sql, params)
+    {
+        c_.setStreamed(true);
+    }
+    bool next() { return c_.next(); }
+    QString text(int column) const { return c_.value(column).toString(); }
+    double number(int column) const { return c_.value(column).toDouble(); }
+    qint64 integer(int column) const { return c_.value(column).toLongLong(); }
+    QDate day(int column) const { return c_.value(column).toDate(); }
+
+private:
+    db::Cursor c_;
+};
+
+// The connection's page cache kept small while the export reads: every page
+// is read once in one pass, so a large cache would only fill up with pages
+// of this period (and grow with it) without saving a read. The setting is
+// put back afterwards.
+class OnePassCache {
+public:
+    OnePassCache()
+    {
+        Rows r(S("pragma cache_size"));
+        if (r.next()) size_ = r.integer(0);
+        cdata::execute(S("pragma cache_size=-2000"));
+    }
+    ~OnePassCache()
+    {
+        try {
+            if (size_ != 0) cdata::execute(S("pragma cache_size=") + QString::number(size_));
+        } catch (...) {
+        }
+    }
+    OnePassCache(const OnePassCache&) = delete;
+    OnePassCache& operator=(const OnePassCache&) = delete;
+
+private:
+    qint64 size_ = 0;
+};
+
+QVariantMap periodParams(const GafExport& e) { return {{S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}}; }
 
 // P or S records of the invoices dated in the period: one per line, or one
 // summary per invoice with a header tax amount. Counts and totals in cents.
@@ -98,12 +208,12 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
                 "and :dDate2 order by a.date, a.invno, b.record ");
     enum { Name, Code, Brn, Gst, Date, Inv, Decl, Desc, Amt, Tax, HTax, InvAmt, TaxCode, HTaxCode, Country, Fcy,
            FxAmt, FxGst };
-    db::Cursor c(cdata::database(), sql, {{S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}});
+    Rows c(sql, periodParams(e));
     DocTotals totals;
     const QChar type = purchases ? QLatin1Char('P') : QLatin1Char('S');
 
     QStringList party;  // name, registration no., GST no.
-    QDate invDate;
+    QString invDate;
     QString invNo, invCode, headerTaxCode;
     double headerTax = 0.0, invAmount = 0.0, fxAmt = 0.0, fxGst = 0.0;
     int line = 0;
@@ -111,8 +221,8 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
 
     auto head = [&](const QString& declaration, int lineNo) {
         QStringList f = party;
-        f << date(invDate);
-        if (purchases) f << date(invDate);
+        f << invDate;
+        if (purchases) f << invDate;
         f << invNo << declaration << QString::number(lineNo);
         return f;
     };
@@ -130,34 +240,33 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
     };
 
     while (c.next()) {
-        const QString number = c.value(Inv).toString();
-        const QString code = c.value(Code).toString();
+        const QString number = c.text(Inv);
+        const QString code = c.text(Code);
         if (!open || number != invNo || code != invCode) {
             closeInvoice();
             open = true;
             invNo = number;
             invCode = code;
-            invDate = c.value(Date).toDate();
-            party = {c.value(Name).toString(), c.value(Brn).toString(), c.value(Gst).toString()};
-            headerTax = c.value(HTax).toDouble();
-            headerTaxCode = c.value(HTaxCode).toString();
-            invAmount = c.value(InvAmt).toDouble();
+            invDate = date(c.day(Date));
+            party = {c.text(Name), c.text(Brn), c.text(Gst)};
+            headerTax = c.number(HTax);
+            headerTaxCode = c.text(HTaxCode);
+            invAmount = c.number(InvAmt);
             summary = headerTax > 0.0;
             fxAmt = fxGst = 0.0;
             line = 0;
         }
         if (summary) {
-            fxAmt += c.value(FxAmt).toDouble();
-            fxGst += c.value(FxGst).toDouble();
+            fxAmt += c.number(FxAmt);
+            fxGst += c.number(FxGst);
             continue;
         }
-        const double amount = c.value(Amt).toDouble();
-        const double tax = c.value(Tax).toDouble();
-        QStringList f = head(c.value(Decl).toString(), ++line);
-        f << c.value(Desc).toString() << GafAmount(amount) << GafAmount(tax) << c.value(TaxCode).toString();
-        if (!purchases) f << c.value(Country).toString();
-        f << c.value(Fcy).toString() << GafAmount(c.value(FxAmt).toDouble(), 5)
-          << GafAmount(c.value(FxGst).toDouble(), 5);
+        const double amount = c.number(Amt);
+        const double tax = c.number(Tax);
+        QStringList f = head(c.text(Decl), ++line);
+        f << c.text(Desc) << GafAmount(amount) << GafAmount(tax) << c.text(TaxCode);
+        if (!purchases) f << c.text(Country);
+        f << c.text(Fcy) << GafAmount(c.number(FxAmt), 5) << GafAmount(c.number(FxGst), 5);
         out.write(type, f);
         ++totals.count;
         totals.amount += cents(amount);
@@ -169,10 +278,9 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
 
 struct Account {
     QString code, name, type;
+    QVariantList records;  // its `glac` rows
     bool hasOpening = false;
     qint64 openingDebit = 0, openingCredit = 0;
-    int rows = 0;
-    qint64 debit = 0, credit = 0;
 };
 
 struct LedgerTotals {
@@ -180,110 +288,150 @@ struct LedgerTotals {
     qint64 debit = 0, credit = 0, before = 0;
 };
 
+// The transaction ids' group numbers: the period's (trantype, tranno) pairs
+// numbered in their order, in a table of this connection's own temporary
+// store (on disk, so that its size does not weigh on memory).
+class GroupNumbers {
+public:
+    explicit GroupNumbers(const GafExport& e)
+    {
+        drop();
+        cdata::execute(S("create temp table gafgroups (trantype, tranno, n, primary key (trantype, tranno)) without "
+                         "rowid"));
+        // The pairs sorted once and written in key order.
+        cdata::execute(S("insert into temp.gafgroups (trantype, tranno, n) select trantype, tranno, row_number() "
+                         "over (order by trantype, tranno) from (select trantype, tranno from gledger where trandate "
+                         "between :dDate1 and :dDate2 group by trantype, tranno)"),
+                       periodParams(e));
+    }
+    ~GroupNumbers()
+    {
+        try {
+            drop();
+        } catch (...) {
+        }
+    }
+    GroupNumbers(const GroupNumbers&) = delete;
+    GroupNumbers& operator=(const GroupNumbers&) = delete;
+
+private:
+    static void drop() { cdata::execute(S("drop table if exists temp.gafgroups")); }
+};
+
 LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
 {
     LedgerTotals t;
+    const QVariantMap period = periodParams(e);
+    // Accounts by code; the figures come per `glac` row, read in the order
+    // of the ledger's account index so that nothing is sorted.
+    QHash<int, QString> codeOf;
     QHash<QString, Account> accounts;
-    const auto accountOf = [&](const db::Cursor& c) -> Account& {
-        Account& a = accounts[c.value(0).toString()];
-        a.code = c.value(0).toString();
-        a.name = c.value(1).toString();
-        const QString type = c.value(2).toString();
-        a.type = (type == S("BS") || type == S("PL") || type == S("RE")) ? type : S("BS");
-        return a;
-    };
     {
-        db::Cursor c(cdata::database(),
-                     S("select b.glcode, b.glname, b.gltype, sum(a.debit) as debit, sum(a.credit) as credit from "
-                       "gledger a left join glac b on (a.glrecno=b.record) where a.trandate<:dDate1 group by "
-                       "b.glcode "),
-                     {{S("dDate1"), e.dateFrom}});
+        Rows c(S("select record, glcode, glname, gltype from glac"));
         while (c.next()) {
-            Account& a = accountOf(c);
+            const QString code = c.text(1);
+            codeOf.insert(static_cast<int>(c.integer(0)), code);
+            Account& a = accounts[code];
+            if (!a.records.isEmpty()) {
+                a.records << c.integer(0);
+                continue;
+            }
+            a.records << c.integer(0);
+            a.code = code;
+            a.name = c.text(2);
+            const QString type = c.text(3);
+            a.type = (type == S("BS") || type == S("PL") || type == S("RE")) ? type : S("BS");
+        }
+    }
+    {
+        // The rows before the period are most of the ledger: read in file
+        // order rather than through the date index.
+        Rows c(S("select glrecno, sum(debit), sum(credit) from gledger not indexed where trandate<:dDate1 group "
+                 "by glrecno"),
+               period);
+        while (c.next()) {
+            t.before += cents(c.number(1)) - cents(c.number(2));
+            const auto found = codeOf.constFind(static_cast<int>(c.integer(0)));
+            if (found == codeOf.constEnd()) continue;  // postings without their account are not listed
+            Account& a = accounts[*found];
             a.hasOpening = true;
-            a.openingDebit = cents(c.value(3).toDouble());
-            a.openingCredit = cents(c.value(4).toDouble());
-            t.before += a.openingDebit - a.openingCredit;
+            a.openingDebit += cents(c.number(1));
+            a.openingCredit += cents(c.number(2));
         }
     }
-    const QVariantMap period = {{S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}};
-    {
-        db::Cursor c(cdata::database(),
-                     S("select b.glcode, b.glname, b.gltype, count(*) as nCount, sum(a.debit) as nDebit, "
-                       "sum(a.credit) as nCredit from gledger a left join glac b on (a.glrecno=b.record) where "
-                       "a.trandate between :dDate1 and :dDate2 group by b.glcode "),
-                     period);
-        while (c.next()) {
-            Account& a = accountOf(c);
-            a.rows = c.value(3).toInt();
-            a.debit = cents(c.value(4).toDouble());
-            a.credit = cents(c.value(5).toDouble());
-        }
-    }
-    // Transaction ids: the period's postings grouped by (trantype, tranno).
-    QHash<QString, int> groups;
+    // The width of the transaction ids' group numbers: from the count of
+    // the period's postings, which the date index alone gives.
     int postings = 0;
     {
-        db::Cursor c(cdata::database(),
-                     S("select trantype, tranno from gledger where trandate between :dDate1 and :dDate2 order by "
-                       "trantype, tranno "),
-                     period);
-        QString last;
-        bool first = true;
-        while (c.next()) {
-            ++postings;
-            const QString key = c.value(0).toString() + QChar(0x1F) + c.value(1).toString();
-            if (first || key != last) groups.insert(key, static_cast<int>(groups.size()) + 1);
-            first = false;
-            last = key;
-        }
+        Rows c(S("select count(*) from gledger where trandate between :dDate1 and :dDate2"), period);
+        if (c.next()) postings = static_cast<int>(c.integer(0));
     }
     const int width = std::max(4, static_cast<int>(QString::number(postings).size()));
+    const GroupNumbers groups(e);
 
-    QList<Account> listed;
-    for (const Account& a : std::as_const(accounts)) {
-        const int n = a.rows + (a.hasOpening ? 1 : 0);
-        const qint64 debit = a.debit + a.openingDebit;
-        const qint64 credit = a.credit + a.openingCredit;
-        if (n > 1 || (n == 1 && (debit > 0 || credit > 0))) listed << a;
-    }
+    QList<const Account*> ordered;
+    for (const Account& a : std::as_const(accounts)) ordered << &a;
     // By name, then code: two accounts of one name never interleave.
-    std::sort(listed.begin(), listed.end(), [](const Account& x, const Account& y) {
-        return x.name != y.name ? x.name < y.name : x.code < y.code;
+    std::sort(ordered.begin(), ordered.end(), [](const Account* x, const Account* y) {
+        return x->name != y->name ? x->name < y->name : x->code < y->code;
     });
 
+    struct Posting {
+        QDate day;
+        QString sdesc, tranno, trantype;
+        qint64 debit = 0, credit = 0, group = 0;
+    };
     const QString from = date(e.dateFrom);
-    for (const Account& a : listed) {
-        const qint64 opening = a.openingDebit - a.openingCredit;
+    for (const Account* a : std::as_const(ordered)) {
+        // One account's rows come by its index in date order; the rows of
+        // one date keep the order of their transactions.
+        const bool single = a->records.size() == 1;
+        QVariantMap params = period;
+        params.insert(S("cAccount"), single ? a->records.first() : QVariant(a->code));
+        Rows c(S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left join "
+                 "temp.gafgroups g on (g.trantype=a.trantype and g.tranno=a.tranno) where ") +
+                   (single ? S("a.glrecno=:cAccount")
+                           : S("a.glrecno in (select record from glac where glcode=:cAccount)")) +
+                   S(" and a.trandate between :dDate1 and :dDate2 order by a.trandate, a.trantype, a.tranno, "
+                     "a.record"),
+               params);
+        const auto read = [&c] {
+            return Posting{c.day(0),          c.text(1),          c.text(2), c.text(3), cents(c.number(4)),
+                           cents(c.number(5)), c.integer(6)};
+        };
+        // Listed with more than one row (its opening row counted), or a
+        // single row with a debit or credit above 0.00.
+        QList<Posting> first;
+        if (c.next()) first << read();
+        if (first.size() == 1 && !a->hasOpening && c.next()) first << read();
+        const bool listed =
+            a->hasOpening ? (!first.isEmpty() || a->openingDebit > 0 || a->openingCredit > 0)
+                          : (first.size() > 1 || (first.size() == 1 && (first[0].debit > 0 || first[0].credit > 0)));
+        if (!listed) continue;
+
+        const qint64 opening = a->openingDebit - a->openingCredit;
         qint64 balance = opening;
-        t.debit += a.openingDebit;
-        t.credit += a.openingCredit;
-        out.write(QLatin1Char('L'), {from, a.code, a.type, a.name, S("OPENING BALANCE"), QString(), QString(),
+        t.debit += a->openingDebit;
+        t.credit += a->openingCredit;
+        out.write(QLatin1Char('L'), {from, a->code, a->type, a->name, S("OPENING BALANCE"), QString(), QString(),
                                       QString(), QString(), S("0.00"), S("0.00"), centsText(opening)});
         ++t.count;
-        if (a.rows == 0) continue;
-        db::Cursor c(cdata::database(),
-                     S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit from gledger a where "
-                       "a.glrecno in (select record from glac where glcode=:cCode) and a.trandate between :dDate1 "
-                       "and :dDate2 order by a.trandate, a.trantype, a.tranno, a.record "),
-                     {{S("cCode"), a.code}, {S("dDate1"), e.dateFrom}, {S("dDate2"), e.dateTo}});
-        while (c.next()) {
-            const QDate d = c.value(0).toDate();
-            const qint64 debit = cents(c.value(4).toDouble());
-            const qint64 credit = cents(c.value(5).toDouble());
-            balance += debit - credit;
-            t.debit += debit;
-            t.credit += credit;
-            const QString tranno = c.value(2).toString();
-            const QString trantype = c.value(3).toString();
-            const int group = groups.value(trantype + QChar(0x1F) + tranno);
-            const QString id = QString::number(d.year()) + S("-") + d.toString(S("MM")) + S("-") +
-                               QString::number(group).rightJustified(width, QLatin1Char('0'));
-            QString sdesc = c.value(1).toString();
-            sdesc.replace(QLatin1Char('|'), QLatin1Char('_'));
-            out.write(QLatin1Char('L'), {date(d), a.code, a.type, a.name, sdesc, QString(), id, tranno, trantype,
-                                          centsText(debit), centsText(credit), centsText(balance)});
+        const auto write = [&](Posting p) {
+            balance += p.debit - p.credit;
+            t.debit += p.debit;
+            t.credit += p.credit;
+            const QString id = QString::number(p.day.year()) + QLatin1Char('-') + twoDigits(p.day.month()) +
+                               QLatin1Char('-') + QString::number(p.group).rightJustified(width, QLatin1Char('0'));
+            p.sdesc.replace(QLatin1Char('|'), QLatin1Char('_'));
+            out.write(QLatin1Char('L'), {date(p.day), a->code, a->type, a->name, p.sdesc, QString(), id,
+                                          p.tranno, p.trantype, centsText(p.debit), centsText(p.credit),
+                                          centsText(balance)});
             ++t.count;
+        };
+        const bool more = first.size() == 2 || (a->hasOpening && !first.isEmpty());
+        for (const Posting& p : std::as_const(first)) write(p);
+        if (more) {
+            while (c.next()) write(read());
         }
     }
     return t;
@@ -300,19 +448,36 @@ QByteArray GafEncode(const QString& Text)
 {
     QByteArray out;
     out.reserve(Text.size());
-    for (const QChar ch : Text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (cp1252High[i] != 0 && cp1252High[i] == u) byte = static_cast<char>(0x80 + i);
-        }
-        out += byte;
-    }
+    appendEncoded(out, Text);
     return out;
+}
+
+QString GafDecode(const QByteArray& Bytes)
+{
+    QString text;
+    text.reserve(Bytes.size());
+    for (const char c : Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte < 0xA0)
+            text += cp1252High[byte - 0x80] != 0 ? QChar(cp1252High[byte - 0x80]) : QLatin1Char('?');
+        else
+            text += QChar(byte);
+    }
+    return text;
+}
+
+QStringList GafListingLines(const QString& Path)
+{
+    QStringList lines;
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        lines << GafDecode(line).left(ListingWidth);
+    }
+    return lines;
 }
 
 QString GafRecord(QChar Type, const QStringList& Fields, int* ErrorLines)
@@ -346,19 +511,27 @@ GafResult ExportGAF(const GafExport& Export)
 {
     GafResult r;
     r.path = GafFilePath(Export.folder, Export.fileName);
+    const auto status = [&Export](const QString& Text) {
+        if (Export.onStatus) Export.onStatus(Text);
+    };
     try {
         const db::Result p = cdata::select(S("select coname, conumber, cogstno, gafversion from prefer"));
         QFile file(r.path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot create");
         GafWriter out(file);
+        status(S("Creating Company Data..."));
         out.write(QLatin1Char('C'),
                   {p.rows.isEmpty() ? QString() : p.value(0, S("coname")).toString(),
                    p.rows.isEmpty() ? QString() : p.value(0, S("conumber")).toString(),
                    p.rows.isEmpty() ? QString() : p.value(0, S("cogstno")).toString(), date(Export.dateFrom),
                    date(Export.dateTo), date(ProgramDate), ProgramTitle + S(" ") + ProgramVersion.trimmed(),
                    p.rows.isEmpty() ? QString() : p.value(0, S("gafversion")).toString()});
+        const OnePassCache cache;
+        status(S("Creating Purchases Data..."));
         const DocTotals purchases = writeInvoices(out, Export, true);
+        status(S("Creating Supplies Data..."));
         const DocTotals supplies = writeInvoices(out, Export, false);
+        status(S("Creating GL Data..."));
         const LedgerTotals ledger = writeLedger(out, Export);
         out.write(QLatin1Char('F'), {QString::number(purchases.count), centsText(purchases.amount),
                                       centsText(purchases.tax), QString::number(supplies.count),

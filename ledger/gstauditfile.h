@@ -8,12 +8,17 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 struct GafExport {
     QDate dateFrom{};
     QDate dateTo{};
     QString folder{};    // kept as typed
     QString fileName{};  // prefer.gafname
+    // Told each step's status text as the export reaches it.
+    std::function<void(const QString&)> onStatus{};
 };
 
 struct GafResult {
@@ -30,6 +35,10 @@ QString GafAmount(double Value, int Decimals = 2);
 // Text in Windows-1252, "?" for a character it does not hold.
 QByteArray GafEncode(const QString& Text);
 
+// Windows-1252 bytes back to text (a byte the code page leaves unused reads
+// as "?").
+QString GafDecode(const QByteArray& Bytes);
+
 // The record as written: a wrong count of "|" puts ">>Error (n/expected) "
 // in front and counts as an error line.
 QString GafRecord(QChar Type, const QStringList& Fields, int* ErrorLines = nullptr);
@@ -40,6 +49,10 @@ QString GafFolderError(const QString& Folder);
 // The full name of the file: the folder (one trailing separator dropped),
 // "/" and the file name.
 QString GafFilePath(const QString& Folder, const QString& FileName);
+
+// The lines of a written file for its listing: each line without its CR LF,
+// as text, cut to 160 characters. Empty when the file cannot be read.
+QStringList GafListingLines(const QString& Path);
 
 // Writes the file and the user-log row ("Export GAF", "EXPGAF"). The
 // result's message: "GAF created successfully", the error-line message, or

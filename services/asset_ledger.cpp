@@ -97,9 +97,10 @@ void PostAssetLedgerEntry(const QVariantList& Values)
                                           .ob = v.at(11).toBool()});
 }
 
-void ComputeMonthlyDepreciation()
+void ComputeMonthlyDepreciation() { ComputeMonthlyDepreciation(tableModule().tblAsset); }
+
+void ComputeMonthlyDepreciation(db::DataSet& asset)
 {
-    db::Table& asset = tableModule().tblAsset;
     const double total = RoundDecimals(2, asset.fieldByName(QStringLiteral("pcost")).asFloat() +
                                               asset.fieldByName(QStringLiteral("addcost")).asFloat());
     int months = asset.fieldByName(QStringLiteral("nomonth")).asInteger();

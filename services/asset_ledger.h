@@ -54,6 +54,9 @@ void PostAssetLedgerEntry(const QVariantList& Values);
 // charge leaves a book value of 1.00 (never below 0); a period shorter than
 // two months has no separate last charge.
 void ComputeMonthlyDepreciation();
+// The same on the current row of Asset, any data set with the asset's fields
+// in edit mode.
+void ComputeMonthlyDepreciation(db::DataSet& Asset);
 
 // Recomputes `pcost`, `addcost`, `dpnbf`, `dpncurr`, `nomonthcurr`,
 // `disposed`, `sold` and `solddate` of the asset on whose row Asset stands,

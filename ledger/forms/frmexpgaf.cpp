@@ -1,23 +1,49 @@
 #include "ledger/forms/frmexpgaf.h"
 
+#include "core/dtaqry.h"
+#include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
+#include "core/utils.h"
 #include "ledger/gstauditfile.h"
+#include "platform/db/query.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/formats.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
+#include "services/reportcontrol.h"
+#include "services/reportdialogs.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 QString S(const char* text) { return QString::fromLatin1(text); }
+
+const QString GafTemplate = QStringLiteral("repGAF.rtm");
+
+// The hourglass for as long as the object lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 }  // namespace
 
@@ -35,6 +61,7 @@ TfrmExpgaf::TfrmExpgaf(QWidget* parent) : QDialog(parent)
     periodForm->addRow(S("&End Date:"), datEnding_);
 
     lblFilename_ = new QLabel(this);
+    lblFilename_->setObjectName(S("lblFilename"));
     edtGafdir_ = new QLineEdit(this);
     edtGafdir_->setObjectName(S("edtGafdir"));
     edtGafdir_->setMinimumWidth(360);
@@ -43,24 +70,48 @@ TfrmExpgaf::TfrmExpgaf(QWidget* parent) : QDialog(parent)
     fileForm->addRow(S("File Name:"), lblFilename_);
     fileForm->addRow(S("Exp&ort To:"), edtGafdir_);
 
+    lblNote_ = new QLabel(S("If report is printed, wide paper is required."), this);
+    lblNote_->setObjectName(S("lblNote"));
+    lblNote_->setStyleSheet(S("color: red;"));
+    lblNote_->hide();
+
     cmdOK_ = new QPushButton(S("E&xport"), this);
     cmdOK_->setObjectName(S("cmdOK"));
+    cmdPrint_ = new QPushButton(S("Vie&w/Print"), this);
+    cmdPrint_->setObjectName(S("cmdPrint"));
+    cmdPrint_->setEnabled(false);
     cmdCancel_ = new QPushButton(S("Close"), this);
+    cmdCancel_->setObjectName(S("cmdCancel"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblNote_);
     buttons->addStretch();
     buttons->addWidget(cmdOK_);
+    buttons->addWidget(cmdPrint_);
     buttons->addWidget(cmdCancel_);
-    status_ = new QLabel(S("Ready"), this);
+
+    staBar_ = new ui::StatusBar(this);
+    staBar_->setObjectName(S("staBar"));
+    staBar_->addPanel(ui::StatusBar::Panel::Text, 0, S("Ready"));
+    prgBar_ = new QProgressBar(this);
+    prgBar_->setObjectName(S("prgBar"));
+    prgBar_->setRange(0, 100);
+    prgBar_->setValue(0);
+    prgBar_->setTextVisible(false);
+    auto* status = new QHBoxLayout;
+    status->addWidget(staBar_, 1);
+    status->addWidget(prgBar_, 1);
+
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(period);
     outer->addWidget(file);
     outer->addLayout(buttons);
-    outer->addWidget(status_);
+    outer->addLayout(status);
 
     connect(datStarting_, &QLineEdit::editingFinished, this, &TfrmExpgaf::datStartingExit);
     connect(datEnding_, &QLineEdit::editingFinished, this, &TfrmExpgaf::datEndingExit);
     connect(edtGafdir_, &QLineEdit::editingFinished, this, &TfrmExpgaf::edtGafdirExit);
     connect(cmdOK_, &QPushButton::clicked, this, &TfrmExpgaf::cmdOKClick);
+    connect(cmdPrint_, &QPushButton::clicked, this, &TfrmExpgaf::cmdPrintClick);
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     QDate from, to;
@@ -73,6 +124,14 @@ TfrmExpgaf::TfrmExpgaf(QWidget* parent) : QDialog(parent)
     // Folders keep their letter case: file names are case-sensitive here.
     edtGafdir_->setText(dir.trimmed().isEmpty() ? DataDir : dir);
     datStarting_->setFocus();
+}
+
+QString TfrmExpgaf::statusText() const { return staBar_->panelText(0); }
+
+void TfrmExpgaf::setStatus(const QString& Text)
+{
+    staBar_->setPanelText(0, Text);
+    staBar_->repaint();
 }
 
 void TfrmExpgaf::markField(QWidget* Field, const QString& Message)
@@ -104,23 +163,109 @@ void TfrmExpgaf::datEndingExit() { checkDates(false); }
 
 void TfrmExpgaf::edtGafdirExit() { markField(edtGafdir_, GafFolderError(edtGafdir_->text())); }
 
+void TfrmExpgaf::showPrintState()
+{
+    cmdPrint_->setEnabled(exported_ && QFileInfo(filePath_).isFile());
+    lblNote_->setVisible(cmdPrint_->isEnabled());
+}
+
 void TfrmExpgaf::cmdOKClick()
 {
     if (!invalid_.isEmpty()) return;
-    status_->setText(S("Preparing Files..."));
-    setEnabled(false);
-    GafExport e;
-    e.dateFrom = datStarting_->date();
-    e.dateTo = datEnding_->date();
-    e.folder = edtGafdir_->text();
-    e.fileName = lblFilename_->text();
-    const GafResult r = ExportGAF(e);
-    setEnabled(true);
-    status_->setText(S("Ready"));
+    GafResult r;
+    {
+        WaitCursor wait;
+        setStatus(S("Preparing Files..."));
+        cmdOK_->setEnabled(false);
+        cmdCancel_->setEnabled(false);
+        cmdPrint_->setEnabled(false);
+        lblNote_->hide();
+        setEnabled(false);
+        GafExport e;
+        e.dateFrom = datStarting_->date();
+        e.dateTo = datEnding_->date();
+        e.folder = edtGafdir_->text();
+        e.fileName = lblFilename_->text();
+        e.onStatus = [this](const QString& Text) { setStatus(Text); };
+        r = ExportGAF(e);
+        filePath_ = r.path;
+        if (r.ok) {
+            setStatus(S("Export Completed..."));
+            prgBar_->setValue(prgBar_->maximum());
+            exported_ = true;
+        }
+        setEnabled(true);
+    }
     if (r.ok && r.errorLines == 0)
         ui::showInformation(r.message);
     else
         ui::showError(r.message);
+    setStatus(S("Ready"));
+    prgBar_->setValue(0);
+    cmdOK_->setEnabled(invalid_.isEmpty());
+    cmdCancel_->setEnabled(true);
+    showPrintState();
+    datStarting_->setFocus();
+}
+
+void TfrmExpgaf::cmdPrintClick()
+{
+    if (!CheckModuleAccess(mod::PrintGAFFile)) {
+        datStarting_->setFocus();
+        return;
+    }
+    bool close = false;
+    try {
+        setStatus(S("Processing Data..."));
+        db::Query& listing = dtaQry->qryGaf;
+        listing.close();
+        listing.open();
+        const QStringList lines = GafListingLines(filePath_);
+        prgBar_->setRange(0, std::max(1, static_cast<int>(lines.size())));
+        int number = 0;
+        for (const QString& line : lines) {
+            listing.append();
+            listing.fieldByName(S("lncnt")).setAsInteger(++number);
+            listing.fieldByName(S("line")).setAsString(line);
+            listing.post();
+            prgBar_->setValue(number);
+        }
+        listing.first();
+
+        setStatus(S("Printing..."));
+        OpenQueryList({S("prefer"), S("repctrl")}, true);
+        ClearReportVariables();
+        ReportParams[0] = S("repgaf");
+        ReportParams[4] = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") +
+                          DateToStr(datEnding_->date()) + S(" (") + filePath_ + S(" - ") +
+                          GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
+        WriteReportControl();
+
+        report::QueryPipeline gaf(S("pdbGAF"), listing);
+        report::CurrentRowPipeline repctrl(S("pDbrepctrl"), dtaQry3->qryRepctrl);
+        report::CurrentRowPipeline prefer(S("pDbprefer"), dtaQry3->qryPrefer);
+        report::Report rep;
+        rep.setPasses(1);
+        rep.setPipeline(&gaf);
+        rep.pipelines().add(repctrl);
+        rep.pipelines().add(prefer);
+        if (LoadReportTemplate(rep, GafTemplate, true)) {
+            rep.setDeviceType(S("Screen"));
+            rep.print();
+        } else {
+            close = true;
+        }
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+    }
+    OpenQueryList({S("prefer"), S("repctrl")}, false);
+    setStatus(S("Ready"));
+    prgBar_->setRange(0, 100);
+    prgBar_->setValue(0);
+    if (close) {
+        reject();
+        return;
+    }
     datStarting_->setFocus();
 }
 

@@ -118,6 +118,23 @@ void Cursor::readAll()
 
 bool Cursor::next()
 {
+    if (streamed_ && st_) {
+        bool row = false;
+        try {
+            row = st_->step();
+        } catch (...) {
+            close();
+            throw;
+        }
+        if (!row) {
+            close();
+            return false;
+        }
+        rows_.assign(1, packer_.add(st_->handle(), 0, static_cast<int>(fields_.size())));
+        at_ = 0;
+        onRow_ = true;
+        return true;
+    }
     if (st_) readAll();
     if (onRow_) rows_[static_cast<size_t>(at_)] = PackedRow();  // passed: its block may go
     ++at_;

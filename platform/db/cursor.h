@@ -45,8 +45,15 @@ public:
     Cursor& operator=(const Cursor&) = delete;
 
     // Steps to the next row; false after the last. The first call reads
-    // every row (see above).
+    // every row (see above), unless the cursor is streamed.
     bool next();
+    // Streamed (set before the first next()): each next() steps the
+    // statement and nothing is held but the current row, so the memory does
+    // not grow with the result. The folder's read lock is then held from the
+    // first next() until the last row is read or the cursor is closed or
+    // destroyed: only for a caller that reads on without waiting on anyone
+    // (an export writing a file).
+    void setStreamed(bool Streamed) { streamed_ = Streamed; }
     // Drops the rows not read yet.
     void close();
     // True when the script's last statement gives rows.
@@ -88,6 +95,8 @@ private:
     bool onRow_ = false;
     std::vector<PackedRow> rows_;
     qsizetype at_ = -1;
+    bool streamed_ = false;
+    PackedRows packer_;  // the streamed rows' memory
 };
 
 }  // namespace db

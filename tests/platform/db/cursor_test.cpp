@@ -193,6 +193,29 @@ TEST_F(ReadPath, ACursorClosedEarlyLetsOthersWrite)
     EXPECT_NO_THROW(db::runSql(other, "update trans set qty = 1"));
 }
 
+TEST_F(ReadPath, AStreamedCursorGivesTheSameRowsAndLetsGoAtItsEnd)
+{
+    const db::Result result = db::runSql(data, kSelect);
+    db::Database other(QString(), temp.path());
+    other.setPrivate(true);
+    other.setBusyTimeout(100);
+    db::Cursor cursor(data, kSelect);
+    cursor.setStreamed(true);
+    int row = 0;
+    while (cursor.next()) {
+        ASSERT_LT(row, result.rows.size());
+        for (int c = 0; c < cursor.columnCount(); ++c) EXPECT_EQ(cursor.value(c), result.rows[row][c]) << row << c;
+        // The statement is read as it steps: others wait until it is done.
+        if (row == 0) {
+            EXPECT_THROW(db::runSql(other, "update trans set qty = 1"), db::Error);
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 3);
+    EXPECT_FALSE(cursor.next());
+    EXPECT_NO_THROW(db::runSql(other, "update trans set qty = 1"));
+}
+
 TEST_F(ReadPath, EditedQueryRowsKeepTheirValuesBesideRowsNotRead)
 {
     db::Query query(QStringLiteral("ReadPathData"), kSelect);

@@ -1,0 +1,17 @@
+#pragma once
+// Deleting a GL transaction with everything it posted, shared by the GL
+// transaction manager and the asset transaction manager.
+
+#include <QString>
+
+#include <optional>
+
+// Removes the transaction in one transaction with its user-log row
+// (LogModule, LogAction, Remarks; without Remarks the transaction's number):
+// its GL rows, lines, applications and party-ledger rows, its asset-ledger
+// rows, the assets it created that no asset-ledger row refers to any more,
+// and the header; the assets it touched get their totals recomputed. False
+// on any failure, with nothing written.
+bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"),
+                         const QString& LogAction = QStringLiteral("DELETE"),
+                         const std::optional<QString>& Remarks = std::nullopt);
