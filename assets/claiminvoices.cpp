@@ -193,77 +193,6 @@ bool HasUnassignedClaimInvoices()
     return cdata::scalar(S("select count(*) from wcbill where not invnoassigned")).toInt() > 0;
 }
 
-void PostClaimInvoice(int Record)
-{
-    const db::Result h = cdata::select(S("select * from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
-    const db::Result lines =
-        cdata::select(S("select * from wcbill2 where salerecno=:nRecord order by record"), {{S("nRecord"), Record}});
-    if (h.rows.isEmpty() || lines.rows.isEmpty()) return;
-    const int debtor = h.value(0, S("arprecno")).toInt();
-    const QDate date = h.value(0, S("date")).toDate();
-    const QString invno = h.value(0, S("invno")).toString();
-    const QString othrref = h.value(0, S("othrref")).toString();
-    const double cdisc = RoundScaled(2, h.value(0, S("cdiscamt")).toDouble());
-    const double owed = RoundScaled(2, h.value(0, S("netamt")).toDouble() - cdisc);
-    const QString arpname =
-        cdata::scalar(S("select arpname from ardata where record=:nRecord"), {{S("nRecord"), debtor}}).toString();
-
-    ArApLedgerEntry party;
-    party.arprecno = debtor;
-    party.trandate = date;
-    party.invref = invno;
-    party.ref = othrref;
-    // What the control account is debited with, so that the debtors' ledger
-    // agrees with it.
-    party.debit = owed;
-    party.trantype = S("WCINV");
-    party.tranrecno = Record;
-    party.tranrecno2 = Record;
-    party.batchrecno = -1;
-    party.ledger = S("ar");
-    PostArApLedgerEntry(party);
-
-    GLEntry gl;
-    gl.trandate = date;
-    gl.tranno = invno;
-    gl.addref = othrref;
-    gl.sdesc = arpname;
-    gl.trantype = S("WCINV");
-    gl.tranrecno = Record;
-    gl.batchrecno = 0;
-    gl.userrecno = CurrentUserRecNo;
-    for (int l = 0; l < lines.rows.size(); ++l) {
-        const int line = lines.value(l, S("record")).toInt();
-        StockMovement m;
-        m.stkrecno = lines.value(l, S("stkrecno")).toInt();
-        m.arprecno = debtor;
-        m.trandate = date;
-        m.ref = invno;
-        m.desc = arpname;
-        m.qtyin = lines.value(l, S("qty")).toDouble();  // the movement type lowers the quantity on hand
-        m.trantype = S("WCINV");
-        m.tranrecno = Record;
-        m.tranrecno2 = line;
-        PostStockMovement(m);
-        GLEntry row = gl;
-        row.glrecno = lines.value(l, S("glrecno")).toInt();
-        row.credit = RoundScaled(2, lines.value(l, S("total")).toDouble());
-        row.tranrecno2 = line;
-        PostGLEntry(row);
-    }
-    GLEntry ctrl = gl;
-    ctrl.glrecno = h.value(0, S("ctrlrecno")).toInt();
-    ctrl.debit = owed;
-    ctrl.tranrecno2 = Record;
-    PostGLEntry(ctrl);
-    if (cdisc > 0) {
-        GLEntry disc = ctrl;
-        disc.glrecno = cdata::scalar(S("select defdiscallowed from prefer")).toInt();
-        disc.debit = cdisc;
-        PostGLEntry(disc);
-    }
-}
-
 AssignOutcome AssignClaimInvoices()
 {
     AssignOutcome out;
@@ -294,11 +223,7 @@ void DeleteClaimInvoice(int Record)
     db::Transaction tx(cdata::database());
     const QString invno =
         cdata::scalar(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toString();
-    if (!invno.trimmed().isEmpty()) {
-        ReverseStockMovements(S("WCINV"), Record, true);
-        ReverseGLEntries(S("WCINV"), Record, true);
-        ReverseArApLedgerEntries({S("WCINV"), Record, Record, true});
-    }
+    if (!invno.trimmed().isEmpty()) RemoveClaimInvoicePostings(Record);
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Record}});
     cdata::execute(S("delete from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaims(Record);

@@ -4,6 +4,7 @@
 // Delete and Cancel of the manager.
 
 #include "assets/expensepayments.h"
+#include "services/claiminvoiceposting.h"
 
 #include <QDate>
 #include <QString>
@@ -23,10 +24,6 @@ bool HasUnassignedClaimInvoices();
 // held by claim invoices or sales invoices) and posts it, each in a
 // transaction of its own.
 AssignOutcome AssignClaimInvoices();
-// Posts a numbered invoice's rows: the party row and the control account
-// take `netamt` - `cdiscamt`, the discount goes to the preference's discount
-// account, each line credits its GL code and moves its stock out.
-void PostClaimInvoice(int Record);
 
 void DeleteClaimInvoice(int Record);
 void CancelClaimInvoice(int Record);
