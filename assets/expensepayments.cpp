@@ -7,6 +7,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/numbering.h"
+#include "services/validation.h"
 
 #include <QHash>
 #include <QVector>
@@ -219,57 +220,17 @@ bool HasUnassignedPayments()
 int ValidateUnassignedPayments()
 {
     int errors = 0;
-    const db::Result heads = cdata::select(S("select * from expay where not trannoassigned order by record"));
+    const db::Result heads =
+        cdata::select(S("select record, cancelled from expay where not trannoassigned order by record"));
     for (int h = 0; h < heads.rows.size(); ++h) {
-        const int record = heads.value(h, S("record")).toInt();
         if (heads.value(h, S("cancelled")).toBool()) continue;
-        QString message;
-        const db::Result lines =
-            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), record}});
-        if (!heads.value(h, S("trandate")).toDate().isValid())
-            message = S("Date is blank");
-        else if (heads.value(h, S("desc")).toString().trimmed().isEmpty())
-            message = S("Description is blank");
-        else if (heads.value(h, S("amt")).toDouble() < 0)
-            message = S("Amount is negative");
-        else if (lines.rows.isEmpty())
-            message = S("No details found");
-        double debits = 0, credits = 0;
-        bool anyLine = false, lastLine = false;
-        for (int l = 0; l < lines.rows.size(); ++l) {
-            const double debit = lines.value(l, S("debit")).toDouble();
-            const double credit = lines.value(l, S("credit")).toDouble();
-            const int gl = lines.value(l, S("glrecno")).toInt();
-            QString lm;
-            if (gl <= 0)
-                lm = S("GL code is not present");
-            else if (cdata::scalar(S("select record from glac where record=:nRecord"), {{S("nRecord"), gl}}).toInt() <= 0)
-                lm = S("GL code is not valid");
-            else if (debit != 0 && credit != 0)
-                lm = S("Both debit and credit fields contain amounts");
-            else if (debit < 0)
-                lm = S("Debit field is negative");
-            else if (credit < 0)
-                lm = S("Credit field is negative");
-            cdata::execute(S("update expay2 set valerror=:cMsg where record=:nRecord"),
-                           {{S("cMsg"), lm}, {S("nRecord"), lines.value(l, S("record"))}});
-            lastLine = !lm.isEmpty();
-            if (lastLine) {
-                ++errors;
-                anyLine = true;
-            }
-            debits += debit;
-            credits += credit;
-        }
-        if (anyLine)
-            message = lastLine ? S("Errors found in body section") : S("One or more errors in details encountered");
-        else if (message.isEmpty() && cents(heads.value(h, S("amt")).toDouble()) != cents(debits))
-            message = S("Header and detail amounts do not match");
-        else if (message.isEmpty() && cents(debits) != cents(credits))
-            message = S("Debits and credits do not match");
+        const int record = heads.value(h, S("record")).toInt();
+        // The checks of a GL transaction but its number's: none is drawn yet.
+        const GLTranRowCheck c = CheckGLTransactionRow(S("expay"), record, false);
+        errors += c.failedLines;
         cdata::execute(S("update expay set valerror=:cMsg where record=:nRecord"),
-                       {{S("cMsg"), message}, {S("nRecord"), record}});
-        if (!message.isEmpty()) ++errors;
+                       {{S("cMsg"), c.message}, {S("nRecord"), record}});
+        if (!c.message.isEmpty()) ++errors;
     }
     return errors;
 }
