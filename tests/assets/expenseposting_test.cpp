@@ -67,6 +67,9 @@ TEST_F(ExpensePostingTest, ApprovedLinesPostOneVoucherPerClaim)
               2);
     EXPECT_TRUE(scalar("select posted from exclaim where record=:c", {{"c", c}}).toBool());
     EXPECT_EQ(scalar("select gltranrecno from exclaim where record=:c", {{"c", c}}), t.value(0, "record"));
+    // The shared preferences query is read again after the run: it shows the counter moved on.
+    ASSERT_TRUE(dtaQry3->qryPrefer.active());
+    EXPECT_EQ(dtaQry3->qryPrefer.fieldByName(QStringLiteral("nextpvno")).asInteger(), 2);
     EXPECT_EQ(post().message, QStringLiteral("No claims available to post"));
 }
 
