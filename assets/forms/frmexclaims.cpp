@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -27,8 +28,9 @@
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-constexpr int AddClaim = 2021005, ChangeClaim = 2021010;
-constexpr int AddLine = 2021050, ChangeLine = 2021055, DisplayLine = 2021060, DeleteLine = 2021065;
+constexpr int AddClaim = mod::AddExpenseClaims, ChangeClaim = mod::ChangeExpenseClaims;
+constexpr int AddLine = mod::AddExpenseClaimDetails, ChangeLine = mod::ChangeExpenseClaimDetails,
+              DisplayLine = mod::DisplayExpenseClaimDetails, DeleteLine = mod::DeleteExpenseClaimDetails;
 
 ui::FormMode modeOf(int Tag, int Add, int Change)
 {

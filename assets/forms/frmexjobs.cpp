@@ -3,6 +3,7 @@
 #include "assets/expenselimits.h"
 #include "assets/expenseposting.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -25,7 +26,7 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int ClearTag = 2021047;
+constexpr int ClearTag = mod::ClearPostedExpenseClaims;
 
 QLineEdit* yesEdit(QWidget* parent)
 {

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -33,7 +34,7 @@ TfrmWbrow::TfrmWbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent), info_(C
     });
     setOperation(Op::Delete, info_.del, [this](int code) { deleteClick(code); });
     if (expenses)
-        setOperation(Op::List, 2021030, [](int code) {
+        setOperation(Op::List, mod::PrintExpenseClaimsList, [](int code) {
             if (ui::windowRegistry().has(S("TfrmRepdlgr"))) ui::OpenWindow(S("TfrmRepdlgr"), code);
         });
     // Change and Delete make their own checks before the access check.
@@ -184,7 +185,7 @@ void TfrmWbrow::verifyClick(bool Verify)
         ui::showWarning(why);
         return;
     }
-    const int code = Verify ? 2021035 : 2021040;
+    const int code = Verify ? mod::VerifyExpenseClaims : mod::ApproveExpenseClaims;
     if (!ui::checkAccess(code)) return;
     ui::OpenWindow(S("TfrmExverify"), code);
     refreshTo(0);
@@ -197,7 +198,7 @@ void TfrmWbrow::postClick()
         ui::showWarning(why);
         return;
     }
-    if (!ui::checkAccess(2021045)) return;
+    if (!ui::checkAccess(mod::PostExpenseClaims)) return;
     ui::OpenWindow(S("TfrmExpost"), 0);
     refreshTo(0);
 }
@@ -205,7 +206,7 @@ void TfrmWbrow::postClick()
 void TfrmWbrow::clearClick()
 {
     if (currentRecord() <= 0) return;
-    if (!ui::checkAccess(2021047)) return;
-    ui::OpenWindow(S("TfrmExpost"), 2021047);
+    if (!ui::checkAccess(mod::ClearPostedExpenseClaims)) return;
+    ui::OpenWindow(S("TfrmExpost"), mod::ClearPostedExpenseClaims);
     refreshTo(0);
 }

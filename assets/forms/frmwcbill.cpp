@@ -4,6 +4,7 @@
 #include "assets/expensepayments.h"
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -29,7 +30,7 @@
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
-constexpr int WarrantyGenerate = 2012005, WarrantyManager = 2012000;
+constexpr int WarrantyGenerate = mod::GenerateWarrantyClaimInvoices, WarrantyManager = mod::ManageWarrantyClaimInvoices;
 
 QLabel* labelFor(QWidget* parent, const QString& text, QWidget* buddy)
 {
@@ -189,11 +190,16 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
     setObjectName(S("frmWcbill"));
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     setWindowTitle(invoices ? S("Manage Warranty Claim Invoices") : S("Manage Expense Claim Payments"));
-    setOperation(Op::Change, code(2012010), [this](int c) { changeClick(c, false); });
-    setOperation(Op::Display, code(2012015), [this](int c) { changeClick(c, true); });
-    setOperation(Op::Delete, code(2012025), [this](int c) { deleteClick(c); });
-    setOperation(Op::List, code(2012040), [](int c) { openIfRegistered(S("TfrmReports"), c); });
-    setOperation(Op::Print, code(2012045), [invoices](int c) { openIfRegistered(invoices ? S("TfrmReports") : S("TfrmPvr"), c); });
+    setOperation(Op::Change, code(mod::ChangeWarrantyClaimInvoices, mod::ChangeExpenseClaimPayments),
+                 [this](int c) { changeClick(c, false); });
+    setOperation(Op::Display, code(mod::DisplayWarrantyClaimInvoices, mod::DisplayExpenseClaimPayments),
+                 [this](int c) { changeClick(c, true); });
+    setOperation(Op::Delete, code(mod::DeleteWarrantyClaimInvoices, mod::DeleteExpenseClaimPayments),
+                 [this](int c) { deleteClick(c); });
+    setOperation(Op::List, code(mod::PrintWarrantyClaimInvoiceList, mod::PrintExpenseClaimPaymentList),
+                 [](int c) { openIfRegistered(S("TfrmReports"), c); });
+    setOperation(Op::Print, code(mod::PrintWarrantyClaimInvoices, mod::PrintExpenseClaimPaymentVouchers),
+                 [invoices](int c) { openIfRegistered(invoices ? S("TfrmReports") : S("TfrmPvr"), c); });
     cmdGenerate = new QPushButton(S("&Generate"), this);
     cmdCantran = new QPushButton(S("Ca&ncel"), this);
     cmdAssign = new QPushButton(S("A&ssign"), this);
@@ -206,7 +212,9 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
     connect(cmdAssign, &QPushButton::clicked, this, [this] { assignClick(); });
     connect(cmdLock, &QPushButton::clicked, this, [this] { lockClick(); });
     setAccessCheck([this](int c) {
-        if (c == code(2012010) || c == code(2012025)) return true;  // their own refusals come first
+        if (c == code(mod::ChangeWarrantyClaimInvoices, mod::ChangeExpenseClaimPayments) ||
+            c == code(mod::DeleteWarrantyClaimInvoices, mod::DeleteExpenseClaimPayments))
+            return true;  // their own refusals come first
         return ui::checkAccess(c);
     });
     resize(760, 420);
@@ -218,9 +226,9 @@ TfrmWcbill::~TfrmWcbill()
     for (db::Table* t : opened_) t->close();
 }
 
-int TfrmWcbill::code(int InvoiceCode) const
+int TfrmWcbill::code(int InvoiceCode, int PaymentCode) const
 {
-    return kind_ == ClaimDocKind::Invoice ? InvoiceCode : InvoiceCode + 10000;
+    return kind_ == ClaimDocKind::Invoice ? InvoiceCode : PaymentCode;
 }
 
 void TfrmWcbill::showEvent(QShowEvent* event)
@@ -269,7 +277,7 @@ void TfrmWcbill::setUp()
 
 void TfrmWcbill::generateClick()
 {
-    const int c = code(2012005);
+    const int c = code(mod::GenerateWarrantyClaimInvoices, mod::GenerateExpenseClaimPayments);
     if (!ui::checkAccess(c)) return;
     ui::OpenWindow(S("TfrmGenwcbill"), c);
     refreshTo(0);
@@ -317,7 +325,7 @@ void TfrmWcbill::cancelClick()
 {
     const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
     if (doc.record <= 0) return;
-    if (!ui::checkAccess(code(2012020))) return;
+    if (!ui::checkAccess(code(mod::CancelWarrantyClaimInvoices, mod::CancelExpenseClaimPayments))) return;
     const QString why = ClaimDocCancelRefusal(kind_, doc);
     if (!why.isEmpty()) {
         ui::showWarning(why);
@@ -333,7 +341,7 @@ void TfrmWcbill::cancelClick()
 
 void TfrmWcbill::assignClick()
 {
-    if (!ui::checkAccess(code(2012030))) return;
+    if (!ui::checkAccess(code(mod::AssignWarrantyClaimInvoices, mod::AssignExpenseClaimPayments))) return;
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     if (invoices ? !HasUnassignedClaimInvoices() : !HasUnassignedPayments()) {
         ui::showWarning(invoices ? S("No unassigned warranty claim invoices available")
@@ -372,7 +380,7 @@ void TfrmWcbill::lockClick()
         ui::showWarning(why);
         return;
     }
-    if (!ui::checkAccess(code(2012035))) return;
+    if (!ui::checkAccess(code(mod::LockWarrantyClaimInvoices, mod::LockExpenseClaimPayments))) return;
     if (!ui::askYesNo(ClaimDocLockQuestion(kind_, doc), false, S("Confirm"))) return;
     ToggleClaimDocLock(kind_, doc.record);
     refreshTo(doc.record);

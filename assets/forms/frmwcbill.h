@@ -76,7 +76,8 @@ protected:
 
 private:
     void setUp();
-    int code(int InvoiceCode) const;
+    // The operation's module code in the window's mode.
+    int code(int InvoiceCode, int PaymentCode) const;
     ClaimDocKind kind_;
     db::Table* table_ = nullptr;
     QList<db::Table*> opened_;

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/ui/access.h"
@@ -29,8 +30,9 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int AddCode = 2010005, ChangeCode = 2010010;
-constexpr int AddLimit = 2010030, ChangeLimit = 2010035, DeleteLimit = 2010040;
+constexpr int AddCode = mod::AddWarranties, ChangeCode = mod::ChangeWarranties;
+constexpr int AddLimit = mod::AddWarrantyLimits, ChangeLimit = mod::ChangeWarrantyLimits,
+              DeleteLimit = mod::DeleteWarrantyLimits;
 const char* IdleCaption = "Data (Click Add Or Change To Access)";
 
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
