@@ -93,11 +93,11 @@ void TfrmWbrow::setUp()
     table_ = info_.mode == ClaimsMode::ExpenseClaims    ? &dtaMod->tblExclaim
              : info_.mode == ClaimsMode::WarrantyClaims ? &dtaMod->tblWclaims
                                                         : &dtaMod->tblWarranty;
-    // The table-opening service does not list the claims tables: opened
-    // here (with the tables their names are looked up in), closed again with
-    // the window.
-    QList<db::Table*> own = {table_};
-    if (info_.mode == ClaimsMode::ExpenseClaims) own.prepend(&dtaMod->tblEmployee);
+    // The table service opens the expense claims with their employees; the
+    // warranty tables it does not know are opened here (with the warranties
+    // the claims look their numbers up in) and closed again with the window.
+    QList<db::Table*> own;
+    if (info_.mode != ClaimsMode::ExpenseClaims) own = {table_};
     if (info_.mode == ClaimsMode::WarrantyClaims) own.prepend(&dtaMod->tblWarranty);
     try {
         for (db::Table* t : own) {

@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,7 +224,21 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
 TfrmWcbill::~TfrmWcbill()
 {
     setDataSet(nullptr);
-    for (db::Table* t : opened_) t->close();
+    if (!tablesOpen_) return;
+    if (table_ && table_->active() && table_->state() != db::DataSetState::Browse) table_->cancel();
+    OpenTables(tables().join(QLatin1Char(',')), false);
+}
+
+QStringList TfrmWcbill::tables() const
+{
+    QStringList t = {S("prefer"), S("glac"), S("gledger")};
+    if (kind_ == ClaimDocKind::Invoice)
+        t << S("ardata") << S("stokdat") << S("warranty") << S("wperiod") << S("wclaims") << S("sp") << S("paytype")
+          << S("arptype") << S("area") << S("cctype") << S("bankname") << S("stokmove") << S("price") << S("wcbill")
+          << S("wcbill2") << S("arledger");
+    else
+        t << S("employee") << S("exlimit") << S("exclaim") << S("exclaim2") << S("expay") << S("expay2");
+    return t;
 }
 
 int TfrmWcbill::code(int InvoiceCode, int PaymentCode) const
@@ -244,18 +259,9 @@ void TfrmWcbill::setUp()
     if (!dtaMod) return;
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     table_ = invoices ? &dtaMod->tblWcbill : &dtaMod->tblExpay;
-    QList<db::Table*> own = {table_};
-    if (invoices) own.prepend(&dtaMod->tblArdata);
-    try {
-        for (db::Table* t : own) {
-            if (t->active()) continue;
-            t->open();
-            opened_.append(t);
-        }
-    } catch (const std::exception&) {
-        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
-        return;
-    }
+    // Names the table service does not know are passed over.
+    if (!OpenTables(tables().join(QLatin1Char(',')), true)) return;  // it has said so
+    tablesOpen_ = true;
     if (invoices)
         setDataSet(table_, {S("date"), S("invno"), S("Arpname"), S("netamt"), S("locked"), S("cancelled"), S("printed")},
                    {S("Date"), S("Invoice No."), S("Debtor's Name"), S("Amount"), S("L"), S("C"), S("P")});

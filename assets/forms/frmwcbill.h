@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -80,6 +81,7 @@ private:
     int code(int InvoiceCode, int PaymentCode) const;
     ClaimDocKind kind_;
     db::Table* table_ = nullptr;
-    QList<db::Table*> opened_;
+    QStringList tables() const;
+    bool tablesOpen_ = false;
     bool shown_ = false;
 };
