@@ -242,11 +242,19 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
 {
     ExPostOutcome out;
     Lookups lookups;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing Files...", 0, 100);
     const QVector<PostClaim> claims = [&] {
         db::Transaction tx(cdata::database());
         cdata::execute(S("update exclaim set valerror='' where valerror<>'' "));
         QVector<PostClaim> all = selection();
+        const int count = int(all.size());
+        if (count > 0) progress("Verifying Integrity Of Expense Claims...", 0, count);
+        int at = 0;
         for (const PostClaim& c : all) {
+            progress("Verifying Integrity Of Expense Claims...", ++at, count);
             QString why = headerError(lookups, c);
             if (why.isEmpty()) {
                 for (const PostLine& l : c.lines) {
@@ -288,7 +296,15 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
     } preferReread;
     db::Transaction tx(cdata::database());
     const int batch = postingBatch(Options);
-    for (const PostClaim& c : claims) postClaim(lookups, c, Options, batch);
+    const int count = int(claims.size());
+    progress("Posting Expense Claims...", 0, count);
+    int at = 0;
+    for (const PostClaim& c : claims) {
+        postClaim(lookups, c, Options, batch);
+        progress("Posting Expense Claims...", ++at, count);
+    }
+    // Each claim was marked posted with its voucher; the marks stand with the commit.
+    progress("Updating Posted Status...", count, count);
     WriteUserLog(Options.caption, S("POST"), QString());
     tx.commit();
     out.posted = int(claims.size());

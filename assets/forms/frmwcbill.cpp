@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/overwritetyping.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
 
@@ -74,6 +75,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setObjectName(S("edtGlcode"));
     edtGlcode->setUpperCase(true);
+    ui::SetOverwriteTyping(edtGlcode);
     edtGlcode->setMaximumWidth(140);
     edtGlname = new ui::NameLabel(this, 220);
     memStatus = new QPlainTextEdit(this);
@@ -82,6 +84,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     edtYes = new QLineEdit(this);
     edtYes->setMaxLength(3);
     edtYes->setMaximumWidth(60);
+    ui::SetOverwriteTyping(edtYes);
     cmdOK = new QPushButton(S("&Start"), this);
     cmdCancel = new QPushButton(S("Close"), this);
 
@@ -126,7 +129,11 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
                                .toString());
     });
     connect(edtYes, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t != t.toUpper()) edtYes->setText(t.toUpper());
+        if (t != t.toUpper()) {
+            const int at = edtYes->cursorPosition();
+            edtYes->setText(t.toUpper());
+            edtYes->setCursorPosition(at);
+        }
         updateStart();
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });

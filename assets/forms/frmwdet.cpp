@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,9 +27,37 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
+
+// Runs an action for one key pressed (without modifiers) in a widget.
+class KeyAction : public QObject {
+public:
+    KeyAction(QObject* parent, int Key, std::function<void()> Action)
+        : QObject(parent), key_(Key), action_(std::move(Action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == key_ && k->modifiers() == Qt::NoModifier) {
+                action_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int key_;
+    std::function<void()> action_;
+};
+
 QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddCode = mod::AddWarranties, ChangeCode = mod::ChangeWarranties;
 constexpr int AddLimit = mod::AddWarrantyLimits, ChangeLimit = mod::ChangeWarrantyLimits,
@@ -233,6 +262,8 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(grdLimits, &ui::Grid::rowActivated, this, [this] {
         if (cmdChange->isEnabled()) changeLimit();
     });
+    // The Delete key in the list deletes the current limit, as its button does.
+    grdLimits->view()->installEventFilter(new KeyAction(grdLimits->view(), Qt::Key_Delete, [this] { deleteLimit(); }));
     connect(pages, &QTabWidget::currentChanged, this, [this] { lblWno->setText(S("Reference No.: ") + edtWno->text()); });
     // Leaving the data group ends the limit's editing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
