@@ -126,9 +126,9 @@ QString typeOfSrcdoc(Lookups& L, const QString& Srcdoc)
 {
     const auto it = L.typeOf.constFind(Srcdoc);
     if (it != L.typeOf.constEnd()) return it.value();
-    const QString found = cdata::scalar(S("select typeno from gltype where srcdoc=:cSrcdoc order by record"),
-                                        {{S("cSrcdoc"), Srcdoc}})
-                              .toString();
+    const QString found =
+        cdata::scalar(S("select typeno from gltype where srcdoc=:cSrcdoc order by record"), {{S("cSrcdoc"), Srcdoc}})
+            .toString();
     L.typeOf.insert(Srcdoc, found);
     return found;
 }

@@ -48,7 +48,10 @@ namespace {
 QTextStream out(stdout);
 constexpr int Employees = 100;
 
-double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
 
 void check(int rc, sqlite3* db, const char* what)
 {
@@ -84,24 +87,28 @@ void makeCompany(const QString& root, int count)
     {
         db::Transaction tx(conn);
         auto sql = [&](const QString& text, const QVariantMap& p = {}) { db::runSql(conn, text, p); };
-        sql(QStringLiteral("insert into prefer (entrydate1, entrydate2, autoassignonly) values ('2024-01-01', "
+        sql(
+            QStringLiteral("insert into prefer (entrydate1, entrydate2, autoassignonly) values ('2024-01-01', "
                            "'2024-12-31', False)"));
         sql(QStringLiteral("delete from gltype"));
         sql(QStringLiteral("insert into gltype (typeno, desc, srcdoc, shortcode) values ('1', 'Payment', 'PV', 'PV')"));
-        sql(QStringLiteral("insert into glac (glcode, glname, gltype) values ('6100', 'Travel', 'EX'), ('6200', "
+        sql(
+            QStringLiteral("insert into glac (glcode, glname, gltype) values ('6100', 'Travel', 'EX'), ('6200', "
                            "'Meals', 'EX'), ('6300', 'Lodging', 'EX'), ('1100', 'STAFF CLAIMS', 'CA'), ('1000', "
                            "'Bank', 'BK')"));
         sql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<:c) insert into "
                            "employee (eno, ename) select printf('E%03d', i), printf('Employee %d', i) from n"),
             {{QStringLiteral("c"), Employees}});
-        sql(QStringLiteral("insert into exlimit (emprecno, glrecno, startdate, enddate, amt) select e.record, g.record, "
-                           "'2024-01-01', '2024-12-31', 1000000 from employee e, glac g where g.gltype='EX'"));
+        sql(QStringLiteral(
+            "insert into exlimit (emprecno, glrecno, startdate, enddate, amt) select e.record, g.record, "
+            "'2024-01-01', '2024-12-31', 1000000 from employee e, glac g where g.gltype='EX'"));
         sql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<:c) insert into "
                            "exclaim (emprecno, tranno, trandate, sdesc, payglrecno, paytype) select (i-1)%:e+1, "
                            "printf('EX%06d', i), '2024-03-01', 'Trip', (select record from glac where glcode='1100'), "
                            "'PV' from n"),
             {{QStringLiteral("c"), count}, {QStringLiteral("e"), Employees}});
-        sql(QStringLiteral("insert into exclaim2 (exrecno, glrecno, trandate, desc, amt, verifiedrecno, approvedrecno, "
+        sql(
+            QStringLiteral("insert into exclaim2 (exrecno, glrecno, trandate, desc, amt, verifiedrecno, approvedrecno, "
                            "epvrecno) select c.record, g.record, '2024-03-01', 'Line', 10*(g.record-0), 1, 1, -1 "
                            "from exclaim c, glac g where g.gltype='EX' order by c.record, g.record"));
         tx.commit();
@@ -146,9 +153,10 @@ double rawPosting(const QString& file)
     QElapsedTimer t;
     t.start();
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* sel = prepare(db, "SELECT a.record, a.tranno, a.payglrecno, b.glrecno, b.\"desc\", b.amt FROM exclaim a "
-                                    "JOIN exclaim2 b ON (a.record=b.exrecno) WHERE b.verifiedrecno>0 AND "
-                                    "b.approvedrecno>0 AND NOT a.posted AND NOT a.locked ORDER BY a.record, b.record");
+    sqlite3_stmt* sel = prepare(db,
+                                "SELECT a.record, a.tranno, a.payglrecno, b.glrecno, b.\"desc\", b.amt FROM exclaim a "
+                                "JOIN exclaim2 b ON (a.record=b.exrecno) WHERE b.verifiedrecno>0 AND "
+                                "b.approvedrecno>0 AND NOT a.posted AND NOT a.locked ORDER BY a.record, b.record");
     struct Line {
         int glrecno;
         double amt;
@@ -163,19 +171,24 @@ double rawPosting(const QString& file)
     while (sqlite3_step(sel) == SQLITE_ROW) {
         const sqlite3_int64 r = sqlite3_column_int64(sel, 0);
         if (claims.isEmpty() || claims.last().record != r)
-            claims.append({r, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))),
-                           sqlite3_column_int(sel, 2), {}});
+            claims.append({r,
+                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))),
+                           sqlite3_column_int(sel, 2),
+                           {}});
         claims.last().lines.append({sqlite3_column_int(sel, 3), sqlite3_column_double(sel, 5)});
     }
     sqlite3_finalize(sel);
-    sqlite3_stmt* header = prepare(db, "INSERT INTO gltran (trantype, trandate, tranno, addref, payee, \"desc\", amt, "
-                                       "userrecno, batchrecno, prnchq) VALUES ('1','2024-06-30',?,?,'Employee','Trip',?,"
-                                       "1,0,0)");
-    sqlite3_stmt* line = prepare(db, "INSERT INTO gltran2 (gltranrecno, glrecno, \"desc\", debit, credit, taxdebit, "
-                                     "taxrecno, isdebit) VALUES (?,?,'Line',?,?,0,0,?)");
-    sqlite3_stmt* gl = prepare(db, "INSERT INTO gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
-                                   "credit, taxdebit, taxrecno, cleared, trantype, tranrecno, userrecno, ob, batchrecno) "
-                                   "VALUES (?,'2024-06-30',?,?,'Trip','Line',?,?,0,0,0,'GLTRAN',?,1,0,0)");
+    sqlite3_stmt* header = prepare(db,
+                                   "INSERT INTO gltran (trantype, trandate, tranno, addref, payee, \"desc\", amt, "
+                                   "userrecno, batchrecno, prnchq) VALUES ('1','2024-06-30',?,?,'Employee','Trip',?,"
+                                   "1,0,0)");
+    sqlite3_stmt* line = prepare(db,
+                                 "INSERT INTO gltran2 (gltranrecno, glrecno, \"desc\", debit, credit, taxdebit, "
+                                 "taxrecno, isdebit) VALUES (?,?,'Line',?,?,0,0,?)");
+    sqlite3_stmt* gl = prepare(db,
+                               "INSERT INTO gledger (glrecno, trandate, tranno, addref, sdesc, \"desc\", debit, "
+                               "credit, taxdebit, taxrecno, cleared, trantype, tranrecno, userrecno, ob, batchrecno) "
+                               "VALUES (?,'2024-06-30',?,?,'Trip','Line',?,?,0,0,0,'GLTRAN',?,1,0,0)");
     sqlite3_stmt* mark = prepare(db, "UPDATE exclaim SET gltranrecno=?, posted=1 WHERE record=?");
     int number = 0;
     for (const Claim& c : claims) {
@@ -224,9 +237,10 @@ double rawGeneration(const QString& file)
     QElapsedTimer t;
     t.start();
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* sel = prepare(db, "SELECT a.emprecno, b.glrecno, b.amt, b.record FROM exclaim a JOIN exclaim2 b ON "
-                                    "(a.record=b.exrecno) WHERE b.approvedrecno>0 AND (b.epvrecno IS NULL OR "
-                                    "b.epvrecno<=0) AND NOT a.locked ORDER BY a.emprecno, a.record, b.record");
+    sqlite3_stmt* sel = prepare(db,
+                                "SELECT a.emprecno, b.glrecno, b.amt, b.record FROM exclaim a JOIN exclaim2 b ON "
+                                "(a.record=b.exrecno) WHERE b.approvedrecno>0 AND (b.epvrecno IS NULL OR "
+                                "b.epvrecno<=0) AND NOT a.locked ORDER BY a.emprecno, a.record, b.record");
     struct Line {
         int emp, gl;
         double amt;
@@ -249,10 +263,12 @@ double rawGeneration(const QString& file)
         l.amt = std::min(l.amt, left);
         left -= l.amt;
     }
-    sqlite3_stmt* head = prepare(db, "INSERT INTO expay (trantype, trandate, payee, \"desc\", userrecno) VALUES "
-                                     "('2','2024-06-30','Employee','Expense Claims Payment',1)");
-    sqlite3_stmt* line = prepare(db, "INSERT INTO expay2 (gltranrecno, glrecno, \"desc\", debit, credit, exclaim2recno) "
-                                     "VALUES (?,?,'Line',?,?,?)");
+    sqlite3_stmt* head = prepare(db,
+                                 "INSERT INTO expay (trantype, trandate, payee, \"desc\", userrecno) VALUES "
+                                 "('2','2024-06-30','Employee','Expense Claims Payment',1)");
+    sqlite3_stmt* line = prepare(db,
+                                 "INSERT INTO expay2 (gltranrecno, glrecno, \"desc\", debit, credit, exclaim2recno) "
+                                 "VALUES (?,?,'Line',?,?,?)");
     sqlite3_stmt* link = prepare(db, "UPDATE exclaim2 SET epvrecno=? WHERE record=?");
     sqlite3_stmt* amt = prepare(db, "UPDATE expay SET amt=? WHERE record=?");
     int i = 0;

@@ -9,7 +9,10 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 }  // namespace
 
 ClaimInvoice LoadClaimInvoice(int Record)
@@ -29,9 +32,10 @@ ClaimInvoice LoadClaimInvoice(int Record)
     inv.discamt = h.value(0, S("discamt")).toDouble();
     inv.discprct = h.value(0, S("discprct")).toDouble();
     inv.cdiscamt = h.value(0, S("cdiscamt")).toDouble();
-    const db::Result l = cdata::select(S("select a.*, b.code from wcbill2 a left join stokdat b on (a.stkrecno=b.record) "
-                                         "where a.salerecno=:nRecord order by a.record"),
-                                       {{S("nRecord"), Record}});
+    const db::Result l =
+        cdata::select(S("select a.*, b.code from wcbill2 a left join stokdat b on (a.stkrecno=b.record) "
+                        "where a.salerecno=:nRecord order by a.record"),
+                      {{S("nRecord"), Record}});
     for (int r = 0; r < l.rows.size(); ++r) {
         ClaimInvoiceLine line;
         line.record = l.value(r, S("record")).toInt();
@@ -78,7 +82,8 @@ ClaimInvoiceParty CheckClaimInvoiceParty(const QString& Code)
     p.message = c.message;
     p.record = c.record;
     if (c.record > 0)
-        p.name = cdata::scalar(S("select arpname from ardata where record=:nRecord"), {{S("nRecord"), c.record}}).toString();
+        p.name =
+            cdata::scalar(S("select arpname from ardata where record=:nRecord"), {{S("nRecord"), c.record}}).toString();
     else if (!Code.trimmed().isEmpty())
         p.name = S("Unknown Code");
     return p;
@@ -100,7 +105,8 @@ ClaimInvoiceItem CheckClaimInvoiceItem(const QString& Text)
     item.code = f.code;
     item.nonstock = f.nonstock;
     if (f.record > 0)
-        item.name = cdata::scalar(S("select name from stokdat where record=:nRecord"), {{S("nRecord"), f.record}}).toString();
+        item.name =
+            cdata::scalar(S("select name from stokdat where record=:nRecord"), {{S("nRecord"), f.record}}).toString();
     return item;
 }
 

@@ -14,7 +14,10 @@
 // The Tags of the manager's Change and Display.
 constexpr int ChangeClaimInvoiceTag = 2012010;
 constexpr int DisplayClaimInvoiceTag = 2012015;
-inline bool IsClaimInvoiceTag(int Tag) { return Tag == ChangeClaimInvoiceTag || Tag == DisplayClaimInvoiceTag; }
+inline bool IsClaimInvoiceTag(int Tag)
+{
+    return Tag == ChangeClaimInvoiceTag || Tag == DisplayClaimInvoiceTag;
+}
 
 struct ClaimInvoiceLine : DocLine {
     int wcrecno = 0;  // the warranty claim the line bills

@@ -8,7 +8,10 @@
 #include "services/stockposting.h"
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 }  // namespace
 
 void PostClaimInvoice(int Record)

@@ -532,11 +532,11 @@ GLTranRowCheck checkGLTranRow(const Values& h, const QString& TableName, bool Ch
     } else if (CheckNumber && tranno.trimmed().isEmpty()) {
         message = QStringLiteral("Transaction number is blank");
     } else if (CheckNumber && select(QStringLiteral("select count(tranno) as nCount from ") + TableName +
-                          QStringLiteral(" where tranno=:cTranno "),
-                      {{QStringLiteral("cTranno"), tranno}})
-                   .value(0)
-                   .value(QStringLiteral("ncount"))
-                   .toInt() > 1) {
+                                         QStringLiteral(" where tranno=:cTranno "),
+                                     {{QStringLiteral("cTranno"), tranno}})
+                                      .value(0)
+                                      .value(QStringLiteral("ncount"))
+                                      .toInt() > 1) {
         message = QStringLiteral("Duplicate transaction number found");
     } else if (blank(h, "desc")) {
         message = QStringLiteral("Description is blank");
@@ -601,13 +601,13 @@ GLTranRowCheck checkGLTranRow(const Values& h, const QString& TableName, bool Ch
                         }
                     }
                     if (lm.isEmpty()) {
-                        const QVector<Values> posted = select(
-                            QStringLiteral("select sum(debit) as debit from ") +
-                                (dl ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-                                QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno and "
-                                               "tranrecno2=:nTranrecno2"),
-                            {{QStringLiteral("nTranrecno"), record},
-                             {QStringLiteral("nTranrecno2"), l.value(QStringLiteral("record"))}});
+                        const QVector<Values> posted =
+                            select(QStringLiteral("select sum(debit) as debit from ") +
+                                       (dl ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                                       QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno and "
+                                                      "tranrecno2=:nTranrecno2"),
+                                   {{QStringLiteral("nTranrecno"), record},
+                                    {QStringLiteral("nTranrecno2"), l.value(QStringLiteral("record"))}});
                         const double applied = posted.isEmpty() ? 0 : num(posted.first(), "debit");
                         if (std::fabs(R(num(l, "debit") - num(l, "credit"))) != std::fabs(R(applied))) {
                             lm = QStringLiteral("Invoice application(s) do not match");
@@ -625,8 +625,8 @@ GLTranRowCheck checkGLTranRow(const Values& h, const QString& TableName, bool Ch
         }
         // Debit lines carry their tax in taxdebit, credit lines in
         // taxcredit.
-        const bool debitLine = num(l, "debit") > 0 ||
-                               (num(l, "debit") == 0 && num(l, "credit") == 0 && flag(l, "isdebit"));
+        const bool debitLine =
+            num(l, "debit") > 0 || (num(l, "debit") == 0 && num(l, "credit") == 0 && flag(l, "isdebit"));
         if (debitLine) {
             debits += num(l, "debit") + num(l, "taxdebit");
         } else {
@@ -653,9 +653,9 @@ GLTranRowCheck checkGLTranRow(const Values& h, const QString& TableName, bool Ch
 
 GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool CheckNumber)
 {
-    const QVector<Values> rows = select(QStringLiteral("select * from ") + TableName +
-                                            QStringLiteral(" where record=:nRecord"),
-                                        {{QStringLiteral("nRecord"), Record}});
+    const QVector<Values> rows =
+        select(QStringLiteral("select * from ") + TableName + QStringLiteral(" where record=:nRecord"),
+               {{QStringLiteral("nRecord"), Record}});
     if (rows.isEmpty()) return {};
     return checkGLTranRow(rows.first(), TableName, CheckNumber);
 }

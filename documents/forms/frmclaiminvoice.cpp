@@ -27,7 +27,10 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t)
+{
+    return QString::fromUtf8(t);
+}
 using Op = ui::LineListEditor::Operation;
 
 constexpr int MaxLines = 200;
@@ -157,7 +160,8 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
     });
     addField(edtUnitp, [this] {
         showTotal();
-        return CheckUnitPrice(DocKind::SalesInvoice, CheckClaimInvoiceItem(edtCode->text()).nonstock, edtUnitp->value());
+        return CheckUnitPrice(DocKind::SalesInvoice, CheckClaimInvoiceItem(edtCode->text()).nonstock,
+                              edtUnitp->value());
     });
     addField(edtDiscamt, [this] {
         if (edtDiscamt->value() > 0) edtDiscprct->setValue(0);
@@ -214,7 +218,8 @@ ClaimInvoiceLine TfrmClaimInvoiceLine::lineFromFields() const
     line.stkrecno = item.record;
     line.code = item.code;
     line.glrecno =
-        cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text().trimmed()}}).toInt();
+        cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text().trimmed()}})
+            .toInt();
     line.maindesc = edtMaindesc->text();
     line.adddesc = memAdddesc->toPlainText().replace(QLatin1Char('\n'), S("\r\n"));
     line.qty = edtQty->value();
@@ -346,7 +351,7 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
     ed->setOperation(Op::Delete, 0, [this](int) { deleteLine(); });
     ed->grid()->setRowStyle([this](int row) -> QString {
         return row >= 0 && row < invoice_.lines.size() && !invoice_.lines[row].valerror.isEmpty() ? S("YellowOnBlack")
-                                                                                                   : QString();
+                                                                                                  : QString();
     });
 
     addTotal(S("Gross Amount"), S("edtGross"));

@@ -135,7 +135,9 @@ TEST_F(ExpensePostingTest, StatusTextsAndGaugeFollowTheRun)
     QStringList steps;
     ExPostOptions o;
     o.trandate = QDate(2024, 6, 30);
-    o.progress = [&](const QString& status, int at, int of) { steps << QStringLiteral("%1 %2/%3").arg(status).arg(at).arg(of); };
+    o.progress = [&](const QString& status, int at, int of) {
+        steps << QStringLiteral("%1 %2/%3").arg(status).arg(at).arg(of);
+    };
     EXPECT_TRUE(PostExpenseClaims(o).success);
     EXPECT_EQ(steps, (QStringList{"Preparing Files... 0/100", "Verifying Integrity Of Expense Claims... 0/2",
                                   "Verifying Integrity Of Expense Claims... 1/2",

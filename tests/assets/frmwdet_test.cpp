@@ -130,7 +130,8 @@ TEST_F(WdetWindowTest, ChangeKeepsItsNumberAndDeletesALimit)
     // The Delete key in the list asks the same question; No keeps the limit.
     prompter_.answer(ui::Button::No);
     QTest::keyClick(form.grdLimits->view(), Qt::Key_Delete);
-    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Are you sure you want to delete this warranty limit?")});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{QStringLiteral("Are you sure you want to delete this warranty limit?")});
     EXPECT_EQ(form.limits().size(), 1);
     prompter_.clear();
     prompter_.answer(ui::Button::Yes);

@@ -53,13 +53,22 @@ protected:
     {
         sql("insert into wcbill (arprecno, date, invno, invnoassigned, payrecno, sprecno, ctrlrecno, grossamt, "
             "cdiscamt, netamt) values (:a, :d, :n, :as, :p, :s, :c, 250, :cd, 250)",
-            {{"a", debtor}, {"d", QDate(2024, 4, 2)}, {"n", QString::fromLatin1(number)},
-             {"as", QString::fromLatin1(number).isEmpty() ? 0 : 1}, {"p", cashPay}, {"s", salesman}, {"c", DCTRL},
+            {{"a", debtor},
+             {"d", QDate(2024, 4, 2)},
+             {"n", QString::fromLatin1(number)},
+             {"as", QString::fromLatin1(number).isEmpty() ? 0 : 1},
+             {"p", cashPay},
+             {"s", salesman},
+             {"c", DCTRL},
              {"cd", cdisc}});
         const int rec = scalar("select max(record) from wcbill").toInt();
-        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, adddesc, qty, unitp, grossamt, total, wcrecno) "
+        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, adddesc, qty, unitp, grossamt, total, "
+            "wcrecno) "
             "values (:r, :g, :i, 'ITEM1 name', :add, 2, 125, 250, 250, :w)",
-            {{"r", rec}, {"g", S}, {"i", item1}, {"add", QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump")},
+            {{"r", rec},
+             {"g", S},
+             {"i", item1},
+             {"add", QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump")},
              {"w", claimRecord}});
         if (!QString::fromLatin1(number).isEmpty()) PostClaimInvoice(rec);
         return rec;
@@ -69,17 +78,20 @@ protected:
     QStringList postings(int record)
     {
         QStringList out;
-        const db::Result g = sql("select b.glcode, a.debit, a.credit from gledger a left join glac b on "
-                                 "(a.glrecno=b.record) where a.trantype='WCINV' and a.tranrecno=:r order by a.record",
-                                 {{"r", record}});
+        const db::Result g =
+            sql("select b.glcode, a.debit, a.credit from gledger a left join glac b on "
+                "(a.glrecno=b.record) where a.trantype='WCINV' and a.tranrecno=:r order by a.record",
+                {{"r", record}});
         for (const db::Row& row : g.rows)
-            out << QStringLiteral("%1 %2 %3").arg(row.value(0).toString()).arg(row.value(1).toDouble(), 0, 'f', 2).arg(
-                       row.value(2).toDouble(), 0, 'f', 2);
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(row.value(0).toString())
+                       .arg(row.value(1).toDouble(), 0, 'f', 2)
+                       .arg(row.value(2).toDouble(), 0, 'f', 2);
         const db::Result a =
             sql("select debit from arledger where trantype='WCINV' and tranrecno=:r order by record", {{"r", record}});
         for (const db::Row& row : a.rows) out << QStringLiteral("AR %1").arg(row.value(0).toDouble(), 0, 'f', 2);
-        const db::Result m = sql("select qty from stokmove where trantype='WCINV' and tranrecno=:r order by record",
-                                 {{"r", record}});
+        const db::Result m =
+            sql("select qty from stokmove where trantype='WCINV' and tranrecno=:r order by record", {{"r", record}});
         for (const db::Row& row : m.rows) out << QStringLiteral("STK %1").arg(row.value(0).toDouble(), 0, 'f', 2);
         return out;
     }
@@ -125,14 +137,15 @@ TEST_F(ClaimInvoiceEntryTest, SavingANumberedInvoicePostsItAgainFromTheSavedRows
 
         EXPECT_EQ(postings(invoice), c.expected);
         EXPECT_EQ(onHand(item1), 97.0);  // the first movement given back, the new one taken
-        const db::Result h = sql("select grossamt, netamt, cdiscamt, invno, othrref from wcbill where record=:r",
-                                 {{"r", invoice}});
+        const db::Result h =
+            sql("select grossamt, netamt, cdiscamt, invno, othrref from wcbill where record=:r", {{"r", invoice}});
         EXPECT_EQ(h.value(0, "grossamt").toDouble(), 375.0);
         EXPECT_EQ(h.value(0, "netamt").toDouble(), 375.0);
         EXPECT_EQ(h.value(0, "cdiscamt").toDouble(), c.cdisc);
         EXPECT_EQ(h.value(0, "invno").toString(), QStringLiteral("IV00007"));
         EXPECT_EQ(h.value(0, "othrref").toString(), QStringLiteral("50% O'Brien_1"));
-        const db::Result l = sql("select qty, grossamt, total, wcrecno from wcbill2 where salerecno=:r", {{"r", invoice}});
+        const db::Result l =
+            sql("select qty, grossamt, total, wcrecno from wcbill2 where salerecno=:r", {{"r", invoice}});
         ASSERT_EQ(l.rows.size(), 1);
         EXPECT_EQ(l.value(0, "total").toDouble(), 375.0);
         EXPECT_EQ(l.value(0, "wcrecno").toInt(), claimRecord);
@@ -164,8 +177,9 @@ TEST_F(ClaimInvoiceEntryTest, AnUnnumberedInvoiceIsSavedWithoutPostings)
 TEST_F(ClaimInvoiceEntryTest, AFailedSaveLeavesInvoiceLinesAndPostingsAsTheyWere)
 {
     const QStringList before = postings(invoice);
-    native("CREATE TRIGGER failgl BEFORE INSERT ON gledger WHEN NEW.trantype='WCINV' "
-           "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    native(
+        "CREATE TRIGGER failgl BEFORE INSERT ON gledger WHEN NEW.trantype='WCINV' "
+        "BEGIN SELECT RAISE(ABORT, 'forced'); END");
     ClaimInvoice inv = LoadClaimInvoice(invoice);
     inv.lines[0].qty = 5;
     EXPECT_THROW(SaveClaimInvoice(inv), std::exception);
@@ -188,7 +202,8 @@ TEST_F(ClaimInvoiceEntryTest, HeaderChecks)
         QString message;
     };
     const Case parties[] = {{"", "Field cannot be blank"}, {"NOPE", "Code is not valid"}, {"D001", ""}};
-    for (const Case& c : parties) EXPECT_EQ(CheckClaimInvoiceParty(QString::fromLatin1(c.code)).message, c.message) << c.code;
+    for (const Case& c : parties)
+        EXPECT_EQ(CheckClaimInvoiceParty(QString::fromLatin1(c.code)).message, c.message) << c.code;
     EXPECT_EQ(CheckClaimInvoiceParty("NOPE").name, QStringLiteral("Unknown Code"));
     // No batch dates apply; the entry dates and the GST lock do.
     Settings[slot::BatchesOn] = true;
@@ -201,7 +216,8 @@ TEST_F(ClaimInvoiceEntryTest, HeaderChecks)
               QStringLiteral("Date must be after the last GST ending tax period of 31/03/2024"));
     EXPECT_EQ(CheckClaimInvoiceItem("ITEM1").record, item1);
     EXPECT_EQ(CheckClaimInvoiceItem("NOPE").message, QStringLiteral("Code is not valid"));
-    EXPECT_EQ(CheckClaimInvoiceGlCode("DEBTORS"), QStringLiteral("Debtors'/creditors' control codes cannot be used here"));
+    EXPECT_EQ(CheckClaimInvoiceGlCode("DEBTORS"),
+              QStringLiteral("Debtors'/creditors' control codes cannot be used here"));
 }
 
 TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
@@ -252,7 +268,8 @@ TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(postings(invoice), (QStringList{"SALES 0.00 480.00", "DEBTORS 480.00 0.00", "AR 480.00", "STK 4.00"}));
     EXPECT_EQ(scalar("select date from wcbill where record=:r", {{"r", invoice}}).toDate(), QDate(2024, 4, 3));
-    EXPECT_EQ(scalar("select trandate from gledger where trantype='WCINV' order by record").toDate(), QDate(2024, 4, 3));
+    EXPECT_EQ(scalar("select trandate from gledger where trantype='WCINV' order by record").toDate(),
+              QDate(2024, 4, 3));
     EXPECT_EQ(onHand(item1), 96.0);
     // The description keeps its CR LF break through the line form.
     EXPECT_EQ(scalar("select adddesc from wcbill2").toString(), QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump"));

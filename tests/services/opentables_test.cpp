@@ -269,7 +269,8 @@ TEST_F(OpenTablesTest, ClaimsTablesOpenWithTheirProgress)
     ASSERT_TRUE(OpenTables(QStringLiteral("expay,wcbill,warranty,exclaim,employee"), true, true));
     EXPECT_EQ(shown, QStringList({"Opening EMPLOYEE.DAT...", "Opening EXCLAIM.DAT...", "Opening WCBILL.DAT...",
                                   "Opening EXPAY.DAT...", "Ready"}));
-    EXPECT_EQ(openCursors(), QStringList({"tblEmployee", "tblWcbill", "tblExclaim", "tblExpay"}));  // the module's order
+    EXPECT_EQ(openCursors(),
+              QStringList({"tblEmployee", "tblWcbill", "tblExclaim", "tblExpay"}));  // the module's order
     ASSERT_TRUE(OpenTables(QStringLiteral("expay,wcbill,exclaim,employee"), false));
     EXPECT_TRUE(openCursors().isEmpty());
     MainStatusTextHook = nullptr;
