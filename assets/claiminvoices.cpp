@@ -127,17 +127,25 @@ void freeClaims(int Record)
 GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
 {
     GenerationOutcome out;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing...", 0, 100);
     db::Transaction tx(cdata::database());
     if (Options.clear) {
+        progress("Removing...", 0, 100);
         cdata::execute(S("update wclaims set invrecno=-1 where invrecno in (select record from wcbill where invno='') "));
         out.log << S("Invoice number link with warranty claims table cleared.");
         cdata::execute(S("delete from wcbill2 where salerecno in (select record from wcbill where invno='') "));
         cdata::execute(S("delete from wcbill where invno='' "));
         out.log << S("Previous generated invoices cleared.");
     }
+    progress("Processing...", 0, 100);
     out.log << S("Processing...");
     QVector<ClaimRow> rows = claimRows(Options.enddate);
+    const int count = int(rows.size());
     billingPass(rows, out.log);
+    progress("Creating...", 0, count);
     out.log << S("Creating invoices...");
     QVector<ClaimRow> billed;
     for (const ClaimRow& c : rows)
@@ -181,7 +189,10 @@ GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
         total = RoundScaled(2, total);
         cdata::update(S("wcbill"), invoice, {{S("grossamt"), total}, {S("netamt"), total}});
     }
+    // Each billed claim was linked to its invoice as it was written.
+    if (out.created > 0) progress("Updating...", count, count);
     tx.commit();
+    progress("Completed", count, count);
     out.message = S("Generation process completed. ") + QString::number(out.created) + S(" invoice") +
                   (out.created == 1 ? QString() : S("s")) + S(" created.");
     out.log << out.message;

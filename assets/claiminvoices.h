@@ -14,6 +14,7 @@ struct WcInvoiceGeneration {
     QDate enddate;       // claims dated up to this day
     QDate invdate;
     QString glcode;  // the GL credit code
+    GenerationProgress progress;
 };
 
 // One transaction: a failure writes nothing.

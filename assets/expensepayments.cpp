@@ -148,8 +148,13 @@ QString CheckGenerationGlCode(const QString& GlCode, bool AfterLookup)
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
 {
     GenerationOutcome out;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing...", 0, 100);
     db::Transaction tx(cdata::database());
     if (Options.clear) {
+        progress("Removing...", 0, 100);
         cdata::execute(S("update exclaim2 set epvrecno=-1 where epvrecno in (select record from expay where "
                          "tranno='') "));
         out.log << S("Transaction number link with expense claims table cleared.");
@@ -158,13 +163,16 @@ GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
         out.log << S("Previous generated transactions cleared.");
     }
     QVector<PayLine> lines = payableLines();
+    const int rows = int(lines.size());
     if (Options.limit && !lines.isEmpty()) {
+        progress("Checking limits...", 0, rows);
         out.log << S("Checking limits...");
         checkLimits(lines, out.log);
     }
     const int credit =
         cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), Options.glcode}}).toInt();
     const QString trantype = Options.trantype.left(1);
+    progress("Creating...", 0, rows);
     int i = 0;
     while (i < lines.size()) {
         const int emp = lines[i].emprecno;
@@ -204,7 +212,10 @@ GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
             cdata::update(S("expay"), payment, {{S("amt"), total}});
         }
     }
+    // Each paid line was linked to its payment as it was written.
+    if (out.created > 0) progress("Updating...", rows, rows);
     tx.commit();
+    progress("Completed", rows, rows);
     const QString done = S("Generation process completed. ") + QString::number(out.created) + S(" payment") +
                          (out.created == 1 ? QString() : S("s")) + S(" created.");
     out.log << done;

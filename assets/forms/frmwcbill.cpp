@@ -16,6 +16,7 @@
 #include "services/companydata.h"
 #include "services/opentables.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,10 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -112,13 +115,22 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     f->addRow(S("GL Credit Name:"), edtGlname);
     f->addRow(labelFor(this, S("Status &Messages:"), memStatus), memStatus);
     f->addRow(labelFor(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
+    lblStatus = new QLabel(S("Ready"), this);
+    lblStatus->setObjectName(S("lblStatus"));
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(S("prgBar"));
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    prgBar->setTextVisible(false);
+    prgBar->setMaximumHeight(14);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memMsg);
     layout->addLayout(f);
+    layout->addWidget(prgBar);
     layout->addLayout(buttons);
 
     edtGlcode->setLookup([](const QString& typed) { return ui::lookupCode(9000155, typed); });
@@ -162,6 +174,19 @@ void TfrmGenwcbill::cmdOKClick()
 {
     if (!cmdOK->isEnabled()) return;
     memStatus->clear();
+    steps_.clear();
+    // Hourglass and the window shut while the run goes; its steps in the
+    // status panel and the gauge.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
+        lblStatus->setText(Status);
+        steps_ << Status;
+        prgBar->setRange(0, std::max(1, Maximum));
+        prgBar->setValue(Position);
+        lblStatus->repaint();
+        prgBar->repaint();
+    };
     try {
         GenerationOutcome out;
         if (warranty_) {
@@ -170,6 +195,7 @@ void TfrmGenwcbill::cmdOKClick()
             g.enddate = datEnddate->isBlank() ? QDate::currentDate() : datEnddate->date();
             g.invdate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
             g.glcode = edtGlcode->text();
+            g.progress = step;
             out = GenerateClaimInvoices(g);
         } else {
             ExPayGeneration g;
@@ -178,6 +204,7 @@ void TfrmGenwcbill::cmdOKClick()
             g.trantype = cboTrantype->currentText();
             g.paydate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
             g.glcode = edtGlcode->text();
+            g.progress = step;
             out = GenerateExpensePayments(g);
         }
         memStatus->setPlainText(out.log.join(S("\n")));
@@ -186,7 +213,12 @@ void TfrmGenwcbill::cmdOKClick()
         ui::showError(QString::fromUtf8(e.what()));
     }
     Settings[slot::DataChanged] = true;
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    lblStatus->setText(S("Ready"));
     edtYes->clear();
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
     cmdCancel->setFocus();
 }
 
@@ -296,11 +328,11 @@ void TfrmWcbill::generateClick()
     refreshTo(0);
 }
 
-void TfrmWcbill::changeClick(int Code, bool Display)
+void TfrmWcbill::changeClick(int Code, bool DisplayOnly)
 {
     const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
     if (doc.record <= 0) return;
-    if (!Display) {
+    if (!DisplayOnly) {
         const QString why = ClaimDocChangeRefusal(kind_, doc);
         if (!why.isEmpty()) {
             ui::showWarning(why);

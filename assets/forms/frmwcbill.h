@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 namespace db {
 class Table;
@@ -42,8 +43,12 @@ public:
     QLineEdit* edtYes;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QLabel* lblStatus;
+    QProgressBar* prgBar;
 
     bool warranty() const { return warranty_; }
+    // The status texts the last run showed, in order.
+    const QStringList& steps() const { return steps_; }
     QString glProblem() const { return glProblem_; }
     void checkGlcode(bool AfterLookup);
     void cmdOKClick();
@@ -52,6 +57,7 @@ private:
     void updateStart();
     bool warranty_;
     QString glProblem_;
+    QStringList steps_;
 };
 
 class TfrmWcbill : public ui::BrowseForm {
@@ -66,7 +72,7 @@ public:
 
     ClaimDocKind kind() const { return kind_; }
     void generateClick();
-    void changeClick(int Code, bool Display);
+    void changeClick(int Code, bool DisplayOnly);
     void deleteClick(int Code);
     void cancelClick();
     void assignClick();

@@ -7,7 +7,9 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,10 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("Generation process completed. 1 payment created. (If payments "
                                                             "are not being generated, check that claims have been approved)"));
     EXPECT_EQ(count("expay"), 1);
+    EXPECT_EQ(gen.steps(), (QStringList{"Preparing...", "Creating...", "Updating...", "Completed"}));
+    EXPECT_EQ(gen.lblStatus->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(gen.prgBar->value(), 0);
+    EXPECT_TRUE(gen.isEnabled());
 
     prompter_.clear();
     TfrmWcbill manager(2022000);
