@@ -204,7 +204,7 @@ bool HasUnassignedClaimInvoices()
     return cdata::scalar(S("select count(*) from wcbill where not invnoassigned")).toInt() > 0;
 }
 
-AssignOutcome AssignClaimInvoices()
+AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress)
 {
     AssignOutcome out;
     const db::Result todo = cdata::select(S("select record from wcbill where not invnoassigned order by record"));
@@ -212,6 +212,11 @@ AssignOutcome AssignClaimInvoices()
         out.message = S("No unassigned warranty claim invoices available");
         return out;
     }
+    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
+        if (Progress) Progress(S(Status), Position, Maximum);
+    };
+    const int count = int(todo.rows.size());
+    progress("Assigning...", 0, count);
     for (int r = 0; r < todo.rows.size(); ++r) {
         const int record = todo.value(r, S("record")).toInt();
         db::Transaction tx(cdata::database());
@@ -223,7 +228,9 @@ AssignOutcome AssignClaimInvoices()
         PostClaimInvoice(record);
         tx.commit();
         ++out.assigned;
+        progress("Assigning...", out.assigned, count);
     }
+    progress("Completed", count, count);
     out.message = QString::number(out.assigned) + S(" warranty claim invoice number") +
                   (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
     return out;

@@ -24,7 +24,8 @@ bool HasUnassignedClaimInvoices();
 // Numbers each unassigned invoice from the invoice series (skipping numbers
 // held by claim invoices or sales invoices) and posts it, each in a
 // transaction of its own.
-AssignOutcome AssignClaimInvoices();
+// Progress is told "Assigning..." per invoice, then "Completed".
+AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress = {});
 
 void DeleteClaimInvoice(int Record);
 void CancelClaimInvoice(int Record);

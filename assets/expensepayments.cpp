@@ -246,7 +246,7 @@ int ValidateUnassignedPayments()
     return errors;
 }
 
-AssignOutcome AssignExpensePayments()
+AssignOutcome AssignExpensePayments(const GenerationProgress& Progress)
 {
     AssignOutcome out;
     const db::Result todo = cdata::select(S("select record from expay where not trannoassigned order by record"));
@@ -264,6 +264,11 @@ AssignOutcome AssignExpensePayments()
                       (out.errors == 1 ? QString() : S("s"));
         return out;
     }
+    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
+        if (Progress) Progress(S(Status), Position, Maximum);
+    };
+    const int count = int(todo.rows.size());
+    progress("Assigning...", 0, count);
     for (int r = 0; r < todo.rows.size(); ++r) {
         const int record = todo.value(r, S("record")).toInt();
         db::Transaction tx(cdata::database());
@@ -296,7 +301,9 @@ AssignOutcome AssignExpensePayments()
         }
         tx.commit();
         ++out.assigned;
+        progress("Assigning...", out.assigned, count);
     }
+    progress("Completed", count, count);
     out.message = QString::number(out.assigned) + S(" expense claim payment number") +
                   (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
     return out;

@@ -46,7 +46,8 @@ int ValidateUnassignedPayments();
 // Numbers and posts every unassigned payment, each in a transaction of its
 // own. Call after the confirmation; with nothing unassigned or errors found
 // nothing is numbered.
-AssignOutcome AssignExpensePayments();
+// Progress is told "Assigning..." per payment, then "Completed".
+AssignOutcome AssignExpensePayments(const GenerationProgress& Progress = {});
 // Whether any payment is unassigned.
 bool HasUnassignedPayments();
 

@@ -247,6 +247,19 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
     int at = buttonColumn()->indexOf(closeButton());
     if (at < 0) at = buttonColumn()->count();
     for (QPushButton* b : {cmdGenerate, cmdCantran, cmdAssign, cmdLock}) buttonColumn()->insertWidget(at++, b);
+    // Assign's steps and gauge, under the list.
+    lblAssign = new QLabel(this);
+    lblAssign->setObjectName(S("lblAssign"));
+    prgAssign = new QProgressBar(this);
+    prgAssign->setObjectName(S("prgAssign"));
+    prgAssign->setRange(0, 100);
+    prgAssign->setValue(0);
+    prgAssign->setTextVisible(false);
+    prgAssign->setMaximumHeight(14);
+    auto* assignRow = new QHBoxLayout;
+    assignRow->addWidget(lblAssign, 1);
+    assignRow->addWidget(prgAssign, 1);
+    gridColumn()->addLayout(assignRow);
     connect(cmdGenerate, &QPushButton::clicked, this, [this] { generateClick(); });
     connect(cmdCantran, &QPushButton::clicked, this, [this] { cancelClick(); });
     connect(cmdAssign, &QPushButton::clicked, this, [this] { assignClick(); });
@@ -393,8 +406,41 @@ void TfrmWcbill::assignClick()
                                  : S("No unassigned expense claim payments available"));
         return;
     }
+    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
+        lblAssign->setText(Status);
+        assignSteps_ << Status;
+        prgAssign->setRange(0, std::max(1, Maximum));
+        prgAssign->setValue(Position);
+        lblAssign->repaint();
+        prgAssign->repaint();
+    };
+    // Hourglass and the window shut while a step runs; the status cleared
+    // and the gauge back to 0 of 100 afterwards, however it ends.
+    const auto busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+            lblAssign->clear();
+            prgAssign->setRange(0, 100);
+            prgAssign->setValue(0);
+        }
+        setEnabled(!on);
+    };
+    assignSteps_.clear();
+    step(S("Extracting..."), 0, 100);
     if (!invoices) {
-        const int errors = ValidateUnassignedPayments();
+        busy(true);
+        step(S("Validating..."), 0, 100);
+        int errors = 0;
+        try {
+            errors = ValidateUnassignedPayments();
+        } catch (const std::exception& e) {
+            busy(false);
+            ui::showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        busy(false);
         if (errors > 0) {
             ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
                           (errors == 1 ? QString() : S("s")));
@@ -402,14 +448,20 @@ void TfrmWcbill::assignClick()
             return;
         }
     }
-    if (!ui::askYesNo(S("Are you sure you want to assign ") + (invoices ? S("invoice") : S("transaction")) + S(" numbers?"),
-                      false, S("Confirm")))
+    if (!ui::askYesNo(
+            S("Are you sure you want to assign ") + (invoices ? S("invoice") : S("transaction")) + S(" numbers?"),
+            false, S("Confirm"))) {
+        lblAssign->clear();
         return;
+    }
     const qint64 was = currentRecord();
+    busy(true);
     try {
-        const AssignOutcome out = invoices ? AssignClaimInvoices() : AssignExpensePayments();
+        const AssignOutcome out = invoices ? AssignClaimInvoices(step) : AssignExpensePayments(step);
+        busy(false);
         ui::showInformation(out.message);
     } catch (const std::exception& e) {
+        busy(false);
         ui::showError(QString::fromUtf8(e.what()));
     }
     Settings[slot::DataChanged] = true;

@@ -69,6 +69,8 @@ public:
     QPushButton* cmdCantran;
     QPushButton* cmdAssign;
     QPushButton* cmdLock;
+    QLabel* lblAssign;
+    QProgressBar* prgAssign;
 
     ClaimDocKind kind() const { return kind_; }
     void generateClick();
@@ -76,6 +78,8 @@ public:
     void deleteClick(int Code);
     void cancelClick();
     void assignClick();
+    // The status texts the last Assign showed, in order.
+    const QStringList& assignSteps() const { return assignSteps_; }
     void lockClick();
 
 protected:
@@ -89,5 +93,6 @@ private:
     db::Table* table_ = nullptr;
     QStringList tables() const;
     bool tablesOpen_ = false;
+    QStringList assignSteps_;
     bool shown_ = false;
 };

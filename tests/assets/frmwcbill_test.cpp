@@ -72,6 +72,11 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_EQ(prompter_.messages(), (QStringList{QStringLiteral("Are you sure you want to assign transaction numbers?"),
                                                  QStringLiteral("1 expense claim payment number assigned successfully")}));
     EXPECT_EQ(scalar("select tranno from expay").toString(), QStringLiteral("PC00001"));
+    EXPECT_EQ(manager.assignSteps(),
+              (QStringList{"Extracting...", "Validating...", "Assigning...", "Assigning...", "Completed"}));
+    EXPECT_TRUE(manager.lblAssign->text().isEmpty());
+    EXPECT_EQ(manager.prgAssign->value(), 0);
+    EXPECT_TRUE(manager.isEnabled());
     prompter_.clear();
     manager.assignClick();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("No unassigned expense claim payments available")});
