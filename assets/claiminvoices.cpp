@@ -127,17 +127,25 @@ void freeClaims(int Record)
 GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
 {
     GenerationOutcome out;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing...", 0, 100);
     db::Transaction tx(cdata::database());
     if (Options.clear) {
+        progress("Removing...", 0, 100);
         cdata::execute(S("update wclaims set invrecno=-1 where invrecno in (select record from wcbill where invno='') "));
         out.log << S("Invoice number link with warranty claims table cleared.");
         cdata::execute(S("delete from wcbill2 where salerecno in (select record from wcbill where invno='') "));
         cdata::execute(S("delete from wcbill where invno='' "));
         out.log << S("Previous generated invoices cleared.");
     }
+    progress("Processing...", 0, 100);
     out.log << S("Processing...");
     QVector<ClaimRow> rows = claimRows(Options.enddate);
+    const int count = int(rows.size());
     billingPass(rows, out.log);
+    progress("Creating...", 0, count);
     out.log << S("Creating invoices...");
     QVector<ClaimRow> billed;
     for (const ClaimRow& c : rows)
@@ -181,7 +189,10 @@ GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
         total = RoundScaled(2, total);
         cdata::update(S("wcbill"), invoice, {{S("grossamt"), total}, {S("netamt"), total}});
     }
+    // Each billed claim was linked to its invoice as it was written.
+    if (out.created > 0) progress("Updating...", count, count);
     tx.commit();
+    progress("Completed", count, count);
     out.message = S("Generation process completed. ") + QString::number(out.created) + S(" invoice") +
                   (out.created == 1 ? QString() : S("s")) + S(" created.");
     out.log << out.message;
@@ -193,78 +204,7 @@ bool HasUnassignedClaimInvoices()
     return cdata::scalar(S("select count(*) from wcbill where not invnoassigned")).toInt() > 0;
 }
 
-void PostClaimInvoice(int Record)
-{
-    const db::Result h = cdata::select(S("select * from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
-    const db::Result lines =
-        cdata::select(S("select * from wcbill2 where salerecno=:nRecord order by record"), {{S("nRecord"), Record}});
-    if (h.rows.isEmpty() || lines.rows.isEmpty()) return;
-    const int debtor = h.value(0, S("arprecno")).toInt();
-    const QDate date = h.value(0, S("date")).toDate();
-    const QString invno = h.value(0, S("invno")).toString();
-    const QString othrref = h.value(0, S("othrref")).toString();
-    const double cdisc = RoundScaled(2, h.value(0, S("cdiscamt")).toDouble());
-    const double owed = RoundScaled(2, h.value(0, S("netamt")).toDouble() - cdisc);
-    const QString arpname =
-        cdata::scalar(S("select arpname from ardata where record=:nRecord"), {{S("nRecord"), debtor}}).toString();
-
-    ArApLedgerEntry party;
-    party.arprecno = debtor;
-    party.trandate = date;
-    party.invref = invno;
-    party.ref = othrref;
-    // What the control account is debited with, so that the debtors' ledger
-    // agrees with it.
-    party.debit = owed;
-    party.trantype = S("WCINV");
-    party.tranrecno = Record;
-    party.tranrecno2 = Record;
-    party.batchrecno = -1;
-    party.ledger = S("ar");
-    PostArApLedgerEntry(party);
-
-    GLEntry gl;
-    gl.trandate = date;
-    gl.tranno = invno;
-    gl.addref = othrref;
-    gl.sdesc = arpname;
-    gl.trantype = S("WCINV");
-    gl.tranrecno = Record;
-    gl.batchrecno = 0;
-    gl.userrecno = CurrentUserRecNo;
-    for (int l = 0; l < lines.rows.size(); ++l) {
-        const int line = lines.value(l, S("record")).toInt();
-        StockMovement m;
-        m.stkrecno = lines.value(l, S("stkrecno")).toInt();
-        m.arprecno = debtor;
-        m.trandate = date;
-        m.ref = invno;
-        m.desc = arpname;
-        m.qtyin = lines.value(l, S("qty")).toDouble();  // the movement type lowers the quantity on hand
-        m.trantype = S("WCINV");
-        m.tranrecno = Record;
-        m.tranrecno2 = line;
-        PostStockMovement(m);
-        GLEntry row = gl;
-        row.glrecno = lines.value(l, S("glrecno")).toInt();
-        row.credit = RoundScaled(2, lines.value(l, S("total")).toDouble());
-        row.tranrecno2 = line;
-        PostGLEntry(row);
-    }
-    GLEntry ctrl = gl;
-    ctrl.glrecno = h.value(0, S("ctrlrecno")).toInt();
-    ctrl.debit = owed;
-    ctrl.tranrecno2 = Record;
-    PostGLEntry(ctrl);
-    if (cdisc > 0) {
-        GLEntry disc = ctrl;
-        disc.glrecno = cdata::scalar(S("select defdiscallowed from prefer")).toInt();
-        disc.debit = cdisc;
-        PostGLEntry(disc);
-    }
-}
-
-AssignOutcome AssignClaimInvoices()
+AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress)
 {
     AssignOutcome out;
     const db::Result todo = cdata::select(S("select record from wcbill where not invnoassigned order by record"));
@@ -272,6 +212,11 @@ AssignOutcome AssignClaimInvoices()
         out.message = S("No unassigned warranty claim invoices available");
         return out;
     }
+    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
+        if (Progress) Progress(S(Status), Position, Maximum);
+    };
+    const int count = int(todo.rows.size());
+    progress("Assigning...", 0, count);
     for (int r = 0; r < todo.rows.size(); ++r) {
         const int record = todo.value(r, S("record")).toInt();
         db::Transaction tx(cdata::database());
@@ -283,7 +228,9 @@ AssignOutcome AssignClaimInvoices()
         PostClaimInvoice(record);
         tx.commit();
         ++out.assigned;
+        progress("Assigning...", out.assigned, count);
     }
+    progress("Completed", count, count);
     out.message = QString::number(out.assigned) + S(" warranty claim invoice number") +
                   (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
     return out;
@@ -294,11 +241,7 @@ void DeleteClaimInvoice(int Record)
     db::Transaction tx(cdata::database());
     const QString invno =
         cdata::scalar(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toString();
-    if (!invno.trimmed().isEmpty()) {
-        ReverseStockMovements(S("WCINV"), Record, true);
-        ReverseGLEntries(S("WCINV"), Record, true);
-        ReverseArApLedgerEntries({S("WCINV"), Record, Record, true});
-    }
+    if (!invno.trimmed().isEmpty()) RemoveClaimInvoicePostings(Record);
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Record}});
     cdata::execute(S("delete from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaims(Record);

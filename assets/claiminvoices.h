@@ -4,6 +4,7 @@
 // Delete and Cancel of the manager.
 
 #include "assets/expensepayments.h"
+#include "services/claiminvoiceposting.h"
 
 #include <QDate>
 #include <QString>
@@ -13,6 +14,7 @@ struct WcInvoiceGeneration {
     QDate enddate;       // claims dated up to this day
     QDate invdate;
     QString glcode;  // the GL credit code
+    GenerationProgress progress;
 };
 
 // One transaction: a failure writes nothing.
@@ -22,11 +24,8 @@ bool HasUnassignedClaimInvoices();
 // Numbers each unassigned invoice from the invoice series (skipping numbers
 // held by claim invoices or sales invoices) and posts it, each in a
 // transaction of its own.
-AssignOutcome AssignClaimInvoices();
-// Posts a numbered invoice's rows: the party row and the control account
-// take `netamt` - `cdiscamt`, the discount goes to the preference's discount
-// account, each line credits its GL code and moves its stock out.
-void PostClaimInvoice(int Record);
+// Progress is told "Assigning..." per invoice, then "Completed".
+AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress = {});
 
 void DeleteClaimInvoice(int Record);
 void CancelClaimInvoice(int Record);

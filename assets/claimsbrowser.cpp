@@ -1,6 +1,7 @@
 #include "assets/claimsbrowser.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -30,23 +31,51 @@ bool gstLocked(const ClaimsModeInfo& m, const ClaimsRow& r)
 
 const ClaimsModeInfo& ClaimsModeForTag(int Tag)
 {
-    static const ClaimsModeInfo warranties{ClaimsMode::Warranties, 2010000, S("warranty"), S("Manage Warranties"),
+    static const ClaimsModeInfo warranties{ClaimsMode::Warranties,
+                                           mod::ManageWarranties,
+                                           S("warranty"),
+                                           S("Manage Warranties"),
                                            S("TfrmWdet"),
                                            {S("Pur. Date"), S("End Date"), S("Warranty No."), S("Debtor's Name")},
                                            {S("pdate"), S("enddate"), S("wno"), S("Arpname")},
-                                           2010005, 2010010, 2010015, 2010020, 2010025, S("pdate"), S("wno")};
-    static const ClaimsModeInfo claims{ClaimsMode::WarrantyClaims, 2011000, S("wclaims"), S("Manage Warranty Claims"),
+                                           mod::AddWarranties,
+                                           mod::ChangeWarranties,
+                                           mod::DisplayWarranties,
+                                           mod::DeleteWarranties,
+                                           mod::LockWarranties,
+                                           S("pdate"),
+                                           S("wno")};
+    static const ClaimsModeInfo claims{ClaimsMode::WarrantyClaims,
+                                       mod::ManageWarrantyClaims,
+                                       S("wclaims"),
+                                       S("Manage Warranty Claims"),
                                        S("TfrmWcdet"),
                                        {S("Tran. Date"), S("Claim Number"), S("Warranty No."), S("Debtor's Name")},
                                        {S("trandate"), S("tranno"), S("wno"), S("arpname")},
-                                       2011005, 2011010, 2011015, 2011020, 2011025, S("trandate"), S("tranno")};
+                                       mod::AddWarrantyClaims,
+                                       mod::ChangeWarrantyClaims,
+                                       mod::DisplayWarrantyClaims,
+                                       mod::DeleteWarrantyClaims,
+                                       mod::LockWarrantyClaims,
+                                       S("trandate"),
+                                       S("tranno")};
     static const ClaimsModeInfo expenses{
-        ClaimsMode::ExpenseClaims, 2021000, S("exclaim"), S("Manage Expense Claims"), S("TfrmExcdet"),
+        ClaimsMode::ExpenseClaims,
+        mod::ManageExpenseClaims,
+        S("exclaim"),
+        S("Manage Expense Claims"),
+        S("TfrmExcdet"),
         {S("Tran. Date"), S("Expense Claim Number"), S("Employee's Name"), S("Amount"), S("Posted")},
         {S("trandate"), S("tranno"), S("Empname"), S("amt"), S("posted")},
-        2021005, 2021010, 2021015, 2021020, 2021025, S("trandate"), S("tranno")};
-    if (Tag == 2010000) return warranties;
-    if (Tag == 2011000) return claims;
+        mod::AddExpenseClaims,
+        mod::ChangeExpenseClaims,
+        mod::DisplayExpenseClaims,
+        mod::DeleteExpenseClaims,
+        mod::LockExpenseClaims,
+        S("trandate"),
+        S("tranno")};
+    if (Tag == mod::ManageWarranties) return warranties;
+    if (Tag == mod::ManageWarrantyClaims) return claims;
     return expenses;
 }
 

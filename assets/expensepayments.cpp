@@ -7,6 +7,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/numbering.h"
+#include "services/validation.h"
 
 #include <QHash>
 #include <QVector>
@@ -147,8 +148,13 @@ QString CheckGenerationGlCode(const QString& GlCode, bool AfterLookup)
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
 {
     GenerationOutcome out;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing...", 0, 100);
     db::Transaction tx(cdata::database());
     if (Options.clear) {
+        progress("Removing...", 0, 100);
         cdata::execute(S("update exclaim2 set epvrecno=-1 where epvrecno in (select record from expay where "
                          "tranno='') "));
         out.log << S("Transaction number link with expense claims table cleared.");
@@ -157,13 +163,16 @@ GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
         out.log << S("Previous generated transactions cleared.");
     }
     QVector<PayLine> lines = payableLines();
+    const int rows = int(lines.size());
     if (Options.limit && !lines.isEmpty()) {
+        progress("Checking limits...", 0, rows);
         out.log << S("Checking limits...");
         checkLimits(lines, out.log);
     }
     const int credit =
         cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), Options.glcode}}).toInt();
     const QString trantype = Options.trantype.left(1);
+    progress("Creating...", 0, rows);
     int i = 0;
     while (i < lines.size()) {
         const int emp = lines[i].emprecno;
@@ -203,7 +212,10 @@ GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
             cdata::update(S("expay"), payment, {{S("amt"), total}});
         }
     }
+    // Each paid line was linked to its payment as it was written.
+    if (out.created > 0) progress("Updating...", rows, rows);
     tx.commit();
+    progress("Completed", rows, rows);
     const QString done = S("Generation process completed. ") + QString::number(out.created) + S(" payment") +
                          (out.created == 1 ? QString() : S("s")) + S(" created.");
     out.log << done;
@@ -219,62 +231,22 @@ bool HasUnassignedPayments()
 int ValidateUnassignedPayments()
 {
     int errors = 0;
-    const db::Result heads = cdata::select(S("select * from expay where not trannoassigned order by record"));
+    const db::Result heads =
+        cdata::select(S("select record, cancelled from expay where not trannoassigned order by record"));
     for (int h = 0; h < heads.rows.size(); ++h) {
-        const int record = heads.value(h, S("record")).toInt();
         if (heads.value(h, S("cancelled")).toBool()) continue;
-        QString message;
-        const db::Result lines =
-            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), record}});
-        if (!heads.value(h, S("trandate")).toDate().isValid())
-            message = S("Date is blank");
-        else if (heads.value(h, S("desc")).toString().trimmed().isEmpty())
-            message = S("Description is blank");
-        else if (heads.value(h, S("amt")).toDouble() < 0)
-            message = S("Amount is negative");
-        else if (lines.rows.isEmpty())
-            message = S("No details found");
-        double debits = 0, credits = 0;
-        bool anyLine = false, lastLine = false;
-        for (int l = 0; l < lines.rows.size(); ++l) {
-            const double debit = lines.value(l, S("debit")).toDouble();
-            const double credit = lines.value(l, S("credit")).toDouble();
-            const int gl = lines.value(l, S("glrecno")).toInt();
-            QString lm;
-            if (gl <= 0)
-                lm = S("GL code is not present");
-            else if (cdata::scalar(S("select record from glac where record=:nRecord"), {{S("nRecord"), gl}}).toInt() <= 0)
-                lm = S("GL code is not valid");
-            else if (debit != 0 && credit != 0)
-                lm = S("Both debit and credit fields contain amounts");
-            else if (debit < 0)
-                lm = S("Debit field is negative");
-            else if (credit < 0)
-                lm = S("Credit field is negative");
-            cdata::execute(S("update expay2 set valerror=:cMsg where record=:nRecord"),
-                           {{S("cMsg"), lm}, {S("nRecord"), lines.value(l, S("record"))}});
-            lastLine = !lm.isEmpty();
-            if (lastLine) {
-                ++errors;
-                anyLine = true;
-            }
-            debits += debit;
-            credits += credit;
-        }
-        if (anyLine)
-            message = lastLine ? S("Errors found in body section") : S("One or more errors in details encountered");
-        else if (message.isEmpty() && cents(heads.value(h, S("amt")).toDouble()) != cents(debits))
-            message = S("Header and detail amounts do not match");
-        else if (message.isEmpty() && cents(debits) != cents(credits))
-            message = S("Debits and credits do not match");
+        const int record = heads.value(h, S("record")).toInt();
+        // The checks of a GL transaction but its number's: none is drawn yet.
+        const GLTranRowCheck c = CheckGLTransactionRow(S("expay"), record, false);
+        errors += c.failedLines;
         cdata::execute(S("update expay set valerror=:cMsg where record=:nRecord"),
-                       {{S("cMsg"), message}, {S("nRecord"), record}});
-        if (!message.isEmpty()) ++errors;
+                       {{S("cMsg"), c.message}, {S("nRecord"), record}});
+        if (!c.message.isEmpty()) ++errors;
     }
     return errors;
 }
 
-AssignOutcome AssignExpensePayments()
+AssignOutcome AssignExpensePayments(const GenerationProgress& Progress)
 {
     AssignOutcome out;
     const db::Result todo = cdata::select(S("select record from expay where not trannoassigned order by record"));
@@ -292,6 +264,11 @@ AssignOutcome AssignExpensePayments()
                       (out.errors == 1 ? QString() : S("s"));
         return out;
     }
+    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
+        if (Progress) Progress(S(Status), Position, Maximum);
+    };
+    const int count = int(todo.rows.size());
+    progress("Assigning...", 0, count);
     for (int r = 0; r < todo.rows.size(); ++r) {
         const int record = todo.value(r, S("record")).toInt();
         db::Transaction tx(cdata::database());
@@ -324,7 +301,9 @@ AssignOutcome AssignExpensePayments()
         }
         tx.commit();
         ++out.assigned;
+        progress("Assigning...", out.assigned, count);
     }
+    progress("Completed", count, count);
     out.message = QString::number(out.assigned) + S(" expense claim payment number") +
                   (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
     return out;

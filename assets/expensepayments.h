@@ -7,9 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The GL credit code of the generation window. AfterLookup: the texts of a
 // code chosen in the lookup.
 QString CheckGenerationGlCode(const QString& GlCode, bool AfterLookup);
+
+// Told each step's status text and the gauge (position of maximum).
+using GenerationProgress = std::function<void(const QString& Status, int Position, int Maximum)>;
 
 struct ExPayGeneration {
     bool clear = false;  // remove unnumbered payments first
@@ -17,6 +22,7 @@ struct ExPayGeneration {
     QString trantype = QStringLiteral("1");  // "1" to "4"
     QDate paydate;
     QString glcode;  // the GL credit code
+    GenerationProgress progress;
 };
 
 struct GenerationOutcome {
@@ -40,7 +46,8 @@ int ValidateUnassignedPayments();
 // Numbers and posts every unassigned payment, each in a transaction of its
 // own. Call after the confirmation; with nothing unassigned or errors found
 // nothing is numbered.
-AssignOutcome AssignExpensePayments();
+// Progress is told "Assigning..." per payment, then "Completed".
+AssignOutcome AssignExpensePayments(const GenerationProgress& Progress = {});
 // Whether any payment is unassigned.
 bool HasUnassignedPayments();
 

@@ -1,5 +1,6 @@
 #include "assets/expenseposting.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/gltypes.h"
 #include "core/utils.h"
@@ -66,32 +67,47 @@ QVector<PostClaim> selection()
     return claims;
 }
 
-bool exists(const char* table, int record)
+// What one run looks up again and again (codes, names, GL types), read once:
+// nothing the run reads this way is written while it runs.
+struct Lookups {
+    QHash<QString, bool> found;        // table + record
+    QHash<int, QString> names;         // employee record -> name
+    QHash<QString, QString> typeOf;    // pay type -> GL type number ("" when none)
+    QHash<QString, QString> srcdocOf;  // GL type number -> source document
+};
+
+bool exists(Lookups& L, const char* table, int record)
 {
-    return record > 0 && cdata::scalar(S("select record from ") + QLatin1String(table) + S(" where record=:nRecord"),
-                                       {{S("nRecord"), record}})
-                                 .toInt() > 0;
+    if (record <= 0) return false;
+    const QString key = QLatin1String(table) + QLatin1Char(':') + QString::number(record);
+    const auto it = L.found.constFind(key);
+    if (it != L.found.constEnd()) return it.value();
+    const bool found = cdata::scalar(S("select record from ") + QLatin1String(table) + S(" where record=:nRecord"),
+                                     {{S("nRecord"), record}})
+                           .toInt() > 0;
+    L.found.insert(key, found);
+    return found;
 }
 
-QString headerError(const PostClaim& c)
+QString headerError(Lookups& L, const PostClaim& c)
 {
     if (c.tranno.trimmed().isEmpty()) return S("No transaction number");
-    if (!exists("employee", c.emprecno)) return S("Employee code is not valid");
+    if (!exists(L, "employee", c.emprecno)) return S("Employee code is not valid");
     QString msg;
     if (!ValidateEntryDate(msg, c.trandate)) return msg;
     if (c.sdesc.trimmed().isEmpty()) return S("No description in header");
-    if (!exists("glac", c.payglrecno)) return S("Pay code is not valid");
+    if (!exists(L, "glac", c.payglrecno)) return S("Pay code is not valid");
     if (c.paytype.trimmed().isEmpty() || !S("PV_PC").contains(c.paytype.trimmed())) return S("Pay type is not PV or PC");
     return QString();
 }
 
-QString lineError(const PostLine& l)
+QString lineError(Lookups& L, const PostLine& l)
 {
-    if (!exists("glac", l.glrecno)) return S("Expense code is not valid");
+    if (!exists(L, "glac", l.glrecno)) return S("Expense code is not valid");
     if (l.desc.trimmed().isEmpty()) return S("Body description is blank");
     if (!(l.amt > 0)) return S("Amount is zero or negative");
     if (l.taxamt < 0) return S("Tax amount is negative");
-    if (l.taxrecno > 0 && !exists("taxcode", l.taxrecno)) return S("Tax code is not valid");
+    if (l.taxrecno > 0 && !exists(L, "taxcode", l.taxrecno)) return S("Tax code is not valid");
     if (l.taxamt > 0 && l.taxrecno < 1) return S("GST is more than 0.00 but there is no tax code");
     return QString();
 }
@@ -106,14 +122,23 @@ int postingBatch(const ExPostOptions& o)
     return cdata::scalar(S("select record from batch where module='GT' order by batchid")).toInt();
 }
 
-QString glTypeOf(QString& PayType)
+QString typeOfSrcdoc(Lookups& L, const QString& Srcdoc)
 {
-    const QString found = cdata::scalar(S("select typeno from gltype where srcdoc=:cSrcdoc order by record"),
-                                        {{S("cSrcdoc"), PayType.trimmed()}})
-                              .toString();
+    const auto it = L.typeOf.constFind(Srcdoc);
+    if (it != L.typeOf.constEnd()) return it.value();
+    const QString found =
+        cdata::scalar(S("select typeno from gltype where srcdoc=:cSrcdoc order by record"), {{S("cSrcdoc"), Srcdoc}})
+            .toString();
+    L.typeOf.insert(Srcdoc, found);
+    return found;
+}
+
+QString glTypeOf(Lookups& L, QString& PayType)
+{
+    const QString found = typeOfSrcdoc(L, PayType.trimmed());
     if (!found.isEmpty()) return found;
     PayType = S("PV");
-    return cdata::scalar(S("select typeno from gltype where srcdoc='PV' order by record")).toString();
+    return typeOfSrcdoc(L, S("PV"));
 }
 
 void postRow(int glrecno, double debit, double credit, const QString& desc, const PostLine* line, const QDate& date,
@@ -137,30 +162,40 @@ void postRow(int glrecno, double debit, double credit, const QString& desc, cons
                                  {S("batchrecno"), batch}});
 }
 
-void postClaim(const PostClaim& c, const ExPostOptions& o, int batch)
+void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch)
 {
     QString paytype = c.paytype;
-    const QString typeno = glTypeOf(paytype);
-    QString srcdoc;
-    GetSourceDocOfGLType(typeno, srcdoc);
+    const QString typeno = glTypeOf(L, paytype);
+    if (!L.srcdocOf.contains(typeno)) {
+        QString found;
+        GetSourceDocOfGLType(typeno, found);
+        L.srcdocOf.insert(typeno, found);
+    }
+    const QString srcdoc = L.srcdocOf.value(typeno);
     QString voucher;
     do {
         NextDocumentNumber(srcdoc, voucher);
     } while (cdata::scalar(S("select record from gltran where tranno=:cTranno and record>0 "), {{S("cTranno"), voucher}})
                  .toInt() > 0);
     const bool cheque = o.prnchq && paytype == S("PV");
-    const QString ename =
-        cdata::scalar(S("select ename from employee where record=:nRecord"), {{S("nRecord"), c.emprecno}}).toString();
+    if (!L.names.contains(c.emprecno))
+        L.names.insert(c.emprecno, cdata::scalar(S("select ename from employee where record=:nRecord"),
+                                                 {{S("nRecord"), c.emprecno}})
+                                       .toString());
+    const QString ename = L.names.value(c.emprecno);
+    double sum = 0.0;
+    for (const PostLine& l : c.lines) sum += RoundScaled(2, l.amt);
+    sum = RoundScaled(2, sum);
     const int tran = int(cdata::insert(S("gltran"), {{S("trantype"), typeno},
                                                      {S("trandate"), o.trandate},
                                                      {S("tranno"), voucher},
                                                      {S("addref"), cheque ? QString() : c.tranno},
                                                      {S("payee"), ename},
                                                      {S("desc"), cheque ? c.tranno + S(": ") + c.sdesc : c.sdesc},
+                                                     {S("amt"), sum},
                                                      {S("userrecno"), CurrentUserRecNo},
                                                      {S("batchrecno"), batch},
                                                      {S("prnchq"), cheque}}));
-    double sum = 0.0;
     for (const PostLine& l : c.lines) {
         // Stored as the GL transaction form keeps a line: the amount less
         // GST with the GST beside it, posted as two ledger rows.
@@ -180,9 +215,7 @@ void postClaim(const PostClaim& c, const ExPostOptions& o, int batch)
                                   .toInt();
             postRow(taxgl, gst, 0.0, l.desc, &l, o.trandate, voucher, c, tran, batch);
         }
-        sum += RoundScaled(2, l.amt);
     }
-    sum = RoundScaled(2, sum);
     cdata::insert(S("gltran2"), {{S("gltranrecno"), tran},
                                  {S("glrecno"), c.payglrecno},
                                  {S("desc"), c.sdesc},
@@ -191,8 +224,9 @@ void postClaim(const PostClaim& c, const ExPostOptions& o, int batch)
                                  {S("taxrecno"), 0},
                                  {S("isdebit"), false}});
     postRow(c.payglrecno, 0.0, sum, c.sdesc, nullptr, o.trandate, voucher, c, tran, batch);
-    cdata::update(S("gltran"), tran, {{S("amt"), sum}});
-    cdata::update(S("exclaim"), c.record, {{S("gltranrecno"), tran}});
+    // Every claim of the selection is posted: its voucher and the mark together.
+    cdata::execute(S("update exclaim set gltranrecno=:nTran, posted=True where record=:nRecord"),
+                   {{S("nTran"), tran}, {S("nRecord"), c.record}});
 }
 }  // namespace
 
@@ -207,15 +241,24 @@ QString CheckExPostDate(const QDate& Date)
 ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
 {
     ExPostOutcome out;
+    Lookups lookups;
+    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
+        if (Options.progress) Options.progress(S(Status), Position, Maximum);
+    };
+    progress("Preparing Files...", 0, 100);
     const QVector<PostClaim> claims = [&] {
         db::Transaction tx(cdata::database());
         cdata::execute(S("update exclaim set valerror='' where valerror<>'' "));
         QVector<PostClaim> all = selection();
+        const int count = int(all.size());
+        if (count > 0) progress("Verifying Integrity Of Expense Claims...", 0, count);
+        int at = 0;
         for (const PostClaim& c : all) {
-            QString why = headerError(c);
+            progress("Verifying Integrity Of Expense Claims...", ++at, count);
+            QString why = headerError(lookups, c);
             if (why.isEmpty()) {
                 for (const PostLine& l : c.lines) {
-                    const QString bad = lineError(l);
+                    const QString bad = lineError(lookups, l);
                     if (bad.isEmpty()) continue;
                     cdata::update(S("exclaim2"), l.record, {{S("valerror"), fit(bad)}});
                     why = bad;
@@ -238,11 +281,30 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
                       S(" encountered");
         return out;
     }
+    // Each voucher number drawn re-reads the shared preferences query; it is
+    // read once when the run ends instead, however it ends.
+    struct PreferReread {
+        bool open = dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse;
+        PreferReread()
+        {
+            if (open) dtaQry3->qryPrefer.close();
+        }
+        ~PreferReread()
+        {
+            if (open) dtaQry3->qryPrefer.open();
+        }
+    } preferReread;
     db::Transaction tx(cdata::database());
     const int batch = postingBatch(Options);
-    for (const PostClaim& c : claims) postClaim(c, Options, batch);
-    for (const PostClaim& c : claims)
-        cdata::execute(S("update exclaim set posted=True where record=:nRecord"), {{S("nRecord"), c.record}});
+    const int count = int(claims.size());
+    progress("Posting Expense Claims...", 0, count);
+    int at = 0;
+    for (const PostClaim& c : claims) {
+        postClaim(lookups, c, Options, batch);
+        progress("Posting Expense Claims...", ++at, count);
+    }
+    // Each claim was marked posted with its voucher; the marks stand with the commit.
+    progress("Updating Posted Status...", count, count);
     WriteUserLog(Options.caption, S("POST"), QString());
     tx.commit();
     out.posted = int(claims.size());

@@ -5,11 +5,18 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 struct ExPostOptions {
     QDate trandate;
     int batchrecno = 0;  // the chosen "GT" batch while batch processing is on
     bool prnchq = false;  // cheque printing for claims paid through the bank
     QString caption = QStringLiteral("Post Expense Claims");
+    // Told each step's status text ("Preparing Files...", "Verifying
+    // Integrity Of Expense Claims...", "Posting Expense Claims...",
+    // "Updating Posted Status...") and the gauge (position of maximum),
+    // which moves per claim.
+    std::function<void(const QString& Status, int Position, int Maximum)> progress;
 };
 
 struct ExPostOutcome {

@@ -1,11 +1,11 @@
 #include "assets/expenseverify.h"
 
+#include "core/modulecodes.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 namespace {
-constexpr int ApproveExpenseClaims = 2021040;  // the approve mode's module code
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
@@ -82,7 +82,7 @@ QVector<int> FilterExVerify(const QVector<ExVerifyRow>& Rows, const ExVerifyFilt
 
 bool ExApproverFlag(ExVerifyMode Mode)
 {
-    return Mode == ExVerifyMode::Approve && HasModuleAccessRefreshed(ApproveExpenseClaims);
+    return Mode == ExVerifyMode::Approve && HasModuleAccessRefreshed(mod::ApproveExpenseClaims);
 }
 
 ExVerifyStep ExVerifyOneStep(ExVerifyMode Mode, const ExVerifyRow& Row, bool Approver)

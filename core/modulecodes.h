@@ -285,4 +285,62 @@ constexpr int DeleteUser = 6000007;  // Delete user
 constexpr int PrintAuditTrail = 6000015;  // Print audit trail
 constexpr int AccessProgram = 9999900;  // Access program
 
+// Warranties, warranty claims, claim invoices, expense claims and their
+// payments, and the payroll mapping (which shares its add, change, display
+// and delete codes with the GL opening balances).
+constexpr int ManageWarranties = 2010000;  // Manage warranties
+constexpr int AddWarranties = 2010005;  // Add warranties
+constexpr int ChangeWarranties = 2010010;  // Change warranties
+constexpr int DisplayWarranties = 2010015;  // Display warranties
+constexpr int DeleteWarranties = 2010020;  // Delete warranties
+constexpr int LockWarranties = 2010025;  // Lock warranties
+constexpr int AddWarrantyLimits = 2010030;  // Add warranty limits
+constexpr int ChangeWarrantyLimits = 2010035;  // Change warranty limits
+constexpr int DeleteWarrantyLimits = 2010040;  // Delete warranty limits
+constexpr int ManageWarrantyClaims = 2011000;  // Manage warranty claims
+constexpr int AddWarrantyClaims = 2011005;  // Add warranty claims
+constexpr int ChangeWarrantyClaims = 2011010;  // Change warranty claims
+constexpr int DisplayWarrantyClaims = 2011015;  // Display warranty claims
+constexpr int DeleteWarrantyClaims = 2011020;  // Delete warranty claims
+constexpr int LockWarrantyClaims = 2011025;  // Lock warranty claims
+constexpr int ManageWarrantyClaimInvoices = 2012000;  // Manage warranty claim invoices
+constexpr int GenerateWarrantyClaimInvoices = 2012005;  // Generate warranty claim invoices
+constexpr int ChangeWarrantyClaimInvoices = 2012010;  // Change warranty claim invoices
+constexpr int DisplayWarrantyClaimInvoices = 2012015;  // Display warranty claim invoices
+constexpr int CancelWarrantyClaimInvoices = 2012020;  // Cancel warranty claim invoices
+constexpr int DeleteWarrantyClaimInvoices = 2012025;  // Delete warranty claim invoices
+constexpr int AssignWarrantyClaimInvoices = 2012030;  // Assign warranty claim invoice numbers
+constexpr int LockWarrantyClaimInvoices = 2012035;  // Lock warranty claim invoices
+constexpr int PrintWarrantyClaimInvoiceList = 2012040;  // Print warranty claim invoice list
+constexpr int PrintWarrantyClaimInvoices = 2012045;  // Print warranty claim invoices
+constexpr int AddExpenseClaims = 2021005;  // Add expense claims
+constexpr int ChangeExpenseClaims = 2021010;  // Change expense claims
+constexpr int DisplayExpenseClaims = 2021015;  // Display expense claims
+constexpr int DeleteExpenseClaims = 2021020;  // Delete expense claims
+constexpr int LockExpenseClaims = 2021025;  // Lock expense claims
+constexpr int VerifyExpenseClaims = 2021035;  // Verify expense claims
+constexpr int ApproveExpenseClaims = 2021040;  // Approve expense claims
+constexpr int PostExpenseClaims = 2021045;  // Post expense claims
+constexpr int ClearPostedExpenseClaims = 2021047;  // Clear posted expense claims
+constexpr int AddExpenseClaimDetails = 2021050;  // Add expense claim details
+constexpr int ChangeExpenseClaimDetails = 2021055;  // Change expense claim details
+constexpr int DisplayExpenseClaimDetails = 2021060;  // Display expense claim details
+constexpr int DeleteExpenseClaimDetails = 2021065;  // Delete expense claim details
+constexpr int ManageExpenseClaimPayments = 2022000;  // Manage expense claim payments
+constexpr int GenerateExpenseClaimPayments = 2022005;  // Generate expense claim payments
+constexpr int ChangeExpenseClaimPayments = 2022010;  // Change expense claim payments
+constexpr int DisplayExpenseClaimPayments = 2022015;  // Display expense claim payments
+constexpr int CancelExpenseClaimPayments = 2022020;  // Cancel expense claim payments
+constexpr int DeleteExpenseClaimPayments = 2022025;  // Delete expense claim payments
+constexpr int AssignExpenseClaimPayments = 2022030;  // Assign expense claim payment numbers
+constexpr int LockExpenseClaimPayments = 2022035;  // Lock expense claim payments
+constexpr int PrintExpenseClaimPaymentList = 2022040;  // Print expense claim payment list
+constexpr int PrintExpenseClaimPaymentVouchers = 2022045;  // Print expense claim payment vouchers
+constexpr int ManagePayrollMapping = 2007100;  // Manage payroll mapping table
+constexpr int AddPayrollMapping = 2007105;  // Add payroll mapping (the GL opening balances' code)
+constexpr int ChangePayrollMapping = 2007110;  // Change payroll mapping (the GL opening balances' code)
+constexpr int DisplayPayrollMapping = 2007115;  // Display payroll mapping (the GL opening balances' code)
+constexpr int DeletePayrollMapping = 2007120;  // Delete payroll mapping (the GL opening balances' code)
+
 }  // namespace mod
+

@@ -143,6 +143,8 @@ const QVector<Step>& steps()
                               "csncrct2", "csncret", "csncret2", "csncsal", "csncsal2", "replist"}) {
             plain(t, ByOpenTable);
         }
+        // The claims windows' own tables.
+        for (const char* t : {"employee", "exclaim", "wcbill", "expay"}) plain(t, Inline);
         return s;
     }();
     return list;

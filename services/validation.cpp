@@ -556,11 +556,156 @@ void ValidateDocumentForRebuild(db::DataSet& Parties, db::Table& Header, db::Tab
     validate(c, Parties, h, ErrorCount, w);
 }
 
+namespace {
+
+// The checks of one GL transaction or expense payment and its lines (the
+// number checks only when CheckNumber): writes each checked line's
+// `valerror` and gives the header's finding.
+GLTranRowCheck checkGLTranRow(const Values& h, const QString& TableName, bool CheckNumber)
+{
+    GLTranRowCheck out;
+    const QString lineTable = TableName + QLatin1Char('2');
+    const int record = integer(h, "record");
+    const QString tranno = text(h, "tranno");
+    QString message;
+    QVector<Values> lines;
+    if (!h.value(QStringLiteral("trandate")).toDate().isValid()) {
+        message = QStringLiteral("Date is blank");
+    } else if (CheckNumber && tranno.trimmed().isEmpty()) {
+        message = QStringLiteral("Transaction number is blank");
+    } else if (CheckNumber && select(QStringLiteral("select count(tranno) as nCount from ") + TableName +
+                                         QStringLiteral(" where tranno=:cTranno "),
+                                     {{QStringLiteral("cTranno"), tranno}})
+                                      .value(0)
+                                      .value(QStringLiteral("ncount"))
+                                      .toInt() > 1) {
+        message = QStringLiteral("Duplicate transaction number found");
+    } else if (blank(h, "desc")) {
+        message = QStringLiteral("Description is blank");
+    } else if (num(h, "amt") < 0) {
+        message = QStringLiteral("Amount is negative");
+    } else {
+        lines = select(QStringLiteral("select * from ") + lineTable +
+                           QStringLiteral(" where gltranrecno=:nRecord order by record"),
+                       {{QStringLiteral("nRecord"), record}});
+        if (lines.isEmpty()) message = QStringLiteral("No details found");
+    }
+
+    bool anyLineFailed = false;
+    bool lastLineFailed = false;
+    double debitSoFar = 0, creditSoFar = 0;
+    double debits = 0, credits = 0;
+    for (const Values& l : lines) {
+        debitSoFar += num(l, "debit");
+        creditSoFar += num(l, "credit");
+        QString lm;
+        const auto gl = integer(l, "glrecno") > 0 ? recordOf(QStringLiteral("glac"), l.value(QStringLiteral("glrecno")))
+                                                  : std::nullopt;
+        const double taxAmount = std::max(num(l, "taxdebit"), num(l, "taxcredit"));
+        if (integer(l, "glrecno") <= 0) {
+            lm = QStringLiteral("GL code is not present");
+        } else if (!gl) {
+            lm = QStringLiteral("GL code is not valid");
+        } else if (num(l, "debit") != 0 && num(l, "credit") != 0) {
+            lm = QStringLiteral("Both debit and credit fields contain amounts");
+        } else if (num(l, "debit") < 0) {
+            lm = QStringLiteral("Debit field is negative");
+        } else if (num(l, "credit") < 0) {
+            lm = QStringLiteral("Credit field is negative");
+        } else if (num(l, "taxdebit") != 0 && num(l, "taxcredit") != 0) {
+            lm = QStringLiteral("Both tax debit and tax credit fields contain amounts");
+        } else if (num(l, "taxdebit") < 0) {
+            lm = QStringLiteral("Tax debit field is negative");
+        } else if (num(l, "taxcredit") < 0) {
+            lm = QStringLiteral("Tax credit field is negative");
+        } else if (taxAmount > 0 && integer(l, "taxrecno") <= 0) {
+            lm = QStringLiteral("Tax code is blank while GST amount is not zero");
+        } else if (taxAmount > 0 && !recordOf(QStringLiteral("taxcode"), l.value(QStringLiteral("taxrecno")))) {
+            lm = QStringLiteral("Tax code is not valid");
+        } else {
+            const QString type = gl->value(QStringLiteral("gltype")).toString();
+            const bool dl = type == QLatin1String("DL");
+            if ((dl || type == QLatin1String("CL")) && (debitSoFar > 0 || creditSoFar > 0)) {
+                const QVector<Values> apps =
+                    select(QStringLiteral("select * from arpgl where gltranrecno=:nGltranrecno and "
+                                          "gltranrecno2=:nGltranrecno2 "),
+                           {{QStringLiteral("nGltranrecno"), record},
+                            {QStringLiteral("nGltranrecno2"), l.value(QStringLiteral("record"))}});
+                if (apps.isEmpty()) {
+                    lm = QStringLiteral("No invoice applications found for ") + type + QStringLiteral(" account");
+                } else {
+                    for (const Values& a : apps) {
+                        if (!recordOf(dl ? QStringLiteral("ardata") : QStringLiteral("apdata"),
+                                      a.value(QStringLiteral("arprecno")))) {
+                            lm = (dl ? QStringLiteral("Debtor") : QStringLiteral("Creditor")) +
+                                 QStringLiteral(" code not found");
+                            break;
+                        }
+                    }
+                    if (lm.isEmpty()) {
+                        const QVector<Values> posted =
+                            select(QStringLiteral("select sum(debit) as debit from ") +
+                                       (dl ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
+                                       QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno and "
+                                                      "tranrecno2=:nTranrecno2"),
+                                   {{QStringLiteral("nTranrecno"), record},
+                                    {QStringLiteral("nTranrecno2"), l.value(QStringLiteral("record"))}});
+                        const double applied = posted.isEmpty() ? 0 : num(posted.first(), "debit");
+                        if (std::fabs(R(num(l, "debit") - num(l, "credit"))) != std::fabs(R(applied))) {
+                            lm = QStringLiteral("Invoice application(s) do not match");
+                            AddValidationError(QStringLiteral("GLTRAN"), record, tranno, lm);
+                        }
+                    }
+                }
+            }
+        }
+        updateValerror(lineTable, lm, l.value(QStringLiteral("record")));
+        lastLineFailed = !lm.isEmpty();
+        if (lastLineFailed) {
+            ++out.failedLines;
+            anyLineFailed = true;
+        }
+        // Debit lines carry their tax in taxdebit, credit lines in
+        // taxcredit.
+        const bool debitLine =
+            num(l, "debit") > 0 || (num(l, "debit") == 0 && num(l, "credit") == 0 && flag(l, "isdebit"));
+        if (debitLine) {
+            debits += num(l, "debit") + num(l, "taxdebit");
+        } else {
+            credits += num(l, "credit") + num(l, "taxcredit");
+        }
+    }
+    if (anyLineFailed) {
+        message = lastLineFailed ? QStringLiteral("Errors found in body section")
+                                 : QStringLiteral("One or more errors in details encountered");
+    } else if (message.isEmpty()) {
+        if (R(num(h, "amt")) != R(debits)) {
+            message = QStringLiteral("Header and detail amounts do not match");
+            out.totalsFailed = true;
+        } else if (R(debits) != R(credits)) {
+            message = QStringLiteral("Debits and credits do not match");
+            out.totalsFailed = true;
+        }
+    }
+    out.message = message;
+    return out;
+}
+
+}  // namespace
+
+GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool CheckNumber)
+{
+    const QVector<Values> rows =
+        select(QStringLiteral("select * from ") + TableName + QStringLiteral(" where record=:nRecord"),
+               {{QStringLiteral("nRecord"), Record}});
+    if (rows.isEmpty()) return {};
+    return checkGLTranRow(rows.first(), TableName, CheckNumber);
+}
+
 int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress, const QString& TableName)
 {
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
     db::Query& q = dtaQry3->qryGltran;
-    const QString lineTable = TableName + QLatin1Char('2');
     if (ShowProgress && Progress.status) Progress.status(QStringLiteral("Validating..."));
     int errors = 0;
     const int count = q.recordCount();
@@ -574,126 +719,12 @@ int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress
         const int record = integer(h, "record");
         const QString tranno = text(h, "tranno");
 
-        QString message;
-        QVector<Values> lines;
-        if (!h.value(QStringLiteral("trandate")).toDate().isValid()) {
-            message = QStringLiteral("Date is blank");
-        } else if (tranno.trimmed().isEmpty()) {
-            message = QStringLiteral("Transaction number is blank");
-        } else if (select(QStringLiteral("select count(tranno) as nCount from ") + TableName +
-                              QStringLiteral(" where tranno=:cTranno "),
-                          {{QStringLiteral("cTranno"), tranno}})
-                       .value(0)
-                       .value(QStringLiteral("ncount"))
-                       .toInt() > 1) {
-            message = QStringLiteral("Duplicate transaction number found");
-        } else if (blank(h, "desc")) {
-            message = QStringLiteral("Description is blank");
-        } else if (num(h, "amt") < 0) {
-            message = QStringLiteral("Amount is negative");
-        } else {
-            lines = select(QStringLiteral("select * from ") + lineTable +
-                               QStringLiteral(" where gltranrecno=:nRecord order by record"),
-                           {{QStringLiteral("nRecord"), record}});
-            if (lines.isEmpty()) message = QStringLiteral("No details found");
-        }
-
-        bool anyLineFailed = false;
-        bool lastLineFailed = false;
-        double debitSoFar = 0, creditSoFar = 0;
-        double debits = 0, credits = 0;
-        for (const Values& l : lines) {
-            debitSoFar += num(l, "debit");
-            creditSoFar += num(l, "credit");
-            QString lm;
-            const auto gl = integer(l, "glrecno") > 0 ? recordOf(QStringLiteral("glac"), l.value(QStringLiteral("glrecno")))
-                                                      : std::nullopt;
-            const double taxAmount = std::max(num(l, "taxdebit"), num(l, "taxcredit"));
-            if (integer(l, "glrecno") <= 0) {
-                lm = QStringLiteral("GL code is not present");
-            } else if (!gl) {
-                lm = QStringLiteral("GL code is not valid");
-            } else if (num(l, "debit") != 0 && num(l, "credit") != 0) {
-                lm = QStringLiteral("Both debit and credit fields contain amounts");
-            } else if (num(l, "debit") < 0) {
-                lm = QStringLiteral("Debit field is negative");
-            } else if (num(l, "credit") < 0) {
-                lm = QStringLiteral("Credit field is negative");
-            } else if (num(l, "taxdebit") != 0 && num(l, "taxcredit") != 0) {
-                lm = QStringLiteral("Both tax debit and tax credit fields contain amounts");
-            } else if (num(l, "taxdebit") < 0) {
-                lm = QStringLiteral("Tax debit field is negative");
-            } else if (num(l, "taxcredit") < 0) {
-                lm = QStringLiteral("Tax credit field is negative");
-            } else if (taxAmount > 0 && integer(l, "taxrecno") <= 0) {
-                lm = QStringLiteral("Tax code is blank while GST amount is not zero");
-            } else if (taxAmount > 0 && !recordOf(QStringLiteral("taxcode"), l.value(QStringLiteral("taxrecno")))) {
-                lm = QStringLiteral("Tax code is not valid");
-            } else {
-                const QString type = gl->value(QStringLiteral("gltype")).toString();
-                const bool dl = type == QLatin1String("DL");
-                if ((dl || type == QLatin1String("CL")) && (debitSoFar > 0 || creditSoFar > 0)) {
-                    const QVector<Values> apps =
-                        select(QStringLiteral("select * from arpgl where gltranrecno=:nGltranrecno and "
-                                              "gltranrecno2=:nGltranrecno2 "),
-                               {{QStringLiteral("nGltranrecno"), record},
-                                {QStringLiteral("nGltranrecno2"), l.value(QStringLiteral("record"))}});
-                    if (apps.isEmpty()) {
-                        lm = QStringLiteral("No invoice applications found for ") + type + QStringLiteral(" account");
-                    } else {
-                        for (const Values& a : apps) {
-                            if (!recordOf(dl ? QStringLiteral("ardata") : QStringLiteral("apdata"),
-                                          a.value(QStringLiteral("arprecno")))) {
-                                lm = (dl ? QStringLiteral("Debtor") : QStringLiteral("Creditor")) +
-                                     QStringLiteral(" code not found");
-                                break;
-                            }
-                        }
-                        if (lm.isEmpty()) {
-                            const QVector<Values> posted = select(
-                                QStringLiteral("select sum(debit) as debit from ") +
-                                    (dl ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-                                    QStringLiteral(" where trantype='GLTRAN' and tranrecno=:nTranrecno and "
-                                                   "tranrecno2=:nTranrecno2"),
-                                {{QStringLiteral("nTranrecno"), record},
-                                 {QStringLiteral("nTranrecno2"), l.value(QStringLiteral("record"))}});
-                            const double applied = posted.isEmpty() ? 0 : num(posted.first(), "debit");
-                            if (std::fabs(R(num(l, "debit") - num(l, "credit"))) != std::fabs(R(applied))) {
-                                lm = QStringLiteral("Invoice application(s) do not match");
-                                AddValidationError(QStringLiteral("GLTRAN"), record, tranno, lm);
-                            }
-                        }
-                    }
-                }
-            }
-            updateValerror(lineTable, lm, l.value(QStringLiteral("record")));
-            lastLineFailed = !lm.isEmpty();
-            if (lastLineFailed) {
-                ++errors;
-                anyLineFailed = true;
-            }
-            // Debit lines carry their tax in taxdebit, credit lines in
-            // taxcredit.
-            const bool debitLine = num(l, "debit") > 0 ||
-                                   (num(l, "debit") == 0 && num(l, "credit") == 0 && flag(l, "isdebit"));
-            if (debitLine) {
-                debits += num(l, "debit") + num(l, "taxdebit");
-            } else {
-                credits += num(l, "credit") + num(l, "taxcredit");
-            }
-        }
-        if (anyLineFailed) {
-            message = lastLineFailed ? QStringLiteral("Errors found in body section")
-                                     : QStringLiteral("One or more errors in details encountered");
-        } else if (message.isEmpty()) {
-            if (R(num(h, "amt")) != R(debits)) {
-                message = QStringLiteral("Header and detail amounts do not match");
-                ++errors;
-            } else if (R(debits) != R(credits)) {
-                message = QStringLiteral("Debits and credits do not match");
-                ++errors;
-            }
-        }
+        const GLTranRowCheck c = checkGLTranRow(h, TableName, true);
+        errors += c.failedLines;
+        // The totals findings count once of their own and once more as a
+        // failing transaction.
+        if (c.totalsFailed) ++errors;
+        const QString& message = c.message;
         setField(q, QStringLiteral("valerror"), message);
         updateValerror(TableName, message, record);
         if (!message.isEmpty()) {

@@ -88,6 +88,18 @@ struct ValidationProgress {
     std::function<void(int Position, int Maximum)> gauge;
 };
 
+// What the checks of one GL transaction or expense payment found.
+struct GLTranRowCheck {
+    QString message;            // the transaction's finding, "" when none
+    int failedLines = 0;        // lines with a finding of their own
+    bool totalsFailed = false;  // the finding is one of the two totals findings
+};
+// The header and line checks of ValidateGLTransactions for one transaction
+// of TableName ("gltran" or "expay"; its lines in TableName + "2"), read by
+// Record: the number checks (blank, duplicate) only when CheckNumber. Each
+// checked line's `valerror` is written; the header's is left to the caller.
+GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool CheckNumber);
+
 // Validates every GL transaction of qryGltran (the transactions of the
 // current batch) that is not cancelled and returns the number of failures
 // (one per failing line and one per failing transaction). The query keeps

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,8 +29,9 @@
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-constexpr int AddClaim = 2021005, ChangeClaim = 2021010;
-constexpr int AddLine = 2021050, ChangeLine = 2021055, DisplayLine = 2021060, DeleteLine = 2021065;
+constexpr int AddClaim = mod::AddExpenseClaims, ChangeClaim = mod::ChangeExpenseClaims;
+constexpr int AddLine = mod::AddExpenseClaimDetails, ChangeLine = mod::ChangeExpenseClaimDetails,
+              DisplayLine = mod::DisplayExpenseClaimDetails, DeleteLine = mod::DeleteExpenseClaimDetails;
 
 ui::FormMode modeOf(int Tag, int Add, int Change)
 {
@@ -67,6 +70,57 @@ QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
     l->setBuddy(buddy);
     return l;
 }
+
+// A text field edited only after its box is ticked: ticking enables it,
+// shows the hint and puts the focus in it; while the focus is there Enter
+// stays in it; leaving it unticks the box and disables it again. SelectAll:
+// entering it selects its text.
+class ChangeToEdit : public QObject {
+public:
+    ChangeToEdit(QWidget* Field, QCheckBox* Box, QLabel* Hint, bool SelectAll)
+        : QObject(Field), field_(Field), box_(Box), hint_(Hint), selectAll_(SelectAll)
+    {
+        field_->setEnabled(false);
+        hint_->hide();
+        field_->installEventFilter(this);
+        QObject::connect(box_, &QCheckBox::toggled, this, [this](bool on) {
+            if (!on) return;
+            field_->setEnabled(true);
+            hint_->show();
+            field_->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    // Displaying: the box goes, the field stays shut.
+    void setReadOnly()
+    {
+        box_->hide();
+        field_->setEnabled(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field_) {
+            if (event->type() == QEvent::FocusIn && selectAll_) {
+                if (auto* e = qobject_cast<QLineEdit*>(field_)) e->selectAll();
+            } else if (event->type() == QEvent::FocusOut) {
+                box_->setChecked(false);
+                hint_->hide();
+                field_->setEnabled(false);
+            } else if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit*>(field_)) return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* field_;
+    QCheckBox* box_;
+    QLabel* hint_;
+    bool selectAll_;
+};
 
 QString nameOf(const char* sql, const QString& code)
 {
@@ -110,7 +164,14 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     glRow->addWidget(lblGlname, 1);
     f->addRow(S("Expense &Date:"), datTrandate);
     f->addRow(labelFor(this, "&Expense Code (F2):", edtGlcode), glRow);
-    f->addRow(S("Des&cription:"), memDesc);
+    chkDesc = new QCheckBox(S("C&hange Desc."), this);
+    chkDesc->setObjectName(S("chkDesc"));
+    lblDeschint = new QLabel(S("(Press TAB to exit)"), this);
+    auto* descRow = new QHBoxLayout;
+    descRow->addWidget(memDesc, 1);
+    descRow->addWidget(chkDesc);
+    descRow->addWidget(lblDeschint);
+    f->addRow(S("Des&cription:"), descRow);
     const bool gst = Settings[slot::GstOn].toBool();
     lblAmt = new QLabel(gst ? S("&Amount (inc. GST):") : S("&Amount:"), this);
     lblAmt->setBuddy(edtAmt);
@@ -160,7 +221,9 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
         line = lines_->at(index_);
         previous_ = mode == ui::FormMode::Changing ? line.amt : 0.0;
     }
+    auto* descEdit = new ChangeToEdit(memDesc, chkDesc, lblDeschint, mode == ui::FormMode::Adding);
     setMode(mode);
+    if (mode == ui::FormMode::Displaying) descEdit->setReadOnly();
     showLine(line);
     if (mode != ui::FormMode::Displaying) recheckFields();
     setFieldsChanged(false);
@@ -281,7 +344,17 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     typeRow->addWidget(chkPosted);
     typeRow->addStretch();
     f->addRow(labelFor(this, "Pay T&ype:", cboPaytype), typeRow);
-    f->addRow(S("&Remarks:"), memRemarks);
+    chkRemarks = new QCheckBox(S("Change &Remarks"), this);
+    chkRemarks->setObjectName(S("chkRemarks"));
+    lblRemarkshint = new QLabel(S("(Press TAB To Exit)"), this);
+    auto* remarksBox = new QVBoxLayout;
+    remarksBox->addWidget(memRemarks);
+    auto* remarksRow = new QHBoxLayout;
+    remarksRow->addWidget(chkRemarks);
+    remarksRow->addWidget(lblRemarkshint);
+    remarksRow->addStretch();
+    remarksBox->addLayout(remarksRow);
+    f->addRow(S("Remarks:"), remarksBox);
     auto* lineButtons = new QVBoxLayout;
     for (QPushButton* b : {cmdAdd, cmdChange, cmdDisplay, cmdDelete}) lineButtons->addWidget(b);
     lineButtons->addStretch();
@@ -318,6 +391,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(chkLocked);
     addField(cboPaytype);
     addField(memRemarks);
+    auto* remarksEdit = new ChangeToEdit(memRemarks, chkRemarks, lblRemarkshint, false);
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
@@ -344,6 +418,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     if (mode == ui::FormMode::Displaying) {
         for (QPushButton* b : {cmdAdd, cmdChange, cmdDelete}) b->hide();
         memRemarks->setReadOnly(true);
+        remarksEdit->setReadOnly();
     }
     int record = 0;
     if (mode != ui::FormMode::Adding && dtaMod && dtaMod->tblExclaim.active())

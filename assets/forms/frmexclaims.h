@@ -32,6 +32,8 @@ public:
     ui::CodeEdit* edtGlcode;
     QLabel* lblGlname;
     QLineEdit* memDesc;
+    QCheckBox* chkDesc;  // "C&hange Desc." opens the description for typing
+    QLabel* lblDeschint;
     QLabel* lblAmt;
     ui::MoneyEdit* edtAmt;
     QLabel* lblTaxamt;
@@ -68,6 +70,8 @@ public:
     QComboBox* cboPaytype;
     QCheckBox* chkPosted;
     QPlainTextEdit* memRemarks;
+    QCheckBox* chkRemarks;  // "Change &Remarks" opens the remarks for typing
+    QLabel* lblRemarkshint;
     ui::Grid* grdLines;
     QPushButton* cmdAdd;
     QPushButton* cmdChange;

@@ -3,29 +3,34 @@
 #include "assets/expenselimits.h"
 #include "assets/expenseposting.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/overwritetyping.h"
 #include "services/companydata.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int ClearTag = 2021047;
+constexpr int ClearTag = mod::ClearPostedExpenseClaims;
 
 QLineEdit* yesEdit(QWidget* parent)
 {
@@ -34,8 +39,12 @@ QLineEdit* yesEdit(QWidget* parent)
     e->setMaxLength(3);
     e->setMaximumWidth(60);
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) e->setText(t.toUpper());
+        if (t == t.toUpper()) return;
+        const int at = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(at);
     });
+    ui::SetOverwriteTyping(e);
     return e;
 }
 
@@ -96,6 +105,13 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Close"), this);
     lblStatus = new QLabel(S("Ready"), this);
+    lblStatus->setObjectName(S("lblStatus"));
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(S("prgBar"));
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    prgBar->setTextVisible(false);
+    prgBar->setMaximumHeight(14);
 
     auto* f = new QFormLayout;
     auto* batchRow = new QHBoxLayout;
@@ -118,6 +134,7 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblNote);
     layout->addLayout(f);
+    layout->addWidget(prgBar);
     layout->addLayout(buttons);
 
     connect(edtYes, &QLineEdit::textChanged, this, [this] { updateStart(); });
@@ -150,10 +167,25 @@ void TfrmExpost::cmdOKClick()
 {
     if (!cmdOK->isEnabled()) return;
     const QDate date = datTrandate->isBlank() ? ProgramDate : datTrandate->date();
+    // Hourglass and the window shut while the run goes; its steps in the
+    // status panel and the gauge.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const auto step = [this](const QString& Status, int Position, int Maximum) {
+        lblStatus->setText(Status);
+        steps_ << Status;
+        prgBar->setRange(0, std::max(1, Maximum));
+        prgBar->setValue(Position);
+        lblStatus->repaint();
+        prgBar->repaint();
+    };
+    steps_.clear();
     try {
         if (clearing_) {
+            step(S("Preparing Files..."), 0, 100);
+            step(S("Clearing..."), 0, 100);
             const int n = ClearExpenseClaims(date, windowTitle());
-            lblStatus->setText(S("Completed"));
+            step(S("Completed"), 0, 100);
             ui::showInformation(ExClearedText(n));
         } else {
             ExPostOptions o;
@@ -161,20 +193,25 @@ void TfrmExpost::cmdOKClick()
             o.batchrecno = cboBatch->currentData().toInt();
             o.prnchq = chkPrnchq->isChecked();
             o.caption = windowTitle();
+            o.progress = step;
             const ExPostOutcome out = PostExpenseClaims(o);
-            lblStatus->setText(out.success ? S("Completed") : S("Error"));
+            step(out.success ? S("Completed") : S("Error"), 0, 100);
             if (out.success)
                 ui::showInformation(out.message);
             else
                 ui::showWarning(out.message);
         }
     } catch (const std::exception& e) {
-        lblStatus->setText(S("Error"));
+        step(S("Error"), 0, 100);
         ui::showError(QString::fromUtf8(e.what()));
     }
     Settings[slot::DataChanged] = true;
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
     edtYes->clear();
     lblStatus->setText(S("Ready"));
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
     accept();
 }
 
@@ -187,6 +224,7 @@ TfrmExdate::TfrmExdate(int, QWidget* parent) : QDialog(parent)
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setObjectName(S("edtGlcode"));
     edtGlcode->setUpperCase(true);
+    ui::SetOverwriteTyping(edtGlcode);
     edtGlcode->setMaximumWidth(140);
     edtGlcode->setLookup([](const QString& typed) { return ui::lookupCode(9000315, typed); });
     lblGlname = new ui::NameLabel(this, 220);

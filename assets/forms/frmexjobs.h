@@ -5,11 +5,13 @@
 // every limit of one expense code.
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 namespace ui {
@@ -32,8 +34,11 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     QLabel* lblStatus;
+    QProgressBar* prgBar;
 
     bool clearing() const { return clearing_; }
+    // The status texts the last run showed, in order.
+    const QStringList& steps() const { return steps_; }
     // The date's check; "" when it passes.
     QString dateProblem() const;
     void cmdOKClick();
@@ -41,6 +46,7 @@ public:
 private:
     void updateStart();
     bool clearing_;
+    QStringList steps_;
 };
 
 class TfrmExdate : public QDialog {

@@ -1,6 +1,7 @@
 #include "assets/forms/frmexverify.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -18,7 +19,7 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int ApproveTag = 2021040;
+constexpr int ApproveTag = mod::ApproveExpenseClaims;
 
 QStandardItem* check(bool on)
 {

@@ -1,5 +1,6 @@
 #include "assets/forms/frmpaymap.h"
 
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
@@ -22,7 +23,8 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int AddCode = 2007105, ChangeCode = 2007110, DisplayCode = 2007115, DeleteCode = 2007120;
+constexpr int AddCode = mod::AddPayrollMapping, ChangeCode = mod::ChangePayrollMapping,
+              DisplayCode = mod::DisplayPayrollMapping, DeleteCode = mod::DeletePayrollMapping;
 
 ui::FormMode modeOf(int Tag)
 {

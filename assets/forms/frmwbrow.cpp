@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -33,7 +34,7 @@ TfrmWbrow::TfrmWbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent), info_(C
     });
     setOperation(Op::Delete, info_.del, [this](int code) { deleteClick(code); });
     if (expenses)
-        setOperation(Op::List, 2021030, [](int code) {
+        setOperation(Op::List, mod::PrintExpenseClaimsList, [](int code) {
             if (ui::windowRegistry().has(S("TfrmRepdlgr"))) ui::OpenWindow(S("TfrmRepdlgr"), code);
         });
     // Change and Delete make their own checks before the access check.
@@ -92,11 +93,11 @@ void TfrmWbrow::setUp()
     table_ = info_.mode == ClaimsMode::ExpenseClaims    ? &dtaMod->tblExclaim
              : info_.mode == ClaimsMode::WarrantyClaims ? &dtaMod->tblWclaims
                                                         : &dtaMod->tblWarranty;
-    // The table-opening service does not list the claims tables: opened
-    // here (with the tables their names are looked up in), closed again with
-    // the window.
-    QList<db::Table*> own = {table_};
-    if (info_.mode == ClaimsMode::ExpenseClaims) own.prepend(&dtaMod->tblEmployee);
+    // The table service opens the expense claims with their employees; the
+    // warranty tables it does not know are opened here (with the warranties
+    // the claims look their numbers up in) and closed again with the window.
+    QList<db::Table*> own;
+    if (info_.mode != ClaimsMode::ExpenseClaims) own = {table_};
     if (info_.mode == ClaimsMode::WarrantyClaims) own.prepend(&dtaMod->tblWarranty);
     try {
         for (db::Table* t : own) {
@@ -184,7 +185,7 @@ void TfrmWbrow::verifyClick(bool Verify)
         ui::showWarning(why);
         return;
     }
-    const int code = Verify ? 2021035 : 2021040;
+    const int code = Verify ? mod::VerifyExpenseClaims : mod::ApproveExpenseClaims;
     if (!ui::checkAccess(code)) return;
     ui::OpenWindow(S("TfrmExverify"), code);
     refreshTo(0);
@@ -197,7 +198,7 @@ void TfrmWbrow::postClick()
         ui::showWarning(why);
         return;
     }
-    if (!ui::checkAccess(2021045)) return;
+    if (!ui::checkAccess(mod::PostExpenseClaims)) return;
     ui::OpenWindow(S("TfrmExpost"), 0);
     refreshTo(0);
 }
@@ -205,7 +206,7 @@ void TfrmWbrow::postClick()
 void TfrmWbrow::clearClick()
 {
     if (currentRecord() <= 0) return;
-    if (!ui::checkAccess(2021047)) return;
-    ui::OpenWindow(S("TfrmExpost"), 2021047);
+    if (!ui::checkAccess(mod::ClearPostedExpenseClaims)) return;
+    ui::OpenWindow(S("TfrmExpost"), mod::ClearPostedExpenseClaims);
     refreshTo(0);
 }

@@ -4,6 +4,7 @@
 #include "assets/expensepayments.h"
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -11,8 +12,11 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/overwritetyping.h"
 #include "services/companydata.h"
+#include "services/opentables.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,16 +24,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
-constexpr int WarrantyGenerate = 2012005, WarrantyManager = 2012000;
+constexpr int WarrantyGenerate = mod::GenerateWarrantyClaimInvoices, WarrantyManager = mod::ManageWarrantyClaimInvoices;
 
 QLabel* labelFor(QWidget* parent, const QString& text, QWidget* buddy)
 {
@@ -72,6 +78,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setObjectName(S("edtGlcode"));
     edtGlcode->setUpperCase(true);
+    ui::SetOverwriteTyping(edtGlcode);
     edtGlcode->setMaximumWidth(140);
     edtGlname = new ui::NameLabel(this, 220);
     memStatus = new QPlainTextEdit(this);
@@ -80,6 +87,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     edtYes = new QLineEdit(this);
     edtYes->setMaxLength(3);
     edtYes->setMaximumWidth(60);
+    ui::SetOverwriteTyping(edtYes);
     cmdOK = new QPushButton(S("&Start"), this);
     cmdCancel = new QPushButton(S("Close"), this);
 
@@ -107,13 +115,22 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     f->addRow(S("GL Credit Name:"), edtGlname);
     f->addRow(labelFor(this, S("Status &Messages:"), memStatus), memStatus);
     f->addRow(labelFor(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
+    lblStatus = new QLabel(S("Ready"), this);
+    lblStatus->setObjectName(S("lblStatus"));
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(S("prgBar"));
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    prgBar->setTextVisible(false);
+    prgBar->setMaximumHeight(14);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memMsg);
     layout->addLayout(f);
+    layout->addWidget(prgBar);
     layout->addLayout(buttons);
 
     edtGlcode->setLookup([](const QString& typed) { return ui::lookupCode(9000155, typed); });
@@ -124,7 +141,11 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
                                .toString());
     });
     connect(edtYes, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t != t.toUpper()) edtYes->setText(t.toUpper());
+        if (t != t.toUpper()) {
+            const int at = edtYes->cursorPosition();
+            edtYes->setText(t.toUpper());
+            edtYes->setCursorPosition(at);
+        }
         updateStart();
     });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
@@ -153,6 +174,19 @@ void TfrmGenwcbill::cmdOKClick()
 {
     if (!cmdOK->isEnabled()) return;
     memStatus->clear();
+    steps_.clear();
+    // Hourglass and the window shut while the run goes; its steps in the
+    // status panel and the gauge.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
+        lblStatus->setText(Status);
+        steps_ << Status;
+        prgBar->setRange(0, std::max(1, Maximum));
+        prgBar->setValue(Position);
+        lblStatus->repaint();
+        prgBar->repaint();
+    };
     try {
         GenerationOutcome out;
         if (warranty_) {
@@ -161,6 +195,7 @@ void TfrmGenwcbill::cmdOKClick()
             g.enddate = datEnddate->isBlank() ? QDate::currentDate() : datEnddate->date();
             g.invdate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
             g.glcode = edtGlcode->text();
+            g.progress = step;
             out = GenerateClaimInvoices(g);
         } else {
             ExPayGeneration g;
@@ -169,6 +204,7 @@ void TfrmGenwcbill::cmdOKClick()
             g.trantype = cboTrantype->currentText();
             g.paydate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
             g.glcode = edtGlcode->text();
+            g.progress = step;
             out = GenerateExpensePayments(g);
         }
         memStatus->setPlainText(out.log.join(S("\n")));
@@ -177,7 +213,12 @@ void TfrmGenwcbill::cmdOKClick()
         ui::showError(QString::fromUtf8(e.what()));
     }
     Settings[slot::DataChanged] = true;
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    lblStatus->setText(S("Ready"));
     edtYes->clear();
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
     cmdCancel->setFocus();
 }
 
@@ -189,11 +230,16 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
     setObjectName(S("frmWcbill"));
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     setWindowTitle(invoices ? S("Manage Warranty Claim Invoices") : S("Manage Expense Claim Payments"));
-    setOperation(Op::Change, code(2012010), [this](int c) { changeClick(c, false); });
-    setOperation(Op::Display, code(2012015), [this](int c) { changeClick(c, true); });
-    setOperation(Op::Delete, code(2012025), [this](int c) { deleteClick(c); });
-    setOperation(Op::List, code(2012040), [](int c) { openIfRegistered(S("TfrmReports"), c); });
-    setOperation(Op::Print, code(2012045), [invoices](int c) { openIfRegistered(invoices ? S("TfrmReports") : S("TfrmPvr"), c); });
+    setOperation(Op::Change, code(mod::ChangeWarrantyClaimInvoices, mod::ChangeExpenseClaimPayments),
+                 [this](int c) { changeClick(c, false); });
+    setOperation(Op::Display, code(mod::DisplayWarrantyClaimInvoices, mod::DisplayExpenseClaimPayments),
+                 [this](int c) { changeClick(c, true); });
+    setOperation(Op::Delete, code(mod::DeleteWarrantyClaimInvoices, mod::DeleteExpenseClaimPayments),
+                 [this](int c) { deleteClick(c); });
+    setOperation(Op::List, code(mod::PrintWarrantyClaimInvoiceList, mod::PrintExpenseClaimPaymentList),
+                 [](int c) { openIfRegistered(S("TfrmReports"), c); });
+    setOperation(Op::Print, code(mod::PrintWarrantyClaimInvoices, mod::PrintExpenseClaimPaymentVouchers),
+                 [invoices](int c) { openIfRegistered(invoices ? S("TfrmReports") : S("TfrmPvr"), c); });
     cmdGenerate = new QPushButton(S("&Generate"), this);
     cmdCantran = new QPushButton(S("Ca&ncel"), this);
     cmdAssign = new QPushButton(S("A&ssign"), this);
@@ -201,12 +247,27 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
     int at = buttonColumn()->indexOf(closeButton());
     if (at < 0) at = buttonColumn()->count();
     for (QPushButton* b : {cmdGenerate, cmdCantran, cmdAssign, cmdLock}) buttonColumn()->insertWidget(at++, b);
+    // Assign's steps and gauge, under the list.
+    lblAssign = new QLabel(this);
+    lblAssign->setObjectName(S("lblAssign"));
+    prgAssign = new QProgressBar(this);
+    prgAssign->setObjectName(S("prgAssign"));
+    prgAssign->setRange(0, 100);
+    prgAssign->setValue(0);
+    prgAssign->setTextVisible(false);
+    prgAssign->setMaximumHeight(14);
+    auto* assignRow = new QHBoxLayout;
+    assignRow->addWidget(lblAssign, 1);
+    assignRow->addWidget(prgAssign, 1);
+    gridColumn()->addLayout(assignRow);
     connect(cmdGenerate, &QPushButton::clicked, this, [this] { generateClick(); });
     connect(cmdCantran, &QPushButton::clicked, this, [this] { cancelClick(); });
     connect(cmdAssign, &QPushButton::clicked, this, [this] { assignClick(); });
     connect(cmdLock, &QPushButton::clicked, this, [this] { lockClick(); });
     setAccessCheck([this](int c) {
-        if (c == code(2012010) || c == code(2012025)) return true;  // their own refusals come first
+        if (c == code(mod::ChangeWarrantyClaimInvoices, mod::ChangeExpenseClaimPayments) ||
+            c == code(mod::DeleteWarrantyClaimInvoices, mod::DeleteExpenseClaimPayments))
+            return true;  // their own refusals come first
         return ui::checkAccess(c);
     });
     resize(760, 420);
@@ -215,12 +276,26 @@ TfrmWcbill::TfrmWcbill(int Tag, QWidget* parent)
 TfrmWcbill::~TfrmWcbill()
 {
     setDataSet(nullptr);
-    for (db::Table* t : opened_) t->close();
+    if (!tablesOpen_) return;
+    if (table_ && table_->active() && table_->state() != db::DataSetState::Browse) table_->cancel();
+    OpenTables(tables().join(QLatin1Char(',')), false);
 }
 
-int TfrmWcbill::code(int InvoiceCode) const
+QStringList TfrmWcbill::tables() const
 {
-    return kind_ == ClaimDocKind::Invoice ? InvoiceCode : InvoiceCode + 10000;
+    QStringList t = {S("prefer"), S("glac"), S("gledger")};
+    if (kind_ == ClaimDocKind::Invoice)
+        t << S("ardata") << S("stokdat") << S("warranty") << S("wperiod") << S("wclaims") << S("sp") << S("paytype")
+          << S("arptype") << S("area") << S("cctype") << S("bankname") << S("stokmove") << S("price") << S("wcbill")
+          << S("wcbill2") << S("arledger");
+    else
+        t << S("employee") << S("exlimit") << S("exclaim") << S("exclaim2") << S("expay") << S("expay2");
+    return t;
+}
+
+int TfrmWcbill::code(int InvoiceCode, int PaymentCode) const
+{
+    return kind_ == ClaimDocKind::Invoice ? InvoiceCode : PaymentCode;
 }
 
 void TfrmWcbill::showEvent(QShowEvent* event)
@@ -236,18 +311,9 @@ void TfrmWcbill::setUp()
     if (!dtaMod) return;
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     table_ = invoices ? &dtaMod->tblWcbill : &dtaMod->tblExpay;
-    QList<db::Table*> own = {table_};
-    if (invoices) own.prepend(&dtaMod->tblArdata);
-    try {
-        for (db::Table* t : own) {
-            if (t->active()) continue;
-            t->open();
-            opened_.append(t);
-        }
-    } catch (const std::exception&) {
-        ui::showWarning(S("One or more tables could not opened. Please contact technical support."));
-        return;
-    }
+    // Names the table service does not know are passed over.
+    if (!OpenTables(tables().join(QLatin1Char(',')), true)) return;  // it has said so
+    tablesOpen_ = true;
     if (invoices)
         setDataSet(table_, {S("date"), S("invno"), S("Arpname"), S("netamt"), S("locked"), S("cancelled"), S("printed")},
                    {S("Date"), S("Invoice No."), S("Debtor's Name"), S("Amount"), S("L"), S("C"), S("P")});
@@ -269,17 +335,17 @@ void TfrmWcbill::setUp()
 
 void TfrmWcbill::generateClick()
 {
-    const int c = code(2012005);
+    const int c = code(mod::GenerateWarrantyClaimInvoices, mod::GenerateExpenseClaimPayments);
     if (!ui::checkAccess(c)) return;
     ui::OpenWindow(S("TfrmGenwcbill"), c);
     refreshTo(0);
 }
 
-void TfrmWcbill::changeClick(int Code, bool Display)
+void TfrmWcbill::changeClick(int Code, bool DisplayOnly)
 {
     const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
     if (doc.record <= 0) return;
-    if (!Display) {
+    if (!DisplayOnly) {
         const QString why = ClaimDocChangeRefusal(kind_, doc);
         if (!why.isEmpty()) {
             ui::showWarning(why);
@@ -317,7 +383,7 @@ void TfrmWcbill::cancelClick()
 {
     const ClaimDocState doc = ReadClaimDoc(kind_, int(currentRecord()));
     if (doc.record <= 0) return;
-    if (!ui::checkAccess(code(2012020))) return;
+    if (!ui::checkAccess(code(mod::CancelWarrantyClaimInvoices, mod::CancelExpenseClaimPayments))) return;
     const QString why = ClaimDocCancelRefusal(kind_, doc);
     if (!why.isEmpty()) {
         ui::showWarning(why);
@@ -333,15 +399,48 @@ void TfrmWcbill::cancelClick()
 
 void TfrmWcbill::assignClick()
 {
-    if (!ui::checkAccess(code(2012030))) return;
+    if (!ui::checkAccess(code(mod::AssignWarrantyClaimInvoices, mod::AssignExpenseClaimPayments))) return;
     const bool invoices = kind_ == ClaimDocKind::Invoice;
     if (invoices ? !HasUnassignedClaimInvoices() : !HasUnassignedPayments()) {
         ui::showWarning(invoices ? S("No unassigned warranty claim invoices available")
                                  : S("No unassigned expense claim payments available"));
         return;
     }
+    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
+        lblAssign->setText(Status);
+        assignSteps_ << Status;
+        prgAssign->setRange(0, std::max(1, Maximum));
+        prgAssign->setValue(Position);
+        lblAssign->repaint();
+        prgAssign->repaint();
+    };
+    // Hourglass and the window shut while a step runs; the status cleared
+    // and the gauge back to 0 of 100 afterwards, however it ends.
+    const auto busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+            lblAssign->clear();
+            prgAssign->setRange(0, 100);
+            prgAssign->setValue(0);
+        }
+        setEnabled(!on);
+    };
+    assignSteps_.clear();
+    step(S("Extracting..."), 0, 100);
     if (!invoices) {
-        const int errors = ValidateUnassignedPayments();
+        busy(true);
+        step(S("Validating..."), 0, 100);
+        int errors = 0;
+        try {
+            errors = ValidateUnassignedPayments();
+        } catch (const std::exception& e) {
+            busy(false);
+            ui::showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        busy(false);
         if (errors > 0) {
             ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
                           (errors == 1 ? QString() : S("s")));
@@ -349,14 +448,20 @@ void TfrmWcbill::assignClick()
             return;
         }
     }
-    if (!ui::askYesNo(S("Are you sure you want to assign ") + (invoices ? S("invoice") : S("transaction")) + S(" numbers?"),
-                      false, S("Confirm")))
+    if (!ui::askYesNo(
+            S("Are you sure you want to assign ") + (invoices ? S("invoice") : S("transaction")) + S(" numbers?"),
+            false, S("Confirm"))) {
+        lblAssign->clear();
         return;
+    }
     const qint64 was = currentRecord();
+    busy(true);
     try {
-        const AssignOutcome out = invoices ? AssignClaimInvoices() : AssignExpensePayments();
+        const AssignOutcome out = invoices ? AssignClaimInvoices(step) : AssignExpensePayments(step);
+        busy(false);
         ui::showInformation(out.message);
     } catch (const std::exception& e) {
+        busy(false);
         ui::showError(QString::fromUtf8(e.what()));
     }
     Settings[slot::DataChanged] = true;
@@ -372,7 +477,7 @@ void TfrmWcbill::lockClick()
         ui::showWarning(why);
         return;
     }
-    if (!ui::checkAccess(code(2012035))) return;
+    if (!ui::checkAccess(code(mod::LockWarrantyClaimInvoices, mod::LockExpenseClaimPayments))) return;
     if (!ui::askYesNo(ClaimDocLockQuestion(kind_, doc), false, S("Confirm"))) return;
     ToggleClaimDocLock(kind_, doc.record);
     refreshTo(doc.record);

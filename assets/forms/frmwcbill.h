@@ -9,12 +9,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 namespace db {
 class Table;
@@ -41,8 +43,12 @@ public:
     QLineEdit* edtYes;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
+    QLabel* lblStatus;
+    QProgressBar* prgBar;
 
     bool warranty() const { return warranty_; }
+    // The status texts the last run showed, in order.
+    const QStringList& steps() const { return steps_; }
     QString glProblem() const { return glProblem_; }
     void checkGlcode(bool AfterLookup);
     void cmdOKClick();
@@ -51,6 +57,7 @@ private:
     void updateStart();
     bool warranty_;
     QString glProblem_;
+    QStringList steps_;
 };
 
 class TfrmWcbill : public ui::BrowseForm {
@@ -62,13 +69,17 @@ public:
     QPushButton* cmdCantran;
     QPushButton* cmdAssign;
     QPushButton* cmdLock;
+    QLabel* lblAssign;
+    QProgressBar* prgAssign;
 
     ClaimDocKind kind() const { return kind_; }
     void generateClick();
-    void changeClick(int Code, bool Display);
+    void changeClick(int Code, bool DisplayOnly);
     void deleteClick(int Code);
     void cancelClick();
     void assignClick();
+    // The status texts the last Assign showed, in order.
+    const QStringList& assignSteps() const { return assignSteps_; }
     void lockClick();
 
 protected:
@@ -76,9 +87,12 @@ protected:
 
 private:
     void setUp();
-    int code(int InvoiceCode) const;
+    // The operation's module code in the window's mode.
+    int code(int InvoiceCode, int PaymentCode) const;
     ClaimDocKind kind_;
     db::Table* table_ = nullptr;
-    QList<db::Table*> opened_;
+    QStringList tables() const;
+    bool tablesOpen_ = false;
+    QStringList assignSteps_;
     bool shown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompter.h"
@@ -25,7 +26,7 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int AddClaim = 2011005, ChangeClaim = 2011010;
+constexpr int AddClaim = mod::AddWarrantyClaims, ChangeClaim = mod::ChangeWarrantyClaims;
 
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
 {

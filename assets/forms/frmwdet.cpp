@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/ui/access.h"
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,12 +27,41 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
+
+// Runs an action for one key pressed (without modifiers) in a widget.
+class KeyAction : public QObject {
+public:
+    KeyAction(QObject* parent, int Key, std::function<void()> Action)
+        : QObject(parent), key_(Key), action_(std::move(Action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == key_ && k->modifiers() == Qt::NoModifier) {
+                action_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int key_;
+    std::function<void()> action_;
+};
+
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int AddCode = 2010005, ChangeCode = 2010010;
-constexpr int AddLimit = 2010030, ChangeLimit = 2010035, DeleteLimit = 2010040;
+constexpr int AddCode = mod::AddWarranties, ChangeCode = mod::ChangeWarranties;
+constexpr int AddLimit = mod::AddWarrantyLimits, ChangeLimit = mod::ChangeWarrantyLimits,
+              DeleteLimit = mod::DeleteWarrantyLimits;
 const char* IdleCaption = "Data (Click Add Or Change To Access)";
 
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
@@ -231,6 +262,8 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(grdLimits, &ui::Grid::rowActivated, this, [this] {
         if (cmdChange->isEnabled()) changeLimit();
     });
+    // The Delete key in the list deletes the current limit, as its button does.
+    grdLimits->view()->installEventFilter(new KeyAction(grdLimits->view(), Qt::Key_Delete, [this] { deleteLimit(); }));
     connect(pages, &QTabWidget::currentChanged, this, [this] { lblWno->setText(S("Reference No.: ") + edtWno->text()); });
     // Leaving the data group ends the limit's editing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {

@@ -1,6 +1,7 @@
 #include "documents/forms/registerdocumentforms_p.h"
 
 #include "documents/forms/documentdialogs.h"
+#include "documents/forms/frmclaiminvoice.h"
 #include "documents/forms/frmsalesd2.h"
 #include "documents/forms/frmsalesdet.h"
 #include "platform/ui/registry.h"
@@ -27,6 +28,7 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 void RegisterEntryForms(ui::WindowRegistry& Registry)
 {
     addForm<TfrmSalesdet>(Registry, "TfrmSalesdet", 1000915);
+    AddClaimInvoiceVariant(Registry, "TfrmSalesdet");
     addForm<TfrmSalesd2>(Registry, "TfrmSalesd2", 1000960);
     addForm<TfrmCashdr>(Registry, "TfrmCashdr");
     addForm<TfrmSohlp>(Registry, "TfrmSohlp");

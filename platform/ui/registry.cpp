@@ -31,6 +31,12 @@ bool WindowRegistry::has(const QString& FormClass) const
     return openers_.find(FormClass) != openers_.end();
 }
 
+WindowOpener WindowRegistry::opener(const QString& FormClass) const
+{
+    const auto it = openers_.find(FormClass);
+    return it == openers_.end() ? WindowOpener() : it->second;
+}
+
 QStringList WindowRegistry::formClasses() const
 {
     QStringList names;

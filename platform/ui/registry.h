@@ -51,6 +51,9 @@ public:
     void add(const QString& FormClass, WindowOpener Opener);
     // Whether a window of the class is built and registered.
     bool has(const QString& FormClass) const;
+    // The opener registered for the class (empty when none), so that a
+    // variant of a window can be put in front of it.
+    WindowOpener opener(const QString& FormClass) const;
     // Every registered class, sorted.
     QStringList formClasses() const;
     // Forgets every opener (tests).

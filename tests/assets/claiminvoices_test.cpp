@@ -122,6 +122,23 @@ TEST_F(ClaimInvoiceTest, LateUnlimitedAndEarlierInvoicedClaims)
     EXPECT_EQ(scalar("select invrecno from wclaims where record=:c", {{"c", late}}).toInt(), -1);
 }
 
+TEST_F(ClaimInvoiceTest, GenerationReportsItsSteps)
+{
+    QStringList steps;
+    WcInvoiceGeneration g;
+    g.clear = true;
+    g.enddate = g.invdate = QDate(2024, 12, 31);
+    g.glcode = QStringLiteral("5000");
+    g.progress = [&](const QString& status, int, int) { steps << status; };
+    GenerateClaimInvoices(g);  // nothing to bill: nothing to update
+    EXPECT_EQ(steps, (QStringList{"Preparing...", "Removing...", "Processing...", "Creating...", "Completed"}));
+    claim(warranty("WN1", "D1"), "WC1", "P1", 10.00, QDate(2024, 2, 1));
+    steps.clear();
+    g.clear = false;
+    EXPECT_EQ(GenerateClaimInvoices(g).created, 1);
+    EXPECT_EQ(steps, (QStringList{"Preparing...", "Processing...", "Creating...", "Updating...", "Completed"}));
+}
+
 TEST_F(ClaimInvoiceTest, AssignNumbersAndPostsTheInvoice)
 {
     EXPECT_EQ(AssignClaimInvoices().message, QStringLiteral("No unassigned warranty claim invoices available"));

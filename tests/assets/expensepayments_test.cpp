@@ -5,6 +5,8 @@
 #include "assets/claimdocuments.h"
 #include "assets/expensepayments.h"
 #include "assets/expenseposting.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
 #include "tests/assets/claimsfixture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,37 @@ TEST_F(ExpensePaymentTest, ValidationErrorsStopAssign)
     EXPECT_EQ(out.message, QStringLiteral("Validation completed WITH 1 error"));
     EXPECT_EQ(scalar("select valerror from expay").toString(), QStringLiteral("Header and detail amounts do not match"));
     EXPECT_EQ(scalar("select tranno from expay").toString(), QString());
+}
+
+TEST_F(ExpensePaymentTest, UnassignedPaymentsGetTheChecksOfAGLTransactionButTheNumberChecks)
+{
+    // Each case spoils the generated payment of 40.00 (debit 6100, credit the
+    // bank); the blank number is never a finding.
+    struct Case {
+        const char* spoil;
+        const char* header;
+        const char* firstLine;
+        int errors;
+    };
+    const Case cases[] = {
+        {"", "", "", 0},
+        {"update expay set trandate=null", "Date is blank", "", 1},  // lines left unchecked
+        {"update expay set \"desc\"=''", "Description is blank", "", 1},
+        {"update expay2 set credit=5 where debit>0", "One or more errors in details encountered",
+         "Both debit and credit fields contain amounts", 2},
+        {"update expay2 set glrecno=-1 where credit>0", "Errors found in body section", "", 2},
+        {"update expay2 set credit=39 where credit>0", "Debits and credits do not match", "", 1},
+    };
+    approvedLine("E1", "C1", "6100", 40.00);
+    generate(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoil);
+        db::Transaction tx(cdata::database());  // left without a commit
+        if (*c.spoil) sql(QString::fromLatin1(c.spoil));
+        EXPECT_EQ(ValidateUnassignedPayments(), c.errors);
+        EXPECT_EQ(scalar("select valerror from expay").toString(), QString::fromLatin1(c.header));
+        EXPECT_EQ(scalar("select valerror from expay2 order by record").toString(), QString::fromLatin1(c.firstLine));
+    }  // each case rolled back
 }
 
 TEST_F(ExpensePaymentTest, CancelDeleteAndTheirRefusals)

@@ -67,6 +67,9 @@ TEST_F(ExpensePostingTest, ApprovedLinesPostOneVoucherPerClaim)
               2);
     EXPECT_TRUE(scalar("select posted from exclaim where record=:c", {{"c", c}}).toBool());
     EXPECT_EQ(scalar("select gltranrecno from exclaim where record=:c", {{"c", c}}), t.value(0, "record"));
+    // The shared preferences query is read again after the run: it shows the counter moved on.
+    ASSERT_TRUE(dtaQry3->qryPrefer.active());
+    EXPECT_EQ(dtaQry3->qryPrefer.fieldByName(QStringLiteral("nextpvno")).asInteger(), 2);
     EXPECT_EQ(post().message, QStringLiteral("No claims available to post"));
 }
 
@@ -123,6 +126,28 @@ TEST_F(ExpensePostingTest, FailingClaimsPostNothingAndCarryTheirMessages)
     EXPECT_EQ(scalar("select valerror from exclaim where record=:c", {{"c", lines}}).toString(), QStringLiteral("Tax amount is negative"));
     EXPECT_EQ(scalar("select valerror from exclaim2 where amt=10 and exrecno=:c", {{"c", lines}}).toString(),
               QStringLiteral("Body description is blank"));
+}
+
+TEST_F(ExpensePostingTest, StatusTextsAndGaugeFollowTheRun)
+{
+    approved("EX0001", {50.00});
+    approved("EX0002", {20.00});
+    QStringList steps;
+    ExPostOptions o;
+    o.trandate = QDate(2024, 6, 30);
+    o.progress = [&](const QString& status, int at, int of) {
+        steps << QStringLiteral("%1 %2/%3").arg(status).arg(at).arg(of);
+    };
+    EXPECT_TRUE(PostExpenseClaims(o).success);
+    EXPECT_EQ(steps, (QStringList{"Preparing Files... 0/100", "Verifying Integrity Of Expense Claims... 0/2",
+                                  "Verifying Integrity Of Expense Claims... 1/2",
+                                  "Verifying Integrity Of Expense Claims... 2/2", "Posting Expense Claims... 0/2",
+                                  "Posting Expense Claims... 1/2", "Posting Expense Claims... 2/2",
+                                  "Updating Posted Status... 2/2"}));
+    // Nothing left to post: the run stops after its preparation.
+    steps.clear();
+    EXPECT_FALSE(PostExpenseClaims(o).success);
+    EXPECT_EQ(steps, QStringList{"Preparing Files... 0/100"});
 }
 
 TEST_F(ExpensePostingTest, FailureAtTheThirdClaimPostsNothing)

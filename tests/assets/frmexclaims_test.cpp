@@ -7,10 +7,15 @@
 #include "platform/ui/widgets/grid.h"
 #include "tests/assets/claimsfixture.h"
 #include "tests/support/shots.h"
+#include "tests/support/typing.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +102,47 @@ TEST_F(ExClaimWindowTest, ClaimFormSavesTheClaimWithItsLines)
     // Adding goes on with a fresh claim.
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Adding Expense Claims (Count: 2)"));
     EXPECT_TRUE(form.lines().isEmpty());
+}
+
+// The remarks and a line's description are typed only after their box is
+// ticked; leaving them shuts them again, and Enter stays in the description.
+TEST_F(ExClaimWindowTest, RemarksAndDescriptionOpenThroughTheirBoxes)
+{
+    TfrmExcdet form(2021005);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    EXPECT_FALSE(form.memRemarks->isEnabled());
+    EXPECT_FALSE(form.lblRemarkshint->isVisible());
+    form.chkRemarks->click();
+    EXPECT_TRUE(form.memRemarks->isEnabled());
+    EXPECT_TRUE(form.memRemarks->hasFocus());
+    EXPECT_EQ(form.lblRemarkshint->text(), QStringLiteral("(Press TAB To Exit)"));
+    EXPECT_TRUE(form.lblRemarkshint->isVisible());
+    QTest::keyClicks(form.memRemarks, "Paid in cash");
+    form.edtSdesc->setFocus();
+    EXPECT_FALSE(form.memRemarks->isEnabled());
+    EXPECT_FALSE(form.chkRemarks->isChecked());
+    EXPECT_FALSE(form.lblRemarkshint->isVisible());
+    EXPECT_EQ(form.memRemarks->toPlainText(), QStringLiteral("Paid in cash"));
+    EXPECT_TRUE(form.fieldsChanged());
+
+    QVector<ExClaimLine> lines;
+    TfrmExcdet2 line(2021050, emp("E1"), &lines, -1);
+    ASSERT_TRUE(testsupport::showActive(&line));
+    EXPECT_FALSE(line.memDesc->isEnabled());
+    line.chkDesc->click();
+    ASSERT_TRUE(line.memDesc->hasFocus());
+    EXPECT_EQ(line.lblDeschint->text(), QStringLiteral("(Press TAB to exit)"));
+    QTest::keyClicks(line.memDesc, "Taxi");
+    QTest::keyClick(line.memDesc, Qt::Key_Return);
+    EXPECT_TRUE(line.memDesc->hasFocus());
+    EXPECT_EQ(line.memDesc->text(), QStringLiteral("Taxi"));
+    line.edtGlcode->setFocus();
+    EXPECT_FALSE(line.memDesc->isEnabled());
+    EXPECT_FALSE(line.chkDesc->isChecked());
+
+    TfrmExcdet2 shown(2021060, emp("E1"), &lines, -1);
+    shown.show();
+    EXPECT_FALSE(shown.chkDesc->isVisible());
 }
 
 }  // namespace

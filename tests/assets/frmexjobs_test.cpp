@@ -4,11 +4,15 @@
 #include "assets/forms/frmexjobs.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/typing.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,15 @@ TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
     form.cmdOK->click();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("1 claim posted successfully")});
     EXPECT_TRUE(scalar("select posted from exclaim").toBool());
+    EXPECT_EQ(form.steps(), (QStringList{"Preparing Files...", "Verifying Integrity Of Expense Claims...",
+                                         "Verifying Integrity Of Expense Claims...", "Posting Expense Claims...",
+                                         "Posting Expense Claims...", "Updating Posted Status...", "Completed"}));
+    // Afterwards the window is back: status, gauge and confirmation.
+    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(form.prgBar->value(), 0);
+    EXPECT_EQ(form.prgBar->maximum(), 100);
+    EXPECT_TRUE(form.edtYes->text().isEmpty());
+    EXPECT_TRUE(form.isEnabled());
 
     prompter_.clear();
     TfrmExpost clear(2021047);
@@ -56,6 +69,25 @@ TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
     clear.edtYes->setText("YES");
     clear.cmdOK->click();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("0 expense claims cleared")});
+    EXPECT_EQ(clear.steps(), (QStringList{"Preparing Files...", "Clearing...", "Completed"}));
+}
+
+// A typed key replaces the character at the caret in the confirmation box,
+// as in the code and number fields; with text selected it replaces that.
+TEST_F(ExJobWindowTest, ConfirmationBoxTypesOver)
+{
+    TfrmExpost form(0);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    form.edtYes->setFocus();
+    form.edtYes->setText("YEX");
+    form.edtYes->setCursorPosition(2);
+    QTest::keyClicks(form.edtYes, "s");
+    EXPECT_EQ(form.edtYes->text(), QStringLiteral("YES"));
+    form.edtYes->selectAll();
+    QTest::keyClicks(form.edtYes, "n");
+    EXPECT_EQ(form.edtYes->text(), QStringLiteral("N"));
+    QTest::keyClick(form.edtYes, Qt::Key_Backspace);
+    EXPECT_EQ(form.edtYes->text(), QString());
 }
 
 TEST_F(ExJobWindowTest, GlobalChangeOfOneCode)

@@ -7,7 +7,9 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,10 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("Generation process completed. 1 payment created. (If payments "
                                                             "are not being generated, check that claims have been approved)"));
     EXPECT_EQ(count("expay"), 1);
+    EXPECT_EQ(gen.steps(), (QStringList{"Preparing...", "Creating...", "Updating...", "Completed"}));
+    EXPECT_EQ(gen.lblStatus->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(gen.prgBar->value(), 0);
+    EXPECT_TRUE(gen.isEnabled());
 
     prompter_.clear();
     TfrmWcbill manager(2022000);
@@ -66,6 +72,11 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_EQ(prompter_.messages(), (QStringList{QStringLiteral("Are you sure you want to assign transaction numbers?"),
                                                  QStringLiteral("1 expense claim payment number assigned successfully")}));
     EXPECT_EQ(scalar("select tranno from expay").toString(), QStringLiteral("PC00001"));
+    EXPECT_EQ(manager.assignSteps(),
+              (QStringList{"Extracting...", "Validating...", "Assigning...", "Assigning...", "Completed"}));
+    EXPECT_TRUE(manager.lblAssign->text().isEmpty());
+    EXPECT_EQ(manager.prgAssign->value(), 0);
+    EXPECT_TRUE(manager.isEnabled());
     prompter_.clear();
     manager.assignClick();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("No unassigned expense claim payments available")});

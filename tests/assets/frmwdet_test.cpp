@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,13 @@ TEST_F(WdetWindowTest, ChangeKeepsItsNumberAndDeletesALimit)
     form.edtWno->setText("WN2");
     EXPECT_TRUE(form.checkField(form.edtWno));
     ASSERT_EQ(form.limits().size(), 1);
+    // The Delete key in the list asks the same question; No keeps the limit.
+    prompter_.answer(ui::Button::No);
+    QTest::keyClick(form.grdLimits->view(), Qt::Key_Delete);
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{QStringLiteral("Are you sure you want to delete this warranty limit?")});
+    EXPECT_EQ(form.limits().size(), 1);
+    prompter_.clear();
     prompter_.answer(ui::Button::Yes);
     form.deleteLimit();
     EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("Are you sure you want to delete this warranty limit?"));

@@ -253,6 +253,30 @@ TEST_F(OpenTablesTest, UnknownNamesArePassedOver)
     }
 }
 
+// The claims windows' employees, expense claims, claim invoices and expense
+// payments open in the service's order with their progress; the warranty
+// tables it does not know are passed over.
+TEST_F(OpenTablesTest, ClaimsTablesOpenWithTheirProgress)
+{
+    QStringList shown;
+    QString panel = QStringLiteral("Ready");
+    MainStatusTextHook = [&] { return panel; };
+    SetMainStatusTextHook = [&](const QString& t) {
+        panel = t;
+        shown << t;
+    };
+    dtaMod->CloseAll();
+    ASSERT_TRUE(OpenTables(QStringLiteral("expay,wcbill,warranty,exclaim,employee"), true, true));
+    EXPECT_EQ(shown, QStringList({"Opening EMPLOYEE.DAT...", "Opening EXCLAIM.DAT...", "Opening WCBILL.DAT...",
+                                  "Opening EXPAY.DAT...", "Ready"}));
+    EXPECT_EQ(openCursors(),
+              QStringList({"tblEmployee", "tblWcbill", "tblExclaim", "tblExpay"}));  // the module's order
+    ASSERT_TRUE(OpenTables(QStringLiteral("expay,wcbill,exclaim,employee"), false));
+    EXPECT_TRUE(openCursors().isEmpty());
+    MainStatusTextHook = nullptr;
+    SetMainStatusTextHook = nullptr;
+}
+
 TEST_F(OpenTablesTest, FailureMidwayReportsOnceAndKeepsEarlierTables)
 {
     sql("drop table valerror");

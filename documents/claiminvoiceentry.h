@@ -1,0 +1,77 @@
+#pragma once
+// A warranty claim invoice (`wcbill` with its `wcbill2` lines) as its entry
+// form holds it: read from the tables, worked out as a debtors' invoice
+// without GST, and saved back in one transaction. An invoice that Assign has
+// numbered is posted: its save takes its "WCINV" rows away and posts the
+// saved rows again, so the ledgers always show the invoice as stored.
+
+#include "documents/documentdata.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// The Tags of the manager's Change and Display.
+constexpr int ChangeClaimInvoiceTag = 2012010;
+constexpr int DisplayClaimInvoiceTag = 2012015;
+inline bool IsClaimInvoiceTag(int Tag)
+{
+    return Tag == ChangeClaimInvoiceTag || Tag == DisplayClaimInvoiceTag;
+}
+
+struct ClaimInvoiceLine : DocLine {
+    int wcrecno = 0;  // the warranty claim the line bills
+};
+
+struct ClaimInvoice {
+    int record = 0;
+    int arprecno = 0;
+    QDate date;
+    QString invno;  // blank until Assign
+    int payrecno = 0;
+    QString payref;
+    QString othrref;
+    int sprecno = 0;
+    QString remarks;
+    // Kept as stored: the form does not edit them.
+    double discamt = 0;
+    double discprct = 0;
+    double cdiscamt = 0;
+    QVector<ClaimInvoiceLine> lines;
+};
+
+// The invoice of Record with its lines in stored order (record 0 when there
+// is no such invoice).
+ClaimInvoice LoadClaimInvoice(int Record);
+
+// A line's gross, discount in effect and total (no GST on claim invoices).
+void RecalcClaimInvoiceLine(ClaimInvoiceLine& Line);
+// Gross (line amounts less their discounts) and net (less the header
+// discount), as a debtors' invoice works them out.
+DocTotals ClaimInvoiceTotals(const ClaimInvoice& Invoice);
+
+// The header checks; each gives the message of the first failing rule, "" when it passes.
+struct ClaimInvoiceParty {
+    QString message;
+    int record = 0;
+    QString name;  // "Unknown Code" when the code names no debtor
+};
+ClaimInvoiceParty CheckClaimInvoiceParty(const QString& Code);
+QString CheckClaimInvoiceDate(const QDate& Date);
+
+// The line checks.
+struct ClaimInvoiceItem {
+    QString message;
+    int record = 0;
+    QString code;
+    QString name;
+    bool nonstock = false;
+};
+ClaimInvoiceItem CheckClaimInvoiceItem(const QString& Text);
+QString CheckClaimInvoiceGlCode(const QString& Code);
+
+// Writes the header's edited fields and totals, replaces the lines and,
+// when the stored invoice has a number, removes its postings and posts it
+// again; one transaction (joining the caller's). Throws when the invoice is
+// gone or a write fails: nothing of it stays.
+void SaveClaimInvoice(const ClaimInvoice& Invoice);

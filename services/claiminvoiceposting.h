@@ -1,0 +1,13 @@
+#pragma once
+// The ledger rows of a numbered warranty claim invoice (`wcbill`, `wcbill2`,
+// transaction type "WCINV"): written when Assign numbers it, taken away and
+// written again when the invoice is changed, taken away when it is deleted.
+
+// Posts the invoice's rows: the party row and the control account take
+// `netamt` - `cdiscamt`, the discount goes to the preference's discount
+// account, each line credits its GL code and moves its stock out.
+void PostClaimInvoice(int Record);
+
+// Deletes the invoice's stock movements (giving the quantities back), GL
+// rows and debtors' ledger rows, and with them its lines (`wcbill2`).
+void RemoveClaimInvoicePostings(int Record);

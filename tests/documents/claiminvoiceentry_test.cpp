@@ -1,0 +1,321 @@
+// A warranty claim invoice changed and shown in the document entry form:
+// the save rewrites the lines and, for a numbered invoice, takes its
+// ledger rows away and posts the saved rows again in the same transaction;
+// a display changes nothing; a failure leaves the invoice and its postings
+// as they were.
+
+#include "core/dtamod.h"
+#include "documents/claiminvoiceentry.h"
+#include "documents/forms/frmclaiminvoice.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/remarksmemo.h"
+#include "services/claiminvoiceposting.h"
+#include "tests/documents/docfixture.h"
+#include "tests/support/shots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClaimInvoiceEntryTest : public DocFixture {
+protected:
+    int invoice = 0;
+    int claimRecord = 0;
+
+    void SetUp() override
+    {
+        DocFixture::SetUp();
+        sql("insert into wclaims (tranno, totalcost) values ('WC''1', 250)");
+        claimRecord = scalar("select max(record) from wclaims").toInt();
+        invoice = claimInvoice("IV00007", 0.0);
+    }
+    void TearDown() override
+    {
+        if (dtaMod) dtaMod->tblWcbill.close();
+        DocFixture::TearDown();
+    }
+
+    // A claim invoice of one line, 2 x ITEM1 at 125.00, credited to SALES;
+    // numbered invoices are posted as Assign posts them.
+    int claimInvoice(const char* number, double cdisc)
+    {
+        sql("insert into wcbill (arprecno, date, invno, invnoassigned, payrecno, sprecno, ctrlrecno, grossamt, "
+            "cdiscamt, netamt) values (:a, :d, :n, :as, :p, :s, :c, 250, :cd, 250)",
+            {{"a", debtor},
+             {"d", QDate(2024, 4, 2)},
+             {"n", QString::fromLatin1(number)},
+             {"as", QString::fromLatin1(number).isEmpty() ? 0 : 1},
+             {"p", cashPay},
+             {"s", salesman},
+             {"c", DCTRL},
+             {"cd", cdisc}});
+        const int rec = scalar("select max(record) from wcbill").toInt();
+        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, adddesc, qty, unitp, grossamt, total, "
+            "wcrecno) "
+            "values (:r, :g, :i, 'ITEM1 name', :add, 2, 125, 250, 250, :w)",
+            {{"r", rec},
+             {"g", S},
+             {"i", item1},
+             {"add", QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump")},
+             {"w", claimRecord}});
+        if (!QString::fromLatin1(number).isEmpty()) PostClaimInvoice(rec);
+        return rec;
+    }
+
+    // Every ledger row of the invoice: "glcode D C" for the GL, "AR D", "STK qty".
+    QStringList postings(int record)
+    {
+        QStringList out;
+        const db::Result g =
+            sql("select b.glcode, a.debit, a.credit from gledger a left join glac b on "
+                "(a.glrecno=b.record) where a.trantype='WCINV' and a.tranrecno=:r order by a.record",
+                {{"r", record}});
+        for (const db::Row& row : g.rows)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(row.value(0).toString())
+                       .arg(row.value(1).toDouble(), 0, 'f', 2)
+                       .arg(row.value(2).toDouble(), 0, 'f', 2);
+        const db::Result a =
+            sql("select debit from arledger where trantype='WCINV' and tranrecno=:r order by record", {{"r", record}});
+        for (const db::Row& row : a.rows) out << QStringLiteral("AR %1").arg(row.value(0).toDouble(), 0, 'f', 2);
+        const db::Result m =
+            sql("select qty from stokmove where trantype='WCINV' and tranrecno=:r order by record", {{"r", record}});
+        for (const db::Row& row : m.rows) out << QStringLiteral("STK %1").arg(row.value(0).toDouble(), 0, 'f', 2);
+        return out;
+    }
+
+    void standOn(int record)
+    {
+        if (!dtaMod->tblWcbill.active()) dtaMod->tblWcbill.open();
+        dtaMod->tblWcbill.refresh();
+        ASSERT_TRUE(dtaMod->tblWcbill.locate(QStringLiteral("record"), record));
+    }
+};
+
+TEST_F(ClaimInvoiceEntryTest, SavingANumberedInvoicePostsItAgainFromTheSavedRows)
+{
+    // With and without a cash discount: the control account and the party row
+    // take the net less the discount, the discount its own account.
+    struct Case {
+        double cdisc;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {0.0, {"SALES 0.00 375.00", "DEBTORS 375.00 0.00", "AR 375.00", "STK 3.00"}},
+        {10.0, {"SALES 0.00 375.00", "DEBTORS 365.00 0.00", "DISCALLOW 10.00 0.00", "AR 365.00", "STK 3.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cdisc);
+        sql("update wcbill set cdiscamt=:c where record=:r", {{"c", c.cdisc}, {"r", invoice}});
+        RemoveClaimInvoicePostings(invoice);
+        sql("delete from wcbill2");
+        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, qty, unitp, grossamt, total, wcrecno) "
+            "values (:r, :g, :i, 'ITEM1 name', 2, 125, 250, 250, :w)",
+            {{"r", invoice}, {"g", S}, {"i", item1}, {"w", claimRecord}});
+        sql("update stokdat set qtyonhand=100 where record=:r", {{"r", item1}});
+        PostClaimInvoice(invoice);
+        EXPECT_EQ(onHand(item1), 98.0);
+
+        ClaimInvoice inv = LoadClaimInvoice(invoice);
+        ASSERT_EQ(inv.lines.size(), 1);
+        EXPECT_EQ(inv.invno, QStringLiteral("IV00007"));
+        inv.lines[0].qty = 3;
+        inv.othrref = QStringLiteral("50% O'Brien_1");
+        SaveClaimInvoice(inv);
+
+        EXPECT_EQ(postings(invoice), c.expected);
+        EXPECT_EQ(onHand(item1), 97.0);  // the first movement given back, the new one taken
+        const db::Result h =
+            sql("select grossamt, netamt, cdiscamt, invno, othrref from wcbill where record=:r", {{"r", invoice}});
+        EXPECT_EQ(h.value(0, "grossamt").toDouble(), 375.0);
+        EXPECT_EQ(h.value(0, "netamt").toDouble(), 375.0);
+        EXPECT_EQ(h.value(0, "cdiscamt").toDouble(), c.cdisc);
+        EXPECT_EQ(h.value(0, "invno").toString(), QStringLiteral("IV00007"));
+        EXPECT_EQ(h.value(0, "othrref").toString(), QStringLiteral("50% O'Brien_1"));
+        const db::Result l =
+            sql("select qty, grossamt, total, wcrecno from wcbill2 where salerecno=:r", {{"r", invoice}});
+        ASSERT_EQ(l.rows.size(), 1);
+        EXPECT_EQ(l.value(0, "total").toDouble(), 375.0);
+        EXPECT_EQ(l.value(0, "wcrecno").toInt(), claimRecord);
+        // Every row stands once: the postings agree with the invoice.
+        EXPECT_EQ(sumOf("select sum(debit) - sum(credit) from gledger where trantype='WCINV'"), 0.0);
+    }
+}
+
+TEST_F(ClaimInvoiceEntryTest, AnUnnumberedInvoiceIsSavedWithoutPostings)
+{
+    const int open = claimInvoice("", 0.0);
+    ClaimInvoice inv = LoadClaimInvoice(open);
+    ClaimInvoiceLine extra = inv.lines[0];
+    extra.record = -999;
+    extra.stkrecno = item2;
+    extra.qty = 1;
+    extra.unitp = 40;
+    extra.discprct = 10;
+    inv.lines.append(extra);
+    SaveClaimInvoice(inv);
+    EXPECT_TRUE(postings(open).isEmpty());
+    EXPECT_EQ(onHand(item2), 100.0);
+    EXPECT_EQ(sumOf("select grossamt from wcbill where record=:r", {{"r", open}}), 286.0);  // 250 + 40 - 4
+    EXPECT_EQ(sumOf("select cdiscamt from wcbill2 where stkrecno=:i", {{"i", item2}}), 4.0);
+    // The numbered invoice beside it is left alone.
+    EXPECT_EQ(postings(invoice), (QStringList{"SALES 0.00 250.00", "DEBTORS 250.00 0.00", "AR 250.00", "STK 2.00"}));
+}
+
+TEST_F(ClaimInvoiceEntryTest, AFailedSaveLeavesInvoiceLinesAndPostingsAsTheyWere)
+{
+    const QStringList before = postings(invoice);
+    native(
+        "CREATE TRIGGER failgl BEFORE INSERT ON gledger WHEN NEW.trantype='WCINV' "
+        "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    ClaimInvoice inv = LoadClaimInvoice(invoice);
+    inv.lines[0].qty = 5;
+    EXPECT_THROW(SaveClaimInvoice(inv), std::exception);
+    EXPECT_EQ(postings(invoice), before);
+    EXPECT_EQ(onHand(item1), 98.0);
+    EXPECT_EQ(sumOf("select qty from wcbill2 where salerecno=:r", {{"r", invoice}}), 2.0);
+    EXPECT_EQ(sumOf("select netamt from wcbill where record=:r", {{"r", invoice}}), 250.0);
+
+    // A deleted invoice is not brought back by a save.
+    sql("delete from wcbill2");
+    sql("delete from wcbill");
+    EXPECT_THROW(SaveClaimInvoice(inv), std::exception);
+    EXPECT_EQ(count("wcbill2"), 0);
+}
+
+TEST_F(ClaimInvoiceEntryTest, HeaderChecks)
+{
+    struct Case {
+        const char* code;
+        QString message;
+    };
+    const Case parties[] = {{"", "Field cannot be blank"}, {"NOPE", "Code is not valid"}, {"D001", ""}};
+    for (const Case& c : parties)
+        EXPECT_EQ(CheckClaimInvoiceParty(QString::fromLatin1(c.code)).message, c.message) << c.code;
+    EXPECT_EQ(CheckClaimInvoiceParty("NOPE").name, QStringLiteral("Unknown Code"));
+    // No batch dates apply; the entry dates and the GST lock do.
+    Settings[slot::BatchesOn] = true;
+    Settings[slot::BatchDateFrom] = QDate(2024, 5, 1);
+    Settings[slot::BatchDateTo] = QDate(2024, 5, 31);
+    EXPECT_EQ(CheckClaimInvoiceDate(QDate(2024, 12, 31)), QString());
+    EXPECT_EQ(CheckClaimInvoiceDate(QDate(2025, 1, 1)),
+              QStringLiteral("Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024"));
+    EXPECT_EQ(CheckClaimInvoiceDate(QDate(2024, 3, 31)),
+              QStringLiteral("Date must be after the last GST ending tax period of 31/03/2024"));
+    EXPECT_EQ(CheckClaimInvoiceItem("ITEM1").record, item1);
+    EXPECT_EQ(CheckClaimInvoiceItem("NOPE").message, QStringLiteral("Code is not valid"));
+    EXPECT_EQ(CheckClaimInvoiceGlCode("DEBTORS"),
+              QStringLiteral("Debtors'/creditors' control codes cannot be used here"));
+}
+
+TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
+{
+    standOn(invoice);
+    Settings[slot::DataChanged] = false;
+    TfrmClaimInvoice form(2012010);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Changing Warranty Claim Invoices"));
+    EXPECT_EQ(form.edtArpcode->text(), QStringLiteral("D001"));
+    EXPECT_EQ(form.edtArpname->text(), QStringLiteral("Kedai Runcit Ah Seng"));
+    EXPECT_EQ(form.edtInvno->text(), QStringLiteral("IV00007"));
+    EXPECT_TRUE(form.edtInvno->isReadOnly());
+    EXPECT_EQ(form.cboPaytype->currentText(), QStringLiteral("Cash"));
+    EXPECT_EQ(form.cboSprecno->currentText(), QStringLiteral("Ali bin Abu"));
+    EXPECT_EQ(form.total(0)->value(), 250.0);
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+
+    // A line changed through the line form.
+    {
+        TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, &form);
+        line.show();
+        EXPECT_EQ(line.edtCode->text(), QStringLiteral("ITEM1"));
+        EXPECT_EQ(line.memAdddesc->toPlainText(), QStringLiteral("Warranty # W1, Claim # WC'1\nPump"));
+        line.edtQty->setValue(0);
+        EXPECT_FALSE(line.checkField(line.edtQty));
+        EXPECT_EQ(line.edtQty->toolTip(), QStringLiteral("Value must be more than 0"));
+        line.edtQty->setValue(4);
+        line.edtDiscamt->setValue(20);
+        EXPECT_TRUE(line.checkField(line.edtQty));
+        EXPECT_TRUE(line.checkField(line.edtDiscamt));
+        EXPECT_EQ(line.edtTotal->value(), 480.0);
+        EXPECT_TRUE(line.save());
+    }
+    form.refreshLines();
+    EXPECT_EQ(form.total(0)->value(), 480.0);
+    EXPECT_EQ(form.lines()->grid()->footerText(5), QStringLiteral("480.00"));
+    form.resize(760, 520);
+    testsupport::saveShot(&form, "frmclaiminvoice.png");
+
+    // A date outside the allowed range keeps Save disabled.
+    form.datDate->setDate(QDate(2025, 1, 1));
+    EXPECT_FALSE(form.checkField(form.datDate));
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.datDate->setDate(QDate(2024, 4, 3));
+    EXPECT_TRUE(form.checkField(form.datDate));
+    EXPECT_TRUE(form.save());
+    EXPECT_TRUE(Settings[slot::DataChanged].toBool());
+    EXPECT_EQ(postings(invoice), (QStringList{"SALES 0.00 480.00", "DEBTORS 480.00 0.00", "AR 480.00", "STK 4.00"}));
+    EXPECT_EQ(scalar("select date from wcbill where record=:r", {{"r", invoice}}).toDate(), QDate(2024, 4, 3));
+    EXPECT_EQ(scalar("select trandate from gledger where trantype='WCINV' order by record").toDate(),
+              QDate(2024, 4, 3));
+    EXPECT_EQ(onHand(item1), 96.0);
+    // The description keeps its CR LF break through the line form.
+    EXPECT_EQ(scalar("select adddesc from wcbill2").toString(), QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump"));
+}
+
+TEST_F(ClaimInvoiceEntryTest, TheClaimTagsOpenTheVariantAndOtherTagsTheDocumentForm)
+{
+    standOn(invoice);
+    ui::WindowRegistry registry;
+    registry.add(QStringLiteral("TfrmSalesdet"), [](const ui::WindowRequest&) { return 7; });
+    AddClaimInvoiceVariant(registry, "TfrmSalesdet");
+    EXPECT_EQ(registry.open({QStringLiteral("TfrmSalesdet"), 1000910, QString()}), 7);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" ") + w->windowTitle();
+            w->reject();
+        }
+    });
+    EXPECT_EQ(registry.open({QStringLiteral("TfrmSalesdet"), 2012015, QString()}), ui::ModalCancel);
+    EXPECT_EQ(opened, QStringLiteral("TfrmClaimInvoice Displaying Warranty Claim Invoices"));
+}
+
+TEST_F(ClaimInvoiceEntryTest, DisplayIsReadOnlyAndMovesThroughTheInvoices)
+{
+    const int second = claimInvoice("IV00009", 0.0);
+    sql("update wcbill set locked=True where record=:r", {{"r", second}});
+    standOn(invoice);
+    Settings[slot::DataChanged] = false;
+    TfrmClaimInvoice form(2012015);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Displaying Warranty Claim Invoices"));
+    EXPECT_FALSE(form.saveButton()->isVisible());
+    EXPECT_TRUE(form.datDate->isReadOnly());
+    EXPECT_FALSE(form.lines()->button(ui::LineListEditor::Operation::Add)->isVisible());
+    EXPECT_TRUE(form.navigator()->isVisible());
+    EXPECT_EQ(form.edtInvno->text(), QStringLiteral("IV00007"));
+    EXPECT_FALSE(form.lblStatus->isVisible());
+    form.navigator()->move(ui::RecordNavigator::Move::Next);
+    EXPECT_EQ(form.edtInvno->text(), QStringLiteral("IV00009"));
+    EXPECT_TRUE(form.lblStatus->isVisible());
+    EXPECT_TRUE(form.lblStatus->text().startsWith(QStringLiteral(" Status: Lck")));
+    testsupport::saveShot(&form, "frmclaiminvoice_display.png");
+    form.reject();
+    EXPECT_FALSE(Settings[slot::DataChanged].toBool());
+    EXPECT_EQ(postings(invoice), (QStringList{"SALES 0.00 250.00", "DEBTORS 250.00 0.00", "AR 250.00", "STK 2.00"}));
+}
+
+}  // namespace
