@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "services/claiminvoiceposting.h"
 #include "services/companydata.h"
+#include "services/moduleaccess.h"
 
 #include <stdexcept>
 
@@ -115,14 +116,16 @@ QString CheckClaimInvoiceGlCode(const QString& Code)
     return CheckLineGlCode(Code.trimmed()).message;
 }
 
-void SaveClaimInvoice(const ClaimInvoice& Invoice)
+void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module)
 {
     db::Transaction tx(cdata::database());
     const db::Result stored =
         cdata::select(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Invoice.record}});
     if (Invoice.record <= 0 || stored.rows.isEmpty()) throw std::runtime_error("the claim invoice no longer exists");
     // The stored number decides: only Assign numbers a claim invoice.
-    const bool numbered = !stored.value(0, S("invno")).toString().trimmed().isEmpty();
+    const QString number = stored.value(0, S("invno")).toString();
+    const bool numbered = !number.trimmed().isEmpty();
+    WriteUserLog(Module, S("CHANGE"), number);
     if (numbered) RemoveClaimInvoicePostings(Invoice.record);
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Invoice.record}});
     ClaimInvoice inv = Invoice;

@@ -72,6 +72,8 @@ QString CheckClaimInvoiceGlCode(const QString& Code);
 
 // Writes the header's edited fields and totals, replaces the lines and,
 // when the stored invoice has a number, removes its postings and posts it
-// again; one transaction (joining the caller's). Throws when the invoice is
-// gone or a write fails: nothing of it stays.
-void SaveClaimInvoice(const ClaimInvoice& Invoice);
+// again; one transaction (joining the caller's), which also holds the user
+// log's "CHANGE" row under Module (the form's caption) with the invoice
+// number. Throws when the invoice is gone or a write fails: nothing of it
+// stays.
+void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module);

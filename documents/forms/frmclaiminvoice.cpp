@@ -1,9 +1,12 @@
 #include "documents/forms/frmclaiminvoice.h"
 
 #include "core/dtamod.h"
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
+#include "documents/forms/notinlistcodes.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -60,14 +63,6 @@ QString glCodeOf(int Record)
 QString glNameOf(const QString& Code)
 {
     return cdata::scalar(S("select glname from glac where glcode=:cCode"), {{S("cCode"), Code}}).toString();
-}
-
-// A list of code table rows (record as the item's data, name as its text).
-void fillCombo(QComboBox* Combo, const char* Sql)
-{
-    const db::Result r = cdata::select(S(Sql));
-    for (int i = 0; i < r.rows.size(); ++i)
-        Combo->addItem(r.value(i, S("name")).toString(), r.value(i, S("record")).toInt());
 }
 
 QStandardItem* amountItem(double Value, const char* Picture = "###,##0.00")
@@ -138,6 +133,7 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
 
     addField(edtCode, [this] {
         const ClaimInvoiceItem item = CheckClaimInvoiceItem(edtCode->text());
+        const bool changed = edtCode->text().trimmed() != previousCode_;
         lblName->setText(item.name);
         if (item.record > 0) {
             if (item.code != edtCode->text()) edtCode->setText(item.code);
@@ -145,6 +141,18 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
             if (edtMaindesc->text().isEmpty() || edtMaindesc->text() == itemName_) edtMaindesc->setText(item.name);
             itemName_ = item.name;
         }
+        // A line being added takes the debtor's price of a newly entered
+        // item; an existing line keeps its price when its code changes.
+        if (item.message.isEmpty() &&
+            LineLooksUpPrice(DocKind::SalesInvoice, mode() == ui::FormMode::Adding, changed)) {
+            const LinePrice p = LookupPrice(Settings[slot::DocPartyRecNo].toInt(), item.code,
+                                            Settings[slot::DocSalesmanRecNo].toInt(),
+                                            Settings[slot::DocDate].toDate());
+            edtUnitp->setValue(p.unitp);
+            edtDiscamt->setValue(p.discamt);
+            edtDiscprct->setValue(p.discprct);
+        }
+        previousCode_ = edtCode->text().trimmed();
         checkField(edtUnitp);
         return item.message;
     });
@@ -195,6 +203,7 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
 void TfrmClaimInvoiceLine::showLine(const ClaimInvoiceLine& Line)
 {
     edtCode->setText(Line.code);
+    previousCode_ = Line.code;
     const ClaimInvoiceItem item = CheckClaimInvoiceItem(Line.code);
     itemName_ = item.name;
     lblName->setText(item.name);
@@ -269,18 +278,22 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
     edtInvno->setReadOnly(true);
     edtInvno->setFocusPolicy(Qt::NoFocus);
     edtInvno->setMaximumWidth(160);
-    cboPaytype = new QComboBox(this);
+    for (db::DataSet* q : {static_cast<db::DataSet*>(&dtaQry3->qryPaytype), static_cast<db::DataSet*>(&dtaQry3->qrySp)})
+        if (!q->active()) q->open();
+    cboPaytype = new ui::LookupCombo(this);
     cboPaytype->setObjectName(S("cboPaytype"));
-    fillCombo(cboPaytype, "select record, name from paytype order by code");
+    cboPaytype->setEditable(true);
+    cboPaytype->setListSource(&dtaQry3->qryPaytype, S("record"), S("name"));
     edtPayref = new QLineEdit(this);
     edtPayref->setObjectName(S("edtPayref"));
     edtPayref->setMaxLength(20);
     edtOthrref = new QLineEdit(this);
     edtOthrref->setObjectName(S("edtOthrref"));
     edtOthrref->setMaxLength(30);
-    cboSprecno = new QComboBox(this);
+    cboSprecno = new ui::LookupCombo(this);
     cboSprecno->setObjectName(S("cboSprecno"));
-    fillCombo(cboSprecno, "select record, name from sp order by code");
+    cboSprecno->setEditable(true);
+    cboSprecno->setListSource(&dtaQry3->qrySp, S("record"), S("name"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(S("lblStatus"));
     lblStatus->hide();
@@ -316,16 +329,26 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
         Settings[slot::DocPartyRecNo] = p.record;
         return p.message;
     });
-    addField(datDate, [this] { return CheckClaimInvoiceDate(datDate->date()); });
+    addField(datDate, [this] {
+        Settings[slot::DocDate] = datDate->date();
+        return CheckClaimInvoiceDate(datDate->date());
+    });
     addField(cboPaytype, [this] { return CheckSelection(cboPaytype->currentText()); });
     addField(edtPayref);
     addField(edtOthrref);
     addField(cboSprecno, [this] {
-        Settings[slot::DocSalesmanRecNo] = cboSprecno->currentData().toInt();
+        Settings[slot::DocSalesmanRecNo] = cboSprecno->keyValue().toInt();
         return CheckSelection(cboSprecno->currentText());
     });
     for (QComboBox* c : {cboPaytype, cboSprecno})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { checkField(c); });
+    for (ui::LookupCombo* c : {cboPaytype, cboSprecno})
+        connect(c, &ui::LookupCombo::notInList, this, [this, c](const QString& Text) {
+            if (AddCodeNotInList(c, Text, c == cboPaytype))
+                checkField(c);
+            else
+                c->setFocus();
+        });
 
     model_ = new QStandardItemModel(0, 6, this);
     model_->setHorizontalHeaderLabels(
@@ -401,12 +424,15 @@ void TfrmClaimInvoice::load(int Record)
     edtArpname->setText(h.arprecno < 1 ? S("???") : p.name);
     datDate->setDate(h.date);
     edtInvno->setText(h.invno);
-    cboPaytype->setCurrentIndex(cboPaytype->findData(h.payrecno));
+    cboPaytype->setKeyValue(h.payrecno);
     edtPayref->setText(h.payref);
     edtOthrref->setText(h.othrref);
-    cboSprecno->setCurrentIndex(cboSprecno->findData(h.sprecno));
+    cboSprecno->setKeyValue(h.sprecno);
     grpRemarks->setText(h.remarks);
+    // What a line's price lookup goes by until the fields are checked.
     Settings[slot::DocPartyRecNo] = h.arprecno;
+    Settings[slot::DocSalesmanRecNo] = h.sprecno;
+    Settings[slot::DocDate] = h.date;
     refreshLines();
     showStatus();
 }
@@ -462,12 +488,12 @@ bool TfrmClaimInvoice::saveInvoice()
     ClaimInvoice inv = invoice_;
     inv.arprecno = CheckClaimInvoiceParty(edtArpcode->text()).record;
     inv.date = datDate->date();
-    inv.payrecno = cboPaytype->currentData().toInt();
+    inv.payrecno = cboPaytype->keyValue().toInt();
     inv.payref = edtPayref->text();
     inv.othrref = edtOthrref->text();
-    inv.sprecno = cboSprecno->currentData().toInt();
+    inv.sprecno = cboSprecno->keyValue().toInt();
     inv.remarks = grpRemarks->text();
-    SaveClaimInvoice(inv);
+    SaveClaimInvoice(inv, windowTitle());
     invoice_ = inv;
     return true;
 }

@@ -19,6 +19,7 @@ class QStandardItemModel;
 namespace ui {
 class CodeEdit;
 class DateEdit;
+class LookupCombo;
 class MoneyEdit;
 class NumberEdit;
 class RemarksMemo;
@@ -51,6 +52,7 @@ private:
     QVector<ClaimInvoiceLine>* lines_;
     int index_;
     QString itemName_;  // the name of the item the code last named
+    QString previousCode_;  // the code as last checked, to tell a changed one
 };
 
 class TfrmClaimInvoice : public ui::DocumentForm {
@@ -67,10 +69,10 @@ public:
     QLineEdit* edtArpname;
     ui::DateEdit* datDate;
     QLineEdit* edtInvno;
-    QComboBox* cboPaytype;
+    ui::LookupCombo* cboPaytype;
     QLineEdit* edtPayref;
     QLineEdit* edtOthrref;
-    QComboBox* cboSprecno;
+    ui::LookupCombo* cboSprecno;
     ui::RemarksMemo* grpRemarks;
     QLabel* lblStatus;
 

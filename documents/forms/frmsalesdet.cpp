@@ -9,6 +9,7 @@
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
 #include "documents/documentsave.h"
+#include "documents/forms/notinlistcodes.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -843,31 +844,10 @@ void TfrmSalesdet::shipToExit()
 
 void TfrmSalesdet::notInList(ui::LookupCombo* Combo, const QString& Text, bool Payment)
 {
-    if (!ui::askYesNo((Payment ? QStringLiteral("Payment type") : QStringLiteral("Salesman")) +
-                          QStringLiteral(" not found. Do you wish to add?"),
-                      false, QStringLiteral("Confirm"))) {
-        Combo->setFocus();
-        return;
-    }
-    OpenedFromForm = true;
-    NotInListValue = Text;
-    if (Payment) {
-        CodeTableModule = mod::ManagePaymentTypes;
-        ui::OpenWindow(QStringLiteral("TfrmAreadet"), mod::AddPaymentTypes);
-    } else {
-        ui::OpenWindow(QStringLiteral("TfrmSpdet"), mod::AddSalesmenData);
-    }
-    OpenedFromForm = false;
-    db::DataSet& q = Payment ? static_cast<db::DataSet&>(dtaQry3->qryPaytype) : dtaQry3->qrySp;
-    q.close();
-    q.open();
-    Combo->reload();
-    if (q.locate(QStringLiteral("name"), Text)) {
-        Combo->setKeyValue(q.fieldByName(QStringLiteral("record")).asInteger());
+    if (AddCodeNotInList(Combo, Text, Payment))
         checkField(Combo);
-    } else {
+    else
         Combo->setFocus();
-    }
 }
 
 // ---- lines

@@ -5,6 +5,7 @@
 // as they were.
 
 #include "core/dtamod.h"
+#include "core/modulecodes.h"
 #include "documents/claiminvoiceentry.h"
 #include "documents/forms/frmclaiminvoice.h"
 #include "platform/ui/registry.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString Module = QStringLiteral("Changing Warranty Claim Invoices");
 
 class ClaimInvoiceEntryTest : public DocFixture {
 protected:
@@ -116,6 +119,7 @@ TEST_F(ClaimInvoiceEntryTest, SavingANumberedInvoicePostsItAgainFromTheSavedRows
         {0.0, {"SALES 0.00 375.00", "DEBTORS 375.00 0.00", "AR 375.00", "STK 3.00"}},
         {10.0, {"SALES 0.00 375.00", "DEBTORS 365.00 0.00", "DISCALLOW 10.00 0.00", "AR 365.00", "STK 3.00"}},
     };
+    Settings[slot::LogUser] = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cdisc);
         sql("update wcbill set cdiscamt=:c where record=:r", {{"c", c.cdisc}, {"r", invoice}});
@@ -133,7 +137,7 @@ TEST_F(ClaimInvoiceEntryTest, SavingANumberedInvoicePostsItAgainFromTheSavedRows
         EXPECT_EQ(inv.invno, QStringLiteral("IV00007"));
         inv.lines[0].qty = 3;
         inv.othrref = QStringLiteral("50% O'Brien_1");
-        SaveClaimInvoice(inv);
+        SaveClaimInvoice(inv, Module);
 
         EXPECT_EQ(postings(invoice), c.expected);
         EXPECT_EQ(onHand(item1), 97.0);  // the first movement given back, the new one taken
@@ -152,6 +156,14 @@ TEST_F(ClaimInvoiceEntryTest, SavingANumberedInvoicePostsItAgainFromTheSavedRows
         // Every row stands once: the postings agree with the invoice.
         EXPECT_EQ(sumOf("select sum(debit) - sum(credit) from gledger where trantype='WCINV'"), 0.0);
     }
+    // Each save logged once, as a changed invoice under the form's caption.
+    const db::Result log = sql("select module, action, remarks from userlog order by record");
+    ASSERT_EQ(log.rows.size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(log.value(r, "module").toString(), Module);
+        EXPECT_EQ(log.value(r, "action").toString(), QStringLiteral("CHANGE"));
+        EXPECT_EQ(log.value(r, "remarks").toString(), QStringLiteral("IV00007"));
+    }
 }
 
 TEST_F(ClaimInvoiceEntryTest, AnUnnumberedInvoiceIsSavedWithoutPostings)
@@ -165,7 +177,7 @@ TEST_F(ClaimInvoiceEntryTest, AnUnnumberedInvoiceIsSavedWithoutPostings)
     extra.unitp = 40;
     extra.discprct = 10;
     inv.lines.append(extra);
-    SaveClaimInvoice(inv);
+    SaveClaimInvoice(inv, Module);
     EXPECT_TRUE(postings(open).isEmpty());
     EXPECT_EQ(onHand(item2), 100.0);
     EXPECT_EQ(sumOf("select grossamt from wcbill where record=:r", {{"r", open}}), 286.0);  // 250 + 40 - 4
@@ -177,21 +189,23 @@ TEST_F(ClaimInvoiceEntryTest, AnUnnumberedInvoiceIsSavedWithoutPostings)
 TEST_F(ClaimInvoiceEntryTest, AFailedSaveLeavesInvoiceLinesAndPostingsAsTheyWere)
 {
     const QStringList before = postings(invoice);
+    Settings[slot::LogUser] = true;
     native(
         "CREATE TRIGGER failgl BEFORE INSERT ON gledger WHEN NEW.trantype='WCINV' "
         "BEGIN SELECT RAISE(ABORT, 'forced'); END");
     ClaimInvoice inv = LoadClaimInvoice(invoice);
     inv.lines[0].qty = 5;
-    EXPECT_THROW(SaveClaimInvoice(inv), std::exception);
+    EXPECT_THROW(SaveClaimInvoice(inv, Module), std::exception);
     EXPECT_EQ(postings(invoice), before);
     EXPECT_EQ(onHand(item1), 98.0);
     EXPECT_EQ(sumOf("select qty from wcbill2 where salerecno=:r", {{"r", invoice}}), 2.0);
     EXPECT_EQ(sumOf("select netamt from wcbill where record=:r", {{"r", invoice}}), 250.0);
+    EXPECT_EQ(count("userlog"), 0);  // the log row went with the save
 
     // A deleted invoice is not brought back by a save.
     sql("delete from wcbill2");
     sql("delete from wcbill");
-    EXPECT_THROW(SaveClaimInvoice(inv), std::exception);
+    EXPECT_THROW(SaveClaimInvoice(inv, Module), std::exception);
     EXPECT_EQ(count("wcbill2"), 0);
 }
 
@@ -273,6 +287,114 @@ TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
     EXPECT_EQ(onHand(item1), 96.0);
     // The description keeps its CR LF break through the line form.
     EXPECT_EQ(scalar("select adddesc from wcbill2").toString(), QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump"));
+}
+
+TEST_F(ClaimInvoiceEntryTest, AnAddedLineTakesTheDebtorsPriceAndAChangedLineKeepsItsOwn)
+{
+    sql("insert into price (arprecno, stkrecno, arpsprecno, startdate, enddate, price, discamt, discprct) values "
+        "(:a, :i, :s, :d1, :d2, 11, 1, 0)",
+        {{"a", debtor}, {"i", item2}, {"s", salesman}, {"d1", QDate(2024, 4, 1)}, {"d2", QDate(2024, 4, 30)}});
+    standOn(invoice);
+    TfrmClaimInvoice form(2012010);
+    form.show();
+
+    // Adding: the price table row whose dates hold the invoice's date, else
+    // the item's base price.
+    struct Case {
+        QDate date;
+        const char* code;
+        double unitp, discamt;
+    };
+    const Case cases[] = {
+        {QDate(2024, 4, 2), "ITEM2", 11.00, 1.00},
+        {QDate(2024, 4, 2), "ITEM1", 50.00, 0.00},
+        {QDate(2024, 5, 2), "ITEM2", 12.50, 0.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        form.datDate->setDate(c.date);
+        ASSERT_TRUE(form.checkField(form.datDate));
+        TfrmClaimInvoiceLine line(ui::FormMode::Adding, &form.lineList(), -1, &form);
+        line.show();
+        line.edtQty->setValue(2);
+        line.edtCode->setText(QString::fromLatin1(c.code));
+        EXPECT_TRUE(line.checkField(line.edtCode));
+        EXPECT_EQ(line.edtUnitp->value(), c.unitp);
+        EXPECT_EQ(line.edtDiscamt->value(), c.discamt);
+        EXPECT_EQ(line.edtTotal->value(), 2 * c.unitp - c.discamt);
+    }
+
+    // Changing: a new code on a stored line keeps the line's price.
+    form.datDate->setDate(QDate(2024, 4, 2));
+    ASSERT_TRUE(form.checkField(form.datDate));
+    TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, &form);
+    line.show();
+    line.edtCode->setText(QStringLiteral("ITEM2"));
+    EXPECT_TRUE(line.checkField(line.edtCode));
+    EXPECT_EQ(line.edtUnitp->value(), 125.00);
+    EXPECT_EQ(line.edtDiscamt->value(), 0.00);
+    EXPECT_TRUE(line.save());
+    EXPECT_EQ(form.lineList()[0].stkrecno, item2);
+    EXPECT_EQ(form.lineList()[0].total, 250.00);
+}
+
+TEST_F(ClaimInvoiceEntryTest, AnUnknownPaymentTypeOrSalesmanIsAddedThroughItsCodeForm)
+{
+    struct Case {
+        bool payment;
+        ui::Button reply;
+        const char* opened;  // the window the registry was asked for; "" none
+        bool taken;          // the new row added and selected
+    };
+    const Case cases[] = {
+        {true, ui::Button::Yes, "TfrmAreadet:1000305", true},
+        {false, ui::Button::Yes, "TfrmSpdet:1000105", true},
+        {true, ui::Button::No, "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const QString typed = QStringLiteral("O'Brien 50%_") + QString::number(++n);
+        QStringList opened;
+        int module = 0;
+        ui::setAccessCheck([](int) { return true; });
+        ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
+            opened << r.formClass + ":" + QString::number(r.tag.value_or(0));
+            EXPECT_TRUE(OpenedFromForm);
+            module = CodeTableModule;
+            sql(c.payment ? "insert into paytype (code, name) values (:c, :n)"
+                          : "insert into sp (code, name) values (:c, :n)",
+                {{"c", QStringLiteral("N%1").arg(n)}, {"n", NotInListValue}});
+            return ui::ModalOk;
+        });
+        standOn(invoice);
+        TfrmClaimInvoice form(2012010);
+        form.show();
+        ui::LookupCombo* combo = c.payment ? form.cboPaytype : form.cboSprecno;
+        prompter_.clear();
+        prompter_.answer(c.reply);
+        emit combo->notInList(typed);
+        ui::setWindowHook(nullptr);
+        ui::setAccessCheck({});
+        EXPECT_EQ(prompter_.messages().value(0), c.payment ? QStringLiteral("Payment type not found. Do you wish to add?")
+                                                           : QStringLiteral("Salesman not found. Do you wish to add?"));
+        EXPECT_EQ(opened.join(","), QString::fromLatin1(c.opened));
+        EXPECT_FALSE(OpenedFromForm);
+        if (c.payment && c.reply == ui::Button::Yes) {
+            EXPECT_EQ(module, mod::ManagePaymentTypes);
+        }
+        EXPECT_EQ(combo->currentText() == typed, c.taken);
+        if (!c.taken) continue;
+        const int added = scalar(c.payment ? "select record from paytype where name=:n" : "select record from sp where name=:n",
+                                 {{"n", typed}})
+                              .toInt();
+        EXPECT_EQ(combo->keyValue().toInt(), added);
+        EXPECT_TRUE(form.save());
+        EXPECT_EQ(scalar(c.payment ? "select payrecno from wcbill where record=:r" : "select sprecno from wcbill where record=:r",
+                         {{"r", invoice}})
+                      .toInt(),
+                  added);
+    }
 }
 
 TEST_F(ClaimInvoiceEntryTest, TheClaimTagsOpenTheVariantAndOtherTagsTheDocumentForm)
