@@ -185,6 +185,7 @@ GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
             total += c.billthisamt;
             cdata::execute(S("update wclaims set invrecno=:nInvoice where record=:nRecord"),
                            {{S("nInvoice"), invoice}, {S("nRecord"), c.wcrecno}});
+            progress("Creating...", i + 1, count);
         }
         total = RoundScaled(2, total);
         cdata::update(S("wcbill"), invoice, {{S("grossamt"), total}, {S("netamt"), total}});

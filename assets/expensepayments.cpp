@@ -180,6 +180,7 @@ GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
         double total = 0.0;
         for (; i < lines.size() && lines[i].emprecno == emp; ++i) {
             PayLine& l = lines[i];
+            progress("Creating...", i + 1, rows);
             if (!l.canpay || !(l.amt2pay > 0)) continue;
             if (payment == 0) {
                 const QString ename = cdata::scalar(S("select ename from employee where record=:nRecord"),

@@ -180,9 +180,19 @@ void TfrmGenwcbill::cmdOKClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
-        lblStatus->setText(Status);
-        steps_ << Status;
-        prgBar->setRange(0, std::max(1, Maximum));
+        // The gauge moves per row; the window is drawn again only when the
+        // step changes or the gauge has moved a hundredth, so that a long run
+        // is not spent painting.
+        const bool newStep = steps_.isEmpty() || steps_.last() != Status;
+        const int range = std::max(1, Maximum);
+        const bool moved = prgBar->maximum() != range || Position == range ||
+                           (Position - prgBar->value()) * 100 >= range;
+        if (newStep) {
+            lblStatus->setText(Status);
+            steps_ << Status;
+        }
+        prgBar->setRange(0, range);
+        if (!newStep && !moved) return;
         prgBar->setValue(Position);
         lblStatus->repaint();
         prgBar->repaint();
