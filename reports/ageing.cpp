@@ -155,6 +155,63 @@ QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Endi
     return out;
 }
 
+qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& From, const QString& To, const QDate& Ending,
+                         const AgeLimits& Limits, bool KeepZero)
+{
+    const QString ar = Creditors ? QStringLiteral("ap") : QStringLiteral("ar");
+    // One group per party and invoice: its open amount in cents and the date
+    // it ages from, the invoice's own where the group holds one (the latest,
+    // as a walk in date order would keep), else the group's first date. A
+    // null and an empty invoice reference are one group, as they are read.
+    QString groups = QStringLiteral(
+                         "select a.arprecno, min(a.invref) as invref, "
+                         "coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
+                         "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
+                     ar + QStringLiteral("ledger a left join ") + ar +
+                     QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
+                                    "and (a.trandate between :dDate1 and :dDate2) ");
+    if (!KeepZero)
+        groups += QStringLiteral("and a.arprecno in (select t.arprecno from ") + ar +
+                  QStringLiteral("ledger t where t.trandate between :dDate1 and :dDate2 group by t.arprecno "
+                                 "having bcdround(sum(t.debit+t.discamt), 2)<>0) ");
+    groups += QStringLiteral("group by a.arprecno, coalesce(a.invref, '')");
+    // Whole days from u to the ending date plus one, and the months back
+    // from the ending month; a debtor's credit (a creditor's debit) goes to
+    // the first bucket and month.
+    const QString credit = QStringLiteral("(:nSign*v<0)");
+    QString bucket = QStringLiteral("case when ") + credit + QStringLiteral(" then 1");
+    for (int n = 0; n < 5; ++n)
+        bucket += QStringLiteral(" when cast(round(julianday(:dDate2)-julianday(u)) as integer)+1<=%1 then %2")
+                      .arg(Limits[static_cast<size_t>(n)])
+                      .arg(n + 1);
+    bucket += QStringLiteral(" else 6 end");
+    const QString month = QStringLiteral("case when ") + credit +
+                          QStringLiteral(" then 1 else min(:nMonths-(cast(substr(u, 1, 4) as integer)*12+cast(substr(u, 6, 2) as integer))+1, 12) end");
+    QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
+    QStringList values{QStringLiteral("arprecno"), QStringLiteral("u"), QStringLiteral("invref"), QStringLiteral("v")};
+    for (int n = 1; n <= 6; ++n) {
+        columns << QStringLiteral("days%1").arg(n);
+        values << QStringLiteral("case when b=%1 then v else 0.00 end").arg(n);
+    }
+    for (int n = 1; n <= 14; ++n) {
+        columns << QStringLiteral("month%1").arg(n);
+        values << QStringLiteral("case when m=%1 then v else 0.00 end").arg(n);
+    }
+    columns << QStringLiteral("tamt") << QStringLiteral("sorder");
+    values << QStringLiteral("v") << QStringLiteral("'B'");
+    const QString sql = QStringLiteral("insert into ") + Table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (select arprecno, u, invref, v, ") +
+                        bucket + QStringLiteral(" as b, ") + month + QStringLiteral(" as m from (") + groups +
+                        QStringLiteral(") where v<>0) order by arprecno, invref");
+    return cdata::execute(sql, {{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
+                                {QStringLiteral("cArpcode1"), From},
+                                {QStringLiteral("cArpcode2"), To},
+                                {QStringLiteral("dDate1"), QDate(1980, 1, 1)},
+                                {QStringLiteral("dDate2"), Ending},
+                                {QStringLiteral("nSign"), Creditors ? -1 : 1},
+                                {QStringLiteral("nMonths"), Ending.year() * 12 + Ending.month()}});
+}
+
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)
 {
     WriteStatementAgeing(StatementAgeing(Items, Ending, Limits), WorkTable);
