@@ -150,16 +150,22 @@ protected:
 
 TEST_F(AgeingItemsInSql, SameItemsAsTheWalkOverTheLedger)
 {
+    const AgeLimits byMonths = AgeLimitsFor(kEnding, true, kPrefs);
+    // Limits out of order as a user may type them: the first limit an
+    // item's days do not exceed still decides.
+    const AgeLimits unordered{60, 30, 90, 90, 45};
     struct Case {
         bool creditors;
-        bool followMonth;
+        AgeLimits limits;
         bool keepZero;
     };
-    const Case cases[] = {{false, false, false}, {false, false, true}, {false, true, false}, {true, false, false}, {true, true, true}};
+    const Case cases[] = {{false, kPrefs, false}, {false, kPrefs, true},  {false, byMonths, false},
+                          {false, unordered, false}, {true, kPrefs, false}, {true, byMonths, true}};
     for (bool creditors : {false, true}) fill(creditors);
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "creditors " << k.creditors << " follow month " << k.followMonth << " keep zero " << k.keepZero);
-        const AgeLimits limits = AgeLimitsFor(kEnding, k.followMonth, kPrefs);
+        SCOPED_TRACE(testing::Message() << "creditors " << k.creditors << " limits " << k.limits[0] << " " << k.limits[1] << " keep zero "
+                                        << k.keepZero);
+        const AgeLimits& limits = k.limits;
         const QVector<AgeItem> want = walked(k.creditors, limits, k.keepZero);
         const db::Result got = inSql(k.creditors, limits, k.keepZero);
         // The ledger holds 19 open items of AG1 (the rows without a
