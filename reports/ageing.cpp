@@ -155,6 +155,88 @@ QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Endi
     return out;
 }
 
+qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& From, const QString& To, const QDate& Ending,
+                         const AgeLimits& Limits, bool KeepZero)
+{
+    const QString ledger = (Creditors ? QStringLiteral("ap") : QStringLiteral("ar")) + QStringLiteral("ledger a");
+    // The rows of the range, read in the order of the party and invoice
+    // index (the date is kept off the date index: the range is most of the
+    // ledger).
+    const QString rows = QStringLiteral(" where +a.trandate between :dDate1 and :dDate2 and a.arprecno in (select record from ") +
+                         (Creditors ? QStringLiteral("ap") : QStringLiteral("ar")) +
+                         QStringLiteral("data where arpcode between :cArpcode1 and :cArpcode2)");
+    // Per party and invoice: the date the item ages from, the invoice's own
+    // where the group holds one (the latest, as a walk in date order keeps
+    // it), else the group's first date; and the open amount in cents. Rows
+    // without a reference and with an empty one are one group.
+    const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
+                                        "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
+                         ledger + rows;
+    QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
+                     QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") + item +
+                     QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
+    QString open = QStringLiteral(" where v<>0");
+    if (!KeepZero)
+        open += QStringLiteral(" and arprecno in (select a.arprecno from ") + ledger + rows +
+                QStringLiteral(" group by a.arprecno having bcdround(sum(a.debit+a.discamt), 2)<>0)");
+
+    QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
+                       {QStringLiteral("cArpcode1"), From},
+                       {QStringLiteral("cArpcode2"), To},
+                       {QStringLiteral("dDate1"), QDate(1980, 1, 1)},
+                       {QStringLiteral("dDate2"), Ending},
+                       {QStringLiteral("nSign"), Creditors ? -1 : 1}};
+    // Each column by the dates that bound it, so that every column tests
+    // only its own: an item is in bucket n when it is not in an earlier one
+    // and is dated on or after the ending date less limit n - 1 days (its
+    // whole days plus one do not exceed the limit); in month n (1 to 11)
+    // when dated from the first of the n-th month back, and in month 12 when
+    // older. A debtor's credit (a creditor's debit) is in the first bucket
+    // and month.
+    const QString credit = QStringLiteral(":nSign*v<0");
+    auto column = [](const QString& when) { return QStringLiteral("case when ") + when + QStringLiteral(" then v else 0.00 end"); };
+    QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
+    QStringList values{QStringLiteral("arprecno"), QStringLiteral("u"), QStringLiteral("invref"), QStringLiteral("v")};
+    const QString notCredit = QStringLiteral("not (") + credit + QStringLiteral(") and ");
+    QDate earliest;  // the earliest lower bound of the earlier buckets
+    for (int n = 1; n <= 6; ++n) {
+        QString when;
+        if (n == 1) {
+            when = credit + QStringLiteral(" or u>=:dAge1");
+        } else {
+            when = notCredit + QStringLiteral("u<:dBefore%1").arg(n);
+            params.insert(QStringLiteral("dBefore%1").arg(n), earliest);
+            if (n <= 5) when += QStringLiteral(" and u>=:dAge%1").arg(n);
+        }
+        if (n <= 5) {
+            const QDate from = Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]);
+            params.insert(QStringLiteral("dAge%1").arg(n), from);
+            if (!earliest.isValid() || from < earliest) earliest = from;
+        }
+        columns << QStringLiteral("days%1").arg(n);
+        values << column(when);
+    }
+    const QDate month(Ending.year(), Ending.month(), 1);
+    for (int n = 1; n <= 14; ++n) {
+        columns << QStringLiteral("month%1").arg(n);
+        if (n <= 11) params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
+        if (n == 1)
+            values << column(credit + QStringLiteral(" or u>=:dMonth1"));
+        else if (n <= 11)
+            values << column(notCredit + QStringLiteral("u<:dMonth%1 and u>=:dMonth%2").arg(n - 1).arg(n));
+        else if (n == 12)
+            values << column(notCredit + QStringLiteral("u<:dMonth11"));
+        else
+            values << QStringLiteral("0.00");
+    }
+    columns << QStringLiteral("tamt") << QStringLiteral("sorder");
+    values << QStringLiteral("v") << QStringLiteral("'B'");
+    return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                              QStringLiteral(") select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + groups +
+                              QLatin1Char(')') + open,
+                          params);
+}
+
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)
 {
     WriteStatementAgeing(StatementAgeing(Items, Ending, Limits), WorkTable);

@@ -60,11 +60,9 @@ QVector<LedgerItem> readItems(const QString& s116, const QDate& ending, int From
     return items;
 }
 
-// The ageing's open items into S116, the table the report reads: one row
-// an item with its amount in its day bucket and month column, written a
-// batch of rows a statement (each row binds only party, date, invoice,
-// amount, bucket and month; the columns are spread in the statement).
-void WriteAgeingItems(const QVector<AgeItem>& Items, const QString& ar, const QString& S116)
+// The ageing's empty item table S116, the table the report reads, with
+// its day and month columns.
+void MakeAgeingItemTable(const QString& ar, const QString& S116)
 {
     QStringList cols;
     for (int i = 1; i <= 6; ++i) cols << QStringLiteral("0.00 as days%1").arg(i);
@@ -73,50 +71,6 @@ void WriteAgeingItems(const QVector<AgeItem>& Items, const QString& ar, const QS
                       QStringLiteral("select arprecno, trandate, invref, debit as nDebit, ") + cols.join(QStringLiteral(", ")) +
                           QStringLiteral(", 0.00 as tamt, 'B' as sorder"),
                       QStringLiteral("from ") + ar + QStringLiteral("ledger where arprecno=-199 "));
-    QStringList names{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
-    for (int n = 1; n <= 6; ++n) names << QStringLiteral("days%1").arg(n);
-    for (int n = 1; n <= 14; ++n) names << QStringLiteral("month%1").arg(n);
-    names << QStringLiteral("tamt") << QStringLiteral("sorder");
-    // A small batch: SQLite finds a named parameter's name by a walk of its
-    // list, so a statement with many names binds in quadratic time.
-    constexpr int kBatch = 20;
-    static const char* const kKeys[] = {"p", "t", "i", "v", "b", "m"};
-    std::array<std::array<QString, 6>, kBatch> keys;
-    for (int r = 0; r < kBatch; ++r)
-        for (int k = 0; k < 6; ++k) keys[static_cast<size_t>(r)][static_cast<size_t>(k)] = QLatin1String(kKeys[k]) + QString::number(r);
-    auto insertText = [&](int rows) {
-        QString sql = QStringLiteral("insert into ") + S116 + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") values ");
-        for (int r = 0; r < rows; ++r) {
-            const auto& k = keys[static_cast<size_t>(r)];
-            const QString v = QLatin1Char(':') + k[3];
-            QStringList values{QLatin1Char(':') + k[0], QLatin1Char(':') + k[1], QLatin1Char(':') + k[2], v};
-            for (int n = 1; n <= 6; ++n)
-                values << QStringLiteral("case when :%1=%2 then %3 else 0.00 end").arg(k[4]).arg(n).arg(v);
-            for (int n = 1; n <= 14; ++n)
-                values << QStringLiteral("case when :%1=%2 then %3 else 0.00 end").arg(k[5]).arg(n).arg(v);
-            values << v << QStringLiteral("'B'");
-            sql += (r ? QStringLiteral(", (") : QStringLiteral("(")) + values.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        return sql;
-    };
-    const QString full = insertText(kBatch);
-    db::Transaction tx(cdata::database());
-    for (qsizetype from = 0; from < Items.size(); from += kBatch) {
-        const int rows = static_cast<int>(std::min<qsizetype>(kBatch, Items.size() - from));
-        QVariantMap params;
-        for (int r = 0; r < rows; ++r) {
-            const AgeItem& i = Items[from + r];
-            const auto& k = keys[static_cast<size_t>(r)];
-            params.insert(k[0], i.arprecno);
-            params.insert(k[1], i.trandate);
-            params.insert(k[2], i.invref);
-            params.insert(k[3], i.amount);
-            params.insert(k[4], i.bucket);
-            params.insert(k[5], i.month);
-        }
-        cdata::execute(rows == kBatch ? full : insertText(rows), params);
-    }
-    tx.commit();
 }
 
 }  // namespace
@@ -182,35 +136,22 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     const QVariantMap range{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
                             {QStringLiteral("dDate1"), QDate(1980, 1, 1)}, {QStringLiteral("dDate2"), c.date2}};
     if (ageing) {
-        // 5 to 10. The ageing reads the ledger rows of the range once, in
-        // item order, and works out the open items from them: accounts whose
-        // total is zero go (unless kept), then each party and invoice sums to
-        // one item. Only the items are written, into the one table the
-        // report reads (S116).
+        // 5 to 10. The ageing works out its open items in the database from
+        // the ledger rows of the range: accounts whose total is zero go
+        // (unless kept), then each party and invoice sums to one item. Only
+        // the items are written, into the one table the report reads (S116).
         status(progress, QStringLiteral("Saving ..."));
-        const db::Result base = cdata::select(
-            QStringLiteral("select a.arprecno, a.trantype, a.trandate, a.invref, a.debit+a.discamt from ") + ar +
-                QStringLiteral("ledger a left join ") + ar +
-                QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 and :cArpcode2) "
-                               "and (a.trandate between :dDate1 and :dDate2) order by a.arprecno, a.invref, a.trandate"),
-            range);
-        if (base.rows.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
-        QVector<LedgerItem> items;
-        items.reserve(base.rows.size());
-        for (const db::Row& row : base.rows)
-            items.append(LedgerItem{row.value(0).toInt(), row.value(1).toString(), row.value(2).toDate(), row.value(3).toString(),
-                                    row.value(4).toDouble()});
+        const db::Result any = cdata::select(QStringLiteral("select 1 from ") + ar + QStringLiteral("ledger a left join ") + ar +
+                                                 QStringLiteral("data d on (a.arprecno=d.record) where (d.arpcode between :cArpcode1 "
+                                                                "and :cArpcode2) and (a.trandate between :dDate1 and :dDate2) limit 1"),
+                                             range);
+        if (any.rows.isEmpty())
+            return {false, QStringLiteral("No data available within criteria selected")};
         status(progress, QStringLiteral("Totalling ..."));
-        if (!c.zero) {
-            status(progress, QStringLiteral("Removing ..."));
-            std::map<int, double> totals;
-            for (const LedgerItem& i : items) totals[i.arprecno] += i.amount;
-            items.erase(std::remove_if(items.begin(), items.end(),
-                                       [&totals](const LedgerItem& i) { return std::abs(totals[i.arprecno]) < 0.005; }),
-                        items.end());
-        }
+        if (!c.zero) status(progress, QStringLiteral("Removing ..."));
         status(progress, QStringLiteral("Ageing ..."));
-        WriteAgeingItems(AgeingItems(items, c.date2, limits, creditors), ar, S116);
+        MakeAgeingItemTable(ar, S116);
+        InsertAgeingItems(S116, creditors, c.start, c.end, c.date2, limits, c.zero);
 
         // 11. Brought forward per account, then the report rows.
         status(progress, QStringLiteral("Merging ..."));
