@@ -150,8 +150,14 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
         status(progress, QStringLiteral("Totalling ..."));
         if (!c.zero) status(progress, QStringLiteral("Removing ..."));
         status(progress, QStringLiteral("Ageing ..."));
-        MakeAgeingItemTable(ar, S116);
-        InsertAgeingItems(S116, creditors, c.start, c.end, c.date2, limits, c.zero);
+        {
+            // The table made and filled in one save: one commit, and its
+            // syncs, in place of one per statement.
+            db::Transaction tx(cdata::database());
+            MakeAgeingItemTable(ar, S116);
+            InsertAgeingItems(S116, creditors, c.start, c.end, c.date2, limits, c.zero);
+            tx.commit();
+        }
 
         // 11. Brought forward per account, then the report rows.
         status(progress, QStringLiteral("Merging ..."));
