@@ -288,34 +288,41 @@ struct LedgerTotals {
     qint64 debit = 0, credit = 0, before = 0;
 };
 
-// The transaction ids' group numbers: the period's (trantype, tranno) pairs
-// numbered in their order, in a table of this connection's own temporary
-// store (on disk, so that its size does not weigh on memory).
-class GroupNumbers {
+// The period's postings copied once, in one pass through the date index,
+// into a temporary table keyed by account and listing order. The group
+// numbers and each account's rows are then read from it in order, where
+// reading them from the ledger through its indexes would fetch a page of
+// the ledger for nearly every row, once for the numbers and again for the
+// accounts.
+class PeriodRows {
 public:
-    explicit GroupNumbers(const GafExport& e)
+    explicit PeriodRows(const GafExport& e)
     {
         drop();
-        cdata::execute(S("create temp table gafgroups (trantype, tranno, n, primary key (trantype, tranno)) without "
-                         "rowid"));
-        // The pairs sorted once and written in key order.
-        cdata::execute(S("insert into temp.gafgroups (trantype, tranno, n) select trantype, tranno, row_number() "
-                         "over (order by trantype, tranno) from (select trantype, tranno from gledger where trandate "
-                         "between :dDate1 and :dDate2 group by trantype, tranno)"),
+        cdata::execute(S("create temp table gafrows (glrecno INTEGER, trandate TEXT DATE, trantype VARCHAR(10), "
+                         "tranno VARCHAR(20), record INTEGER, sdesc VARCHAR(50), debit REAL BCD(2), credit REAL "
+                         "BCD(2), n INTEGER, primary key (glrecno, trandate, trantype, tranno, record)) without rowid"));
+        // Numbered over all the period's rows, then sorted once and written
+        // in key order; a row without an account is never listed.
+        cdata::execute(S("insert into temp.gafrows (glrecno, trandate, trantype, tranno, record, sdesc, debit, "
+                         "credit, n) select * from (select glrecno, trandate, trantype, tranno, record, sdesc, debit, "
+                         "credit, case when trantype is null or tranno is null then null else dense_rank() over "
+                         "(order by trantype, tranno) end from gledger where trandate between :dDate1 and :dDate2) "
+                         "where glrecno is not null order by glrecno, trandate, trantype, tranno, record"),
                        periodParams(e));
     }
-    ~GroupNumbers()
+    ~PeriodRows()
     {
         try {
             drop();
         } catch (...) {
         }
     }
-    GroupNumbers(const GroupNumbers&) = delete;
-    GroupNumbers& operator=(const GroupNumbers&) = delete;
+    PeriodRows(const PeriodRows&) = delete;
+    PeriodRows& operator=(const PeriodRows&) = delete;
 
 private:
-    static void drop() { cdata::execute(S("drop table if exists temp.gafgroups")); }
+    static void drop() { cdata::execute(S("drop table if exists temp.gafrows")); }
 };
 
 LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
@@ -367,7 +374,7 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
         if (c.next()) postings = static_cast<int>(c.integer(0));
     }
     const int width = std::max(4, static_cast<int>(QString::number(postings).size()));
-    const GroupNumbers groups(e);
+    const PeriodRows rows(e);
 
     QList<const Account*> ordered;
     for (const Account& a : std::as_const(accounts)) ordered << &a;
@@ -383,13 +390,13 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
     };
     const QString from = date(e.dateFrom);
     for (const Account* a : std::as_const(ordered)) {
-        // One account's rows come by its index in date order; the rows of
-        // one date keep the order of their transactions.
+        // One account's rows come together in date order; the rows of one
+        // date keep the order of their transactions.
         const bool single = a->records.size() == 1;
         QVariantMap params = period;
         params.insert(S("cAccount"), single ? a->records.first() : QVariant(a->code));
-        Rows c(S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, g.n from gledger a left join "
-                 "temp.gafgroups g on (g.trantype=a.trantype and g.tranno=a.tranno) where ") +
+        Rows c(S("select a.trandate, a.sdesc, a.tranno, a.trantype, a.debit, a.credit, a.n from temp.gafrows a "
+                 "where ") +
                    (single ? S("a.glrecno=:cAccount")
                            : S("a.glrecno in (select record from glac where glcode=:cAccount)")) +
                    S(" and a.trandate between :dDate1 and :dDate2 order by a.trandate, a.trantype, a.tranno, "

@@ -88,6 +88,21 @@ TEST_F(GstAuditFile, TransactionIdsWidenPastNineThousandNineHundredAndNinetyNine
     }
 }
 
+TEST_F(GstAuditFile, APostingWithoutAnAccountIsNotListedButKeepsItsTransactionNumber)
+{
+    sql("delete from gledger");
+    sql("insert into gledger (glrecno, trandate, tranno, sdesc, debit, credit, trantype) values (null, '2017-03-03', "
+        "'JV1', 'lost', 5, 0, 'GLTRAN')");
+    post("1000", {2017, 3, 5}, 10, 0, "GLTRAN", "JV2", "kept");
+    const GafResult r = exportMarch();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QStringList lines = writtenLines();
+    EXPECT_TRUE(lines.filter("|lost|").isEmpty());
+    const QStringList kept = lines.filter("|kept|");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().section('|', 7, 7), "2017-03-0002");
+}
+
 TEST_F(GstAuditFile, FolderAndFileErrors)
 {
     EXPECT_EQ(GafFolderError(""), "Directory cannot be blank");
