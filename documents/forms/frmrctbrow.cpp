@@ -533,21 +533,31 @@ void TfrmRctbrow::addFrom()
     grdGrid->setFocus();
 }
 
+// The stored row of the selected document, read again (another workstation
+// may have locked, cancelled or removed it), and the operation's refusal
+// shown; false when the operation stops there.
+bool TfrmRctbrow::readStoredRow(int Record, QString (*Refusal)(const ManagerKindInfo&, const DocumentRow&),
+                                DocumentRow& Doc)
+{
+    Doc = ReadDocumentRow(*kind_, Record);
+    if (Doc.record <= 0) {
+        RefreshDocumentList();
+        return false;
+    }
+    const QString refusal = Refusal(*kind_, Doc);
+    if (!refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return false;
+    }
+    return true;
+}
+
 void TfrmRctbrow::cancelDocument()
 {
     const int record = currentRecord();
     if (record <= 0 || !ui::checkAccess(kind_->cancelCode)) return;
-    // The stored row: another workstation may have locked or cancelled it.
-    const DocumentRow doc = ReadDocumentRow(*kind_, record);
-    if (doc.record <= 0) {
-        RefreshDocumentList();
-        return;
-    }
-    const QString refusal = CancelRefusal(*kind_, doc);
-    if (!refusal.isEmpty()) {
-        ui::showWarning(refusal);
-        return;
-    }
+    DocumentRow doc;
+    if (!readStoredRow(record, CancelRefusal, doc)) return;
     bool ok = true;
     if (doc.cancelled) {
         if (!ui::askYesNo(QStringLiteral("This ") + word(*kind_) +
@@ -605,16 +615,8 @@ void TfrmRctbrow::lockDocument()
 {
     const int record = currentRecord();
     if (record <= 0) return;
-    const DocumentRow doc = ReadDocumentRow(*kind_, record);
-    if (doc.record <= 0) {
-        RefreshDocumentList();
-        return;
-    }
-    const QString refusal = LockRefusal(*kind_, doc);
-    if (!refusal.isEmpty()) {
-        ui::showWarning(refusal);
-        return;
-    }
+    DocumentRow doc;
+    if (!readStoredRow(record, LockRefusal, doc)) return;
     if (!ui::checkAccess(kind_->lockCode)) return;
     const QString now = doc.locked ? QStringLiteral("LOCKED") : QStringLiteral("UNLOCKED");
     const QString next = doc.locked ? QStringLiteral("UNLOCKED") : QStringLiteral("LOCKED");
@@ -684,16 +686,8 @@ void TfrmRctbrow::transfer()
 {
     const int record = currentRecord();
     if (record <= 0) return;
-    const DocumentRow doc = ReadDocumentRow(*kind_, record);
-    if (doc.record <= 0) {
-        RefreshDocumentList();
-        return;
-    }
-    const QString refusal = TransferRefusal(*kind_, doc);
-    if (!refusal.isEmpty()) {
-        ui::showWarning(refusal);
-        return;
-    }
+    DocumentRow doc;
+    if (!readStoredRow(record, TransferRefusal, doc)) return;
     if (!ui::checkAccess(kind_->transferCode)) return;
     SetTransferMode(true);
 }

@@ -77,6 +77,7 @@ private:
     void SetTransferMode(bool On);
     bool checkTarget();
     bool ValidateBatchDocuments(bool ShowSuccess);
+    bool readStoredRow(int Record, QString (*Refusal)(const ManagerKindInfo&, const DocumentRow&), DocumentRow& Doc);
     void postItems(const QString& Target);
     bool locateRecord(int Record);
     // Whether the record is among the rows the list holds.
