@@ -60,26 +60,6 @@ using namespace rebuild;
 
 namespace {
 
-// The nine kinds of transaction that belong to a batch: log name, table,
-// batch module and number field.
-struct BatchedKind {
-    const char* name;
-    const char* table;
-    const char* module;
-    const char* number;
-};
-const BatchedKind kBatchedKinds[] = {
-    {"general ledger", "gltran", "GT", "tranno"},
-    {"debtors' invoice", "sales", "DI", "invno"},
-    {"debtors' credit note", "arcn", "DC", "invno"},
-    {"debtors' debit note", "ardn", "DD", "invno"},
-    {"creditors' invoice", "apinv", "CI", "invno"},
-    {"creditors' credit note", "apcn", "CC", "invno"},
-    {"creditors' debit note", "apdn", "CD", "invno"},
-    {"debtors' consignment", "consign", "DN", "invno"},
-    {"stock adjustment", "stokadj", "SA", "tranno"},
-};
-
 QString quotedName(const QString& Name)
 {
     return QLatin1Char('"') + Name + QLatin1Char('"');

@@ -16,24 +16,6 @@ using namespace rebuild;
 
 namespace {
 
-struct BatchedKind {
-    const char* name;
-    const char* table;
-    const char* module;
-    const char* number;
-};
-const BatchedKind kOrphanKinds[] = {
-    {"general ledger", "gltran", "GT", "tranno"},
-    {"debtors' invoice", "sales", "DI", "invno"},
-    {"debtors' credit note", "arcn", "DC", "invno"},
-    {"debtors' debit note", "ardn", "DD", "invno"},
-    {"creditors' invoice", "apinv", "CI", "invno"},
-    {"creditors' credit note", "apcn", "CC", "invno"},
-    {"creditors' debit note", "apdn", "CD", "invno"},
-    {"debtors' consignment", "consign", "DN", "invno"},
-    {"stock adjustment", "stokadj", "SA", "tranno"},
-};
-
 double R(double x)
 {
     return RoundDecimals(2, x);
@@ -64,7 +46,7 @@ void clearMessages(RebuildRun& Run)
 
 void checkOrphans(RebuildRun& Run)
 {
-    for (const BatchedKind& k : kOrphanKinds) {
+    for (const BatchedKind& k : kBatchedKinds) {
         step(Run, QStringLiteral("Checking for orphaned ") + QLatin1String(k.name) + QStringLiteral(" transactions..."));
         db::Cursor c(cdata::database(),
                      QStringLiteral("select record, ") + QLatin1String(k.number) + QStringLiteral(" from ") +
