@@ -184,9 +184,23 @@ struct State {
     EVP_CIPHER_CTX* cipher = nullptr;
     EVP_MAC_CTX* mac = nullptr;
     std::vector<unsigned char> page;  // scratch
+    // Page 1 as last read from the file and as it opened: SQLite reads the
+    // change counter on page 1 at the start of every read transaction, and
+    // bytes that are exactly those already checked open to the same page
+    // without the MAC and the cipher again. Empty when none; dropped with
+    // the keys.
+    std::vector<unsigned char> page1Sealed, page1Open;
+
+    void forgetPage1()
+    {
+        page1Sealed.clear();
+        OPENSSL_cleanse(page1Open.data(), page1Open.size());
+        page1Open.clear();
+    }
 
     ~State()
     {
+        forgetPage1();
         EVP_CIPHER_CTX_free(cipher);
         EVP_MAC_CTX_free(mac);
         OPENSSL_cleanse(&keys, sizeof(keys));
@@ -255,6 +269,7 @@ bool initContexts(State* st)
     if (!st->cipher || !st->mac) return false;
     if (EVP_EncryptInit_ex(st->cipher, EVP_aes_256_ctr(), nullptr, st->keys.enc.data(), nullptr) != 1) return false;
     st->page.resize(st->pageSize);
+    st->forgetPage1();
     return true;
 }
 
@@ -402,10 +417,18 @@ int readDbPage(CryptFile* f, unsigned char* buf, std::uint32_t pgno)
         return SQLITE_IOERR_DATA;
     }
     if (rc != SQLITE_OK) return rc;
+    const size_t ps = st->pageSize;
+    if (pgno == 1 && st->page1Sealed.size() == ps && std::memcmp(buf, st->page1Sealed.data(), ps) == 0) {
+        std::memcpy(buf, st->page1Open.data(), ps);
+        return SQLITE_OK;
+    }
+    if (pgno == 1) st->page1Sealed.assign(buf, buf + ps);
     if (!openPage(st, buf, kTagPage, pgno, 0)) {
+        if (pgno == 1) st->forgetPage1();
         fail("page " + std::to_string(pgno) + " of \"" + st->dbPath + "\" fails its check");
         return SQLITE_IOERR_DATA;
     }
+    if (pgno == 1) st->page1Open.assign(buf, buf + ps);
     return SQLITE_OK;
 }
 
@@ -607,7 +630,10 @@ int xLock(sqlite3_file* file, int l)
         // restore writes another file's bytes into it): its keys follow its
         // header, read again when the salt is no longer the one they came from.
         unsigned char salt[kSaltSize];
-        if (readFull(f->real(), salt, kSaltSize, kSaltOffset) && std::memcmp(salt, st->salt, kSaltSize) != 0) st->loaded = false;
+        if (readFull(f->real(), salt, kSaltSize, kSaltOffset) && std::memcmp(salt, st->salt, kSaltSize) != 0) {
+            st->loaded = false;
+            st->forgetPage1();
+        }
     }
     return rc;
 }
@@ -739,7 +765,10 @@ void forgetKeys(sqlite3_file* file)
 {
     if (!file || file->pMethods != &kMethods) return;
     State* st = cf(file)->state;
-    if (st && st->kind == Kind::Database) st->loaded = false;
+    if (st && st->kind == Kind::Database) {
+        st->loaded = false;
+        st->forgetPage1();
+    }
 }
 
 void prepareNewFile(sqlite3* db, const char* schema)

@@ -185,6 +185,46 @@ TEST_F(Cipher, AFlippedByteIsReportedAsDamage)
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM prefer")).toInt(), 400);
 }
 
+// Page 1 is read at the start of every read transaction; a connection that
+// has read it once still finds it damaged when its bytes change under it,
+// and reads again once they are put back.
+TEST_F(Cipher, AFirstPageDamagedUnderAnOpenConnectionIsReported)
+{
+    makeSecureTable(50);
+    int pageSize = 0;
+    auto conn = db::Connection::forFolder(tmp.path());
+    pageSize = conn->scalar(QStringLiteral("PRAGMA sec.page_size")).toInt();
+    ASSERT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM sec.prefer")).toInt(), 50);
+    ASSERT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM sec.prefer")).toInt(), 50);
+    const QByteArray pristine = readFile(securePath());
+    for (int at : {30, 100, pageSize - db::cryptvfs::ReservedBytes + 3}) {
+        QByteArray damaged = pristine;
+        const qint64 off = db::cryptvfs::HeaderSize + at;
+        damaged[off] = static_cast<char>(damaged[off] ^ 0x10);
+        {
+            QFile f(securePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(off);
+            f.write(damaged.mid(off, 1));
+        }
+        QString message;
+        try {
+            conn->select(QStringLiteral("SELECT * FROM sec.prefer"));
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrBadKey);
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("damaged"))) << "byte " << at << ": " << message.toStdString();
+        {
+            QFile f(securePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(off);
+            f.write(pristine.mid(off, 1));
+        }
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM sec.prefer")).toInt(), 50) << "byte " << at;
+    }
+}
+
 // A wrong or missing password: the plain tables work, statements on the
 // encrypted ones fail with 11200 whichever way they run, and the file is
 // left as it was.
