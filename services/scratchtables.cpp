@@ -6,20 +6,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/schema.h"
-#include "platform/ui/windowkit.h"
 #include "services/companydata.h"
+#include "services/postingsupport.h"
 
 #include <optional>
 #include <QRegularExpression>
 
 namespace {
-
-// The hourglass while the names are handled, the normal cursor afterwards
-// however the call ends.
-struct Hourglass {
-    Hourglass() { ui::windowKit().setBusyCursor(true); }
-    ~Hourglass() { ui::windowKit().setBusyCursor(false); }
-};
 
 // The table a scratch name gives ("nc1A2F.dat" is the table nc1a2f).
 QString tableOf(const QString& scratchName)
@@ -62,7 +55,8 @@ void dropScratchTable(const QString& name)
 
 bool ManageWorkstationTempFiles(const QString& Action)
 {
-    Hourglass hourglass;
+    // The hourglass while the names are handled (main thread only).
+    posting::Hourglass hourglass;
     const QString address = GetLocalIpAddress();
     if (address.isEmpty()) return false;
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));

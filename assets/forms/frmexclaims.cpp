@@ -171,7 +171,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     descRow->addWidget(memDesc, 1);
     descRow->addWidget(chkDesc);
     descRow->addWidget(lblDeschint);
-    f->addRow(S("Des&cription:"), descRow);
+    f->addRow(labelFor(this, "Des&cription:", memDesc), descRow);
     const bool gst = Settings[slot::GstOn].toBool();
     lblAmt = new QLabel(gst ? S("&Amount (inc. GST):") : S("&Amount:"), this);
     lblAmt->setBuddy(edtAmt);

@@ -119,26 +119,32 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     radTypes.first()->setChecked(true);
 
     auto* f = new QFormLayout;
+    // A row whose field is a layout: its label's hot key goes to Buddy.
+    auto rowWithBuddy = [this, f](const QString& Text, QLayout* Field, QWidget* Buddy) {
+        auto* label = new QLabel(Text, this);
+        label->setBuddy(Buddy);
+        f->addRow(label, Field);
+    };
     auto* gl = new QHBoxLayout;
     gl->addWidget(edtGlcode);
     gl->addWidget(edtGlname, 1);
-    f->addRow(S("&GL Code (F2):"), gl);
+    rowWithBuddy(S("&GL Code (F2):"), gl, edtGlcode);
     f->addRow(S("&Debit:"), edtDebit);
     f->addRow(S("&Credit:"), edtCredit);
     auto* gstRow = new QHBoxLayout;
     gstRow->addWidget(edtTaxdebit);
     gstRow->addWidget(chkIsdebit);
     gstRow->addStretch(1);
-    f->addRow(S("&GST:"), gstRow);
+    rowWithBuddy(S("&GST:"), gstRow, edtTaxdebit);
     auto* tax = new QHBoxLayout;
     tax->addWidget(edtTaxcode);
     tax->addWidget(edtTaxdesc, 1);
-    f->addRow(S("&Tax Code (F2):"), tax);
+    rowWithBuddy(S("&Tax Code (F2):"), tax, edtTaxcode);
     auto* remarksRow = new QHBoxLayout;
     remarksRow->addWidget(chkRemarks);
     remarksRow->addWidget(lblTabexit);
     remarksRow->addStretch(1);
-    f->addRow(S("C&hange Remarks:"), remarksRow);
+    rowWithBuddy(S("C&hange Remarks:"), remarksRow, chkRemarks);
     f->addRow(S("&Remarks:"), memDesc);
     f->addRow(S("A&sset Related:"), chkAsset);
     f->addRow(S("Transaction T&ype:"), cboAtrntype);

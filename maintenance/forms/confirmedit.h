@@ -18,3 +18,8 @@ protected:
 // it hands the focus to Next.
 class QPlainTextEdit;
 QPlainTextEdit* makeNote(QWidget* Parent, const QString& Text, QWidget* Next, int Lines);
+
+// A note laid out in lines (Text holds line breaks) made wide enough that
+// none of them wraps; running text, and lines too long for a window, are
+// left to wrap.
+void KeepNoteLines(QPlainTextEdit* Note, const QString& Text);

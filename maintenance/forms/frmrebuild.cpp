@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "maintenance/forms/confirmedit.h"
 #include "maintenance/rebuild.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -46,6 +47,7 @@ TfrmRebuild::TfrmRebuild(int Tag, QWidget* parent) : JobWindow(parent), tag_(Tag
     memMsg->setPlainText(QStringLiteral("This module allows you to either validate ledgers against transaction files or "
                                         "rebuild ledgers from transaction files. Use the \nformer to find out if there are "
                                         "problems with the ledgers and the latter if problems are found."));
+    KeepNoteLines(memMsg, memMsg->toPlainText());
     memMsg->setFixedHeight(memMsg->fontMetrics().lineSpacing() * 4 + 14);
     memMsg->installEventFilter(this);
 

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,7 +80,9 @@ QPlainTextEdit* note(QWidget* parent, const QStringList& lines)
     n->setReadOnly(true);
     n->setFocusPolicy(Qt::NoFocus);
     n->setPlainText(lines.join(QString()));
-    n->setFixedHeight(90);
+    // Room for the longest note (three wrapped lines, a blank one and two
+    // more) without a scroll bar.
+    n->setFixedHeight(QFontMetrics(n->font()).lineSpacing() * 6 + 14);
     return n;
 }
 

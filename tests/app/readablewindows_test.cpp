@@ -206,6 +206,12 @@ void checkWidgets(QWidget* window, QStringList& problems)
         }
         if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
             continue;
+        // A hot key on a label without a buddy shows as a literal "&".
+        static const QRegularExpression hotKey(QStringLiteral("(^|[^&])&[^&\\s]"));
+        if (!l->buddy() && hotKey.match(l->text()).hasMatch()) {
+            const QString line = QStringLiteral("%1 label \"%2\" shows its hot-key mark: it has no buddy").arg(name(l), l->text());
+            if (!problems.contains(line)) problems << line;
+        }
         const QString text = l->buddy() ? withoutMnemonics(l->text()) : l->text();
         const QFontMetrics fm = l->fontMetrics();
         const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
