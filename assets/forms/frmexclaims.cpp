@@ -38,16 +38,6 @@ ui::FormMode modeOf(int Tag, int Add, int Change)
     return Tag == Add ? ui::FormMode::Adding : Tag == Change ? ui::FormMode::Changing : ui::FormMode::Displaying;
 }
 
-ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
-    e->setMaximumWidth(140);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
-    return e;
-}
-
 // An amount: shown with separators and two decimals, summed as a number.
 class AmountItem : public QStandardItem {
 public:
@@ -64,13 +54,6 @@ private:
 };
 
 // A label that takes its field's mnemonic.
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
 // A text field edited only after its box is ticked: ticking enables it,
 // shows the hint and puts the focus in it; while the focus is there Enter
 // stays in it; leaving it unticks the box and disables it again. SelectAll:
@@ -144,7 +127,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     datTrandate = new ui::DateEdit(this);
     datTrandate->setObjectName(S("datTrandate"));
     datTrandate->setMaximumWidth(140);
-    edtGlcode = codeEdit(this, "edtGlcode", 9000230);
+    edtGlcode = ui::LookupCodeEdit(this, "edtGlcode", 9000230);
     lblGlname = new ui::NameLabel(this, 200);
     memDesc = new QLineEdit(this);
     memDesc->setObjectName(S("memDesc"));
@@ -152,7 +135,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     edtAmt->setObjectName(S("edtAmt"));
     edtTaxamt = new ui::MoneyEdit(this);
     edtTaxamt->setObjectName(S("edtTaxamt"));
-    edtTaxcode = codeEdit(this, "edtTaxcode", 9000255);
+    edtTaxcode = ui::LookupCodeEdit(this, "edtTaxcode", 9000255);
     cmdOK = new QPushButton(S("Sa&ve"), this);
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);
@@ -163,7 +146,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     glRow->addWidget(edtGlcode);
     glRow->addWidget(lblGlname, 1);
     f->addRow(S("Expense &Date:"), datTrandate);
-    f->addRow(labelFor(this, "&Expense Code (F2):", edtGlcode), glRow);
+    f->addRow(ui::BuddyLabel(this, "&Expense Code (F2):", edtGlcode), glRow);
     chkDesc = new QCheckBox(S("C&hange Desc."), this);
     chkDesc->setObjectName(S("chkDesc"));
     lblDeschint = new QLabel(S("(Press TAB to exit)"), this);
@@ -171,7 +154,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     descRow->addWidget(memDesc, 1);
     descRow->addWidget(chkDesc);
     descRow->addWidget(lblDeschint);
-    f->addRow(labelFor(this, "Des&cription:", memDesc), descRow);
+    f->addRow(ui::BuddyLabel(this, "Des&cription:", memDesc), descRow);
     const bool gst = Settings[slot::GstOn].toBool();
     lblAmt = new QLabel(gst ? S("&Amount (inc. GST):") : S("&Amount:"), this);
     lblAmt->setBuddy(edtAmt);
@@ -275,7 +258,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setObjectName(S("frmExcdet"));
     setTitle(S("Expense Claims"));
     const ui::FormMode mode = modeOf(Tag, AddClaim, ChangeClaim);
-    edtEmpcode = codeEdit(this, "edtEmpcode", 9000210);
+    edtEmpcode = ui::LookupCodeEdit(this, "edtEmpcode", 9000210);
     lblEmpname = new ui::NameLabel(this, 220);
     edtTranno = new QLineEdit(this);
     edtTranno->setObjectName(S("edtTranno"));
@@ -289,7 +272,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     edtSdesc->setMaxLength(50);
     chkLocked = new QCheckBox(S("Loc&ked"), this);
     chkLocked->setObjectName(S("chkLocked"));
-    edtPayglcode = codeEdit(this, "edtPayglcode", 9000155);
+    edtPayglcode = ui::LookupCodeEdit(this, "edtPayglcode", 9000155);
     lblPayname = new ui::NameLabel(this, 220);
     cboPaytype = new QComboBox(this);
     cboPaytype->setObjectName(S("cboPaytype"));
@@ -326,24 +309,24 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     auto* empRow = new QHBoxLayout;
     empRow->addWidget(edtEmpcode);
     empRow->addWidget(lblEmpname, 1);
-    f->addRow(labelFor(this, "&Emp. Code (F2):", edtEmpcode), empRow);
+    f->addRow(ui::BuddyLabel(this, "&Emp. Code (F2):", edtEmpcode), empRow);
     auto* trannoRow = new QHBoxLayout;
     trannoRow->addWidget(edtTranno);
     trannoRow->addWidget(lblAutoassign, 1);
-    f->addRow(labelFor(this, "Tran. N&o.:", edtTranno), trannoRow);
+    f->addRow(ui::BuddyLabel(this, "Tran. N&o.:", edtTranno), trannoRow);
     f->addRow(S("Date En&tered:"), datTrandate);
     f->addRow(S("De&scription:"), edtSdesc);
     auto* payRow = new QHBoxLayout;
     payRow->addWidget(edtPayglcode);
     payRow->addWidget(lblPayname, 1);
-    f->addRow(labelFor(this, "&Pay. Code (F2):", edtPayglcode), payRow);
+    f->addRow(ui::BuddyLabel(this, "&Pay. Code (F2):", edtPayglcode), payRow);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(cboPaytype);
     typeRow->addSpacing(20);
     typeRow->addWidget(chkLocked);
     typeRow->addWidget(chkPosted);
     typeRow->addStretch();
-    f->addRow(labelFor(this, "Pay T&ype:", cboPaytype), typeRow);
+    f->addRow(ui::BuddyLabel(this, "Pay T&ype:", cboPaytype), typeRow);
     chkRemarks = new QCheckBox(S("Change &Remarks"), this);
     chkRemarks->setObjectName(S("chkRemarks"));
     lblRemarkshint = new QLabel(S("(Press TAB To Exit)"), this);

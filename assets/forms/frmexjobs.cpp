@@ -48,12 +48,6 @@ QLineEdit* yesEdit(QWidget* parent)
     return e;
 }
 
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
 }  // namespace
 
 // --------------------------------------------------------------- posting
@@ -117,12 +111,12 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     auto* batchRow = new QHBoxLayout;
     batchRow->addWidget(cboBatch);
     batchRow->addWidget(lblBatchdesc, 1);
-    QLabel* batchLabel = labelFor(this, "Select GL &Batch:", cboBatch);
+    QLabel* batchLabel = ui::BuddyLabel(this, "Select GL &Batch:", cboBatch);
     f->addRow(batchLabel, batchRow);
-    f->addRow(labelFor(this, clearing_ ? "Cu&t-Off Date:" : "&Transaction Date:", datTrandate), datTrandate);
-    QLabel* chqLabel = labelFor(this, "Enable Ch&q. Printing:", chkPrnchq);
+    f->addRow(ui::BuddyLabel(this, clearing_ ? "Cu&t-Off Date:" : "&Transaction Date:", datTrandate), datTrandate);
+    QLabel* chqLabel = ui::BuddyLabel(this, "Enable Ch&q. Printing:", chkPrnchq);
     f->addRow(chqLabel, chkPrnchq);
-    f->addRow(labelFor(this, "Type &YES To Confirm:", edtYes), edtYes);
+    f->addRow(ui::BuddyLabel(this, "Type &YES To Confirm:", edtYes), edtYes);
     const bool showBatch = !clearing_ && batches;
     for (QWidget* w : std::initializer_list<QWidget*>{batchLabel, cboBatch, lblBatchdesc}) w->setVisible(showBatch);
     for (QWidget* w : std::initializer_list<QWidget*>{chqLabel, chkPrnchq}) w->setVisible(!clearing_);
@@ -251,16 +245,16 @@ TfrmExdate::TfrmExdate(int, QWidget* parent) : QDialog(parent)
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(edtGlcode);
     codeRow->addWidget(lblGlname, 1);
-    f->addRow(labelFor(this, "E&xpense Code (F2):", edtGlcode), codeRow);
-    f->addRow(labelFor(this, "S&tarting Date:", datDate1), datDate1);
-    f->addRow(labelFor(this, "&Ending Date:", datDate2), datDate2);
-    f->addRow(labelFor(this, "Expense &Limit:", edtAmt), edtAmt);
+    f->addRow(ui::BuddyLabel(this, "E&xpense Code (F2):", edtGlcode), codeRow);
+    f->addRow(ui::BuddyLabel(this, "S&tarting Date:", datDate1), datDate1);
+    f->addRow(ui::BuddyLabel(this, "&Ending Date:", datDate2), datDate2);
+    f->addRow(ui::BuddyLabel(this, "Expense &Limit:", edtAmt), edtAmt);
     auto* opts = new QHBoxLayout;
     opts->addWidget(optDates);
     opts->addWidget(optAmount);
     opts->addWidget(optBoth);
     f->addRow(QString(), opts);
-    f->addRow(labelFor(this, "Type &YES To Confirm:", edtYes), edtYes);
+    f->addRow(ui::BuddyLabel(this, "Type &YES To Confirm:", edtYes), edtYes);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdOK);

@@ -23,22 +23,6 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddCode = 2020005, ChangeCode = 2020010, DisplayCode = 2020015, DeleteCode = 2020020;
 
-ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
-    e->setMaximumWidth(140);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
-    return e;
-}
-
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
 }  // namespace
 
 TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::DetailForm(parent)
@@ -48,9 +32,9 @@ TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::Detai
     const ui::FormMode mode = Tag == AddCode      ? ui::FormMode::Adding
                               : Tag == ChangeCode ? ui::FormMode::Changing
                                                   : ui::FormMode::Displaying;
-    edtEmpcode = codeEdit(this, "edtEmpcode", 9000210);
+    edtEmpcode = ui::LookupCodeEdit(this, "edtEmpcode", 9000210);
     lblEmpname = new ui::NameLabel(this, 220);
-    edtGlcode = codeEdit(this, "edtGlcode", 9000155);
+    edtGlcode = ui::LookupCodeEdit(this, "edtGlcode", 9000155);
     lblGlname = new ui::NameLabel(this, 220);
     datStartdate = new ui::DateEdit(this);
     datStartdate->setMaximumWidth(140);
@@ -68,14 +52,14 @@ TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::Detai
     auto* empRow = new QHBoxLayout;
     empRow->addWidget(edtEmpcode);
     empRow->addWidget(lblEmpname, 1);
-    f->addRow(labelFor(this, "&Employee Code (F2):", edtEmpcode), empRow);
+    f->addRow(ui::BuddyLabel(this, "&Employee Code (F2):", edtEmpcode), empRow);
     auto* glRow = new QHBoxLayout;
     glRow->addWidget(edtGlcode);
     glRow->addWidget(lblGlname, 1);
-    f->addRow(labelFor(this, "Ex&pense Code (F2):", edtGlcode), glRow);
-    f->addRow(labelFor(this, "&Start Date:", datStartdate), datStartdate);
-    f->addRow(labelFor(this, "End &Date:", datEnddate), datEnddate);
-    f->addRow(labelFor(this, "Budgeted &Amount:", edtAmt), edtAmt);
+    f->addRow(ui::BuddyLabel(this, "Ex&pense Code (F2):", edtGlcode), glRow);
+    f->addRow(ui::BuddyLabel(this, "&Start Date:", datStartdate), datStartdate);
+    f->addRow(ui::BuddyLabel(this, "End &Date:", datEnddate), datEnddate);
+    f->addRow(ui::BuddyLabel(this, "Budgeted &Amount:", edtAmt), edtAmt);
     f->addRow(S("Used Amount:"), staUsed);
     f->addRow(S("Remaining Amount:"), staBal);
     auto* buttons = new QHBoxLayout;

@@ -31,23 +31,6 @@ ui::FormMode modeOf(int Tag)
     return Tag == AddCode ? ui::FormMode::Adding : Tag == ChangeCode ? ui::FormMode::Changing : ui::FormMode::Displaying;
 }
 
-ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
-    e->setMaximumWidth(140);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
-    return e;
-}
-
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
 QString money(double v) { return FormatFloat(S("###,##0.00"), v); }
 }  // namespace
 
@@ -70,7 +53,7 @@ TfrmPaymapdet2::TfrmPaymapdet2(int Tag, QVector<PaymapDate>* Dates, int Index, Q
     edtLastunitamt->setMaximumWidth(140);
     lblTotal = new QLabel(this);
     lblEnddate = new QLabel(this);
-    edtBasedon = codeEdit(this, "edtBasedon", 9000235);
+    edtBasedon = ui::LookupCodeEdit(this, "edtBasedon", 9000235);
     chkDaily = new QCheckBox(S("&Daily Rate"), this);
     chkHourly = new QCheckBox(S("&Hourly Rate"), this);
     chkForever = new QCheckBox(S("Process &Forever"), this);
@@ -82,10 +65,10 @@ TfrmPaymapdet2::TfrmPaymapdet2(int Tag, QVector<PaymapDate>* Dates, int Index, Q
     auto* startRow = new QHBoxLayout;
     startRow->addWidget(datStartdate);
     startRow->addWidget(new QLabel(S("(Month/Year Significant)"), this));
-    f->addRow(labelFor(this, "&Start Date:", datStartdate), startRow);
-    f->addRow(labelFor(this, "N&o. Of Months:", spnNomonth), spnNomonth);
-    f->addRow(labelFor(this, "&Monthly Amt.:", edtUnitamt), edtUnitamt);
-    f->addRow(labelFor(this, "&Last Amt.:", edtLastunitamt), edtLastunitamt);
+    f->addRow(ui::BuddyLabel(this, "&Start Date:", datStartdate), startRow);
+    f->addRow(ui::BuddyLabel(this, "N&o. Of Months:", spnNomonth), spnNomonth);
+    f->addRow(ui::BuddyLabel(this, "&Monthly Amt.:", edtUnitamt), edtUnitamt);
+    f->addRow(ui::BuddyLabel(this, "&Last Amt.:", edtLastunitamt), edtLastunitamt);
     f->addRow(S("Total:"), lblTotal);
     auto* endRow = new QHBoxLayout;
     endRow->addWidget(lblEnddate);
@@ -94,7 +77,7 @@ TfrmPaymapdet2::TfrmPaymapdet2(int Tag, QVector<PaymapDate>* Dates, int Index, Q
     auto* basedRow = new QHBoxLayout;
     basedRow->addWidget(edtBasedon);
     basedRow->addWidget(new QLabel(S("(Press F2 To Select) or Fixed Amounts:"), this));
-    f->addRow(labelFor(this, "&Based On Inc./Dedn. Code:", edtBasedon), basedRow);
+    f->addRow(ui::BuddyLabel(this, "&Based On Inc./Dedn. Code:", edtBasedon), basedRow);
     auto* rates = new QHBoxLayout;
     rates->addWidget(chkDaily);
     rates->addWidget(chkHourly);
@@ -212,9 +195,9 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
     setObjectName(S("frmPaymapdet"));
     setTitle(S("Employee/Payroll Mapping Data"));
     const ui::FormMode mode = modeOf(Tag);
-    edtEmpcode = codeEdit(this, "edtEmpcode", 9000210);
+    edtEmpcode = ui::LookupCodeEdit(this, "edtEmpcode", 9000210);
     lblEmpname = new ui::NameLabel(this, 220);
-    edtIdcode = codeEdit(this, "edtIdcode", 9000235);
+    edtIdcode = ui::LookupCodeEdit(this, "edtIdcode", 9000235);
     lblIdname = new ui::NameLabel(this, 220);
     lblUnit = new QLabel(this);
     model_ = new QStandardItemModel(0, 5, this);
@@ -234,14 +217,14 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
     auto* empRow = new QHBoxLayout;
     empRow->addWidget(edtEmpcode);
     empRow->addWidget(lblEmpname, 1);
-    f->addRow(labelFor(this, "&Employee Code (F2):", edtEmpcode), empRow);
+    f->addRow(ui::BuddyLabel(this, "&Employee Code (F2):", edtEmpcode), empRow);
     auto* idRow = new QHBoxLayout;
     idRow->addWidget(edtIdcode);
     idRow->addWidget(lblIdname, 1);
     idRow->addWidget(new QLabel(S("Unit:"), this));
     idRow->addWidget(lblUnit);
-    f->addRow(labelFor(this, "&Inc./Dedn. Code (F2):", edtIdcode), idRow);
-    f->addRow(labelFor(this, "&Processing Dates:", grdDates), static_cast<QWidget*>(nullptr));
+    f->addRow(ui::BuddyLabel(this, "&Inc./Dedn. Code (F2):", edtIdcode), idRow);
+    f->addRow(ui::BuddyLabel(this, "&Processing Dates:", grdDates), static_cast<QWidget*>(nullptr));
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {cmdAdd, cmdChange, cmdDisplay, cmdDelete}) side->addWidget(b);
     side->addStretch();

@@ -37,13 +37,6 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
 constexpr int WarrantyGenerate = mod::GenerateWarrantyClaimInvoices, WarrantyManager = mod::ManageWarrantyClaimInvoices;
 
-QLabel* labelFor(QWidget* parent, const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
 void openIfRegistered(const QString& form, int tag)
 {
     if (ui::windowRegistry().has(form)) ui::OpenWindow(form, tag);
@@ -92,29 +85,29 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     cmdCancel = new QPushButton(S("Close"), this);
 
     auto* f = new QFormLayout;
-    f->addRow(labelFor(this, warranty_ ? S("&Clear Previously Generated Invoices First:")
+    f->addRow(ui::BuddyLabel(this, warranty_ ? S("&Clear Previously Generated Invoices First:")
                                        : S("&Clear Previously Generated Payments First:"),
                        chkClear),
               chkClear);
-    QLabel* limitLabel = labelFor(this, S("S&uppress Payment If Claim Exceeds Limit/Date Even If Approved:"), chkLimit);
+    QLabel* limitLabel = ui::BuddyLabel(this, S("S&uppress Payment If Claim Exceeds Limit/Date Even If Approved:"), chkLimit);
     f->addRow(limitLabel, chkLimit);
     limitLabel->setVisible(!warranty_);
     chkLimit->setVisible(!warranty_);
     if (warranty_) {
-        f->addRow(labelFor(this, S("&Ending Date:"), datEnddate), datEnddate);
+        f->addRow(ui::BuddyLabel(this, S("&Ending Date:"), datEnddate), datEnddate);
         cboTrantype->hide();
     } else {
-        f->addRow(labelFor(this, S("Transaction T&ype:"), cboTrantype), cboTrantype);
+        f->addRow(ui::BuddyLabel(this, S("Transaction T&ype:"), cboTrantype), cboTrantype);
         datEnddate->hide();
     }
-    f->addRow(labelFor(this, warranty_ ? S("Invoice &Date:") : S("Payment &Date:"), datInvdate), datInvdate);
+    f->addRow(ui::BuddyLabel(this, warranty_ ? S("Invoice &Date:") : S("Payment &Date:"), datInvdate), datInvdate);
     auto* glRow = new QHBoxLayout;
     glRow->addWidget(edtGlcode);
     glRow->addWidget(new QLabel(S("(Press F2 To Select)"), this));
-    f->addRow(labelFor(this, S("&GL Credit Code:"), edtGlcode), glRow);
+    f->addRow(ui::BuddyLabel(this, S("&GL Credit Code:"), edtGlcode), glRow);
     f->addRow(S("GL Credit Name:"), edtGlname);
-    f->addRow(labelFor(this, S("Status &Messages:"), memStatus), memStatus);
-    f->addRow(labelFor(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
+    f->addRow(ui::BuddyLabel(this, S("Status &Messages:"), memStatus), memStatus);
+    f->addRow(ui::BuddyLabel(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
     lblStatus = new QLabel(S("Ready"), this);
     lblStatus->setObjectName(S("lblStatus"));
     prgBar = new QProgressBar(this);

@@ -37,13 +37,6 @@ ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
     return e;
 }
 
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
 QDateTimeEdit* timeEdit(QWidget* parent, const char* name)
 {
     auto* e = new QDateTimeEdit(parent);
@@ -117,34 +110,34 @@ TfrmWcdet::TfrmWcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     auto* trannoRow = new QHBoxLayout;
     trannoRow->addWidget(edtTranno);
     trannoRow->addWidget(lblAutoassign, 1);
-    f->addRow(labelFor(this, "Clai&m No.:", edtTranno), trannoRow);
-    f->addRow(labelFor(this, "&Warranty No. (F2):", edtWno), edtWno);
-    f->addRow(labelFor(this, "&Date:", datTrandate), datTrandate);
+    f->addRow(ui::BuddyLabel(this, "Clai&m No.:", edtTranno), trannoRow);
+    f->addRow(ui::BuddyLabel(this, "&Warranty No. (F2):", edtWno), edtWno);
+    f->addRow(ui::BuddyLabel(this, "&Date:", datTrandate), datTrandate);
     auto* stkRow = new QHBoxLayout;
     stkRow->addWidget(edtStkcode);
     stkRow->addWidget(lblStkname, 1);
     stkRow->addWidget(lblUom);
-    f->addRow(labelFor(this, "&Stock Code (F2):", edtStkcode), stkRow);
+    f->addRow(ui::BuddyLabel(this, "&Stock Code (F2):", edtStkcode), stkRow);
     auto* descBox = new QVBoxLayout;
     descBox->setSpacing(2);
     descBox->addWidget(memDesc);
     descBox->addWidget(new QLabel(S("(Press TAB to exit field)"), this));
-    f->addRow(labelFor(this, "D&escription:", memDesc), descBox);
+    f->addRow(ui::BuddyLabel(this, "D&escription:", memDesc), descBox);
     f->addRow(QString(), chkBillbytime);
-    f->addRow(labelFor(this, "Sta&rt Time:", datStartdate), datStartdate);
-    f->addRow(labelFor(this, "End &Time:", datEnddate), datEnddate);
+    f->addRow(ui::BuddyLabel(this, "Sta&rt Time:", datStartdate), datStartdate);
+    f->addRow(ui::BuddyLabel(this, "End &Time:", datEnddate), datEnddate);
     auto* qtyRow = new QHBoxLayout;
     qtyRow->addWidget(edtQty);
     qtyRow->addWidget(lblMinutes, 1);
-    f->addRow(labelFor(this, "&Quantity:", edtQty), qtyRow);
-    f->addRow(labelFor(this, "&Unit Cost:", edtUnitcost), edtUnitcost);
+    f->addRow(ui::BuddyLabel(this, "&Quantity:", edtQty), qtyRow);
+    f->addRow(ui::BuddyLabel(this, "&Unit Cost:", edtUnitcost), edtUnitcost);
     f->addRow(S("Total Cost:"), lblTotalcost);
     f->addRow(QString(), chkLocked);
     auto* inv = new QGroupBox(S("Invoicing Information"), this);
     auto* g = new QFormLayout(inv);
     g->addRow(QString(), chkTobill);
     g->addRow(S("Internal Inv. No.:"), lblInvno);
-    g->addRow(labelFor(inv, "Exte&rnal Inv. No.:", edtExtinvno), edtExtinvno);
+    g->addRow(ui::BuddyLabel(inv, "Exte&rnal Inv. No.:", edtExtinvno), edtExtinvno);
     g->addRow(S("External Inv. Date:"), datExtinvdate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(f);

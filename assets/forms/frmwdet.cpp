@@ -64,16 +64,6 @@ constexpr int AddLimit = mod::AddWarrantyLimits, ChangeLimit = mod::ChangeWarran
               DeleteLimit = mod::DeleteWarrantyLimits;
 const char* IdleCaption = "Data (Click Add Or Change To Access)";
 
-ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
-    e->setMaximumWidth(160);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
-    return e;
-}
-
 QLineEdit* lineEdit(QWidget* parent, const char* name, int length)
 {
     auto* e = new QLineEdit(parent);
@@ -100,9 +90,9 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     auto* details = new QWidget(pages);
     edtWno = lineEdit(details, "edtWno", 30);
     edtWno->setMaximumWidth(220);
-    edtArpcode = codeEdit(details, "edtArpcode", 9800000);
+    edtArpcode = ui::LookupCodeEdit(details, "edtArpcode", 9800000, 160);
     lblArpname = new ui::NameLabel(details, 220);
-    edtStkcode = codeEdit(details, "edtStkcode", 9800100);
+    edtStkcode = ui::LookupCodeEdit(details, "edtStkcode", 9800100, 160);
     lblStkname = new ui::NameLabel(details, 220);
     datPdate = new ui::DateEdit(details);
     datPdate->setMaximumWidth(140);
@@ -166,7 +156,7 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cmdChange = new QPushButton(S("&Change"), limitsPage);
     cmdDelete = new QPushButton(S("De&lete"), limitsPage);
     grpData = new QGroupBox(S(IdleCaption), limitsPage);
-    edtStkcode2 = codeEdit(grpData, "edtStkcode2", 9800100);
+    edtStkcode2 = ui::LookupCodeEdit(grpData, "edtStkcode2", 9800100, 160);
     lblStkname2 = new ui::NameLabel(grpData, 200);
     lblUom2 = new QLabel(grpData);
     edtMaxqty = new ui::NumberEdit(grpData, 2);

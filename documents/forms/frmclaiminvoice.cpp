@@ -38,13 +38,6 @@ using Op = ui::LineListEditor::Operation;
 
 constexpr int MaxLines = 200;
 
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* buddy)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup, int maxLength)
 {
     auto* e = new ui::CodeEdit(parent);
@@ -114,17 +107,17 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(edtCode);
     codeRow->addWidget(lblName, 1);
-    f->addRow(labelFor(this, "&Stock Code (F2):", edtCode), codeRow);
-    f->addRow(labelFor(this, "&Description:", edtMaindesc), edtMaindesc);
-    f->addRow(labelFor(this, "Add. D&esc.:", memAdddesc), memAdddesc);
+    f->addRow(ui::BuddyLabel(this, "&Stock Code (F2):", edtCode), codeRow);
+    f->addRow(ui::BuddyLabel(this, "&Description:", edtMaindesc), edtMaindesc);
+    f->addRow(ui::BuddyLabel(this, "Add. D&esc.:", memAdddesc), memAdddesc);
     auto* glRow = new QHBoxLayout;
     glRow->addWidget(edtGlcode);
     glRow->addWidget(lblGlname, 1);
-    f->addRow(labelFor(this, "&GL Code (F2):", edtGlcode), glRow);
-    f->addRow(labelFor(this, "&Quantity:", edtQty), edtQty);
-    f->addRow(labelFor(this, "&Unit Price:", edtUnitp), edtUnitp);
-    f->addRow(labelFor(this, "Disc. &Amt.:", edtDiscamt), edtDiscamt);
-    f->addRow(labelFor(this, "Dis&c.%:", edtDiscprct), edtDiscprct);
+    f->addRow(ui::BuddyLabel(this, "&GL Code (F2):", edtGlcode), glRow);
+    f->addRow(ui::BuddyLabel(this, "&Quantity:", edtQty), edtQty);
+    f->addRow(ui::BuddyLabel(this, "&Unit Price:", edtUnitp), edtUnitp);
+    f->addRow(ui::BuddyLabel(this, "Disc. &Amt.:", edtDiscamt), edtDiscamt);
+    f->addRow(ui::BuddyLabel(this, "Dis&c.%:", edtDiscprct), edtDiscprct);
     f->addRow(S("Total:"), edtTotal);
     const ui::DetailButtons buttons = ui::MakeDetailButtons(this, false);
     auto* layout = new QVBoxLayout(this);
@@ -300,7 +293,7 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
 
     auto* grid = new QGridLayout;
     auto addRow = [this, grid](int row, int column, const char* caption, QWidget* field) {
-        grid->addWidget(labelFor(this, caption, field), row, column);
+        grid->addWidget(ui::BuddyLabel(this, caption, field), row, column);
         grid->addWidget(field, row, column + 1);
     };
     addRow(0, 0, "D&ebtor (F2):", edtArpcode);

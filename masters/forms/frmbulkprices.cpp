@@ -48,16 +48,6 @@ bool isDebtor(const QString& Code)
                .toInt() > 0;
 }
 
-ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
-    e->setMaximumWidth(130);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
-    return e;
-}
-
 QLabel* buddyLabel(const QString& text, QWidget* buddy)
 {
     auto* l = new QLabel(text, buddy->parentWidget());
@@ -155,7 +145,7 @@ void BulkPriceForm::addDateLookup(ui::DateEdit* Field, int LookupCode)
 
 void BulkPriceForm::makeStockPriceFields(ui::CodeEdit*& Code, QLineEdit*& Name, ui::MoneyEdit*& Price)
 {
-    Code = codeEdit(this, "edtCode", 9800100);
+    Code = ui::LookupCodeEdit(this, "edtCode", 9800100, 130);
     Name = new QLineEdit(this);
     Name->setObjectName(QStringLiteral("edtName"));
     Name->setReadOnly(true);
@@ -358,8 +348,8 @@ TfrmFastadd::TfrmFastadd(QWidget* parent)
                QStringLiteral("debtor codes. Records with similar debtors, stocks, salesmen and start dates will be flagged as "),
                QStringLiteral("duplicates and not added."), QStringLiteral("\n\n"),
                QStringLiteral("If a debtor does not have an associated salesman, the salesman code of NS will be used.")}));
-    edtArpcode1 = codeEdit(this, "edtArpcode1", 9800000);
-    edtArpcode2 = codeEdit(this, "edtArpcode2", 9800000);
+    edtArpcode1 = ui::LookupCodeEdit(this, "edtArpcode1", 9800000, 130);
+    edtArpcode2 = ui::LookupCodeEdit(this, "edtArpcode2", 9800000, 130);
     auto* group = new QGroupBox(QStringLiteral("Debtor Codes (Leave blank for both fields to select all)"), this);
     auto* codes = new QFormLayout(group);
     codes->addRow(buddyLabel(QStringLiteral("&Starting:"), edtArpcode1), edtArpcode1);
@@ -428,10 +418,10 @@ TfrmFastdele::TfrmFastdele(QWidget* parent)
     for (QRadioButton* o : {optDebtors, optStocks, optDates}) optRow->addWidget(o);
     optDebtors->setChecked(true);
 
-    edtArpcode1 = codeEdit(this, "edtArpcode1", 9800000);
-    edtArpcode2 = codeEdit(this, "edtArpcode2", 9800000);
-    edtCode1 = codeEdit(this, "edtCode1", 9800100);
-    edtCode2 = codeEdit(this, "edtCode2", 9800100);
+    edtArpcode1 = ui::LookupCodeEdit(this, "edtArpcode1", 9800000, 130);
+    edtArpcode2 = ui::LookupCodeEdit(this, "edtArpcode2", 9800000, 130);
+    edtCode1 = ui::LookupCodeEdit(this, "edtCode1", 9800100, 130);
+    edtCode2 = ui::LookupCodeEdit(this, "edtCode2", 9800100, 130);
     datDate1 = new ui::DateEdit(this);
     datDate2 = new ui::DateEdit(this);
     datDate1->setObjectName(QStringLiteral("datDate1"));
