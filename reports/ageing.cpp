@@ -172,13 +172,9 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
                                         "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
                          ledger + rows;
-    QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
-                     QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") + item +
-                     QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
-    QString open = QStringLiteral(" where v<>0");
-    if (!KeepZero)
-        open += QStringLiteral(" and arprecno in (select a.arprecno from ") + ledger + rows +
-                QStringLiteral(" group by a.arprecno having bcdround(sum(a.debit+a.discamt), 2)<>0)");
+    const QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
+                           QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") +
+                           item + QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
 
     QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
                        {QStringLiteral("cArpcode1"), From},
@@ -186,53 +182,51 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
                        {QStringLiteral("dDate1"), QDate(1980, 1, 1)},
                        {QStringLiteral("dDate2"), Ending},
                        {QStringLiteral("nSign"), Creditors ? -1 : 1}};
-    // Each column by the dates that bound it, so that every column tests
-    // only its own: an item is in bucket n when it is not in an earlier one
-    // and is dated on or after the ending date less limit n - 1 days (its
-    // whole days plus one do not exceed the limit); in month n (1 to 11)
-    // when dated from the first of the n-th month back, and in month 12 when
-    // older. A debtor's credit (a creditor's debit) is in the first bucket
-    // and month.
+    // Each item's day bucket b and month column m, worked out once per item
+    // (the twenty columns then only test them): the first bucket whose
+    // lower date bound (the ending date less its limit, plus one day) the
+    // item's date reaches, else 6; the first of months 1 to 11 back whose
+    // first day it reaches, else 12. A debtor's credit (a creditor's debit)
+    // is in the first bucket and month.
     const QString credit = QStringLiteral(":nSign*v<0");
+    QString bucket = QStringLiteral("case when ") + credit + QStringLiteral(" then 1");
+    for (int n = 1; n <= 5; ++n) {
+        bucket += QStringLiteral(" when u>=:dAge%1 then %1").arg(n);
+        params.insert(QStringLiteral("dAge%1").arg(n), Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]));
+    }
+    bucket += QStringLiteral(" else 6 end");
+    const QDate month(Ending.year(), Ending.month(), 1);
+    QString monthColumn = QStringLiteral("case when ") + credit + QStringLiteral(" then 1");
+    for (int n = 1; n <= 11; ++n) {
+        monthColumn += QStringLiteral(" when u>=:dMonth%1 then %1").arg(n);
+        params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
+    }
+    monthColumn += QStringLiteral(" else 12 end");
+    // The account's total beside each item, summed from the items (each
+    // already exact in cents) in the same pass over the ledger: accounts
+    // whose total is zero are left out unless kept. A window's select is
+    // never merged into the one around it, so b and m are worked out once
+    // per item.
+    const QString items = QStringLiteral("select arprecno, invref, u, v, sum(v) over (partition by arprecno) as t, ") + bucket +
+                          QStringLiteral(" as b, ") + monthColumn + QStringLiteral(" as m from (") + groups + QLatin1Char(')');
+    QString open = QStringLiteral(" where v<>0");
+    if (!KeepZero) open += QStringLiteral(" and bcdround(t, 2)<>0");
+
     auto column = [](const QString& when) { return QStringLiteral("case when ") + when + QStringLiteral(" then v else 0.00 end"); };
     QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
     QStringList values{QStringLiteral("arprecno"), QStringLiteral("u"), QStringLiteral("invref"), QStringLiteral("v")};
-    const QString notCredit = QStringLiteral("not (") + credit + QStringLiteral(") and ");
-    QDate earliest;  // the earliest lower bound of the earlier buckets
     for (int n = 1; n <= 6; ++n) {
-        QString when;
-        if (n == 1) {
-            when = credit + QStringLiteral(" or u>=:dAge1");
-        } else {
-            when = notCredit + QStringLiteral("u<:dBefore%1").arg(n);
-            params.insert(QStringLiteral("dBefore%1").arg(n), earliest);
-            if (n <= 5) when += QStringLiteral(" and u>=:dAge%1").arg(n);
-        }
-        if (n <= 5) {
-            const QDate from = Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]);
-            params.insert(QStringLiteral("dAge%1").arg(n), from);
-            if (!earliest.isValid() || from < earliest) earliest = from;
-        }
         columns << QStringLiteral("days%1").arg(n);
-        values << column(when);
+        values << column(QStringLiteral("b=%1").arg(n));
     }
-    const QDate month(Ending.year(), Ending.month(), 1);
     for (int n = 1; n <= 14; ++n) {
         columns << QStringLiteral("month%1").arg(n);
-        if (n <= 11) params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
-        if (n == 1)
-            values << column(credit + QStringLiteral(" or u>=:dMonth1"));
-        else if (n <= 11)
-            values << column(notCredit + QStringLiteral("u<:dMonth%1 and u>=:dMonth%2").arg(n - 1).arg(n));
-        else if (n == 12)
-            values << column(notCredit + QStringLiteral("u<:dMonth11"));
-        else
-            values << QStringLiteral("0.00");
+        values << (n <= 12 ? column(QStringLiteral("m=%1").arg(n)) : QStringLiteral("0.00"));
     }
     columns << QStringLiteral("tamt") << QStringLiteral("sorder");
     values << QStringLiteral("v") << QStringLiteral("'B'");
     return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                              QStringLiteral(") select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + groups +
+                              QStringLiteral(") select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items +
                               QLatin1Char(')') + open,
                           params);
 }

@@ -74,6 +74,11 @@ const Row kRows[] = {
     // A zero-total account: an invoice and an unapplied receipt.
     {"AG2", "INV", {2024, 1, 15}, "Z1", 60.00, 0},
     {"AG2", "RCT", {2024, 3, 1}, "ZR", -60.00, 0},
+    // A zero-total account whose items do not sum to zero as floating
+    // amounts (0.10 + 0.20 - 0.30).
+    {"AG4", "INV", {2024, 2, 10}, "D1", 0.10, 0},
+    {"AG4", "INV", {2024, 2, 11}, "D2", 0.20, 0},
+    {"AG4", "CN", {2024, 2, 12}, "D3", -0.30, 0},
     // A second party with rows whose references sort among AG1's.
     {"AG3", "INV", {2023, 12, 31}, "E30", 70.00, 0},
     {"AG3", "RCT", {2024, 3, 31}, "PAY3", -20.00, 0},
@@ -169,9 +174,9 @@ TEST_F(AgeingItemsInSql, SameItemsAsTheWalkOverTheLedger)
         const QVector<AgeItem> want = walked(k.creditors, limits, k.keepZero);
         const db::Result got = inSql(k.creditors, limits, k.keepZero);
         // The ledger holds 19 open items of AG1 (the rows without a
-        // reference and with an empty one are one), two of AG2 (zero total)
-        // and two of AG3.
-        EXPECT_EQ(want.size(), k.keepZero ? 23 : 21);
+        // reference and with an empty one are one), two of AG2 and three of
+        // AG4 (zero totals) and two of AG3.
+        EXPECT_EQ(want.size(), k.keepZero ? 26 : 21);
         ASSERT_EQ(got.rows.size(), want.size());
         for (int i = 0; i < want.size(); ++i) {
             const AgeItem& w = want[i];
