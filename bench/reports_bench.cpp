@@ -4,7 +4,7 @@
 //      query) over N open invoices of N/20 debtors with N/2 receipts applied
 //      to them, beside one raw SQLite select that sums the same ledger rows
 //      per party and invoice and buckets them in SQL, read to the end
-//      (target: under 4 times);
+//      (target: under 4 times; each the best of three runs);
 //   2. the statements of the debtors to one PDF, at a tenth of the debtors
 //      and at all of them: the peak memory of each run (VmHWM, reset before
 //      each run), which must stay within 1.25 times, since pages stream and
@@ -156,35 +156,47 @@ int main(int argc, char** argv)
     c.tag = 4000075;
     c.date1 = QDate(2024, 1, 1);
     c.date2 = QDate(2024, 12, 31);
-    QElapsedTimer t;
-    t.start();
-    // The time of each step, from the run's status texts.
-    QStringList steps;
-    QString step = QStringLiteral("Start");
-    qint64 stepStart = 0;
-    auto endStep = [&](const QString& next) {
-        const qint64 now = t.nsecsElapsed();
-        steps << QStringLiteral("%1 %2").arg(step).arg(static_cast<double>(now - stepStart) / 1e9, 0, 'f', 2);
-        step = next;
-        stepStart = now;
-    };
-    RunProgress progress;
-    progress.status = endStep;
-    const BranchResult r = BuildLedgerReport(c, query, progress);
-    endStep(QStringLiteral("Reading"));
+    // The best of three runs, program and raw alike: the machine is shared.
+    double ours = 1e300;
     int rows = 0;
-    {
-        // Read to the end, as the report reads it.
-        report::QueryPipeline reader(QStringLiteral("pDbdageing"), query);
-        for (reader.open(); !reader.eof(); reader.next()) ++rows;
-        reader.close();
+    BranchResult r;
+    QStringList bestSteps;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        // The time of each step, from the run's status texts.
+        QStringList steps;
+        QString step = QStringLiteral("Start");
+        qint64 stepStart = 0;
+        auto endStep = [&](const QString& next) {
+            const qint64 now = t.nsecsElapsed();
+            steps << QStringLiteral("%1 %2").arg(step).arg(static_cast<double>(now - stepStart) / 1e9, 0, 'f', 2);
+            step = next;
+            stepStart = now;
+        };
+        RunProgress progress;
+        progress.status = endStep;
+        r = BuildLedgerReport(c, query, progress);
+        endStep(QStringLiteral("Reading"));
+        rows = 0;
+        {
+            // Read to the end, as the report reads it.
+            report::QueryPipeline reader(QStringLiteral("pDbdageing"), query);
+            for (reader.open(); !reader.eof(); reader.next()) ++rows;
+            reader.close();
+        }
+        endStep(QString());
+        const double took = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        if (took < ours) {
+            ours = took;
+            bestSteps = steps;
+        }
+        query.close();
     }
-    endStep(QString());
-    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    out << QStringLiteral("ageing steps (s): ") << steps.join(QStringLiteral(", ")) << Qt::endl;
-    query.close();
+    out << QStringLiteral("ageing steps of the best run (s): ") << bestSteps.join(QStringLiteral(", ")) << Qt::endl;
     int rawRows = 0;
-    const double raw = rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows);
+    double raw = 1e300;
+    for (int run = 0; run < 3; ++run) raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
     out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 4)")
                .arg(ours, 0, 'f', 2)
                .arg(rows)
