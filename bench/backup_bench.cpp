@@ -28,13 +28,11 @@
 // it in the background). With several sizes (`backup_bench 100 1024`) each
 // runs in a process of its own and the peak memories are compared.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "maintenance/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -130,18 +128,7 @@ int main(int argc, char** argv)
     if (argc > 2) return compareSizes(app.arguments().mid(1));
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     QTemporaryDir dir;
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(dir.path());
     db::runSql(dtaTemp->dbaData, QStringLiteral("insert into prefer (coname) values ('Bench Co')"));
 
     // About 85 % of the folder is ledger rows, the rest templates and pictures.

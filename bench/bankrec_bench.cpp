@@ -7,13 +7,11 @@
 //
 // Usage: bankrec_bench [rows]   rows = 50000 by default.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "ledger/bankrec.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
@@ -39,23 +37,16 @@ QTextStream out(stdout);
 
 double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 // The select of the account's rows and their update by record.
 double rawRun(const QString& file)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* sel = nullptr;
-    check(sqlite3_prepare_v2(db,
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
                              "SELECT record, trandate, tranno, addref, coalesce(debit,0)-coalesce(credit,0), debit, "
                              "credit, cleared, sdesc, cleardate, tranrecno FROM gledger WHERE glrecno=1 AND trandate "
                              "BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY trandate, record",
@@ -65,14 +56,14 @@ double rawRun(const QString& file)
     while (sqlite3_step(sel) == SQLITE_ROW) records.push_back(sqlite3_column_int64(sel, 0));
     sqlite3_finalize(sel);
     sqlite3_stmt* upd = nullptr;
-    check(sqlite3_prepare_v2(db, "UPDATE gledger SET cleared=1 WHERE record=?", -1, &upd, nullptr), db, "update");
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db, "UPDATE gledger SET cleared=1 WHERE record=?", -1, &upd, nullptr), db, "update");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     for (sqlite3_int64 r : records) {
         sqlite3_bind_int64(upd, 1, r);
-        check(sqlite3_step(upd), db, "step");
+        benchsupport::CheckRaw(sqlite3_step(upd), db, "step");
         sqlite3_reset(upd);
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_finalize(upd);
     const double s = seconds(t);
     sqlite3_close(db);
@@ -86,19 +77,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 50000;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-bankrec-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(dir.path());
     CurrentUserRecNo = 1;
     Settings[slot::ScratchName1 + 1] = QStringLiteral("nc0bb1.dat");  // the statement's items
     db::Connection& conn = dtaTemp->dbaData.connection();

@@ -15,15 +15,13 @@
 // Usage: claims_bench [claims]   claims = the large count, 10000 by default
 // (the generation runs over three lines of each).
 
+#include "bench/benchsupport.h"
 #include "assets/expensepayments.h"
 #include "assets/expenseposting.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sql.h"
@@ -53,32 +51,13 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 // A company of Count claims spread over 100 employees, each claim of three
 // verified and approved lines of 10.00, 20.00 and 30.00 on three expense
 // codes, paid from "1100" by voucher; a limit of 1,000,000.00 per employee
 // and code.
 void makeCompany(const QString& root, int count)
 {
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = root + QStringLiteral("/program");
-    DataDir = root + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(root);
     CurrentUserRecNo = 1;
     Settings[slot::LogUser] = true;
     Settings[slot::BatchesOn] = false;
@@ -126,7 +105,7 @@ void freeCompany()
 sqlite3* openRaw(const QString& file)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     return db;
 }
@@ -134,13 +113,13 @@ sqlite3* openRaw(const QString& file)
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
     return st;
 }
 
 void run(sqlite3* db, sqlite3_stmt* st)
 {
-    check(sqlite3_step(st), db, "step");
+    benchsupport::CheckRaw(sqlite3_step(st), db, "step");
     sqlite3_reset(st);
 }
 
@@ -152,7 +131,7 @@ double rawPosting(const QString& file)
     sqlite3* db = openRaw(file);
     QElapsedTimer t;
     t.start();
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* sel = prepare(db,
                                 "SELECT a.record, a.tranno, a.payglrecno, b.glrecno, b.\"desc\", b.amt FROM exclaim a "
                                 "JOIN exclaim2 b ON (a.record=b.exrecno) WHERE b.verifiedrecno>0 AND "
@@ -221,7 +200,7 @@ double rawPosting(const QString& file)
         sqlite3_bind_int64(mark, 2, c.record);
         run(db, mark);
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     const double s = seconds(t);
     for (sqlite3_stmt* st : {header, line, gl, mark}) sqlite3_finalize(st);
     sqlite3_close(db);
@@ -236,7 +215,7 @@ double rawGeneration(const QString& file)
     sqlite3* db = openRaw(file);
     QElapsedTimer t;
     t.start();
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* sel = prepare(db,
                                 "SELECT a.emprecno, b.glrecno, b.amt, b.record FROM exclaim a JOIN exclaim2 b ON "
                                 "(a.record=b.exrecno) WHERE b.approvedrecno>0 AND (b.epvrecno IS NULL OR "
@@ -299,7 +278,7 @@ double rawGeneration(const QString& file)
         sqlite3_bind_int64(amt, 2, pay);
         run(db, amt);
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     const double s = seconds(t);
     for (sqlite3_stmt* st : {head, line, link, amt}) sqlite3_finalize(st);
     sqlite3_close(db);

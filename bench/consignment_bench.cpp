@@ -14,13 +14,11 @@
 //
 // Usage: consignment_bench
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
 #include "documents/invoiceapplications.h"
@@ -60,18 +58,11 @@ void figure(const QString& what, double value, double baseline, const QString& b
 
 db::Result sql(const QString& text, const QVariantMap& p = {}) { return db::runSql(dtaTemp->dbaData, text, p); }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 class Raw {
 public:
     explicit Raw(const QString& file)
     {
-        check(sqlite3_open(file.toUtf8().constData(), &db_), db_, "open");
+        benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db_), db_, "open");
         db::registerDecimalFunctions(db_);
         exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
     }
@@ -80,11 +71,11 @@ public:
         for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
-    void exec(const char* text) { check(sqlite3_exec(db_, text, nullptr, nullptr, nullptr), db_, text); }
+    void exec(const char* text) { benchsupport::CheckRaw(sqlite3_exec(db_, text, nullptr, nullptr, nullptr), db_, text); }
     sqlite3_stmt* prepare(const char* text)
     {
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_, text);
+        benchsupport::CheckRaw(sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_, text);
         statements_.push_back(s);
         return s;
     }
@@ -108,7 +99,7 @@ public:
         bind(s, values);
         while (sqlite3_step(s) == SQLITE_ROW) {
         }
-        check(sqlite3_reset(s), db_, sqlite3_sql(s));
+        benchsupport::CheckRaw(sqlite3_reset(s), db_, sqlite3_sql(s));
     }
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
@@ -207,19 +198,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-consignment-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
+    benchsupport::MakeCompany(dir.path());
     const QString rawDir = dir.path() + QStringLiteral("/raw");
-    for (const QString& d : {ProgramDir, DataDir, rawDir}) QDir().mkpath(d);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    QDir().mkpath(rawDir);
     CurrentUserRecNo = 1;
     ProgramDate = QDate(2026, 3, 31);
 

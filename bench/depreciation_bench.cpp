@@ -9,14 +9,12 @@
 // Usage: depreciation_bench [assets]   assets = the large count, 10000 by
 // default.
 
+#include "bench/benchsupport.h"
 #include "assets/depreciation.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sql.h"
@@ -40,30 +38,11 @@ QTextStream out(stdout);
 
 double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 // A company of Count assets, each with an opening cost row of 12,000.00 in
 // the asset ledger, one category at 20 % a year.
 void makeCompany(const QString& root, int count)
 {
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = root + QStringLiteral("/program");
-    DataDir = root + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(root);
     CurrentUserRecNo = 1;
     Settings[slot::LogUser] = true;
     db::Connection& conn = dtaTemp->dbaData.connection();
@@ -99,11 +78,11 @@ void freeCompany()
 double rawMonth(const QString& file, int count)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     auto prepare = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         return st;
     };
     QElapsedTimer t;
@@ -123,10 +102,10 @@ double rawMonth(const QString& file, int count)
     sqlite3_stmt* upd = prepare("UPDATE asset SET dpnmonth=200, dpncurr=dpncurr+200, nomonthcurr=nomonthcurr+1 "
                                 "WHERE record=?");
     auto run = [db](sqlite3_stmt* st) {
-        check(sqlite3_step(st), db, "step");
+        benchsupport::CheckRaw(sqlite3_step(st), db, "step");
         sqlite3_reset(st);
     };
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     for (int a = 1; a <= count; ++a) {
         const QByteArray no = QStringLiteral("RAW%1").arg(a, 6, 10, QLatin1Char('0')).toUtf8();
         sqlite3_bind_text(header, 1, no.constData(), -1, SQLITE_TRANSIENT);
@@ -153,7 +132,7 @@ double rawMonth(const QString& file, int count)
         sqlite3_bind_int(upd, 1, a);
         run(upd);
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     const double s = seconds(t);
     for (sqlite3_stmt* st : {header, line, gl, al, upd}) sqlite3_finalize(st);
     sqlite3_close(db);

@@ -15,14 +15,12 @@
 // Usage: document_bench [history]   history = invoices stored before the
 // last figure, 100000 by default.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "documents/documentcalc.h"
 #include "documents/documentsave.h"
 #include "platform/db/database.h"
@@ -53,13 +51,6 @@ int salesAccount[10];
 int taxCode[2];
 int taxAccount[2];
 int control = 0;
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
 
 QVector<DocLine> invoiceLines(double scale)
 {
@@ -104,7 +95,7 @@ class Raw {
 public:
     Raw(const QString& tables, const QString& counter)
     {
-        check(sqlite3_open(tables.toUtf8().constData(), &db_), db_, "open");
+        benchsupport::CheckRaw(sqlite3_open(tables.toUtf8().constData(), &db_), db_, "open");
         db::registerDecimalFunctions(db_);
         exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         exec(("ATTACH '" + counter.toStdString() + "' AS sec").c_str());
@@ -140,7 +131,7 @@ public:
         for (sqlite3_stmt* s : all_) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
-    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
+    void exec(const char* sql) { benchsupport::CheckRaw(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
 
     // Saves a new invoice (Record 0) or saves Record again.
     int save(const DocumentSaveRequest& r, int Record)
@@ -281,13 +272,13 @@ private:
     sqlite3_stmt* prepare(const char* sql)
     {
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), db_, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), db_, sql);
         all_.push_back(s);
         return s;
     }
     void step(sqlite3_stmt* s)
     {
-        check(sqlite3_step(s), db_, sqlite3_sql(s));
+        benchsupport::CheckRaw(sqlite3_step(s), db_, sqlite3_sql(s));
         sqlite3_reset(s);
     }
     sqlite3* db_ = nullptr;
@@ -318,19 +309,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int history = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 100000;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-document-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
+    benchsupport::MakeCompany(dir.path());
     const QString rawDir = dir.path() + QStringLiteral("/raw");
-    for (const QString& d : {ProgramDir, DataDir, rawDir}) QDir().mkpath(d);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    QDir().mkpath(rawDir);
     CurrentUserRecNo = 1;
     Settings[slot::GstOn] = true;
     Settings[slot::LogUser] = true;

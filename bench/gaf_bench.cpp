@@ -8,13 +8,11 @@
 //
 // Usage: gaf_bench [documents]   documents = 100000 by default.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "ledger/gstauditfile.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
@@ -47,28 +45,9 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 void makeCompany(const QString& root, int documents)
 {
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = root + QStringLiteral("/program");
-    DataDir = root + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(root);
     CurrentUserRecNo = 1;
     db::Connection& conn = dtaTemp->dbaData.connection();
     db::Transaction tx(conn);
@@ -110,7 +89,7 @@ void makeCompany(const QString& root, int documents)
 double rawExport(const QString& file, const QString& target)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     QElapsedTimer t;
     t.start();
@@ -129,7 +108,7 @@ double rawExport(const QString& file, const QString& target)
         "b.glcode, a.trandate, a.trantype, a.tranno, a.record"};
     for (const char* text : selects) {
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, text, -1, &st, nullptr), db, text);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, text, -1, &st, nullptr), db, text);
         const int columns = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {

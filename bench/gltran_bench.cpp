@@ -15,6 +15,7 @@
 // Usage: gltran_bench [history]   history = transactions stored before the
 // second measure, 100000 by default; a smaller number gives a quick run.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
@@ -53,13 +54,6 @@ QTextStream out(stdout);
 double seconds(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e9;
-}
-
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
 }
 
 // A receipt of five debtors' invoices: five bank lines and five control
@@ -114,11 +108,11 @@ double saveReceipts(int from, int count)
 void fillHistory(const QString& file, int from, int count, int batch)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     auto prepare = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         return st;
     };
     sqlite3_stmt* header = prepare("INSERT INTO gltran (trantype, trandate, tranno, \"desc\", amt, batchrecno) "
@@ -131,10 +125,10 @@ void fillHistory(const QString& file, int from, int count, int batch)
     sqlite3_stmt* party = prepare("INSERT INTO arledger (arprecno, trandate, invref, ref, debit, \"left\", trantype, "
                                   "tranrecno, tranrecno2, batchrecno) VALUES (?,?,?,?,-50,-50,'GLTRAN',?,?,?)");
     auto run = [db](sqlite3_stmt* st) {
-        check(sqlite3_step(st), db, "step");
+        benchsupport::CheckRaw(sqlite3_step(st), db, "step");
         sqlite3_reset(st);
     };
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (int n = from; n < from + count; ++n) {
         const QByteArray date = QDate(2023, 1, 1).addDays(n % 360).toString(Qt::ISODate).toUtf8();
         const QByteArray no = QStringLiteral("OLD%1").arg(n, 7, 10, QLatin1Char('0')).toUtf8();
@@ -178,7 +172,7 @@ void fillHistory(const QString& file, int from, int count, int batch)
             }
         }
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     for (sqlite3_stmt* st : {header, line, gl, app, party}) sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -188,15 +182,15 @@ void fillHistory(const QString& file, int from, int count, int batch)
 double rawMerge(const QString& file, int count)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
+    benchsupport::CheckRaw(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
           "pragma");
     QElapsedTimer t;
     t.start();
     auto prepare = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         return st;
     };
     sqlite3_stmt* header = prepare("INSERT INTO gltran (trantype, trandate, tranno, addref, payee, \"desc\", amt, "
@@ -208,10 +202,10 @@ double rawMerge(const QString& file, int count)
                                "cleared, trantype, tranrecno, userrecno, ob, batchrecno) VALUES "
                                "(?,'2024-05-31',?,'','','Recurring',?,?,0,'GLTRAN',?,1,0,2)");
     auto run = [db](sqlite3_stmt* st) {
-        check(sqlite3_step(st), db, "step");
+        benchsupport::CheckRaw(sqlite3_step(st), db, "step");
         sqlite3_reset(st);
     };
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     for (int n = 0; n < count; ++n) {
         const QByteArray no = QStringLiteral("RAW%1").arg(n, 5, 10, QLatin1Char('0')).toUtf8();
         sqlite3_bind_text(header, 1, no.constData(), -1, SQLITE_TRANSIENT);
@@ -233,7 +227,7 @@ double rawMerge(const QString& file, int count)
             run(line);
         }
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    benchsupport::CheckRaw(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     const double s = seconds(t);
     for (sqlite3_stmt* st : {header, line, gl}) sqlite3_finalize(st);
     sqlite3_close(db);
@@ -261,7 +255,7 @@ double openList(int batch)
 double rawList(const QString& file, int batch)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     QElapsedTimer t;
     t.start();
@@ -270,7 +264,7 @@ double rawList(const QString& file, int batch)
                             "SELECT a.*, b.srcdoc FROM gltran a LEFT JOIN gltype b ON (a.trantype=b.typeno) WHERE "
                             "a.batchrecno BETWEEN ?1 AND ?1 ORDER BY a.trandate DESC, a.record DESC LIMIT 100"}) {
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         sqlite3_bind_int(st, 1, batch);
         while (sqlite3_step(st) == SQLITE_ROW) {
         }

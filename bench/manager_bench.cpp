@@ -20,13 +20,11 @@
 //
 // Usage: manager_bench [invoices]   100000 by default.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "documents/documentoperations.h"
 #include "documents/forms/frmrctbrow.h"
 #include "platform/db/connection.h"
@@ -106,20 +104,13 @@ int bigInvoice(int Batch)
     return rec;
 }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 // One screenful of the list with the manager's join and order.
 double rawScreen(sqlite3* db, int Batch)
 {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
                              "SELECT a.*, b.arpcode, b.arpname FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
                              "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
                              -1, &st, nullptr),
@@ -144,7 +135,7 @@ double plainScreen(sqlite3* db, int Batch)
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
                              "SELECT a.date, a.invno, b.arpname, a.netamt, a.locked, a.cancelled, a.printed "
                              "FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
                              "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
@@ -198,7 +189,7 @@ double rawCancel(sqlite3* db, int Record)
     QElapsedTimer t;
     t.start();
     const QByteArray r = QByteArray::number(Record);
-    auto exec = [db](const QByteArray& sql) { check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData()); };
+    auto exec = [db](const QByteArray& sql) { benchsupport::CheckRaw(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData()); };
     exec("BEGIN IMMEDIATE");
     exec("INSERT INTO userlog (module, action, remarks) VALUES ('m', 'CANCEL', 'BIG')");
     exec("DELETE FROM arledger WHERE trantype='INV' AND tranrecno=" + r);
@@ -307,19 +298,7 @@ int main(int argc, char** argv)
     ui::setPrompter(&prompter);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-manager-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(dir.path());
     CurrentUserRecNo = 1;
     Settings[slot::BatchesOn] = true;
 
@@ -345,7 +324,7 @@ int main(int argc, char** argv)
                                  .toInt();
 
     sqlite3* raw = nullptr;
-    check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
+    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
     db::registerDecimalFunctions(raw);
 
     out << "document manager, offscreen; " << big << " invoices in the large batch\n";

@@ -18,13 +18,11 @@
 // second measure, 100000 by default (about 1,000,000 GL rows); a smaller
 // number gives a quick run.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
@@ -88,13 +86,6 @@ double seconds(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e9;
 }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 // The same rows written and read with plain prepared statements on a copy of
 // the empty company file: what SQLite itself needs for an invoice's postings.
 class RawPoster {
@@ -103,7 +94,7 @@ public:
     // preferences row, as the company's secure.dat does (unencrypted here).
     RawPoster(const QString& tables, const QString& prefer)
     {
-        check(sqlite3_open(tables.toUtf8().constData(), &db_), db_, "open");
+        benchsupport::CheckRaw(sqlite3_open(tables.toUtf8().constData(), &db_), db_, "open");
         db::registerDecimalFunctions(db_);  // the field rules' rounding, as the engine has it
         exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
         exec(("ATTACH '" + prefer.toStdString() + "' AS sec").c_str());
@@ -144,7 +135,7 @@ public:
         sqlite3_close(db_);
     }
 
-    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
+    void exec(const char* sql) { benchsupport::CheckRaw(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
 
     void post(const testsupport::Document& d)
     {
@@ -186,7 +177,7 @@ public:
             run(onHand_, {-l.qty, l.stkrecno});
             bind(layers_, {l.stkrecno});
             double layer[20];
-            check(sqlite3_step(layers_), db_, "layers");
+            benchsupport::CheckRaw(sqlite3_step(layers_), db_, "layers");
             for (int i = 0; i < 20; ++i) layer[i] = sqlite3_column_double(layers_, i);
             sqlite3_reset(layers_);
             double rest = l.qty;
@@ -220,7 +211,7 @@ private:
     sqlite3_stmt* prepare(const char* sql)
     {
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_, sql);
+        benchsupport::CheckRaw(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), db_, sql);
         statements_.push_back(s);
         return s;
     }
@@ -248,14 +239,14 @@ private:
     {
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
-        check(rc, db_, sqlite3_sql(s));
+        benchsupport::CheckRaw(rc, db_, sqlite3_sql(s));
     }
     void run(sqlite3_stmt* s, std::initializer_list<QVariant> values)
     {
         bind(s, values);
         while (sqlite3_step(s) == SQLITE_ROW) {
         }
-        check(sqlite3_reset(s), db_, sqlite3_sql(s));
+        benchsupport::CheckRaw(sqlite3_reset(s), db_, sqlite3_sql(s));
     }
 
     sqlite3* db_ = nullptr;
@@ -304,9 +295,9 @@ double rawInvoices(RawPoster& raw, int first, int count, bool oneTransaction)
 QStringList dump(const QString& file, const char* sql)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    benchsupport::CheckRaw(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
     QStringList rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
         QStringList row;
@@ -368,21 +359,9 @@ int main(int argc, char** argv)
     const int perTransaction = std::min(200, history / 10);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-posting-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
+    benchsupport::MakeCompany(dir.path());
     const QString rawDir = dir.path() + QStringLiteral("/raw");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
     QDir().mkpath(rawDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
     CurrentUserRecNo = 1;
     Settings[slot::StockCostMethod] = QStringLiteral("FIFO");
 
@@ -490,14 +469,14 @@ int main(int argc, char** argv)
     }
     {
         sqlite3* db = nullptr;
-        check(sqlite3_open_v2((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db,
+        benchsupport::CheckRaw(sqlite3_open_v2((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db,
                               SQLITE_OPEN_READONLY, nullptr),
               db, "open");
         for (int run = 0; run < 3; ++run) {
             QElapsedTimer t;
             t.start();
             sqlite3_stmt* st = nullptr;
-            check(sqlite3_prepare_v2(db, tb.toUtf8().constData(), -1, &st, nullptr), db, "prepare");
+            benchsupport::CheckRaw(sqlite3_prepare_v2(db, tb.toUtf8().constData(), -1, &st, nullptr), db, "prepare");
             double debit = 0, credit = 0;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 debit += sqlite3_column_double(st, 1);

@@ -25,13 +25,11 @@
 // recording of every hand-over would be measured as the job's memory
 // otherwise.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/yearend.h"
 #include "platform/db/database.h"
@@ -90,34 +88,15 @@ void resetPeak()
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    std::fprintf(stderr, "raw SQLite: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
 void exec(sqlite3* db, const QString& sql)
 {
-    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
+    benchsupport::CheckRaw(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
 }
 
 // A fresh company with accounts, parties, items and preferences.
 void makeCompany(const QString& root)
 {
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = root + QStringLiteral("/program");
-    DataDir = root + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(root);
     CurrentUserRecNo = 1;
     Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
     Settings[slot::GstOn] = false;
@@ -152,11 +131,11 @@ void makeCompany(const QString& root)
 void addDocuments(int From, int To)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN"));
     sqlite3_stmt *sale, *saleLine, *pur, *purLine, *gl, *gl2, *app;
-    auto prep = [&](const char* s, sqlite3_stmt** st) { check(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s); };
+    auto prep = [&](const char* s, sqlite3_stmt** st) { benchsupport::CheckRaw(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s); };
     // Documents that pass the validation, as a company's books mostly do.
     prep("insert into sales (arprecno, \"date\", invno, ctrlrecno, netamt, grossamt, payrecno, sprecno, batchrecno) values (?,?,?,2,?,?,1,1,2)", &sale);
     prep("insert into salesdet (salerecno, stkrecno, glrecno, qty, unitp, total, maindesc, adddesc) values (?,?,4,?,?,?,'Item','Item')", &saleLine);
@@ -177,7 +156,7 @@ void addDocuments(int From, int To)
             text(gl, 1, date);
             text(gl, 2, QStringLiteral("RC%1").arg(n));
             sqlite3_bind_double(gl, 3, 100.0);
-            check(sqlite3_step(gl), db, "gltran");
+            benchsupport::CheckRaw(sqlite3_step(gl), db, "gltran");
             sqlite3_reset(gl);
             const qint64 h = sqlite3_last_insert_rowid(db);
             for (int side = 0; side < 2; ++side) {
@@ -185,7 +164,7 @@ void addDocuments(int From, int To)
                 sqlite3_bind_int(gl2, 2, side == 0 ? 1 : 2);
                 sqlite3_bind_double(gl2, 3, side == 0 ? 100.0 : 0.0);
                 sqlite3_bind_double(gl2, 4, side == 0 ? 0.0 : 100.0);
-                check(sqlite3_step(gl2), db, "gltran2");
+                benchsupport::CheckRaw(sqlite3_step(gl2), db, "gltran2");
                 sqlite3_reset(gl2);
             }
             sqlite3_bind_int64(app, 1, h);
@@ -193,7 +172,7 @@ void addDocuments(int From, int To)
             sqlite3_bind_int(app, 3, 1 + (n - 1) % kParties);
             text(app, 4, QStringLiteral("IV%1").arg(n - 1 - (n - 1) % 5 + ((n - 1) % 5 < 2 ? (n - 1) % 5 : 0)));
             sqlite3_bind_double(app, 5, -100.0);
-            check(sqlite3_step(app), db, "arpgl");
+            benchsupport::CheckRaw(sqlite3_step(app), db, "arpgl");
             sqlite3_reset(app);
             continue;
         }
@@ -205,7 +184,7 @@ void addDocuments(int From, int To)
         text(h, 3, QStringLiteral("%1%2").arg(sales ? QStringLiteral("IV") : QStringLiteral("PI")).arg(n));
         sqlite3_bind_double(h, 4, 10 * 20.0);
         sqlite3_bind_double(h, 5, 10 * 20.0);
-        check(sqlite3_step(h), db, "header");
+        benchsupport::CheckRaw(sqlite3_step(h), db, "header");
         sqlite3_reset(h);
         const qint64 record = sqlite3_last_insert_rowid(db);
         for (int i = 0; i < 10; ++i) {
@@ -214,7 +193,7 @@ void addDocuments(int From, int To)
             sqlite3_bind_double(l, 3, 2.0);
             sqlite3_bind_double(l, 4, 10.0);
             sqlite3_bind_double(l, 5, 20.0);
-            check(sqlite3_step(l), db, "line");
+            benchsupport::CheckRaw(sqlite3_step(l), db, "line");
             sqlite3_reset(l);
         }
     }
@@ -279,7 +258,7 @@ double rawLedgerWrite(const QString& Root)
     QFile::remove(copy);
     QFile::copy(DataDir + QStringLiteral("/tables.dat"), copy);
     sqlite3* db = nullptr;
-    check(sqlite3_open(copy.toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open(copy.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
     exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
     double total = 0;
@@ -287,7 +266,7 @@ double rawLedgerWrite(const QString& Root)
         const QString table = QString::fromLatin1(t);
         exec(db, QStringLiteral("create temp table keep as select * from main.") + table + QStringLiteral("; delete from main.") + table);
         sqlite3_stmt* read = nullptr;
-        check(sqlite3_prepare_v2(db, ("select * from temp.keep"), -1, &read, nullptr), db, "read");
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, ("select * from temp.keep"), -1, &read, nullptr), db, "read");
         const int cols = sqlite3_column_count(read);
         std::vector<std::vector<QVariant>> rows;
         while (sqlite3_step(read) == SQLITE_ROW) {
@@ -308,7 +287,7 @@ double rawLedgerWrite(const QString& Root)
         for (int c = 0; c < cols; ++c) marks << QStringLiteral("?");
         sqlite3_stmt* ins = nullptr;
         const QByteArray sql = (QStringLiteral("insert into main.") + table + QStringLiteral(" values (") + marks.join(',') + QStringLiteral(")")).toUtf8();
-        check(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db, "insert");
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr), db, "insert");
         QElapsedTimer timer;
         timer.start();
         exec(db, QStringLiteral("BEGIN"));
@@ -326,7 +305,7 @@ double rawLedgerWrite(const QString& Root)
                     sqlite3_bind_text(ins, c + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 }
             }
-            check(sqlite3_step(ins), db, "insert row");
+            benchsupport::CheckRaw(sqlite3_step(ins), db, "insert row");
             sqlite3_reset(ins);
         }
         exec(db, QStringLiteral("COMMIT"));
@@ -425,18 +404,18 @@ int main(int argc, char** argv)
     {
         sqlite3* db = nullptr;
         const QString file = DataDir + QStringLiteral("/tables.dat");
-        check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+        benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
         db::registerDecimalFunctions(db);
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN; delete from gledger; delete from gltran; delete from gltran2; delete from arpgl"));
         sqlite3_stmt* ins = nullptr;
-        check(sqlite3_prepare_v2(db, "insert into gledger (glrecno, trandate, debit, credit, trantype) values (?,?,?,?,'GLTRAN')", -1, &ins, nullptr), db, "prep");
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, "insert into gledger (glrecno, trandate, debit, credit, trantype) values (?,?,?,?,'GLTRAN')", -1, &ins, nullptr), db, "prep");
         for (int i = 0; i < glRows; ++i) {
             const QByteArray date = QDate(2024, 1, 1).addDays(i % 366).toString(Qt::ISODate).toUtf8();
             sqlite3_bind_int(ins, 1, 1 + i % 7);
             sqlite3_bind_text(ins, 2, date.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(ins, 3, i % 2 ? 10.0 : 0.0);
             sqlite3_bind_double(ins, 4, i % 2 ? 0.0 : 10.0);
-            check(sqlite3_step(ins), db, "gl row");
+            benchsupport::CheckRaw(sqlite3_step(ins), db, "gl row");
             sqlite3_reset(ins);
         }
         sqlite3_finalize(ins);
@@ -455,7 +434,7 @@ int main(int argc, char** argv)
         const double ours = seconds(t);
         if (!r.committed()) std::fprintf(stderr, "closing failed: %s\n", qPrintable(r.message));
 
-        check(sqlite3_open(rawFile.toUtf8().constData(), &db), db, "open raw");
+        benchsupport::CheckRaw(sqlite3_open(rawFile.toUtf8().constData(), &db), db, "open raw");
         db::registerDecimalFunctions(db);
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
         QElapsedTimer rt;

@@ -13,14 +13,12 @@
 // Usage: reports_bench [invoices]   100000 by default; a smaller number
 // gives a quick run.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
@@ -102,19 +100,7 @@ int main(int argc, char** argv)
     const int receipts = invoices / 2;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-reports-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(dir.path());
     for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
 
     db::Connection& conn = dtaTemp->dbaData.connection();

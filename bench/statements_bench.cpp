@@ -18,14 +18,12 @@
 // Usage: statements_bench [rows] [documents]   1000000 GL rows and 100000
 // documents by default; smaller numbers give a quick run.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "reports/bsplstatement.h"
@@ -206,19 +204,7 @@ int main(int argc, char** argv)
     const int documents = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 100000;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-statements-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    benchsupport::MakeCompany(dir.path());
     for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
 
     db::Connection& conn = dtaTemp->dbaData.connection();

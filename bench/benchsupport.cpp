@@ -1,0 +1,45 @@
+#include "bench/benchsupport.h"
+
+#include "core/dtamod.h"
+#include "core/dtaqry.h"
+#include "core/dtatemp.h"
+#include "core/globals.h"
+#include "database/createcompanytables.h"
+#include "database/createprogramfoldertables.h"
+#include "database/createreferencetables.h"
+#include "platform/db/connection.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace benchsupport {
+
+void MakeCompany(const QString& Root)
+{
+    ResetGlobals();
+    db::Session::setTablePassword(TablePassword);
+    ProgramDir = Root + QStringLiteral("/program");
+    DataDir = Root + QStringLiteral("/company");
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    db::Session::setProgramDir(ProgramDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    CreateTempModule(DataDir, ProgramDir);
+    CreateQueryModules();
+    CreateTableModule();
+}
+
+void CheckRaw(int Rc, sqlite3* Db, const char* What)
+{
+    if (Rc == SQLITE_OK || Rc == SQLITE_ROW || Rc == SQLITE_DONE) return;
+    std::fprintf(stderr, "raw SQLite: %s: %s\n", What, sqlite3_errmsg(Db));
+    std::exit(1);
+}
+
+}  // namespace benchsupport

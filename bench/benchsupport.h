@@ -1,0 +1,19 @@
+#pragma once
+// What the benchmarks share: a new company to measure on, and the check of
+// the calls their raw-SQLite baselines make.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace benchsupport {
+
+// A new company under Root (Root/program and Root/company): the globals
+// reset, the table password set, the program folder's, the company's and
+// the reference tables made, and the data modules created.
+void MakeCompany(const QString& Root);
+
+// Ends the bench with SQLite's message unless Rc is a success.
+void CheckRaw(int Rc, sqlite3* Db, const char* What);
+
+}  // namespace benchsupport
