@@ -7,13 +7,11 @@
 // Usage: earlierimport_bench [invoices] [--steps]   100,000 invoices by
 // default; --steps prints the time of each slow step of the import.
 
+#include "bench/benchsupport.h"
 #include "core/dtamod.h"
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "maintenance/importearlier.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -178,18 +176,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const qint64 invoices = argc > 1 && QByteArray(argv[1]).toLongLong() > 0 ? QByteArray(argv[1]).toLongLong() : 100000;
     QTemporaryDir dir;
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
+    benchsupport::MakeCompany(dir.path());
     const QString source = dir.path() + QStringLiteral("/earlier");
-    for (const QString& d : {ProgramDir, DataDir, source}) QDir().mkpath(d);
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    QDir().mkpath(source);
     db::runSql(dtaTemp->dbaData, QStringLiteral("insert into prefer (coname) values ('Bench Co')"));
     db::runSql(dtaTemp->dbaData, QStringLiteral("insert into batch (batchid, module) values ('DI1', 'DI')"));
     makeSource(source, invoices);

@@ -20,9 +20,6 @@
 #include "core/dtaqry.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
-#include "database/createcompanytables.h"
-#include "database/createprogramfoldertables.h"
-#include "database/createreferencetables.h"
 #include "ledger/batchmerge.h"
 #include "ledger/gltransactions.h"
 #include "platform/db/database.h"
@@ -291,20 +288,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int history = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 100000;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-gltran-bench-XXXXXX"));
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = dir.path() + QStringLiteral("/program");
-    DataDir = dir.path() + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
+    benchsupport::MakeCompany(dir.path());
     QDir().mkpath(dir.path() + QStringLiteral("/raw"));
-    db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
     CurrentUserRecNo = 1;
     Settings[slot::LogUser] = true;
     db::Connection& conn = dtaTemp->dbaData.connection();
