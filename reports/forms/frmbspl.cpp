@@ -4,7 +4,6 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
-#include "platform/report/designer.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompter.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
+#include "reports/forms/reportdialogsteps.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -432,14 +432,7 @@ bool TfrmBspl::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmBspl::keyPressEvent(QKeyEvent* k)
 {
-    if (hotKey_ && k->key() == hotKey_ && (k->modifiers() & Qt::ShiftModifier)) {
-        if (!FormatAccessGranted) {
-            ShowFormatAccess(QStringLiteral("Report Format Access Control"));
-            cmdFormat->setVisible(FormatAccessGranted);
-        }
-        k->accept();
-        return;
-    }
+    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         focusNextChild();
         return;
@@ -449,31 +442,21 @@ void TfrmBspl::keyPressEvent(QKeyEvent* k)
 
 void TfrmBspl::cmdFormatClick()
 {
-    if (CheckModuleAccess(5000055)) {
-        WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(templateName_));
-        try {
-            // The designer sees what a run hands the template: the work
-            // table's fields (on the statement query's own text, no rows)
-            // and the report-control row.
-            query_.close();
-            query_.setSqlText(dtaQry->qryBspl.sqlText());
-            query_.open();
-            report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
-            report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
-            report::Report design;
-            design.setPipeline(&main);
-            design.pipelines().add(repctrl);
-            design.setTemplateFileName(report_->templateFileName());
-            design.loadTemplate();
-            report::Designer designer;
-            designer.setCaption(QStringLiteral("VELTA Ledgro+ Report Writer"));
-            designer.setReport(&design);
-            designer.showModal();
-        } catch (const std::exception& e) {
-            ui::showError(QString::fromUtf8(e.what()));
-        }
+    try {
+        // The designer sees what a run hands the template: the work table's
+        // fields (on the statement query's own text, no rows) and the
+        // report-control row.
         query_.close();
+        query_.setSqlText(dtaQry->qryBspl.sqlText());
+        query_.open();
+        report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
+        std::vector<std::unique_ptr<report::Pipeline>> others;
+        others.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        OpenDialogDesigner(templateName_, report_->templateFileName(), &main, others);
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
     }
+    query_.close();
     datDate->setFocus();
 }
 
