@@ -46,17 +46,19 @@ double rawRun(const QString& file)
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* sel = nullptr;
-    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
-                             "SELECT record, trandate, tranno, addref, coalesce(debit,0)-coalesce(credit,0), debit, "
-                             "credit, cleared, sdesc, cleardate, tranrecno FROM gledger WHERE glrecno=1 AND trandate "
-                             "BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY trandate, record",
-                             -1, &sel, nullptr),
-          db, "select");
+    benchsupport::CheckRaw(
+        sqlite3_prepare_v2(db,
+                           "SELECT record, trandate, tranno, addref, coalesce(debit,0)-coalesce(credit,0), debit, "
+                           "credit, cleared, sdesc, cleardate, tranrecno FROM gledger WHERE glrecno=1 AND trandate "
+                           "BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY trandate, record",
+                           -1, &sel, nullptr),
+        db, "select");
     std::vector<sqlite3_int64> records;
     while (sqlite3_step(sel) == SQLITE_ROW) records.push_back(sqlite3_column_int64(sel, 0));
     sqlite3_finalize(sel);
     sqlite3_stmt* upd = nullptr;
-    benchsupport::CheckRaw(sqlite3_prepare_v2(db, "UPDATE gledger SET cleared=1 WHERE record=?", -1, &upd, nullptr), db, "update");
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db, "UPDATE gledger SET cleared=1 WHERE record=?", -1, &upd, nullptr), db,
+                           "update");
     benchsupport::CheckRaw(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     for (sqlite3_int64 r : records) {
         sqlite3_bind_int64(upd, 1, r);

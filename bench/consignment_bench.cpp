@@ -71,7 +71,10 @@ public:
         for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
-    void exec(const char* text) { benchsupport::CheckRaw(sqlite3_exec(db_, text, nullptr, nullptr, nullptr), db_, text); }
+    void exec(const char* text)
+    {
+        benchsupport::CheckRaw(sqlite3_exec(db_, text, nullptr, nullptr, nullptr), db_, text);
+    }
     sqlite3_stmt* prepare(const char* text)
     {
         sqlite3_stmt* s = nullptr;

@@ -181,8 +181,9 @@ double rawMerge(const QString& file, int count)
     sqlite3* db = nullptr;
     benchsupport::CheckRaw(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     db::registerDecimalFunctions(db);
-    benchsupport::CheckRaw(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
-          "pragma");
+    benchsupport::CheckRaw(
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db,
+        "pragma");
     QElapsedTimer t;
     t.start();
     auto prepare = [db](const char* sql) {

@@ -104,19 +104,26 @@ int bigInvoice(int Batch)
     return rec;
 }
 
-// One screenful of the list with the manager's join and order.
+// One screenful of the list with the manager's join and order: Columns of
+// the sales row (a) and its debtor (b), prepared and bound.
+sqlite3_stmt* screenStatement(sqlite3* db, const char* Columns, int Batch)
+{
+    const QByteArray sql = QByteArray("SELECT ") + Columns +
+                           " FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
+                           "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?";
+    sqlite3_stmt* st = nullptr;
+    benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), db, "prepare");
+    sqlite3_bind_int(st, 1, Batch);
+    sqlite3_bind_int(st, 2, kScreen);
+    return st;
+}
+
+// The screenful read, every column of every row.
 double rawScreen(sqlite3* db, int Batch)
 {
     QElapsedTimer t;
     t.start();
-    sqlite3_stmt* st = nullptr;
-    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
-                             "SELECT a.*, b.arpcode, b.arpname FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
-                             "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
-                             -1, &st, nullptr),
-          db, "prepare");
-    sqlite3_bind_int(st, 1, Batch);
-    sqlite3_bind_int(st, 2, kScreen);
+    sqlite3_stmt* st = screenStatement(db, "a.*, b.arpcode, b.arpname", Batch);
     int rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_value(st, c);
@@ -134,15 +141,8 @@ double plainScreen(sqlite3* db, int Batch)
 {
     QElapsedTimer t;
     t.start();
-    sqlite3_stmt* st = nullptr;
-    benchsupport::CheckRaw(sqlite3_prepare_v2(db,
-                             "SELECT a.date, a.invno, b.arpname, a.netamt, a.locked, a.cancelled, a.printed "
-                             "FROM sales a LEFT JOIN ardata b ON (a.arprecno=b.record) "
-                             "WHERE a.batchrecno = ? ORDER BY a.date, a.record LIMIT ?",
-                             -1, &st, nullptr),
-          db, "prepare");
-    sqlite3_bind_int(st, 1, Batch);
-    sqlite3_bind_int(st, 2, kScreen);
+    sqlite3_stmt* st =
+        screenStatement(db, "a.date, a.invno, b.arpname, a.netamt, a.locked, a.cancelled, a.printed", Batch);
     QDialog form;
     auto* outer = new QVBoxLayout(&form);
     auto* batchRow = new QHBoxLayout;
@@ -155,7 +155,8 @@ double plainScreen(sqlite3* db, int Batch)
     auto* body = new QHBoxLayout;
     auto* table = new QTableWidget(0, 7, &form);
     table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Invoice #"), QStringLiteral("Name"),
-                                      QStringLiteral("Amount"), QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("P")});
+                                      QStringLiteral("Amount"), QStringLiteral("L"), QStringLiteral("C"),
+                                      QStringLiteral("P")});
     int row = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         table->insertRow(row);
@@ -189,7 +190,9 @@ double rawCancel(sqlite3* db, int Record)
     QElapsedTimer t;
     t.start();
     const QByteArray r = QByteArray::number(Record);
-    auto exec = [db](const QByteArray& sql) { benchsupport::CheckRaw(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData()); };
+    auto exec = [db](const QByteArray& sql) {
+        benchsupport::CheckRaw(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, sql.constData());
+    };
     exec("BEGIN IMMEDIATE");
     exec("INSERT INTO userlog (module, action, remarks) VALUES ('m', 'CANCEL', 'BIG')");
     exec("DELETE FROM arledger WHERE trantype='INV' AND tranrecno=" + r);
@@ -324,7 +327,8 @@ int main(int argc, char** argv)
                                  .toInt();
 
     sqlite3* raw = nullptr;
-    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw, "open");
+    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &raw), raw,
+                           "open");
     db::registerDecimalFunctions(raw);
 
     out << "document manager, offscreen; " << big << " invoices in the large batch\n";
@@ -350,7 +354,8 @@ int main(int argc, char** argv)
     };
     vsPlain(QStringLiteral("open and draw, 1,000 invoices"), small.open);
     vsPlain(QStringLiteral("open and draw, %1 invoices").arg(big), large.open);
-    out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n").arg(large.open / small.open, 0, 'f', 1);
+    out << QStringLiteral("large opening / small opening: %1 (target <= 1.5)\n")
+               .arg(large.open / small.open, 0, 'f', 1);
     vsPlain(QStringLiteral("read again after a save, %1 invoices").arg(big), large.refresh);
 
     double rawCancelMs = 1e300;

@@ -470,8 +470,8 @@ int main(int argc, char** argv)
     {
         sqlite3* db = nullptr;
         benchsupport::CheckRaw(sqlite3_open_v2((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              db, "open");
+                                               SQLITE_OPEN_READONLY, nullptr),
+                               db, "open");
         for (int run = 0; run < 3; ++run) {
             QElapsedTimer t;
             t.start();

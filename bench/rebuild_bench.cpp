@@ -131,11 +131,14 @@ void makeCompany(const QString& root)
 void addDocuments(int From, int To)
 {
     sqlite3* db = nullptr;
-    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db), db, "open");
+    benchsupport::CheckRaw(sqlite3_open((DataDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &db), db,
+                           "open");
     db::registerDecimalFunctions(db);
     exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN"));
     sqlite3_stmt *sale, *saleLine, *pur, *purLine, *gl, *gl2, *app;
-    auto prep = [&](const char* s, sqlite3_stmt** st) { benchsupport::CheckRaw(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s); };
+    auto prep = [&](const char* s, sqlite3_stmt** st) {
+        benchsupport::CheckRaw(sqlite3_prepare_v2(db, s, -1, st, nullptr), db, s);
+    };
     // Documents that pass the validation, as a company's books mostly do.
     prep("insert into sales (arprecno, \"date\", invno, ctrlrecno, netamt, grossamt, payrecno, sprecno, batchrecno) values (?,?,?,2,?,?,1,1,2)", &sale);
     prep("insert into salesdet (salerecno, stkrecno, glrecno, qty, unitp, total, maindesc, adddesc) values (?,?,4,?,?,?,'Item','Item')", &saleLine);
@@ -408,7 +411,11 @@ int main(int argc, char** argv)
         db::registerDecimalFunctions(db);
         exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; BEGIN; delete from gledger; delete from gltran; delete from gltran2; delete from arpgl"));
         sqlite3_stmt* ins = nullptr;
-        benchsupport::CheckRaw(sqlite3_prepare_v2(db, "insert into gledger (glrecno, trandate, debit, credit, trantype) values (?,?,?,?,'GLTRAN')", -1, &ins, nullptr), db, "prep");
+        benchsupport::CheckRaw(
+            sqlite3_prepare_v2(
+                db, "insert into gledger (glrecno, trandate, debit, credit, trantype) values (?,?,?,?,'GLTRAN')", -1,
+                &ins, nullptr),
+            db, "prep");
         for (int i = 0; i < glRows; ++i) {
             const QByteArray date = QDate(2024, 1, 1).addDays(i % 366).toString(Qt::ISODate).toUtf8();
             sqlite3_bind_int(ins, 1, 1 + i % 7);

@@ -172,9 +172,10 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
                                         "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
                          ledger + rows;
-    const QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
-                           QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") +
-                           item + QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
+    const QString groups =
+        QStringLiteral("select a.arprecno, a.invref, ") + item +
+        QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") +
+        item + QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
 
     QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
                        {QStringLiteral("cArpcode1"), From},
@@ -207,8 +208,9 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     // whose total is zero are left out unless kept. A window's select is
     // never merged into the one around it, so b and m are worked out once
     // per item.
-    const QString items = QStringLiteral("select arprecno, invref, u, v, sum(v) over (partition by arprecno) as t, ") + bucket +
-                          QStringLiteral(" as b, ") + monthColumn + QStringLiteral(" as m from (") + groups + QLatin1Char(')');
+    const QString items = QStringLiteral("select arprecno, invref, u, v, sum(v) over (partition by arprecno) as t, ") +
+                          bucket + QStringLiteral(" as b, ") + monthColumn + QStringLiteral(" as m from (") + groups +
+                          QLatin1Char(')');
     QString open = QStringLiteral(" where v<>0");
     if (!KeepZero) open += QStringLiteral(" and bcdround(t, 2)<>0");
 
@@ -225,9 +227,10 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     }
     columns << QStringLiteral("tamt") << QStringLiteral("sorder");
     values << QStringLiteral("v") << QStringLiteral("'B'");
-    return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                              QStringLiteral(") select ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items +
-                              QLatin1Char(')') + open,
+    return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") +
+                              columns.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+                              values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items + QLatin1Char(')') +
+                              open,
                           params);
 }
 

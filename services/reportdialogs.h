@@ -6,8 +6,11 @@
 // of a dialog's template into its report.
 
 #include "core/utils.h"
+#include "platform/ui/prompter.h"
 
 #include <QString>
+
+#include <exception>
 
 // "Output Options (" + the template in capitals + ")".
 QString ReportOutputCaption(const QString& TemplateName);
@@ -45,4 +48,18 @@ bool LoadReportTemplate(R& Report, const QString& FileName, bool Load)
     Report.setTemplateFileName(path);
     if (Load) Report.loadTemplate();
     return true;
+}
+
+// A dialog's template loaded into its report: a missing file has said so,
+// and a file that does not parse shows its message. False either way (the
+// dialog closes).
+template <class R>
+bool LoadDialogTemplate(R& Report, const QString& TemplateName)
+{
+    try {
+        return LoadReportTemplate(Report, TemplateName, true);
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return false;
+    }
 }

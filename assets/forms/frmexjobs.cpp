@@ -32,22 +32,6 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int ClearTag = mod::ClearPostedExpenseClaims;
 
-QLineEdit* yesEdit(QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S("edtYes"));
-    e->setMaxLength(3);
-    e->setMaximumWidth(60);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int at = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(at);
-    });
-    ui::SetOverwriteTyping(e);
-    return e;
-}
-
 }  // namespace
 
 // --------------------------------------------------------------- posting
@@ -93,7 +77,7 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     datTrandate->setDate(ProgramDate);
     chkPrnchq = new QCheckBox(S("(For Those Expense Claims Which Will Be Paid Via Bank)"), this);
     chkPrnchq->setObjectName(S("chkPrnchq"));
-    edtYes = yesEdit(this);
+    edtYes = ui::MakeConfirmEdit(this, "edtYes");
     cmdBackup = new QPushButton(S("&Backup"), this);
     cmdOK = new QPushButton(S("&Start"), this);
     cmdOK->setObjectName(S("cmdOK"));
@@ -235,7 +219,7 @@ TfrmExdate::TfrmExdate(int, QWidget* parent) : QDialog(parent)
     optAmount = new QRadioButton(S("A&mount Only"), this);
     optBoth = new QRadioButton(S("&Both Dates And Amount"), this);
     optDates->setChecked(true);
-    edtYes = yesEdit(this);
+    edtYes = ui::MakeConfirmEdit(this, "edtYes");
     cmdOK = new QPushButton(S("&Start"), this);
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Cancel"), this);

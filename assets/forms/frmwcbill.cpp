@@ -77,19 +77,18 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     memStatus = new QPlainTextEdit(this);
     memStatus->setReadOnly(true);
     memStatus->setMinimumHeight(110);
-    edtYes = new QLineEdit(this);
-    edtYes->setMaxLength(3);
-    edtYes->setMaximumWidth(60);
-    ui::SetOverwriteTyping(edtYes);
+    edtYes = ui::MakeConfirmEdit(this, "edtYes");
     cmdOK = new QPushButton(S("&Start"), this);
     cmdCancel = new QPushButton(S("Close"), this);
 
     auto* f = new QFormLayout;
-    f->addRow(ui::BuddyLabel(this, warranty_ ? S("&Clear Previously Generated Invoices First:")
+    f->addRow(ui::BuddyLabel(this,
+                             warranty_ ? S("&Clear Previously Generated Invoices First:")
                                        : S("&Clear Previously Generated Payments First:"),
-                       chkClear),
+                             chkClear),
               chkClear);
-    QLabel* limitLabel = ui::BuddyLabel(this, S("S&uppress Payment If Claim Exceeds Limit/Date Even If Approved:"), chkLimit);
+    QLabel* limitLabel =
+        ui::BuddyLabel(this, S("S&uppress Payment If Claim Exceeds Limit/Date Even If Approved:"), chkLimit);
     f->addRow(limitLabel, chkLimit);
     limitLabel->setVisible(!warranty_);
     chkLimit->setVisible(!warranty_);
@@ -133,14 +132,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
         edtGlname->setText(cdata::scalar(S("select glname from glac where glcode=:cCode"), {{S("cCode"), edtGlcode->text()}})
                                .toString());
     });
-    connect(edtYes, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int at = edtYes->cursorPosition();
-            edtYes->setText(t.toUpper());
-            edtYes->setCursorPosition(at);
-        }
-        updateStart();
-    });
+    connect(edtYes, &QLineEdit::textChanged, this, [this] { updateStart(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     const int gl = cdata::scalar(warranty_ ? S("select defsales from prefer") : S("select defpaybank from prefer")).toInt();

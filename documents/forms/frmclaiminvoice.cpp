@@ -40,12 +40,8 @@ constexpr int MaxLines = 200;
 
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup, int maxLength)
 {
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setUpperCase(true);
+    ui::CodeEdit* e = ui::LookupCodeEdit(parent, name, lookup);
     e->setMaxLength(maxLength);
-    e->setMaximumWidth(140);
-    e->setLookup([lookup](const QString& typed) { return ui::lookupCode(lookup, typed); });
     return e;
 }
 

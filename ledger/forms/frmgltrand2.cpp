@@ -4,6 +4,7 @@
 #include "core/gltypes.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -121,9 +122,7 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     auto* f = new QFormLayout;
     // A row whose field is a layout: its label's hot key goes to Buddy.
     auto rowWithBuddy = [this, f](const QString& Text, QLayout* Field, QWidget* Buddy) {
-        auto* label = new QLabel(Text, this);
-        label->setBuddy(Buddy);
-        f->addRow(label, Field);
+        f->addRow(ui::BuddyLabel(this, Text, Buddy), Field);
     };
     auto* gl = new QHBoxLayout;
     gl->addWidget(edtGlcode);

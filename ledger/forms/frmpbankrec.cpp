@@ -175,12 +175,7 @@ TfrmPbankrec::~TfrmPbankrec()
 
 bool TfrmPbankrec::loadTemplate()
 {
-    try {
-        if (LoadReportTemplate(report_, S(TemplateName), true)) return true;
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return LoadDialogTemplate(report_, S(TemplateName));
 }
 
 void TfrmPbankrec::showEvent(QShowEvent* Event)

@@ -263,12 +263,7 @@ TfrmPrnchq::~TfrmPrnchq() = default;
 
 bool TfrmPrnchq::loadTemplate()
 {
-    try {
-        if (LoadReportTemplate(report_, templateName_, true)) return true;
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return LoadDialogTemplate(report_, templateName_);
 }
 
 void TfrmPrnchq::showEvent(QShowEvent* Event)

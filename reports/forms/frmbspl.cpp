@@ -288,7 +288,9 @@ void TfrmBspl::showEvent(QShowEvent* e)
     shown_ = true;
     // The template lives in the company folder; without it the dialog has
     // nothing to print and closes.
-    if (!LoadReportTemplate(*report_, templateName_, true)) QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    if (!LoadDialogTemplate(*report_, templateName_))
+        QMetaObject::invokeMethod(
+            this, [this] { reject(); }, Qt::QueuedConnection);
 }
 
 void TfrmBspl::mark(QWidget* field, const QString& reason)
@@ -350,7 +352,7 @@ bool TfrmBspl::useTemplate(const QString& Name)
 {
     templateName_ = Name;
     grpOutput->setTitle(ReportOutputCaption(templateName_));
-    if (LoadReportTemplate(*report_, templateName_, true)) return true;
+    if (LoadDialogTemplate(*report_, templateName_)) return true;
     QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
     return false;
 }
@@ -451,7 +453,8 @@ void TfrmBspl::cmdFormatClick()
         query_.open();
         report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
         std::vector<std::unique_ptr<report::Pipeline>> others;
-        others.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        others.push_back(
+            std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
         OpenDialogDesigner(templateName_, report_->templateFileName(), &main, others);
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));

@@ -39,16 +39,6 @@ bool MarkReportField(std::set<const QWidget*>& Marked, int& Count, QWidget* Fiel
     return Count == 0;
 }
 
-bool LoadDialogTemplate(report::Report& Report, const QString& TemplateName)
-{
-    try {
-        return LoadReportTemplate(Report, TemplateName, true);
-    } catch (const report::TemplateError& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        return false;
-    }
-}
-
 bool DesignerKeyPressed(QKeyEvent* Key, int HotKey, QWidget* Format)
 {
     if (!HotKey || Key->key() != HotKey || !(Key->modifiers() & Qt::ShiftModifier)) return false;

@@ -29,11 +29,6 @@ class QueryPipeline;
 // Returns whether no field is left marked (the dialog's Print button).
 bool MarkReportField(std::set<const QWidget*>& Marked, int& Count, QWidget* Field, bool Valid, const QString& Msg);
 
-// Loads the dialog's template into Report; a missing file has said so and a
-// file that does not parse shows the engine's message. False either way:
-// the dialog closes.
-bool LoadDialogTemplate(report::Report& Report, const QString& TemplateName);
-
 // Shift and the designer key: while format access is not granted, asks for
 // it and shows Format once it is. True when Key was the hot key (taken).
 bool DesignerKeyPressed(QKeyEvent* Key, int HotKey, QWidget* Format);

@@ -209,7 +209,8 @@ void checkWidgets(QWidget* window, QStringList& problems)
         // A hot key on a label without a buddy shows as a literal "&".
         static const QRegularExpression hotKey(QStringLiteral("(^|[^&])&[^&\\s]"));
         if (!l->buddy() && hotKey.match(l->text()).hasMatch()) {
-            const QString line = QStringLiteral("%1 label \"%2\" shows its hot-key mark: it has no buddy").arg(name(l), l->text());
+            const QString line =
+                QStringLiteral("%1 label \"%2\" shows its hot-key mark: it has no buddy").arg(name(l), l->text());
             if (!problems.contains(line)) problems << line;
         }
         const QString text = l->buddy() ? withoutMnemonics(l->text()) : l->text();

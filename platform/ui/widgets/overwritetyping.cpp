@@ -38,4 +38,20 @@ void SetOverwriteTyping(QLineEdit* Edit)
     Edit->installEventFilter(new OverwriteFilter(Edit));
 }
 
+QLineEdit* MakeConfirmEdit(QWidget* Parent, const char* Name)
+{
+    auto* e = new QLineEdit(Parent);
+    e->setObjectName(QLatin1String(Name));
+    e->setMaxLength(3);
+    e->setMaximumWidth(60);
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& Text) {
+        if (Text == Text.toUpper()) return;
+        const int at = e->cursorPosition();
+        e->setText(Text.toUpper());
+        e->setCursorPosition(at);
+    });
+    SetOverwriteTyping(e);
+    return e;
+}
+
 }  // namespace ui

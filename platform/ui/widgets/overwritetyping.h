@@ -5,9 +5,14 @@
 // selected. Detail forms give their fields this themselves.
 
 class QLineEdit;
+class QWidget;
 
 namespace ui {
 
 void SetOverwriteTyping(QLineEdit* Edit);
+
+// The typed confirmation of a job window ("YES"), named Name: three
+// characters, always in capitals (also when set), typed over.
+QLineEdit* MakeConfirmEdit(QWidget* Parent, const char* Name);
 
 }  // namespace ui
