@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextEdit>
 
 namespace ui {
@@ -44,6 +45,14 @@ bool isPrintable(const QString& text)
         if (!c.isPrint()) return false;
     }
     return true;
+}
+
+// A skin draws read-only memos by their property, which it reads when the
+// widget is polished.
+void repolish(QWidget* w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
 }
 
 }  // namespace
@@ -129,11 +138,23 @@ void DetailForm::applyMode()
     for (const auto& f : fields_) {
         if (f) setReadOnly(f, displaying);
     }
+    if (displaying) {
+        for (const auto& b : headerButtons_) {
+            if (b) b->setEnabled(false);
+        }
+    }
     if (save_) save_->setVisible(!displaying);
     if (cancel_) {
         cancel_->setText(displaying ? QStringLiteral("Close") : cancelText_);
         if (displaying) cancel_->setFocus();
     }
+}
+
+void DetailForm::addHeaderButton(QAbstractButton* button)
+{
+    if (!button || headerButtons_.contains(button)) return;
+    headerButtons_.append(button);
+    if (mode_ == FormMode::Displaying) button->setEnabled(false);
 }
 
 void DetailForm::setReadOnly(QWidget* field, bool readOnly)
@@ -144,8 +165,10 @@ void DetailForm::setReadOnly(QWidget* field, bool readOnly)
         s->setReadOnly(readOnly);
     } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
         t->setReadOnly(readOnly);
+        repolish(t);
     } else if (auto* x = qobject_cast<QTextEdit*>(field)) {
         x->setReadOnly(readOnly);
+        repolish(x);
     } else {
         field->setEnabled(!readOnly);
     }

@@ -24,7 +24,8 @@
 //   character after the caret unless the Insert toggle is on, the key is
 //   Backspace or text is selected;
 // - F2 in a field with a lookup runs it;
-// - displaying: the fields are read-only, Save is hidden, Cancel reads "Close".
+// - displaying: the fields are read-only and look so, the header's buttons
+//   are disabled, Save is hidden, Cancel reads "Close".
 
 #include "platform/ui/formchanges.h"
 #include "platform/ui/formmode.h"
@@ -75,6 +76,10 @@ public:
     // A click closes the form through the close question.
     void setCancelButton(QAbstractButton* button);
     QAbstractButton* cancelButton() const { return cancel_; }
+
+    // A button of the header (a copy, a details dialog): disabled while
+    // displaying, as the header's fields are read-only there.
+    void addHeaderButton(QAbstractButton* button);
 
     // ---- fields
     // Registers a data field: a user change sets fieldsChanged(), leaving it
@@ -161,6 +166,7 @@ private:
     QPointer<QAbstractButton> cancel_;
     QString cancelText_;
     QList<QPointer<QWidget>> fields_;
+    QList<QPointer<QAbstractButton>> headerButtons_;
     QHash<QWidget*, Check> checks_;
     QHash<QWidget*, Lookup> lookups_;
     QSet<QWidget*> marked_;

@@ -7,6 +7,7 @@
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -94,8 +95,30 @@ bool DocumentForm::runSave()
     return true;
 }
 
+namespace {
+
+// The buttons the header's layouts hold, inside group boxes too.
+void collectButtons(QLayout* layout, QList<QAbstractButton*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* inner = item->layout()) {
+            collectButtons(inner, out);
+        } else if (QWidget* w = item->widget()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b;
+            out << w->findChildren<QAbstractButton*>();
+        }
+    }
+}
+
+}  // namespace
+
 void DocumentForm::start(FormMode mode)
 {
+    // The header is disabled while displaying: its buttons with its fields.
+    QList<QAbstractButton*> buttons;
+    collectButtons(header_, buttons);
+    for (QAbstractButton* b : buttons) addHeaderButton(b);
     setMode(mode);
     lines_->setReadOnly(mode == FormMode::Displaying);
     navigator_->setVisible(mode == FormMode::Displaying);

@@ -3,7 +3,10 @@
 #include "platform/ui/lookup.h"
 #include "platform/ui/widgets/edits.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace ui {
 
@@ -28,6 +31,27 @@ CodeEdit* LookupCodeEdit(QWidget* Parent, const char* Name, int LookupCode, int 
     e->setMaximumWidth(MaxWidth);
     e->setLookup([LookupCode](const QString& Typed) { return lookupCode(LookupCode, Typed); });
     return e;
+}
+
+QToolButton* BrowseButton(QLineEdit* Box, std::function<QString(const QString& Current)> Choose,
+                          std::function<void()> Chosen, QHBoxLayout* Row)
+{
+    auto* b = new QToolButton(Box->parentWidget());
+    b->setObjectName(Box->objectName() + QStringLiteral("Browse"));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(b, &QToolButton::clicked, Box, [Box, Choose = std::move(Choose), Chosen = std::move(Chosen)] {
+        const QString path = Choose(Box->text().trimmed());
+        if (path.isEmpty()) return;
+        Box->setText(path);
+        Box->setFocus();
+        if (Chosen) Chosen();
+    });
+    if (Row) {
+        Row->addWidget(Box, 1);
+        Row->addWidget(b);
+    }
+    return b;
 }
 
 }  // namespace ui

@@ -3,7 +3,12 @@
 
 #include <QString>
 
+#include <functional>
+
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QWidget;
 
 namespace ui {
@@ -20,5 +25,12 @@ QLabel* BuddyLabel(QWidget* Parent, const QString& Text, QWidget* Buddy);
 // An upper-case code box named Name, at most MaxWidth wide, whose F2 opens
 // the lookup LookupCode.
 CodeEdit* LookupCodeEdit(QWidget* Parent, const char* Name, int LookupCode, int MaxWidth = 140);
+
+// A "..." button for Box: a click hands the box's text to Choose (the
+// prompter's file or folder chooser; it returns the path chosen, empty when
+// cancelled), puts a chosen path into the box and then runs Chosen (the
+// box's check). Row, when given, gets the box and the button.
+QToolButton* BrowseButton(QLineEdit* Box, std::function<QString(const QString& Current)> Choose,
+                          std::function<void()> Chosen = {}, QHBoxLayout* Row = nullptr);
 
 }  // namespace ui

@@ -734,6 +734,18 @@ void Grid::setFooter(int column, Summary summary, const QString& picture)
     if (group_->groupColumn() >= 0) view_->viewport()->update();
 }
 
+void Grid::setCountFooter(int column, std::function<QString(int count)> Text)
+{
+    countTexts_.insert(column, std::move(Text));
+    setFooter(column, Summary::Count);
+}
+
+QString Grid::countText(int column, int count) const
+{
+    const auto it = countTexts_.constFind(column);
+    return it != countTexts_.constEnd() && *it ? (*it)(count) : QString::number(count);
+}
+
 bool Grid::footerVisible() const
 {
     return !summaries_.isEmpty();
@@ -768,7 +780,7 @@ QString Grid::footerTextFor(int column, const QList<int>& rows) const
 {
     const Summary s = summaries_.value(column, Summary::None);
     if (s == Summary::None || !source_ || rows.isEmpty()) return QString();
-    if (s == Summary::Count) return QString::number(rows.size());
+    if (s == Summary::Count) return countText(column, static_cast<int>(rows.size()));
     return db::formatPicture(pictures_.value(column), columnSum(column, rows));
 }
 
@@ -776,7 +788,7 @@ QString Grid::footerText(int column) const
 {
     const Summary s = summaries_.value(column, Summary::None);
     if (s == Summary::None || !source_) return QString();
-    if (s == Summary::Count) return QString::number(source_->rowCount());
+    if (s == Summary::Count) return countText(column, source_->rowCount());
     return db::formatPicture(pictures_.value(column), columnSum(column));
 }
 

@@ -87,6 +87,8 @@ public:
 
     // ---- footers
     void setFooter(int column, Summary summary, const QString& picture = QStringLiteral("#,0.00;-#,0.00"));
+    // A count footer worded by Text from the number of rows ("3 items").
+    void setCountFooter(int column, std::function<QString(int count)> Text);
     bool footerVisible() const;
     // The footer's text under a column; empty when it has none.
     QString footerText(int column) const;
@@ -125,6 +127,7 @@ private:
     friend class GridGroupModel;
     void sourceChanged();
     void fitColumnToCaption(int column);
+    QString countText(int column, int count) const;
     void currentChanged(const QModelIndex& current);
     void followDataSet();
     int sourceRowOf(const QModelIndex& index) const;
@@ -143,6 +146,7 @@ private:
     RowStyle rowStyle_;
     QHash<int, Summary> summaries_;
     QHash<int, QString> pictures_;
+    QHash<int, std::function<QString(int)>> countTexts_;
     QHash<int, Qt::Alignment> alignments_;
     int editable_ = -1;
     bool searchOn_ = true;

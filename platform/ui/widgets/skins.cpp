@@ -22,13 +22,15 @@ QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF
 QPushButton:hover { border-color: #5C8FD6; }
 QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C9D9F0, stop:1 #A9C2E8); }
 QPushButton:default { border: 1px solid #3875D7; }
-QPushButton:disabled { color: #A0A0A0; border-color: #C0C0C0; }
+QPushButton:disabled { background: #E4E4E4; color: #A0A0A0; border-color: #C0C0C0; }
 QLineEdit, QPlainTextEdit, QTextEdit {
               background-color: white; border: 1px solid #9DA8B8; border-radius: 2px; padding: 1px 2px;
               selection-background-color: #3875D7; selection-color: white; }
 QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #3875D7; }
-QLineEdit:read-only { background-color: #F2F2F2; }
-QLineEdit:disabled { background-color: #EBEBEB; color: #808080; }
+QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"], QAbstractSpinBox:read-only {
+              background-color: #E4E4E4; border-color: #B8BEC8; }
+QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: #E4E4E4; color: #808080; }
+QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #808080; }
 QGroupBox { border: 1px solid #B4B4B4; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1E3F78; }
 QTabWidget::pane { border: 1px solid #B0B0B0; background: #F2F2F2; }
@@ -59,13 +61,15 @@ QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E7D2AE
               border: 1px solid #6B4529; border-radius: 3px; padding: 3px 12px; min-height: 17px; color: #2B1B0E; }
 QPushButton:hover { border-color: #B8893F; }
 QPushButton:pressed { background: #B08C58; }
-QPushButton:disabled { color: #8C7A66; border-color: #9C8466; }
+QPushButton:disabled { background: #D2BC98; color: #8C7A66; border-color: #9C8466; }
 QLineEdit, QPlainTextEdit, QTextEdit {
               background-color: #FFF8EA; border: 1px solid #8A6A48; border-radius: 2px; padding: 1px 2px;
               selection-background-color: #8A6040; selection-color: white; }
 QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #B8893F; }
-QLineEdit:read-only { background-color: #EFE3CC; }
-QLineEdit:disabled { background-color: #E0D2BA; color: #8C7A66; }
+QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"], QAbstractSpinBox:read-only {
+              background-color: #DCC8A6; border-color: #A68A66; }
+QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: #DCC8A6; color: #8C7A66; }
+QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #8C7A66; }
 QGroupBox { border: 1px solid #8A6A48; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #5A2E0E; }
 QTabWidget::pane { border: 1px solid #8A6A48; background: #D8C19F; }

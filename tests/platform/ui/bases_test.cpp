@@ -21,6 +21,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -299,6 +301,12 @@ public:
         ref = new QLineEdit(this);
         headerArea()->addWidget(ref);
         addField(ref);
+        copy = new QPushButton("...", this);
+        headerArea()->addWidget(copy);
+        auto* group = new QGroupBox("Party", this);
+        details = new QPushButton("Details", group);
+        (new QHBoxLayout(group))->addWidget(details);
+        headerArea()->addWidget(group);
         this->lines()->setDataSet(lines, {"code", "amount"});
         this->lines()->setOperation(ui::LineListEditor::Operation::Add, 2008105, [this, lines](int) {
             LineForm line(lines, ui::FormMode::Adding);
@@ -333,6 +341,8 @@ public:
         ref->clear();
     }
     QLineEdit* ref;
+    QPushButton* copy;
+    QPushButton* details;
     double lineAmount = 2.5;
     bool failAfterWriting = false;
     bool refuse = false;
@@ -414,6 +424,12 @@ TEST_F(BasesTest, ADisplayedDocumentOffersOnlyDisplayAndItsNavigator)
     EXPECT_FALSE(doc.lines()->run(ui::LineListEditor::Operation::Add));
     EXPECT_FALSE(doc.navigator()->isHidden());
     EXPECT_TRUE(doc.saveButton()->isHidden());
+    // The header's buttons go with its fields, inside a group too.
+    EXPECT_FALSE(doc.copy->isEnabled());
+    EXPECT_FALSE(doc.details->isEnabled());
+    SampleDocument adding(database, query.get(), ui::FormMode::Adding);
+    EXPECT_TRUE(adding.copy->isEnabled());
+    EXPECT_TRUE(adding.details->isEnabled());
 }
 
 TEST_F(BasesTest, OnlyTheEditableColumnTakesAnEdit)

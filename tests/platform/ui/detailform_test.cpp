@@ -6,13 +6,17 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/skins.h"
 #include "tests/support/typing.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -421,6 +425,48 @@ TEST(DetailForm, DisplayingMakesFieldsReadOnlyAndHidesSave)
     EXPECT_FALSE(form.code->isReadOnly());
     EXPECT_TRUE(form.ok->isVisible());
     EXPECT_EQ(form.cancel->text(), "Cancel");
+}
+
+// The colour that covers most of a widget as it is drawn.
+QRgb face(QWidget* w)
+{
+    const QImage picture = w->grab().toImage();
+    QHash<QRgb, int> seen;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) ++seen[picture.pixel(x, y)];
+    }
+    QRgb most = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value() > seen.value(most)) most = it.key();
+    }
+    return most;
+}
+
+TEST(DetailForm, UnderEitherSkinWhatCannotBeTypedInOrClickedLooksSo)
+{
+    const QString before = qApp->styleSheet();
+    for (const QString& skin : ui::skinNames()) {
+        ASSERT_TRUE(ui::applySkin(skin));
+        SampleForm shown(ui::FormMode::Displaying);
+        auto* memo = new QPlainTextEdit(&shown);
+        shown.addField(memo);
+        auto* details = new QPushButton("Details", &shown);
+        shown.addHeaderButton(details);
+        SampleForm editing(ui::FormMode::Changing);
+        auto* editable = new QPlainTextEdit(&editing);
+        auto* enabled = new QPushButton("Details", &editing);
+        for (QWidget* w : {static_cast<QWidget*>(memo), static_cast<QWidget*>(details), static_cast<QWidget*>(editable),
+                           static_cast<QWidget*>(enabled)})
+            w->resize(120, 40);
+        shown.show();
+        editing.show();
+        EXPECT_FALSE(details->isEnabled());
+        EXPECT_NE(face(shown.name), face(editing.name)) << skin.toStdString();
+        EXPECT_NE(face(shown.rate), face(editing.rate)) << skin.toStdString();
+        EXPECT_NE(face(memo), face(editable)) << skin.toStdString();
+        EXPECT_NE(face(details), face(enabled)) << skin.toStdString();
+    }
+    qApp->setStyleSheet(before);
 }
 
 }  // namespace
