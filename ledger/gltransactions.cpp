@@ -6,6 +6,7 @@
 #include "core/gltypes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "services/arap_posting.h"
@@ -17,6 +18,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 
 #define S QStringLiteral
@@ -189,7 +191,10 @@ void saveApplications(const GLTranSave& s, const GLTranHeader& h, int record, co
     const QString ledger = debtors ? S("arledger") : S("apledger");
     for (const GLApplication& a : apps) {
         const auto found = newLineOf.constFind(a.gltranrecno2);
-        if (found == newLineOf.constEnd()) continue;
+        // An application is never dropped: one without its control line
+        // fails the save (the checks before it refuse it with a message).
+        if (found == newLineOf.constEnd())
+            throw db::Error(db::ErrEngine, S("An invoice application has no control-account line"));
         const double amt = RoundDecimals(2, a.amt);
         cdata::insert(S("arpgl"), {{S("gltranrecno"), record},
                                    {S("gltranrecno2"), *found},
@@ -276,6 +281,21 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int
         }
         ++checked;
         if (Progress) Progress(checked);
+    }
+    // Each application belongs to a line on its side's control account;
+    // one whose line went to another account would have nowhere to post.
+    for (int side = 0; side < 2; ++side) {
+        const int control = side == 0 ? debtorsControl : creditorsControl;
+        for (const GLApplication& a : side == 0 ? Save.debtorApps : Save.creditorApps) {
+            const bool belongs = std::any_of(Save.lines.cbegin(), Save.lines.cend(), [&](const GLTranLine& l) {
+                return control > 0 && l.glrecno == control && l.gltranrecno2 == a.gltranrecno2;
+            });
+            if (!belongs) {
+                r.warnings << S("Invoice application(s) found for a detail that is not on the ") +
+                                  (side == 0 ? S("debtors'") : S("creditors'")) + S(" control account");
+                return r;
+            }
+        }
     }
     if (voucher) {
         if (ticked == 0) {

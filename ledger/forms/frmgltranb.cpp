@@ -301,6 +301,8 @@ void TfrmGltranb::LoadBatchTransactions()
     list_->setParam(S("nBatchrecno2"), batch);
     try {
         list_->open();
+        // Amounts read as every other window shows them ("4,060.00").
+        if (db::Field* amt = list_->findField(S("amt"))) amt->setDisplayFormat(S("#,0.00;-#,0.00"));
     } catch (const std::exception&) {
     }
     list_->enableControls();

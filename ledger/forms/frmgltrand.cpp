@@ -55,6 +55,21 @@ QString money(double v)
 {
     return QLocale(QLocale::English).toString(v, 'f', 2);
 }
+
+// An amount of the line grid: shown with separators, summed as a number.
+class MoneyItem : public QStandardItem {
+public:
+    explicit MoneyItem(double value) : value_(value) { setEditable(false); }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole) return money(value_);
+        if (role == Qt::EditRole) return value_;
+        return QStandardItem::data(role);
+    }
+
+private:
+    double value_;
+};
 }  // namespace
 
 TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), tag_(Tag)
@@ -77,8 +92,9 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     datTrandate->setObjectName(S("datTrandate"));
     cboTrantype = new QComboBox(this);
     cboTrantype->setObjectName(S("cboTrantype"));
+    // The box shows the description and stores the number.
     for (const db::Row& r : cdata::select(S("select typeno, desc from gltype order by typeno")).rows)
-        cboTrantype->addItem(r.value(1).toString() + S("\t") + r.value(0).toString(), r.value(0).toString());
+        cboTrantype->addItem(r.value(1).toString(), r.value(0).toString());
     edtTranno = new ui::CodeEdit(this);
     edtTranno->setObjectName(S("edtTranno"));
     edtTranno->setMaxLength(20);
@@ -152,7 +168,11 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     lines()->grid()->setColumnWidth(0, 40);
     lines()->grid()->setColumnWidth(1, 80);
     lines()->grid()->setColumnWidth(2, 240);
-    for (int c = 3; c < 6; ++c) lines()->grid()->setColumnAlignment(c, Qt::AlignRight);
+    for (int c = 3; c < 6; ++c) {
+        lines()->grid()->setColumnAlignment(c, Qt::AlignRight);
+        lines()->grid()->setFooter(c, ui::Grid::Summary::Sum);
+    }
+    lines()->grid()->setCountFooter(2, [](int n) { return QString::number(n) + S(" lines"); });
     lines()->setMaxLines(MaxGLTranLines, S("The maximum number of body lines is 200"));
     lines()->setOperation(ui::LineListEditor::Operation::Add, expense_ ? AddExpensePaymentLine : AddGLTransactionLine,
                           [this](int c) { openLineForm(c); });
@@ -170,19 +190,17 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     cmdApply->setObjectName(S("cmdApply"));
     buttonRow()->insertWidget(0, cmdApply);
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApplyClick(); });
-    connect(lines()->grid(), &ui::Grid::currentRowChanged, this, [this](int row) {
-        const bool onControl =
-            row >= 0 && row < lines_.size() &&
-            QStringList({S("DL"), S("CL")})
-                .contains(cdata::scalar(S("select gltype from glac where record=:n"), {{S("n"), lines_[row].glrecno}})
-                              .toString());
-        cmdApply->setEnabled(onControl);
-    });
+    connect(lines()->grid(), &ui::Grid::currentRowChanged, this, [this] { updateApply(); });
 
     addField(datTrandate, [this] { return checkDate(); });
     addField(cboTrantype);
     addField(edtTranno, [this] { return checkNumber(); });
-    addField(edtAddref);
+    // A cheque still to be written is found by its blank reference.
+    addField(edtAddref, [this] {
+        return header_.prnchq && !edtAddref->text().trimmed().isEmpty()
+                   ? S("Field cannot be entered if cheque printing is required")
+                   : QString();
+    });
     addField(edtDesc, [this] { return edtDesc->text().trimmed().isEmpty() ? S("Description cannot be blank") : QString(); });
     addField(edtPayee);
     connect(edtPayee, &QLineEdit::editingFinished, this, [this] {
@@ -440,6 +458,7 @@ void TfrmGltrand::loadTransaction(int Record)
 
 void TfrmGltrand::showLines()
 {
+    const int current = lines()->currentLine();
     model_->setRowCount(0);
     for (const GLTranLine& l : lines_) {
         const db::Result g = cdata::select(S("select glcode, glname from glac where record=:n"), {{S("n"), l.glrecno}});
@@ -450,13 +469,28 @@ void TfrmGltrand::showLines()
         if (mode_ == ui::FormMode::Displaying) pvc->setFlags(pvc->flags() & ~Qt::ItemIsUserCheckable);
         model_->appendRow({pvc, new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glcode")).toString()),
                            new QStandardItem(g.rows.isEmpty() ? QString() : g.value(0, S("glname")).toString()),
-                           new QStandardItem(money(l.debit)), new QStandardItem(money(l.credit)),
-                           new QStandardItem(money(l.taxdebit))});
+                           new MoneyItem(l.debit), new MoneyItem(l.credit), new MoneyItem(l.taxdebit)});
     }
     QString src;
     GetSourceDocOfGLType(cboTrantype->currentData().toString(), src);
     lines()->grid()->setColumnHidden(0, !(src == QLatin1String("PC") || src == QLatin1String("PV")));
     lines()->grid()->setColumnHidden(5, !Settings[slot::GstOn].toBool());
+    // The line that was current stays so (the first one of a fresh list).
+    if (!lines_.isEmpty()) lines()->setCurrentLine(qBound(0, current, static_cast<int>(lines_.size()) - 1));
+    updateApply();
+}
+
+void TfrmGltrand::updateApply()
+{
+    // Applications belong to control-account lines only, whatever line the
+    // grid stood on when the list was refilled.
+    const int row = lines()->currentLine();
+    const bool onControl =
+        row >= 0 && row < lines_.size() &&
+        QStringList({S("DL"), S("CL")})
+            .contains(cdata::scalar(S("select gltype from glac where record=:n"), {{S("n"), lines_[row].glrecno}})
+                          .toString());
+    cmdApply->setEnabled(onControl);
 }
 
 void TfrmGltrand::RecalcTransactionTotals()
@@ -570,7 +604,7 @@ void TfrmGltrand::deleteLine()
 void TfrmGltrand::cmdApplyClick()
 {
     const int row = lines()->currentLine();
-    if (row < 0 || row >= lines_.size() || lines_[row].glrecno <= 0) return;
+    if (!cmdApply->isEnabled() || row < 0 || row >= lines_.size() || lines_[row].glrecno <= 0) return;
     const GLTranLine& l = lines_[row];
     const bool debtor = l.glrecno == cdata::scalar(S("select defdrctrl from prefer")).toInt();
     const bool displaying = mode_ == ui::FormMode::Displaying;

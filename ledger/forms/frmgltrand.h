@@ -61,6 +61,9 @@ public:
     void cmdApplyClick();
     // Fills the grid from the lines (after a line form closed).
     void showLines();
+    // Apply is open only on a line of a debtors' or creditors' control
+    // account.
+    void updateApply();
 
 protected:
     void newDocument() override;

@@ -71,7 +71,8 @@ TEST_F(GLTranForms, ASavedEntryPostsItsGstAndStartsTheNext)
     form.show();
     EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 1)");
     EXPECT_EQ(form.edtDesc->text(), "No Description");
-    EXPECT_FALSE(form.edtTranno->isEnabled());  // numbers only assigned by the save
+    EXPECT_EQ(form.cboTrantype->currentText(), "Journal");  // the type's description alone
+    EXPECT_FALSE(form.edtTranno->isEnabled());              // numbers only assigned by the save
     EXPECT_TRUE(form.lblAutoassign->isVisible());
     GLTranLine withGst = line(rent, 100, 0);
     withGst.taxrecno = tx;
@@ -349,6 +350,99 @@ TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
     ASSERT_TRUE(form.save());
     EXPECT_DOUBLE_EQ(invoiceLeft(), 60.0);
     ui::windowRegistry().clear();
+}
+
+TEST_F(GLTranForms, ApplyIsOpenOnlyOnAControlAccountLineFromTheOpening)
+{
+    ASSERT_TRUE([&] {
+        GLTranSave pl = journal({line(rent, 10, 0), line(bank, 0, 10)});
+        return SaveGLTransaction(pl).ok;
+    }());
+    GLTranSave rc = receipt(40);
+    std::swap(rc.lines[0], rc.lines[1]);  // the debtors' line first
+    ASSERT_TRUE(SaveGLTransaction(rc).ok);
+    db::Query& list = dtaQry3->qryGltran;
+    list.paramByName("nBatchrecno1").setAsInteger(batch1);
+    list.paramByName("nBatchrecno2").setAsInteger(batch1);
+    list.open();
+    list.first();
+    {
+        TfrmGltrand form(mod::ChangeGLTransactions);
+        form.show();
+        EXPECT_EQ(form.lines()->currentLine(), 0);
+        EXPECT_FALSE(form.cmdApply->isEnabled());  // a profit-and-loss line
+        // A click that still reaches it opens nothing.
+        ui::WindowHookScope hook([](const ui::WindowRequest&) -> std::optional<int> {
+            ADD_FAILURE() << "an applications window opened";
+            return ui::ModalOk;
+        });
+        form.cmdApplyClick();
+        form.reject();
+    }
+    list.next();
+    TfrmGltrand form(mod::ChangeGLTransactions);
+    form.show();
+    EXPECT_TRUE(form.cmdApply->isEnabled());  // the debtors' line
+    form.lines()->setCurrentLine(1);
+    EXPECT_FALSE(form.cmdApply->isEnabled());
+    form.lines()->setCurrentLine(0);
+    // The line's account changed in the line window.
+    form.transactionLines()[0].glrecno = rent;
+    form.showLines();
+    EXPECT_FALSE(form.cmdApply->isEnabled());
+    form.transactionLines()[0].glrecno = creditors;
+    form.showLines();
+    EXPECT_TRUE(form.cmdApply->isEnabled());
+    form.setFieldsChanged(false);
+    form.reject();
+    list.close();
+}
+
+TEST_F(GLTranForms, AnApplicationWithoutItsControlLineIsRefusedWithNothingWritten)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(bank, 40, 0, -1), line(rent, 0, 40, -2)});
+    GLApplication a;
+    a.gltranrecno2 = -2;
+    a.arprecno = debtor;
+    a.invref = "INV-9";
+    a.amt = -40;
+    form.creditorApps() << a;
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"Invoice application(s) found for a detail that is not on the creditors' control account"});
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(count("gledger"), 0);
+    EXPECT_EQ(count("arpgl"), 0);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+    EXPECT_TRUE(form.isVisible());
+    form.setFieldsChanged(false);
+    form.reject();
+}
+
+TEST_F(GLTranForms, AnAddRefIsRefusedWhileTheChequeIsStillToBeWritten)
+{
+    GLTranSave pv = journal({line(rent, 10, 0), line(bank, 0, 10)}, "3");
+    pv.header.prnchq = true;
+    pv.header.payee = "Landlord";
+    ASSERT_TRUE(SaveGLTransaction(pv).ok);
+    db::Query& list = dtaQry3->qryGltran;
+    list.paramByName("nBatchrecno1").setAsInteger(batch1);
+    list.paramByName("nBatchrecno2").setAsInteger(batch1);
+    list.open();
+    list.first();
+    TfrmGltrand form(mod::ChangeGLTransactions);
+    form.show();
+    form.edtAddref->setText("CHQ 100");
+    EXPECT_FALSE(form.checkField(form.edtAddref));
+    EXPECT_EQ(form.edtAddref->toolTip(), "Field cannot be entered if cheque printing is required");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    form.edtAddref->clear();
+    EXPECT_TRUE(form.checkField(form.edtAddref));
+    form.setFieldsChanged(false);
+    form.reject();
+    list.close();
 }
 
 TEST_F(GLTranForms, NumberAndDateRules)

@@ -105,6 +105,18 @@ TEST_F(GLTransactions, ChecksBeforeTheSave)
               "An error has occurred that prevents this transaction from being saved. Please contact technical "
               "support.");
 
+    // An application must have a line on its own side's control account to
+    // belong to; the save itself never drops one either.
+    GLTranSave lost = receipt(40);
+    lost.lines[1].glrecno = rent;
+    EXPECT_EQ(VerifyGLTransaction(lost).warnings,
+              QStringList{"Invoice application(s) found for a detail that is not on the debtors' control account"});
+    EXPECT_FALSE(SaveGLTransaction(lost).ok);
+    EXPECT_EQ(count("gltran"), 0);
+    GLTranSave wrongSide = receipt(40);
+    wrongSide.lines[1].glrecno = creditors;
+    EXPECT_TRUE(VerifyGLTransaction(wrongSide).refused());
+
     GLTranSave empty = journal({});
     EXPECT_EQ(VerifyGLTransaction(empty).warnings, QStringList{"Transaction cannot be saved if there are no details"});
 }
