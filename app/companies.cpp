@@ -157,6 +157,16 @@ bool OpenCompanyList()
             cdata::scalar(QStringLiteral("select record from ") + ProgramFolderTable(s("cosele")) +
                         QStringLiteral(" order by record top 1"));
         if (!first.isNull()) {
+            // An entry without a name takes the one it is linked to, so that
+            // the list shows the name the entry form shows.
+            const QString name = cdata::scalar(QStringLiteral("select coname from ") + ProgramFolderTable(s("cosele")) +
+                                                   QStringLiteral(" where record=:nRecord"),
+                                               {{s("nRecord"), first.toInt()}})
+                                     .toString();
+            cdata::execute(
+                QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
+                    QStringLiteral(" set coname=:cConame where corecno<=0 and (coname is null or coname='')"),
+                {{s("cConame"), name}});
             cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
                              QStringLiteral(" set corecno=:nRecord where corecno<=0"),
                          {{s("nRecord"), first.toInt()}});
@@ -474,6 +484,10 @@ CompanyEntry NextYearCompanyEntry(const CompanyEntry& Source)
     const QString to = QString::number(e.yearend);
     e.dirname = QString(Source.dirname).replace(from, to);
     e.remarks = QString(Source.remarks).replace(from, to);
+    // A folder whose name holds no year would stay the source's own folder,
+    // which can never be the target: the next year goes into the sub-folder
+    // named after the code and the year, as a new entry's does.
+    if (SameCompanyFolder(e.dirname, Source.dirname)) e.dirname = SuggestedCompanyFolder(e.cocode, e.yearend);
     return e;
 }
 
@@ -515,7 +529,9 @@ QString CheckCompanyDirectory(int Mode, int Record, const QString& Code, int Yea
     }
     const QString duplicate = CheckDuplicateCompanyEntry(Mode, Record, Code, YearEnd, Dir);
     if (!duplicate.isEmpty()) return duplicate;
-    if (!SameCompanyFolder(Dir, StartingDir) && SameCompanyFolder(StartingDir, DataDir)) {
+    // Only a change renames a folder; an addition makes a new one, whatever
+    // folder it first suggested.
+    if (Mode == CompanyChangeCode && !SameCompanyFolder(Dir, StartingDir) && SameCompanyFolder(StartingDir, DataDir)) {
         return QStringLiteral("The directory name cannot be changed if you are running within it");
     }
     return QString();

@@ -27,7 +27,8 @@
 
 namespace {
 
-// Every item of the menus, the ribbon and its drop-downs.
+// Every item of the menus, the ribbon and its drop-downs, one a line.
+// clang-format off
 const QVector<MenuItemDef> kItems = {
     {"File", "mnuBackup", "&Backup Data Files", Shown::Yes, mod::BackupDataFiles, "TfrmBackup", TagKind::Code, 0, Action::Backup, ""},
     {"File", "mnuRestore", "&Restore Data Files", Shown::Yes, mod::RestoreDataFiles, "TfrmBackup", TagKind::Code, 0, Action::Backup, ""},
@@ -49,7 +50,7 @@ const QVector<MenuItemDef> kItems = {
     {"GLedger > Print Reports", "mnuPl", "&Profit And Loss Account", Shown::Yes, mod::PrintProfitAndLossAccount, "TfrmBspl", TagKind::Code, 0, Action::Window, ""},
     {"GLedger > Print Reports", "mnuBs", "&Balance Sheet", Shown::Yes, mod::PrintBalanceSheet, "TfrmBspl", TagKind::Code, 0, Action::Window, ""},
     {"GLedger > Print Reports", "mnuFormat", "&Format Editor", Shown::Yes, mod::ManageFinancialStatementFormats, "TfrmFormed", TagKind::None, 0, Action::Window, ""},
-    {"GLedger", "mnuLastyr", "x Manage &Last Year's Balances", Shown::No, 0, "TfrmLastyear", TagKind::None, 0, Action::Window, ""},
+    {"GLedger", "mnuLastyr", "Manage &Last Year's Balances", Shown::Yes, 0, "TfrmLastyear", TagKind::None, 0, Action::Window, ""},
     {"GLedger", "mnuBudget", "x Manage &Budgets", Shown::Yes, mod::ManageBudgets, "TfrmBudget", TagKind::None, 0, Action::Window, ""},
     {"GLedger", "mnuDrill", "Audit Posted Transactions", Shown::Yes, mod::AuditPostedTransactions, "TfrmDrilldown", TagKind::None, 0, Action::Window, ""},
     {"DLedger", "mnuArdata", "Manage &Debtors", Shown::Yes, mod::ManageDebtors, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
@@ -82,7 +83,7 @@ const QVector<MenuItemDef> kItems = {
     {"DLedger > Print Sales Analysis Reports", "mnuSabyarptype", "By &Business Types", Shown::Yes, mod::PrintSalesAnalysisByBusinessTypes, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
     {"DLedger > Print Sales Analysis Reports", "mnuSabycctype", "By C&redit Card Types", Shown::No, mod::PrintSalesAnalysisByCreditCardTypes, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
     {"DLedger", "mnuArob", "x Manage &Opening Balances", Shown::No, mod::ManageDebtorsOpeningBalances, "TfrmArpob", TagKind::Code, 0, Action::Window, ""},
-    {"DLedger", "mnuPrice", "x Manage P&rice Table", Shown::No, mod::ManagePriceTableData, "TfrmPricebrow", TagKind::None, 0, Action::Window, ""},
+    {"DLedger", "mnuPrice", "Manage P&rice Table", Shown::Yes, mod::ManagePriceTableData, "TfrmPricebrow", TagKind::None, 0, Action::Window, ""},
     {"DLedger", "mnuSp", "Manage &Salesmen", Shown::Yes, mod::ManageSalesmenData, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"DLedger", "mnuArea", "Manage &Locations", Shown::Yes, mod::ManageLocations, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"DLedger", "mnuPaytype", "Manage Pa&yment Types", Shown::Yes, mod::ManagePaymentTypes, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
@@ -122,7 +123,7 @@ const QVector<MenuItemDef> kItems = {
     {"SLedger > Print Reports", "mnuBarcode", "Print Barcodes", Shown::Yes, mod::PrintBarcodes, "TfrmRepdlgr", TagKind::Code, 0, Action::Window, ""},
     {"SLedger", "mnuStkob", "Manage &Opening Balances", Shown::Yes, mod::ManageOpeningStockBalances, "TfrmStkob", TagKind::Code, 0, Action::Window, ""},
     {"SLedger", "mnuRfshcost", "Re&fresh Stock Costs", Shown::Yes, mod::RefreshStockCosts, "TfrmRfshstk", TagKind::None, 0, Action::Window, ""},
-    {"SLedger", "mnuBfst", "x Bring &Forward Ledger", Shown::No, 1001960, "TfrmClosegl", TagKind::Fixed, 1001960, Action::BringForward, ""},
+    {"SLedger", "mnuBfst", "Bring &Forward Ledger", Shown::Yes, 1001960, "TfrmClosegl", TagKind::Fixed, 1001960, Action::BringForward, ""},
     {"GST", "mnuTaxcode", "Manage &Tax Codes", Shown::WhenGst, mod::ManageTaxCodes, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"GST", "mnuTaxanly", "x Manage Tax &Analysis Codes", Shown::No, mod::ManageTaxAnalysisCodes, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"GST", "mnuBdebts", "Manage &Bad Debts", Shown::WhenGst, mod::ManageBadDebts, "TfrmBdebts", TagKind::Code, 0, Action::Window, ""},
@@ -139,15 +140,15 @@ const QVector<MenuItemDef> kItems = {
     {"GST", "mnuGlnon", "Print GL Transactions With Non-Normal GST Selections", Shown::WhenGst, mod::PrintGLTransactionsWithNonNormalGSTSelections, "TfrmRepdlgr", TagKind::Code, 0, Action::Window, ""},
     {"GST", "mnuSuppexp", "x Print Suppl&y/Expenses Tax Analysis Report", Shown::No, mod::PrintSupplyExpenseTaxAnalysisReport, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
     {"GST", "mnuGst03", "Print &GST-03 Tax Return And Export TAP File", Shown::WhenGst, mod::PrintGST03FilingReport, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
-    {"GST", "mnuCga", "x Manage Capital &Goods Adjustment (CGA) Data", Shown::No, mod::PrintCapitalGoodsAdjustmentCGAReport, "TfrmCgacalc", TagKind::None, 0, Action::Window, ""},
+    {"GST", "mnuCga", "Manage Capital &Goods Adjustment (CGA) Data", Shown::WhenGst, mod::PrintCapitalGoodsAdjustmentCGAReport, "TfrmCgacalc", TagKind::None, 0, Action::Window, ""},
     {"GST", "mnuExpgaf", "E&xport/Print GAF", Shown::WhenGst, mod::ExportGAF, "TfrmExpgaf", TagKind::None, 0, Action::Window, ""},
     {"GST", "mnuAnadj", "x Print Annual Ad&justment Report", Shown::No, mod::PrintAnnualAdjustmentReport, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
     {"GST", "mnuGstsub", "Manage GST Submission Data", Shown::WhenGst, mod::ManageGSTSubmissionData, "TfrmGstsub", TagKind::None, 0, Action::Window, ""},
-    {"x ChqWriter", "mnuCwbank", "Manage &Bank Accounts", Shown::MenuHidden, mod::ManageBanksForChequeWriting, "TfrmMaingl", TagKind::Code, 0, Action::Window, ""},
-    {"x ChqWriter", "mnuPrnchq", "&Write Cheques", Shown::MenuHidden, mod::WriteCheques, "TfrmPrnchq", TagKind::None, 0, Action::Window, ""},
-    {"x ChqWriter > Print Reports", "mnuChqpaylst", "&Payment List", Shown::MenuHidden, mod::PrintChequePaymentList, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
-    {"x ChqWriter > Print Reports", "mnuAllochqlst", "&Allocated Cheque List", Shown::MenuHidden, mod::PrintAllocatedChequeList, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
-    {"x ChqWriter", "mnuRemcwlog", "Remove &History Log", Shown::MenuHidden, mod::RemovePaymentHistory, "TfrmClosegl", TagKind::Code, 0, Action::Window, ""},
+    {"ChqWriter", "mnuCwbank", "Manage &Bank Accounts", Shown::Yes, mod::ManageBanksForChequeWriting, "TfrmMaingl", TagKind::Code, 0, Action::Window, ""},
+    {"ChqWriter", "mnuPrnchq", "&Write Cheques", Shown::Yes, mod::WriteCheques, "TfrmPrnchq", TagKind::None, 0, Action::Window, ""},
+    {"ChqWriter > Print Reports", "mnuChqpaylst", "&Payment List", Shown::Yes, mod::PrintChequePaymentList, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
+    {"ChqWriter > Print Reports", "mnuAllochqlst", "&Allocated Cheque List", Shown::Yes, mod::PrintAllocatedChequeList, "TfrmReports", TagKind::Code, 0, Action::Window, ""},
+    {"ChqWriter", "mnuRemcwlog", "Remove &History Log", Shown::Yes, mod::RemovePaymentHistory, "TfrmClosegl", TagKind::Code, 0, Action::Window, ""},
     {"x Employees", "mnuEmp", "Manage &Employee Data", Shown::MenuHidden, mod::ManageEmployeeData, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"x Claims", "mnuExlimit", "Manage Expense &Limits", Shown::MenuHidden, mod::ManageExpenseLimits, "TfrmExbrow", TagKind::None, 0, Action::Window, ""},
     {"x Claims", "mnuExclaim", "Manage Expense &Claims", Shown::MenuHidden, mod::ManageExpenseClaims, "TfrmWbrow", TagKind::Code, 0, Action::Window, ""},
@@ -178,7 +179,7 @@ const QVector<MenuItemDef> kItems = {
     {"Housekeeping", "mnuGlob", "Manage &Opening Balances", Shown::Yes, mod::ManageGLOpeningBalances, "TfrmGlob", TagKind::None, 0, Action::Window, ""},
     {"Housekeeping", "mnuChgdate", "Change Pro&gram Date", Shown::Yes, 0, "TfrmChgdate", TagKind::Fixed, 0, Action::ChangeProgramDate, ""},
     {"Housekeeping", "mnuRebuild", "Validate/&Rebuild Ledgers", Shown::Yes, mod::ValidateRebuildLedgers, "TfrmRebuild", TagKind::Code, 0, Action::Window, ""},
-    {"Housekeeping", "mnuClosegl", "x Perform &Year-End Closing", Shown::No, mod::PerformYearEndClosing, "TfrmClosegl", TagKind::None, 0, Action::YearEnd, ""},
+    {"Housekeeping", "mnuClosegl", "Perform &Year-End Closing", Shown::Yes, mod::PerformYearEndClosing, "TfrmClosegl", TagKind::None, 0, Action::YearEnd, ""},
     {"Housekeeping", "mnuCaq", "x Perform Ad-Hoc &Query", Shown::No, 2009000, "TfrmVaq", TagKind::None, 0, Action::Window, ""},
     {"Housekeeping", "mnuUpdrep", "Update Report Files", Shown::Yes, mod::UpdateReportFiles, "TfrmUpdreport", TagKind::None, 0, Action::Window, ""},
     {"Housekeeping", "mnuImpubs", "x &Import Data From UBS Accounting Program", Shown::No, mod::ImportCodes, "TfrmImpubs", TagKind::None, 0, Action::Window, ""},
@@ -226,6 +227,7 @@ const QVector<MenuItemDef> kItems = {
     {"ribbon drop-down", "mnuCsncsale", "Manage Sales", Shown::Yes, mod::ManageCreditorsConsignmentSales, "TfrmCsn", TagKind::Code, 0, Action::Window, ""},
     {"ribbon", "spdSo", "Orders", Shown::Yes, mod::ExtractSalesOrders, "TfrmSohlp", TagKind::Code, 0, Action::Window, ""},
 };
+// clang-format on
 
 const QString kWebSite = QStringLiteral("https://www.quorlen.com");
 const QString kWhatsNew = QStringLiteral("https://www.quorlen.com/news");
@@ -592,8 +594,10 @@ bool MenuItemVisible(const MenuItemDef& Item, bool AfterSettingsRefresh)
 
 const QStringList& HiddenMenus()
 {
-    static const QStringList menus = {QStringLiteral("mnuChqwriter"), QStringLiteral("mnuMainemp"),
-                                      QStringLiteral("mnuClaims"), QStringLiteral("mnuFar")};
+    // The cheque-writing menu is shown: its bank accounts, cheques and
+    // history log are reached nowhere else.
+    static const QStringList menus = {QStringLiteral("mnuMainemp"), QStringLiteral("mnuClaims"),
+                                      QStringLiteral("mnuFar")};
     return menus;
 }
 

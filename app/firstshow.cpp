@@ -1,5 +1,7 @@
 #include "app/firstshow.h"
 
+#include "masters/taxcodes.h"
+
 #include "app/reminders.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
@@ -284,7 +286,7 @@ void RunFirstShow(MainWindowHost& Host)
     Settings[slot::SalesOrdersOn] = true;
 
     DateSampleReminders(QDate::currentDate());
-    AddDefaultChart();
+    const bool newCompany = AddDefaultChart();
 
     Host.closeSplash();
     resume.done();
@@ -319,6 +321,12 @@ void RunFirstShow(MainWindowHost& Host)
     UpdateStatusBar();
     Host.showBackupBanner();
     Host.showLastBackup();
+    // A new company's first screen says what its set-up still lacks, before
+    // a validation reports it as an error.
+    if (newCompany) {
+        const QString notice = TaxCodesWithoutGLCodeNotice();
+        if (!notice.isEmpty()) ui::showInformation(notice);
+    }
     Host.setReminderTimer(true);
 }
 

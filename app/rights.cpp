@@ -10,9 +10,27 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
-const QString kOfferedGroups = QStringLiteral("A-B-C-O-G-D-N-H-F-L-M-");
+// P-: the cheque-writing menu is shown, so its rights are offered too.
+const QString kOfferedGroups = QStringLiteral("A-B-C-O-G-D-N-H-F-L-M-P-");
+
+// Functions the main window offers whose catalogue row is not in use (or
+// missing): without them on offer nobody could pass their access check.
+struct MenuModule {
+    const char* modtype;
+    const char* module;
+    const char* moddesc;
+};
+constexpr MenuModule kMenuModules[] = {
+    {"B-GLEDGER", "5000050", "Perform year-end closing"},
+    {"F-SLEDGER", "1001960", "Bring forward stock ledger"},
+    {"C-DLEDGER", "1000800", "Manage price table data"},
+    {"L-GST", "4000925", "Manage capital goods adjustment (CGA) data"},
+};
 
 QString token(const QString& code)
 {
@@ -25,18 +43,29 @@ QVector<OfferedModule> OfferedModules()
 {
     QVector<OfferedModule> rows;
     const db::Result q =
-        cdata::select(QStringLiteral("select modtype, module, moddesc from mdaccess where proc "
-                                     "order by modtype, module"));
+        cdata::select(QStringLiteral("select modtype, module, moddesc, proc from mdaccess order by modtype, module"));
+    QSet<QString> listed;
     for (int row = 0; row < q.rows.size(); ++row) {
         OfferedModule m;
         m.modtype = q.value(row, QStringLiteral("modtype")).toString();
         m.module = q.value(row, QStringLiteral("module")).toString().trimmed();
         m.moddesc = q.value(row, QStringLiteral("moddesc")).toString();
+        const bool menu = std::any_of(std::begin(kMenuModules), std::end(kMenuModules),
+                                      [&m](const MenuModule& k) { return m.module == QLatin1String(k.module); });
+        if (!q.value(row, QStringLiteral("proc")).toBool() && !menu) continue;
         const QString group = m.modtype.left(2);
         if (group.size() < 2 || !kOfferedGroups.contains(group)) continue;
         if (m.module == QLatin1String("5000095")) continue;
+        listed.insert(m.module);
         rows << m;
     }
+    for (const MenuModule& k : kMenuModules) {
+        if (listed.contains(QLatin1String(k.module))) continue;
+        rows << OfferedModule{QLatin1String(k.modtype), QLatin1String(k.module), QLatin1String(k.moddesc), false};
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const OfferedModule& a, const OfferedModule& b) {
+        return std::tie(a.modtype, a.module) < std::tie(b.modtype, b.module);
+    });
     return rows;
 }
 

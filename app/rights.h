@@ -15,7 +15,10 @@ struct OfferedModule {
 };
 
 // The catalogue rows in use (`proc`) of the groups A, B, C, D, F, G, H, L,
-// M, N and O, by group and code, without 5000095; nothing ticked.
+// M, N, O and P (cheque writing), by group and code, without 5000095, and
+// the functions the main window offers though the catalogue does not (the
+// year-end closing, the stock bring-forward, the price table, the capital
+// goods adjustment); nothing ticked.
 QVector<OfferedModule> OfferedModules();
 
 // Ticks exactly the rows whose "_code_" occurs in Rights.

@@ -514,6 +514,14 @@ QString GafFilePath(const QString& Folder, const QString& FileName)
     return folder + QLatin1Char('/') + FileName;
 }
 
+QString GafCompanyName(const QString& Stored)
+{
+    if (!Stored.trimmed().isEmpty()) return Stored.trimmed();
+    // The company's name as the caption and the report headings show it,
+    // with the "&" that captions double written once.
+    return ReportParams[1].toString().trimmed().replace(S("&&"), S("&"));
+}
+
 GafResult ExportGAF(const GafExport& Export)
 {
     GafResult r;
@@ -528,7 +536,7 @@ GafResult ExportGAF(const GafExport& Export)
         GafWriter out(file);
         status(S("Creating Company Data..."));
         out.write(QLatin1Char('C'),
-                  {p.rows.isEmpty() ? QString() : p.value(0, S("coname")).toString(),
+                  {GafCompanyName(p.rows.isEmpty() ? QString() : p.value(0, S("coname")).toString()),
                    p.rows.isEmpty() ? QString() : p.value(0, S("conumber")).toString(),
                    p.rows.isEmpty() ? QString() : p.value(0, S("cogstno")).toString(), date(Export.dateFrom),
                    date(Export.dateTo), date(ProgramDate), ProgramTitle + S(" ") + ProgramVersion.trimmed(),

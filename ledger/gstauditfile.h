@@ -54,6 +54,11 @@ QString GafFilePath(const QString& Folder, const QString& FileName);
 // as text, cut to 160 characters. Empty when the file cannot be read.
 QStringList GafListingLines(const QString& Path);
 
+// The C record's company name: the preferences' name when one is stored,
+// else the company's name as the caption and the report headings show it
+// (the company list's), with the "&" that captions double written once.
+QString GafCompanyName(const QString& Stored);
+
 // Writes the file and the user-log row ("Export GAF", "EXPGAF"). The
 // result's message: "GAF created successfully", the error-line message, or
 // "Unable to create GAF" on any failure.

@@ -135,3 +135,19 @@ int SaveTaxCode(TaxCodeData& Data)
     Data.record = record;
     return record;
 }
+
+QString TaxCodesWithoutGLCodeNotice()
+{
+    if (!cdata::scalar(QStringLiteral("select gstyes from prefer")).toBool()) return QString();
+    const int all = cdata::scalar(QStringLiteral("select count(*) from taxcode")).toInt();
+    const int missing =
+        cdata::scalar(QStringLiteral("select count(*) from taxcode where not glrecno in (select record from glac)"))
+            .toInt();
+    if (missing == 0) return QString();
+    return QStringLiteral(
+               "%1 of the %2 tax codes have a GL code that is not in the chart of accounts. Until each "
+               "tax code has the GL code of its GST account (GST, Manage Tax Codes), Validate/Rebuild "
+               "Ledgers reports \"Invalid GL code(s) found in GST code table\".")
+        .arg(missing)
+        .arg(all);
+}

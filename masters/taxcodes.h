@@ -51,3 +51,8 @@ int DefaultTaxAnalysisRecNo();
 // is ticked). std::runtime_error when a check fails,
 // db::Error when the write fails (nothing is then written).
 int SaveTaxCode(TaxCodeData& Data);
+
+// What a company that works with GST still lacks before its ledgers can
+// validate without errors: the tax codes whose GL code is not in the chart
+// of accounts. Empty when GST is off or every tax code has its account.
+QString TaxCodesWithoutGLCodeNotice();

@@ -231,6 +231,9 @@ void TfrmAccess::keyPressEvent(QKeyEvent* Event)
             edtNameExit();
         } else if (focusWidget() == edtPassword) {
             edtPasswordExit();
+            // A password that passes logs in at once: Enter after the
+            // password is how a user ends the login.
+            if (isVisible() && prompt_.passwordAccepted() && cmdOK->isEnabled()) cmdOKClick();
         } else if (focusWidget() == cmdOK) {
             cmdOKClick();
         } else {

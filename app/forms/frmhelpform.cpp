@@ -12,14 +12,18 @@
 #include "services/moduleaccess.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- dialog
 
@@ -136,6 +140,7 @@ void TfrmHelpform::FormShow()
         if (shown[i].width > 0) grdGrid->setColumnWidth(i, shown[i].width);
         if (shown[i].alignment) grdGrid->setColumnAlignment(i, shown[i].alignment);
     }
+    fitColumnsToRows();
     grdGrid->view()->header()->setDefaultAlignment(Qt::AlignCenter);
     if (list_.sortFirstColumn && !shown.isEmpty()) grdGrid->datasetModel()->sort(0, Qt::AscendingOrder);
 
@@ -146,6 +151,33 @@ void TfrmHelpform::FormShow()
     query_->first();
     if (!HelpLastCode.isEmpty()) locateValue(HelpLastCode);
     grdGrid->view()->setFocus();
+}
+
+void TfrmHelpform::fitColumnsToRows()
+{
+    // A column narrower than the texts of its rows (the tax codes'
+    // descriptions) is widened, and the window with it, within the screen.
+    QTreeView* view = grdGrid->view();
+    const QAbstractItemModel* model = view->model();
+    if (!model) return;
+    const QFontMetrics fm(view->font());
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    const int rows = std::min(model->rowCount(), 500);
+    int extra = 0;
+    for (int c = 0; c + 1 < model->columnCount(); ++c) {
+        if (view->header()->isSectionHidden(c)) continue;
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, fm.horizontalAdvance(model->index(r, c).data().toString()));
+        need += margin;
+        const int has = view->header()->sectionSize(c);
+        if (need <= has) continue;
+        view->header()->resizeSection(c, need);
+        extra += need - has;
+    }
+    if (extra == 0) return;
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : width() + extra;
+    resize(std::min(width() + extra, std::max(room, width())), height());
 }
 
 void TfrmHelpform::locateValue(const QString& Value)

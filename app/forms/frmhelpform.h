@@ -66,6 +66,7 @@ private:
     void FormClose();
     QString currentValue() const;
     void locateValue(const QString& Value);
+    void fitColumnsToRows();
 
     int tag_;
     LookupList list_;

@@ -59,7 +59,7 @@ constexpr TopMenu kTopMenus[] = {
     {"Cledger", "&Cledger", "mnuCledger"},
     {"SLedger", "&SLedger", "mnuSledger"},
     {"GST", "GS&T", "mnuGst"},
-    {"x ChqWriter", "x ChqWriter", "mnuChqwriter"},
+    {"ChqWriter", "Chq&Writer", "mnuChqwriter"},
     {"x Employees", "x &Employees", "mnuMainemp"},
     {"x Claims", "x Clai&ms", "mnuClaims"},
     {"x Assets", "x &Assets", "mnuFar"},

@@ -98,6 +98,11 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     cboFadepnrecno = new QComboBox(fin);
     cboFadepnrecno->setObjectName(S("cboFadepnrecno"));
     cboFadepnrecno->setEditable(true);
+    // The lists drop down below their boxes: a list opened over the box,
+    // with the current entry under the pointer, lets the click that opened
+    // it pick a neighbour.
+    for (QComboBox* box : {cboGltype, cboFincategory, cboGrprecno, cboFadepnrecno})
+        box->setStyleSheet(S("QComboBox { combobox-popup: 0; }"));
     lblGrpname = new QLabel(fin);
     lblDepnname = new QLabel(fin);
     fl->addRow(S("Cate&gory:"), cboFincategory);

@@ -5,6 +5,7 @@
 #include "core/modulecodes.h"
 #include "masters/banks.h"
 #include "masters/chart.h"
+#include "masters/taxcodes.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -149,7 +150,13 @@ void TfrmMaingl::cmdSampleClick()
         QApplication::restoreOverrideCursor();
         why = S("The sample codes could not be created at this time. Please try again later.");
     }
-    if (!why.isEmpty()) ui::showWarning(why);
+    if (!why.isEmpty()) {
+        ui::showWarning(why);
+    } else {
+        // The sample chart holds no GST accounts for the tax codes to use.
+        const QString notice = TaxCodesWithoutGLCodeNotice();
+        if (!notice.isEmpty()) ui::showInformation(notice);
+    }
     OpenQueries(S("glacref_glacref2"), false);
     OpenQueries(S("glacref_glacref2"), true);
     refreshTo(0);

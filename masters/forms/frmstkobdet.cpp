@@ -150,10 +150,17 @@ void TfrmStkobdet::showItem(int Record)
 
 void TfrmStkobdet::startLine()
 {
-    const db::Result r = cdata::select(QStringLiteral("select record from stokdat order by record top 1"));
+    // The first item that may have an opening balance: a non-stock code
+    // ("!NS") would only be refused on leaving the field.
+    const db::Result r = cdata::select(
+        QStringLiteral("select record from stokdat where not nonstock and left(code,1)<>'!' order by record top 1"));
     stkrecno_ = r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
     showItem(stkrecno_);
-    datTrandate->setDate(ProgramDate);
+    // Opening balances share one date: the row before's, else the one the
+    // rows already saved carry, else the program date.
+    QDate date = lastDate_;
+    if (!date.isValid()) date = cdata::scalar(QStringLiteral("select max(trandate) from stokob")).toDate();
+    datTrandate->setDate(date.isValid() ? date : ProgramDate);
     edtRef->setText(QStringLiteral("New Tran"));
     edtDesc->setText(QStringLiteral("Opening Balance"));
     edtQty->setValue(1.0);
@@ -241,6 +248,7 @@ void TfrmStkobdet::writeFields(db::DataSet& q)
     q.fieldByName(QStringLiteral("code")).setAsString(edtCode->text().trimmed());
     q.fieldByName(QStringLiteral("name")).setAsString(edtName->text());
     q.fieldByName(QStringLiteral("trandate")).setAsDate(datTrandate->date());
+    lastDate_ = datTrandate->date();
     q.fieldByName(QStringLiteral("ref")).setAsString(edtRef->text());
     q.fieldByName(QStringLiteral("desc")).setAsString(edtDesc->text());
     q.fieldByName(QStringLiteral("qty")).setAsFloat(edtQty->value());

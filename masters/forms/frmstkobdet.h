@@ -4,6 +4,8 @@
 
 #include "platform/ui/widgets/linedetailform.h"
 
+#include <QDate>
+
 class QLineEdit;
 class QPushButton;
 namespace ui {
@@ -47,4 +49,5 @@ private:
     void computeNet();
 
     int stkrecno_ = 0;
+    QDate lastDate_;  // the date of the row last written, for the next one
 };

@@ -81,6 +81,9 @@ TEST_F(CompaniesTest, ANewProgramFolderGetsMainAndNewCompanyAndUnlinkedEntriesAr
     EXPECT_EQ(scalar("select count(*) from " + list()).toInt(), 4);  // nothing seeded a second time
     EXPECT_EQ(scalar("select count(*) from " + list() + " where corecno=:r", {{"r", newCompany}}).toInt(), 3);
     EXPECT_EQ(scalar("select corecno from " + list() + " where cocode='C'").toInt(), later);
+    // An entry without a name shows the one it is now linked to, not a blank.
+    EXPECT_EQ(scalar("select coname from " + list() + " where cocode='A'").toString().toUpper(),
+              scalar("select coname from " + names() + " where record=:r", {{"r", newCompany}}).toString().toUpper());
 }
 
 TEST_F(CompaniesTest, SelectionRefusesHiddenEntriesAndClosesOnTheOpenFolder)
@@ -260,6 +263,9 @@ TEST_F(CompaniesTest, EntrySuggestionsAndChecks)
     EXPECT_EQ(next.yearend, 2024);
     EXPECT_EQ(next.dirname, QStringLiteral("/acc/ABC2024"));
     EXPECT_EQ(next.remarks, QStringLiteral("Books 2024"));
+    // A folder without the year in its name would be the source itself.
+    source.dirname = "/acc/books";
+    EXPECT_EQ(NextYearCompanyEntry(source).dirname, DataDir + "/ABC2024");
 
     EXPECT_TRUE(CheckCompanyCode("ABCD").isEmpty());
     EXPECT_EQ(CheckCompanyCode("ABCDE"), QStringLiteral("Code cannot be longer than 4 characters"));
@@ -272,7 +278,7 @@ TEST_F(CompaniesTest, EntrySuggestionsAndChecks)
         int year;
         const char* dir;
         const char* source;
-        const char* start;
+        QString start;
         QString expected;
     } cases[] = {
         {CompanyAddCode, 0, "ABC", 2024, "/acc/ABC2024", "", "/acc/ABC2024", ""},
@@ -283,6 +289,9 @@ TEST_F(CompaniesTest, EntrySuggestionsAndChecks)
         {CompanyAddCode, 0, "NEW", 2024, "//server/share/x", "", "", ""},
         {CompanyAddFromCode, 0, "ABC", 2024, "/acc/ABC2023", "/acc/ABC2023", "/acc/ABC2024",
          "Source and target directory names cannot be the same"},
+        // An addition makes a new folder: a suggestion of the open folder
+        // never ties it there.
+        {CompanyAddFromCode, 0, "ABC", 2024, "/acc/ABC2024", "/acc/ABC2023", DataDir, ""},
         // A change may share code and year end with another entry in another folder.
         {CompanyChangeCode, abc + 1, "ABC", 2023, "/acc/other", "", "/acc/other", ""},
         {CompanyChangeCode, abc + 1, "ABC", 2023, "/acc/ABC2023", "", "/acc/other",

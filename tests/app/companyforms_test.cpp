@@ -226,6 +226,47 @@ TEST_F(CompanyFormsTest, AddFromAdvancesTheYearAndShowsTheSource)
     CloseCompanyList();
 }
 
+TEST_F(CompanyFormsTest, AddFromTheOpenCompanyCopiesItIntoTheSuggestedSubFolder)
+{
+    // The first entry names the open folder itself, whose name holds no
+    // year: the next year goes into a sub-folder named after code and year.
+    seedList();
+    OpenCompanyList();
+    CompanyEntry open;
+    ASSERT_TRUE(ReadCompanyEntry(scalar("select record from " + list() + " where cocode='MAIN'").toInt(), open));
+    ASSERT_TRUE(SameCompanyFolder(open.dirname, DataDir));
+    ASSERT_TRUE(dtaQry3->qryColist.locate("record", open.record));
+    const int next = open.yearend + 1;
+    const QString target = DataDir + "/MAIN" + QString::number(next);
+
+    TfrmMaincompdet form(CompanyAddFromCode);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.edtDirname->text(), target);
+    EXPECT_EQ(form.spnYearend->value(), next);
+    // Another folder is as acceptable as the suggestion: only a change
+    // renames the folder the program runs in.
+    form.edtDirname->setText(QDir(temp_.path()).filePath("elsewhere"));
+    leave(form.edtDirname);
+    EXPECT_FALSE(form.isMarked(form.edtDirname)) << form.edtDirname->toolTip().toStdString();
+    form.edtDirname->setText(target);
+    leave(form.edtDirname);
+    EXPECT_FALSE(form.isMarked(form.edtDirname)) << form.edtDirname->toolTip().toStdString();
+    ASSERT_TRUE(form.cmdOK->isEnabled());
+    prompter_.clear();
+    form.cmdOK->click();
+
+    EXPECT_EQ(prompter_.messages(), QStringList{"File copying completed successfully"});
+    EXPECT_FALSE(form.isVisible());
+    const db::Result rows =
+        cdata::select("select dirname, coname from " + list() + " where cocode='MAIN' and yearend=:y", {{"y", next}});
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.value(0, "dirname").toString(), target);
+    EXPECT_TRUE(QFileInfo::exists(target + "/tables.dat"));
+    EXPECT_TRUE(QFileInfo::exists(target + "/secure.dat"));
+    CloseCompanyList();
+}
+
 TEST_F(CompanyFormsTest, DisplayStepsThroughTheList)
 {
     seedList();

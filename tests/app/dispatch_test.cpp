@@ -309,7 +309,11 @@ TEST_F(DispatchTest, TheMenusForTheUserFollowTheSettings)
     ApplyUserMenus(host);
     EXPECT_FALSE(host.shown.value("mnuGst", true));
     EXPECT_FALSE(host.shown.value("mnuDgstvstat", true));
-    EXPECT_FALSE(host.shown.value("mnuChqwriter", true));
+    EXPECT_FALSE(host.shown.value("mnuClaims", true));
+    EXPECT_FALSE(host.shown.contains("mnuChqwriter"));  // cheque writing is offered
+    for (const char* item :
+         {"mnuClosegl", "mnuBfst", "mnuCwbank", "mnuPrnchq", "mnuChqpaylst", "mnuAllochqlst", "mnuRemcwlog"})
+        EXPECT_TRUE(MenuItemVisible(*FindMenuItem(item))) << item;
     EXPECT_FALSE(host.shown.value("spdReminders", true));
     EXPECT_TRUE(host.shown.value("spdQuote"));
     EXPECT_TRUE(host.shown.value("spdConsignc"));

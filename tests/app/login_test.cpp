@@ -219,6 +219,24 @@ TEST_F(LoginTest, TheWindowLogsInWithKeysAndRefusesOkBeforeThePasswordIsChecked)
     EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
 }
 
+TEST_F(LoginTest, EnterAfterTheRightPasswordLogsInAndAfterAWrongOneAsksAgain)
+{
+    TfrmAccess form(mod::AccessProgram);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClicks(form.edtName, "ann");
+    QTest::keyClick(form.edtName, Qt::Key_Return);
+    form.edtPassword->setFocus();
+    QTest::keyClicks(form.edtPassword, "secret");
+    QTest::keyClick(form.edtPassword, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Password is not correct. You have 2 tries left."});
+    QTest::keyClicks(form.edtPassword, "Secret");
+    QTest::keyClick(form.edtPassword, Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(AccessGranted);
+    EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
+}
 
 // The empty boxes are yellow under either skin, the disabled password box
 // too; a name typed gives the name box the skin's colour back.

@@ -6,12 +6,15 @@
 #include "app/dispatch.h"
 #include "app/forms/frmmain.h"
 #include "app/forms/registerappforms.h"
+#include "maintenance/forms/frmclosegl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTableView>
+#include <QCheckBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -69,7 +72,8 @@ TEST_F(MainWindowTest, FirstShowRendersAt1280x800)
     EXPECT_FALSE(main_->action("mnuAssettran")->isEnabled());
     EXPECT_TRUE(main_->action("mnuAbout")->isEnabled());
     EXPECT_TRUE(main_->action("mnuExit")->isEnabled());
-    EXPECT_FALSE(main_->action("mnuChqwriter")->isVisible());
+    EXPECT_TRUE(main_->action("mnuChqwriter")->isVisible());
+    EXPECT_FALSE(main_->action("mnuClaims")->isVisible());
 
     const QString file = QDir(shotDir_).filePath(QStringLiteral("mainwindow.png"));
     ASSERT_TRUE(main_->grab().save(file));
@@ -83,6 +87,51 @@ TEST_F(MainWindowTest, FirstShowRendersAt1280x800)
     QSettings ini(QDir::current().filePath(QStringLiteral("tavin.ini")), QSettings::IniFormat);
     EXPECT_EQ(ini.value(QStringLiteral("frmMain/Width")).toInt(), 1280);
     EXPECT_EQ(ini.value(QStringLiteral("frmMain/Height")).toInt(), 800);
+}
+
+TEST_F(MainWindowTest, TheYearIsClosedFromTheHousekeepingMenuWithTheRebuildAfter)
+{
+    main_->show();
+    main_->FormShow();
+    QApplication::processEvents();
+    QAction* item = main_->action("mnuClosegl");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("Perform &Year-End Closing"));
+    ASSERT_TRUE(item->isVisible());
+    ASSERT_TRUE(item->isEnabled());
+    const int year = scalar("select currentyear from prefer").toInt();
+    // The right the supervisor grants in the users window first.
+    exec("update mnpsmain set modules=:m where record=:r",
+         {{"m",
+           scalar("select modules from mnpsmain where record=:r", {{"r", CurrentUserRecNo}}).toString() + "_5000050_"},
+          {"r", CurrentUserRecNo}});
+
+    // The closing window itself, filled in as a user would; its backup and
+    // the rebuild after it are answered.
+    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != QLatin1String("TfrmClosegl")) return ui::ModalOk;
+        TfrmClosegl form(r.tag.value_or(0));
+        form.show();
+        form.edtYes->setText(QStringLiteral("YES"));
+        form.cmdBackupClick();
+        form.chkValidated->setChecked(true);
+        form.chkKeep->setChecked(false);
+        form.cmdOKClick();
+        form.waitForJob();
+        QApplication::processEvents();
+        return ui::ModalOk;
+    };
+    prompter_.clear();
+    requests_.clear();
+    item->trigger();
+
+    QStringList opened;
+    for (const ui::WindowRequest& r : windows()) opened << r.formClass + ":" + QString::number(r.tag.value_or(0));
+    EXPECT_EQ(opened, QStringList({"TfrmClosegl:0", "TfrmBackup:3000005", "TfrmRebuild:9999999"}));
+    EXPECT_EQ(scalar("select currentyear from prefer").toInt(), year + 1);
+    EXPECT_TRUE(prompter_.messages().contains(
+        "Year-end closing completed. If you encounter any validation errors, they must be resolved and re-validated."));
+    EXPECT_EQ(Settings[slot::DialogResult].toInt(), 0);
 }
 
 }  // namespace

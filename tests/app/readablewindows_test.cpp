@@ -1,8 +1,9 @@
 // Every registered window, opened offscreen in each of its modes as the
 // program opens it, is readable at the size it opens at: its caption, labels,
-// button texts, group titles and column headers show whole, its grids show
-// every column without scrolling (unless the window already fills the
-// screen's width), and its number columns stand to the right.
+// button texts, drop-downs, group titles, column headers and the texts of the
+// rows its grids show stand whole, its grids show every column without
+// scrolling (unless the window already fills the screen's width), and its
+// number columns stand to the right.
 //
 // LEDGRO_WINDOW_PICTURES=folder writes a picture of every window and page
 // checked into the folder, to be looked at.
@@ -39,6 +40,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QPointer>
 #include <QPushButton>
@@ -258,6 +260,17 @@ void checkWidgets(QWidget* window, QStringList& problems)
         const int need = e->fontMetrics().horizontalAdvance(e->text());
         if (need > room) report(e, QStringLiteral("box"), e->text(), need, room);
     }
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(window) || c->currentText().isEmpty() || c->isEditable()) continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.currentText = c->currentText();
+        opt.frame = c->hasFrame();
+        const int room =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 4;
+        const int need = c->fontMetrics().horizontalAdvance(c->currentText());
+        if (need > room) report(c, QStringLiteral("drop-down"), c->currentText(), need, room);
+    }
     for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
         if (!g->isVisibleTo(window) || g->title().isEmpty()) continue;
         const QString text = withoutMnemonics(g->title());
@@ -287,6 +300,32 @@ void checkWidgets(QWidget* window, QStringList& problems)
         columns = std::max(columns, h->length());
         if (!fillsScreen && (columns > view->viewport()->width() || view->horizontalScrollBar()->maximum() > 0))
             report(view, QStringLiteral("columns"), QString(), columns, view->viewport()->width());
+        // The rows it shows: each text whole in its cell, the first letter
+        // too (a grid scrolled sideways cuts the start of its first column).
+        if (view->horizontalScrollBar()->value() > 0) {
+            report(view, QStringLiteral("scrolled sideways by"), QString(), view->horizontalScrollBar()->value(), 0);
+        }
+        const QAbstractItemModel* shown = view->model();
+        auto* tree = qobject_cast<QTreeView*>(view);
+        for (int r = 0; shown && r < std::min(shown->rowCount(), 20); ++r) {
+            // A group's caption row spans the whole width.
+            if ((tree && tree->isFirstColumnSpanned(r, QModelIndex())) || shown->hasChildren(shown->index(r, 0)))
+                continue;
+            for (int v = 0; v < h->count(); ++v) {
+                const int l = h->logicalIndex(v);
+                if (h->isSectionHidden(l) || (l == last && h->stretchLastSection())) continue;
+                const QModelIndex index = shown->index(r, l);
+                const QString text = index.data().toString();
+                if (text.isEmpty() || text.contains(QLatin1Char('\n'))) continue;
+                QFont font = view->font();
+                if (const QVariant f = index.data(Qt::FontRole); f.isValid()) font = f.value<QFont>();
+                const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+                int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+                if (l == 0 && tree && tree->rootIsDecorated()) need += tree->indentation();
+                if (!index.data(Qt::DecorationRole).isNull() || index.data(Qt::CheckStateRole).isValid()) continue;
+                if (need > h->sectionSize(l)) report(view, QStringLiteral("cell"), text, need, h->sectionSize(l));
+            }
+        }
         auto* grid = qobject_cast<ui::Grid*>(view->parentWidget());
         if (!grid || !grid->model()) continue;
         for (int c = 0; c < grid->model()->columnCount(); ++c) {

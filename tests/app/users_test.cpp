@@ -138,10 +138,17 @@ TEST_F(UsersTest, RightsStringTicksCloneAndModulesOutsideTheGrid)
 {
     QVector<OfferedModule> rows = OfferedModules();
     ASSERT_FALSE(rows.isEmpty());
+    QStringList codes;
     for (const OfferedModule& m : rows) {
         EXPECT_NE(m.module, "5000095");
-        EXPECT_TRUE(QString("A-B-C-O-G-D-N-H-F-L-M-").contains(m.modtype.left(2))) << m.modtype.toStdString();
+        EXPECT_TRUE(QString("A-B-C-O-G-D-N-H-F-L-M-P-").contains(m.modtype.left(2))) << m.modtype.toStdString();
+        codes << m.module;
     }
+    // The functions the menus show can be granted: cheque writing, the
+    // year-end closing, the price table and the capital goods adjustment
+    // (catalogue rows not in use) and the stock bring-forward (no row).
+    for (const char* code : {"2003000", "2003035", "2003065", "5000050", "1001960", "1000800", "4000925"})
+        EXPECT_TRUE(codes.contains(code)) << code;
     SetAllAllow(rows, false);
     for (OfferedModule& m : rows) {
         if (m.module == "1000900" || m.module == "1000905" || m.module == "1000910") m.allow = true;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,6 +73,37 @@ TEST_F(GstAuditFile, AnEmptyPeriodWritesTheCompanyOpeningAndFooterRecords)
     EXPECT_EQ(lines.filter("|OPENING BALANCE|").size(), 6);
     EXPECT_EQ(lines.at(lines.size() - 2), "F|0|0.00|0.00|0|0.00|0.00|6|2466.00|2466.00|0.00|");
     EXPECT_EQ(lines.last(), "");
+}
+
+TEST_F(GstAuditFile, TheCompanyRecordNamesTheCompanyTheProgramShowsWhenThePreferencesHoldNoName)
+{
+    sql("update prefer set coname=''");
+    ReportParams[1] = QStringLiteral("Syarikat Ali && Abu Sdn Bhd");
+    ASSERT_TRUE(exportMarch().ok);
+    EXPECT_TRUE(writtenLines().first().startsWith("C|Syarikat Ali & Abu Sdn Bhd|123456-A|000111222333|"))
+        << writtenLines().first().toStdString();
+}
+
+TEST_F(GstAuditFile, SupplyRecordsListTheInvoicesOnlyAndACreditNoteReachesTheLedgerRecords)
+{
+    // A credit note of the period is no supply record: the file's supplies
+    // are its invoices' lines, while the GST-03 nets credit notes off its
+    // supplies. Its postings are L records like every other posting.
+    const int cn = invoice("arcn", "D1", "CN-0001", QDate(2017, 3, 20), 53, 3, 0, "");
+    sql("insert into arcn2 (salerecno, maindesc, total, taxamt, taxrecno) values (:s, 'Returned consulting', 53, 3, "
+        "(select record from taxcode where code='SR'))",
+        {{"s", cn}});
+    post("4000", {2017, 3, 20}, 50, 0, "CN", "CN-0001", "Kedai Pelangi");
+    post("2000", {2017, 3, 20}, 3, 0, "CN", "CN-0001", "Kedai Pelangi");
+    post("1000", {2017, 3, 20}, 0, 53, "CN", "CN-0001", "Kedai Pelangi");
+    ASSERT_TRUE(exportMarch().ok);
+    const QStringList lines = writtenLines();
+    EXPECT_EQ(lines.filter(QRegularExpression("^S\\|")).size(), 2);
+    EXPECT_TRUE(lines.filter("CN-0001").filter(QRegularExpression("^S\\|")).isEmpty());
+    EXPECT_EQ(lines.filter(QRegularExpression("^L\\|.*\\|CN-0001\\|CN\\|")).size(), 3);
+    // The footer's supplies: 500.00 + 100.00 with 30.00 GST, without the note.
+    EXPECT_TRUE(lines.at(lines.size() - 2).contains("F|3|450.00|27.00|2|600.00|30.00|"))
+        << lines.at(lines.size() - 2).toStdString();
 }
 
 TEST_F(GstAuditFile, TransactionIdsWidenPastNineThousandNineHundredAndNinetyNinePostings)

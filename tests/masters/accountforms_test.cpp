@@ -20,11 +20,15 @@
 #include "tests/masters/accounts_support.h"
 #include "tests/support/typing.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeView>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +171,25 @@ TEST_F(AccountFormsTest, GlCodeFormClearsTheDepreciationLinkOffFixedAssets)
     EXPECT_FALSE(form.cboFadepnrecno->isEnabled());
     EXPECT_TRUE(form.save());
     EXPECT_EQ(scalar("select fadepnrecno from glac where glcode='01000'").toInt(), 0);
+}
+
+TEST_F(AccountFormsTest, GlCodeFormCategoryListDropsDownBelowItsBox)
+{
+    // A list opened over its box puts the current entry under the pointer,
+    // and the click that opened it picks a neighbour on release.
+    TfrmGlcode form(mod::AddGLCodes);
+    form.move(0, 0);
+    form.show();
+    QApplication::processEvents();
+    QComboBox* box = form.cboFincategory;
+    box->setCurrentIndex(box->count() / 2);
+    box->showPopup();
+    QApplication::processEvents();
+    const QWidget* popup = box->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_GE(popup->geometry().top(), box->mapToGlobal(QPoint(0, box->height())).y() - 1);
+    box->hidePopup();
+    form.reject();
 }
 
 TEST_F(AccountFormsTest, TaxFormRules)

@@ -58,6 +58,34 @@ protected:
     bool saveList(TfrmStkob& form) { return form.saveClick(); }
 };
 
+TEST_F(StkobWindowTest, ANewRowOpensOnAStockItemAndOnTheOpeningDateInUse)
+{
+    // The seeded non-stock code comes first in the table; it cannot have an
+    // opening balance, so a new row never opens on it.
+    sql("delete from stokdat");
+    sql("insert into stokdat (code, name, nonstock) values ('!NS', 'Non-stock', True)");
+    sql("insert into stokdat (code, name, nonstock) values ('B', 'Bolts', False)");
+    TfrmStkob form;
+    form.show();
+    {
+        TfrmStkobdet det(mod::AddOpeningStockBalances);
+        det.show();
+        EXPECT_EQ(det.edtCode->text(), "B");
+        EXPECT_EQ(det.datTrandate->date(), ProgramDate);  // nothing dated yet
+        det.datTrandate->setDate(QDate(2023, 12, 31));
+        ASSERT_TRUE(det.save()) << det.datTrandate->toolTip().toStdString();
+        EXPECT_EQ(det.datTrandate->date(), QDate(2023, 12, 31));  // the next row keeps it
+        det.reject();
+    }
+    // Rows saved earlier give a new window their date.
+    sql("insert into stokob (stkrecno, trandate, ref, qty) values ((select record from stokdat where code='B'), "
+        "'2023-06-30', 'OB', 1)");
+    TfrmStkobdet det(mod::AddOpeningStockBalances);
+    det.show();
+    EXPECT_EQ(det.datTrandate->date(), QDate(2023, 6, 30));
+    det.reject();
+}
+
 TEST_F(StkobWindowTest, DetailChecksAndDefaults)
 {
     TfrmStkob form;

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVector>
 
@@ -82,12 +83,42 @@ QString QtPrompter::kindCaption(MessageKind kind)
 
 QWidget* QtPrompter::owner() const
 {
-    return parent_ ? parent_ : QApplication::activeWindow();
+    // The window being worked on: the innermost modal window, else the
+    // active one. A box over any other window (the main window) would make
+    // the window manager raise that one over the form it interrupts.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return parent_;
 }
+
+namespace {
+
+// Shows a dialog over its owner and hands the focus back to the owner
+// afterwards, so that the form the box interrupted stays in front.
+class OwnerKept {
+public:
+    explicit OwnerKept(QWidget* owner) : owner_(owner) {}
+    ~OwnerKept()
+    {
+        if (!owner_ || !owner_->isVisible()) return;
+        owner_->raise();
+        owner_->activateWindow();
+        QApplication::setActiveWindow(owner_);
+    }
+    OwnerKept(const OwnerKept&) = delete;
+    OwnerKept& operator=(const OwnerKept&) = delete;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace
 
 Button QtPrompter::message(const Message& message)
 {
-    QMessageBox box(owner());
+    QWidget* over = owner();
+    const OwnerKept kept(over);
+    QMessageBox box(over);
     box.setIcon(iconOf(message.kind));
     box.setWindowTitle(message.caption.isEmpty() ? kindCaption(message.kind) : message.caption);
     box.setText(message.text);
@@ -117,7 +148,9 @@ Button QtPrompter::message(const Message& message)
 
 bool QtPrompter::input(const QString& caption, const QString& prompt, QString& value, bool password)
 {
-    QInputDialog dialog(owner());
+    QWidget* over = owner();
+    const OwnerKept kept(over);
+    QInputDialog dialog(over);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -130,17 +163,23 @@ bool QtPrompter::input(const QString& caption, const QString& prompt, QString& v
 
 QString QtPrompter::openFile(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner(), caption, folder, qtFileFilter(filter));
+    QWidget* over = owner();
+    const OwnerKept kept(over);
+    return QFileDialog::getOpenFileName(over, caption, folder, qtFileFilter(filter));
 }
 
 QString QtPrompter::saveFile(const QString& caption, const QString& fileName, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(owner(), caption, fileName, qtFileFilter(filter));
+    QWidget* over = owner();
+    const OwnerKept kept(over);
+    return QFileDialog::getSaveFileName(over, caption, fileName, qtFileFilter(filter));
 }
 
 QString QtPrompter::chooseFolder(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(owner(), caption, folder);
+    QWidget* over = owner();
+    const OwnerKept kept(over);
+    return QFileDialog::getExistingDirectory(over, caption, folder);
 }
 
 }  // namespace ui

@@ -25,7 +25,9 @@ QString qtFileFilter(const QString& filter);
 
 class QtPrompter : public Prompter {
 public:
-    // The window the dialogs are shown over; the active window when none.
+    // Each dialog is shown over the window being worked on (the innermost
+    // modal window, else the active one; Parent when there is neither), and
+    // that window is given the focus back when the dialog closes.
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
 
     void setParent(QWidget* parent) { parent_ = parent; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -134,6 +135,36 @@ TEST(QtPrompter, InputBoxesTypedConfirmationAndPassword)
     value = "kept";
     EXPECT_FALSE(prompter.input("Name", "Enter a name:", value));
     EXPECT_EQ(value, "kept") << "a cancelled box leaves the value";
+}
+
+TEST(QtPrompter, ABoxFromAModalFormIsShownOverThatFormAndLeavesItActive)
+{
+    // The main window may hold the activation when the form asks (a window
+    // manager hands it there after an earlier box): the box still belongs
+    // to the form, and the form is the active window afterwards.
+    QWidget main;
+    main.setWindowTitle("Main");
+    main.show();
+    QDialog form;
+    form.setWindowTitle("Form");
+    ui::QtPrompter prompter(&main);
+    QWidget* boxParent = nullptr;
+    QWidget* activeAfter = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        QApplication::setActiveWindow(&main);
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            boxParent = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        prompter.message({ui::MessageKind::Warning, "Field cannot be blank", QString(),
+                          static_cast<unsigned>(ui::Button::Ok), ui::Button::Ok});
+        QApplication::processEvents();
+        activeAfter = QApplication::activeWindow();
+        form.accept();
+    });
+    form.exec();
+    EXPECT_EQ(boxParent, &form);
+    EXPECT_EQ(activeAfter, &form);
 }
 
 TEST(QtPrompter, FileFiltersOfferBothCases)
