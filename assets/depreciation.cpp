@@ -12,6 +12,7 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 
 #include <cmath>
 
@@ -163,29 +164,29 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
                                   {S("entrytype"), S("N")},
                                   {S("batchrecno"), batchRecord},
                                   {S("compdepn"), true}}));
+                const StoredGLTranHeader header{.record = journal,
+                                                .trandate = E,
+                                                .tranno = tranno,
+                                                .desc = description,
+                                                .userrecno = CurrentUserRecNo,
+                                                .batchrecno = batchRecord};
                 for (int side = 0; side < 2; ++side) {
                     const int account = side == 0 ? c.depnrecno : c.dprovrecno;
-                    cdata::insert(
+                    const int line = static_cast<int>(cdata::insert(
                         S("gltran2"), {{S("gltranrecno"), journal},
                                        {S("glrecno"), account},
                                        {S("desc"), description},
                                        {S("debit"), side == 0 ? amount : 0.0},
                                        {S("credit"), side == 0 ? 0.0 : amount},
                                        {S("farecno"), record},
-                                       {S("fatrnrecno"), depnTypeRecord}});
-                    GLEntry g;
-                    g.glrecno = account;
-                    g.trandate = E;
-                    g.tranno = tranno;
-                    g.desc = description;
-                    g.sdesc = description.left(50);
-                    g.debit = side == 0 ? amount : 0.0;
-                    g.credit = side == 0 ? 0.0 : amount;
-                    g.trantype = S("GLTRAN");
-                    g.tranrecno = journal;
-                    g.batchrecno = batchRecord;
-                    g.userrecno = CurrentUserRecNo;
-                    PostGLEntry(g);
+                                       {S("fatrnrecno"), depnTypeRecord}}));
+                    // The journal's rows as the ledger rebuild posts them again.
+                    const StoredGLTranLine stored{.record = line,
+                                                  .glrecno = account,
+                                                  .desc = description,
+                                                  .debit = side == 0 ? amount : 0.0,
+                                                  .credit = side == 0 ? 0.0 : amount};
+                    for (const GLEntry& g : PlanGLTranLine(header, stored, 0)) PostGLEntry(g);
                 }
                 cdata::insert(S("aledger"), {{S("farecno"), record},
                                              {S("trandate"), E},

@@ -9,6 +9,7 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 
@@ -143,22 +144,6 @@ db::FieldValues lineValues(K k, const DocLine& l, int record)
     return v;
 }
 
-struct Group {
-    int glrecno = 0;
-    int taxrecno = 0;
-    double amount = 0;
-    double tax = 0;
-};
-
-Group& groupOf(QVector<Group>& groups, int glrecno, int taxrecno)
-{
-    for (Group& g : groups) {
-        if (g.glrecno == glrecno) return g;
-    }
-    groups.push_back({glrecno, taxrecno, 0, 0});
-    return groups.back();
-}
-
 int preferInt(const QString& field)
 {
     return cdata::scalar(QStringLiteral("select %1 from prefer").arg(field)).toInt();
@@ -192,8 +177,6 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
     const K kind = R.kind;
     const DocumentKindInfo& k = KindInfo(kind);
     const QString tranType = L1(k.tranType);
-    const bool creditParty = k.side == PartySide::CreditParty;
-    const QString ledger = IsCreditorKind(kind) ? QStringLiteral("ap") : QStringLiteral("ar");
     const DocHeader& h = R.header;
     QString number = h.invno;
     bool assigned = false;
@@ -216,15 +199,10 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
             return result;
         }
 
-        const bool postNetSales = cdata::scalar(QStringLiteral("select postnetsales from prefer")).toBool();
         const int arprecno =
             cdata::scalar(QStringLiteral("select record from %1 where arpcode=:cArpcode").arg(L1(k.partyTable)),
                           {{"cArpcode", R.partyCode}})
                 .toInt();
-        const QString partyName =
-            cdata::scalar(QStringLiteral("select arpname from %1 where record=:nRecord").arg(L1(k.partyTable)),
-                          {{"nRecord", arprecno}})
-                .toString();
         const int ctrlrecno = preferInt(ControlAccountField(kind));
 
         WriteUserLog(R.module, R.adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), number);
@@ -245,153 +223,24 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
         if (IsNoteKind(kind))
             cdata::execute(QStringLiteral("delete from %1 where salerecno=:nSalerecno").arg(L1(k.invRefTable)), rec);
 
-        const DocTotals& t = R.totals;
-        const double N = t.net, T = t.lineTax, H = t.headerTax, D = t.headerDisc, Rd = t.rounding;
-        const int batch = h.batchrecno;
-        const bool future = kind == K::SalesInvoice && R.do4supp;
-
-        if (k.partyPosting == PartyPosting::Document && !R.cashSale && !future) {
-            const double sign = creditParty ? -1.0 : 1.0;
-            PostArApLedgerEntry({.arprecno = arprecno,
-                                 .trandate = h.date,
-                                 .invref = number,
-                                 .ref = h.othrref,
-                                 .debit = sign * N,
-                                 .taxdebit = sign * RoundDecimals(2, T + H),
-                                 .trantype = tranType,
-                                 .tranrecno = record,
-                                 .tranrecno2 = record,
-                                 .batchrecno = batch,
-                                 .ledger = ledger});
-        }
         if (k.postsGL) ReverseGLEntries(tranType, record, true);
 
-        // The lines, in the order of their "Ord" (list order among equals).
+        // The lines, in the order of their "Ord" (list order among equals):
+        // stored in that order, they are posted in it.
         QVector<DocLine> lines = R.lines;
         std::stable_sort(lines.begin(), lines.end(),
                          [](const DocLine& a, const DocLine& b) { return a.ordrec < b.ordrec; });
-        QVector<Group> glGroups, taxGroups;
-        QHash<int, int> taxAccount;
-        double lineDiscounts = 0;
-        bool firstPartyRow = true;
-        bool moved = false;
-        for (const DocLine& l : lines) {
-            const int lineRecord = static_cast<int>(cdata::insert(L1(k.lineTable), lineValues(kind, l, record)));
-            double amount = l.total - l.taxamt;
-            if (!postNetSales) {
-                amount += l.cdiscamt;
-                lineDiscounts += l.cdiscamt;
-            }
-            Group& g = groupOf(glGroups, l.glrecno, l.taxrecno);
-            g.amount += amount;
-            g.tax += l.taxamt;
-            if (l.taxrecno > 0) {
-                if (!taxAccount.contains(l.taxrecno)) {
-                    taxAccount.insert(l.taxrecno,
-                                      cdata::scalar(QStringLiteral("select glrecno from taxcode where record=:nRecord"),
-                                                    {{"nRecord", l.taxrecno}})
-                                          .toInt());
-                }
-                Group& tg = groupOf(taxGroups, taxAccount.value(l.taxrecno), l.taxrecno);
-                tg.tax += l.taxamt;
-            }
-            if (k.partyPosting == PartyPosting::PerLine) {
-                // The first line carries the header discount and the header
-                // tax, so that the party rows add up to the control row.
-                const double amt = l.total - (firstPartyRow ? D - H : 0.0);
-                firstPartyRow = false;
-                PostArApLedgerEntry({.arprecno = arprecno,
-                                     .trandate = h.date,
-                                     .invref = l.invno,
-                                     .ref = number,
-                                     .ckoref = h.othrref,
-                                     .debit = IsCreditNote(kind) ? -RoundDecimals(2, amt) : RoundDecimals(2, amt),
-                                     .trantype = tranType,
-                                     .tranrecno = record,
-                                     .tranrecno2 = 0,
-                                     .batchrecno = batch,
-                                     .ledger = ledger});
-            }
-            if (k.postsStock && l.do4supp.isEmpty()) {
-                const double sellPrice = (kind == K::SalesInvoice || kind == K::Consignment)
-                                             ? RoundDecimals(2, RatioOrOne(l.total - l.taxamt, l.qty))
-                                             : 0.0;
-                PostStockMovement({.stkrecno = l.stkrecno,
-                                   .arprecno = arprecno,
-                                   .trandate = h.date,
-                                   .expdate = l.expdate,
-                                   .ref = number,
-                                   .desc = partyName,
-                                   .qtyout = 0,
-                                   .qtyin = l.qty,
-                                   .unitamt = l.unitp,
-                                   .discamt = l.discamt + l.cdiscamt,
-                                   .amtout = l.taxamt,
-                                   .amtin = l.total,
-                                   .trantype = tranType,
-                                   .tranrecno = record,
-                                   .tranrecno2 = lineRecord,
-                                   .ob = false,
-                                   .sellprice = sellPrice,
-                                   .batchrecno = batch});
-                moved = true;
-            }
-        }
-        // One mark for the save: the flag is the same however many lines moved.
-        if (moved) MarkStockCostsStale();
+        for (const DocLine& l : lines) cdata::insert(L1(k.lineTable), lineValues(kind, l, record));
 
-        if (k.postsGL && !future) {
-            const int user = CurrentUserRecNo;
-            auto post = [&](int glrecno, double debit, double credit, double taxdebit, int taxrecno, int tranrecno2) {
-                PostGLEntry({.glrecno = glrecno,
-                             .trandate = h.date,
-                             .tranno = number,
-                             .addref = h.othrref,
-                             .sdesc = partyName,
-                             .debit = RoundDecimals(2, debit),
-                             .credit = RoundDecimals(2, credit),
-                             .taxdebit = RoundDecimals(2, taxdebit),
-                             .taxrecno = taxrecno,
-                             .trantype = tranType,
-                             .tranrecno = record,
-                             .tranrecno2 = tranrecno2,
-                             .batchrecno = batch,
-                             .userrecno = user});
-            };
-            // Amounts and tax on the debit side for a credit-party kind, on
-            // the credit side for a debit-party kind; the control account
-            // and the discount take the other side.
-            for (const Group& g : glGroups) {
-                const double a = RoundDecimals(2, g.amount);
-                if (g.glrecno <= 0 || a == 0) continue;
-                post(g.glrecno, creditParty ? a : 0, creditParty ? 0 : a, g.tax, g.taxrecno, 0);
-            }
-            for (const Group& g : taxGroups) {
-                const double a = RoundDecimals(2, g.tax);
-                if (g.glrecno <= 0 || a == 0) continue;
-                const bool onDebit = (a > 0) == creditParty;
-                post(g.glrecno, onDebit ? std::abs(a) : 0, onDebit ? 0 : std::abs(a), a, g.taxrecno, 0);
-            }
-            int control = ctrlrecno;
-            if (R.cashSale && kind == K::SalesInvoice) control = preferInt(QStringLiteral("defcashsale"));
-            if (R.cashSale && kind == K::ApInvoice) control = preferInt(QStringLiteral("defcashpur"));
-            post(control, creditParty ? 0 : N, creditParty ? N : 0, H, h.taxrecno, record);
-            const double disc = RoundDecimals(2, D + lineDiscounts);
-            if (D > 0 || lineDiscounts > 0) {
-                post(preferInt(DiscountAccountField(kind)), creditParty ? 0 : disc, creditParty ? disc : 0, H,
-                     h.taxrecno, record);
-            }
-            if (Rd != 0) {
-                post(preferInt(QStringLiteral("defroundingadj")), Rd < 0 ? -Rd : 0, Rd > 0 ? Rd : 0, H, h.taxrecno,
-                     record);
-            }
-            if (H > 0) {
-                const int acc =
-                    cdata::scalar(QStringLiteral("select glrecno from taxcode where record=:nRecord"),
-                                  {{"nRecord", h.taxrecno}})
-                        .toInt();
-                post(acc, creditParty ? H : 0, creditParty ? 0 : H, H, h.taxrecno, record);
-            }
+        // What the document posts is worked out from it as stored, as the
+        // ledger rebuild works it out again.
+        if (k.postsStock || k.postsGL || k.partyPosting != PartyPosting::None) {
+            DocumentPostingContext context = ReadDocumentPostingContext();
+            context.userrecno = CurrentUserRecNo;
+            const PostingPlan plan = PlanDocumentPosting(ReadStoredDocument(tranType, record), context);
+            WritePostingPlan(plan);
+            // One mark for the save: the flag is the same however many lines moved.
+            if (!plan.stock.isEmpty()) MarkStockCostsStale();
         }
         if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(record);
         tx.commit();

@@ -128,7 +128,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
         for (const StockAdjustmentLine& line : Lines) {
             const QVariant expiry = line.expdate.isValid() && line.expdate >= QDate(1900, 1, 1) ? QVariant(line.expdate)
                                                                                                 : QVariant();
-            cdata::insert(QStringLiteral("stokadj2"), {{QStringLiteral("tranrecno"), record},
+            const int lineRecord = static_cast<int>(cdata::insert(QStringLiteral("stokadj2"), {{QStringLiteral("tranrecno"), record},
                                                        {QStringLiteral("stkrecno"), line.stkrecno},
                                                        {QStringLiteral("qty"), line.qty},
                                                        {QStringLiteral("unitamt"), line.unitamt},
@@ -139,7 +139,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
                                                        {QStringLiteral("iswriteoff"), line.iswriteoff},
                                                        {QStringLiteral("isincqty"), line.isincqty},
                                                        {QStringLiteral("isdecqty"), line.isdecqty},
-                                                       {QStringLiteral("expdate"), expiry}});
+                                                       {QStringLiteral("expdate"), expiry}}));
             const QString code = StockAdjustmentLineCode(line);
             const bool increase = code == QLatin1String("STADJINCQTY");
             PostStockMovement(StockMovement{.stkrecno = line.stkrecno,
@@ -156,7 +156,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
                                             .amtin = increase ? line.netamt : 0.0,
                                             .trantype = code,
                                             .tranrecno = record,
-                                            .tranrecno2 = line.record,
+                                            .tranrecno2 = lineRecord,
                                             .ob = false,
                                             .sellprice = 0.0,
                                             .batchrecno = Header.batchrecno});

@@ -119,8 +119,8 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
             } restore{user};
             for (int i = 0; i < lines.rows.size(); ++i) {
                 const GLTranLine l = lineOf(lines, i);
-                PostGLTranLineRows(h, h.record, l, l.desc, h.desc);
                 const int newLine = InsertGLTranLine(h.record, l, false);
+                PostGLTranLineRows(h, h.record, newLine, l);
                 bool debtor = false;
                 bool creditor = false;
                 for (int a = 0; a < apps.rows.size(); ++a) {

@@ -15,6 +15,7 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 
 #include <QHash>
 
@@ -40,12 +41,7 @@ bool IsDebitLine(const GLTranLine& Line)
 
 QString LineShortDesc(const QString& LineDesc, const QString& HeaderDesc)
 {
-    if (LineDesc.trimmed().isEmpty()) return HeaderDesc;
-    QString s = LineDesc.left(50);
-    s.replace(S("\r\n"), S("; "));
-    s = s.trimmed();
-    if (s.endsWith(QLatin1Char(';'))) s.chop(1);
-    return s;
+    return GLTranShortText(LineDesc, HeaderDesc);
 }
 
 GLTranTotals RecalcTransactionTotals(const QList<GLTranLine>& Lines)
@@ -82,31 +78,6 @@ int controlAccount(const char* field)
     return cdata::scalar(S("select ") + QLatin1String(field) + S(" from prefer")).toInt();
 }
 
-// Writes one of a line's ledger rows when its account is set and it has an
-// amount.
-void postLineRow(const GLTranHeader& h, int record, const GLTranLine& l, int account, double debit, double credit,
-                 const QString& desc, const QString& sdesc, const QString& trantype)
-{
-    if (account <= 0 || (debit == 0 && credit == 0)) return;
-    cdata::insert(S("gledger"), {{S("glrecno"), account},
-                                 {S("trandate"), h.trandate},
-                                 {S("tranno"), h.tranno},
-                                 {S("addref"), h.addref},
-                                 {S("desc"), desc},
-                                 {S("sdesc"), sdesc},
-                                 {S("debit"), debit},
-                                 {S("credit"), credit},
-                                 {S("taxrecno"), l.taxrecno},
-                                 {S("taxdebit"), RoundDecimals(2, l.taxdebit)},
-                                 {S("taxcredit"), RoundDecimals(2, l.taxcredit)},
-                                 {S("cleared"), false},
-                                 {S("trantype"), trantype},
-                                 {S("tranrecno"), record},
-                                 {S("userrecno"), CurrentUserRecNo},
-                                 {S("ob"), false},
-                                 {S("batchrecno"), h.batchrecno}});
-}
-
 int taxAccount(int TaxRecNo)
 {
     if (TaxRecNo <= 0) return 0;
@@ -115,17 +86,29 @@ int taxAccount(int TaxRecNo)
 
 }  // namespace
 
-// The two ledger rows of a line: its own amounts on its account, and its GST
-// on the tax code's account on the line's side. Shared with the merge of
-// recurring batches (gltransactions_p.h).
-void PostGLTranLineRows(const GLTranHeader& Header, int Record, const GLTranLine& Line, const QString& Desc,
-                        const QString& SDesc, const QString& TranType)
+void PostGLTranLineRows(const GLTranHeader& Header, int Record, int LineRecord, const GLTranLine& Line,
+                        const QString& TranType)
 {
-    postLineRow(Header, Record, Line, Line.glrecno, Line.debit, Line.credit, Desc, SDesc, TranType);
-    const double gst = RoundDecimals(2, Line.taxdebit);
-    const bool isDebit = IsDebitLine(Line);
-    postLineRow(Header, Record, Line, taxAccount(Line.taxrecno), isDebit ? gst : 0.0, isDebit ? 0.0 : gst, Desc,
-                SDesc, TranType);
+    const StoredGLTranHeader h{.record = Record,
+                               .trandate = Header.trandate,
+                               .tranno = Header.tranno,
+                               .addref = Header.addref,
+                               .desc = Header.desc,
+                               .userrecno = CurrentUserRecNo,
+                               .batchrecno = Header.batchrecno};
+    const StoredGLTranLine l{.record = LineRecord,
+                             .glrecno = Line.glrecno,
+                             .desc = Line.desc,
+                             .debit = Line.debit,
+                             .credit = Line.credit,
+                             .taxdebit = Line.taxdebit,
+                             .taxcredit = Line.taxcredit,
+                             .taxrecno = Line.taxrecno,
+                             .isdebit = Line.isdebit};
+    for (GLEntry e : PlanGLTranLine(h, l, taxAccount(Line.taxrecno))) {
+        e.trantype = TranType;
+        PostGLEntry(e);
+    }
 }
 
 // Inserts the line into `gltran2`; returns its record.
@@ -375,7 +358,6 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save)
     }
     double total = 0.0;
     for (const GLTranLine& l : Save.lines) {
-        const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
         cdata::insert(S("expay2"), {{S("gltranrecno"), h.record},
                                     {S("glrecno"), l.glrecno},
                                     {S("desc"), l.desc},
@@ -384,7 +366,7 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save)
                                     {S("exclaim2recno"), l.exclaim2recno}});
         // An unnumbered payment is not posted yet.
         if (!h.tranno.trimmed().isEmpty())
-            PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc), S("EXPAY"));
+            PostGLTranLineRows(h, h.record, -1, l, S("EXPAY"));
         total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
     }
     const double amt = RoundDecimals(2, total);
@@ -455,7 +437,7 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
         for (const GLTranLine& l : Save.lines) {
             const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
             const int lineRecord = InsertGLTranLine(h.record, l, keepPvc);
-            PostGLTranLineRows(h, h.record, l, desc, LineShortDesc(l.desc, h.desc));
+            PostGLTranLineRows(h, h.record, lineRecord, l);
             if (l.glrecno > 0 && (l.glrecno == debtorsControl || l.glrecno == creditorsControl))
                 newLineOf.insert(l.gltranrecno2, lineRecord);
             // Only a line on an asset control account buys or disposes of an

@@ -6,6 +6,7 @@
 #include "maintenance/rebuild_p.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 
 #include <QLocale>
 
@@ -157,21 +158,6 @@ void RepairOrphanedBatches(RebuildRun& Run)
 // ---------------------------------------------------------------------------
 // GL transactions
 
-namespace {
-
-QString shortText(const QString& LineDesc, const QString& HeaderDesc)
-{
-    QString s = LineDesc.isEmpty() ? HeaderDesc : LineDesc.left(50);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("; "));
-    s.replace(QLatin1Char('\n'), QStringLiteral("; "));
-    s.replace(QLatin1Char('\r'), QStringLiteral("; "));
-    s = s.trimmed();
-    if (s.endsWith(QLatin1Char(';'))) s.chop(1);
-    return s;
-}
-
-}  // namespace
-
 void RepostGLTransactions(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblGledger")});
@@ -197,52 +183,34 @@ void RepostGLTransactions(RebuildRun& Run)
         const int user = headers.value(5).toInt();
         const int batch = headers.value(6).toInt();
         Settings[slot::RepostBatchRecNo] = batch;
+        const StoredGLTranHeader header{.record = H,
+                                        .trandate = date,
+                                        .tranno = tranno,
+                                        .addref = addref,
+                                        .desc = text,
+                                        .userrecno = user,
+                                        .batchrecno = batch};
         db::Cursor lines(cdata::database(),
-                         QStringLiteral("select record, glrecno, \"desc\", debit, credit, taxdebit, taxrecno, isdebit "
-                                        "from gltran2 where gltranrecno=:nH order by record"),
+                         QStringLiteral("select record, glrecno, \"desc\", debit, credit, taxdebit, taxrecno, isdebit, "
+                                        "taxcredit from gltran2 where gltranrecno=:nH order by record"),
                          {{QStringLiteral("nH"), H}});
         while (lines.next()) {
             const int L = lines.value(0).toInt();
             const int glrecno = lines.value(1).toInt();
-            const QString desc = lines.value(2).toString();
             const double debit = lines.value(3).toDouble();
             const double credit = lines.value(4).toDouble();
-            int taxrecno = lines.value(6).toInt();
-            double tax = lines.value(5).toDouble();
-            if (taxrecno < 0) {
-                taxrecno = 0;
-                tax = 0;
-            }
-            const bool isdebit = lines.value(7).toBool();
-            GLEntry e;
-            e.trandate = date;
-            e.tranno = tranno;
-            e.addref = addref;
-            e.sdesc = shortText(desc, text);
-            e.desc = desc.isEmpty() ? text : desc;
-            e.taxdebit = tax;
-            e.taxrecno = taxrecno;
-            e.trantype = QStringLiteral("GLTRAN");
-            e.tranrecno = H;
-            e.tranrecno2 = L;
-            e.batchrecno = batch;
-            e.userrecno = user;
-            if (debit != 0 || credit != 0) {
-                e.glrecno = glrecno;
-                e.debit = debit;
-                e.credit = credit;
-                PostGLEntry(e);
-            }
-            if (taxrecno >= 1 && tax > 0) {
-                const int account = taxAccount.contains(taxrecno) ? taxAccount.value(taxrecno).toInt() : -1;
-                const bool debitSide = debit > 0 || (debit == 0 && credit == 0 && isdebit);
-                if (account >= 1) {
-                    e.glrecno = account;
-                    e.debit = debitSide ? tax : 0.0;
-                    e.credit = debitSide ? 0.0 : tax;
-                    PostGLEntry(e);
-                }
-            }
+            const StoredGLTranLine line{.record = L,
+                                        .glrecno = glrecno,
+                                        .desc = lines.value(2).toString(),
+                                        .debit = debit,
+                                        .credit = credit,
+                                        .taxdebit = lines.value(5).toDouble(),
+                                        .taxcredit = lines.value(8).toDouble(),
+                                        .taxrecno = lines.value(6).toInt(),
+                                        .isdebit = lines.value(7).toBool()};
+            const int taxrecno = line.taxrecno;
+            const int account = taxrecno >= 1 && taxAccount.contains(taxrecno) ? taxAccount.value(taxrecno).toInt() : 0;
+            for (const GLEntry& e : PlanGLTranLine(header, line, account)) PostGLEntry(e);
             const QString type = glType.value(glrecno).toString().trimmed();
             if ((type == QLatin1String("DL") || type == QLatin1String("CL")) && (debit > 0 || credit > 0)) {
                 db::Cursor apps(cdata::database(),
@@ -293,12 +261,17 @@ void WalkExternalRows(RebuildRun& Run)
     stepDone(Run);
 }
 
+// A cleared row is found again by what the save and the rebuild write alike:
+// its source (type, header, line), number, account, date and amounts. A row
+// of another line, account or amount of the same transaction keeps its own
+// state.
 void RestoreClearedFlags(RebuildRun& Run)
 {
     const QString scratch = quotedName(Run.Options.ScratchTable);
     db::Cursor saved(cdata::database(),
-                     QStringLiteral("select trantype, tranrecno, tranrecno2, glrecno, cleardate from ") + scratch +
-                         QStringLiteral(" "));
+                     QStringLiteral("select trantype, tranrecno, tranrecno2, glrecno, cleardate, tranno, trandate, debit, "
+                                    "credit from ") +
+                         scratch + QStringLiteral(" "));
     Run.Report.gauge(ui::GaugeCommand::Max,
                      static_cast<int>(count(QStringLiteral("select count(*) from ") + scratch)));
     step(Run, QStringLiteral("Setting cleared status for bank transactions..."));
@@ -309,9 +282,11 @@ void RestoreClearedFlags(RebuildRun& Run)
         QVariantMap p{{QStringLiteral("cTrantype"), saved.value(0)},
                       {QStringLiteral("nTranrecno"), saved.value(1)},
                       {QStringLiteral("nTranrecno2"), saved.value(2)},
-                      {QStringLiteral("nGlrecno"), saved.value(3)}};
-        // The saved row's own line only: another line of the same
-        // transaction on the same account was not cleared.
+                      {QStringLiteral("nGlrecno"), saved.value(3)},
+                      {QStringLiteral("cTranno"), saved.value(5).toString()},
+                      {QStringLiteral("dTrandate"), saved.value(6)},
+                      {QStringLiteral("nDebit"), saved.value(7).toDouble()},
+                      {QStringLiteral("nCredit"), saved.value(8).toDouble()}};
         QString set = QStringLiteral("cleared=True");
         if (cleardate.isValid() && cleardate > QDate(1900, 1, 1)) {
             set += QStringLiteral(", cleardate=:dCleardate");
@@ -319,7 +294,9 @@ void RestoreClearedFlags(RebuildRun& Run)
         }
         cdata::execute(QStringLiteral("update gledger set ") + set +
                            QStringLiteral(" where trantype=:cTrantype and tranrecno=:nTranrecno and "
-                                          "tranrecno2=:nTranrecno2 and glrecno=:nGlrecno"),
+                                          "tranrecno2=:nTranrecno2 and glrecno=:nGlrecno and coalesce(tranno,'')=:cTranno "
+                                          "and trandate=:dTrandate and abs(debit-:nDebit)<0.005 and "
+                                          "abs(credit-:nCredit)<0.005"),
                        p);
     }
     stepDone(Run);

@@ -9,6 +9,7 @@
 #include "maintenance/stockrefresh.h"
 #include "services/arap_posting.h"
 #include "services/gl_posting.h"
+#include "services/postingplan.h"
 #include "services/stockposting.h"
 
 #include <vector>
@@ -59,45 +60,13 @@ QString consignmentQuantityUpdate(const QString& t)
     return QString();
 }
 
-// An account's sum within one document, in the order of first appearance.
-struct AccountSum {
-    int glrecno = 0;
-    double amount = 0;
-    double tax = 0;
-    int taxrecno = 0;
-};
-
-AccountSum& sumFor(std::vector<AccountSum>& Sums, int Glrecno, bool& First)
-{
-    for (AccountSum& s : Sums) {
-        if (s.glrecno == Glrecno) {
-            First = false;
-            return s;
-        }
-    }
-    First = true;
-    Sums.push_back(AccountSum{Glrecno, 0, 0, 0});
-    return Sums.back();
-}
-
-void repostType(RebuildRun& Run, const DocType& T, const QVariantMap& Prefer, const QHash<int, QVariant>& TaxAccount)
+void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext& Context)
 {
     const QString trantype = QLatin1String(T.trantype);
     const QString header = QLatin1String(T.header);
     const QString linesTable = QLatin1String(T.lines);
     const bool consignment = T.cls == DocClass::Consignment;
-    const bool incoming = T.cls == DocClass::Incoming;
-    const bool note = trantype == QLatin1String("ARCN") || trantype == QLatin1String("ARDN") ||
-                      trantype == QLatin1String("APCN") || trantype == QLatin1String("APDN");
-    const bool noHeaderAmounts = trantype == QLatin1String("CSNS") || trantype == QLatin1String("CSNR") ||
-                                 trantype == QLatin1String("CSNCRCT") || trantype == QLatin1String("CSNCS") ||
-                                 trantype == QLatin1String("CSNCR");
-    const bool postnetsales = Prefer.value(QStringLiteral("postnetsales")).toBool();
-    const QHash<int, QVariant> partyName = recordMap(QLatin1String(T.party), QStringLiteral("arpname"));
     const QString qtyUpdate = consignmentQuantityUpdate(trantype);
-    const int discountAccount = (trantype == QLatin1String("APINV") || trantype == QLatin1String("ARCN"))
-                                    ? Prefer.value(QStringLiteral("defdiscrcv")).toInt()
-                                    : Prefer.value(QStringLiteral("defdiscallowed")).toInt();
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from ") + header)));
     step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QLatin1String(T.logText) + QStringLiteral("..."));
@@ -113,234 +82,70 @@ void repostType(RebuildRun& Run, const DocType& T, const QVariantMap& Prefer, co
             continue;
         }
         const int H = field(headers, QStringLiteral("record")).toInt();
-        const QDate date = field(headers, QStringLiteral("date")).toDate();
-        const int arprecno = field(headers, QStringLiteral("arprecno")).toInt();
-        const QString P = partyName.value(arprecno).toString();
-        auto headerAmount = [&](const char* f) {
-            return noHeaderAmounts ? 0.0 : field(headers, QLatin1String(f), 0.0).toDouble();
-        };
-        const QString R = noHeaderAmounts ? QString() : field(headers, QStringLiteral("othrref")).toString();
-        const double D = headerAmount("discamt") + headerAmount("cdiscamt");
-        const double N = headerAmount("netamt");
-        const int B = noHeaderAmounts ? 0 : field(headers, QStringLiteral("batchrecno"), 0).toInt();
-        const double taxamt = headerAmount("taxamt");
-        const double htaxamt = headerAmount("htaxamt");
-        const int htaxrecno = noHeaderAmounts ? 0 : field(headers, QStringLiteral("taxrecno"), 0).toInt();
-        const double roundamt =
-            (trantype == QLatin1String("INV") || trantype == QLatin1String("CSN")) ? headerAmount("roundamt") : 0.0;
-        const bool cashsale = field(headers, QStringLiteral("cashsale"), false).toBool();
         const bool fromcsn = trantype == QLatin1String("INV") && field(headers, QStringLiteral("fromcsn"), false).toBool();
         Settings[slot::ReverseConsignmentSales] = fromcsn;
-        const QString ledger = QLatin1String(T.ledger);
 
-        if ((trantype == QLatin1String("INV") || trantype == QLatin1String("APINV")) && !cashsale) {
-            const double sign = trantype == QLatin1String("INV") ? 1.0 : -1.0;
-            PostArApLedgerEntry(ArApLedgerEntry{.arprecno = arprecno,
-                                                .trandate = date,
-                                                .invref = K,
-                                                .ref = R,
-                                                .debit = sign * N,
-                                                .taxdebit = sign * (taxamt + htaxamt),
-                                                .trantype = trantype,
-                                                .tranrecno = H,
-                                                .tranrecno2 = H,
-                                                .batchrecno = B,
-                                                .ledger = ledger});
+        // A line without its additional text takes the main text.
+        if (!consignment) {
+            cdata::execute(QStringLiteral("update ") + linesTable +
+                           QStringLiteral(" set adddesc=maindesc where salerecno=:nH and (adddesc is null or adddesc='') "
+                                          "and maindesc is not null and maindesc<>''"),
+                           {{QStringLiteral("nH"), H}});
         }
 
-        std::vector<AccountSum> accounts, taxes;
-        double E = 0;
-        bool firstNoteRow = true;
-        db::Cursor lines(cdata::database(),
-                         QStringLiteral("select * from ") + linesTable + QStringLiteral(" where salerecno=:nH order by record"),
-                         {{QStringLiteral("nH"), H}});
-        while (lines.next()) {
-            const int lineRecord = field(lines, QStringLiteral("record")).toInt();
-            const int stkrecno = field(lines, QStringLiteral("stkrecno"), 0).toInt();
-            const double qty = field(lines, QStringLiteral("qty"), 0.0).toDouble();
-            const double unitp = consignment ? 0.0 : field(lines, QStringLiteral("unitp"), 0.0).toDouble();
-            const double ldisc = consignment ? 0.0 : field(lines, QStringLiteral("cdiscamt"), 0.0).toDouble();
-            const double ltax = consignment ? 0.0 : field(lines, QStringLiteral("taxamt"), 0.0).toDouble();
-            const double total = consignment ? 0.0 : field(lines, QStringLiteral("total"), 0.0).toDouble();
-            if (!consignment) {
-                double amount = total - ltax;
-                if (!postnetsales) {
-                    E += ldisc;
-                    amount = total + ldisc - ltax;
+        const StoredDocument doc = ReadStoredDocument(trantype, H);
+        PostingPlan plan = PlanDocumentPosting(doc, Context);
+        // An invoice made from consignment sales first takes the consigned
+        // goods back, line by line, before its own movement sends them out.
+        if (fromcsn) {
+            QVector<StockMovement> stock;
+            for (const StockMovement& m : plan.stock) {
+                QString ref = doc.number;
+                const int csnsalerecno =
+                    cdata::scalar(QStringLiteral("select csnsalerecno from salesdet where record=:nLine"),
+                                  {{QStringLiteral("nLine"), m.tranrecno2}})
+                        .toInt();
+                if (csnsalerecno >= 1) {
+                    const QString t = cdata::scalar(QStringLiteral("select tranno from csnsale where record in (select "
+                                                                   "salerecno from csnsale2 where record=:nLine and "
+                                                                   "stkrecno=:nStkrecno)"),
+                                                    {{QStringLiteral("nLine"), csnsalerecno},
+                                                     {QStringLiteral("nStkrecno"), m.stkrecno}})
+                                          .toString();
+                    if (!t.isEmpty()) ref = t;
                 }
-                const int glrecno = field(lines, QStringLiteral("glrecno"), 0).toInt();
-                const int taxrecno = field(lines, QStringLiteral("taxrecno"), 0).toInt();
-                bool first = false;
-                AccountSum& a = sumFor(accounts, glrecno, first);
-                a.amount += amount;
-                if (first) {
-                    if (taxrecno >= 1) {
-                        a.taxrecno = taxrecno;
-                        a.tax = ltax;
-                    }
-                } else {
-                    a.tax += ltax;
-                }
-                if (taxrecno >= 1) {
-                    const int account = TaxAccount.contains(taxrecno) ? TaxAccount.value(taxrecno).toInt() : -1;
-                    bool firstTax = false;
-                    AccountSum& t = sumFor(taxes, account, firstTax);
-                    if (firstTax) t.taxrecno = taxrecno;
-                    t.amount += ltax;
-                }
-                if (field(lines, QStringLiteral("adddesc")).toString().isEmpty() && lines.columnIndex(QStringLiteral("adddesc")) >= 0) {
-                    const QString main = field(lines, QStringLiteral("maindesc")).toString();
-                    if (!main.isEmpty()) {
-                        cdata::execute(QStringLiteral("update ") + linesTable +
-                                           QStringLiteral(" set adddesc=:cDesc where record=:nRecord"),
-                                       {{QStringLiteral("cDesc"), main}, {QStringLiteral("nRecord"), lineRecord}});
-                    }
-                }
+                stock.append(StockMovement{.stkrecno = m.stkrecno,
+                                           .arprecno = m.arprecno,
+                                           .trandate = m.trandate,
+                                           .ref = ref,
+                                           .desc = m.desc,
+                                           .qtyin = m.qtyin,
+                                           .trantype = QStringLiteral("CSNS"),
+                                           .tranrecno = H,
+                                           .tranrecno2 = m.tranrecno2});
+                stock.append(m);
             }
-            if (trantype != QLatin1String("CSNS") && trantype != QLatin1String("CSNCS")) {
-                if (fromcsn) {
-                    QString ref = K;
-                    const int csnsalerecno = field(lines, QStringLiteral("csnsalerecno"), 0).toInt();
-                    if (csnsalerecno >= 1) {
-                        const QString t = cdata::scalar(QStringLiteral("select tranno from csnsale where record in (select "
-                                                                       "salerecno from csnsale2 where record=:nLine and "
-                                                                       "stkrecno=:nStkrecno)"),
-                                                        {{QStringLiteral("nLine"), csnsalerecno},
-                                                         {QStringLiteral("nStkrecno"), stkrecno}})
-                                              .toString();
-                        if (!t.isEmpty()) ref = t;
-                    }
-                    PostStockMovement(StockMovement{.stkrecno = stkrecno,
-                                                    .arprecno = arprecno,
-                                                    .trandate = date,
-                                                    .ref = ref,
-                                                    .desc = P,
-                                                    .qtyin = qty,
-                                                    .trantype = QStringLiteral("CSNS"),
-                                                    .tranrecno = H,
-                                                    .tranrecno2 = lineRecord});
-                }
-                PostStockMovement(StockMovement{
-                    .stkrecno = stkrecno,
-                    .arprecno = arprecno,
-                    .trandate = date,
-                    .ref = K,
-                    .desc = P,
-                    .qtyin = qty,
-                    .unitamt = unitp,
-                    .discamt = ldisc,
-                    .amtout = ltax,
-                    .amtin = total,
-                    .trantype = trantype,
-                    .tranrecno = H,
-                    .tranrecno2 = lineRecord,
-                    .sellprice = trantype == QLatin1String("INV") ? RoundDecimals(2, RatioOrOne(total - ltax, qty)) : 0.0,
-                    .batchrecno = B});
-            }
-            if (note) {
-                const double amount = firstNoteRow ? total - D : total;
-                firstNoteRow = false;
-                const bool credits = trantype == QLatin1String("ARCN") || trantype == QLatin1String("APCN");
-                PostArApLedgerEntry(ArApLedgerEntry{.arprecno = arprecno,
-                                                    .trandate = date,
-                                                    .invref = field(lines, QStringLiteral("invno")).toString(),
-                                                    .ref = K,
-                                                    .ckoref = R,
-                                                    .debit = credits ? -amount : amount,
-                                                    .trantype = trantype,
-                                                    .tranrecno = H,
-                                                    .tranrecno2 = 0,
-                                                    .batchrecno = B,
-                                                    .ledger = ledger});
-            }
-            if (!qtyUpdate.isEmpty()) {
-                const int csnrecno = field(lines, QStringLiteral("csnrecno"), 0).toInt();
+            plan.stock = stock;
+        }
+        WritePostingPlan(plan);
+
+        if (!qtyUpdate.isEmpty()) {
+            for (const db::Row& l : cdata::select(QStringLiteral("select csnrecno, qty, stkrecno from ") + linesTable +
+                                                      QStringLiteral(" where salerecno=:nH order by record"),
+                                                  {{QStringLiteral("nH"), H}})
+                                        .rows) {
+                const int csnrecno = l.value(0).toInt();
+                const double qty = l.value(1).toDouble();
                 if (csnrecno >= 1 && qty > 0) {
                     cdata::execute(qtyUpdate, {{QStringLiteral("nQty"), qty},
                                                {QStringLiteral("nSalerecno"), csnrecno},
-                                               {QStringLiteral("nStkrecno"), stkrecno}});
+                                               {QStringLiteral("nStkrecno"), l.value(2)}});
                 }
             }
-        }
-        if (consignment) continue;
-
-        GLEntry base;
-        base.trandate = date;
-        base.tranno = K;
-        base.addref = R;
-        base.sdesc = P;
-        base.trantype = trantype;
-        base.tranrecno = H;
-        base.tranrecno2 = 0;
-        base.batchrecno = B;
-        base.userrecno = CurrentUserRecNo;
-        // Lines: debit for incoming documents, credit for outgoing ones.
-        for (const AccountSum& a : accounts) {
-            if (a.glrecno < 1 || a.amount == 0) continue;
-            GLEntry e = base;
-            e.glrecno = a.glrecno;
-            e.debit = incoming ? a.amount : 0.0;
-            e.credit = incoming ? 0.0 : a.amount;
-            e.taxdebit = a.tax;
-            e.taxrecno = a.taxrecno;
-            PostGLEntry(e);
-        }
-        for (const AccountSum& t : taxes) {
-            if (t.glrecno < 1 || t.amount == 0) continue;
-            GLEntry e = base;
-            e.glrecno = t.glrecno;
-            const bool onDebit = (t.amount > 0) == incoming;
-            e.debit = onDebit ? std::fabs(t.amount) : 0.0;
-            e.credit = onDebit ? 0.0 : std::fabs(t.amount);
-            e.taxdebit = e.debit;
-            e.taxcredit = e.credit;
-            e.taxrecno = t.taxrecno;
-            PostGLEntry(e);
-        }
-        {
-            GLEntry e = base;
-            e.glrecno = field(headers, QStringLiteral("ctrlrecno"), 0).toInt();
-            if (cashsale && trantype == QLatin1String("INV")) e.glrecno = Prefer.value(QStringLiteral("defcashsale")).toInt();
-            if (cashsale && trantype == QLatin1String("APINV")) e.glrecno = Prefer.value(QStringLiteral("defcashpur")).toInt();
-            e.debit = incoming ? 0.0 : N;
-            e.credit = incoming ? N : 0.0;
-            PostGLEntry(e);
-        }
-        if (D > 0 || E > 0) {
-            GLEntry e = base;
-            e.glrecno = discountAccount;
-            e.debit = incoming ? 0.0 : D + E;
-            e.credit = incoming ? D + E : 0.0;
-            PostGLEntry(e);
-        }
-        if (roundamt != 0) {
-            GLEntry e = base;
-            e.glrecno = Prefer.value(QStringLiteral("defroundingadj")).toInt();
-            e.debit = roundamt < 0 ? std::fabs(roundamt) : 0.0;
-            e.credit = roundamt > 0 ? roundamt : 0.0;
-            PostGLEntry(e);
-        }
-        if (htaxamt > 0) {
-            GLEntry e = base;
-            e.glrecno = TaxAccount.contains(htaxrecno) ? TaxAccount.value(htaxrecno).toInt() : -1;
-            e.debit = incoming ? htaxamt : 0.0;
-            e.credit = incoming ? 0.0 : htaxamt;
-            e.taxdebit = htaxamt;
-            e.taxrecno = htaxrecno;
-            PostGLEntry(e);
         }
     }
     stepDone(Run);
     Run.Report.gauge(ui::GaugeCommand::Done);
-}
-
-QVariantMap preferences()
-{
-    const db::Result r = cdata::select(QStringLiteral("select * from prefer"));
-    QVariantMap m;
-    if (r.rows.isEmpty()) return m;
-    for (int i = 0; i < r.columns.size(); ++i) m.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
-    return m;
 }
 
 }  // namespace
@@ -349,9 +154,9 @@ void RepostDocuments(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
     StockPostingRun stock;
-    const QVariantMap prefer = preferences();
-    const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
-    for (const DocType& t : kDocTypes) repostType(Run, t, prefer, taxAccount);
+    DocumentPostingContext context = ReadDocumentPostingContext();
+    context.userrecno = CurrentUserRecNo;
+    for (const DocType& t : kDocTypes) repostType(Run, t, context);
     stock.writeBack();
 }
 

@@ -689,6 +689,40 @@ void runGroup(const FolderSchema& folder, const UpgradeGroup& g, bool onlyExisti
     }
 }
 
+// Cleared bank rows stored without their source line (a GL transaction's
+// rows saved without the line's record, a document's own rows rebuilt
+// without the document's record) get it, so that the next rebuild finds them
+// again and keeps their marks. Only cleared rows still without it change.
+void mendClearedRowKeys(const FolderSchema& folder)
+{
+    if (!folder.exists(QStringLiteral("gledger"))) return;
+    if (folder.exists(QStringLiteral("gltran2")) && folder.exists(QStringLiteral("taxcode"))) {
+        execute(folder, QStringLiteral(
+                            "update gledger set tranrecno2=coalesce((select min(l.record) from gltran2 l left join taxcode t "
+                            "on t.record=l.taxrecno where l.gltranrecno=gledger.tranrecno and ((l.glrecno=gledger.glrecno "
+                            "and l.debit=gledger.debit and l.credit=gledger.credit) or (l.taxrecno>0 and "
+                            "t.glrecno=gledger.glrecno and l.taxdebit=gledger.debit+gledger.credit))), tranrecno2) "
+                            "where trantype='GLTRAN' and cleared and tranrecno2<1; "));
+    }
+    // A document's rows of its lines and their tax carry no line; its own
+    // rows (control, discount, rounding, header tax) carry its record.
+    const struct {
+        const char* trantype;
+        const char* lines;
+    } documents[] = {{"INV", "salesdet"}, {"ARCN", "arcn2"}, {"ARDN", "ardn2"},
+                     {"APINV", "apinv2"}, {"APCN", "apcn2"}, {"APDN", "apdn2"}};
+    if (!folder.exists(QStringLiteral("taxcode"))) return;
+    for (const auto& d : documents) {
+        const QString lines = QLatin1String(d.lines);
+        if (!folder.exists(lines)) continue;
+        execute(folder, QStringLiteral("update gledger set tranrecno2=tranrecno where trantype='%1' and cleared and "
+                                       "tranrecno2=0 and not exists (select l.record from %2 l left join taxcode t on "
+                                       "t.record=l.taxrecno where l.salerecno=gledger.tranrecno and "
+                                       "(l.glrecno=gledger.glrecno or t.glrecno=gledger.glrecno)); ")
+                            .arg(QLatin1String(d.trantype), lines));
+    }
+}
+
 }  // namespace
 
 const QVector<UpgradeGroup>& StructureUpgradeGroups()
@@ -725,6 +759,7 @@ void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(c
     const FolderSchema company(DatabaseName);
     for (const UpgradeGroup& g : StructureUpgradeGroups()) runGroup(company, g, false, Progress);
     HashPlainUserPasswords(DatabaseName);
+    mendClearedRowKeys(company);
 
     // The company list and the master catalogues live in the program folder.
     const db::Database* prg = db::Database::find(QStringLiteral("MyPrgdir"));

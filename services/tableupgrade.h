@@ -68,7 +68,8 @@ const QStringList& ProgramFolderUpgradeTables();
 // is never narrowed: a redefinition to a shorter text, fewer decimals or a
 // text where the folder holds a memo keeps the wider definition the folder
 // has, so stored values are never cut. Every user password of the company
-// folder still stored as typed is then stored hashed. Engine errors reach
-// the caller; the
+// folder still stored as typed is then stored hashed, and cleared bank rows
+// of the general ledger stored without their source line get it (so that a
+// ledger rebuild keeps their marks). Engine errors reach the caller; the
 // groups after the failing one do not run.
 void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress = {});

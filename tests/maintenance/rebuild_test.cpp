@@ -44,9 +44,10 @@ TEST_F(RebuildTest, PostsEveryLedgerFromTheDocuments)
 
     // Two lines on one account make one row; postnetsales off: each line's
     // amount holds its own discount and the discount account gets 8.00; the
-    // cash sale credits its account against the cash-sale account.
+    // cash sale credits its account against the cash-sale account. The tax
+    // row carries its tax in the tax debit, signed, as the save writes it.
     EXPECT_EQ(glRows("INV"), (QStringList{"CASH 50.00 0.00 0.00", "DISC 8.00 0.00 0.00", "DRCTRL 20.00 0.00 0.00",
-                                          "DRCTRL 212.00 0.00 0.00", "GST 0.00 12.00 0.00", "SALES 0.00 20.00 0.00",
+                                          "DRCTRL 212.00 0.00 0.00", "GST 0.00 12.00 12.00", "SALES 0.00 20.00 0.00",
                                           "SALES 0.00 208.00 12.00", "SALES2 0.00 50.00 0.00"}));
     EXPECT_EQ(glRows("ARCN"), (QStringList{"DISCRCV 0.00 3.00 0.00", "DRCTRL 0.00 27.00 0.00", "SALES 30.00 0.00 0.00"}));
     EXPECT_EQ(glRows("APINV"), (QStringList{"CRCTRL 0.00 50.00 0.00", "PURCH 50.00 0.00 0.00"}));

@@ -1,0 +1,346 @@
+#include "services/postingplan.h"
+
+#include "core/utils.h"
+#include "services/companydata.h"
+
+#include <cmath>
+
+namespace {
+
+QString S(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+
+struct DocTables {
+    const char* trantype;
+    const char* header;
+    const char* lines;
+    const char* number;
+    const char* party;
+};
+
+const DocTables kDocTables[] = {
+    {"INV", "sales", "salesdet", "invno", "ardata"},        {"ARCN", "arcn", "arcn2", "invno", "ardata"},
+    {"ARDN", "ardn", "ardn2", "invno", "ardata"},           {"APINV", "apinv", "apinv2", "invno", "apdata"},
+    {"APCN", "apcn", "apcn2", "invno", "apdata"},           {"APDN", "apdn", "apdn2", "invno", "apdata"},
+    {"CSN", "consign", "consign2", "invno", "ardata"},      {"CSNS", "csnsale", "csnsale2", "tranno", "ardata"},
+    {"CSNR", "csnretn", "csnretn2", "tranno", "ardata"},    {"CSNCRCT", "csncrct", "csncrct2", "tranno", "apdata"},
+    {"CSNCS", "csncsal", "csncsal2", "tranno", "apdata"},   {"CSNCR", "csncret", "csncret2", "tranno", "apdata"},
+};
+
+const DocTables* tablesOf(const QString& TranType)
+{
+    for (const DocTables& t : kDocTables) {
+        if (TranType == QLatin1String(t.trantype)) return &t;
+    }
+    return nullptr;
+}
+
+bool isOneOf(const QString& t, std::initializer_list<const char*> codes)
+{
+    for (const char* c : codes) {
+        if (t == QLatin1String(c)) return true;
+    }
+    return false;
+}
+
+// The consignment kinds after the delivery: their headers carry no amounts,
+// reference or batch.
+bool isConsignmentMovementKind(const QString& t)
+{
+    return isOneOf(t, {"CSNS", "CSNR", "CSNCRCT", "CSNCS", "CSNCR"});
+}
+
+bool isConsignmentKind(const QString& t)
+{
+    return t == QLatin1String("CSN") || isConsignmentMovementKind(t);
+}
+
+// Reads a column of a row that the table may not have.
+QVariant valueOf(const db::Result& r, int row, const char* column)
+{
+    const int i = r.columnIndex(QLatin1String(column));
+    return i < 0 ? QVariant() : r.rows.at(row).value(i);
+}
+
+struct Group {
+    int glrecno = 0;
+    int taxrecno = 0;
+    double amount = 0;
+    double tax = 0;
+};
+
+Group& groupOf(QVector<Group>& groups, int glrecno, int taxrecno)
+{
+    for (Group& g : groups) {
+        if (g.glrecno == glrecno) return g;
+    }
+    groups.push_back({glrecno, taxrecno, 0, 0});
+    return groups.back();
+}
+
+}  // namespace
+
+DocumentPostingContext ReadDocumentPostingContext()
+{
+    DocumentPostingContext c;
+    const db::Result p = cdata::select(
+        S("select postnetsales, defdiscrcv, defdiscallowed, defroundingadj, defcashsale, defcashpur from prefer"));
+    if (!p.rows.isEmpty()) {
+        c.postnetsales = p.value(0, S("postnetsales")).toBool();
+        c.defdiscrcv = p.value(0, S("defdiscrcv")).toInt();
+        c.defdiscallowed = p.value(0, S("defdiscallowed")).toInt();
+        c.defroundingadj = p.value(0, S("defroundingadj")).toInt();
+        c.defcashsale = p.value(0, S("defcashsale")).toInt();
+        c.defcashpur = p.value(0, S("defcashpur")).toInt();
+    }
+    const db::Result t = cdata::select(S("select record, glrecno from taxcode"));
+    for (const db::Row& row : t.rows) c.taxAccount.insert(row.value(0).toInt(), row.value(1).toInt());
+    return c;
+}
+
+StoredDocument ReadStoredDocument(const QString& TranType, int Record)
+{
+    StoredDocument d;
+    const DocTables* t = tablesOf(TranType);
+    if (!t) return d;
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const db::Result h = cdata::select(S("select * from %1 where record=:nRecord").arg(QLatin1String(t->header)), rec);
+    if (h.rows.isEmpty()) return d;
+    d.trantype = TranType;
+    d.record = Record;
+    d.number = valueOf(h, 0, t->number).toString();
+    d.date = valueOf(h, 0, "date").toDate();
+    d.arprecno = valueOf(h, 0, "arprecno").toInt();
+    d.partyName = cdata::scalar(S("select arpname from %1 where record=:nRecord").arg(QLatin1String(t->party)),
+                                {{S("nRecord"), d.arprecno}})
+                      .toString();
+    d.cashsale = valueOf(h, 0, "cashsale").toBool();
+    d.do4supp = valueOf(h, 0, "do4supp").toBool();
+    if (!isConsignmentMovementKind(TranType)) {
+        d.othrref = valueOf(h, 0, "othrref").toString();
+        d.ctrlrecno = valueOf(h, 0, "ctrlrecno").toInt();
+        d.discamt = valueOf(h, 0, "discamt").toDouble();
+        d.cdiscamt = valueOf(h, 0, "cdiscamt").toDouble();
+        d.netamt = valueOf(h, 0, "netamt").toDouble();
+        d.taxamt = valueOf(h, 0, "taxamt").toDouble();
+        d.htaxamt = valueOf(h, 0, "htaxamt").toDouble();
+        d.taxrecno = valueOf(h, 0, "taxrecno").toInt();
+        if (TranType == QLatin1String("INV") || TranType == QLatin1String("CSN"))
+            d.roundamt = valueOf(h, 0, "roundamt").toDouble();
+        d.batchrecno = valueOf(h, 0, "batchrecno").toInt();
+    }
+    const db::Result l = cdata::select(
+        S("select * from %1 where salerecno=:nRecord order by record").arg(QLatin1String(t->lines)), rec);
+    for (int i = 0; i < l.rows.size(); ++i) {
+        StoredDocLine line;
+        line.record = valueOf(l, i, "record").toInt();
+        line.stkrecno = valueOf(l, i, "stkrecno").toInt();
+        line.glrecno = valueOf(l, i, "glrecno").toInt();
+        line.taxrecno = valueOf(l, i, "taxrecno").toInt();
+        line.qty = valueOf(l, i, "qty").toDouble();
+        line.unitp = valueOf(l, i, "unitp").toDouble();
+        line.discamt = valueOf(l, i, "discamt").toDouble();
+        line.cdiscamt = valueOf(l, i, "cdiscamt").toDouble();
+        line.taxamt = valueOf(l, i, "taxamt").toDouble();
+        line.total = valueOf(l, i, "total").toDouble();
+        line.expdate = valueOf(l, i, "expdate").toDate();
+        line.invno = valueOf(l, i, "invno").toString();
+        line.do4supp = valueOf(l, i, "do4supp").toString();
+        d.lines.append(line);
+    }
+    return d;
+}
+
+PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingContext& c)
+{
+    PostingPlan plan;
+    const QString& t = d.trantype;
+    const bool consignment = isConsignmentKind(t);
+    // Creditors' invoices and both credit notes credit the party; the other
+    // kinds debit it.
+    const bool creditParty = isOneOf(t, {"APINV", "ARCN", "APCN"});
+    const bool note = isOneOf(t, {"ARCN", "ARDN", "APCN", "APDN"});
+    const bool creditNote = t == QLatin1String("ARCN") || t == QLatin1String("APCN");
+    const QString ledger = isOneOf(t, {"APINV", "APCN", "APDN"}) ? S("ap") : S("ar");
+    // Goods still to be supplied move no money: the stock goes out now, the
+    // invoice for them posts when they are.
+    const bool future = t == QLatin1String("INV") && d.do4supp;
+    const double N = d.netamt, T = d.taxamt, H = d.htaxamt, D = d.discamt + d.cdiscamt, Rd = d.roundamt;
+
+    if ((t == QLatin1String("INV") || t == QLatin1String("APINV")) && !d.cashsale && !future) {
+        const double sign = creditParty ? -1.0 : 1.0;
+        plan.party.append({.arprecno = d.arprecno,
+                           .trandate = d.date,
+                           .invref = d.number,
+                           .ref = d.othrref,
+                           .debit = sign * N,
+                           .taxdebit = sign * RoundDecimals(2, T + H),
+                           .trantype = t,
+                           .tranrecno = d.record,
+                           .tranrecno2 = d.record,
+                           .batchrecno = d.batchrecno,
+                           .ledger = ledger});
+    }
+
+    QVector<Group> glGroups, taxGroups;
+    double lineDiscounts = 0;
+    bool firstPartyRow = true;
+    for (const StoredDocLine& l : d.lines) {
+        if (!consignment) {
+            double amount = l.total - l.taxamt;
+            if (!c.postnetsales) {
+                amount += l.cdiscamt;
+                lineDiscounts += l.cdiscamt;
+            }
+            Group& g = groupOf(glGroups, l.glrecno, l.taxrecno);
+            g.amount += amount;
+            g.tax += l.taxamt;
+            if (l.taxrecno > 0) groupOf(taxGroups, c.taxAccount.value(l.taxrecno), l.taxrecno).tax += l.taxamt;
+        }
+        if (note) {
+            // The first row carries the header discount and the header tax,
+            // so that the party rows add up to the control row.
+            const double amt = RoundDecimals(2, l.total - (firstPartyRow ? D - H : 0.0));
+            firstPartyRow = false;
+            plan.party.append({.arprecno = d.arprecno,
+                               .trandate = d.date,
+                               .invref = l.invno,
+                               .ref = d.number,
+                               .ckoref = d.othrref,
+                               .debit = creditNote ? -amt : amt,
+                               .trantype = t,
+                               .tranrecno = d.record,
+                               .tranrecno2 = 0,
+                               .batchrecno = d.batchrecno,
+                               .ledger = ledger});
+        }
+        // A consignment sale moves its goods when it is invoiced, through
+        // the invoice; a line delivered earlier moved them then.
+        if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty()) {
+            const bool priced = t == QLatin1String("INV") || t == QLatin1String("CSN");
+            plan.stock.append({.stkrecno = l.stkrecno,
+                               .arprecno = d.arprecno,
+                               .trandate = d.date,
+                               .expdate = l.expdate,
+                               .ref = d.number,
+                               .desc = d.partyName,
+                               .qtyout = 0,
+                               .qtyin = l.qty,
+                               .unitamt = l.unitp,
+                               .discamt = l.discamt + l.cdiscamt,
+                               .amtout = l.taxamt,
+                               .amtin = l.total,
+                               .trantype = t,
+                               .tranrecno = d.record,
+                               .tranrecno2 = l.record,
+                               .ob = false,
+                               .sellprice = priced ? RoundDecimals(2, RatioOrOne(l.total - l.taxamt, l.qty)) : 0.0,
+                               .batchrecno = d.batchrecno});
+        }
+    }
+    if (consignment || future) return plan;
+
+    auto post = [&](int glrecno, double debit, double credit, double taxdebit, int taxrecno, int tranrecno2) {
+        plan.gl.append({.glrecno = glrecno,
+                        .trandate = d.date,
+                        .tranno = d.number,
+                        .addref = d.othrref,
+                        .sdesc = d.partyName,
+                        .debit = RoundDecimals(2, debit),
+                        .credit = RoundDecimals(2, credit),
+                        .taxdebit = RoundDecimals(2, taxdebit),
+                        .taxrecno = taxrecno,
+                        .trantype = t,
+                        .tranrecno = d.record,
+                        .tranrecno2 = tranrecno2,
+                        .batchrecno = d.batchrecno,
+                        .userrecno = c.userrecno});
+    };
+    // Amounts and tax on the debit side for a credit-party kind, on the
+    // credit side for a debit-party kind; the control account and the
+    // discount take the other side. The rows of the lines and their tax
+    // carry no line; the document's own rows carry its record.
+    for (const Group& g : glGroups) {
+        const double a = RoundDecimals(2, g.amount);
+        if (g.glrecno <= 0 || a == 0) continue;
+        post(g.glrecno, creditParty ? a : 0, creditParty ? 0 : a, g.tax, g.taxrecno, 0);
+    }
+    for (const Group& g : taxGroups) {
+        const double a = RoundDecimals(2, g.tax);
+        if (g.glrecno <= 0 || a == 0) continue;
+        const bool onDebit = (a > 0) == creditParty;
+        post(g.glrecno, onDebit ? std::abs(a) : 0, onDebit ? 0 : std::abs(a), a, g.taxrecno, 0);
+    }
+    int control = d.ctrlrecno;
+    if (d.cashsale && t == QLatin1String("INV")) control = c.defcashsale;
+    if (d.cashsale && t == QLatin1String("APINV")) control = c.defcashpur;
+    post(control, creditParty ? 0 : N, creditParty ? N : 0, H, d.taxrecno, d.record);
+    if (D > 0 || lineDiscounts > 0) {
+        const double disc = RoundDecimals(2, D + lineDiscounts);
+        const int account = (t == QLatin1String("APINV") || t == QLatin1String("ARCN")) ? c.defdiscrcv : c.defdiscallowed;
+        post(account, creditParty ? 0 : disc, creditParty ? disc : 0, H, d.taxrecno, d.record);
+    }
+    if (Rd != 0) post(c.defroundingadj, Rd < 0 ? -Rd : 0, Rd > 0 ? Rd : 0, H, d.taxrecno, d.record);
+    if (H > 0) post(c.taxAccount.value(d.taxrecno), creditParty ? H : 0, creditParty ? 0 : H, H, d.taxrecno, d.record);
+    return plan;
+}
+
+QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc)
+{
+    QString s = LineDesc.trimmed().isEmpty() ? HeaderDesc : LineDesc.left(50);
+    s.replace(S("\r\n"), S("; "));
+    s.replace(QLatin1Char('\n'), S("; "));
+    s.replace(QLatin1Char('\r'), S("; "));
+    s = s.trimmed();
+    if (s.endsWith(QLatin1Char(';'))) s.chop(1);
+    return s;
+}
+
+QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranLine& l, int TaxAccount)
+{
+    QVector<GLEntry> rows;
+    // A negative tax code is no tax code: the line carries no tax.
+    const int taxrecno = l.taxrecno < 0 ? 0 : l.taxrecno;
+    const double tax = l.taxrecno < 0 ? 0.0 : RoundDecimals(2, l.taxdebit);
+    GLEntry e;
+    e.trandate = h.trandate;
+    e.tranno = h.tranno;
+    e.addref = h.addref;
+    e.desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
+    e.sdesc = GLTranShortText(l.desc, h.desc);
+    e.taxdebit = tax;
+    e.taxcredit = RoundDecimals(2, l.taxcredit);
+    e.taxrecno = taxrecno;
+    e.trantype = S("GLTRAN");
+    e.tranrecno = h.record;
+    e.tranrecno2 = l.record;
+    e.batchrecno = h.batchrecno;
+    e.userrecno = h.userrecno;
+    const double debit = RoundDecimals(2, l.debit);
+    const double credit = RoundDecimals(2, l.credit);
+    if (l.glrecno > 0 && (debit != 0 || credit != 0)) {
+        e.glrecno = l.glrecno;
+        e.debit = debit;
+        e.credit = credit;
+        rows.append(e);
+    }
+    if (taxrecno > 0 && TaxAccount > 0 && tax != 0) {
+        // The tax goes with the line's side; a line without amounts goes by
+        // its debit mark.
+        const bool debitSide = debit > 0 || (debit == 0 && credit == 0 && l.isdebit);
+        e.glrecno = TaxAccount;
+        e.debit = debitSide ? tax : 0.0;
+        e.credit = debitSide ? 0.0 : tax;
+        rows.append(e);
+    }
+    return rows;
+}
+
+void WritePostingPlan(const PostingPlan& Plan)
+{
+    for (const ArApLedgerEntry& e : Plan.party) PostArApLedgerEntry(e);
+    for (const StockMovement& m : Plan.stock) PostStockMovement(m);
+    for (const GLEntry& e : Plan.gl) PostGLEntry(e);
+}

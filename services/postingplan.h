@@ -1,0 +1,126 @@
+#pragma once
+// What a document or a GL transaction posts, worked out in one place: the
+// save writes the plan, and the ledger rebuild writes the same plan again
+// from the stored rows, so that a rebuild of intact books changes no row.
+//
+// A plan is built from the rows as they are stored (header and lines, read
+// back after the save has written them), never from a form's values: the
+// rebuild has nothing else to go by, and the save must give what it gives.
+
+#include "services/arap_posting.h"
+#include "services/gl_posting.h"
+#include "services/stockposting.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+// The rows one source posts, in the order they are written.
+struct PostingPlan {
+    QVector<ArApLedgerEntry> party;
+    QVector<StockMovement> stock;
+    QVector<GLEntry> gl;
+};
+
+// The preference fields and tax accounts a document's plan needs; read once
+// by a rebuild for all documents, once per save otherwise.
+struct DocumentPostingContext {
+    bool postnetsales = false;
+    int defdiscrcv = 0;
+    int defdiscallowed = 0;
+    int defroundingadj = 0;
+    int defcashsale = 0;
+    int defcashpur = 0;
+    QHash<int, int> taxAccount{};  // tax code record -> its GL account
+    int userrecno = 0;           // the user the GL rows carry
+};
+DocumentPostingContext ReadDocumentPostingContext();
+
+struct StoredDocLine {
+    int record = 0;
+    int stkrecno = 0;
+    int glrecno = 0;
+    int taxrecno = 0;
+    double qty = 0;
+    double unitp = 0;
+    double discamt = 0;
+    double cdiscamt = 0;
+    double taxamt = 0;
+    double total = 0;
+    QDate expdate{};
+    QString invno{};    // notes: the invoice the line credits or debits
+    QString do4supp{};  // a line delivered earlier: it moves no stock
+};
+
+// A stored document: the fields of its header its postings use. A field the
+// header table does not have reads as 0 or empty.
+struct StoredDocument {
+    QString trantype{};  // "INV", "ARCN", "ARDN", "APINV", "APCN", "APDN", "CSN", "CSNR", ...
+    int record = 0;
+    QString number{};
+    QDate date{};
+    int arprecno = 0;
+    QString partyName{};
+    QString othrref{};
+    int ctrlrecno = 0;
+    double discamt = 0;
+    double cdiscamt = 0;
+    double netamt = 0;
+    double taxamt = 0;
+    double htaxamt = 0;
+    int taxrecno = 0;
+    double roundamt = 0;
+    int batchrecno = 0;
+    bool cashsale = false;
+    bool do4supp = false;  // an invoice of goods still to be supplied
+    QVector<StoredDocLine> lines;
+};
+
+// Reads the document of that type and record with its lines (in the order
+// of their records, which is the order the save wrote them in). The party's
+// name comes from `ardata` or `apdata`. An empty trantype when the header is
+// not found.
+StoredDocument ReadStoredDocument(const QString& TranType, int Record);
+
+// The rows the document posts: the party ledger (an invoice's one row unless
+// a cash sale or goods still to be supplied; a note's row per line), one
+// stock movement per line that moves stock, and the GL rows (none for a
+// consignment kind or an invoice of goods still to be supplied).
+PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
+
+// A GL transaction's header and one stored line, as the line's rows need them.
+struct StoredGLTranHeader {
+    int record = 0;
+    QDate trandate{};
+    QString tranno{};
+    QString addref{};
+    QString desc{};
+    int userrecno = 0;
+    int batchrecno = 0;
+};
+struct StoredGLTranLine {
+    int record = 0;
+    int glrecno = 0;
+    QString desc{};
+    double debit = 0;
+    double credit = 0;
+    double taxdebit = 0;
+    double taxcredit = 0;
+    int taxrecno = 0;
+    bool isdebit = false;
+};
+
+// The short text of a GL row: the line's text cut to 50 characters with its
+// line breaks as "; " (the header's text when the line has none), trimmed,
+// without a final ";".
+QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc);
+
+// The GL rows of one GL-transaction line: its amounts on its account (when
+// it has any), and its GST on the tax code's account (TaxAccount, 0 when the
+// code has none) on the line's side; both keyed to the line's record.
+QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGLTranLine& Line, int TaxAccount);
+
+// Writes the plan's rows with the posting routines (party rows, then stock,
+// then GL).
+void WritePostingPlan(const PostingPlan& Plan);
