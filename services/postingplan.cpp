@@ -320,7 +320,9 @@ QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranL
     e.userrecno = h.userrecno;
     const double debit = RoundDecimals(2, l.debit);
     const double credit = RoundDecimals(2, l.credit);
-    if (l.glrecno > 0 && (debit != 0 || credit != 0)) {
+    // A row whose account is missing is still written, for the validation
+    // to report.
+    if (debit != 0 || credit != 0) {
         e.glrecno = l.glrecno;
         e.debit = debit;
         e.credit = credit;

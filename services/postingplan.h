@@ -117,7 +117,7 @@ struct StoredGLTranLine {
 QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc);
 
 // The GL rows of one GL-transaction line: its amounts on its account (when
-// it has any), and its GST on the tax code's account (TaxAccount, 0 when the
+// it has any amount), and its GST on the tax code's account (TaxAccount, 0 when the
 // code has none) on the line's side; both keyed to the line's record.
 QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGLTranLine& Line, int TaxAccount);
 

@@ -87,7 +87,9 @@ TEST_F(Depreciation, RunningAMonthAgainReplacesItsJournals)
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(count("gltran where compdepn"), 6);
     EXPECT_EQ(count("gltran2"), 12);
-    EXPECT_EQ(count("gledger"), 12);
+    // The journals of no amount (A2 at its last 1.00) post no rows, as the
+    // ledger rebuild posts them again.
+    EXPECT_EQ(count("gledger"), 8);
     EXPECT_EQ(count("aledger where compdepn"), 6);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 13);
     EXPECT_DOUBLE_EQ(sum("select dpncurr from asset where code='A1'"), 400.0);
