@@ -14,7 +14,7 @@
 // which reads tests/services/postings/debtors_invoice.golden. After a meant
 // change, rewrite the files and review the difference before committing:
 //
-//     LEDGRO_UPDATE_GOLDEN=1 build/tests/test_services --gtest_filter='*Postings.*'
+//     LEDGRO_UPDATE_GOLDEN=1 build/tests/test_maintenance --gtest_filter='Cases/Postings.*'
 
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
