@@ -27,7 +27,7 @@
 #include "platform/db/decimal.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
-#include "tests/support/documentposting.h"
+#include "tests/support/planposting.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // the documents.
 
 #include "tests/support/companyfixture.h"
-#include "tests/support/documentposting.h"
+#include "tests/support/planposting.h"
 
 #include "core/dtamod.h"
 #include "core/utils.h"
