@@ -131,7 +131,7 @@ QString CheckExLineAmount(int EmpRecNo, int GlRecNo, double Amt, double Previous
                                       {{S("nGlrecno"), GlRecNo}, {S("nEmprecno"), EmpRecNo}})
                             .toDouble();
     // Compared in cents, so that an amount equal to what is left passes.
-    if (qRound64((Amt + used - Previous) * 100.0) > qRound64(limit * 100.0))
+    if (RoundDecimals(2, Amt + used - Previous) > RoundDecimals(2, limit))
         return S("This amount claimed plus any previous claims exceeds the limit for the expense code");
     return QString();
 }

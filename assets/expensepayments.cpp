@@ -17,7 +17,8 @@
 namespace {
 QString S(const char* text) { return QString::fromUtf8(text); }
 QString money(double v) { return FormatFloat(S("###,##0.00"), v); }
-qint64 cents(double v) { return qRound64(v * 100.0); }
+// Whole cents as the money rounding gives them.
+qint64 cents(double v) { return qRound64(RoundDecimals(2, v) * 100.0); }
 
 struct PayLine {
     int emprecno = 0;

@@ -76,18 +76,26 @@ constexpr int expectedBars(QChar type)
     }
 }
 
-// Text in Windows-1252 appended to Out, "?" for a character it does not hold.
+// Text in Windows-1252 appended to Out, "?" for a character it does not hold
+// (one for a character outside the Basic Multilingual Plane too, which the
+// string holds as two UTF-16 units).
 void appendEncoded(QByteArray& Out, const QString& Text)
 {
-    for (const QChar ch : Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar ch = Text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate()) {
+            Out += '?';
+            ++i;
+            continue;
+        }
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             Out += static_cast<char>(u);
             continue;
         }
         char byte = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (cp1252High[i] != 0 && cp1252High[i] == u) byte = static_cast<char>(0x80 + i);
+        for (int k = 0; k < 32; ++k) {
+            if (cp1252High[k] != 0 && cp1252High[k] == u) byte = static_cast<char>(0x80 + k);
         }
         Out += byte;
     }
@@ -192,7 +200,7 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
         purchases
             ? S("select c.arpname, c.arpcode, c.arpbrnno, c.arpgstno, a.date as trandate, a.invno as invref, "
                 "b.impdeclform, b.maindesc as proddesc, b.total-b.taxamt as amt, b.taxamt, a.htaxamt, "
-                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, upper(f.name) as "
+                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, f.name as "
                 "country, g.code as fcycode, b.fxamtexgst as purfcy, b.fxamtgst as gstfcy from apinv a left join "
                 "apinv2 b on (a.record=b.salerecno) left join apdata c on (a.arprecno=c.record) left join taxcode d "
                 "on (b.taxrecno=d.record) left join taxcode e on (a.taxrecno=e.record) left join country f on "
@@ -200,7 +208,7 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
                 "and :dDate2 order by a.date, a.invno, b.record ")
             : S("select c.arpname, c.arpcode, c.arpbrnno, c.arpgstno, a.date as trandate, a.invno as invref, "
                 "b.impdeclform, b.maindesc as proddesc, b.total-b.taxamt as amt, b.taxamt, a.htaxamt, "
-                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, upper(f.name) as "
+                "a.netamt-a.taxamt-a.htaxamt as invamt, d.code as dtaxcode, e.code as htaxcode, f.name as "
                 "country, g.code as fcycode, b.fxamtexgst as purfcy, b.fxamtgst as gstfcy from sales a left join "
                 "salesdet b on (a.record=b.salerecno) left join ardata c on (a.arprecno=c.record) left join taxcode "
                 "d on (b.taxrecno=d.record) left join taxcode e on (a.taxrecno=e.record) left join country f on "
@@ -265,7 +273,8 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
         const double tax = c.number(Tax);
         QStringList f = head(c.text(Decl), ++line);
         f << c.text(Desc) << GafAmount(amount) << GafAmount(tax) << c.text(TaxCode);
-        if (!purchases) f << c.text(Country);
+        // Capitals through Qt: the engine's upper() folds ASCII letters only.
+        if (!purchases) f << c.text(Country).toUpper();
         f << c.text(Fcy) << GafAmount(c.number(FxAmt), 5) << GafAmount(c.number(FxGst), 5);
         out.write(type, f);
         ++totals.count;

@@ -14,9 +14,13 @@
 
 namespace {
 
+// The table of the workstation's first scratch name: the start-up reserves
+// names as files ("nc1C8B.dat"), the engine knows the table as nc1c8b.
 QString scratchTable()
 {
-    return Settings[slot::ScratchName1].toString().trimmed();
+    QString name = Settings[slot::ScratchName1].toString().trimmed();
+    if (name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) name.chop(4);
+    return name.toLower();
 }
 
 // A field of the scratch table for a result column.

@@ -136,6 +136,9 @@ QList<DocumentAmount> documentAmounts(const Source& s, const QVariantMap& period
     // Debtors' documents are summed per debtor; the debtor's industry code
     // is read once per debtor below.
     const QString party = s.debtor ? QStringLiteral("a.arprecno") : QStringLiteral("0");
+    // Cancelled documents stay out, as they stay out of the ledgers: the
+    // rebuild posts nothing for them, so a cancelled row that still carries
+    // amounts (imported or damaged) must not reach the return either.
     const QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and not a.cancelled");
     const QString lineValue = QStringLiteral("b.total-b.taxamt");
     const QString groups = QStringLiteral(" group by 1, 2, 3, 4");

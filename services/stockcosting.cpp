@@ -220,16 +220,17 @@ double CostStockReceipt(int StkRecNo, double Qty, double UnitCost)
             }
         }
         if (target == 0) {
-            // All occupied: merged into layer 10 at the weighted cost. A
-            // layer 10 that an issue has driven to zero or below holds no
-            // goods to weigh: its shortfall was costed when it was issued,
-            // so the receipt's cost is the layer's cost, as a moving average
-            // does when its quantity is not above 0. Weighing a negative
+            // All occupied: merged into layer 10 at the weighted cost. An
+            // empty layer 10 weighs to the receipt's own cost, rounded as
+            // every merge is (0.7 at 4.62 is R(3.23 / 0.7) = 4.61). A layer
+            // 10 that an issue has driven below zero holds no goods to
+            // weigh: its shortfall was costed when it was issued, so the
+            // receipt's cost is the layer's cost. Weighing a negative
             // quantity instead divides by whatever little the receipt
             // leaves, and the cost grows without bound with each repeat.
             const double old = l.lot[10];
             l.lot[10] += Qty;
-            if (old > 0) {
+            if (old >= 0) {
                 const double value = R(l.cost[10] * old) + R(Qty * UnitCost);
                 l.cost[10] = R(quotient(value, l.lot[10]));
             } else {

@@ -4,7 +4,7 @@
 // method in Settings slot StockCostMethod:
 //   "FIFO"  receipts fill the first empty layer of 1 to 9 and are merged into
 //           layer 10 at the weighted cost when none is empty (at their own
-//           cost while layer 10 holds nothing or less); issues take
+//           cost while layer 10 is below zero); issues take
 //           layers 1, 2, ..., 10 in turn, the rest from layer 10 (which may go
 //           negative); returns go into the newest layer that has a cost
 //           (10 down to 1), else into layer 1.

@@ -21,7 +21,8 @@
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int AddCode = 2020005, ChangeCode = 2020010, DisplayCode = 2020015, DeleteCode = 2020020;
+constexpr int AddCode = 2020005, ChangeCode = 2020010, DisplayCode = 2020015, DeleteCode = 2020020,
+              DatesCode = 2020023;
 
 }  // namespace
 
@@ -206,12 +207,28 @@ TfrmExbrow::TfrmExbrow(int, QWidget* parent) : ui::BrowseForm(parent)
     setOperation(Operation::List, 2020025, [](int c) {
         if (ui::windowRegistry().has(S("TfrmRepdlgr"))) ui::OpenWindow(S("TfrmRepdlgr"), c);
     });
+    cmdDates = new QPushButton(S("Da&te/Amt."), this);
+    cmdDates->setObjectName(S("cmdDates"));
+    // Above Close, which stays last.
+    int at = buttonColumn()->indexOf(closeButton());
+    if (at < 0) at = buttonColumn()->count();
+    buttonColumn()->insertWidget(at, cmdDates);
+    connect(cmdDates, &QPushButton::clicked, this, [this] { datesClick(); });
     resize(720, 400);
 }
 
 TfrmExbrow::~TfrmExbrow()
 {
     setDataSet(nullptr);
+}
+
+void TfrmExbrow::datesClick()
+{
+    // Like every operation of the list but Add, it wants a current row.
+    if (!hasCurrentRow()) return;
+    if (!ui::checkAccess(DatesCode)) return;
+    ui::OpenWindow(S("TfrmExdate"), 0);
+    refreshTo(0);
 }
 
 void TfrmExbrow::open(int Code)

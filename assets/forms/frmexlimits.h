@@ -1,7 +1,8 @@
 #pragma once
 // TfrmExbrow: the expense limits grouped by employee (module 2020000).
 // TfrmExlimitdet: one expense limit (Tag 2020005 add, 2020010 change,
-// 2020015 display) with its used and remaining amounts.
+// 2020015 display) with its used and remaining amounts. The list's
+// "Da&te/Amt." button (module 2020023) opens TfrmExdate.
 
 #include "assets/expenselimits.h"
 #include "platform/ui/widgets/browseform.h"
@@ -49,7 +50,11 @@ public:
     explicit TfrmExbrow(int Tag = 0, QWidget* parent = nullptr);
     ~TfrmExbrow() override;
 
+    // "Da&te/Amt.": the global change of dates and amounts (TfrmExdate).
+    QPushButton* cmdDates;
+
 private:
+    void datesClick();
     void open(int Code);
     std::unique_ptr<db::Query> query_;
 };

@@ -75,9 +75,12 @@ TfrmPaymapdet2::TfrmPaymapdet2(int Tag, QVector<PaymapDate>* Dates, int Index, Q
     endRow->addWidget(new QLabel(S("(Month/Year Significant)"), this));
     f->addRow(S("End Date:"), endRow);
     auto* basedRow = new QHBoxLayout;
+    basedRow->addWidget(ui::BuddyLabel(this, "&Inc./Dedn. Code:", edtBasedon));
     basedRow->addWidget(edtBasedon);
-    basedRow->addWidget(new QLabel(S("(Press F2 To Select) or Fixed Amounts:"), this));
-    f->addRow(ui::BuddyLabel(this, "&Based On Inc./Dedn. Code:", edtBasedon), basedRow);
+    basedRow->addWidget(new QLabel(S("(Press F2 To Select)"), this));
+    basedRow->addWidget(new QLabel(S("or Fixed Amounts:"), this));
+    basedRow->addStretch();
+    f->addRow(ui::BuddyLabel(this, "&Based On:", edtBasedon), basedRow);
     auto* rates = new QHBoxLayout;
     rates->addWidget(chkDaily);
     rates->addWidget(chkHourly);
@@ -216,10 +219,12 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
     auto* f = new QFormLayout;
     auto* empRow = new QHBoxLayout;
     empRow->addWidget(edtEmpcode);
+    empRow->addWidget(new QLabel(S("Employee Name:"), this));
     empRow->addWidget(lblEmpname, 1);
     f->addRow(ui::BuddyLabel(this, "&Employee Code (F2):", edtEmpcode), empRow);
     auto* idRow = new QHBoxLayout;
     idRow->addWidget(edtIdcode);
+    idRow->addWidget(new QLabel(S("Inc,/Dedn. Name:"), this));
     idRow->addWidget(lblIdname, 1);
     idRow->addWidget(new QLabel(S("Unit:"), this));
     idRow->addWidget(lblUnit);

@@ -396,6 +396,7 @@ void TfrmSalesdet::buildLines()
     const int widths[] = {40, 80, 200, 70, 80, 60, 60, 80, 90};
     for (int c = 0; c < 9; ++c) ed->grid()->setColumnWidth(c, widths[c]);
     ed->grid()->setFooter(7, ui::Grid::Summary::Sum, QStringLiteral("###,##0.00"));
+    ed->grid()->setCountFooter(2, [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items")); });
     ed->setRowTest([] {
         return lineList().active() && !lineList().isEmpty() &&
                lineList().fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
@@ -432,7 +433,9 @@ void TfrmSalesdet::buildLines()
     auto* lblDiscprct = new QLabel(QStringLiteral("Dis&c.%:"), this);
     lblDiscprct->setObjectName(QStringLiteral("lblDiscprct"));
     lblDiscprct->setBuddy(edtDiscprct);
-    lblGstamt = new ClickLabel(QStringLiteral("GST A&mount"), this, [this] { headerTax(); });
+    // Alt+M belongs to cmdGamount; the label only shows the hot key.
+    lblGstamt = new ClickLabel(QStringLiteral("GST A<u>m</u>ount"), this, [this] { headerTax(); });
+    lblGstamt->setTextFormat(Qt::RichText);
     lblGstamt->setObjectName(QStringLiteral("lblGstamt"));
     // While displaying, the discount fields hand the focus on to the navigator.
     edtDiscamt->installEventFilter(this);
@@ -495,7 +498,9 @@ void TfrmSalesdet::layoutForKind()
     const bool noPartyInfo = IsNoteKind(kind_) || ap || kind_ == K::PurchaseOrder;
     setRowVisible(label("lblPaytype"), cboPaytype, !noPay && !noPartyInfo);
     setRowVisible(label("lblPayref"), edtPayref, !noPay && !noPartyInfo);
-    setRowVisible(label("lblPono"), edtPono, !noPay);
+    // A creditors' invoice has one PO field: the linked order's, in the
+    // quotation's place.
+    setRowVisible(label("lblPono"), edtPono, !noPay && !ap);
     lines()->grid()->setColumnHidden(5, kind_ == K::Consignment);
     setRowVisible(label("lblSprecno"), cboSprecno, !noPartyInfo);
     setRowVisible(label("lblShipto"), cboShipto, !noPartyInfo);
@@ -512,7 +517,10 @@ void TfrmSalesdet::layoutForKind()
             f.setBold(true);
             l->setFont(f);
         }
-        setTabOrder(datDate, edtQuoteno);
+        // The supplier's invoice number comes before the PO number.
+        setTabOrder(datDate, edtInvno);
+        setTabOrder(edtInvno, edtQuoteno);
+        setTabOrder(edtQuoteno, cmdQuote);
     }
     const bool signs = KindHonoursAutoAssignOnly(kind_);
     setRowVisible(label("lblSignby"), cboSignby, signs);
@@ -678,7 +686,7 @@ DocHeader TfrmSalesdet::headerValues() const
     h.discprct = ParseAmount(edtDiscprct->text());
     h.remarks = grpRemarks->text();
     if (kind_ == K::SalesInvoice && !itemsToInvoice_) h.qtno = edtQuoteno->text().trimmed();
-    if (kind_ == K::ApInvoice) h.pono = edtQuoteno->text().trimmed().isEmpty() ? h.pono : edtQuoteno->text().trimmed();
+    if (kind_ == K::ApInvoice) h.pono = edtQuoteno->text().trimmed();
     return h;
 }
 

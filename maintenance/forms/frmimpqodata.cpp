@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,7 +80,11 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
 
     auto* form = new QFormLayout;
     if (earlier_) {
-        form->addRow(QStringLiteral("S&ource Directory:"), dirEdit);
+        auto* dirRow = new QHBoxLayout;
+        ui::BrowseButton(
+            dirEdit, [](const QString& current) { return ui::prompter().chooseFolder(QStringLiteral("Select Directory"), current); },
+            [this] { checkFields(); }, dirRow);
+        form->addRow(ui::BuddyLabel(this, QStringLiteral("S&ource Directory:"), dirEdit), dirRow);
         form->addRow(QStringLiteral("Company Name:"), staConame);
         edtFilename->hide();
         cboBatch->hide();
@@ -87,7 +92,17 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
         edtImpid->hide();
         lblImpidStatus->hide();
     } else {
-        form->addRow(QStringLiteral("S&ource File Name:"), edtFilename);
+        auto* fileRow = new QHBoxLayout;
+        ui::BrowseButton(
+            edtFilename,
+            [](const QString& current) {
+                // The dialog opens in the folder of the file named in the box.
+                const QString folder = current.isEmpty() ? DataDir : QFileInfo(current).absolutePath();
+                return ui::prompter().openFile(QStringLiteral("Select GIS File"), folder,
+                                               QStringLiteral("Paradox files (*.db)|*.DB"));
+            },
+            [this] { checkFields(); }, fileRow);
+        form->addRow(ui::BuddyLabel(this, QStringLiteral("S&ource File Name:"), edtFilename), fileRow);
         auto* batchRow = new QHBoxLayout;
         batchRow->addWidget(cboBatch);
         batchRow->addWidget(lblBatchDesc, 1);

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 
@@ -62,11 +63,33 @@ TfrmImpubs::TfrmImpubs(int, QWidget* parent) : QDialog(parent)
     types->addStretch();
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("Import Type:"), types);
-    form->addRow(QStringLiteral("S&ource Directory:"), dirEdit);
-    form->addRow(QStringLiteral("&GL File Name:"), edtGlname);
-    form->addRow(QStringLiteral("&Debtor File Name:"), edtDrname);
-    form->addRow(QStringLiteral("&Creditor File Name:"), edtCrname);
-    form->addRow(QStringLiteral("Stoc&k File Name:"), edtStname);
+    auto* dirRow = new QHBoxLayout;
+    ui::BrowseButton(
+        dirEdit, [](const QString& current) { return ui::prompter().chooseFolder(QStringLiteral("Select Directory"), current); },
+        [this] { checkField(dirEdit); }, dirRow);
+    form->addRow(ui::BuddyLabel(group, QStringLiteral("S&ource Directory:"), dirEdit), dirRow);
+    const struct {
+        QLineEdit* box;
+        const char *label, *caption;
+    } files[] = {{edtGlname, "&GL File Name:", "Select GL File"},
+                 {edtDrname, "&Debtor File Name:", "Select Debtor File"},
+                 {edtCrname, "&Creditor File Name:", "Select Creditor File"},
+                 {edtStname, "Stoc&k File Name:", "Select Stock File"}};
+    for (const auto& f : files) {
+        auto* row = new QHBoxLayout;
+        QLineEdit* edit = f.box;
+        const QString caption = QString::fromUtf8(f.caption);
+        // The dialogs start in the source folder while it is valid.
+        ui::BrowseButton(
+            edit,
+            [this, caption](const QString&) {
+                const QString typed = dirEdit->text().trimmed();
+                const QString folder = typed.isEmpty() || dirEdit->property("invalid").toBool() ? DataDir : typed;
+                return ui::prompter().openFile(caption, folder, QStringLiteral("CSV files (*.csv)|*.CSV"));
+            },
+            [this, edit] { checkField(edit); }, row);
+        form->addRow(ui::BuddyLabel(group, QString::fromUtf8(f.label), edit), row);
+    }
     memStatus = new QPlainTextEdit(this);
     memStatus->setObjectName(QStringLiteral("memStatus"));
     memStatus->setReadOnly(true);

@@ -76,9 +76,46 @@ void roundSignificant(Decimal& d, int precision)
     keepDigits(d, std::max(precision, 0));
 }
 
+bool currencyUnits(double value, std::int64_t* units)
+{
+    if (!std::isfinite(value)) return false;
+    // x87 extended precision (64-bit mantissa) for the product; nearbyint
+    // rounds in the default mode, to nearest with ties to even.
+    const long double scaled = std::nearbyint(static_cast<long double>(value) * 10000.0L);
+    constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
+    if (!(scaled >= -kLimit && scaled < kLimit)) return false;
+    *units = static_cast<std::int64_t>(scaled);
+    return true;
+}
+
+Decimal decimalOfUnits(std::int64_t units)
+{
+    Decimal d;
+    if (units == 0) return d;
+    d.negative = units < 0;
+    const std::uint64_t a = d.negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    char buf[24] = {};
+    const auto res = std::to_chars(buf, buf + sizeof buf, a);
+    const int len = static_cast<int>(res.ptr - buf);
+    std::memcpy(d.digits, buf, static_cast<size_t>(len));
+    d.count = len;
+    d.exponent = len - kUnitPlaces;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
 Decimal roundedDecimal(double value, int decimals)
 {
     if (decimals < 0) decimals = 0;
+    std::int64_t units = 0;
+    if (decimals < kUnitPlaces && currencyUnits(value, &units)) {
+        Decimal d = decimalOfUnits(units);
+        // -0.004 keeps its sign until the places are cut, as any other value.
+        d.negative = std::signbit(value);
+        roundPlaces(d, decimals);
+        return d;
+    }
+    // Four or more places, or beyond the Currency range: the written digits.
     Decimal d = decimalOf(value);
     if (decimals < kUnitPlaces) roundPlaces(d, kUnitPlaces);
     roundPlaces(d, decimals);
@@ -172,8 +209,7 @@ bool isUnitAmount(Decimal d)
 
 bool amountUnits(double value, std::int64_t* units)
 {
-    if (!std::isfinite(value)) return false;
-    return unitsOf(decimalOf(value), units);
+    return currencyUnits(value, units);
 }
 
 double unitsToDouble(std::int64_t units)
@@ -181,17 +217,7 @@ double unitsToDouble(std::int64_t units)
     if (units == 0) return 0.0;
     // Both exact doubles: one division rounds correctly.
     if (units > -(std::int64_t{1} << 53) && units < (std::int64_t{1} << 53)) return static_cast<double>(units) / 10000.0;
-    Decimal d;
-    d.negative = units < 0;
-    std::uint64_t a = d.negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    char buf[24] = {};
-    const auto res = std::to_chars(buf, buf + sizeof buf, a);
-    const int len = static_cast<int>(res.ptr - buf);
-    std::memcpy(d.digits, buf, static_cast<size_t>(len));
-    d.count = len;
-    d.exponent = len - kUnitPlaces;
-    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
-    return toDouble(d);
+    return toDouble(decimalOfUnits(units));
 }
 
 bool isUnitAmount(double value)

@@ -1,30 +1,38 @@
 #pragma once
 // Money: the one place where amounts are rounded, stored, summed and printed.
 //
-// The rule. A double is read as the decimal it was written as: the shortest
-// digits that read back as the same double (1.005 is held as
-// 1.00499999999999989..., but it was written, and is read, as 1.005). That
-// decimal is rounded in two stages, each with halves away from zero:
-//   1. to ten-thousandths, the unit amounts are counted in (this absorbs the
-//      noise of computed values: 67579.524999999907, a product, is
-//      67579.5250);
-//   2. to the decimals asked for.
-// Stage 1 is skipped when four or more decimals are asked for. So with two
-// decimals 1.005, 2.675, 0.015 and 0.125 go up to 1.01, 2.68, 0.02 and 0.13,
-// -2.675 goes to -2.68, 1.0049 stays 1.00 and 10.004951 (10.0050 after stage
-// 1) goes to 10.01; with one decimal 0.15 gives 0.2 and -0.15 gives -0.2. A
-// result that is zero is +0, never -0. The rounded decimal is returned as the
-// double nearest to it. Why: a double holds no decimal of its own, and the
-// binary digits below the written ones (1.00499999...) must not decide a sen;
-// stage 1 makes a figure round as its ten-thousandths do, which is what the
-// exact sums add, so a sum of one amount prints as the amount.
+// The rule, for fewer than four decimals (the money rounding is two):
+//   1. the value is converted to Currency, whole ten-thousandths: value x
+//      10000 computed in extended precision (long double, the x87 format's
+//      64-bit mantissa) and rounded to the nearest integer, ties to even;
+//   2. those ten-thousandths are rounded to the decimals asked for, halves
+//      away from zero;
+//   3. the result is the double nearest to that decimal (+0 for zero).
+// Step 1 takes the binary value as it stands, seen through 64 bits: 2.675
+// (held as 2.67499999999999982...) is 26750 ten-thousandths and 1.005 is
+// 10050, while 1.20495 (held as 1.20494999999999996...) is 12049 and
+// 0.72495 is 7249. So with two decimals 1.005, 2.675, 0.015 and 0.125 go up
+// to 1.01, 2.68, 0.02 and 0.13, -2.675 goes to -2.68, 1.20495 goes to 1.20,
+// 0.72495 to 0.72, 1.0049 stays 1.00 and 10.004951 (10.0050 after step 1)
+// goes to 10.01; with one decimal 0.15 gives 0.2 and -0.15 gives -0.2; with
+// none 0.46 gives 0 and 0.5 gives 1. Why step 1: it removes the
+// representation error of a typed amount (2.675 is 26750 units, not 26749.99)
+// and the noise of a computed one (67579.524999999907, a product, is
+// 67579.5250), without reading a sen into digits the value does not hold
+// (1.20495 is below the half, by a margin 64 bits still see); rounding the
+// ten-thousandths once more, as a bookkeeper rounds a written figure, then
+// gives the cents. Other decimal places use the same two steps (no "lift" of
+// values whose next digit reads 5: that would turn 0.46 into 1).
+// Four or more decimals, and magnitudes beyond the Currency range (about
+// 9.2e14), round the decimal the double was written as (its shortest
+// round-trip digits), halves away from zero.
 //
 // Every path applies that rule: the helpers that round in code, the BCD(n)
 // write rounding and bcdround() in SQL, the exact sum()/total(), and the
 // display pictures of grids, edits and reports. An amount is therefore stored,
 // compared and printed one way.
 //
-// Exact sums: sum() and total() add in whole ten-thousandths (stage 1 of each
+// Exact sums: sum() and total() add in whole ten-thousandths (step 1 of each
 // value) when every value is an amount: one that read to 12 significant
 // digits has at most four decimals (12 digits, not the 15 a double holds, so
 // that the noise of a computed amount, 67579.524999999907, does not count as
@@ -71,8 +79,15 @@ Decimal decimalOf(double value);
 void roundPlaces(Decimal& d, int places);
 // Halves away from zero at `precision` significant digits.
 void roundSignificant(Decimal& d, int precision);
-// The rule: decimalOf, then the two stages. Negative decimals count as 0.
+// The rule: the Currency units, then the places (or decimalOf, then the
+// places, as described above). Negative decimals count as 0.
 Decimal roundedDecimal(double value, int decimals);
+// Step 1: value x 10000 in extended precision, to the nearest whole, ties to
+// even. False when the value is not finite or the result does not fit 64
+// bits.
+bool currencyUnits(double value, std::int64_t* units);
+// The decimal of a whole number of ten-thousandths.
+Decimal decimalOfUnits(std::int64_t units);
 // The double nearest to d.
 double toDouble(const Decimal& d);
 
@@ -82,9 +97,9 @@ double roundAmount(double value, int decimals);
 // The BCD(n) write rounding: roundAmount(value, decimals).
 double bcdRound(double value, int decimals);
 
-// Stage 1: the value in whole ten-thousandths. False when the value is not
-// finite or its ten-thousandths do not fit 64 bits (a magnitude of about
-// 9.2e14 and more: the range of a Currency amount).
+// Step 1: the value in whole ten-thousandths (currencyUnits). False when the
+// value is not finite or its ten-thousandths do not fit 64 bits (a magnitude
+// of about 9.2e14 and more: the range of a Currency amount).
 bool amountUnits(double value, std::int64_t* units);
 // The double nearest to units ten-thousandths.
 double unitsToDouble(std::int64_t units);

@@ -43,7 +43,9 @@ TEST_F(ExpenseClaimTest, LineAmountCountsSavedLinesOfTheEmployeeOnly)
         bool passes;
     };
     for (const Case& c : {Case{50.00, 0, true}, Case{50.01, 0, false}, Case{150.00, 100.00, true},
-                          Case{150.01, 100.00, false}, Case{0, 0, false}}) {
+                          Case{150.01, 100.00, false}, Case{0, 0, false},
+                          // 150.005 is 150.01 in cents, as the amount is stored
+                          Case{50.005, 0, false}, Case{49.995, 0, true}}) {
         const QString why = CheckExLineAmount(emp("E1"), gl("6100"), c.amt, c.previous);
         EXPECT_EQ(why.isEmpty(), c.passes) << c.amt << " " << why.toStdString();
         if (!c.passes && c.amt > 0) {

@@ -2,6 +2,8 @@
 // negative remainder yellow, saving still allowed) and the duplicate pair.
 
 #include "assets/forms/frmexlimits.h"
+#include "platform/ui/access.h"
+#include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
 
@@ -36,6 +38,39 @@ TEST_F(ExLimitWindowTest, NegativeRemainderIsYellowAndSavingIsAllowed)
     form.edtGlcode->setText("6100");
     EXPECT_FALSE(form.checkField(form.edtEmpcode));
     EXPECT_EQ(form.edtEmpcode->toolTip(), QStringLiteral("Duplicate employee and expense code combination found"));
+}
+
+TEST_F(ExLimitWindowTest, DatesButtonOpensTheGlobalChangeAfterItsAccessCheck)
+{
+    limit("E1", "6100", 100.00);
+    QList<int> asked;
+    bool allow = false;
+    struct Reset {
+        ~Reset() { ui::setAccessCheck(nullptr); }
+    } reset;
+    ui::setAccessCheck([&](int code) {
+        asked << code;
+        return allow;
+    });
+    QList<ui::WindowRequest> opened;
+    ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        opened << r;
+        return ui::ModalCancel;
+    });
+    TfrmExbrow list;
+    list.show();
+    EXPECT_EQ(list.cmdDates->text(), QStringLiteral("Da&te/Amt."));
+    EXPECT_TRUE(list.cmdDates->isVisible());
+
+    list.cmdDates->click();  // refused: nothing opens
+    EXPECT_EQ(asked, QList<int>{2020023});
+    EXPECT_TRUE(opened.isEmpty());
+
+    allow = true;
+    list.cmdDates->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().formClass, QStringLiteral("TfrmExdate"));
+    EXPECT_EQ(opened.first().tag, 0);
 }
 
 }  // namespace

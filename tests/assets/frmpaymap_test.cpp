@@ -7,6 +7,7 @@
 #include "tests/assets/claimsfixture.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,29 @@ TEST_F(PaymapWindowTest, DatesFormShowsEndDateAndTotal)
     EXPECT_TRUE(form.save());
     ASSERT_EQ(dates.size(), 1);
     EXPECT_EQ(dates[0].startdate, QDate(2024, 1, 1));
+}
+
+// The captions of both forms, each hot key leading to its box.
+TEST_F(PaymapWindowTest, CaptionsAndHotKeys)
+{
+    auto labels = [](const QWidget& form) {
+        QMap<QString, QWidget*> out;
+        for (QLabel* l : form.findChildren<QLabel*>()) out.insert(l->text(), l->buddy());
+        return out;
+    };
+    QVector<PaymapDate> dates;
+    TfrmPaymapdet2 datesForm(2007105, &dates, -1);
+    const auto d = labels(datesForm);
+    EXPECT_EQ(d.value("&Based On:"), datesForm.edtBasedon);
+    EXPECT_EQ(d.value("&Inc./Dedn. Code:"), datesForm.edtBasedon);
+    EXPECT_TRUE(d.contains("(Press F2 To Select)") && d.contains("or Fixed Amounts:"));
+
+    TfrmPaymapdet mapping(2007105);
+    const auto m = labels(mapping);
+    EXPECT_TRUE(m.contains("Employee Name:"));
+    EXPECT_TRUE(m.contains("Inc,/Dedn. Name:"));
+    EXPECT_EQ(m.value("&Employee Code (F2):"), mapping.edtEmpcode);
+    EXPECT_EQ(m.value("&Inc./Dedn. Code (F2):"), mapping.edtIdcode);
 }
 
 TEST_F(PaymapWindowTest, MappingFormRefusesAndSaves)

@@ -22,6 +22,7 @@
 #include "platform/ui/widgets/remarksmemo.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -218,6 +219,49 @@ TEST_F(DocWindows, TwoMarkedFieldsKeepSaveDisabledUntilBothAreRight)
     // Header tax: the clickable label opens the tax dialog while the lines carry none.
     form.cmdGamount->click();
     EXPECT_TRUE(opened_.contains("TfrmGstamt:2001005"));
+}
+
+TEST_F(DocWindows, ACreditorsInvoiceHasOnePoFieldAfterItsNumberAndCountsItsLines)
+{
+    TfrmSalesdet form(2001005);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QStringList poCaptions;
+    for (QLabel* l : form.findChildren<QLabel*>()) {
+        if (l->isVisible() && (l->text().contains("O #") || l->text().contains("O No."))) poCaptions << l->text();
+    }
+    EXPECT_EQ(poCaptions, QStringList{"P&O # (F2):"});
+    EXPECT_FALSE(form.edtPono->isVisible());
+
+    // Tab from the date reaches the supplier's invoice number, then the PO.
+    form.datDate->setFocus();
+    QTest::keyClick(form.datDate, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtInvno);
+    QTest::keyClick(form.edtInvno, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.edtQuoteno);
+
+    ui::Grid* grid = form.lines()->grid();
+    EXPECT_EQ(grid->footerText(2), "0 items");
+    db::Query& q = dtaQry->qrySalesdet;
+    q.append();
+    WriteLine(q, line(item1, 1, 50, 0, PUR));
+    q.post();
+    EXPECT_EQ(grid->footerText(2), "1 item");
+    q.append();
+    WriteLine(q, line(item2, 2, 10, 0, PUR));
+    q.post();
+    EXPECT_EQ(grid->footerText(2), "2 items");
+
+    // What the one PO field holds is what is stored.
+    form.edtArpcode->setText("C001");
+    form.checkField(form.edtArpcode);
+    form.edtInvno->setText("SUP-1");
+    form.checkField(form.edtInvno);
+    form.edtQuoteno->setText("SUP-PO-9");
+    form.checkField(form.edtQuoteno);
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    EXPECT_EQ(scalar("select pono from apinv where invno='SUP-1'").toString(), "SUP-PO-9");
 }
 
 TEST_F(DocWindows, TheTwoHundredthLineClosesTheLineFormAndTheNextIsRefused)

@@ -40,6 +40,17 @@ TEST_F(GstAuditFile, ABarInANameIsMarkedAndCounted)
     EXPECT_EQ(errors, 1);
 }
 
+TEST_F(GstAuditFile, CountryCapitalsKeepTheirAccentsAndEachCharacterOutsideTheCodePageIsOneMark)
+{
+    sql("update country set name=:n where code='SG'", {{"n", QString::fromUtf8("C\u00f4te d'Ivoire \u00e9t\u00e9")}});
+    sql("update salesdet set maindesc=:m where maindesc='Widget'", {{"m", QString::fromUtf8("Vase \U0001F3FA x")}});
+    ASSERT_TRUE(exportMarch().ok);
+    // Ô is 0xD4 and É 0xC9; the vase, two UTF-16 units, is one "?".
+    EXPECT_TRUE(written().contains(QByteArray("|Vase ? x|100.00|0.00|ZRE|C\xD4TE D'IVOIRE \xC9T\xC9|USD|")))
+        << written().toStdString();
+    EXPECT_EQ(GafEncode(QString::fromUtf8("a\U00020000b\u0101")), QByteArray("a?b?"));
+}
+
 TEST(GafAmounts, AsTheFileWritesThem)
 {
     const struct {

@@ -1,4 +1,5 @@
 #include "maintenance/adhocquery.h"
+#include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
 
 #include <zip.h>
@@ -29,7 +30,8 @@ protected:
     void SetUp() override
     {
         CompanyFixture::SetUp();
-        Settings[slot::ScratchName1] = "nc7f01";
+        // The scratch names exactly as the start-up reserves them ("ncXXXX.dat").
+        ASSERT_TRUE(ManageWorkstationTempFiles("start"));
         sql("insert into area (code, name) values ('KL', 'Kuala Lumpur')");
         sql("insert into area (code, name) values ('PG', 'Penang')");
     }
@@ -77,7 +79,11 @@ TEST_F(AdhocQueryTest, RunKeepsTheResultInTheScratchTableAndExportsIt)
     const QueryRunOutcome r = RunQueryScript("select code, name, cast('2024-03-05' as date) as d, 1.5 as n from area order by code", false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.rows, 2);
-    EXPECT_EQ(scalar("select count(*) from nc7f01").toInt(), 2);
+    QString table = Settings[slot::ScratchName1].toString();
+    ASSERT_TRUE(table.endsWith(".dat"));
+    table.chop(4);
+    EXPECT_EQ(scalar("select count(*) from " + table).toInt(), 2);
+    EXPECT_EQ(r.result.rows.size(), 2);
     EXPECT_EQ(r.result.columns, QStringList({"code", "name", "d", "n"}));
 
     const QString file = temp_.path() + "/RESULT.XLS";

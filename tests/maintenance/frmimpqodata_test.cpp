@@ -12,6 +12,22 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Keeps the filter of each file dialog, which the scripted prompter drops.
+class FilterPrompter : public ui::ScriptedPrompter {
+public:
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        filters << filter;
+        return ui::ScriptedPrompter::openFile(caption, folder, filter);
+    }
+    QStringList filters;
+};
+
+}  // namespace
 
 class FrmImpqodataTest : public CompanyFixture {
 protected:
@@ -109,4 +125,46 @@ TEST_F(FrmImpqodataTest, EarlierEditionNeedsItsMarkerTables)
     f.checkFields();
     EXPECT_EQ(f.dirEdit->toolTip(), "Directory does not contain GICLASS.DAT and TODOLIST.DAT to import data from");
     EXPECT_FALSE(f.cmdOK->isEnabled());
+}
+
+TEST_F(FrmImpqodataTest, BrowseButtonsGoThroughThePromptersChoosers)
+{
+    FilterPrompter chooser;
+    ui::setPrompter(&chooser);
+    {
+        // The earlier edition: a folder dialog, the chosen folder checked at once.
+        TfrmImpqodata f(5000060);
+        f.show();
+        auto* browse = f.findChild<QToolButton*>("dirEditBrowse");
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(f.findChild<QToolButton*>("edtFilenameBrowse"), nullptr);
+        f.dirEdit->setText(temp_.path());
+        browse->click();  // cancelled: the box keeps its text
+        EXPECT_EQ(f.dirEdit->text(), temp_.path());
+        chooser.answerFile(temp_.sub("chosen"));
+        browse->click();
+        ASSERT_EQ(chooser.records().size(), 2);
+        EXPECT_EQ(chooser.records().at(0).what, "chooseFolder");
+        EXPECT_EQ(chooser.records().at(0).prompt, temp_.path());
+        EXPECT_EQ(f.dirEdit->text().toUpper(), temp_.sub("chosen").toUpper());
+        EXPECT_EQ(f.dirEdit->toolTip(), "Directory does not contain GICLASS.DAT and TODOLIST.DAT to import data from");
+    }
+    chooser.clear();
+    {
+        // The general-insurance file: its own caption and the Paradox filter.
+        TfrmImpqodata f(5000065);
+        f.show();
+        auto* browse = f.findChild<QToolButton*>("edtFilenameBrowse");
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(f.findChild<QToolButton*>("dirEditBrowse"), nullptr);
+        chooser.answerFile(temp_.path() + "/missing.db");
+        browse->click();
+        ASSERT_EQ(chooser.records().size(), 1);
+        EXPECT_EQ(chooser.records().first().what, "openFile");
+        EXPECT_EQ(chooser.records().first().message.caption, "Select GIS File");
+        EXPECT_EQ(chooser.filters, QStringList{"Paradox files (*.db)|*.DB"});
+        EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/MISSING.DB");
+        EXPECT_EQ(f.edtFilename->toolTip(), "File does not exist");
+    }
+    ui::setPrompter(&prompter_);
 }

@@ -6,7 +6,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
+namespace {
+
+// Keeps the filter of each file dialog, which the scripted prompter drops.
+class FilterPrompter : public ui::ScriptedPrompter {
+public:
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        filters << filter;
+        return ui::ScriptedPrompter::openFile(caption, folder, filter);
+    }
+    QStringList filters;
+};
+
+}  // namespace
 
 class FrmImpubsTest : public CompanyFixture {};
 
@@ -43,4 +58,47 @@ TEST_F(FrmImpubsTest, ChecksImportsAndKeepsItsSettings)
     TfrmImpubs again;
     EXPECT_EQ(again.dirEdit->text(), dir);
     EXPECT_EQ(again.edtGlname->text(), "GL.CSV");
+}
+
+TEST_F(FrmImpubsTest, BrowseButtonsGoThroughThePromptersChoosers)
+{
+    const QString dir = temp_.sub("ubs");
+    QFile f(dir + "/st.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    FilterPrompter chooser;
+    ui::setPrompter(&chooser);
+    {
+        TfrmImpubs w;
+        w.show();
+        chooser.answerFile(dir);
+        w.findChild<QToolButton*>("dirEditBrowse")->click();
+        EXPECT_EQ(w.dirEdit->text(), dir);
+        EXPECT_FALSE(w.dirEdit->property("invalid").toBool());
+        struct Case {
+            const char* button;
+            QLineEdit* box;
+            const char* caption;
+        };
+        const Case cases[] = {{"edtGlnameBrowse", w.edtGlname, "Select GL File"},
+                              {"edtDrnameBrowse", w.edtDrname, "Select Debtor File"},
+                              {"edtCrnameBrowse", w.edtCrname, "Select Creditor File"},
+                              {"edtStnameBrowse", w.edtStname, "Select Stock File"}};
+        for (const Case& c : cases) {
+            chooser.clear();
+            chooser.filters.clear();
+            chooser.answerFile(dir + "/st.csv");
+            auto* browse = w.findChild<QToolButton*>(c.button);
+            ASSERT_NE(browse, nullptr) << c.button;
+            browse->click();
+            ASSERT_EQ(chooser.records().size(), 1) << c.button;
+            EXPECT_EQ(chooser.records().first().message.caption, c.caption);
+            EXPECT_EQ(chooser.records().first().prompt, dir) << "starts in the source folder";
+            EXPECT_EQ(chooser.filters, QStringList{"CSV files (*.csv)|*.CSV"});
+            EXPECT_EQ(c.box->text(), dir + "/ST.CSV");
+            EXPECT_FALSE(c.box->property("invalid").toBool()) << c.button;
+        }
+        w.reject();
+    }
+    ui::setPrompter(&prompter_);
 }

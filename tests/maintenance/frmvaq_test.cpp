@@ -1,4 +1,5 @@
 #include "maintenance/forms/frmvaq.h"
+#include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
 
@@ -15,7 +16,7 @@ protected:
     {
         CompanyFixture::SetUp();
         Settings[slot::LogUser] = true;
-        Settings[slot::ScratchName1] = "nc7f02";
+        ASSERT_TRUE(ManageWorkstationTempFiles("start"));
         sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin', '_2009005_2009010_2009015_2009020_2009025_')");
         CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
         sql("insert into area (code, name) values ('KL', 'Kuala Lumpur')");

@@ -54,7 +54,7 @@ struct Model {
         }
         const double old = lot[10];
         lot[10] += qty;
-        cost[10] = old > 0 ? r2(div(r2(cost[10] * old) + r2(qty * unit), lot[10])) : unit;
+        cost[10] = old >= 0 ? r2(div(r2(cost[10] * old) + r2(qty * unit), lot[10])) : unit;
         return cost[10];
     }
 
@@ -171,6 +171,24 @@ TEST_F(StockCostingTest, FifoMergesTheTenthAndEleventhReceiptsIntoLayerTen)
     EXPECT_DOUBLE_EQ(CostStockReceipt(item, 4, 13.00), 12.00);
     EXPECT_DOUBLE_EQ(lot(10), 6);
     EXPECT_DOUBLE_EQ(cost(10), 12.00);
+}
+
+// The tenth receipt lands in an empty layer 10 and is weighed like any
+// merge: its value rounded to cents, divided by its quantity, rounded.
+TEST_F(StockCostingTest, TheTenthReceiptIsWeighedIntoAnEmptyLayerTen)
+{
+    use("FIFO");
+    struct Case {
+        double qty, unit, cost10;
+    };
+    for (const Case& c : {Case{0.7, 4.62, 4.61},  // R(R(3.234) / 0.7) = R(3.23 / 0.7)
+                          Case{3.75, 3.4066, 3.41}, Case{2, 10.00, 10.00}}) {
+        resetLayers();
+        for (int i = 1; i <= 9; ++i) CostStockReceipt(item, 1, 1.00);
+        EXPECT_DOUBLE_EQ(CostStockReceipt(item, c.qty, c.unit), c.cost10) << c.qty << " at " << c.unit;
+        EXPECT_DOUBLE_EQ(lot(10), c.qty);
+        EXPECT_DOUBLE_EQ(cost(10), c.cost10);
+    }
 }
 
 TEST_F(StockCostingTest, FifoReceiptIntoANegativeLayerTenTakesItsOwnCost)

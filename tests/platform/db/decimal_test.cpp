@@ -67,6 +67,29 @@ TEST(Money, TheShortcutForRoundedAmountsAgreesWithTheDigits)
     }
 }
 
+// Stored, summed and printed the one way: the ten-thousandths of value x
+// 10000 in extended precision, then the cents halves away from zero.
+TEST(Money, CentsComeFromTheCurrencyUnits)
+{
+    const struct {
+        double value;
+        std::int64_t units;
+        double cents;
+        const char* printed;
+    } cases[] = {
+        {1.20495, 12049, 1.20, "1.20"},   {0.72495, 7249, 0.72, "0.72"},   {1.005, 10050, 1.01, "1.01"},
+        {2.675, 26750, 2.68, "2.68"},     {-2.675, -26750, -2.68, "-2.68"}, {-1.005, -10050, -1.01, "-1.01"},
+        {-1.20495, -12049, -1.20, "-1.20"}, {10.004951, 100050, 10.01, "10.01"}, {10.00494, 100049, 10.00, "10.00"},
+    };
+    for (const auto& c : cases) {
+        std::int64_t units = 0;
+        ASSERT_TRUE(db::amountUnits(c.value, &units)) << c.value;
+        EXPECT_EQ(units, c.units) << c.value;
+        EXPECT_EQ(db::roundAmount(c.value, 2), c.cents) << c.value;
+        EXPECT_EQ(db::formatPicture(QStringLiteral("#,0.00;-#,0.00"), c.value), QString::fromLatin1(c.printed)) << c.value;
+    }
+}
+
 TEST(Money, TenThousandthsWithinTheCurrencyRange)
 {
     std::int64_t units = 0;
