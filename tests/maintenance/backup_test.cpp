@@ -105,7 +105,7 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
         names << e.name;
         EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
     }
-    EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg"}));
+    EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg", "manifest.json"}));
     EXPECT_EQ(o.count, 6);
     EXPECT_EQ(lines.first(), "Deleting Temporary Files ... Done");
     EXPECT_EQ(lines.at(1), "Cleaning Up User Logs ... Done");
