@@ -6,6 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
 
 #include <atomic>
 #include <map>
@@ -359,4 +364,148 @@ TEST_F(BackupTest, LockedOrFailingTableFilesReplaceNothing)
     EXPECT_TRUE(folderHashes(DataDir) == before);
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Kept Ltd");
     EXPECT_EQ(restoreRows(), 0);
+}
+
+namespace {
+
+struct ZipEntry {
+    QString name;
+    QByteArray bytes;
+    QString comment;
+};
+
+// The entries of an archive with their bytes and comments.
+std::vector<ZipEntry> entriesOf(const QString& Archive)
+{
+    std::vector<ZipEntry> out;
+    for (const archive::ArchivedFile& f : archive::listArchive(Archive)) {
+        out.push_back({f.name, archive::readEntry(Archive, f.name, qint64(1) << 30), f.comment});
+    }
+    return out;
+}
+
+void zipOf(const QString& Path, const std::vector<ZipEntry>& Entries)
+{
+    QVector<archive::Entry> list;
+    for (const ZipEntry& z : Entries) {
+        archive::Entry e;
+        e.name = z.name;
+        e.size = z.bytes.size();
+        e.comment = z.comment;
+        const QByteArray bytes = z.bytes;
+        e.read = [bytes](qint64 Offset, char* Buffer, qint64 Length) {
+            std::memcpy(Buffer, bytes.constData() + Offset, static_cast<size_t>(Length));
+            return true;
+        };
+        list << e;
+    }
+    QFile::remove(Path);
+    archive::writeArchive(Path, list);
+}
+
+ZipEntry& entryNamed(std::vector<ZipEntry>& Entries, const QString& Name)
+{
+    for (ZipEntry& e : Entries) {
+        if (e.name == Name) return e;
+    }
+    throw std::runtime_error("no such entry");
+}
+
+}  // namespace
+
+TEST_F(BackupTest, ArchivesThatDoNotProveTheirFilesAreRefused)
+{
+    furnish();
+    sql("update prefer set coname='First Ltd'");
+    sql("insert into area (code, name) values ('N1', 'North')");
+    ASSERT_TRUE(RunBackup(out_ + "/A.ZIP", "A.ZIP").ok);
+    sql("update prefer set coname='Second Ltd'");
+    ASSERT_TRUE(RunBackup(out_ + "/B.ZIP", "B.ZIP").ok);
+    const std::vector<ZipEntry> a = entriesOf(out_ + "/A.ZIP"), b = entriesOf(out_ + "/B.ZIP");
+    auto manifestOf = [](std::vector<ZipEntry>& Entries) { return QJsonDocument::fromJson(entryNamed(Entries, "manifest.json").bytes).object(); };
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<ZipEntry>&)> change;
+        QString names;  // the file the message must name
+    };
+    const std::vector<Case> cases{
+        {"secure.dat of another backup",
+         [&](std::vector<ZipEntry>& e) {
+             std::vector<ZipEntry> other = b;
+             entryNamed(e, "secure.dat") = entryNamed(other, "secure.dat");
+         },
+         "secure.dat"},
+        {"secure.dat of another backup, the manifest made to match its bytes",
+         [&](std::vector<ZipEntry>& e) {
+             std::vector<ZipEntry> other = b;
+             entryNamed(e, "secure.dat") = entryNamed(other, "secure.dat");
+             QJsonObject m = manifestOf(e);
+             QJsonArray files = m.value("files").toArray();
+             const QJsonArray theirs = manifestOf(other).value("files").toArray();
+             for (int i = 0; i < files.size(); ++i) {
+                 if (files[i].toObject().value("name") == "secure.dat") files[i] = theirs[i];
+             }
+             m.insert("files", files);
+             entryNamed(e, "manifest.json").bytes = QJsonDocument(m).toJson();
+         },
+         "secure.dat"},
+        {"a byte of tables.dat changed, its CRC made anew",
+         [&](std::vector<ZipEntry>& e) {
+             QByteArray& t = entryNamed(e, "tables.dat").bytes;
+             const qsizetype at = t.indexOf("North");
+             ASSERT_GE(at, 0);
+             t[at + 1] = 'e';
+         },
+         "tables.dat"},
+        {"an entry larger than a company file can be",
+         [&](std::vector<ZipEntry>& e) { e.push_back({"huge.rtm", QByteArray(300 << 20, '\0'), {}}); },
+         "huge.rtm"},
+        {"a file the manifest does not list", [&](std::vector<ZipEntry>& e) { e.push_back({"extra.ini", "[x]\n", {}}); }, "extra.ini"},
+    };
+    sql("update prefer set coname='Kept Ltd'");
+    const auto before = folderHashes(DataDir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZipEntry> entries = a;
+        c.change(entries);
+        zipOf(out_ + "/M.ZIP", entries);
+        const RestoreOutcome r = RunRestore(out_ + "/M.ZIP", "M.ZIP");
+        EXPECT_TRUE(r.refused);
+        EXPECT_TRUE(r.error.contains(c.names)) << r.error.toStdString();
+        EXPECT_TRUE(folderHashes(DataDir) == before);
+        EXPECT_EQ(restoreRows(), 0);
+    }
+
+    // An archive of an earlier program, without a manifest, restores with a
+    // warning once its table files pass the checks.
+    std::vector<ZipEntry> earlier;
+    for (ZipEntry e : a) {
+        if (e.name == "manifest.json") continue;
+        e.comment.clear();
+        earlier.push_back(e);
+    }
+    zipOf(out_ + "/E.ZIP", earlier);
+    const RestoreOutcome r = RunRestore(out_ + "/E.ZIP", "E.ZIP");
+    ASSERT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_EQ(r.restored, 6);
+    EXPECT_TRUE(r.warning.contains("could not be verified")) << r.warning.toStdString();
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "First Ltd");
+    EXPECT_EQ(scalar("select name from area where code='N1'").toString(), "North");
+}
+
+TEST_F(BackupTest, RestoreKeepsTheTimeOfTheLastBackup)
+{
+    ASSERT_TRUE(RunBackup(out_ + "/T.ZIP", "T.ZIP").ok);
+    const QDateTime made = scalar("select lastbackupdate from prefer").toDateTime();
+    ASSERT_TRUE(made.isValid());
+    // A later backup elsewhere, then the earlier archive restored.
+    sql("update prefer set lastbackupdate=:d", {{"d", made.addDays(3)}});
+    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    EXPECT_EQ(scalar("select lastbackupdate from prefer").toDateTime(), made.addDays(3));
+    EXPECT_EQ(lastBackup(), "T.ZIP");
+    // Restored into a folder that knew no backup: the archive's own time.
+    sql("update prefer set lastbackupdate=null");
+    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    EXPECT_LE(qAbs(scalar("select lastbackupdate from prefer").toDateTime().secsTo(made)), 1);
 }
