@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 #include "platform/db/tablefiles.h"
+#include "platform/sys/fileops.h"
 #include "platform/zip/archive.h"
 #include "services/moduleaccess.h"
 #include "tests/support/companyfixture.h"
@@ -508,4 +509,120 @@ TEST_F(BackupTest, RestoreKeepsTheTimeOfTheLastBackup)
     sql("update prefer set lastbackupdate=null");
     ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
     EXPECT_LE(qAbs(scalar("select lastbackupdate from prefer").toDateTime().secsTo(made)), 1);
+}
+
+TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
+{
+    furnish();
+    sql("update prefer set coname='Archived Ltd'");
+    const QString archived = out_ + "/A.ZIP";
+    ASSERT_TRUE(RunBackup(archived, "A.ZIP").ok);
+    sql("update prefer set coname='Current Ltd'");
+    writeFile(DataDir + "/tavin.ini", "[current]\n");
+    const QString current = out_ + "/C.ZIP";
+    ASSERT_TRUE(RunBackup(current, "C.ZIP").ok);
+
+    // How many of each operation a restore and a backup make.
+    sys::resetFileOpCounts();
+    ASSERT_FALSE(RunRestore(archived, "A.ZIP").refused);
+    const sys::FileOpCounts restoreOps = sys::fileOpCounts();
+    sys::resetFileOpCounts();
+    ASSERT_TRUE(RunBackup(out_ + "/N.ZIP", "N.ZIP").ok);
+    const sys::FileOpCounts backupOps = sys::fileOpCounts();
+    // The archive is synced and so is its folder, after its name is given.
+    EXPECT_GE(backupOps.syncs, 1);
+    EXPECT_GE(backupOps.renames, 1);
+    EXPECT_GE(backupOps.folderSyncs, 1);
+
+    struct Kind {
+        sys::FileOp op;
+        const char* name;
+        int restore, backup;
+    };
+    const std::vector<Kind> kinds{{sys::FileOp::Write, "write", restoreOps.writes, backupOps.writes},
+                                  {sys::FileOp::Sync, "sync", restoreOps.syncs, backupOps.syncs},
+                                  {sys::FileOp::Rename, "rename", restoreOps.renames, backupOps.renames},
+                                  {sys::FileOp::FolderSync, "folder sync", restoreOps.folderSyncs, backupOps.folderSyncs}};
+    auto staging = [] { return QDir(DataDir).entryList({".restore*"}, QDir::Dirs | QDir::Hidden); };
+    int unchanged = 0, finishedLater = 0, done = 0;
+    for (const Kind& k : kinds) {
+        for (const bool persistent : {false, true}) {
+            for (int n = 1; n <= std::max(k.restore, k.backup); ++n) {
+                SCOPED_TRACE(testing::Message() << k.name << " " << n << (persistent ? " and on" : " once"));
+                if (n <= k.restore) {
+                    ASSERT_FALSE(RunRestore(current, "C.ZIP").refused);
+                    const auto before = folderHashes(DataDir);
+                    sys::injectFileFault(k.op, n, persistent);
+                    const RestoreOutcome r = RunRestore(archived, "A.ZIP");
+                    EXPECT_GT(sys::injectedFileFaults(), 0);
+                    sys::clearFileFaults();
+                    if (r.refused && r.error.contains("next opened")) {
+                        // The next opening finishes the swap.
+                        db::Session::reopenFolder(DataDir);
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Archived Ltd");
+                        ++finishedLater;
+                    } else if (r.refused) {
+                        EXPECT_FALSE(r.error.isEmpty());
+                        EXPECT_TRUE(folderHashes(DataDir) == before) << r.error.toStdString();
+                        ++unchanged;
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Ltd");
+                    } else {
+                        EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Archived Ltd");
+                        EXPECT_EQ(readFile(DataDir + "/tavin.ini"), "[a]\nb=1\n");
+                        ++done;
+                    }
+                    EXPECT_TRUE(staging().isEmpty());
+                    EXPECT_EQ(db::checkTableFiles(DataDir), QString());
+                }
+                if (n <= k.backup) {
+                    const QString target = out_ + "/F.ZIP";
+                    QFile::remove(target);
+                    sql("update prefer set lastbackup='BEFORE.ZIP'");
+                    Settings[slot::BackupMade] = false;
+                    sys::injectFileFault(k.op, n, persistent);
+                    const BackupOutcome b = RunBackup(target, "F.ZIP");
+                    EXPECT_GT(sys::injectedFileFaults(), 0);
+                    sys::clearFileFaults();
+                    if (b.ok) {
+                        EXPECT_NO_THROW(archive::checkArchive(target));
+                        EXPECT_EQ(lastBackup(), "F.ZIP");
+                    } else {
+                        EXPECT_FALSE(b.error.isEmpty());
+                        EXPECT_FALSE(QFile::exists(target));
+                        EXPECT_TRUE(QDir(out_).entryList({".F.ZIP*"}, QDir::Files | QDir::Hidden).isEmpty());
+                        EXPECT_EQ(lastBackup(), "BEFORE.ZIP");
+                        EXPECT_FALSE(Settings[slot::BackupMade].toBool());
+                    }
+                }
+            }
+        }
+    }
+    // Every outcome was met.
+    EXPECT_GT(unchanged, 0);
+    EXPECT_GT(finishedLater, 0);
+    EXPECT_GT(done, 0);
+}
+
+TEST_F(BackupTest, EngineWritesFailingAtTheEndAreReportedNotThrown)
+{
+    // The user-log row of a restore cannot be written in the restored files.
+    native("create trigger failrestore before insert on userlog when new.action='RESTORE' begin select raise(fail, 'disk I/O error'); end");
+    ASSERT_TRUE(RunBackup(out_ + "/R.ZIP", "R.ZIP").ok);
+    sql("update prefer set coname='Later Ltd'");
+    RestoreOutcome r;
+    EXPECT_NO_THROW(r = RunRestore(out_ + "/R.ZIP", "R.ZIP"));
+    EXPECT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_TRUE(r.warning.contains("restored")) << r.warning.toStdString();
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Test Co");
+    native("drop trigger failrestore");
+
+    // The record of a backup cannot be written: the archive is made and said so.
+    native("create trigger sec.failbackup before update on prefer begin select raise(fail, 'disk I/O error'); end");
+    BackupOutcome b;
+    EXPECT_NO_THROW(b = RunBackup(out_ + "/B.ZIP", "B.ZIP"));
+    EXPECT_TRUE(b.ok);
+    EXPECT_TRUE(b.warning.contains("could not be recorded")) << b.warning.toStdString();
+    EXPECT_NO_THROW(archive::checkArchive(out_ + "/B.ZIP"));
+    EXPECT_TRUE(Settings[slot::BackupMade].toBool());
 }
