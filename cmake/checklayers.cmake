@@ -4,8 +4,9 @@
 # maintenance and assets are siblings), or
 # when a platform library includes a platform library it may not use: sys is
 # the lowest, crash and db stand on it, report and ui (the widget kit)
-# stand on db (the report windows also on the kit's prompter), mail (the
-# SMTP client), zip (archives) and paradox (Paradox tables) stand alone. Each library links
+# stand on db (the report windows also on the kit's prompter), zip
+# (archives) on sys for its durable file operations, mail (the SMTP client)
+# and paradox (Paradox tables) stand alone. Each library links
 # exactly the libraries it may use, so an include these rules refuse would
 # also be a link the build does not have.
 # Run with -DSOURCE_DIR=<source root>.
@@ -47,7 +48,7 @@ set(PLATFORM_USES_db "sys")
 set(PLATFORM_USES_ui "db")
 set(PLATFORM_USES_mail "")
 set(PLATFORM_USES_report "sys;db;ui")
-set(PLATFORM_USES_zip "")
+set(PLATFORM_USES_zip "sys")
 set(PLATFORM_USES_paradox "")
 foreach(P sys crash db ui mail report zip paradox)
   file(GLOB_RECURSE FILES "${SOURCE_DIR}/platform/${P}/*.cpp" "${SOURCE_DIR}/platform/${P}/*.h")

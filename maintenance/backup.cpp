@@ -2,22 +2,31 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/folderswap.h"
 #include "platform/db/tablefiles.h"
+#include "platform/sys/fileops.h"
 #include "platform/zip/archive.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/scratchtables.h"
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStorageInfo>
+#include <QUuid>
 
-#include <cstdio>
+#include <cstring>
 #include <future>
-#include <unistd.h>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,10 +67,15 @@ void trimUserLog(int N)
     cdata::execute(QStringLiteral("delete from userlog where record<:nRecord"), {{QStringLiteral("nRecord"), r.rows.at(N - 1).value(0)}});
 }
 
-void recordLastBackup(const QString& Name)
+// The name, and the time when one is known (else the time stays).
+void recordLastBackup(const QString& Name, const QDateTime& When)
 {
+    if (!When.isValid()) {
+        cdata::execute(QStringLiteral("update prefer set lastbackup=:cName"), {{QStringLiteral("cName"), UpperFileNamePart(Name)}});
+        return;
+    }
     cdata::execute(QStringLiteral("update prefer set lastbackup=:cName, lastbackupdate=:dWhen"),
-                   {{QStringLiteral("cName"), UpperFileNamePart(Name)}, {QStringLiteral("dWhen"), DateTimeToSQLStr(QDateTime::currentDateTime())}});
+                   {{QStringLiteral("cName"), UpperFileNamePart(Name)}, {QStringLiteral("dWhen"), DateTimeToSQLStr(When)}});
 }
 
 // Copies a file of the staging folder into a locked table file, byte for
@@ -87,46 +101,76 @@ quint32 writeTableFile(db::TableFiles& Files, const QString& Name, const QString
     return crc;
 }
 
-// The stored bytes of a locked table file into a file.
-void saveTableFile(db::TableFiles& Files, const QString& Name, const QString& Target)
+// The archive's own record of what it holds; no mask takes it.
+const char* const kManifestName = "manifest.json";
+constexpr qint64 kManifestMax = 1 << 20;
+// The most a file of the company folder other than the table files can
+// be (report templates, settings, pictures); the table files are bounded by
+// the free space only.
+constexpr qint64 kOtherFileMax = qint64(256) << 20;
+
+QString commentFor(const QString& Id)
 {
-    QFile out(Target);
-    if (!out.open(QIODevice::WriteOnly)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be written").arg(Target));
-    const qint64 size = Files.size(Name);
-    std::vector<char> buf(static_cast<size_t>(kChunk));
-    for (qint64 off = 0; off < size; off += kChunk) {
-        const qint64 n = std::min(kChunk, size - off);
-        if (!Files.read(Name, off, buf.data(), n) || out.write(buf.data(), n) != n) {
-            throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be copied").arg(Name));
-        }
-    }
-    if (!out.flush()) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be written").arg(Target));
+    return QStringLiteral("backup ") + Id;
 }
 
-// The CRC-32 of a locked table file as it now reads.
-quint32 lockedCrc(db::TableFiles& Files, const QString& Name, bool& Ok)
+QByteArray sha256Hex(const QByteArray& Bytes)
 {
-    quint32 crc = 0;
-    const qint64 size = Files.size(Name);
-    std::vector<char> buf(static_cast<size_t>(kChunk));
-    Ok = true;
-    for (qint64 off = 0; off < size; off += kChunk) {
-        const qint64 n = std::min(kChunk, size - off);
-        if (!Files.read(Name, off, buf.data(), n)) {
-            Ok = false;
-            return 0;
-        }
-        crc = archive::crc32(crc, buf.data(), n);
-    }
-    return crc;
+    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// Flushes a staged file to the disk before it takes the place of a file of
-// the company folder.
-bool syncFile(const QString& Path)
+// The SHA-256 of a file as stored (hex); empty when it cannot be read.
+QByteArray sha256OfFile(const QString& Path)
 {
     QFile f(Path);
-    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return h.result().toHex();
+}
+
+// The SHA-256 of a locked table file (hex).
+QByteArray sha256OfLocked(db::TableFiles& Files, const QString& Name)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const qint64 size = Files.size(Name);
+    std::vector<char> buf(static_cast<size_t>(kChunk));
+    for (qint64 off = 0; off < size; off += kChunk) {
+        const qint64 n = std::min(kChunk, size - off);
+        if (!Files.read(Name, off, buf.data(), n)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Name));
+        h.addData(QByteArrayView(buf.data(), n));
+    }
+    return h.result().toHex();
+}
+
+struct ManifestFile {
+    QString name;
+    qint64 size = -1;
+    QByteArray sha256;
+    QString backup;
+};
+
+struct Manifest {
+    QString backup;
+    QDateTime time;
+    QVector<ManifestFile> files;
+};
+
+// The manifest of an archive; Error when it is there but unreadable.
+Manifest readManifest(const QString& Archive)
+{
+    const QByteArray text = archive::readEntry(Archive, QLatin1String(kManifestName), kManifestMax);
+    const QJsonObject o = QJsonDocument::fromJson(text).object();
+    Manifest m;
+    m.backup = o.value(QStringLiteral("backup")).toString();
+    m.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
+    for (const QJsonValue& v : o.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject f = v.toObject();
+        m.files << ManifestFile{f.value(QStringLiteral("name")).toString(), static_cast<qint64>(f.value(QStringLiteral("size")).toDouble(-1)),
+                                f.value(QStringLiteral("sha256")).toString().toLatin1(), f.value(QStringLiteral("backup")).toString()};
+    }
+    if (m.backup.isEmpty() || m.files.isEmpty()) throw archive::Error(QStringLiteral("The archive %1 holds a damaged manifest").arg(Archive));
+    return m;
 }
 
 }  // namespace
@@ -197,9 +241,11 @@ QString RestoreMessage(const RestoreOutcome& O)
            QStringLiteral(" opened.") + QLatin1Char('\n') + QStringLiteral("Please fix the problem and perform the restore again.");
 }
 
+
 BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& P)
 {
     BackupOutcome out;
+    bool made = false;
     try {
         addLine(P, QStringLiteral("Deleting Temporary Files ... "));
         // This workstation's scratch tables only: other workstations may be
@@ -215,37 +261,105 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const Backu
             if (!QFile::remove(Archive)) throw archive::Error(QStringLiteral("The file %1 cannot be replaced").arg(Archive));
         }
 
-        QVector<archive::Entry> entries = archive::matchingFiles(DataDir, BackupMasks());
-        // Both table files are read under one shared lock, through the
-        // handles that hold it, for the whole writing of the archive: no
-        // workstation commits in between, so the pair is consistent.
-        db::TableFiles files(DataDir, db::TableFiles::Shared);
-        for (archive::Entry& e : entries) {
-            if (!isTableFile(e.name)) continue;
-            const QString name = e.name.toLower();
-            e.size = files.size(name);
-            e.read = [&files, name](qint64 Offset, char* Buffer, qint64 Length) { return files.read(name, Offset, Buffer, Length); };
-        }
-        archive::Progress cb;
-        cb.fileStarted = [&P](const QString& Path) { addLine(P, processingLine(Path)); };
-        cb.percent = P.percent;
-        out.count = archive::writeArchive(Archive, entries, cb);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QJsonArray listed;
+            QVector<archive::Entry> entries = archive::matchingFiles(DataDir, BackupMasks());
+            // Both table files are read under one shared lock, through the
+            // handles that hold it, for the whole writing of the archive: no
+            // workstation commits in between, so the pair is consistent.
+            db::TableFiles files(DataDir, db::TableFiles::Shared);
+            for (archive::Entry& e : entries) {
+                QJsonObject f;
+                f.insert(QStringLiteral("name"), e.name);
+                if (isTableFile(e.name)) {
+                    const QString name = e.name.toLower();
+                    e.size = files.size(name);
+                    e.read = [&files, name](qint64 Offset, char* Buffer, qint64 Length) { return files.read(name, Offset, Buffer, Length); };
+                    e.comment = commentFor(id);
+                    f.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256OfLocked(files, name)));
+                    f.insert(QStringLiteral("backup"), id);
+                } else {
+                    // The bytes hashed are the bytes archived.
+                    QFile in(e.path);
+                    if (!in.open(QIODevice::ReadOnly)) throw archive::Error(QStringLiteral("The file %1 cannot be read").arg(e.path));
+                    const auto bytes = std::make_shared<QByteArray>(in.readAll());
+                    e.size = bytes->size();
+                    e.read = [bytes](qint64 Offset, char* Buffer, qint64 Length) {
+                        if (Offset < 0 || Offset + Length > bytes->size()) return false;
+                        std::memcpy(Buffer, bytes->constData() + Offset, static_cast<size_t>(Length));
+                        return true;
+                    };
+                    f.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256Hex(*bytes)));
+                }
+                f.insert(QStringLiteral("size"), static_cast<double>(e.size));
+                listed.append(f);
+            }
+            QJsonObject manifest;
+            manifest.insert(QStringLiteral("backup"), id);
+            manifest.insert(QStringLiteral("company"), cdata::scalar(QStringLiteral("select coname from prefer")).toString());
+            manifest.insert(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate));
+            manifest.insert(QStringLiteral("version"), ProgramVersion);
+            manifest.insert(QStringLiteral("files"), listed);
+            const auto manifestBytes = std::make_shared<QByteArray>(QJsonDocument(manifest).toJson());
+            archive::Entry m;
+            m.name = QLatin1String(kManifestName);
+            m.size = manifestBytes->size();
+            m.read = [manifestBytes](qint64 Offset, char* Buffer, qint64 Length) {
+                if (Offset < 0 || Offset + Length > manifestBytes->size()) return false;
+                std::memcpy(Buffer, manifestBytes->constData() + Offset, static_cast<size_t>(Length));
+                return true;
+            };
+            QVector<archive::Entry> all = entries;
+            all << m;
+            archive::Progress cb;
+            cb.fileStarted = [&P](const QString& Path) {
+                if (Path != QLatin1String(kManifestName)) addLine(P, processingLine(Path));
+            };
+            cb.percent = P.percent;
+            // Written, synced and named before anything says it was made.
+            archive::writeArchive(Archive, all, cb);
+            out.count = static_cast<int>(entries.size());
+        }  // the shared lock goes before the records are written
+        made = true;
+        Settings[slot::BackupMade] = true;
+        recordLastBackup(Name, QDateTime::currentDateTime());
+        Settings[slot::BackupThisRun] = true;
+        out.ok = true;
     } catch (const archive::Error& e) {
         out.error = e.text();
-        return out;
     } catch (const db::Error& e) {
-        out.error = QStringLiteral("The backup file %1 could not be written (%2)").arg(Archive, e.message());
-        QFile::remove(Archive);
-        return out;
+        out.error = made ? e.message() : QStringLiteral("The backup file %1 could not be written (%2)").arg(Archive, e.message());
+    } catch (const std::exception& e) {
+        out.error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        out.error = QStringLiteral("unknown error");
     }
-    Settings[slot::BackupMade] = true;
-    recordLastBackup(Name);
-    Settings[slot::BackupThisRun] = true;
-    out.ok = true;
+    if (made && !out.ok) {
+        // The archive is on the disk whole; only its record failed.
+        Settings[slot::BackupMade] = true;
+        Settings[slot::BackupThisRun] = true;
+        out.ok = true;
+        out.warning = QStringLiteral("The backup file %1 was written, but the time of this backup could not be recorded (%2)").arg(Archive, out.error);
+        out.error.clear();
+    }
     return out;
 }
 
-RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& P, const RestoreOptions& Options)
+namespace {
+
+RestoreOutcome refuse(const QString& Text)
+{
+    RestoreOutcome out;
+    out.refused = true;
+    out.error = Text;
+    return out;
+}
+
+// The restore up to and including the swap; Swapped tells the caller what
+// is durable when an exception leaves it.
+RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, const RestoreOptions& Options, bool& Swapped,
+                            QDateTime& BackupTime)
 {
     RestoreOutcome out;
     out.refused = true;
@@ -255,148 +369,204 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         // extracted into the staging folder, before anything is replaced.
         listed = archive::listArchive(Archive);
     } catch (const archive::Error& e) {
-        out.error = e.text();
-        return out;
+        return refuse(e.text());
     }
     QStringList names;
-    QHash<QString, quint32> archivedCrc;  // of the table files, by their own names
+    QHash<QString, archive::ArchivedFile> byName;  // lower-case names
+    bool hasManifest = false;
+    qint64 total = 0;
     for (const auto& f : listed) {
+        if (f.name == QLatin1String(kManifestName)) {
+            hasManifest = true;
+            continue;
+        }
         if (!archive::matchesMask(f.name, BackupMasks())) continue;
+        if (byName.contains(f.name.toLower())) return refuse(QStringLiteral("The archive %1 holds %2 twice").arg(Archive, f.name));
+        const qint64 limit = isTableFile(f.name) ? std::numeric_limits<qint64>::max() : kOtherFileMax;
+        if (f.size < 0 || f.size > limit) {
+            return refuse(QStringLiteral("The file %1 in the archive %2 is larger than a company file can be").arg(f.name, Archive));
+        }
+        total += f.size;
         names << f.name;
-        if (isTableFile(f.name)) archivedCrc.insert(f.name.toLower(), f.crc);
+        byName.insert(f.name.toLower(), f);
     }
     for (const QString& table : db::TableFiles::fileNames()) {
-        bool found = false;
-        for (const QString& n : names) found = found || n.toLower() == table;
-        if (!found) {
-            out.error = QStringLiteral("The file %1 is not a backup of the data files: it holds no %2").arg(Archive, table);
-            return out;
+        if (!byName.contains(table)) {
+            return refuse(QStringLiteral("The file %1 is not a backup of the data files: it holds no %2").arg(Archive, table));
         }
     }
-
-    // The whole archive is taken out into a staging folder inside the
-    // company folder (hidden, so no backup takes it) and checked there.
-    QTemporaryDir staging(QDir(DataDir).filePath(QStringLiteral(".restore-XXXXXX")));
-    if (!staging.isValid()) {
-        out.error = QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir);
-        return out;
+    const QStorageInfo disk(DataDir);
+    if (disk.isValid() && total > disk.bytesAvailable() - (qint64(16) << 20)) {
+        return refuse(QStringLiteral("The files in the archive %1 need more space than is free in %2").arg(Archive, DataDir));
     }
+    // What the archive says it holds; its files must be exactly those.
+    Manifest manifest;
+    if (hasManifest) {
+        try {
+            manifest = readManifest(Archive);
+        } catch (const archive::Error& e) {
+            return refuse(e.text());
+        }
+        QStringList inManifest;
+        for (const ManifestFile& m : manifest.files) {
+            const archive::ArchivedFile f = byName.value(m.name.toLower());
+            if (f.name.isEmpty()) return refuse(QStringLiteral("The archive %1 does not hold %2, which its manifest lists").arg(Archive, m.name));
+            if (f.size != m.size) return refuse(QStringLiteral("The file %1 in the archive %2 does not match its manifest").arg(f.name, Archive));
+            if (isTableFile(f.name) && (m.backup != manifest.backup || f.comment != commentFor(manifest.backup))) {
+                return refuse(QStringLiteral("The file %1 in the archive %2 belongs to another backup").arg(f.name, Archive));
+            }
+            inManifest << m.name.toLower();
+        }
+        for (const QString& n : names) {
+            if (!inManifest.contains(n.toLower())) return refuse(QStringLiteral("The file %1 in the archive %2 is not in its manifest").arg(n, Archive));
+        }
+        BackupTime = manifest.time;
+    }
+
+    // Nobody else prepares or swaps files of this folder meanwhile, and
+    // what an interrupted restore left is cleared first.
+    db::SwapLock lock(DataDir, 0);
+    if (!lock.locked()) return refuse(QStringLiteral("The data files in %1 are being restored by another workstation").arg(DataDir));
+    db::removeSwapStaging(DataDir);
+    const QString stage = db::swapNewFilesFolder(DataDir);
+    struct StagingGone {
+        bool keep = false;
+        ~StagingGone()
+        {
+            if (!keep) db::removeSwapStaging(DataDir);
+        }
+    } staging;
+    if (!QDir().mkpath(stage)) return refuse(QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir));
     try {
         archive::ExtractProgress cb;
-        cb.fileStarted = [&P](const QString& Path) {
-            addLine(P, processingLine(dataFile(QFileInfo(Path).fileName())));
+        cb.fileStarted = [&P, &Options](const QString& Path) {
+            const QString name = QFileInfo(Path).fileName();
+            addLine(P, processingLine(dataFile(name)));
+            if (Options.writing && isTableFile(name)) Options.writing(name.toLower());
             return true;
         };
         cb.percent = P.percent;
-        // Each entry's CRC is tested as it is read through. The staged files
-        // need not reach the disk: the table files are copied into the files
-        // in use, which are synced, and the others are synced before they
-        // take their names.
-        archive::extractArchive(Archive, staging.path(), BackupMasks(), cb, false);
+        // Each entry's CRC is tested as it is read through; every staged
+        // file and the folders are synced below, before the swap.
+        archive::extractArchive(Archive, stage, BackupMasks(), cb, false);
     } catch (const archive::Error& e) {
-        out.error = e.text();
+        return refuse(e.text());
+    } catch (const db::Error& e) {
+        return refuse(QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, e.message()));
+    }
+    // The table files take their own names.
+    for (const QString& table : db::TableFiles::fileNames()) {
+        const QString from = byName.value(table).name;
+        if (from != table && !sys::renameFile(QDir(stage).filePath(from), QDir(stage).filePath(table))) {
+            return refuse(QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir));
+        }
+        names.replace(names.indexOf(from), table);
+    }
+    // The staged bytes must be those the backup hashed.
+    if (hasManifest) {
+        for (const ManifestFile& m : manifest.files) {
+            const QString staged = isTableFile(m.name) ? m.name.toLower() : byName.value(m.name.toLower()).name;
+            if (sha256OfFile(QDir(stage).filePath(staged)) != m.sha256.toLower()) {
+                return refuse(QStringLiteral("The file %1 in the archive %2 does not match its manifest").arg(m.name, Archive));
+            }
+        }
+    }
+    QString why;
+    for (const QString& n : names) {
+        if (!sys::syncFile(QDir(stage).filePath(n), &why)) break;
+    }
+    if (why.isEmpty()) {
+        sys::syncFolder(stage, &why) && sys::syncFolder(db::swapStagingFolder(DataDir), &why) && sys::syncFolder(DataDir, &why);
+    }
+    if (!why.isEmpty()) return refuse(QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, why));
+
+    // The quick check (or, for an archive that cannot prove its bytes, the
+    // full one) shows that the files open with this company's table
+    // password and that every page of both is sound. It reads only the
+    // staged files, so it runs while the files in use are being locked.
+    const db::TableCheck depth = hasManifest ? db::TableCheck::Quick : db::TableCheck::Full;
+    std::future<QString> checked = std::async(std::launch::async, [stage, depth] { return db::checkTableFiles(stage, depth); });
+    std::unique_ptr<db::TableFiles> files;
+    try {
+        files = std::make_unique<db::TableFiles>(DataDir, db::TableFiles::Exclusive, Options.lockTimeoutMs);
+    } catch (const db::Error&) {
+        // Another workstation is working (told once the check is known).
+    }
+    const QString fault = checked.get();
+    if (!fault.isEmpty()) return refuse(QStringLiteral("The file %1 cannot be restored: %2").arg(Archive, fault));
+    if (!files) {
+        // Another workstation is working: nothing is replaced.
+        out.refused = false;
+        out.notRestored = static_cast<int>(names.size());
         return out;
     }
-    auto staged = [&](const QString& table) {
-        for (const QString& n : names) {
-            if (n.toLower() == table) return QDir(staging.path()).filePath(n);
+    QHash<QString, quint32> counters;
+    for (const QString& table : db::TableFiles::fileNames()) counters.insert(table, files->changeCounter(table));
+
+    const db::SwapOutcome swap = db::swapStagedFiles(DataDir, names);
+    if (!swap.done) {
+        if (swap.undone) {
+            return refuse(QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, swap.error));
         }
-        return QString();
-    };
-    // The checks open the table files under their own names.
-    for (const QString& table : db::TableFiles::fileNames()) {
-        const QString from = staged(table);
-        const QString to = QDir(staging.path()).filePath(table);
-        if (from != to && !QFile::rename(from, to)) {
-            out.error = QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir);
-            return out;
-        }
-        names.replace(names.indexOf(QFileInfo(from).fileName()), table);
+        staging.keep = true;
+        return refuse(QStringLiteral("The data files could not be restored from %1 (%2); the restore will be completed when the company "
+                                     "is next opened")
+                          .arg(Archive, swap.error));
     }
-    // The CRCs prove that the files hold the bytes the backup took, and it
-    // took them as one consistent pair; the quick check proves that they
-    // open with this company's table password and that every page of both
-    // is sound, so a cut, damaged or foreign file is refused. It reads only
-    // the staged files, so it runs while the files in use are locked and
-    // their bytes kept aside; nothing is replaced before it has passed.
-    const QString stagingPath = staging.path();
-    std::future<QString> checked =
-        std::async(std::launch::async, [stagingPath] { return db::checkTableFiles(stagingPath, db::TableCheck::Quick); });
-    {
-        std::unique_ptr<db::TableFiles> files;
-        try {
-            files = std::make_unique<db::TableFiles>(DataDir, db::TableFiles::Exclusive, Options.lockTimeoutMs);
-        } catch (const db::Error&) {
-            // Another workstation is working (told once the check is known).
-        }
-        const QDir stage(staging.path());
-        QHash<QString, quint32> counters;
-        QString saveFault;
-        if (files) {
-            try {
-                for (const QString& table : db::TableFiles::fileNames()) {
-                    counters.insert(table, files->changeCounter(table));
-                    saveTableFile(*files, table, stage.filePath(QStringLiteral("old-") + table));
-                }
-            } catch (const db::Error& e) {
-                saveFault = e.message();
-            }
-        }
-        const QString fault = checked.get();
-        if (!fault.isEmpty()) {
-            out.error = QStringLiteral("The file %1 cannot be restored: %2").arg(Archive, fault);
-            return out;
-        }
-        if (!files) {
-            // Another workstation is working: nothing is replaced.
-            out.refused = false;
-            out.notRestored = static_cast<int>(names.size());
-            return out;
-        }
-        if (!saveFault.isEmpty()) {
-            out.error = QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, saveFault);
-            return out;
-        }
-        QStringList touched;
-        try {
-            for (const QString& table : db::TableFiles::fileNames()) {
-                touched << table;
-                const quint32 written = writeTableFile(*files, table, stage.filePath(table), Options.writing);
-                bool readable = false;
-                const quint32 now = lockedCrc(*files, table, readable);
-                if (written != archivedCrc.value(table) || !readable || now != written) {
-                    throw db::Error(db::ErrEngine, QStringLiteral("%1 does not read back as archived").arg(table));
-                }
-            }
-            // Every connection that had the folder open reads the files again.
-            for (const QString& table : db::TableFiles::fileNames()) files->moveChangeCounter(table, counters.value(table));
-            // A journal beside the new files belongs to the old ones.
-            for (const QString& table : db::TableFiles::fileNames()) QFile::remove(dataFile(table + QStringLiteral("-journal")));
-        } catch (const db::Error& e) {
-            for (const QString& table : touched) {
-                try {
-                    writeTableFile(*files, table, stage.filePath(QStringLiteral("old-") + table), {});
-                } catch (const db::Error&) {
-                }
-            }
-            out.error = QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, e.message());
-            return out;
-        }
-    }
+    Swapped = true;
     out.refused = false;
-    out.restored = 2;
-    // The other files only once the table files are back.
-    for (const QString& n : names) {
-        if (isTableFile(n)) continue;
-        const QByteArray from = QFile::encodeName(QDir(staging.path()).filePath(n));
-        const QByteArray to = QFile::encodeName(dataFile(n));
-        if (syncFile(QFile::decodeName(from)) && std::rename(from.constData(), to.constData()) == 0) {
-            ++out.restored;
-        } else {
-            ++out.notRestored;
-        }
+    out.restored = static_cast<int>(names.size());
+    if (!hasManifest) {
+        out.warning = QStringLiteral("The archive %1 holds no record of its files, so it could not be verified; its table files passed the "
+                                     "integrity check").arg(Archive);
     }
-    WriteUserLog(QStringLiteral("Restore Data"), QStringLiteral("RESTORE"), Name);
-    recordLastBackup(Name);
+    // Whoever still has the replaced files open reads the restored bytes
+    // there too (their writes are refused: those files have no name any
+    // more). Nothing depends on it: the restore is already durable.
+    try {
+        for (const QString& table : db::TableFiles::fileNames()) {
+            writeTableFile(*files, table, dataFile(table), {});
+            files->moveChangeCounter(table, counters.value(table));
+        }
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+}  // namespace
+
+RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& P, const RestoreOptions& Options)
+{
+    bool swapped = false;
+    QDateTime backupTime;
+    QDateTime lastBackupTime;
+    RestoreOutcome out;
+    try {
+        lastBackupTime = cdata::scalar(QStringLiteral("select lastbackupdate from prefer")).toDateTime();
+    } catch (const std::exception&) {
+    }
+    try {
+        out = restoreFiles(Archive, P, Options, swapped, backupTime);
+    } catch (const std::exception& e) {
+        out = RestoreOutcome();
+        out.refused = !swapped;
+        out.error = swapped ? QString() : QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept")
+                                              .arg(Archive, QString::fromLocal8Bit(e.what()));
+        if (swapped) out.restored = 2;
+    }
+    if (!swapped) return out;
+    // This process's connections let go of the replaced files.
+    db::Session::reopenFolder(DataDir);
+    try {
+        WriteUserLog(QStringLiteral("Restore Data"), QStringLiteral("RESTORE"), Name);
+        // A restore is no backup: the banner keeps the time of the newest
+        // backup known, the one restored or a later one.
+        QDateTime when = backupTime;
+        if (lastBackupTime.isValid() && (!when.isValid() || lastBackupTime > when)) when = lastBackupTime;
+        recordLastBackup(Name, when);
+    } catch (const std::exception& e) {
+        const QString note = QStringLiteral("The data files were restored, but the restore could not be recorded (%1)").arg(QString::fromLocal8Bit(e.what()));
+        out.warning = out.warning.isEmpty() ? note : out.warning + QLatin1Char('\n') + note;
+    }
     return out;
 }

@@ -2,14 +2,21 @@
 // Backup of the company folder into one ZIP archive, and its restore.
 //
 // The archive holds the files lying directly in the company folder that
-// match the eight masks, under their bare names. The two table files are
-// copied as one consistent pair under the engine's shared lock. A restore
-// checks the whole archive first in a staging folder: every entry's CRC
-// (the bytes are those the backup took), both table files open with the
-// table password and pass the quick check (every page sound). Then it writes
-// the table files back under the engine's exclusive lock, checks that they
-// read back with the archived CRCs, all or nothing, and only then replaces
-// the other files.
+// match the eight masks, under their bare names, and a manifest entry: each
+// file's name, size and SHA-256, the backup's identifier (also the comment
+// of both table entries), the company, the time and the program version.
+// The two table files are copied as one consistent pair under the engine's
+// shared lock, and the archive reaches the disk before the backup says so.
+//
+// A restore checks the whole archive first: its manifest, every entry's CRC
+// and size (none larger than a company file can be or than the free space)
+// as the files are unpacked into a staging folder inside the company folder,
+// their SHA-256, both table files opening with the table password and
+// passing the check. The staged files are synced and then swapped in by
+// renames under an intent record, so that a crash or a failing disk leaves
+// the folder wholly as it was or wholly restored (the next opening finishes
+// an interrupted swap). An archive without a manifest (made by an earlier
+// program) restores after the full integrity check, with a warning.
 
 #include <QDateTime>
 #include <QString>
@@ -50,8 +57,9 @@ struct BackupProgress {
 
 struct BackupOutcome {
     bool ok = false;
-    int count = 0;  // files archived
-    QString error;  // why the archive was not made
+    int count = 0;    // files archived
+    QString error;    // why the archive was not made
+    QString warning;  // made, but something after it failed
 };
 
 // The backup of the company folder (DataDir) into Archive: this
@@ -59,24 +67,28 @@ struct BackupOutcome {
 // `loglines` (slot 75) rows, the user-log row written, the archive written
 // (its table files under the shared lock), then `lastbackup` (Name, its file
 // part upper-cased) and `lastbackupdate` and slots 79 and 130. A failure
-// leaves no archive and changes neither the slots nor `lastbackup`.
+// leaves no archive and changes neither the slots nor `lastbackup`. Never
+// throws.
 BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& Progress = {});
 
 struct RestoreOptions {
     int lockTimeoutMs = 10000;  // how long other workstations may hold the table files
-    // Called once the first part of a table file is written (a test makes
-    // the write fail there).
+    // Called as a table file starts to be unpacked (a test makes the
+    // restore fail there).
     std::function<void(const QString& FileName)> writing;
 };
 
 struct RestoreOutcome {
-    bool refused = false;  // nothing was replaced; error says why
+    bool refused = false;  // not restored; error says why and what was kept
     QString error;
+    QString warning;       // restored, with something the user must know
     int restored = 0;
     int notRestored = 0;  // files of the archive left as they were
 };
 
-// The restore of Archive into the company folder (DataDir).
+// The restore of Archive into the company folder (DataDir), then the
+// user-log row and `lastbackup` (the archive's name; `lastbackupdate` keeps
+// the time of the newest backup known, never the restore's). Never throws.
 RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& Progress = {},
                           const RestoreOptions& Options = {});
 

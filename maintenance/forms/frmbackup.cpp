@@ -255,6 +255,10 @@ void TfrmBackup::cmdStartClick()
             count = r.restored;
             message = RestoreMessage(r);
             if (r.notRestored > 0) kind = ui::MessageKind::Error;
+            if (!r.warning.isEmpty()) {
+                message += QLatin1Char('\n') + r.warning;
+                if (kind == ui::MessageKind::Information) kind = ui::MessageKind::Warning;
+            }
         }
     } else {
         const BackupOutcome b = RunBackup(archive, name, progress);
@@ -262,6 +266,10 @@ void TfrmBackup::cmdStartClick()
             completed = true;
             count = b.count;
             message = BackupMessage(b.count);
+            if (!b.warning.isEmpty()) {
+                message += QLatin1Char('\n') + b.warning;
+                kind = ui::MessageKind::Warning;
+            }
         } else {
             message = b.error;
             kind = ui::MessageKind::Error;

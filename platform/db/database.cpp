@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
+#include "platform/db/folderswap.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sqlfunctions.h"
 
@@ -468,6 +469,9 @@ void Connection::open()
     if (!QFileInfo(folder_).isDir()) {
         throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(folder_));
     }
+    // A restore that a crash interrupted is finished before anything reads
+    // the tables.
+    finishInterruptedSwap(folder_);
     cryptvfs::ensureRegistered();
     registerDialect();
     static std::once_flag tuned;
@@ -1137,6 +1141,18 @@ QString Session::privateDir()
 void Session::closeAll()
 {
     t_connections.clear();
+}
+
+void Session::reopenFolder(const QString& folder)
+{
+    const QString canonical = canonicalFolder(folder);
+    {
+        QMutexLocker lock(&databasesMutex());
+        for (Database* d : std::as_const(databases())) {
+            if (d->connected() && !d->directory().isEmpty() && canonicalFolder(d->directory()) == canonical) d->disconnect();
+        }
+    }
+    t_connections.remove(canonical);
 }
 
 }  // namespace db

@@ -146,6 +146,10 @@ struct Session {
     // Closes every shared connection of this thread (those still held
     // elsewhere close when released).
     static void closeAll();
+    // After the files of a folder were replaced by others (a restore): the
+    // named databases this thread connected to the folder and its shared
+    // connection let go of the old files; the next use opens the new ones.
+    static void reopenFolder(const QString& folder);
 };
 
 // The connection of a named database ("MyData") or, when no database has

@@ -7,11 +7,18 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "platform/sys/fileops.h"
+
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace archive {
 
@@ -181,12 +188,21 @@ QVector<Entry> matchingFiles(const QString& Folder, const QStringList& Masks)
     return out;
 }
 
-int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks)
+namespace {
+
+// The hidden name the archive is written under until it is whole.
+QString partName(const QString& Archive)
 {
-    // libzip writes into a temporary file beside the archive and renames it
+    const QFileInfo f(Archive);
+    return f.dir().filePath(QStringLiteral(".") + f.fileName() + QStringLiteral(".part"));
+}
+
+void writeArchiveFile(const QString& Archive, const QString& Target, const QVector<Entry>& Entries, const Progress& Callbacks)
+{
+    // libzip writes into a temporary file beside its target and renames it
     // into place only when zip_close() succeeds; a failure removes it.
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* z = zip_open(QFile::encodeName(Target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -212,22 +228,47 @@ int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Pr
             throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, archiveText(z)));
         }
         zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+        if (!e.comment.isEmpty()) {
+            const QByteArray c = e.comment.toUtf8();
+            zip_file_set_comment(z, static_cast<zip_uint64_t>(index), c.constData(), static_cast<zip_uint16_t>(c.size()), ZIP_FL_ENC_UTF_8);
+        }
     }
     if (Entries.isEmpty()) {
         // libzip writes no file for an archive without entries.
         zip_discard(z);
         closer.z = nullptr;
-        QSaveFile empty(Archive);
         static const char eocd[22] = {'P', 'K', 5, 6};
-        if (!empty.open(QIODevice::WriteOnly) || empty.write(eocd, sizeof eocd) != sizeof eocd || !empty.commit())
-            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, empty.errorString()));
-        return 0;
+        QString why;
+        if (!sys::writeWholeFile(Target, QByteArray(eocd, sizeof eocd), &why))
+            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, why));
+        return;
     }
     if (zip_close(z) != 0) {
         const QString text = archiveText(z);
         throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, text));
     }
     closer.z = nullptr;
+}
+
+}  // namespace
+
+int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks)
+{
+    const QString part = partName(Archive);
+    QFile::remove(part);
+    try {
+        writeArchiveFile(Archive, part, Entries, Callbacks);
+        // The archive reaches the disk before it takes its name, and its name
+        // before the caller reports it made.
+        QString why;
+        if (!sys::syncFile(part, &why) || !sys::renameFile(part, Archive, &why) || !sys::syncFolder(QFileInfo(Archive).absolutePath(), &why)) {
+            throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, why));
+        }
+    } catch (...) {
+        QFile::remove(part);
+        QFile::remove(Archive);
+        throw;
+    }
     return static_cast<int>(Entries.size());
 }
 
@@ -263,7 +304,7 @@ QVector<ArchivedFile> checkArchive(const QString& Archive)
         if (closed != 0 || total != static_cast<qint64>(st.size)) {
             throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
         }
-        out << ArchivedFile{name, total, st.crc};
+        out << ArchivedFile{name, total, st.crc, QString()};
     }
     return out;
 }
@@ -282,8 +323,39 @@ QVector<ArchivedFile> listArchive(const QString& Archive)
         zip_stat_t st;
         if (zip_stat_index(z, index, 0, &st) != 0)
             throw Error(QStringLiteral("The archive %1 is damaged (%2)").arg(Archive, archiveText(z)));
-        out << ArchivedFile{name, static_cast<qint64>(st.size), st.crc};
+        zip_uint32_t length = 0;
+        const char* comment = zip_file_get_comment(z, index, &length, ZIP_FL_ENC_GUESS);
+        out << ArchivedFile{name, static_cast<qint64>(st.size), st.crc,
+                            comment ? QString::fromUtf8(comment, static_cast<qsizetype>(length)) : QString()};
     }
+    return out;
+}
+
+QByteArray readEntry(const QString& Archive, const QString& Name, qint64 MaxSize)
+{
+    zip_t* z = openForReading(Archive);
+    Closer closer{z};
+    const QByteArray name = Name.toUtf8();
+    zip_stat_t st;
+    if (zip_stat(z, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, Name));
+    if (static_cast<qint64>(st.size) > MaxSize)
+        throw Error(QStringLiteral("The archive %1 is damaged: %2 is too large").arg(Archive, Name));
+    zip_file_t* f = zip_fopen(z, name.constData(), 0);
+    if (!f) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, Name, archiveText(z)));
+    QByteArray out(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < out.size()) {
+        const zip_int64_t r = zip_fread(f, out.data() + total, static_cast<zip_uint64_t>(out.size() - total));
+        if (r <= 0) break;
+        total += r;
+    }
+    char extra = 0;
+    // Read to the end so that the CRC is tested.
+    const zip_int64_t more = total == out.size() ? zip_fread(f, &extra, 1) : -1;
+    const int closed = zip_fclose(f);
+    if (total != out.size() || more != 0 || closed != 0)
+        throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, Name));
     return out;
 }
 
@@ -326,13 +398,46 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         zip_stat_index(z, index, 0, &st);
         zip_file_t* f = zip_fopen_index(z, index, 0);
         if (!f) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, archiveText(z)));
-        std::unique_ptr<QFileDevice> file;
-        if (Durable) {
-            file = std::make_unique<QSaveFile>(path);
-        } else {
-            file = std::make_unique<QFile>(path);
+        if (!Durable) {
+            // Straight under its name, through the counted file operations;
+            // never more than the size the archive declares.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                zip_fclose(f);
+                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            }
+            qint64 total = 0;
+            int lastPct = -1;
+            QString fault;
+            for (;;) {
+                const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
+                if (r < 0) {
+                    fault = QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, QString::fromUtf8(zip_file_strerror(f)));
+                    break;
+                }
+                if (r == 0) break;
+                if ((st.valid & ZIP_STAT_SIZE) && total + r > static_cast<qint64>(st.size)) {
+                    fault = QStringLiteral("The archive %1 is damaged: %2 is longer than it says").arg(Archive, name);
+                    break;
+                }
+                if (!sys::writeAllBytes(fd, buf.data(), r)) {
+                    fault = QStringLiteral("The file %1 cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                    break;
+                }
+                total += r;
+                const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
+                if (pct != lastPct && Callbacks.percent) Callbacks.percent(pct);
+                lastPct = pct;
+            }
+            const int closedZip = zip_fclose(f);
+            const int closedFile = ::close(fd);
+            if (fault.isEmpty() && closedZip != 0) fault = QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name);
+            if (fault.isEmpty() && closedFile != 0) fault = QStringLiteral("The file %1 cannot be written").arg(path);
+            if (!fault.isEmpty()) throw Error(fault);
+            ++written;
+            continue;
         }
-        QFileDevice& out = *file;
+        QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(f);
             throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
@@ -357,8 +462,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             lastPct = pct;
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
-        const bool complete = Durable ? static_cast<QSaveFile&>(out).commit() : out.flush();
-        if (!complete) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
         ++written;
     }
     return written;

@@ -41,6 +41,7 @@ struct Entry {
     QString path;  // the file read when no reader is given
     qint64 size = 0;
     Reader read;   // optional: the bytes come from the caller
+    QString comment;  // optional: the entry's comment
 };
 
 // The files lying directly in Folder that match Masks, in mask order, each once.
@@ -56,14 +57,17 @@ struct Progress {
 };
 
 // Writes the entries into Archive (deflate, level 6); returns how many were
-// written. Throws Error, leaving no file at Archive's name, when the archive
-// cannot be written whole.
+// written. The archive is written under a hidden name beside Archive, synced,
+// renamed into place and its folder synced, so that once this returns it is
+// on the disk whole. Throws Error, leaving no file at Archive's name, when
+// the archive cannot be written whole.
 int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks = {});
 
 struct ArchivedFile {
     QString name;
     qint64 size = 0;
     quint32 crc = 0;
+    QString comment;
 };
 
 // Checks the whole archive (structure, names, every entry's CRC) and lists
@@ -84,12 +88,17 @@ struct ExtractProgress {
 // Writes the entries of Archive that match Masks into Folder, replacing files
 // of the same name; returns how many were written. Throws Error on a fault
 // (a bad entry name is refused before anything is written). Every entry is
-// read through, so its CRC is tested. Durable: each file reaches the disk
-// before it takes its name; without it the files are written straight
-// under their names and left to the caller to sync (a staging folder whose
-// files are copied or synced elsewhere).
+// read through, so its CRC is tested, and no entry is written past the size
+// the archive declares for it. Durable: each file reaches the disk before it
+// takes its name; without it the files are written straight under their
+// names (through sys's file operations) and left to the caller to sync (a
+// staging folder whose files are synced before they are swapped in).
 int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks,
                    const ExtractProgress& Callbacks = {}, bool Durable = true);
+
+// One entry's bytes, read through (its CRC tested); Error when it cannot be
+// read or is larger than MaxSize.
+QByteArray readEntry(const QString& Archive, const QString& Name, qint64 MaxSize);
 
 // The CRC-32 of ZIP entries, continued over Length more bytes (start at 0).
 quint32 crc32(quint32 Crc, const char* Data, qint64 Length);

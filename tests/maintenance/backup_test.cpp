@@ -1,11 +1,17 @@
 #include "maintenance/backup.h"
 #include "platform/db/tablefiles.h"
+#include "platform/sys/fileops.h"
 #include "platform/zip/archive.h"
 #include "services/moduleaccess.h"
 #include "tests/support/companyfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
 
 #include <atomic>
 #include <map>
@@ -105,7 +111,7 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
         names << e.name;
         EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
     }
-    EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg"}));
+    EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg", "manifest.json"}));
     EXPECT_EQ(o.count, 6);
     EXPECT_EQ(lines.first(), "Deleting Temporary Files ... Done");
     EXPECT_EQ(lines.at(1), "Cleaning Up User Logs ... Done");
@@ -359,4 +365,264 @@ TEST_F(BackupTest, LockedOrFailingTableFilesReplaceNothing)
     EXPECT_TRUE(folderHashes(DataDir) == before);
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Kept Ltd");
     EXPECT_EQ(restoreRows(), 0);
+}
+
+namespace {
+
+struct ZipEntry {
+    QString name;
+    QByteArray bytes;
+    QString comment;
+};
+
+// The entries of an archive with their bytes and comments.
+std::vector<ZipEntry> entriesOf(const QString& Archive)
+{
+    std::vector<ZipEntry> out;
+    for (const archive::ArchivedFile& f : archive::listArchive(Archive)) {
+        out.push_back({f.name, archive::readEntry(Archive, f.name, qint64(1) << 30), f.comment});
+    }
+    return out;
+}
+
+void zipOf(const QString& Path, const std::vector<ZipEntry>& Entries)
+{
+    QVector<archive::Entry> list;
+    for (const ZipEntry& z : Entries) {
+        archive::Entry e;
+        e.name = z.name;
+        e.size = z.bytes.size();
+        e.comment = z.comment;
+        const QByteArray bytes = z.bytes;
+        e.read = [bytes](qint64 Offset, char* Buffer, qint64 Length) {
+            std::memcpy(Buffer, bytes.constData() + Offset, static_cast<size_t>(Length));
+            return true;
+        };
+        list << e;
+    }
+    QFile::remove(Path);
+    archive::writeArchive(Path, list);
+}
+
+ZipEntry& entryNamed(std::vector<ZipEntry>& Entries, const QString& Name)
+{
+    for (ZipEntry& e : Entries) {
+        if (e.name == Name) return e;
+    }
+    throw std::runtime_error("no such entry");
+}
+
+}  // namespace
+
+TEST_F(BackupTest, ArchivesThatDoNotProveTheirFilesAreRefused)
+{
+    furnish();
+    sql("update prefer set coname='First Ltd'");
+    sql("insert into area (code, name) values ('N1', 'North')");
+    ASSERT_TRUE(RunBackup(out_ + "/A.ZIP", "A.ZIP").ok);
+    sql("update prefer set coname='Second Ltd'");
+    ASSERT_TRUE(RunBackup(out_ + "/B.ZIP", "B.ZIP").ok);
+    const std::vector<ZipEntry> a = entriesOf(out_ + "/A.ZIP"), b = entriesOf(out_ + "/B.ZIP");
+    auto manifestOf = [](std::vector<ZipEntry>& Entries) { return QJsonDocument::fromJson(entryNamed(Entries, "manifest.json").bytes).object(); };
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<ZipEntry>&)> change;
+        QString names;  // the file the message must name
+    };
+    const std::vector<Case> cases{
+        {"secure.dat of another backup",
+         [&](std::vector<ZipEntry>& e) {
+             std::vector<ZipEntry> other = b;
+             entryNamed(e, "secure.dat") = entryNamed(other, "secure.dat");
+         },
+         "secure.dat"},
+        {"secure.dat of another backup, the manifest made to match its bytes",
+         [&](std::vector<ZipEntry>& e) {
+             std::vector<ZipEntry> other = b;
+             entryNamed(e, "secure.dat") = entryNamed(other, "secure.dat");
+             QJsonObject m = manifestOf(e);
+             QJsonArray files = m.value("files").toArray();
+             const QJsonArray theirs = manifestOf(other).value("files").toArray();
+             for (int i = 0; i < files.size(); ++i) {
+                 if (files[i].toObject().value("name") == "secure.dat") files[i] = theirs[i];
+             }
+             m.insert("files", files);
+             entryNamed(e, "manifest.json").bytes = QJsonDocument(m).toJson();
+         },
+         "secure.dat"},
+        {"a byte of tables.dat changed, its CRC made anew",
+         [&](std::vector<ZipEntry>& e) {
+             QByteArray& t = entryNamed(e, "tables.dat").bytes;
+             const qsizetype at = t.indexOf("North");
+             ASSERT_GE(at, 0);
+             t[at + 1] = 'e';
+         },
+         "tables.dat"},
+        {"an entry larger than a company file can be",
+         [&](std::vector<ZipEntry>& e) { e.push_back({"huge.rtm", QByteArray(300 << 20, '\0'), {}}); },
+         "huge.rtm"},
+        {"a file the manifest does not list", [&](std::vector<ZipEntry>& e) { e.push_back({"extra.ini", "[x]\n", {}}); }, "extra.ini"},
+    };
+    sql("update prefer set coname='Kept Ltd'");
+    const auto before = folderHashes(DataDir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZipEntry> entries = a;
+        c.change(entries);
+        zipOf(out_ + "/M.ZIP", entries);
+        const RestoreOutcome r = RunRestore(out_ + "/M.ZIP", "M.ZIP");
+        EXPECT_TRUE(r.refused);
+        EXPECT_TRUE(r.error.contains(c.names)) << r.error.toStdString();
+        EXPECT_TRUE(folderHashes(DataDir) == before);
+        EXPECT_EQ(restoreRows(), 0);
+    }
+
+    // An archive of an earlier program, without a manifest, restores with a
+    // warning once its table files pass the checks.
+    std::vector<ZipEntry> earlier;
+    for (ZipEntry e : a) {
+        if (e.name == "manifest.json") continue;
+        e.comment.clear();
+        earlier.push_back(e);
+    }
+    zipOf(out_ + "/E.ZIP", earlier);
+    const RestoreOutcome r = RunRestore(out_ + "/E.ZIP", "E.ZIP");
+    ASSERT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_EQ(r.restored, 6);
+    EXPECT_TRUE(r.warning.contains("could not be verified")) << r.warning.toStdString();
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "First Ltd");
+    EXPECT_EQ(scalar("select name from area where code='N1'").toString(), "North");
+}
+
+TEST_F(BackupTest, RestoreKeepsTheTimeOfTheLastBackup)
+{
+    ASSERT_TRUE(RunBackup(out_ + "/T.ZIP", "T.ZIP").ok);
+    const QDateTime made = scalar("select lastbackupdate from prefer").toDateTime();
+    ASSERT_TRUE(made.isValid());
+    // A later backup elsewhere, then the earlier archive restored.
+    sql("update prefer set lastbackupdate=:d", {{"d", made.addDays(3)}});
+    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    EXPECT_EQ(scalar("select lastbackupdate from prefer").toDateTime(), made.addDays(3));
+    EXPECT_EQ(lastBackup(), "T.ZIP");
+    // Restored into a folder that knew no backup: the archive's own time.
+    sql("update prefer set lastbackupdate=null");
+    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    EXPECT_LE(qAbs(scalar("select lastbackupdate from prefer").toDateTime().secsTo(made)), 1);
+}
+
+TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
+{
+    furnish();
+    sql("update prefer set coname='Archived Ltd'");
+    const QString archived = out_ + "/A.ZIP";
+    ASSERT_TRUE(RunBackup(archived, "A.ZIP").ok);
+    sql("update prefer set coname='Current Ltd'");
+    writeFile(DataDir + "/tavin.ini", "[current]\n");
+    const QString current = out_ + "/C.ZIP";
+    ASSERT_TRUE(RunBackup(current, "C.ZIP").ok);
+
+    // How many of each operation a restore and a backup make.
+    sys::resetFileOpCounts();
+    ASSERT_FALSE(RunRestore(archived, "A.ZIP").refused);
+    const sys::FileOpCounts restoreOps = sys::fileOpCounts();
+    sys::resetFileOpCounts();
+    ASSERT_TRUE(RunBackup(out_ + "/N.ZIP", "N.ZIP").ok);
+    const sys::FileOpCounts backupOps = sys::fileOpCounts();
+    // The archive is synced and so is its folder, after its name is given.
+    EXPECT_GE(backupOps.syncs, 1);
+    EXPECT_GE(backupOps.renames, 1);
+    EXPECT_GE(backupOps.folderSyncs, 1);
+
+    struct Kind {
+        sys::FileOp op;
+        const char* name;
+        int restore, backup;
+    };
+    const std::vector<Kind> kinds{{sys::FileOp::Write, "write", restoreOps.writes, backupOps.writes},
+                                  {sys::FileOp::Sync, "sync", restoreOps.syncs, backupOps.syncs},
+                                  {sys::FileOp::Rename, "rename", restoreOps.renames, backupOps.renames},
+                                  {sys::FileOp::FolderSync, "folder sync", restoreOps.folderSyncs, backupOps.folderSyncs}};
+    auto staging = [] { return QDir(DataDir).entryList({".restore*"}, QDir::Dirs | QDir::Hidden); };
+    int unchanged = 0, finishedLater = 0, done = 0;
+    for (const Kind& k : kinds) {
+        for (const bool persistent : {false, true}) {
+            for (int n = 1; n <= std::max(k.restore, k.backup); ++n) {
+                SCOPED_TRACE(testing::Message() << k.name << " " << n << (persistent ? " and on" : " once"));
+                if (n <= k.restore) {
+                    ASSERT_FALSE(RunRestore(current, "C.ZIP").refused);
+                    const auto before = folderHashes(DataDir);
+                    sys::injectFileFault(k.op, n, persistent);
+                    const RestoreOutcome r = RunRestore(archived, "A.ZIP");
+                    EXPECT_GT(sys::injectedFileFaults(), 0);
+                    sys::clearFileFaults();
+                    if (r.refused && r.error.contains("next opened")) {
+                        // The next opening finishes the swap.
+                        db::Session::reopenFolder(DataDir);
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Archived Ltd");
+                        ++finishedLater;
+                    } else if (r.refused) {
+                        EXPECT_FALSE(r.error.isEmpty());
+                        EXPECT_TRUE(folderHashes(DataDir) == before) << r.error.toStdString();
+                        ++unchanged;
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Ltd");
+                    } else {
+                        EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
+                        EXPECT_EQ(scalar("select coname from prefer").toString(), "Archived Ltd");
+                        EXPECT_EQ(readFile(DataDir + "/tavin.ini"), "[a]\nb=1\n");
+                        ++done;
+                    }
+                    EXPECT_TRUE(staging().isEmpty());
+                    EXPECT_EQ(db::checkTableFiles(DataDir), QString());
+                }
+                if (n <= k.backup) {
+                    const QString target = out_ + "/F.ZIP";
+                    QFile::remove(target);
+                    sql("update prefer set lastbackup='BEFORE.ZIP'");
+                    Settings[slot::BackupMade] = false;
+                    sys::injectFileFault(k.op, n, persistent);
+                    const BackupOutcome b = RunBackup(target, "F.ZIP");
+                    EXPECT_GT(sys::injectedFileFaults(), 0);
+                    sys::clearFileFaults();
+                    if (b.ok) {
+                        EXPECT_NO_THROW(archive::checkArchive(target));
+                        EXPECT_EQ(lastBackup(), "F.ZIP");
+                    } else {
+                        EXPECT_FALSE(b.error.isEmpty());
+                        EXPECT_FALSE(QFile::exists(target));
+                        EXPECT_TRUE(QDir(out_).entryList({".F.ZIP*"}, QDir::Files | QDir::Hidden).isEmpty());
+                        EXPECT_EQ(lastBackup(), "BEFORE.ZIP");
+                        EXPECT_FALSE(Settings[slot::BackupMade].toBool());
+                    }
+                }
+            }
+        }
+    }
+    // Every outcome was met.
+    EXPECT_GT(unchanged, 0);
+    EXPECT_GT(finishedLater, 0);
+    EXPECT_GT(done, 0);
+}
+
+TEST_F(BackupTest, EngineWritesFailingAtTheEndAreReportedNotThrown)
+{
+    // The user-log row of a restore cannot be written in the restored files.
+    native("create trigger failrestore before insert on userlog when new.action='RESTORE' begin select raise(fail, 'disk I/O error'); end");
+    ASSERT_TRUE(RunBackup(out_ + "/R.ZIP", "R.ZIP").ok);
+    sql("update prefer set coname='Later Ltd'");
+    RestoreOutcome r;
+    EXPECT_NO_THROW(r = RunRestore(out_ + "/R.ZIP", "R.ZIP"));
+    EXPECT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_TRUE(r.warning.contains("restored")) << r.warning.toStdString();
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Test Co");
+    native("drop trigger failrestore");
+
+    // The record of a backup cannot be written: the archive is made and said so.
+    native("create trigger sec.failbackup before update on prefer begin select raise(fail, 'disk I/O error'); end");
+    BackupOutcome b;
+    EXPECT_NO_THROW(b = RunBackup(out_ + "/B.ZIP", "B.ZIP"));
+    EXPECT_TRUE(b.ok);
+    EXPECT_TRUE(b.warning.contains("could not be recorded")) << b.warning.toStdString();
+    EXPECT_NO_THROW(archive::checkArchive(out_ + "/B.ZIP"));
+    EXPECT_TRUE(Settings[slot::BackupMade].toBool());
 }
