@@ -232,9 +232,11 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     entry_ = std::make_unique<GLLineEntry>(lines ? *lines : none, GLTranDifference,
                                            OpenGLTranLines && !expense ? OpenGLTranLines->headerDesc : QString());
     if (adding_) {
+        // Without an account of an earlier line the code starts blank: the
+        // first account of the chart (land, say) is no likelier than any
+        // other, and a line saved on it unnoticed posts to the wrong account.
         int account = LastLineGLRecNo;
-        if (cdata::scalar(S("select count(*) from glac where record=:n"), {{S("n"), account}}).toInt() == 0)
-            account = cdata::scalar(S("select record from glac order by glcode")).toInt();
+        if (cdata::scalar(S("select count(*) from glac where record=:n"), {{S("n"), account}}).toInt() == 0) account = 0;
         line_ = entry_->newLine(account);
     } else if (lines && OpenGLTranLines->current >= 0 && OpenGLTranLines->current < lines->size()) {
         line_ = lines->at(OpenGLTranLines->current);

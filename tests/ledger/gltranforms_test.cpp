@@ -240,8 +240,11 @@ TEST_F(GLTranForms, TheLineWindowWorksOutTheGstAndSaysWhyAFieldIsMarked)
     OpenGLTranLines = &editing;
     GLEntryMethod = "N";
     GLTranDifference = 0;
+    LastLineGLRecNo = 0;
     TfrmGltrand2 form(2008105);
     form.show();
+    // No earlier line: the account is left for the user to choose.
+    EXPECT_EQ(form.edtGlcode->text(), "");
     form.edtGlcode->setText("6000");
     ASSERT_TRUE(form.checkField(form.edtGlcode));
     form.edtDebit->setValue(100);
@@ -275,6 +278,7 @@ TEST_F(GLTranForms, TheLineWindowWorksOutTheGstAndSaysWhyAFieldIsMarked)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_DOUBLE_EQ(lines[0].taxdebit, 12.00);
     EXPECT_EQ(lines[0].taxrecno, tx);
+    EXPECT_EQ(form.edtGlcode->text(), "6000");  // the next line's account is the last one's
     form.setFieldsChanged(false);
     form.reject();
     OpenGLTranLines = nullptr;
