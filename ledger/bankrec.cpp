@@ -31,7 +31,7 @@ QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To
 {
     QString sql = S("select record, trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, "
                     "debit, credit, cleared, sdesc, cleardate, tranrecno from gledger where glrecno=:nGlrecno and "
-                    "(trandate between :dDate1 and :dDate2) ");
+                    "((trandate between :dDate1 and :dDate2) or (trandate<:dDate1 and not cleared)) ");
     if (Status == BankRecStatus::Cleared) sql += S(" and cleared ");
     if (Status == BankRecStatus::Uncleared) sql += S(" and not cleared ");
     sql += S("order by trandate, record");

@@ -34,8 +34,10 @@ struct BankRecRow {
 // 0 when there is none.
 int FindBankAccount(const QString& Code);
 
-// The account's rows dated From to To, with the status restriction, ordered
-// by date.
+// The account's rows dated From to To, and the rows before From still not
+// cleared (an opening balance, a cheque not yet presented), with the status
+// restriction, ordered by date. The statement counts every uncleared row up
+// to its end date, so each of them must be there to be ticked.
 QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status);
 
 // The check box (and Space): inverts the flag; unticking empties the date.

@@ -97,6 +97,16 @@ QString CheckLineTaxCode(const QString& Code, double Gst)
     return {};
 }
 
+std::optional<double> LineGstAtRate(const QString& Code, double Debit, double Credit)
+{
+    if (Code.trimmed().isEmpty() || IsAdjustmentTaxCode(Code)) return std::nullopt;
+    const db::Result r = cdata::select(S("select rate from taxcode where code=:cCode"), {{S("cCode"), Code}});
+    if (r.rows.isEmpty()) return std::nullopt;
+    const double rate = r.value(0, S("rate")).toDouble();
+    if (!(rate > 0)) return 0.0;
+    return RoundDecimals(2, (Debit > 0 ? Debit : Credit) * rate * 0.01);
+}
+
 QString CheckAdjustmentType(const QString& Code, GSTType Type, double Debit, double Credit, double Gst)
 {
     if (Code.trimmed().isEmpty()) return {};

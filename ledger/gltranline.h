@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Shared by the entry form and the line form while a transaction is open.
 extern QString GLEntryMethod;    // "N" Normal, "C" Corresponding, "M" Multi-Journal
 extern QString DefaultGLCode;    // the account of the automatic lines
@@ -42,6 +44,11 @@ bool IsAdjustmentTaxCode(const QString& Code);
 
 // The tax-code box's rule for the line's GST amount; empty when it passes.
 QString CheckLineTaxCode(const QString& Code, double Gst);
+// The GST of a line on an ordinary tax code: the code's rate on the line's
+// debit (or credit), rounded to cents; 0.00 for a code of rate 0. None for a
+// blank, unknown or adjustment code, whose amount only the user knows.
+std::optional<double> LineGstAtRate(const QString& Code, double Debit, double Credit);
+
 // The record of the tax code; 0 when blank or unknown.
 int TaxCodeRecord(const QString& Code);
 

@@ -90,6 +90,31 @@ QString BsplCheckMessage(BsplCheck C)
     return {};
 }
 
+QStringList BsplCheckAccounts(BsplCheck C)
+{
+    QString sql;
+    if (C == BsplCheck::DepreciationUnlinked)
+        sql = QStringLiteral("select glcode, glname from glac where fincategory='AD' and record not in (select "
+                             "fadepnrecno from glac where fadepnrecno>0) order by glcode");
+    else if (C == BsplCheck::DepreciationShared)
+        sql = QStringLiteral("select glcode, glname from glac where record in (select fadepnrecno from glac where "
+                             "fincategory='FA' and fadepnrecno>0 group by fadepnrecno having count(*)>1) order by "
+                             "glcode");
+    else
+        return {};
+    QStringList out;
+    const db::Result r = cdata::select(sql);
+    for (const db::Row& row : r.rows) out << row.value(0).toString() + QStringLiteral(" - ") + row.value(1).toString();
+    return out;
+}
+
+QString BsplCheckReport(BsplCheck C)
+{
+    const QStringList accounts = BsplCheckAccounts(C);
+    return accounts.isEmpty() ? BsplCheckMessage(C)
+                              : BsplCheckMessage(C) + QStringLiteral(":\n") + accounts.join(QLatin1Char('\n'));
+}
+
 namespace {
 
 // "glcurr, glcurr0 .. glcurr24, glast, glast0 .. glast24, bsplcol1, bsplcol2"

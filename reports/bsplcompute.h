@@ -39,6 +39,13 @@ enum class BsplCheck { Passed, NoRetainedEarnings, DepreciationUnlinked, Depreci
 // that fails is returned and nothing is changed.
 BsplCheck CheckBalanceSheetChart();
 QString BsplCheckMessage(BsplCheck C);
+// The accounts a depreciation check fails on, "code - name" in code order:
+// the accumulated depreciation codes no fixed asset names, or those named
+// by more than one fixed asset. Empty for the other checks.
+QStringList BsplCheckAccounts(BsplCheck C);
+// The message followed by the accounts it is about, one a line, so that the
+// user knows which codes to link.
+QString BsplCheckReport(BsplCheck C);
 
 // The balance sheet's profit and loss before the comparison window and
 // within it.

@@ -445,6 +445,43 @@ QString money(double v)
 
 }  // namespace
 
+namespace {
+int ReturnMonths()
+{
+    // A period of no months would end before it begins.
+    return std::max(1, cdata::scalar(QStringLiteral("select gstretnmonth from prefer")).toInt());
+}
+}  // namespace
+
+void CurrentReturnPeriod(const QDate& Date, QDate& From, QDate& To)
+{
+    const db::Result holding = cdata::select(
+        QStringLiteral("select taxdate1, taxdate2 from gstsub where taxdate1<=:dDate and taxdate2>=:dDate"),
+        {{QStringLiteral("dDate"), Date}});
+    if (!holding.rows.isEmpty()) {
+        From = holding.rows.first().value(0).toDate();
+        To = holding.rows.first().value(1).toDate();
+        return;
+    }
+    const int months = ReturnMonths();
+    const QDate last = cdata::scalar(QStringLiteral("select max(taxdate2) from gstsub where taxdate2<:dDate"),
+                                     {{QStringLiteral("dDate"), Date}})
+                           .toDate();
+    // The periods run on from the last one submitted, so that a quarter
+    // begun in February stays on February, May, August and November.
+    QDate start = last.isValid() ? last.addDays(1) : FirstDayOfMonth(Date);
+    start = FirstDayOfMonth(start);
+    while (LastDayOfMonth(start.addMonths(months - 1)) < Date) start = start.addMonths(months);
+    From = start;
+    To = LastDayOfMonth(start.addMonths(months - 1));
+}
+
+bool IsReturnPeriodLength(const QDate& From, const QDate& To)
+{
+    if (!From.isValid() || !To.isValid() || From != FirstDayOfMonth(From) || To != LastDayOfMonth(To)) return false;
+    return To.year() * 12 + To.month() - (From.year() * 12 + From.month()) + 1 == ReturnMonths();
+}
+
 QString MissingTaxCode()
 {
     for (const char* code : {"SR-0", "TX-0", "ZRL", "ZP"}) {

@@ -16,6 +16,14 @@ class Query;
 
 namespace gst03 {
 
+// The return period that holds Date: the submitted period (`gstsub`) that
+// holds it; else the periods of `gstretnmonth` months that follow the last
+// submitted one; else, with none submitted, the months from the first of
+// Date's month.
+void CurrentReturnPeriod(const QDate& Date, QDate& From, QDate& To);
+// True when From and To are a whole return period's months long.
+bool IsReturnPeriodLength(const QDate& From, const QDate& To);
+
 // The first of "SR-0", "TX-0", "ZRL" and "ZP" missing from the tax codes;
 // empty when all are there.
 QString MissingTaxCode();

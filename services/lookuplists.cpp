@@ -558,7 +558,11 @@ LookupList DescribeLookup(int code)
         const QString word = code == 9000365 ? QStringLiteral("Country")
                              : code == 9000370 ? QStringLiteral("Currency")
                                                : QStringLiteral("Industry");
-        ownList(QStringLiteral("select code, name from %1 order by code ").arg(table),
+        // The industry codes a new company starts with are placeholders
+        // named after their codes, no MSIC code to report a return under.
+        ownList(code == 9000420
+                    ? QStringLiteral("select code, name from indcode where name<>'Industry ' + code order by code ")
+                    : QStringLiteral("select code, name from %1 order by code ").arg(table),
                 QStringLiteral("Selection Of ") + word + QStringLiteral(" Codes"), QStringLiteral("code"));
         l.columns = {codeCol(), nameCol()};
         break;

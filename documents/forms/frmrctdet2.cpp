@@ -9,6 +9,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "services/companydata.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
 
@@ -167,6 +168,14 @@ void TfrmRctdet2::startLine()
         // The first line starts on the item the shared stock list stands on.
         db::Query& stock = dtaQry3->qryStokdat;
         stkrecno_ = stock.active() && !stock.isEmpty() ? stock.fieldByName(QStringLiteral("record")).asInteger() : 0;
+        // A non-stock item ("!NS" heads the list) has no quantity to adjust:
+        // the line starts on the first item kept in stock instead.
+        if (stkrecno_ <= 0 || cdata::scalar(QStringLiteral("select nonstock from stokdat where record=:n"),
+                                            {{QStringLiteral("n"), stkrecno_}})
+                                  .toBool())
+            stkrecno_ = cdata::scalar(QStringLiteral("select record from stokdat where not coalesce(nonstock, False) "
+                                                     "order by code"))
+                            .toInt();
         showItem(stkrecno_);
         rdbIswriteoff->setChecked(true);
         ApplyAdjustmentType(true);

@@ -354,7 +354,9 @@ void TfrmSalesd2::build()
     setLookup(edtGlcode, [this] { edtGlcode->setText(ui::lookupCode(9000155, edtGlcode->text())); });
     setLookup(edtInvno, [this] {
         const bool debtors = kind_ && !IsCreditorKind(*kind_);
-        edtInvno->setText(ui::lookupCode(debtors ? 9000355 : 9000360, edtInvno->text()));
+        const QString before = edtInvno->text();
+        edtInvno->setText(ui::lookupCode(debtors ? 9000355 : 9000360, before));
+        if (editing() && !edtInvno->text().trimmed().isEmpty() && edtInvno->text() != before) takeInvoice();
     });
     connect(chkEditdesc, &QCheckBox::toggled, this, [this](bool on) {
         memAdddesc->setEnabled(on);
@@ -625,7 +627,26 @@ QString TfrmSalesd2::checkCode()
             edtTaxcode->clear();
         }
         checkField(edtTaxcode);
+        // An item with a sales (or purchase) account of its own posts there
+        // rather than to the preference's default account.
+        if (kind_ && !note_) {
+            const int gl = cdata::scalar(QStringLiteral("select %1 from stokdat where record=:nRecord")
+                                             .arg(IsCreditorKind(*kind_) ? QStringLiteral("purrecno")
+                                                                         : QStringLiteral("salerecno")),
+                                         {{"nRecord", f.record}})
+                               .toInt();
+            if (gl > 0 && !codeOf("glac", "glcode", gl).isEmpty()) {
+                line_.glrecno = gl;
+                edtGlcode->setText(codeOf("glac", "glcode", gl));
+                checkField(edtGlcode);
+            }
+        }
     }
+    // A note's line on an invoice already named takes that invoice's line
+    // (price, quantity, tax) as Lookup Invoice would.
+    if (m.isEmpty() && note_ && adding && changed && !loadedFromInvoice_ && !edtInvno->text().trimmed().isEmpty() &&
+        f.record > 0)
+        takeInvoiceLine();
     if (m.isEmpty() && kind_ == K::Consignment)
         m = CheckConsignmentDuplicate(deliveryItems_, f.record, mode() == ui::FormMode::Adding ? -999 : line_.record);
     previousCode_ = edtCode->text().trimmed();
@@ -750,6 +771,29 @@ void TfrmSalesd2::loadFromInvoiceLine()
     }
     edtGlcode->setText(codeOf("glac", "glcode", line_.glrecno));
     lblGlname->setText(codeOf("glac", "glname", line_.glrecno));
+}
+
+void TfrmSalesd2::takeInvoice()
+{
+    const bool debtors = !IsCreditorKind(*kind_);
+    const db::Result r = cdata::select(
+        QStringLiteral("select date from %1 where invno=:cInvno order by (arprecno=:nParty) desc, record")
+            .arg(debtors ? QStringLiteral("sales") : QStringLiteral("apinv")),
+        {{"cInvno", edtInvno->text().trimmed()}, {"nParty", Settings[slot::DocPartyRecNo].toInt()}});
+    if (!r.rows.isEmpty()) {
+        datInvdate->setDate(r.value(0, QStringLiteral("date")).toDate());
+        checkField(datInvdate);
+    }
+    checkField(edtInvno);
+    if (stkrecno_ > 0) takeInvoiceLine();
+}
+
+void TfrmSalesd2::takeInvoiceLine()
+{
+    setUpdatesEnabled(false);
+    loadFromInvoiceLine();
+    setUpdatesEnabled(true);
+    loadedFromInvoice_ = true;
 }
 
 void TfrmSalesd2::priceCheck()

@@ -80,6 +80,10 @@ private:
     void applyManualCalc();
     void lookupPrice();
     void loadFromInvoiceLine();
+    // The invoice number a note's line names, chosen with F2: its date, and
+    // its line of the item when the item is known.
+    void takeInvoice();
+    void takeInvoiceLine();
     void priceCheck();
     void forex();
     void lookupInvoice();

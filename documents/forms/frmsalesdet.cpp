@@ -926,7 +926,12 @@ void TfrmSalesdet::copySource(const DocHeader& S, int Which, int SourceRecord)
     h.taxrecno = S.taxrecno;
     h.htaxamt = S.htaxamt;
     h.remarks = S.remarks;
-    h.date = ProgramDate;
+    // The invoice keeps the date the user gave it: the quotation or order
+    // is older than the invoice, and the invoice's date decides its period.
+    if (datDate->date().isValid())
+        h.date = datDate->date();
+    else if (!h.date.isValid())
+        h.date = ProgramDate;
     h.batchrecno = Settings[slot::BatchRecNo].toInt();
     if (Which == 1) {  // a quotation into a debtors' invoice
         h.attn = S.attn;

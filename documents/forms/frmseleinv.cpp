@@ -127,17 +127,25 @@ TfrmSeleinv::~TfrmSeleinv()
 void TfrmSeleinv::refill()
 {
     const int keep = grdInvoice->currentRow();
-    const QSignalBlocker block(model_);
     model_->setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < rows_.size(); ++r) {
-        const OpenInvoice& i = rows_[r];
-        model_->setData(model_->index(r, ColInvref), i.invref);
-        model_->setData(model_->index(r, ColDate), i.trandate.isValid() ? i.trandate.toString(S("dd/MM/yyyy")) : QString());
-        model_->setData(model_->index(r, ColBal), FormatFloat(kMoney, i.bal));
-        model_->setData(model_->index(r, ColPay), FormatFloat(kMoney, i.pay));
-        model_->setData(model_->index(r, ColSelected), i.selected ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    {
+        // The cells are written quietly (a written amount is no typed one);
+        // the view is told once afterwards, or it would go on showing the
+        // old amounts and ticks until a row is clicked.
+        const QSignalBlocker block(model_);
+        for (int r = 0; r < rows_.size(); ++r) {
+            const OpenInvoice& i = rows_[r];
+            model_->setData(model_->index(r, ColInvref), i.invref);
+            model_->setData(model_->index(r, ColDate),
+                            i.trandate.isValid() ? i.trandate.toString(S("dd/MM/yyyy")) : QString());
+            model_->setData(model_->index(r, ColBal), FormatFloat(kMoney, i.bal));
+            model_->setData(model_->index(r, ColPay), FormatFloat(kMoney, i.pay));
+            model_->setData(model_->index(r, ColSelected), i.selected ? Qt::Checked : Qt::Unchecked,
+                            Qt::CheckStateRole);
+        }
     }
-    emit model_->layoutChanged();
+    if (!rows_.isEmpty())
+        emit model_->dataChanged(model_->index(0, 0), model_->index(static_cast<int>(rows_.size()) - 1, ColSelected));
     if (keep >= 0 && keep < rows_.size()) grdInvoice->setCurrentRow(keep);
 }
 

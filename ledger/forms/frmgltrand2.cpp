@@ -6,6 +6,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
@@ -155,6 +156,10 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     layout->addLayout(f);
     layout->addWidget(grpGltype);
     layout->addLayout(b.row);
+    staBar = new ui::StatusBar(this);
+    staBar->setObjectName(S("staBar"));
+    staBar->addPanel();
+    layout->addWidget(staBar);
     if (!Settings[slot::GstOn].toBool()) {
         for (QWidget* w : std::initializer_list<QWidget*>{edtTaxdebit, chkIsdebit, edtTaxcode, edtTaxdesc, grpGltype}) w->hide();
         f->labelForField(gstRow)->hide();
@@ -164,12 +169,13 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     GetSourceDocOfGLType(OpenGLTranLines ? OpenGLTranLines->trantype : QString(), src);
     grpGltype->setEnabled(src != QLatin1String("RT"));
 
-    addField(edtGlcode, [this] { return edtGlcodeExit(); });
-    addField(edtDebit, [this] { return edtAmountExit(edtDebit); });
-    addField(edtCredit, [this] { return edtAmountExit(edtCredit); });
-    addField(edtTaxdebit, [this] { return edtAmountExit(edtTaxdebit); });
+    addField(edtGlcode, reasoned(edtGlcode, [this] { return edtGlcodeExit(); }));
+    addField(edtDebit, reasoned(edtDebit, [this] { return edtAmountExit(edtDebit); }));
+    addField(edtCredit, reasoned(edtCredit, [this] { return edtAmountExit(edtCredit); }));
+    addField(edtTaxdebit, reasoned(edtTaxdebit, [this] { return edtAmountExit(edtTaxdebit); }));
     addField(chkIsdebit);
-    addField(edtTaxcode, [this] { return edtTaxcodeExit(); });
+    addField(edtTaxcode, reasoned(edtTaxcode, [this] { return edtTaxcodeExit(); }));
+    connect(edtTaxdebit, &QLineEdit::textEdited, this, [this] { gstWorkedOut_ = false; });
     addField(memDesc);
     addField(chkAsset);
     addField(cboAtrntype);
@@ -226,9 +232,11 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     entry_ = std::make_unique<GLLineEntry>(lines ? *lines : none, GLTranDifference,
                                            OpenGLTranLines && !expense ? OpenGLTranLines->headerDesc : QString());
     if (adding_) {
+        // Without an account of an earlier line the code starts blank: the
+        // first account of the chart (land, say) is no likelier than any
+        // other, and a line saved on it unnoticed posts to the wrong account.
         int account = LastLineGLRecNo;
-        if (cdata::scalar(S("select count(*) from glac where record=:n"), {{S("n"), account}}).toInt() == 0)
-            account = cdata::scalar(S("select record from glac order by glcode")).toInt();
+        if (cdata::scalar(S("select count(*) from glac where record=:n"), {{S("n"), account}}).toInt() == 0) account = 0;
         line_ = entry_->newLine(account);
     } else if (lines && OpenGLTranLines->current >= 0 && OpenGLTranLines->current < lines->size()) {
         line_ = lines->at(OpenGLTranLines->current);
@@ -305,6 +313,7 @@ void TfrmGltrand2::showLine(const GLTranLine& Line)
     openCredit_ = Line.credit;
     openTax_ = Line.taxdebit;
     otherChanged_ = false;
+    gstWorkedOut_ = false;
 }
 
 void TfrmGltrand2::amountEdited()
@@ -358,12 +367,43 @@ QString TfrmGltrand2::edtAmountExit(ui::MoneyEdit* Edit)
     if (Edit == edtDebit && edtDebit->value() > 0) edtCredit->setValue(0);
     if (Edit == edtCredit && edtCredit->value() > 0) edtDebit->setValue(0);
     chkIsdebit->setVisible(Settings[slot::GstOn].toBool() && edtDebit->value() == 0 && edtCredit->value() == 0);
-    if (Edit == edtTaxdebit) checkField(edtTaxcode);
+    if (Edit == edtTaxdebit) {
+        checkField(edtTaxcode);
+    } else if (gstWorkedOut_ || edtTaxdebit->value() == 0) {
+        // A changed amount changes the GST worked out from it.
+        if (!edtTaxcode->text().trimmed().isEmpty()) checkField(edtTaxcode);
+    }
     return {};
+}
+
+void TfrmGltrand2::workOutGst()
+{
+    if (mode() == ui::FormMode::Displaying) return;
+    if (!gstWorkedOut_ && edtTaxdebit->value() != 0) return;
+    const std::optional<double> gst = LineGstAtRate(edtTaxcode->text(), edtDebit->value(), edtCredit->value());
+    if (!gst) return;
+    edtTaxdebit->setValue(*gst);
+    gstWorkedOut_ = *gst != 0;
+    amountEdited();
+}
+
+ui::DetailForm::Check TfrmGltrand2::reasoned(QWidget* Field, Check Inner)
+{
+    return [this, Field, Inner] {
+        const QString msg = Inner();
+        QString shown = msg;
+        for (QWidget* f : fields()) {
+            if (!shown.isEmpty()) break;
+            if (f != Field && isMarked(f)) shown = f->toolTip();
+        }
+        staBar->setPanelText(0, shown);
+        return msg;
+    };
 }
 
 QString TfrmGltrand2::edtTaxcodeExit()
 {
+    workOutGst();
     const QString msg = CheckLineTaxCode(edtTaxcode->text(), edtTaxdebit->value());
     edtTaxdesc->setText(
         cdata::scalar(S("select desc from taxcode where code=:c"), {{S("c"), edtTaxcode->text()}}).toString());

@@ -22,6 +22,7 @@ namespace ui {
 class CodeEdit;
 class MoneyEdit;
 class RecordNavigator;
+class StatusBar;
 }  // namespace ui
 
 class TfrmGltrand2 : public ui::DetailForm {
@@ -46,6 +47,8 @@ public:
     QCheckBox* chkAsset;            // "A&sset Related:"
     QComboBox* cboAtrntype;         // "Transaction T&ype:"
     ui::CodeEdit* edtAssetcode;     // "&Asset Code (F2):"
+    // The reason a field is marked, so that it is read without hovering.
+    ui::StatusBar* staBar;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
@@ -63,6 +66,11 @@ private:
     QString edtGlcodeExit();
     QString edtAmountExit(ui::MoneyEdit* Edit);
     QString edtTaxcodeExit();
+    // Fills in the GST at the tax code's rate unless the user typed one.
+    void workOutGst();
+    // A field's check that also puts the first marked field's reason in the
+    // status bar.
+    Check reasoned(QWidget* Field, Check Inner);
     QString assetCodeExit();
     void showAssetFields();
     GSTType chosenType() const;
@@ -73,6 +81,7 @@ private:
     GLTranLine line_;
     int glrecno_ = 0;
     bool assetAccount_ = false;
+    bool gstWorkedOut_ = false;  // the GST box holds what workOutGst() put there
     double openDebit_ = 0.0, openCredit_ = 0.0, openTax_ = 0.0;  // the line's amounts when shown
     bool otherChanged_ = false;  // a field other than the amounts was edited
     bool closed_ = false;

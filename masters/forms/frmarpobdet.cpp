@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/companydata.h"
 
 #include <iterator>
 
@@ -117,7 +118,22 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     nextRecno_ = first.record;
     nextCode_ = first.code;
     nextName_ = first.name;
-    nextDate_ = ProgramDate;
+    // Opening invoices are dated before the books start, not today: the
+    // latest date of the rows listed, else the opening balances' date (the
+    // first day of the fiscal year), else the program date.
+    if (list().active()) {
+        const int dateField = static_cast<int>(list().fieldNames().indexOf(QStringLiteral("trandate")));
+        for (int i = 0; dateField >= 0 && i < list().recordCount(); ++i) {
+            const QDate d = list().recordAt(i).value(dateField).toDate();
+            if (d.isValid() && (!nextDate_.isValid() || d > nextDate_)) nextDate_ = d;
+        }
+    }
+    if (!nextDate_.isValid()) {
+        const db::Result p = cdata::select(QStringLiteral("select fiscalmonth1, currentyear from prefer"));
+        if (!p.rows.isEmpty())
+            nextDate_ = FirstFiscalDate(p.rows.first().value(0).toInt(), p.rows.first().value(1).toInt());
+    }
+    if (!nextDate_.isValid()) nextDate_ = ProgramDate;
     setLines(&list());
     setNavigator(dbNav);
     start(mode);

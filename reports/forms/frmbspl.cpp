@@ -513,7 +513,7 @@ void TfrmBspl::cmdOKClick()
         cmdCancel->setEnabled(true);
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
-    if (check == BsplCheck::DepreciationUnlinked || check == BsplCheck::DepreciationShared) ui::showWarning(BsplCheckMessage(check));
+    if (check == BsplCheck::DepreciationUnlinked || check == BsplCheck::DepreciationShared) ui::showWarning(BsplCheckReport(check));
     lblStatus->setText(QStringLiteral("Ready"));
     datDate->setFocus();
 }
@@ -537,7 +537,7 @@ void TfrmBspl::run()
     const BsplRun result = RunStatement(o, c, [this](int percent) { gauge->setValue(percent); });
     if (result.check != BsplCheck::Passed) {
         // Another workstation changed the chart since the check above.
-        ui::showWarning(BsplCheckMessage(result.check));
+        ui::showWarning(BsplCheckReport(result.check));
         return;
     }
     QString select = QStringLiteral("select * from ") + result.workTable + QStringLiteral(" order by record");

@@ -331,6 +331,9 @@ void TfrmReports::firstShow()
     if (config_.dateShown) {
         QDate d1, d2;
         LoadReportDates(CurrentUserName, QString::number(tag_), d1, d2);
+        // The return opens on dates it can print: remembered dates that are
+        // not a whole return period give way to the current period.
+        if (tag_ == 4000845 && !gst03::IsReturnPeriodLength(d1, d2)) gst03::CurrentReturnPeriod(ProgramDate, d1, d2);
         datStarting->setDate(d1);
         datEnding->setDate(d2);
     }
@@ -506,7 +509,37 @@ void TfrmReports::switchClicked(int Which)
 
 void TfrmReports::MarkField(QWidget* Field, bool Valid, const QString& Msg)
 {
+    const bool wasBlocked = ErrorFieldCount > 0;
     cmdOK->setEnabled(MarkReportField(marked_, ErrorFieldCount, Field, Valid, Msg));
+    // What keeps Print disabled is said in the status bar, not only in a
+    // hint that shows while the pointer rests on the field.
+    if (!Valid) {
+        staStatus->setText(FieldCaption(Field) + Msg);
+    } else if (ErrorFieldCount > 0) {
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (isMarked(w)) {
+                staStatus->setText(FieldCaption(w) + w->toolTip());
+                break;
+            }
+        }
+    } else if (wasBlocked) {
+        staStatus->setText(QStringLiteral("Ready"));
+    }
+}
+
+QString TfrmReports::FieldCaption(QWidget* Field) const
+{
+    // The caption of the label that names the field, without its hot-key
+    // marks and colon, as the user reads it.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->buddy() == Field && !l->text().isEmpty()) {
+            QString caption = l->text();
+            caption.remove(QLatin1Char('&'));
+            while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QLatin1Char(' '))) caption.chop(1);
+            return caption + QStringLiteral(": ");
+        }
+    }
+    return {};
 }
 
 void TfrmReports::checkDate(ui::DateEdit* Field)

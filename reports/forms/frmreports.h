@@ -126,6 +126,7 @@ public:
     // The criteria as the run reads them.
     ReportCriteria criteria() const;
     bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
+    QString FieldCaption(QWidget* Field) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

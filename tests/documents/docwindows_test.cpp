@@ -387,12 +387,17 @@ TEST_F(DocWindows, CopiesIntoAnInvoice)
     form.cmdQuote->click();
     EXPECT_EQ(prompter_.messages().last(), "The quotation number cannot be found");
     form.edtQuoteno->setText("Q-1");
+    // The invoice's own date, not the program date, survives the copy.
+    form.datDate->setDate(QDate(2024, 4, 10));
+    form.checkField(form.datDate);
     prompter_.answer(ui::Button::Yes);
     form.cmdQuote->click();
     EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to REPLACE the invoice data with the quotation data?");
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("stkrecno").asInteger(), item2);
+    EXPECT_EQ(form.datDate->date(), QDate(2024, 4, 10));
     ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    EXPECT_EQ(scalar("select date from sales").toDate(), QDate(2024, 4, 10));
     EXPECT_EQ(scalar("select qtrecno from sales").toInt(), quote);
     EXPECT_EQ(scalar("select count(*) from salesdet where stkrecno=:s", {{"s", item2}}).toInt(), 1);
     EXPECT_EQ(count("quote2"), 1);
@@ -865,4 +870,73 @@ TEST_F(DocWindows, F2LookupsAndAPurchaseOrderReplacingTheInvoice)
     ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
     EXPECT_EQ(scalar("select porecno from apinv").toInt(), po);
     EXPECT_EQ(scalar("select count(*) from apinv2 where stkrecno=:s", {{"s", item2}}).toInt(), 1);
+}
+
+TEST_F(DocWindows, AnItemsOwnSalesAccountOpensItsInvoiceLines)
+{
+    const int installation = account("INSTALL", "PL");
+    sql("update stokdat set salerecno=:g where record=:r", {{"g", installation}, {"r", item1}});
+    sql("update stokdat set purrecno=:g where record=:r", {{"g", installation}, {"r", item2}});
+    const struct {
+        DocKind kind;
+        const char* party;
+        const char* code;
+        const char* account;
+    } cases[] = {
+        {DocKind::SalesInvoice, "D001", "ITEM1", "INSTALL"},  // the item's sales account
+        {DocKind::SalesInvoice, "D001", "ITEM2", "SALES"},    // none of its own: the preference's
+        {DocKind::ApInvoice, "C001", "ITEM2", "INSTALL"},     // the item's purchase account
+        {DocKind::ApInvoice, "C001", "ITEM1", "PURCHASES"},   // its sales account is no purchase account
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TfrmSalesdet form(KindInfo(c.kind).addTag);
+        form.show();
+        form.edtArpcode->setText(c.party);
+        form.checkField(form.edtArpcode);
+        TfrmSalesd2 f(KindInfo(c.kind).lineAddTag);
+        f.show();
+        f.edtCode->setText(c.code);
+        f.checkField(f.edtCode);
+        EXPECT_EQ(f.edtGlcode->text(), c.account);
+        f.edtUnitp->setValue(10);
+        f.checkField(f.edtUnitp);
+        ASSERT_TRUE(f.save()) << marks(f);
+        EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("glrecno").asInteger(),
+                  scalar("select record from glac where glcode=:c", {{"c", c.account}}).toInt());
+    }
+}
+
+TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
+{
+    DocumentSaveRequest inv = request(DocKind::SalesInvoice, "D001", {line(item2, 4, 12.5, SR)}, "IV-7");
+    inv.header.date = QDate(2024, 4, 1);
+    totals(inv);
+    ASSERT_EQ(SaveDocument(inv).outcome, DocumentSaveResult::Saved);
+    ui::setLookupRunner([](int Code, const QString&) {
+        return Code == 9000355 ? ui::LookupChoice{true, QStringLiteral("IV-7")} : ui::LookupChoice{};
+    });
+    TfrmSalesdet form(KindInfo(DocKind::ArCreditNote).addTag);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.edtInvno, Qt::Key_F2);
+    EXPECT_EQ(f.edtInvno->text(), "IV-7");
+    EXPECT_EQ(f.datInvdate->date(), QDate(2024, 4, 1));
+    EXPECT_FALSE(f.isMarked(f.datInvdate));
+    // The item is typed after the invoice: its line on the invoice fills in.
+    f.edtCode->setText("ITEM2");
+    f.checkField(f.edtCode);
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 12.50);
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtQty->text()), 4);
+    EXPECT_EQ(f.edtTaxcode->text(), "SR");
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtNet->text()), 53.00);
+    EXPECT_EQ(f.edtGlcode->text(), "SALESRET");
+    ASSERT_TRUE(f.save()) << marks(f);
+    EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("invdate").asDate(), QDate(2024, 4, 1));
+    EXPECT_DOUBLE_EQ(dtaQry->qrySalesdet.fieldByName("unitp").asFloat(), 12.50);
 }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 class ApplicationFormsTest : public ConsignmentFixture {
 protected:
     void SetUp() override
@@ -123,10 +125,19 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
         EXPECT_EQ(sel.windowTitle(), "Select Unpaid Invoices For Debtor One");
         ASSERT_EQ(sel.rows().size(), 2);  // the paid invoice is not offered
         EXPECT_EQ(sel.lblUnapplied->text(), "-500.00");
+        // The view repaints only the cells it is told have changed.
+        const QAbstractItemModel* shown = sel.grdInvoice->view()->model();
+        QSignalSpy told(shown, &QAbstractItemModel::dataChanged);
         sel.autoApply();
+        ASSERT_FALSE(told.isEmpty());
+        const QModelIndex from = told.last().at(0).value<QModelIndex>(), to = told.last().at(1).value<QModelIndex>();
+        EXPECT_TRUE(from.row() <= 0 && to.row() >= 1 && from.column() <= 3 && to.column() >= 4);
         EXPECT_DOUBLE_EQ(sel.rows()[0].pay, -300.00);
         EXPECT_DOUBLE_EQ(sel.rows()[1].pay, -200.00);
         EXPECT_EQ(sel.lblSelected->text(), "-500.00");
+        EXPECT_EQ(shown->data(shown->index(0, 3)).toString(), "-300.00");
+        EXPECT_EQ(shown->data(shown->index(1, 3)).toString(), "-200.00");
+        EXPECT_EQ(shown->data(shown->index(1, 4), Qt::CheckStateRole).toInt(), Qt::Checked);
         testsupport::saveShot(&sel, "frmseleinv.png");
         sel.save();
     }

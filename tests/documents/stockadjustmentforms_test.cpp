@@ -247,6 +247,23 @@ TEST_F(StockAdjustmentFormTest, LineFormTypesAndChecks)
     EXPECT_TRUE(!form.lblDiff->isHidden());
 }
 
+TEST_F(StockAdjustmentFormTest, AFirstLineOnANonStockItemStartsOnTheFirstStockedItem)
+{
+    sql("insert into stokdat (code, name, nonstock) values ('!NS', 'Non-stock', True)");
+    dtaQry3->qryStokdat.close();
+    dtaQry3->qryStokdat.open();
+    ASSERT_EQ(dtaQry3->qryStokdat.fieldByName("code").asString(), "!NS");
+    TfrmRctdet form(stockadj::AddCode);
+    QString first;
+    lineForm_ = [&](TfrmRctdet2& det) {
+        first = det.edtInvno->text();
+        det.reject();
+    };
+    form.cmdAdd->click();
+    EXPECT_EQ(first, "B200");
+    lineForm_ = nullptr;
+}
+
 TEST_F(StockAdjustmentFormTest, TheLineLimitIs200)
 {
     TfrmRctdet form(stockadj::AddCode);

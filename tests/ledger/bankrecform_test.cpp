@@ -1,3 +1,4 @@
+#include "ledger/bankrec.h"
 #include "ledger/forms/frmbankrec.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -101,10 +102,51 @@ TEST_F(BankRecForm, StatusOptionsAndUnknownCodes)
     EXPECT_FALSE(f.cmdOK()->isEnabled());
     f.edtBankcode()->setText("1000");
     f.edtBankcodeExit();
-    f.datDate1()->setDate(QDate(2018, 1, 1));
-    f.datDate2()->setDate(QDate(2018, 1, 31));
+    f.datDate1()->setDate(QDate(2016, 1, 1));
+    f.datDate2()->setDate(QDate(2016, 1, 31));
     f.cmdOKClick();
     EXPECT_EQ(prompter_.messages(), QStringList({"No records found"}));
+}
+
+// A first reconciliation: no remembered dates, so the form opens on the
+// program date's month, and the opening balance dated before it is still
+// uncleared. It must be listed to be ticked, or the statement counts it as an
+// item the bank has not seen and the bank's balance comes out 50,000.00 short.
+TEST_F(BankRecForm, AnUnclearedOpeningBalanceBeforeTheDefaultStartIsListed)
+{
+    sql("update prefer set defdate1recon=NULL, defdate2recon=NULL");
+    Settings[slot::ScratchName1 + 1] = "nc0b01.dat";
+    sql("delete from gledger");
+    const int bank = FindBankAccount("1000");
+    const auto post = [&](const char* date, const char* no, double debit, double credit) {
+        sql("insert into gledger (glrecno, trandate, tranno, sdesc, debit, credit, cleared, trantype, tranrecno) "
+            "values (:g, :d, :n, :n, :dr, :cr, False, 'GLTRAN', 0)",
+            {{"g", bank}, {"d", QString::fromLatin1(date)}, {"n", QString::fromLatin1(no)}, {"dr", debit},
+             {"cr", credit}});
+    };
+    post("2017-01-31", "OB", 50000, 0);
+    post("2017-02-03", "RT0001", 4060, 0);
+    post("2017-02-08", "PV0001", 0, 4000);
+
+    TfrmBankrec f;
+    f.show();
+    EXPECT_EQ(f.datDate1()->date(), QDate(2017, 2, 1));
+    f.cmdOKClick();
+    QStringList listed;
+    for (const BankRecRow& r : f.rows()) listed << r.tranno;
+    EXPECT_EQ(listed, QStringList({"OB", "RT0001", "PV0001"}));
+    f.cmdClearallClick();
+    f.cmdOKClick();  // saves the ticks before extracting again
+    const BankRecStatement s = BankRecStatementData(bank, QDate(2017, 2, 28));
+    EXPECT_EQ(s.itemCount, 0);
+    EXPECT_DOUBLE_EQ(s.bookBalance, 50060.00);
+    EXPECT_DOUBLE_EQ(s.bankBalance, 50060.00);
+
+    // Once ticked, the opening row stays out of later months' lists, and a
+    // cleared row before the start is never listed.
+    listed.clear();
+    for (const BankRecRow& r : f.rows()) listed << r.tranno;
+    EXPECT_EQ(listed, QStringList({"RT0001", "PV0001"}));
 }
 
 }  // namespace

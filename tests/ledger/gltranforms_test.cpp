@@ -230,6 +230,60 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     OpenGLTranLines = nullptr;
 }
 
+TEST_F(GLTranForms, TheLineWindowWorksOutTheGstAndSaysWhyAFieldIsMarked)
+{
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    LastLineGLRecNo = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    // No earlier line: the account is left for the user to choose.
+    EXPECT_EQ(form.edtGlcode->text(), "");
+    form.edtGlcode->setText("6000");
+    ASSERT_TRUE(form.checkField(form.edtGlcode));
+    form.edtDebit->setValue(100);
+    form.checkField(form.edtDebit);
+    form.edtTaxcode->setText("TX");
+    EXPECT_TRUE(form.checkField(form.edtTaxcode));
+    EXPECT_DOUBLE_EQ(form.edtTaxdebit->value(), 6.00);
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    // A changed amount changes the GST worked out from it ...
+    form.edtDebit->setValue(200);
+    form.checkField(form.edtDebit);
+    EXPECT_DOUBLE_EQ(form.edtTaxdebit->value(), 12.00);
+    // ... but a GST the user typed stays theirs, and a marked field says why
+    // in the status bar.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(form.edtTaxdebit, &in);
+    form.edtTaxdebit->setText("11.99");
+    emit form.edtTaxdebit->textEdited("11.99");
+    QApplication::sendEvent(form.edtTaxdebit, &out);
+    form.checkField(form.edtTaxdebit);
+    form.edtTaxcode->setText("ZR");
+    EXPECT_FALSE(form.checkField(form.edtTaxcode));
+    EXPECT_DOUBLE_EQ(form.edtTaxdebit->value(), 11.99);
+    EXPECT_EQ(form.staBar->panelText(0), "GST amount must be 0.00 when tax rate is 0.00");
+    form.edtTaxdebit->setValue(0);
+    form.checkField(form.edtTaxdebit);
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    form.edtTaxcode->setText("TX");
+    form.checkField(form.edtTaxcode);
+    ASSERT_TRUE(form.save());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines[0].taxdebit, 12.00);
+    EXPECT_EQ(lines[0].taxrecno, tx);
+    EXPECT_EQ(form.edtGlcode->text(), "6000");  // the next line's account is the last one's
+    form.setFieldsChanged(false);
+    form.reject();
+    OpenGLTranLines = nullptr;
+}
+
 TEST_F(GLTranForms, AControlAccountLineKeepsItsAccountWhenChanged)
 {
     QList<GLTranLine> lines{line(debtors, 0, 40, -2), line(rent, 40, 0, -1)};

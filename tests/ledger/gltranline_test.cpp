@@ -87,6 +87,25 @@ TEST_F(GLLines, TheListHoldsTwoHundredLines)
     EXPECT_EQ(lines.size(), MaxGLTranLines);
 }
 
+TEST_F(GLLines, GstWorkedOutAtTheTaxCodesRate)
+{
+    struct GstCase {
+        const char* code;
+        double debit, credit;
+        std::optional<double> gst;
+    };
+    for (const GstCase& c : {GstCase{"TX", 100, 0, 6.00}, GstCase{"TX", 0, 33.33, 2.00}, GstCase{"TX", 0.08, 0, 0.00},
+                             GstCase{"ZR", 100, 0, 0.00}, GstCase{"AJS", 100, 0, std::nullopt},
+                             GstCase{"", 100, 0, std::nullopt}, GstCase{"NOPE", 100, 0, std::nullopt}}) {
+        SCOPED_TRACE(c.code);
+        const std::optional<double> worked = LineGstAtRate(c.code, c.debit, c.credit);
+        ASSERT_EQ(worked.has_value(), c.gst.has_value());
+        if (worked) {
+            EXPECT_DOUBLE_EQ(*worked, *c.gst);
+        }
+    }
+}
+
 TEST_F(GLLines, TaxCodeAndAdjustmentTypeRules)
 {
     struct TaxCase {

@@ -119,6 +119,7 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
     EXPECT_EQ(det.edtArpcode->text(), "D1");
     EXPECT_EQ(det.edtInvref->text(), "New Invoice");
     EXPECT_EQ(det.edtDebit->value(), 1.00);
+    // No rows and no fiscal year: the program date.
     EXPECT_EQ(det.datTrandate->date(), QDate(2024, 3, 15));
 
     // Field checks.
@@ -170,6 +171,28 @@ TEST_F(ArpobWindowTest, AddingRowsOneAfterAnother)
 
 // A date that does not exist is marked and never saved as a blank date;
 // only a date left blank takes the program date.
+TEST_F(ArpobWindowTest, ANewRowIsDatedAsTheOpeningBalancesNotToday)
+{
+    // The first row: the first day of the fiscal year, the opening date.
+    sql("delete from prefer");
+    sql("insert into prefer (fiscalmonth1, currentyear) values (7, 2023)");
+    {
+        TfrmArpobdet det(mod::AddDebtorsOpeningBalances);
+        det.show();
+        EXPECT_EQ(det.datTrandate->date(), QDate(2023, 7, 1));
+        det.datTrandate->setDate(QDate(2023, 6, 20));
+        det.edtInvref->setText("OB-1");
+        ASSERT_TRUE(det.save());
+        det.reject();
+    }
+    // A later opening of the window: the latest date the rows carry.
+    TfrmArpobdet det(mod::AddDebtorsOpeningBalances);
+    det.show();
+    EXPECT_EQ(det.datTrandate->date(), QDate(2023, 6, 20));
+    det.setFieldsChanged(false);
+    det.reject();
+}
+
 TEST_F(ArpobWindowTest, AnImpossibleDateIsNeverSaved)
 {
     TfrmArpobdet det(mod::AddDebtorsOpeningBalances);

@@ -178,12 +178,25 @@ TEST_F(BsplWindow, ChecksStopThePrint)
     form.edtFilenameExit();
     EXPECT_EQ(form.edtFilename->text(), "c:/out/X.XLS");
 
-    // An unlinked depreciation account: the run stops, then the warning.
+    // An unlinked depreciation account: the run stops, then the warning
+    // naming the account to link.
     sql("update glac set fadepnrecno=0 where glcode='VAN'");
     form.cmdOKClick();
     EXPECT_TRUE(previewed_.isEmpty());
-    EXPECT_EQ(prompter_.messages(), QStringList{"One or more accumulated depreciation codes are not linked to fixed assets"});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"One or more accumulated depreciation codes are not linked to fixed assets:\n"
+                          "VANDEP - Van Depreciation"});
     prompter_.clear();
+    // Two fixed assets on one depreciation account name that account.
+    sql("update glac set fadepnrecno=(select record from glac where glcode='VANDEP') where glcode='VAN'");
+    account("CAR", "Car", "BS", "FA", 1);
+    sql("update glac set fadepnrecno=(select record from glac where glcode='VANDEP') where glcode='CAR'");
+    form.cmdOKClick();
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"Two or more accumulated depreciation codes are linked to the same fixed asset:\n"
+                          "VANDEP - Van Depreciation"});
+    prompter_.clear();
+    sql("delete from glac where glcode='CAR'");
     // No RE account: stopped before any column is written.
     sql("update glac set gltype='BS' where glcode='RE'");
     sql("update glac set bsplcol1=0");

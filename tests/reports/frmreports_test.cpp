@@ -5,6 +5,7 @@
 #include "core/dtaqry3.h"
 #include "reports/forms/frmreports.h"
 #include "reports/forms/registerreportforms.h"
+#include "services/lookups.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/shots.h"
 
@@ -129,6 +130,66 @@ TEST_F(FrmReports, GstReturnDatesSnapToMonthsAndRenewTheTapLabel)
     f->checkDate(f->datEnding);
     EXPECT_EQ(f->datEnding->toolTip(), "Starting and ending dates are not 2 months apart");
     EXPECT_EQ(f->lblTapfile->text(), "TP240430.TXT");
+    f->reject();
+}
+
+TEST_F(FrmReports, GstReturnOpensOnTheCurrentPeriodAndSaysWhatBlocksPrint)
+{
+    sql("update prefer set gstretnmonth=3, defmsic=''");
+    QFile::copy(DataDir + "/repSample.rtm", DataDir + "/repGst3r.rtm");
+    ProgramDate = QDate(2024, 6, 10);
+    struct Case {
+        const char* submitted;  // the last period submitted, empty for none
+        const char* remembered;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"", "", "01/06/2024", "31/08/2024"},
+        // Quarters that run on from February's.
+        {"2023-11-01,2024-01-31", "", "01/05/2024", "31/07/2024"},
+        // A submitted period holding the date.
+        {"2024-04-01,2024-06-30", "", "01/04/2024", "30/06/2024"},
+        // A remembered whole period stays; one that is no period gives way.
+        {"", "2024-01-01,2024-03-31", "01/01/2024", "31/03/2024"},
+        {"", "2024-06-01,2024-06-10", "01/06/2024", "31/08/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.submitted) + " " + c.remembered);
+        sql("delete from gstsub");
+        sql("delete from repdate");
+        const QStringList sub = QString(c.submitted).split(',', Qt::SkipEmptyParts);
+        if (!sub.isEmpty()) sql("insert into gstsub (taxdate1, taxdate2) values (:a, :b)", {{"a", sub[0]}, {"b", sub[1]}});
+        const QStringList rem = QString(c.remembered).split(',', Qt::SkipEmptyParts);
+        if (!rem.isEmpty())
+            sql("insert into repdate (user, module, repdate1, repdate2) values (:u, '4000845', :a, :b)",
+                {{"u", CurrentUserName}, {"a", rem[0]}, {"b", rem[1]}});
+        auto f = open(4000845);
+        EXPECT_EQ(f->datStarting->text(), c.from);
+        EXPECT_EQ(f->datEnding->text(), c.to);
+        // The dates pass their own check; the empty MSIC code is what keeps
+        // Print disabled, and the status bar says so.
+        f->checkDate(f->datEnding);
+        EXPECT_FALSE(f->isMarked(f->datEnding)) << f->datEnding->toolTip().toStdString();
+        EXPECT_TRUE(f->isMarked(f->edtMsic));
+        EXPECT_FALSE(f->cmdOK->isEnabled());
+        EXPECT_EQ(f->staStatus->text(), "MSIC Code: Field cannot be blank");
+        f->reject();
+    }
+
+    // The industry codes a new company starts with are placeholders, not
+    // offered as MSIC codes; a real one is, and clears the mark.
+    sql("insert into indcode (code, name) values ('00014', 'Industry 00014'), "
+        "('47190', 'Other retail sale in non-specialised stores')");
+    const LookupList list = DescribeLookup(9000420);
+    QStringList offered;
+    for (const db::Row& r : sql(list.sql, list.params).rows) offered << r.value(0).toString();
+    EXPECT_TRUE(offered.contains("47190"));
+    EXPECT_FALSE(offered.contains("00014"));
+    sql("update prefer set defmsic='47190'");
+    auto f = open(4000845);
+    EXPECT_FALSE(f->isMarked(f->edtMsic));
+    EXPECT_TRUE(f->cmdOK->isEnabled());
+    EXPECT_EQ(f->staStatus->text(), "Ready");
     f->reject();
 }
 
