@@ -196,10 +196,22 @@ bool Condition::compare(const Operand& lo, const QVariant& l, const Operand& ro,
         return truth(l) == truth(r);
     }
     if (lo.kind == Operand::Number || ro.kind == Operand::Number || (isNumeric(l) && isNumeric(r))) {
+        // An amount that is not there (no such column, a null) counts as 0,
+        // as it prints nothing.
+        const auto number = [](const QVariant& v, bool* ok) {
+            if (!v.isValid() || v.isNull()) {
+                *ok = true;
+                return 0.0;
+            }
+            if (isNumeric(v)) {
+                *ok = true;
+                return v.toDouble();
+            }
+            return v.toString().trimmed().toDouble(ok);
+        };
         bool okl = false, okr = false;
-        const double a = l.toString().trimmed().toDouble(&okl);
-        const double b = r.toString().trimmed().toDouble(&okr);
-        if (isNumeric(l) && isNumeric(r)) return std::abs(l.toDouble() - r.toDouble()) < 1e-9;
+        const double a = number(l, &okl);
+        const double b = number(r, &okr);
         return okl && okr && std::abs(a - b) < 1e-9;
     }
     const QString a = l.isNull() ? QString() : l.toString().trimmed();

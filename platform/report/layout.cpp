@@ -580,9 +580,12 @@ struct Layout::Impl {
                 break;
             }
         }
+        // A sub-report whose condition fails prints none of its rows; its
+        // place in the band stays.
+        if (sub && !holds(ctx, sub->condition)) sub = nullptr;
         std::vector<const Element*> above, below;
         for (const Element& e : band->elements) {
-            if (&e == sub) continue;
+            if (&e == sub || e.type == ElementType::SubReport) continue;
             (sub && e.y >= sub->y ? below : above).push_back(&e);
         }
         if (!sub) {

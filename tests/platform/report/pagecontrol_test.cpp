@@ -156,6 +156,8 @@ TEST(Conditions, ReadReportControlValuesAndRowFields)
         {"rc.empty = ''", true},
         {"rc.missing = ''", true},
         {"rc.missing", false},
+        {"rc.missing <> 0", false},  // an amount that is not there is 0
+        {"rc.sstr0 = 0", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(report::Condition::parse(c.text).holds(lookup), c.holds) << c.text;
