@@ -293,6 +293,7 @@ struct Layout::Impl {
                 if (pipe.isEmpty() || pipe.compare(def.pipeline, Qt::CaseInsensitive) == 0) fields << field;
             }
         };
+        for (const Group& g : def.groups) ownFields(g.newPageCondition);
         for (const Band& b : def.bands) {
             ownFields(b.condition);
             for (const Element& e : b.elements) {
@@ -382,12 +383,13 @@ struct Layout::Impl {
     {
         int number = page.number;
         int count = pageCount > 0 ? pageCount : page.number;
-        if (pageLevel >= 0) {
+        if (pageLevel >= 0 && instance >= 0) {
             // Pages of the group's value alone; the count is known once a
             // pass has laid the pages out.
-            const size_t value = static_cast<size_t>(std::max(instance, 0));
+            const size_t value = static_cast<size_t>(instance);
             number = page.number - instanceFirstPage + 1;
-            count = pageCount > 0 && value < knownInstancePages.size() ? knownInstancePages[value] : number;
+            count = value < knownInstancePages.size() ? knownInstancePages[value] : count;
+            if (pageCount <= 0) count = number;
         }
         if (e.value == QLatin1String("page")) return QString::number(number);
         if (e.value == QLatin1String("pages")) return QString::number(count);
@@ -719,11 +721,13 @@ struct Layout::Impl {
     {
         const auto& groups = t.body.groups;
         const int levels = static_cast<int>(groups.size());
-        const bool newInstance = pageLevel >= from;
+        const auto breaksAt = [&](int i) { return groups[i].newPage && holds(mainCtx, groups[i].newPageCondition); };
+        const bool newInstance = pageLevel >= from && breaksAt(pageLevel);
         bool breaks = newInstance;
-        for (int i = from; i < levels && !breaks; ++i) breaks = groups[i].newPage;
+        for (int i = from; i < levels && !breaks; ++i) breaks = breaksAt(i);
         if (!any) {
-            if (newInstance) instance = 0;
+            // The first value's pages count apart only where it breaks.
+            instance = newInstance ? 0 : -1;
             return;
         }
         if (!breaks || (!newInstance && y <= bodyTop + 1e-6)) return;
@@ -816,7 +820,9 @@ RunResult Layout::run(Device* device, int pageCount)
     s.mainCtx.def = &s.t.body;
     s.mainCtx.pipe = &s.main;
     s.mainCtx.prev = std::make_shared<QHash<QString, QVariant>>();
-    s.instance = -1;
+    // The first page is laid out before the first row is read: it belongs
+    // to the first value of the page group, if there is one.
+    s.instance = s.pageLevel >= 0 ? 0 : -1;
     s.instanceFirstPage = 1;
     s.instancePages.clear();
     s.endingGroup = false;

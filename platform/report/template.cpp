@@ -133,9 +133,12 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
     def.pipeline = o.value(QLatin1String("pipeline")).toString();
     for (const QJsonValue& g : o.value(QLatin1String("groups")).toArray()) {
         const QJsonObject go = g.toObject();
-        Group group{go.value(QLatin1String("name")).toString(), go.value(QLatin1String("field")).toString()};
+        Group group;
+        group.name = go.value(QLatin1String("name")).toString();
+        group.field = go.value(QLatin1String("field")).toString();
         if (group.name.isEmpty() || group.field.isEmpty()) throw TemplateError("A group needs a name and a field");
         group.newPage = go.value(QLatin1String("newPage")).toBool();
+        group.newPageCondition = Condition::parse(go.value(QLatin1String("newPageCondition")).toString());
         group.resetPageNumber = go.value(QLatin1String("resetPageNumber")).toBool();
         if (group.resetPageNumber && !group.newPage) {
             throw TemplateError(("Group " + group.name + " counts its pages apart without starting a new page").toStdString());
@@ -254,6 +257,7 @@ QJsonObject defJson(const ReportDef& def)
     for (const Group& g : def.groups) {
         QJsonObject go{{"name", g.name}, {"field", g.field}};
         if (g.newPage) go.insert("newPage", true);
+        if (!g.newPageCondition.isEmpty()) go.insert("newPageCondition", g.newPageCondition.text());
         if (g.resetPageNumber) go.insert("resetPageNumber", true);
         groups.append(go);
     }

@@ -16,7 +16,8 @@
 // its last row alone at the foot of a page: when the group footers after it
 // do not fit there, the row moves to the next page with them.
 //
-// A group with "newPage" starts each of its values on a page of its own; with
+// A group with "newPage" starts each of its values on a page of its own (while
+// its "newPageCondition", if any, holds for the value); with
 // "resetPageNumber" as well, page numbers and the page count ("Page 1 of 2")
 // count the pages of that value alone (documents, statements).
 //
@@ -147,6 +148,9 @@ struct Group {
     QString name;
     QString field;
     bool newPage = false;
+    // With newPage: a value starts a new page only while this holds (a
+    // "separate page" switch of the report's run).
+    Condition newPageCondition;
     bool resetPageNumber = false;  // only with newPage
 };
 

@@ -150,12 +150,16 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     form->addRow(QString(), lblConditionError);
     chkNewPage = new QCheckBox(QStringLiteral("New page for each value"), props);
     chkNewPage->setObjectName(QStringLiteral("chkNewPage"));
+    edtNewPageWhen = new QLineEdit(props);
+    edtNewPageWhen->setObjectName(QStringLiteral("edtNewPageWhen"));
+    edtNewPageWhen->setPlaceholderText(QStringLiteral("new page always, or only when e.g. pDbrepctrl.bool2"));
     chkResetPageNumber = new QCheckBox(QStringLiteral("Count pages per value"), props);
     chkResetPageNumber->setObjectName(QStringLiteral("chkResetPageNumber"));
     chkKeepTogether = new QCheckBox(QStringLiteral("Keep last row with group footer"), props);
     chkKeepTogether->setObjectName(QStringLiteral("chkKeepTogether"));
     auto* pageControls = new QVBoxLayout;
     pageControls->addWidget(chkNewPage);
+    pageControls->addWidget(edtNewPageWhen);
     pageControls->addWidget(chkResetPageNumber);
     pageControls->addWidget(chkKeepTogether);
     form->addRow(QStringLiteral("Band"), pageControls);
@@ -200,6 +204,7 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     connect(chkItalic, &QCheckBox::toggled, this, [this] { propertiesChanged(); });
     connect(cboAlign, &QComboBox::currentIndexChanged, this, [this] { propertiesChanged(); });
     connect(edtCondition, &QLineEdit::textEdited, this, [this] { conditionChanged(); });
+    connect(edtNewPageWhen, &QLineEdit::textEdited, this, [this] { pageControlsChanged(); });
     for (QCheckBox* c : {chkNewPage, chkResetPageNumber, chkKeepTogether}) {
         connect(c, &QCheckBox::toggled, this, [this] { pageControlsChanged(); });
     }
@@ -321,6 +326,8 @@ void DesignerWindow::showProperties()
     lblConditionError->clear();
     chkNewPage->setEnabled(group != nullptr);
     chkNewPage->setChecked(group && group->newPage);
+    edtNewPageWhen->setEnabled(group && group->newPage);
+    edtNewPageWhen->setText(group ? group->newPageCondition.text() : QString());
     chkResetPageNumber->setEnabled(group && group->newPage);
     chkResetPageNumber->setChecked(group && group->resetPageNumber);
     chkKeepTogether->setEnabled(band && band->type == BandType::Detail);
@@ -357,12 +364,20 @@ void DesignerWindow::pageControlsChanged()
     Band* band = currentBand();
     if (!band) return;
     if (Group* group = currentGroup()) {
+        try {
+            group->newPageCondition = Condition::parse(edtNewPageWhen->text());
+            lblConditionError->clear();
+        } catch (const TemplateError& e) {
+            // Kept as it was until the text reads as a condition.
+            lblConditionError->setText(QString::fromUtf8(e.what()));
+        }
         group->newPage = chkNewPage->isChecked();
         // A count of its own needs the value's own pages.
         group->resetPageNumber = group->newPage && chkResetPageNumber->isChecked();
         loading_ = true;
         chkResetPageNumber->setEnabled(group->newPage);
         chkResetPageNumber->setChecked(group->resetPageNumber);
+        edtNewPageWhen->setEnabled(group->newPage);
         loading_ = false;
     }
     if (band->type == BandType::Detail) band->keepTogether = chkKeepTogether->isChecked();

@@ -68,6 +68,7 @@ public:
     QLabel* lblConditionError = nullptr;
     // Of the chosen band (its group's, for a group header or footer).
     QCheckBox* chkNewPage = nullptr;
+    QLineEdit* edtNewPageWhen = nullptr;  // the condition of the new page
     QCheckBox* chkResetPageNumber = nullptr;
     QCheckBox* chkKeepTogether = nullptr;
     QComboBox* cboNewType = nullptr;

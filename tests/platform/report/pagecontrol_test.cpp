@@ -97,6 +97,24 @@ TEST_F(PageControl, EachGroupValueStartsItsOwnPageAndCountsItsOwnPages)
     r.setTemplate(t);
     const auto plain = parse(textOf(r));
     EXPECT_EQ(textsOf(plain, "sysPage"), (QStringList{"1:Page 1 of 4", "2:Page 2 of 4", "3:Page 3 of 4", "4:Page 4 of 4"}));
+
+    // A "separate page" switch: the pages break per value only while the
+    // report's control value asks for it, and count as one report when not.
+    t.body.groups[0].resetPageNumber = true;
+    t.body.groups[0].newPageCondition = report::Condition::parse("pDbrepctrl.coname = 'SEPARATE'");
+    r.setTemplate(t);
+    const auto off = parse(textOf(r));
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_EQ(textsOf(off, "sysPage"), (QStringList{"1:Page 1 of 3", "2:Page 2 of 3", "3:Page 3 of 3"}));
+    db::runSql(database, QStringLiteral("update repctrl set coname = 'SEPARATE'"));
+    repctrlQuery->close();
+    repctrlQuery->open();
+    EXPECT_EQ(textsOf(parse(textOf(r)), "sysPage"),
+              (QStringList{"1:Page 1 of 1", "2:Page 1 of 2", "3:Page 2 of 2", "4:Page 1 of 1"}));
+    // The switch survives saving the template.
+    const report::Template back = report::parseTemplate(report::templateToJson(t));
+    EXPECT_EQ(back.body.groups[0].newPageCondition.text(), "pDbrepctrl.coname = 'SEPARATE'");
+    EXPECT_TRUE(back.body.groups[0].newPage && back.body.groups[0].resetPageNumber);
 }
 
 TEST_F(PageControl, BandsAndElementsPrintOnlyWhileTheirConditionHolds)
