@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
-        for (int i = 3; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        for (int i = 3; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
     }
 
     template <class Form>
@@ -269,4 +269,31 @@ TEST_F(PartyPages, SeparatePageSwitchesStartAPagePerCode)
         for (int i = 0; i < codes.size(); ++i) EXPECT_TRUE(codes[i].startsWith(QString::number(i + 1) + ":")) << codes[i].toStdString();
         EXPECT_LT(off.pages(), on.pages());
     }
+}
+
+TEST_F(PrintedPages, APageBreakInAFormatStartsTheStatementsNextPage)
+{
+    sql("insert into glac (glcode, glname, gltype) values ('01000', 'Cash', 'BS')");
+    sql("insert into glac (glcode, glname, gltype) values ('02000', 'Bank', 'BS')");
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='01000'), '2024-03-01', 100, 0)");
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='02000'), '2024-03-01', 250, 0)");
+    auto print = [&](const char* contents) {
+        sql("delete from glformat");
+        sql("insert into glformat (formname, formcontent) values ('A', :t)", {{"t", QString::fromLatin1(contents)}});
+        dtaQry3->qryGlformat.close();
+        dtaQry3->qryGlformat.open();
+        return run<TfrmReports>(2008535, [](TfrmReports& f) {
+            f.datStarting->setDate(QDate(2024, 3, 31));
+            f.datEnding->setDate(QDate(2024, 3, 31));
+        });
+    };
+    const Printed one = print("1:CYM 2:CCM 3:CLM\r\n@contents\r\n01000 @d\r\n02000 @d");
+    EXPECT_EQ(one.pages(), 1);
+    const Printed two = print("1:CYM 2:CCM 3:CLM\r\n@contents\r\n01000 @d\r\n.P\r\n02000 @d");
+    ASSERT_EQ(two.pages(), 2);
+    const QStringList lines = two.of("dbtLinedesc");
+    EXPECT_TRUE(lines.filter("Cash").value(0).startsWith("1:")) << lines.join(" / ").toStdString();
+    EXPECT_TRUE(lines.filter("Bank").value(0).startsWith("2:")) << lines.join(" / ").toStdString();
+    // Three columns: the wide statement, its third column laid out.
+    EXPECT_FALSE(two.of("dbtCol3").isEmpty());
 }
