@@ -13,7 +13,7 @@ QVector<QueryDef> ReportQueryDefs()
         {"qrySales",
          {"select a.invno, a.payref, a.othrref, a.date, a.pono, a.do4supp, a.attn,",
           " d.arpcode, d.arpname, d.arpadd1, d.arpadd2, d.arpadd3, d.arptel1, d.arpfax,",
-          " d.arpterms, d.arphp, '1' as detorder, b.record as detrecord, ",
+          " d.arpterms, d.arphp, d.arpgstno, '1' as detorder, b.record as detrecord, ",
           " d.arpcp, e.name as paytypename, f.name as spname, g.shipadd1,",
           " g.shipadd2, g.shipadd3, g.shipcp, g.shipcode, g.shipdesc, g.shiptel,",
           " a.grossamt, if(a.cdiscamt>0.00,a.cdiscamt,a.discamt) as hdiscamt, ",

@@ -37,7 +37,7 @@ ReportSwitch sw(const QString& caption, bool checked)
 const QString kApdnSql = QStringLiteral(
     "select a.invno, a.payref, a.othrref, a.date, a.pono, False as do4supp, cast('' as char(50)) as attn,\n"
     " d.arpcode, d.arpname, d.arpadd1, d.arpadd2, d.arpadd3, d.arptel1, d.arpfax,\n"
-    " d.arpterms, d.arphp, '1' as detorder, b.record as detrecord, \n"
+    " d.arpterms, d.arphp, d.arpgstno, '1' as detorder, b.record as detrecord, \n"
     " d.arpcp, e.name as paytypename, f.name as spname, g.shipadd1,\n"
     " g.shipadd2, g.shipadd3, g.shipcp, g.shipcode, g.shipdesc, g.shiptel,\n"
     " a.grossamt, if(a.cdiscamt>0.00,a.cdiscamt,a.discamt) as hdiscamt, \n"

@@ -20,9 +20,11 @@ namespace {
 
 QPageLayout pageLayout(const PageSetup& p)
 {
-    // The page is described upright and turned by the orientation, as
-    // printers expect; margins are the template's business.
-    return QPageLayout(QPageSize(QSizeF(p.width, p.height), QPageSize::Millimeter),
+    // A landscape page is described upright (its short side across) and
+    // turned, as printers expect, however the template wrote its measures;
+    // margins are the template's business.
+    const QSizeF upright = p.landscape ? QSizeF(p.pageHeight(), p.pageWidth()) : QSizeF(p.width, p.height);
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
                        p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }

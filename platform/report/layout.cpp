@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -239,6 +240,26 @@ struct Layout::Impl {
     Layout::BandEvents bandEvents;
     Layout::SeriesSet chartSeries;
 
+    // The group whose values count their pages apart: its level in the
+    // body's groups (-1: none), the value printing (from 0), the page it
+    // started on, and each value's page count from this run and the last.
+    int pageLevel = -1;
+    int instance = -1;
+    int instanceFirstPage = 1;
+    std::vector<int> instancePages, knownInstancePages;
+    // While a page ends because a group's value changed, its footer prints
+    // from the row before (the value that ends).
+    bool endingGroup = false;
+
+    // The last row of a detail band kept with its group footers, while
+    // nothing was placed below it.
+    struct Kept {
+        const ReportDef* def = nullptr;
+        int seq = -1;
+        int page = 0;
+        double top = 0, height = 0;
+    } kept;
+
     struct Ctx {
         const ReportDef* def = nullptr;
         Pipeline* pipe = nullptr;
@@ -253,6 +274,12 @@ struct Layout::Impl {
         : t(t_), main(m), others(o), imageFolder(folder)
     {
         collect(t.body);
+        for (size_t i = 0; i < t.body.groups.size(); ++i) {
+            if (t.body.groups[i].resetPageNumber) {
+                pageLevel = static_cast<int>(i);
+                break;
+            }
+        }
     }
 
     // Calculations get their accumulators, and every def the fields its
@@ -261,8 +288,16 @@ struct Layout::Impl {
     {
         QStringList fields;
         for (const Group& g : def.groups) fields << g.field;
+        const auto ownFields = [&](const Condition& c) {
+            for (const auto& [pipe, field] : c.fields()) {
+                if (pipe.isEmpty() || pipe.compare(def.pipeline, Qt::CaseInsensitive) == 0) fields << field;
+            }
+        };
+        for (const Group& g : def.groups) ownFields(g.newPageCondition);
         for (const Band& b : def.bands) {
+            ownFields(b.condition);
             for (const Element& e : b.elements) {
+                ownFields(e.condition);
                 if (e.type == ElementType::Calc) {
                     accIndex.insert(&e, static_cast<int>(accs.size()));
                     accs.push_back(Acc{&e, &def});
@@ -324,6 +359,12 @@ struct Layout::Impl {
         return p ? p->value(field) : QVariant();
     }
 
+    bool holds(const Ctx& ctx, const Condition& c) const
+    {
+        if (c.isEmpty()) return true;
+        return c.holds([&](const QString& pipeline, const QString& field) { return value(ctx, pipeline, field); });
+    }
+
     // ---- elements
 
     void setText(Item& it, const Element& e, const QString& text)
@@ -340,10 +381,19 @@ struct Layout::Impl {
 
     QString systemText(const Element& e) const
     {
-        const int count = pageCount > 0 ? pageCount : page.number;
-        if (e.value == QLatin1String("page")) return QString::number(page.number);
+        int number = page.number;
+        int count = pageCount > 0 ? pageCount : page.number;
+        if (pageLevel >= 0 && instance >= 0) {
+            // Pages of the group's value alone; the count is known once a
+            // pass has laid the pages out.
+            const size_t value = static_cast<size_t>(instance);
+            number = page.number - instanceFirstPage + 1;
+            count = value < knownInstancePages.size() ? knownInstancePages[value] : count;
+            if (pageCount <= 0) count = number;
+        }
+        if (e.value == QLatin1String("page")) return QString::number(number);
         if (e.value == QLatin1String("pages")) return QString::number(count);
-        if (e.value == QLatin1String("pageOfPages")) return QStringLiteral("Page %1 of %2").arg(page.number).arg(count);
+        if (e.value == QLatin1String("pageOfPages")) return QStringLiteral("Page %1 of %2").arg(number).arg(count);
         if (e.value == QLatin1String("date")) return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         return QTime::currentTime().toString(QStringLiteral("hh:mm"));
     }
@@ -459,7 +509,7 @@ struct Layout::Impl {
         double grownBottom = -1;  // the lowest designed bottom of a text that grew
         for (const Element* e : elems) {
             Item it;
-            if (!makeItem(ctx, *e, it)) continue;
+            if (!holds(ctx, e->condition) || !makeItem(ctx, *e, it)) continue;
             it.rect.translate(0, -shift);
             if (it.rect.height() > e->height + 1e-9) grownBottom = std::max(grownBottom, e->y - shift + e->height);
             if (band.stretch) h = std::max(h, it.rect.bottom() + (height - (e->y - shift + e->height)));
@@ -484,6 +534,7 @@ struct Layout::Impl {
             }
         }
         if (body && !fits(h)) newPage();
+        if (band.keepTogether && accumulate) kept = Kept{ctx.def, bandSeq, page.number, y, h};
         if (accumulate) {
             addRow(ctx);
         }
@@ -519,6 +570,11 @@ struct Layout::Impl {
             const auto event = bandEvents.constFind(bandName(ctx, *band));
             if (event != bandEvents.constEnd() && *event) (*event)();
         }
+        if (!holds(ctx, band->condition)) {
+            // A hidden detail band still counts its row.
+            if (accumulate) addRow(ctx);
+            return;
+        }
         const Element* sub = nullptr;
         for (const Element& e : band->elements) {
             if (e.type == ElementType::SubReport) {
@@ -526,9 +582,12 @@ struct Layout::Impl {
                 break;
             }
         }
+        // A sub-report whose condition fails prints none of its rows; its
+        // place in the band stays.
+        if (sub && !holds(ctx, sub->condition)) sub = nullptr;
         std::vector<const Element*> above, below;
         for (const Element& e : band->elements) {
-            if (&e == sub) continue;
+            if (&e == sub || e.type == ElementType::SubReport) continue;
             (sub && e.y >= sub->y ? below : above).push_back(&e);
         }
         if (!sub) {
@@ -544,7 +603,7 @@ struct Layout::Impl {
     Ctx fixedCtx() const
     {
         Ctx c = mainCtx;
-        c.usePrev = main.eof();
+        c.usePrev = main.eof() || endingGroup;
         return c;
     }
 
@@ -637,6 +696,7 @@ struct Layout::Impl {
                 if (from < levels) footers(ctx, from);
             }
             for (int i = 0; i < levels; ++i) keys[i] = ctx.pipe->value(def.groups[i].field);
+            if (isMain) startGroupPage(from, any);
             for (int i = from; i < levels; ++i) {
                 resetGroup(ctx, def.groups[i].name);
                 placeBand(ctx, def.band(BandType::GroupHeader, def.groups[i].name), true, false);
@@ -655,8 +715,73 @@ struct Layout::Impl {
         ctx.pipe->close();
     }
 
+    // A new value of the groups from level `from` on: a new page where one
+    // of them asks for it, and a new count of pages for the page group.
+    void startGroupPage(int from, bool any)
+    {
+        const auto& groups = t.body.groups;
+        const int levels = static_cast<int>(groups.size());
+        const auto breaksAt = [&](int i) { return groups[i].newPage && holds(mainCtx, groups[i].newPageCondition); };
+        const bool newInstance = pageLevel >= from && breaksAt(pageLevel);
+        bool breaks = newInstance;
+        for (int i = from; i < levels && !breaks; ++i) breaks = breaksAt(i);
+        if (!any) {
+            // The first value's pages count apart only where it breaks.
+            instance = newInstance ? 0 : -1;
+            return;
+        }
+        if (!breaks || (!newInstance && y <= bodyTop + 1e-6)) return;
+        endingGroup = true;
+        finishPage();
+        endingGroup = false;
+        if (newInstance) {
+            closeInstance();
+            ++instance;
+            instanceFirstPage = result.pages + 1;
+        }
+        newPage();
+    }
+
+    void closeInstance()
+    {
+        if (instance < 0) return;
+        if (instancePages.size() <= static_cast<size_t>(instance)) instancePages.resize(instance + 1);
+        instancePages[instance] = result.pages - instanceFirstPage + 1;
+    }
+
+    // Keeps the last row of a detail band with the group footers that
+    // follow it: when they do not fit below it and the row is not alone at
+    // the top of its page, the row moves to a new page with them.
+    void keepWithFooters(const Ctx& ctx, int downTo)
+    {
+        if (kept.def != ctx.def || kept.page != page.number || !pageOpen || kept.seq < 0) return;
+        if (std::abs(kept.top + kept.height - y) > 1e-6 || kept.top <= bodyTop + 1e-6) return;
+        Ctx last = ctx;
+        last.usePrev = true;
+        double need = 0;
+        for (int i = static_cast<int>(ctx.def->groups.size()) - 1; i >= downTo; --i) {
+            const Band* b = ctx.def->band(BandType::GroupFooter, ctx.def->groups[i].name);
+            if (b && holds(last, b->condition)) need += b->height;
+        }
+        if (need <= 0 || fits(need) || kept.height + need > bodyBottom - bodyTop + 1e-6) return;
+        std::vector<Item> moved;
+        auto& items = page.items;
+        auto firstMoved = std::stable_partition(items.begin(), items.end(), [&](const Item& it) { return it.bandSeq != kept.seq; });
+        std::move(firstMoved, items.end(), std::back_inserter(moved));
+        items.erase(firstMoved, items.end());
+        y = kept.top;
+        newPage();
+        for (Item& it : moved) {
+            it.rect.translate(0, y - kept.top);
+            page.items.push_back(std::move(it));
+        }
+        y += kept.height;
+        kept = Kept();
+    }
+
     void footers(const Ctx& ctx, int downTo)
     {
+        keepWithFooters(ctx, downTo);
         Ctx last = ctx;
         last.usePrev = true;
         for (int i = static_cast<int>(ctx.def->groups.size()) - 1; i >= downTo; --i) {
@@ -695,6 +820,13 @@ RunResult Layout::run(Device* device, int pageCount)
     s.mainCtx.def = &s.t.body;
     s.mainCtx.pipe = &s.main;
     s.mainCtx.prev = std::make_shared<QHash<QString, QVariant>>();
+    // The first page is laid out before the first row is read: it belongs
+    // to the first value of the page group, if there is one.
+    s.instance = s.pageLevel >= 0 ? 0 : -1;
+    s.instanceFirstPage = 1;
+    s.instancePages.clear();
+    s.endingGroup = false;
+    s.kept = Impl::Kept();
     // A run that stops early (a cancel, an error) leaves its pipelines where
     // it stood; they are closed, so that none keeps its rows after the run.
     struct CloseAll {
@@ -713,6 +845,9 @@ RunResult Layout::run(Device* device, int pageCount)
         s.newPage();
         s.runRows(s.mainCtx, {}, false);
         s.finishPage();
+        s.closeInstance();
+        // The next pass prints each value's page count.
+        s.knownInstancePages = s.instancePages;
     } catch (const Stop&) {
     }
     if (device) device->end();

@@ -86,6 +86,7 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     for (auto it = params.begin(); it != params.end(); ++it) {
         e.params.append({it.key(), it.value().toString()});
     }
+    e.condition = Condition::parse(o.value(QLatin1String("condition")).toString());
     if (e.type == ElementType::Field && e.field.isEmpty()) {
         throw TemplateError(("Data field " + e.name + " names no field").toStdString());
     }
@@ -132,8 +133,17 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
     def.pipeline = o.value(QLatin1String("pipeline")).toString();
     for (const QJsonValue& g : o.value(QLatin1String("groups")).toArray()) {
         const QJsonObject go = g.toObject();
-        Group group{go.value(QLatin1String("name")).toString(), go.value(QLatin1String("field")).toString()};
+        Group group;
+        group.name = go.value(QLatin1String("name")).toString();
+        group.field = go.value(QLatin1String("field")).toString();
         if (group.name.isEmpty() || group.field.isEmpty()) throw TemplateError("A group needs a name and a field");
+        group.newPage = go.value(QLatin1String("newPage")).toBool();
+        group.newPageCondition = Condition::parse(go.value(QLatin1String("newPageCondition")).toString());
+        group.resetPageNumber = go.value(QLatin1String("resetPageNumber")).toBool();
+        if (group.resetPageNumber && !group.newPage) {
+            throw TemplateError(("Group " + group.name + " counts its pages apart without starting a new page").toStdString());
+        }
+        if (sub && group.newPage) throw TemplateError("A sub-report's group cannot start a new page");
         def.groups.push_back(group);
     }
     for (const QJsonValue& b : o.value(QLatin1String("bands")).toArray()) {
@@ -146,6 +156,11 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
         band.group = bo.value(QLatin1String("group")).toString();
         band.height = bo.value(QLatin1String("height")).toDouble(5);
         band.stretch = bo.value(QLatin1String("stretch")).toBool();
+        band.keepTogether = bo.value(QLatin1String("keepTogether")).toBool();
+        if (band.keepTogether && band.type != BandType::Detail) {
+            throw TemplateError("Only a detail band is kept together with its group footers");
+        }
+        band.condition = Condition::parse(bo.value(QLatin1String("condition")).toString());
         const bool grouped = band.type == BandType::GroupHeader || band.type == BandType::GroupFooter;
         if (grouped && std::none_of(def.groups.begin(), def.groups.end(), [&](const Group& g) { return g.name == band.group; })) {
             throw TemplateError(("Band for unknown group \"" + band.group + "\"").toStdString());
@@ -230,6 +245,7 @@ QJsonObject elementJson(const Element& e)
         break;
     }
     }
+    if (!e.condition.isEmpty()) o.insert("condition", e.condition.text());
     return o;
 }
 
@@ -238,12 +254,20 @@ QJsonObject defJson(const ReportDef& def)
     QJsonObject o;
     if (!def.pipeline.isEmpty()) o.insert("pipeline", def.pipeline);
     QJsonArray groups;
-    for (const Group& g : def.groups) groups.append(QJsonObject{{"name", g.name}, {"field", g.field}});
+    for (const Group& g : def.groups) {
+        QJsonObject go{{"name", g.name}, {"field", g.field}};
+        if (g.newPage) go.insert("newPage", true);
+        if (!g.newPageCondition.isEmpty()) go.insert("newPageCondition", g.newPageCondition.text());
+        if (g.resetPageNumber) go.insert("resetPageNumber", true);
+        groups.append(go);
+    }
     o.insert("groups", groups);
     QJsonArray bands;
     for (const Band& b : def.bands) {
         QJsonObject bo{{"type", bandTypeName(b.type)}, {"height", b.height}, {"stretch", b.stretch}};
         if (!b.group.isEmpty()) bo.insert("group", b.group);
+        if (b.keepTogether) bo.insert("keepTogether", true);
+        if (!b.condition.isEmpty()) bo.insert("condition", b.condition.text());
         QJsonArray elements;
         for (const Element& e : b.elements) {
             QJsonObject eo = elementJson(e);
@@ -312,6 +336,14 @@ bool Template::usesPageCount() const
         }
     });
     return uses;
+}
+
+const Group* Template::pageGroup() const
+{
+    for (const Group& g : body.groups) {
+        if (g.resetPageNumber) return &g;
+    }
+    return nullptr;
 }
 
 QVector<double> Template::columnStops() const

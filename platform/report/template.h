@@ -12,7 +12,20 @@
 //
 // Band types: title, pageHeader, groupHeader and groupFooter (with "group"),
 // detail, summary, pageFooter. A band with "stretch" grows to hold the text of
-// its stretching elements.
+// its stretching elements. A detail band with "keepTogether" does not leave
+// its last row alone at the foot of a page: when the group footers after it
+// do not fit there, the row moves to the next page with them.
+//
+// A group with "newPage" starts each of its values on a page of its own (while
+// its "newPageCondition", if any, holds for the value); with
+// "resetPageNumber" as well, page numbers and the page count ("Page 1 of 2")
+// count the pages of that value alone (documents, statements).
+//
+// Any band or element may carry a "condition" (see condition.h): it prints
+// only while the condition holds, read when the band prints.
+//
+// A "landscape" page is printed on its long side whichever order its
+// "width" and "height" are given in.
 //
 // Element types and their own keys (all have name, x, y, width, height):
 //   text      "text", font, "align" (left, center, right), "wrap", "stretch"
@@ -37,11 +50,15 @@
 //             groupFooter, summary)
 // A missing key takes its default; the designer writes every key back.
 
+#include "platform/report/condition.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <algorithm>
 
 #include <memory>
 #include <stdexcept>
@@ -110,6 +127,8 @@ struct Element {
     // -> master field.
     QVector<QPair<QString, QString>> params;
     std::shared_ptr<ReportDef> sub;
+    // Prints only while this holds.
+    Condition condition;
 
     bool showsText() const;
 };
@@ -119,12 +138,20 @@ struct Band {
     QString group;  // group header and footer
     double height = 5;
     bool stretch = false;
+    // Detail: the last row of a group goes with the group footers.
+    bool keepTogether = false;
+    Condition condition;
     std::vector<Element> elements;
 };
 
 struct Group {
     QString name;
     QString field;
+    bool newPage = false;
+    // With newPage: a value starts a new page only while this holds (a
+    // "separate page" switch of the report's run).
+    Condition newPageCondition;
+    bool resetPageNumber = false;  // only with newPage
 };
 
 // The body of a report or of a sub-report: its pipeline, groups and bands.
@@ -137,12 +164,15 @@ struct ReportDef {
     Band* band(BandType type, const QString& group = QString());
 };
 
+// The page as the template gives it. A landscape page lies on its long side
+// whichever order its measures come in (297 x 210 and 210 x 297 are the
+// same A4 sheet turned); a portrait page is as wide and high as written.
 struct PageSetup {
-    double width = 210, height = 297;  // portrait measures
+    double width = 210, height = 297;
     bool landscape = false;
     double left = 10, top = 10, right = 10, bottom = 10;
-    double pageWidth() const { return landscape ? height : width; }
-    double pageHeight() const { return landscape ? width : height; }
+    double pageWidth() const { return landscape ? std::max(width, height) : width; }
+    double pageHeight() const { return landscape ? std::min(width, height) : height; }
     bool operator==(const PageSetup&) const = default;
 };
 
@@ -155,6 +185,8 @@ struct Template {
 
     // Whether any element shows the page count (which needs two passes).
     bool usesPageCount() const;
+    // The group of the body whose values count their pages apart, if any.
+    const Group* pageGroup() const;
     // Every distinct left edge of a text-showing element, sub-reports shifted
     // by their position, in order: the columns of spreadsheet output.
     QVector<double> columnStops() const;

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -304,4 +305,66 @@ TEST_F(BsplWindow, FormatOpensTheDesignerWithTheStatementsFields)
     EXPECT_TRUE(reportControl);
     EXPECT_EQ(scalar("select remarks from userlog where action='FORMAT'").toString(), "REPBSPL.RTM");
     FormatAccessGranted = false;
+}
+
+TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
+{
+    auto items = [](const QString& text, const QString& element) {
+        QStringList out;
+        for (const QString& l : text.split('\n', Qt::SkipEmptyParts))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 6).trimmed();
+        return out;
+    };
+    {
+        TfrmBspl form(4001020);
+        form.show();
+        form.datDate->setDate(QDate(2024, 3, 31));
+        form.datDateExit();
+        form.cmdOKClick();
+        // The month and the year to date, each under its heading.
+        form.chkCurryear->setChecked(true);
+        form.chkCurryearClick();
+        form.cmdOKClick();
+        form.close();
+    }
+    ASSERT_EQ(previewed_.size(), 2) << prompter_.messages().join(";").toStdString();
+    EXPECT_EQ(items(previewed_[0], "lblPlMonth"), QStringList{"This Month"});
+    EXPECT_EQ(items(previewed_[0], "lblPlYtd"), QStringList{"Year To Date"});
+    EXPECT_TRUE(items(previewed_[0], "dbtCol4").contains("2,500.00"));
+    EXPECT_TRUE(items(previewed_[0], "dbtCol5").contains("2,500.00"));
+    // "Curr. Year Only": the year-to-date column alone.
+    EXPECT_TRUE(items(previewed_[1], "lblPlMonth").isEmpty());
+    EXPECT_EQ(items(previewed_[1], "lblPlYtd"), QStringList{"Year To Date"});
+    EXPECT_TRUE(items(previewed_[1], "dbtCol4").isEmpty());
+    EXPECT_TRUE(items(previewed_[1], "dbtCol5").contains("2,500.00"));
+
+    TfrmBspl bs(4001025);
+    bs.show();
+    bs.cmdOKClick();
+    ASSERT_EQ(previewed_.size(), 3);
+    for (const char* heading : {"lblBsCost", "lblBsDepn", "lblBsCurrent", "lblBsPrevious"})
+        EXPECT_EQ(items(previewed_[2], heading).size(), 1) << heading;
+
+    // Twelve months on landscape A4, every month and the total on the page.
+    bs.chk12month->setChecked(true);
+    bs.chk12monthClick();
+    bs.rdbFile->click();
+    const QString pdf = QDir(DataDir).filePath("BS12.PDF");
+    bs.edtFilename->setText(pdf);
+    bs.edtFilenameExit();
+    bs.cmdOKClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(20000);
+    const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(pdfInfo.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595"))) << pdfInfo.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished(20000);
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("O/B")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Mar 2024")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Van( +6,000){13}\\n"))) << out.toStdString();
+    bs.close();
 }

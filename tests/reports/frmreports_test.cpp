@@ -330,7 +330,9 @@ TEST_F(FrmReports, InvoicesPrintWordsAndTheirOwnGstSummary)
     f->cmdOKClick();
     ASSERT_EQ(previews_, 1);
     const QStringList t = texts();
-    EXPECT_TRUE(t.contains("INVOICE/DELIVERY ORDER"));
+    // "Tax Format" starts ticked: tax invoices.
+    EXPECT_TRUE(f->chkTaxformat->isChecked());
+    EXPECT_EQ(t.filter("TAX INVOICE").size(), 2);
     // INV001: 20.00 + 1.20 tax and 50.00 exempt; INV002: 25.00 + 1.50 tax.
     EXPECT_TRUE(t.contains("Ringgit Malaysia Seventy One And Cents Twenty Only") ||
                 t.filter("Ringgit Malaysia").size() == 2)

@@ -26,12 +26,19 @@
 
 namespace {
 
-// Every field element of a report definition with the pipeline it reads
-// (empty: the body's own), sub-reports included.
+// Every field element and condition of a report definition with the pipeline
+// it reads (empty: the body's own), sub-reports included.
 void collectFields(const report::ReportDef& def, const QString& own, QVector<QPair<QString, QString>>& out)
 {
+    // Conditions read fields as elements do.
+    const auto conditionFields = [&](const report::Condition& c) {
+        for (const auto& [pipe, field] : c.fields()) out.append({pipe.isEmpty() ? own : pipe, field});
+    };
+    for (const report::Group& g : def.groups) conditionFields(g.newPageCondition);
     for (const report::Band& b : def.bands) {
+        conditionFields(b.condition);
         for (const report::Element& e : b.elements) {
+            conditionFields(e.condition);
             if (e.type == report::ElementType::SubReport && e.sub) {
                 collectFields(*e.sub, e.pipeline, out);
                 continue;

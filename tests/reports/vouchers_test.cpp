@@ -107,6 +107,7 @@ TEST_F(Vouchers, PrintedMarkingCoversTheWholeRange)
 #include "platform/report/report.h"
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmpvr.h"
+#include "tests/support/golden.h"
 #include "tests/support/shots.h"
 
 #include <QBuffer>
@@ -203,4 +204,33 @@ TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
     EXPECT_EQ(form.datEnding()->toolTip(), "Ending date must be later than or equal to the starting date");
     EXPECT_FALSE(form.cmdPrint()->isEnabled());
     form.close();
+}
+
+TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
+{
+    // PV001 grows to two pages of lines; PV002 has one.
+    for (int i = 0; i < 59; ++i) line(1, 1, true);
+    TfrmPvr form(2022045);
+    form.show();
+    form.rdbPayment()->setChecked(true);
+    form.datStarting()->setDate(QDate(2024, 3, 1));
+    form.datEnding()->setDate(QDate(2024, 4, 30));
+    form.cmdPrintClick();
+    ASSERT_EQ(previewed_.size(), 1) << prompter_.messages().join(";").toStdString();
+    const QString text = previewed_[0];
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_vouchers.txt"), text));
+    auto of = [&](const QString& element) {
+        QStringList out;
+        for (const QString& l : text.split('\n', Qt::SkipEmptyParts))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 0, 0) + ":" + l.section('|', 6);
+        return out;
+    };
+    EXPECT_EQ(of("sysPage"), (QStringList{"1:Page 1 of 2", "2:Page 2 of 2", "3:Page 1 of 1"}));
+    EXPECT_EQ(of("lblPAYMENTVOUCHER"), (QStringList{"1:PAYMENT VOUCHER", "2:PAYMENT VOUCHER", "3:PAYMENT VOUCHER"}));
+    EXPECT_EQ(of("dbtTranno"), (QStringList{"1:PV001", "3:PV002"}));
+    // Each voucher's total and words close its own last page.
+    EXPECT_EQ(of("dbtAmt").size(), 2);
+    EXPECT_TRUE(of("dbtAmt").value(0).startsWith("2:"));
+    EXPECT_TRUE(of("dbtAmt").value(1).startsWith("3:"));
+    EXPECT_EQ(of("dbtPayamt").size(), 61);
 }

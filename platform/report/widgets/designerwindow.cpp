@@ -139,6 +139,30 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     style->addWidget(chkItalic);
     form->addRow(QStringLiteral("Size"), style);
     form->addRow(QStringLiteral("Alignment"), cboAlign);
+    edtCondition = new QLineEdit(props);
+    edtCondition->setObjectName(QStringLiteral("edtCondition"));
+    edtCondition->setPlaceholderText(QStringLiteral("always, or e.g. pDbrepctrl.bool1 = true"));
+    lblConditionError = new QLabel(props);
+    lblConditionError->setObjectName(QStringLiteral("lblConditionError"));
+    lblConditionError->setStyleSheet(QStringLiteral("color: #b00000"));
+    lblConditionError->setWordWrap(true);
+    form->addRow(QStringLiteral("Print When"), edtCondition);
+    form->addRow(QString(), lblConditionError);
+    chkNewPage = new QCheckBox(QStringLiteral("New page for each value"), props);
+    chkNewPage->setObjectName(QStringLiteral("chkNewPage"));
+    edtNewPageWhen = new QLineEdit(props);
+    edtNewPageWhen->setObjectName(QStringLiteral("edtNewPageWhen"));
+    edtNewPageWhen->setPlaceholderText(QStringLiteral("new page always, or only when e.g. pDbrepctrl.bool2"));
+    chkResetPageNumber = new QCheckBox(QStringLiteral("Count pages per value"), props);
+    chkResetPageNumber->setObjectName(QStringLiteral("chkResetPageNumber"));
+    chkKeepTogether = new QCheckBox(QStringLiteral("Keep last row with group footer"), props);
+    chkKeepTogether->setObjectName(QStringLiteral("chkKeepTogether"));
+    auto* pageControls = new QVBoxLayout;
+    pageControls->addWidget(chkNewPage);
+    pageControls->addWidget(edtNewPageWhen);
+    pageControls->addWidget(chkResetPageNumber);
+    pageControls->addWidget(chkKeepTogether);
+    form->addRow(QStringLiteral("Band"), pageControls);
     leftLayout->addWidget(props);
 
     auto* right = new QWidget(split);
@@ -179,6 +203,11 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     connect(chkBold, &QCheckBox::toggled, this, [this] { propertiesChanged(); });
     connect(chkItalic, &QCheckBox::toggled, this, [this] { propertiesChanged(); });
     connect(cboAlign, &QComboBox::currentIndexChanged, this, [this] { propertiesChanged(); });
+    connect(edtCondition, &QLineEdit::textEdited, this, [this] { conditionChanged(); });
+    connect(edtNewPageWhen, &QLineEdit::textEdited, this, [this] { pageControlsChanged(); });
+    for (QCheckBox* c : {chkNewPage, chkResetPageNumber, chkKeepTogether}) {
+        connect(c, &QCheckBox::toggled, this, [this] { pageControlsChanged(); });
+    }
     connect(cmdAdd, &QPushButton::clicked, this, [this] { addElement(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteElement(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
@@ -230,6 +259,22 @@ Element* DesignerWindow::currentElement()
     return &t_.body.bands[b].elements[e];
 }
 
+Band* DesignerWindow::currentBand()
+{
+    const int b = positionOf(tvwBands->currentItem()).first;
+    return b < 0 ? nullptr : &t_.body.bands[b];
+}
+
+Group* DesignerWindow::currentGroup()
+{
+    Band* band = currentBand();
+    if (!band || band->group.isEmpty()) return nullptr;
+    for (Group& g : t_.body.groups) {
+        if (g.name == band->group) return &g;
+    }
+    return nullptr;
+}
+
 bool DesignerWindow::selectElement(const QString& name)
 {
     for (int i = 0; i < tvwBands->topLevelItemCount(); ++i) {
@@ -274,7 +319,70 @@ void DesignerWindow::showProperties()
     } else {
         for (QLineEdit* e : {edtName, edtText, edtPipeline, edtField, edtFormat}) e->clear();
     }
+    const Band* band = currentBand();
+    const Group* group = currentGroup();
+    edtCondition->setEnabled(band != nullptr);
+    edtCondition->setText(el ? el->condition.text() : band ? band->condition.text() : QString());
+    lblConditionError->clear();
+    chkNewPage->setEnabled(group != nullptr);
+    chkNewPage->setChecked(group && group->newPage);
+    edtNewPageWhen->setEnabled(group && group->newPage);
+    edtNewPageWhen->setText(group ? group->newPageCondition.text() : QString());
+    chkResetPageNumber->setEnabled(group && group->newPage);
+    chkResetPageNumber->setChecked(group && group->resetPageNumber);
+    chkKeepTogether->setEnabled(band && band->type == BandType::Detail);
+    chkKeepTogether->setChecked(band && band->keepTogether);
     loading_ = false;
+}
+
+void DesignerWindow::conditionChanged()
+{
+    if (loading_) return;
+    Band* band = currentBand();
+    if (!band) return;
+    Condition c;
+    try {
+        c = Condition::parse(edtCondition->text());
+    } catch (const TemplateError& e) {
+        // Kept as it was until the text reads as a condition.
+        lblConditionError->setText(QString::fromUtf8(e.what()));
+        return;
+    }
+    lblConditionError->clear();
+    if (Element* el = currentElement()) {
+        el->condition = c;
+    } else {
+        band->condition = c;
+    }
+    modified_ = true;
+    refreshPreview();
+}
+
+void DesignerWindow::pageControlsChanged()
+{
+    if (loading_) return;
+    Band* band = currentBand();
+    if (!band) return;
+    if (Group* group = currentGroup()) {
+        try {
+            group->newPageCondition = Condition::parse(edtNewPageWhen->text());
+            lblConditionError->clear();
+        } catch (const TemplateError& e) {
+            // Kept as it was until the text reads as a condition.
+            lblConditionError->setText(QString::fromUtf8(e.what()));
+        }
+        group->newPage = chkNewPage->isChecked();
+        // A count of its own needs the value's own pages.
+        group->resetPageNumber = group->newPage && chkResetPageNumber->isChecked();
+        loading_ = true;
+        chkResetPageNumber->setEnabled(group->newPage);
+        chkResetPageNumber->setChecked(group->resetPageNumber);
+        edtNewPageWhen->setEnabled(group->newPage);
+        loading_ = false;
+    }
+    if (band->type == BandType::Detail) band->keepTogether = chkKeepTogether->isChecked();
+    modified_ = true;
+    refreshPreview();
 }
 
 void DesignerWindow::propertiesChanged()

@@ -1,7 +1,10 @@
 #pragma once
 // The report designer window: the bands of a template and their elements in
 // a tree, the chosen element's properties in a form (text, pipeline and
-// field, display format, position, size, font, alignment), elements added
+// field, display format, position, size, font, alignment, the condition it
+// prints under), the chosen band's condition and page controls (a group's
+// new page per value and its own page count, a detail row kept with its
+// group footers), elements added
 // and deleted, the first page laid out live on the report's current data,
 // and Save writing the template back to its ".rtm" file.
 
@@ -36,6 +39,10 @@ public:
     // Chooses an element in the tree by its name; false when there is none.
     bool selectElement(const QString& name);
     Element* currentElement();
+    // The band chosen, or the band of the chosen element.
+    Band* currentBand();
+    // The group of the chosen band, when it is a group header or footer.
+    Group* currentGroup();
 
     // Writes the template to the report's file; false (after telling the
     // user) when it could not be written.
@@ -56,6 +63,14 @@ public:
     QCheckBox* chkBold = nullptr;
     QCheckBox* chkItalic = nullptr;
     QComboBox* cboAlign = nullptr;
+    // Of the chosen element, or of the chosen band when a band is chosen.
+    QLineEdit* edtCondition = nullptr;
+    QLabel* lblConditionError = nullptr;
+    // Of the chosen band (its group's, for a group header or footer).
+    QCheckBox* chkNewPage = nullptr;
+    QLineEdit* edtNewPageWhen = nullptr;  // the condition of the new page
+    QCheckBox* chkResetPageNumber = nullptr;
+    QCheckBox* chkKeepTogether = nullptr;
     QComboBox* cboNewType = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdDelete = nullptr;
@@ -76,6 +91,8 @@ private:
     void buildTree();
     void showProperties();
     void propertiesChanged();
+    void conditionChanged();
+    void pageControlsChanged();
     void refreshPreview();
     QString itemText(const Element& e) const;
     std::pair<int, int> positionOf(QTreeWidgetItem* item) const;  // band, element (-1: a band)

@@ -8,6 +8,7 @@
 #include "platform/ui/prompter.h"
 #include "tests/platform/report/reportfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -166,4 +167,51 @@ TEST_F(DesignerTest, ShowModalOpensTheRegisteredWindowOnTheReport)
     designer.showModal();
     EXPECT_EQ(shownTitle, "VELTA Ledgro+ Report Writer");
     report::setDesignerWindow({});
+}
+
+TEST_F(DesignerTest, PageControlsAndConditionsAreSetSavedAndPrinted)
+{
+    report::DesignerWindow w(designer);
+    // A group band: a new page per customer, only when asked, counting its
+    // own pages.
+    QTreeWidgetItem* groupHeader = nullptr;
+    for (int i = 0; i < w.tvwBands->topLevelItemCount(); ++i) {
+        const int b = w.tvwBands->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (w.templ().body.bands[b].type == report::BandType::GroupHeader) groupHeader = w.tvwBands->topLevelItem(i);
+    }
+    ASSERT_NE(groupHeader, nullptr);
+    w.tvwBands->setCurrentItem(groupHeader);
+    EXPECT_TRUE(w.chkNewPage->isEnabled());
+    EXPECT_FALSE(w.chkResetPageNumber->isEnabled());
+    EXPECT_FALSE(w.chkKeepTogether->isEnabled());
+    w.chkNewPage->setChecked(true);
+    EXPECT_TRUE(w.chkResetPageNumber->isEnabled());
+    w.chkResetPageNumber->setChecked(true);
+    QTest::keyClicks(w.edtNewPageWhen, QStringLiteral("pDbrepctrl.coname <> ''"));
+    // An element printed only for some rows; while the text typed is no
+    // condition, the user is told why and the last one that was stays.
+    ASSERT_TRUE(w.selectElement(QStringLiteral("dbtNetamt")));
+    QTest::keyClicks(w.edtCondition, QStringLiteral("netamt >"));
+    EXPECT_FALSE(w.lblConditionError->text().isEmpty());
+    EXPECT_EQ(w.currentElement()->condition.text(), "netamt");
+    w.edtCondition->clear();
+    QTest::keyClicks(w.edtCondition, QStringLiteral("arpcode <> 'B002'"));
+    EXPECT_TRUE(w.lblConditionError->text().isEmpty());
+    EXPECT_TRUE(w.chkKeepTogether->isEnabled());  // the element's band is the detail
+    w.chkKeepTogether->setChecked(true);
+    ASSERT_TRUE(w.save());
+
+    const report::Template saved = report::loadTemplateFile(file);
+    EXPECT_TRUE(saved.body.groups[0].newPage);
+    EXPECT_TRUE(saved.body.groups[0].resetPageNumber);
+    EXPECT_EQ(saved.body.groups[0].newPageCondition.text(), "pDbrepctrl.coname <> ''");
+    EXPECT_TRUE(saved.body.band(report::BandType::Detail)->keepTogether);
+    report::Report again;
+    again.setTemplateFileName(file);
+    again.loadTemplate();
+    bind(again);
+    const QString text = textOf(again);
+    EXPECT_EQ(result.pages, 3);  // one page per customer
+    EXPECT_EQ(elementLines(text, QStringLiteral("dbtNetamt")).size(), 8);  // all but B002's five
+    EXPECT_EQ(elementLines(text, QStringLiteral("sysPage")).filter(QStringLiteral("Page 1 of 1")).size(), 3);
 }

@@ -1,0 +1,299 @@
+// Printed pages a bookkeeper hands out: documents, statements and letters
+// each on pages of their own with their own heading, page count and totals;
+// the delivery order and tax invoice variants of the invoice; the
+// "separate page" switches of the ledgers and lists.
+
+#include "core/dtaqry3.h"
+#include "reports/forms/frmrepdlgr.h"
+#include "reports/forms/frmreports.h"
+#include "tests/reports/reportfixture.h"
+#include "tests/support/golden.h"
+
+#include "platform/ui/widgets/edits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// The text device's lines: page|band|element|x,y|wxh|kind|text.
+struct Printed {
+    QStringList lines;
+
+    explicit Printed(const QString& dump) : lines(dump.split('\n', Qt::SkipEmptyParts)) {}
+    int pages() const { return lines.isEmpty() ? 0 : lines.last().section('|', 0, 0).toInt(); }
+    // "page:text" of every item of the element.
+    QStringList of(const QString& element) const
+    {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.section('|', 2, 2) == element) out << l.section('|', 0, 0) + ":" + l.section('|', 6);
+        return out;
+    }
+    QStringList textsOnPage(int page) const
+    {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.section('|', 0, 0).toInt() == page) out << l.section('|', 6);
+        return out;
+    }
+    bool has(const QString& text) const
+    {
+        for (const QString& l : lines)
+            if (l.section('|', 6) == text) return true;
+        return false;
+    }
+};
+
+class PrintedPages : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        for (int i = 3; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+    }
+
+    template <class Form>
+    Printed run(int tag, const std::function<void(Form&)>& setup)
+    {
+        auto f = std::make_unique<Form>(tag);
+        f->show();
+        QApplication::processEvents();
+        if (setup) setup(*f);
+        const int before = previews_;
+        lastText_.clear();
+        f->cmdOKClick();
+        EXPECT_EQ(previews_, before + 1) << tag << " " << prompter_.messages().join("/").toStdString();
+        f->reject();
+        return Printed(lastText_);
+    }
+
+    Printed invoices(bool deliveryOrder, bool taxFormat)
+    {
+        return run<TfrmReports>(1000945, [&](TfrmReports& f) {
+            f.edtStarting->setText("INV001");
+            f.edtEnding->setText("INV005");
+            if (f.chkSummary->isChecked() != deliveryOrder) f.chkSummary->click();
+            if (f.chkTaxformat->isChecked() != taxFormat) f.chkTaxformat->click();
+        });
+    }
+
+    void taxInvoiceData()
+    {
+        // 4 x 250.00 less a 10% line discount, 6% tax: 954.00; a document
+        // discount of 4.00 brings it to 950.00.
+        invoice(5, "INV005", "2024-03-15", "ABC", 1, {{"PEN", 4, 250.00, "SR"}});
+        sql("update salesdet set cdiscamt=100, discprct=10, grossamt=1000, taxamt=54, total=954 where salerecno=5");
+        sql("update sales set grossamt=1000, taxamt=54, discamt=4, netamt=950 where record=5");
+        sql("update prefer set coadd1='12 Jalan Niaga', coadd2='50450 Kuala Lumpur', cogstno='001234567890'");
+        sql("update ardata set arpgstno='000987654321' where arpcode='ABC'");
+        dtaQry3->qryPrefer.close();
+        dtaQry3->qryPrefer.open();
+    }
+};
+
+const QStringList kPriced{"Unit Price", "Disc.", "Tax", "Amount", "Total:", "Sub-total:", "GST Summary"};
+
+}  // namespace
+
+TEST_F(PrintedPages, InvoicesPrintedTogetherEachTakeTheirOwnPages)
+{
+    const Printed p = invoices(false, false);
+    const QString golden = QStringLiteral("tests/reports/golden/pages_invoices.txt");
+    EXPECT_TRUE(testsupport::matchesGoldenFile(golden, lastText_));
+    // INV001, INV002 and INV004 (INV003 is cancelled): a page each.
+    ASSERT_EQ(p.pages(), 3);
+    EXPECT_EQ(p.of("dbtInvno"), (QStringList{"1:INV001", "2:INV002", "3:INV004"}));
+    EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1", "3:Page 1 of 1"}));
+    EXPECT_EQ(p.of("dbtConame").size(), 3);
+    EXPECT_EQ(p.of("dbtDoctitle"), (QStringList{"1:INVOICE/DELIVERY ORDER", "2:INVOICE/DELIVERY ORDER", "3:INVOICE/DELIVERY ORDER"}));
+    // Each document's total and words close its own page.
+    EXPECT_EQ(p.of("dbtNetamt"), (QStringList{"1:71.20", "2:26.50", "3:15.00"}));
+    EXPECT_EQ(p.of("varSubtotal"), (QStringList{"1:71.20", "2:26.50", "3:15.00"}));
+    EXPECT_EQ(p.of("dbtWords").size(), 3);
+    for (const QString& w : p.of("dbtWords")) EXPECT_TRUE(w.contains("Ringgit Malaysia")) << w.toStdString();
+}
+
+TEST_F(PrintedPages, TheDeliveryOrderChoicePrintsDeliveryOrdersWithoutPricesOrWords)
+{
+    const Printed p = invoices(true, false);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_deliveryorders.txt"), lastText_));
+    ASSERT_EQ(p.pages(), 3);
+    EXPECT_EQ(p.of("lblDeliveryOrder"), (QStringList{"1:DELIVERY ORDER", "2:DELIVERY ORDER", "3:DELIVERY ORDER"}));
+    EXPECT_TRUE(p.of("dbtDoctitle").isEmpty());
+    // Quantities and descriptions, and not one price, amount, tax or word.
+    EXPECT_EQ(p.of("dbtLQty").size(), 4);
+    EXPECT_EQ(p.of("dbtLMaindesc").size(), 4);
+    for (const QString& l : p.lines) {
+        const QString text = l.section('|', 6);
+        EXPECT_FALSE(kPriced.contains(text)) << l.toStdString();
+        EXPECT_FALSE(text.contains("Ringgit")) << l.toStdString();
+        EXPECT_FALSE(text.contains("Exempt") || text.contains("%")) << l.toStdString();
+        for (const char* amount : {"50.00", "12.50", "5.00", "71.20", "26.50", "15.00", "1.20"})
+            EXPECT_NE(text, amount) << l.toStdString();
+    }
+    // A quotation keeps its prices although its hidden box is ticked.
+    sql("insert into quote (record, invno, date, arprecno, grossamt, taxamt, netamt, cancelled) values "
+        "(1, 'QT001', '2024-03-05', (select record from ardata where arpcode='ABC'), 37.50, 0, 37.50, False)");
+    sql("insert into quote2 (salerecno, stkrecno, maindesc, qty, unitp, grossamt, taxamt, total) values "
+        "(1, (select record from stokdat where code='INK'), 'Ink Bottle', 3, 12.50, 37.50, 0, 37.50)");
+    const Printed quote = run<TfrmReports>(1002035, [](TfrmReports& f) {
+        f.edtStarting->setText("QT001");
+        f.edtEnding->setText("QT001");
+    });
+    EXPECT_EQ(quote.of("dbtDoctitle"), QStringList{"1:QUOTATION"});
+    EXPECT_EQ(quote.of("dbtLUnitp"), QStringList{"1:12.50"});
+    EXPECT_EQ(quote.of("dbtNetamt"), QStringList{"1:37.50"});
+}
+
+TEST_F(PrintedPages, ATaxInvoiceNamesBothPartiesAndItsLinesAddUp)
+{
+    taxInvoiceData();
+    const Printed p = invoices(false, true);
+    const QStringList page4 = p.textsOnPage(4);
+    ASSERT_EQ(p.pages(), 4);
+    EXPECT_TRUE(page4.contains("TAX INVOICE"));
+    EXPECT_FALSE(page4.contains("INVOICE/DELIVERY ORDER"));
+    // The supplier's address and GST number, the customer's GST number.
+    EXPECT_TRUE(page4.contains("12 Jalan Niaga"));
+    EXPECT_TRUE(page4.contains("50450 Kuala Lumpur"));
+    EXPECT_TRUE(page4.contains("001234567890"));
+    EXPECT_TRUE(page4.contains("000987654321"));
+    // 4 x 250.00 - 100.00 + 54.00 = 954.00; less 4.00: 950.00.
+    for (const char* shown : {"250.00", "100.00", "54.00", "954.00", "Discount:", "4.00", "950.00"})
+        EXPECT_TRUE(page4.contains(shown)) << shown;
+    EXPECT_EQ(p.of("dbtHdiscamt"), QStringList{"4:4.00"});  // only where there is one
+    EXPECT_EQ(p.of("lblTaxInvoice").size(), 4);
+    // Unticked, neither title nor a delivery order's.
+    const Printed plain = invoices(false, false);
+    EXPECT_TRUE(plain.of("lblTaxInvoice").isEmpty());
+    EXPECT_EQ(plain.of("dbtDoctitle").size(), 4);
+}
+
+namespace {
+
+class PartyPages : public PrintedPages {
+protected:
+    void SetUp() override
+    {
+        PrintedPages::SetUp();
+        sql("insert into ardata (arpcode, arpname, arpadd1) values ('DEF', 'DEF Enterprise', '3 Jalan Tiga')");
+        sql("insert into apdata (arpcode, arpname, arpadd1) values ('S01', 'Sinar Supplies', '4 Jalan Empat')");
+        sql("insert into apdata (arpcode, arpname, arpadd1) values ('S02', 'Suria Trading', '5 Jalan Lima')");
+        for (const char* party : {"ABC", "XYZ", "DEF"}) {
+            ledger("arledger", "ardata", party, "INV", "2024-02-10", "I1", 100);
+            ledger("arledger", "ardata", party, "INV", "2024-03-05", "I2", 50);
+            ledger("arledger", "ardata", party, "RCT", "2024-03-20", "R1", -60);
+        }
+        for (const char* party : {"S01", "S02"}) ledger("apledger", "apdata", party, "INV", "2024-03-05", "P1", 80);
+        sql("insert into glac (glcode, glname, gltype) values ('1000', 'Bank', 'BS')");
+        sql("insert into glac (glcode, glname, gltype) values ('4000', 'Sales', 'PL')");
+        for (const char* gl : {"1000", "4000"}) {
+            sql("insert into gledger (glrecno, trandate, debit, credit, tranno) values ((select record from glac where glcode=:g), "
+                "'2024-03-10', 10, 0, 'J1')",
+                {{"g", gl}});
+        }
+        // Invoice lines with tax codes on two accounts.
+        sql("update salesdet set glrecno=(select record from glac where glcode='4000') where salerecno=1");
+        sql("update salesdet set glrecno=(select record from glac where glcode='1000') where salerecno=2");
+        for (const char* code : {"PEN", "INK"}) {
+            sql("insert into stokmove (stkrecno, trandate, ref, qty, unitamt, netamt, isin, trantype) values "
+                "((select record from stokdat where code=:c), '2024-03-10', 'R1', 5, 2, 10, True, 'X')",
+                {{"c", code}});
+        }
+    }
+    void ledger(const char* table, const char* parties, const char* party, const char* type, const char* date, const char* ref,
+                double debit)
+    {
+        sql(QStringLiteral("insert into %1 (arprecno, trantype, trandate, invref, ref, ckoref, debit, discamt) values "
+                           "((select record from %2 where arpcode=:p), :t, :d, :r, :r, '', :a, 0)")
+                .arg(table, parties),
+            {{"p", party}, {"t", type}, {"d", date}, {"r", ref}, {"a", debit}});
+    }
+    static void march(TfrmRepdlgr& f)
+    {
+        f.datStarting->setDate(QDate(2024, 3, 1));
+        f.datEnding->setDate(QDate(2024, 3, 31));
+    }
+};
+
+}  // namespace
+
+TEST_F(PartyPages, StatementsPrintedTogetherEachTakeTheirOwnPages)
+{
+    const Printed p = run<TfrmRepdlgr>(4000065, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_statements.txt"), lastText_));
+    ASSERT_EQ(p.pages(), 3);
+    EXPECT_EQ(p.of("dbtArpcode"), (QStringList{"1:ABC", "2:DEF", "3:XYZ"}));
+    EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1", "3:Page 1 of 1"}));
+    EXPECT_EQ(p.of("lblStmt").size(), 3);
+    EXPECT_EQ(p.of("lblTotal").size(), 3);
+}
+
+TEST_F(PartyPages, SeparatePageSwitchesStartAPagePerCode)
+{
+    struct Case {
+        int tag;
+        QCheckBox* TfrmRepdlgr::*box;
+        const char* codeElement;  // prints once per code
+    };
+    const Case cases[] = {
+        {4000070, &TfrmRepdlgr::chkSummary, "dbtGArpcode"},   {4001035, &TfrmRepdlgr::chkSummary, "dbtGArpcode"},
+        {4000075, &TfrmRepdlgr::chkZero, "dbtGArpcode"},      {4001037, &TfrmRepdlgr::chkZero, "dbtGArpcode"},
+        {4001015, &TfrmRepdlgr::chkOrderbyinv, "dbtGGlcode"}, {4001040, &TfrmRepdlgr::chkZero, "dbtGCode"},
+        {4001200, &TfrmRepdlgr::chkZero, "dbtGGlcode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto with = [&](bool on) {
+            return run<TfrmRepdlgr>(c.tag, [&](TfrmRepdlgr& f) {
+                march(f);
+                QCheckBox* box = f.*c.box;
+                EXPECT_TRUE(box->text().startsWith("Separate Pa&ge")) << box->text().toStdString();
+                if (box->isChecked() != on) box->click();
+            });
+        };
+        const Printed off = with(false);
+        const Printed on = with(true);
+        const QStringList codes = on.of(c.codeElement);
+        ASSERT_GE(codes.size(), 2) << lastText_.toStdString();
+        EXPECT_EQ(on.pages(), codes.size());
+        for (int i = 0; i < codes.size(); ++i) EXPECT_TRUE(codes[i].startsWith(QString::number(i + 1) + ":")) << codes[i].toStdString();
+        EXPECT_LT(off.pages(), on.pages());
+    }
+}
+
+TEST_F(PrintedPages, APageBreakInAFormatStartsTheStatementsNextPage)
+{
+    sql("insert into glac (glcode, glname, gltype) values ('01000', 'Cash', 'BS')");
+    sql("insert into glac (glcode, glname, gltype) values ('02000', 'Bank', 'BS')");
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='01000'), '2024-03-01', 100, 0)");
+    sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode='02000'), '2024-03-01', 250, 0)");
+    auto print = [&](const char* contents) {
+        sql("delete from glformat");
+        sql("insert into glformat (formname, formcontent) values ('A', :t)", {{"t", QString::fromLatin1(contents)}});
+        dtaQry3->qryGlformat.close();
+        dtaQry3->qryGlformat.open();
+        return run<TfrmReports>(2008535, [](TfrmReports& f) {
+            f.datStarting->setDate(QDate(2024, 3, 31));
+            f.datEnding->setDate(QDate(2024, 3, 31));
+        });
+    };
+    const Printed one = print("1:CYM 2:CCM 3:CLM\r\n@contents\r\n01000 @d\r\n02000 @d");
+    EXPECT_EQ(one.pages(), 1);
+    const Printed two = print("1:CYM 2:CCM 3:CLM\r\n@contents\r\n01000 @d\r\n.P\r\n02000 @d");
+    ASSERT_EQ(two.pages(), 2);
+    const QStringList lines = two.of("dbtLinedesc");
+    EXPECT_TRUE(lines.filter("Cash").value(0).startsWith("1:")) << lines.join(" / ").toStdString();
+    EXPECT_TRUE(lines.filter("Bank").value(0).startsWith("2:")) << lines.join(" / ").toStdString();
+    // Three columns: the wide statement, its third column laid out.
+    EXPECT_FALSE(two.of("dbtCol3").isEmpty());
+}
