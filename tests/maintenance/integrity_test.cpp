@@ -6,6 +6,7 @@
 
 #include "tests/documents/docfixture.h"
 
+#include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
 #include "documents/stockadjustments.h"
 #include "ledger/bankrec.h"
@@ -100,7 +101,7 @@ protected:
         save(cash);
         DocumentSaveRequest future = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50.00, SR)});
         future.do4supp = true;
-        save(future);
+        futureNo = save(future).number;
         // Notes of both sides; the credit note with a header discount.
         DocLine back = line(item1, 1, 50.00, SR, SRET);
         back.invno = invoiceNo;
@@ -126,6 +127,20 @@ protected:
         l.qty = 1;
         l.csnrecno = delivery.record;
         SaveConsignmentDocument(CsnKind::DebtorReturn, h, {l}, true);
+        // A sale of part of it, invoiced by the invoice generation.
+        CsnLine sold;
+        sold.stkrecno = item2;
+        sold.qty = 1;
+        sold.unitp = 12.50;
+        sold.taxrecno = SR;
+        sold.glrecno = S;
+        sold.csnrecno = delivery.record;
+        ComputeCsnSaleLineAmounts(sold, 6.0);
+        h.date = QDate(2024, 4, 21);
+        SaveConsignmentDocument(CsnKind::DebtorSale, h, {sold}, true);
+        ui::SyncJobRunner generator;
+        const ConsignmentInvoiceCriteria criteria{{}, {}, QDate(2024, 1, 1), QDate(2024, 12, 31), 3, "Generate Invoices"};
+        ASSERT_TRUE(generator.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
         // A stock count: one item written down, the other up.
         StockAdjustmentHeader adj;
         adj.date = QDate(2024, 4, 25);
@@ -169,12 +184,14 @@ protected:
         return runner.run(options, [o](ui::JobReport& r) { RebuildLedgersJob(r, o); });
     }
 
-    // Every row of every ledger, all fields but `record`, sorted.
+    // Every row of every ledger, all fields but `record`, with the sold and
+    // returned quantities of the consignments, sorted.
     QStringList ledgers()
     {
         QStringList out;
-        for (const QString t : {"gledger", "arledger", "apledger", "stokmove"}) {
-            const db::Result r = sql("select * from " + t);
+        for (const QString t : {"gledger", "arledger", "apledger", "stokmove", "consign2"}) {
+            const db::Result r = sql(t == "consign2" ? "select salerecno, stkrecno, qty, qtysold, qtyretn from consign2"
+                                                     : "select * from " + t);
             for (const db::Row& row : r.rows) {
                 QStringList cells;
                 for (int i = 0; i < row.size(); ++i) {
@@ -217,7 +234,7 @@ protected:
 
     ui::JobOptions options;
     int bank = 0, expenses = 0, re = 0;
-    QString invoiceNo, receiptNo;
+    QString invoiceNo, receiptNo, futureNo;
 };
 
 TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
@@ -225,8 +242,9 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     // Every kind posted something: the fill is what it claims to be.
     for (const char* t : {"INV", "ARCN", "ARDN", "APINV", "APCN", "APDN", "GLTRAN"})
         EXPECT_GT(scalar("select count(*) from gledger where trantype=:t", {{"t", t}}).toInt(), 0) << t;
-    for (const char* t : {"CSN", "CSNR", "STADJDECQTY", "STADJINCQTY"})
+    for (const char* t : {"CSN", "CSNR", "CSNS", "STADJDECQTY", "STADJINCQTY"})
         EXPECT_GT(scalar("select count(*) from stokmove where trantype=:t", {{"t", t}}).toInt(), 0) << t;
+    EXPECT_EQ(scalar("select count(*) from sales where fromcsn").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from arledger where trantype='GLTRAN'").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from apledger where trantype='GLTRAN'").toInt(), 1);
     const QStringList marks = cleared();
@@ -235,6 +253,12 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     const QStringList saved = ledgers();
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
+    // Goods still to be supplied stay out of the GL and the debtors' ledger
+    // on both roads; their stock went out.
+    const QVariantMap future{{"n", futureNo}};
+    EXPECT_EQ(scalar("select count(*) from gledger where tranno=:n", future).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from arledger where invref=:n", future).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from stokmove where ref=:n", future).toInt(), 1);
 
     // A damaged book is put back: an amount changed, a party row and a stock
     // movement gone.
