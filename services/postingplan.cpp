@@ -156,6 +156,9 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record)
 PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingContext& c)
 {
     PostingPlan plan;
+    // An invoice of items still to be invoiced ("!?") posts when it gets its
+    // number, not before.
+    if (d.number == QLatin1String("!?")) return plan;
     const QString& t = d.trantype;
     const bool consignment = isConsignmentKind(t);
     // Creditors' invoices and both credit notes credit the party; the other

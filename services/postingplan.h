@@ -86,7 +86,8 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 // The rows the document posts: the party ledger (an invoice's one row unless
 // a cash sale or goods still to be supplied; a note's row per line), one
 // stock movement per line that moves stock, and the GL rows (none for a
-// consignment kind or an invoice of goods still to be supplied).
+// consignment kind or an invoice of goods still to be supplied). A document
+// numbered "!?" (items still to be invoiced) posts nothing yet.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
 
 // A GL transaction's header and one stored line, as the line's rows need them.

@@ -8,6 +8,7 @@
 
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
+#include "documents/itemsposting.h"
 #include "documents/stockadjustments.h"
 #include "ledger/bankrec.h"
 #include "ledger/gltransactions.h"
@@ -102,6 +103,17 @@ protected:
         DocumentSaveRequest future = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50.00, SR)});
         future.do4supp = true;
         futureNo = save(future).number;
+        // Items to invoice: saved unnumbered in a batch of their own, they
+        // post once, when the posting numbers them.
+        DocumentSaveRequest items = request(DocKind::SalesInvoice, "D001", {line(item2, 2, 12.55, SR)}, "!?");
+        items.itemsToInvoice = true;
+        items.header.batchrecno = 99;
+        const DocumentSaveResult unnumbered = save(items);
+        EXPECT_EQ(scalar("select count(*) from gledger where tranrecno=:r and trantype='INV'", {{"r", unnumbered.record}})
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(PostItemsToInvoice(99, 3, QStringLiteral("Items To Invoice")).posted);
+        itemsRecord = unnumbered.record;
         // Notes of both sides; the credit note with a header discount.
         DocLine back = line(item1, 1, 50.00, SR, SRET);
         back.invno = invoiceNo;
@@ -235,6 +247,7 @@ protected:
     ui::JobOptions options;
     int bank = 0, expenses = 0, re = 0;
     QString invoiceNo, receiptNo, futureNo;
+    int itemsRecord = 0;
 };
 
 TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
@@ -259,6 +272,11 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     EXPECT_EQ(scalar("select count(*) from gledger where tranno=:n", future).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from arledger where invref=:n", future).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from stokmove where ref=:n", future).toInt(), 1);
+    // The items invoiced were posted once, under their number.
+    const QVariantMap items{{"r", itemsRecord}};
+    EXPECT_EQ(scalar("select count(*) from stokmove where trantype='INV' and tranrecno=:r", items).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='INV' and tranrecno=:r", items).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from gledger where tranno='!?'").toInt(), 0);
 
     // A damaged book is put back: an amount changed, a party row and a stock
     // movement gone.
