@@ -33,7 +33,7 @@ struct DocumentPostingContext {
     int defcashsale = 0;
     int defcashpur = 0;
     QHash<int, int> taxAccount{};  // tax code record -> its GL account
-    int userrecno = 0;           // the user the GL rows carry
+    int userrecno = 0;           // the user the GL rows carry when the document names none
 };
 DocumentPostingContext ReadDocumentPostingContext();
 
@@ -74,6 +74,7 @@ struct StoredDocument {
     int batchrecno = 0;
     bool cashsale = false;
     bool do4supp = false;  // an invoice of goods still to be supplied
+    int userrecno = 0;     // the user who saved it
     QVector<StoredDocLine> lines;
 };
 

@@ -263,7 +263,9 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     const QStringList marks = cleared();
     ASSERT_EQ(marks.size(), 3);
 
+    // Rebuilt by another user: the rows stay those of the users who saved.
     const QStringList saved = ledgers();
+    CurrentUserRecNo = 2;
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
     // Goods still to be supplied stay out of the GL and the debtors' ledger
