@@ -9,33 +9,13 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
+#include "services/stockcosting.h"
 #include "services/stockposting.h"
-
-#include <QList>
-#include <QPair>
 
 #include <exception>
 
 namespace {
-
-// Amounts summed per account, in the order the accounts first appear.
-class AccountSums {
-public:
-    void add(int Account, double Amount)
-    {
-        for (auto& s : sums_) {
-            if (s.first == Account) {
-                s.second += Amount;
-                return;
-            }
-        }
-        sums_.append({Account, Amount});
-    }
-    const QList<QPair<int, double>>& sums() const { return sums_; }
-
-private:
-    QList<QPair<int, double>> sums_;
-};
 
 bool numberTaken(const QString& Number)
 {
@@ -45,14 +25,7 @@ bool numberTaken(const QString& Number)
            cdata::scalar(QStringLiteral("select record from sales where invno=:cInvno"), p).isValid();
 }
 
-int taxAccount(int TaxRecNo)
-{
-    return cdata::scalar(QStringLiteral("select glrecno from taxcode where record=:nRecord"),
-                         {{QStringLiteral("nRecord"), TaxRecNo}})
-        .toInt();
-}
-
-void postInvoice(const db::Result& Head, int Index, int Batch, int DiscountAccount)
+void postInvoice(const db::Result& Head, int Index, int Batch)
 {
     auto h = [&](const char* f) { return Head.value(Index, QLatin1String(f)); };
     const int record = h("record").toInt();
@@ -64,93 +37,15 @@ void postInvoice(const db::Result& Head, int Index, int Batch, int DiscountAccou
     do {
         NextDocumentNumber(QStringLiteral("INV"), number);
     } while (numberTaken(number));
-    cdata::execute(QStringLiteral("update sales set invno=:cInvno where record=:nRecord"),
-                   {{QStringLiteral("cInvno"), number}, {QStringLiteral("nRecord"), record}});
-
-    const QDate date = h("date").toDate();
-    const QString othrref = h("othrref").toString();
-    const int debtor = h("arprecno").toInt();
-    const QString name = cdata::scalar(QStringLiteral("select arpname from ardata where record=:nRecord"),
-                                       {{QStringLiteral("nRecord"), debtor}})
-                             .toString();
-    const double cdiscamt = h("cdiscamt").toDouble();
-    const double htaxamt = h("htaxamt").toDouble();
-
-    AccountSums sales, taxes;
-    double total = 0.0;
-    for (int i = 0; i < lines.rows.size(); ++i) {
-        auto l = [&](const char* f) { return lines.value(i, QLatin1String(f)); };
-        const double lineTotal = l("total").toDouble();
-        const double lineTax = l("taxamt").toDouble();
-        sales.add(l("glrecno").toInt(), lineTotal - lineTax);
-        if (l("taxrecno").toInt() > 0) taxes.add(taxAccount(l("taxrecno").toInt()), lineTax);
-        total += lineTotal;
-        PostStockMovement(StockMovement{.stkrecno = l("stkrecno").toInt(),
-                                        .arprecno = debtor,
-                                        .trandate = date,
-                                        .expdate = l("expdate").toDate(),
-                                        .ref = number,
-                                        .desc = name,
-                                        .qtyout = 0.0,
-                                        .qtyin = l("qty").toDouble(),
-                                        .unitamt = l("unitp").toDouble(),
-                                        .discamt = l("discamt").toDouble() + l("cdiscamt").toDouble(),
-                                        .amtout = lineTax,
-                                        .amtin = lineTotal,
-                                        .trantype = QStringLiteral("INV"),
-                                        .tranrecno = record,
-                                        .tranrecno2 = l("record").toInt(),
-                                        .ob = false,
-                                        .sellprice = 0.0,
-                                        .batchrecno = Batch});
-    }
-
-    auto gl = [&](int Account, double Debit, double Credit) {
-        PostGLEntry(GLEntry{.glrecno = Account,
-                            .trandate = date,
-                            .tranno = number,
-                            .addref = othrref,
-                            .sdesc = name,
-                            .desc = QString(),
-                            .debit = Debit,
-                            .credit = Credit,
-                            .trantype = QStringLiteral("INV"),
-                            .tranrecno = record,
-                            .tranrecno2 = 0,
-                            .ob = false,
-                            .batchrecno = Batch,
-                            .userrecno = CurrentUserRecNo});
-    };
-    for (const auto& s : sales.sums()) {
-        if (s.first > 0 && RoundDecimals(2, s.second) != 0.0) gl(s.first, 0.0, RoundDecimals(2, s.second));
-    }
-    for (const auto& t : taxes.sums()) {
-        const double tax = RoundDecimals(2, t.second);
-        // A negative tax is a debit, as a document save posts it, so that
-        // the rows balance with the control debit that includes it.
-        if (t.first > 0 && tax > 0.0) gl(t.first, 0.0, tax);
-        if (t.first > 0 && tax < 0.0) gl(t.first, -tax, 0.0);
-    }
-    const double control = RoundDecimals(2, total - cdiscamt + htaxamt);
-    gl(h("ctrlrecno").toInt(), control, 0.0);
-    if (cdiscamt > 0.0) gl(DiscountAccount, cdiscamt, 0.0);
-    if (htaxamt > 0.0) gl(taxAccount(h("taxrecno").toInt()), 0.0, htaxamt);
-
-    // The debtor owes what the control account says.
-    PostArApLedgerEntry(ArApLedgerEntry{.arprecno = debtor,
-                                        .trandate = date,
-                                        .invref = number,
-                                        .ref = othrref,
-                                        .ckoref = QString(),
-                                        .discamt = 0.0,
-                                        .debit = control,
-                                        .taxdebit = RoundDecimals(2, h("taxamt").toDouble() + htaxamt),
-                                        .trantype = QStringLiteral("INV"),
-                                        .tranrecno = record,
-                                        .tranrecno2 = record,
-                                        .ob = false,
-                                        .batchrecno = Batch,
-                                        .ledger = QStringLiteral("ar")});
+    // Numbered and in its batch, the invoice posts what any saved invoice
+    // posts, as the ledger rebuild posts it again.
+    cdata::execute(QStringLiteral("update sales set invno=:cInvno, batchrecno=:nBatch where record=:nRecord"),
+                   {{QStringLiteral("cInvno"), number}, {QStringLiteral("nBatch"), Batch}, {QStringLiteral("nRecord"), record}});
+    DocumentPostingContext context = ReadDocumentPostingContext();
+    context.userrecno = CurrentUserRecNo;
+    const PostingPlan plan = PlanDocumentPosting(ReadStoredDocument(QStringLiteral("INV"), record), context);
+    WritePostingPlan(plan);
+    if (!plan.stock.isEmpty()) MarkStockCostsStale();
 }
 
 }  // namespace
@@ -162,8 +57,7 @@ ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, 
         db::Transaction tr(cdata::database());
         const db::Result head = cdata::select(QStringLiteral("select * from sales where batchrecno=:nBatch order by date, record"),
                                               {{QStringLiteral("nBatch"), TempBatchRecNo}});
-        const int discount = cdata::scalar(QStringLiteral("select defdiscallowed from prefer")).toInt();
-        for (int i = 0; i < head.rows.size(); ++i) postInvoice(head, i, TargetBatchRecNo, discount);
+        for (int i = 0; i < head.rows.size(); ++i) postInvoice(head, i, TargetBatchRecNo);
         cdata::execute(QStringLiteral("update sales set batchrecno=:nTarget where batchrecno=:nTemp; "
                                       "delete from item2inv where not recurring; update item2inv set invoiced=False; "),
                        {{QStringLiteral("nTarget"), TargetBatchRecNo}, {QStringLiteral("nTemp"), TempBatchRecNo}});

@@ -18,32 +18,30 @@ using namespace rebuild;
 
 namespace {
 
-enum class DocClass { Incoming, Outgoing, Consignment };
-
+// The kinds in the order they are posted again; what each posts is its
+// posting plan (services/postingplan.h), as its save posts it.
 struct DocType {
     const char* header;
     const char* lines;
     const char* trantype;
     const char* logText;
     const char* number;
-    const char* party;   // "ardata" or "apdata"
-    const char* ledger;  // "ar", "ap" or "" (consignments)
-    DocClass cls;
+    bool consignment;
 };
 
 const DocType kDocTypes[] = {
-    {"sales", "salesdet", "INV", "debtors' invoice data", "invno", "ardata", "ar", DocClass::Outgoing},
-    {"arcn", "arcn2", "ARCN", "debtors' credit note data", "invno", "ardata", "ar", DocClass::Incoming},
-    {"ardn", "ardn2", "ARDN", "debtors' debit note data", "invno", "ardata", "ar", DocClass::Outgoing},
-    {"apinv", "apinv2", "APINV", "creditors' invoice data", "invno", "apdata", "ap", DocClass::Incoming},
-    {"apcn", "apcn2", "APCN", "creditors' credit note data", "invno", "apdata", "ap", DocClass::Incoming},
-    {"apdn", "apdn2", "APDN", "creditors' debit note data", "invno", "apdata", "ap", DocClass::Outgoing},
-    {"consign", "consign2", "CSN", "debtors' consignment data", "invno", "ardata", "", DocClass::Consignment},
-    {"csnsale", "csnsale2", "CSNS", "debtors' consignment sales data", "tranno", "ardata", "", DocClass::Consignment},
-    {"csnretn", "csnretn2", "CSNR", "debtors' consignment return data", "tranno", "ardata", "", DocClass::Consignment},
-    {"csncrct", "csncrct2", "CSNCRCT", "creditors' consignment receipt data", "tranno", "apdata", "", DocClass::Consignment},
-    {"csncsal", "csncsal2", "CSNCS", "creditors' consignment sales data", "tranno", "apdata", "", DocClass::Consignment},
-    {"csncret", "csncret2", "CSNCR", "creditors' consignment return data", "tranno", "apdata", "", DocClass::Consignment},
+    {"sales", "salesdet", "INV", "debtors' invoice data", "invno", false},
+    {"arcn", "arcn2", "ARCN", "debtors' credit note data", "invno", false},
+    {"ardn", "ardn2", "ARDN", "debtors' debit note data", "invno", false},
+    {"apinv", "apinv2", "APINV", "creditors' invoice data", "invno", false},
+    {"apcn", "apcn2", "APCN", "creditors' credit note data", "invno", false},
+    {"apdn", "apdn2", "APDN", "creditors' debit note data", "invno", false},
+    {"consign", "consign2", "CSN", "debtors' consignment data", "invno", true},
+    {"csnsale", "csnsale2", "CSNS", "debtors' consignment sales data", "tranno", true},
+    {"csnretn", "csnretn2", "CSNR", "debtors' consignment return data", "tranno", true},
+    {"csncrct", "csncrct2", "CSNCRCT", "creditors' consignment receipt data", "tranno", true},
+    {"csncsal", "csncsal2", "CSNCS", "creditors' consignment sales data", "tranno", true},
+    {"csncret", "csncret2", "CSNCR", "creditors' consignment return data", "tranno", true},
 };
 
 // The consignment quantities each kind adds to its delivery's lines.
@@ -65,7 +63,7 @@ void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext&
     const QString trantype = QLatin1String(T.trantype);
     const QString header = QLatin1String(T.header);
     const QString linesTable = QLatin1String(T.lines);
-    const bool consignment = T.cls == DocClass::Consignment;
+    const bool consignment = T.consignment;
     const QString qtyUpdate = consignmentQuantityUpdate(trantype);
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from ") + header)));

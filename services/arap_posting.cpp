@@ -119,7 +119,7 @@ void PostArApLedgerEntry(const ArApLedgerEntry& Entry)
                    {QStringLiteral("cTrantype"), e.trantype},
                    {QStringLiteral("nTranrecno"), e.tranrecno},
                    {QStringLiteral("nTranrecno2"), e.tranrecno2},
-                   {QStringLiteral("nUserrecno"), CurrentUserRecNo},
+                   {QStringLiteral("nUserrecno"), e.userrecno > 0 ? e.userrecno : CurrentUserRecNo},
                    {QStringLiteral("lOb"), e.ob},
                    {QStringLiteral("nBatchrecno"), e.batchrecno}});
     if (!rebuild) {

@@ -33,10 +33,11 @@ struct ArApLedgerEntry {
     bool ob = false;
     int batchrecno = 0;
     QString ledger{};
+    int userrecno = 0;  // the user the row carries; 0: the current user
 };
 
-// Appends one party-ledger row. `userrecno` is CurrentUserRecNo and `left`
-// starts at 0.00. Unless a ledger rebuild runs (Settings[slot::RebuildRunning]), the
+// Appends one party-ledger row. `userrecno` is the entry's (CurrentUserRecNo
+// when it names none) and `left` starts at 0.00. Unless a ledger rebuild runs (Settings[slot::RebuildRunning]), the
 // invoice's open amount is recomputed afterwards; the rebuild sets all open
 // amounts in a pass of its own.
 void PostArApLedgerEntry(const ArApLedgerEntry& Entry);

@@ -118,6 +118,7 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record)
                       .toString();
     d.cashsale = valueOf(h, 0, "cashsale").toBool();
     d.do4supp = valueOf(h, 0, "do4supp").toBool();
+    d.userrecno = valueOf(h, 0, "userrecno").toInt();
     if (!isConsignmentMovementKind(TranType)) {
         d.othrref = valueOf(h, 0, "othrref").toString();
         d.ctrlrecno = valueOf(h, 0, "ctrlrecno").toInt();
@@ -156,6 +157,9 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record)
 PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingContext& c)
 {
     PostingPlan plan;
+    // An invoice of items still to be invoiced ("!?") posts when it gets its
+    // number, not before.
+    if (d.number == QLatin1String("!?")) return plan;
     const QString& t = d.trantype;
     const bool consignment = isConsignmentKind(t);
     // Creditors' invoices and both credit notes credit the party; the other
@@ -168,6 +172,9 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     // invoice for them posts when they are.
     const bool future = t == QLatin1String("INV") && d.do4supp;
     const double N = d.netamt, T = d.taxamt, H = d.htaxamt, D = d.discamt + d.cdiscamt, Rd = d.roundamt;
+    // The rows are the user's who saved the document, whoever posts them
+    // again.
+    const int user = d.userrecno > 0 ? d.userrecno : c.userrecno;
 
     if ((t == QLatin1String("INV") || t == QLatin1String("APINV")) && !d.cashsale && !future) {
         const double sign = creditParty ? -1.0 : 1.0;
@@ -181,7 +188,8 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                            .tranrecno = d.record,
                            .tranrecno2 = d.record,
                            .batchrecno = d.batchrecno,
-                           .ledger = ledger});
+                           .ledger = ledger,
+                           .userrecno = user});
     }
 
     QVector<Group> glGroups, taxGroups;
@@ -214,7 +222,8 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                                .tranrecno = d.record,
                                .tranrecno2 = 0,
                                .batchrecno = d.batchrecno,
-                               .ledger = ledger});
+                               .ledger = ledger,
+                               .userrecno = user});
         }
         // A consignment sale moves its goods when it is invoiced, through
         // the invoice; a line delivered earlier moved them then.
@@ -256,7 +265,7 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                         .tranrecno = d.record,
                         .tranrecno2 = tranrecno2,
                         .batchrecno = d.batchrecno,
-                        .userrecno = c.userrecno});
+                        .userrecno = user});
     };
     // Amounts and tax on the debit side for a credit-party kind, on the
     // credit side for a debit-party kind; the control account and the

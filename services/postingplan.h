@@ -33,7 +33,7 @@ struct DocumentPostingContext {
     int defcashsale = 0;
     int defcashpur = 0;
     QHash<int, int> taxAccount{};  // tax code record -> its GL account
-    int userrecno = 0;           // the user the GL rows carry
+    int userrecno = 0;           // the user the GL rows carry when the document names none
 };
 DocumentPostingContext ReadDocumentPostingContext();
 
@@ -74,6 +74,7 @@ struct StoredDocument {
     int batchrecno = 0;
     bool cashsale = false;
     bool do4supp = false;  // an invoice of goods still to be supplied
+    int userrecno = 0;     // the user who saved it
     QVector<StoredDocLine> lines;
 };
 
@@ -86,7 +87,8 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 // The rows the document posts: the party ledger (an invoice's one row unless
 // a cash sale or goods still to be supplied; a note's row per line), one
 // stock movement per line that moves stock, and the GL rows (none for a
-// consignment kind or an invoice of goods still to be supplied).
+// consignment kind or an invoice of goods still to be supplied). A document
+// numbered "!?" (items still to be invoiced) posts nothing yet.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
 
 // A GL transaction's header and one stored line, as the line's rows need them.

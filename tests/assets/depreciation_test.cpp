@@ -1,5 +1,8 @@
 #include "assets/depreciation.h"
+#include "maintenance/rebuild.h"
+#include "platform/ui/jobrunner.h"
 #include "tests/assets/assetfixture.h"
+#include "tests/support/postingrows.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,21 @@ TEST_F(Depreciation, TwoMonthsChargeEachAssetFromItsPurchaseMonthAndLeaveOneRing
     EXPECT_DOUBLE_EQ(sum("select pcost+addcost-dpnbf-dpncurr from asset where code='A2'"), 1.0);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 7);
     EXPECT_EQ(count("userlog where action='COMPDEPN'"), 1);
+}
+
+// The journals' rows as the run posts them, and again after a ledger
+// rebuild, which posts the journals' lines again.
+TEST_F(Depreciation, JournalRowsMatchTheGoldenFileAsPostedAndAsRebuilt)
+{
+    ASSERT_TRUE(run(QDate(2024, 3, 1), QDate(2024, 4, 30)).ok);
+    const QString title = QStringLiteral("Two months of depreciation of six assets");
+    EXPECT_TRUE(testsupport::matchesPostingGolden(QStringLiteral("depreciation"), title, conn())) << "as posted";
+    Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+    ui::JobOptions options;
+    options.databaseName = QStringLiteral("MyData");
+    ui::SyncJobRunner runner;
+    ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RebuildLedgersJob(r, RebuildOptions{}); }).committed());
+    EXPECT_TRUE(testsupport::matchesPostingGolden(QStringLiteral("depreciation"), title, conn())) << "as rebuilt";
 }
 
 TEST_F(Depreciation, RunningAMonthAgainReplacesItsJournals)

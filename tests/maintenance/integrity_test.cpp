@@ -6,7 +6,9 @@
 
 #include "tests/documents/docfixture.h"
 
+#include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
+#include "documents/itemsposting.h"
 #include "documents/stockadjustments.h"
 #include "ledger/bankrec.h"
 #include "ledger/gltransactions.h"
@@ -100,7 +102,18 @@ protected:
         save(cash);
         DocumentSaveRequest future = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50.00, SR)});
         future.do4supp = true;
-        save(future);
+        futureNo = save(future).number;
+        // Items to invoice: saved unnumbered in a batch of their own, they
+        // post once, when the posting numbers them.
+        DocumentSaveRequest items = request(DocKind::SalesInvoice, "D001", {line(item2, 2, 12.55, SR)}, "!?");
+        items.itemsToInvoice = true;
+        items.header.batchrecno = 99;
+        const DocumentSaveResult unnumbered = save(items);
+        EXPECT_EQ(scalar("select count(*) from gledger where tranrecno=:r and trantype='INV'", {{"r", unnumbered.record}})
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(PostItemsToInvoice(99, 3, QStringLiteral("Items To Invoice")).posted);
+        itemsRecord = unnumbered.record;
         // Notes of both sides; the credit note with a header discount.
         DocLine back = line(item1, 1, 50.00, SR, SRET);
         back.invno = invoiceNo;
@@ -126,6 +139,20 @@ protected:
         l.qty = 1;
         l.csnrecno = delivery.record;
         SaveConsignmentDocument(CsnKind::DebtorReturn, h, {l}, true);
+        // A sale of part of it, invoiced by the invoice generation.
+        CsnLine sold;
+        sold.stkrecno = item2;
+        sold.qty = 1;
+        sold.unitp = 12.50;
+        sold.taxrecno = SR;
+        sold.glrecno = S;
+        sold.csnrecno = delivery.record;
+        ComputeCsnSaleLineAmounts(sold, 6.0);
+        h.date = QDate(2024, 4, 21);
+        SaveConsignmentDocument(CsnKind::DebtorSale, h, {sold}, true);
+        ui::SyncJobRunner generator;
+        const ConsignmentInvoiceCriteria criteria{{}, {}, QDate(2024, 1, 1), QDate(2024, 12, 31), 3, "Generate Invoices"};
+        ASSERT_TRUE(generator.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
         // A stock count: one item written down, the other up.
         StockAdjustmentHeader adj;
         adj.date = QDate(2024, 4, 25);
@@ -169,12 +196,14 @@ protected:
         return runner.run(options, [o](ui::JobReport& r) { RebuildLedgersJob(r, o); });
     }
 
-    // Every row of every ledger, all fields but `record`, sorted.
+    // Every row of every ledger, all fields but `record`, with the sold and
+    // returned quantities of the consignments, sorted.
     QStringList ledgers()
     {
         QStringList out;
-        for (const QString t : {"gledger", "arledger", "apledger", "stokmove"}) {
-            const db::Result r = sql("select * from " + t);
+        for (const QString t : {"gledger", "arledger", "apledger", "stokmove", "consign2"}) {
+            const db::Result r = sql(t == "consign2" ? "select salerecno, stkrecno, qty, qtysold, qtyretn from consign2"
+                                                     : "select * from " + t);
             for (const db::Row& row : r.rows) {
                 QStringList cells;
                 for (int i = 0; i < row.size(); ++i) {
@@ -217,7 +246,8 @@ protected:
 
     ui::JobOptions options;
     int bank = 0, expenses = 0, re = 0;
-    QString invoiceNo, receiptNo;
+    QString invoiceNo, receiptNo, futureNo;
+    int itemsRecord = 0;
 };
 
 TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
@@ -225,16 +255,30 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     // Every kind posted something: the fill is what it claims to be.
     for (const char* t : {"INV", "ARCN", "ARDN", "APINV", "APCN", "APDN", "GLTRAN"})
         EXPECT_GT(scalar("select count(*) from gledger where trantype=:t", {{"t", t}}).toInt(), 0) << t;
-    for (const char* t : {"CSN", "CSNR", "STADJDECQTY", "STADJINCQTY"})
+    for (const char* t : {"CSN", "CSNR", "CSNS", "STADJDECQTY", "STADJINCQTY"})
         EXPECT_GT(scalar("select count(*) from stokmove where trantype=:t", {{"t", t}}).toInt(), 0) << t;
+    EXPECT_EQ(scalar("select count(*) from sales where fromcsn").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from arledger where trantype='GLTRAN'").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from apledger where trantype='GLTRAN'").toInt(), 1);
     const QStringList marks = cleared();
     ASSERT_EQ(marks.size(), 3);
 
+    // Rebuilt by another user: the rows stay those of the users who saved.
     const QStringList saved = ledgers();
+    CurrentUserRecNo = 2;
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
+    // Goods still to be supplied stay out of the GL and the debtors' ledger
+    // on both roads; their stock went out.
+    const QVariantMap future{{"n", futureNo}};
+    EXPECT_EQ(scalar("select count(*) from gledger where tranno=:n", future).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from arledger where invref=:n", future).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from stokmove where ref=:n", future).toInt(), 1);
+    // The items invoiced were posted once, under their number.
+    const QVariantMap items{{"r", itemsRecord}};
+    EXPECT_EQ(scalar("select count(*) from stokmove where trantype='INV' and tranrecno=:r", items).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='INV' and tranrecno=:r", items).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from gledger where tranno='!?'").toInt(), 0);
 
     // A damaged book is put back: an amount changed, a party row and a stock
     // movement gone.
