@@ -200,21 +200,25 @@ void checkWidgets(QWidget* window, QStringList& problems)
         if (!problems.contains(line)) problems << line;
     };
     for (QLabel* l : window->findChildren<QLabel*>()) {
-        if (!l->isVisibleTo(window) || l->text().isEmpty()) continue;
+        if (l->text().isEmpty()) continue;
+        const bool plain =
+            l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()));
+        // A hot key on a label without a buddy shows as a literal "&". Labels
+        // the window shows only in other modes or kinds (a clickable label of
+        // one document kind) are checked too.
+        static const QRegularExpression hotKey(QStringLiteral("(^|[^&])&[^&\\s]"));
+        if (plain && !l->buddy() && hotKey.match(l->text()).hasMatch()) {
+            const QString line =
+                QStringLiteral("%1 label \"%2\" shows its hot-key mark: it has no buddy").arg(name(l), l->text());
+            if (!problems.contains(line)) problems << line;
+        }
+        if (!l->isVisibleTo(window)) continue;
         if (l->wordWrap()) {
             const int need = l->heightForWidth(l->width());
             if (need > l->height()) report(l, QStringLiteral("wrapped label's height for"), l->text(), need, l->height());
             continue;
         }
-        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
-            continue;
-        // A hot key on a label without a buddy shows as a literal "&".
-        static const QRegularExpression hotKey(QStringLiteral("(^|[^&])&[^&\\s]"));
-        if (!l->buddy() && hotKey.match(l->text()).hasMatch()) {
-            const QString line =
-                QStringLiteral("%1 label \"%2\" shows its hot-key mark: it has no buddy").arg(name(l), l->text());
-            if (!problems.contains(line)) problems << line;
-        }
+        if (!plain) continue;
         const QString text = l->buddy() ? withoutMnemonics(l->text()) : l->text();
         const QFontMetrics fm = l->fontMetrics();
         const int indent = l->indent() >= 0 ? l->indent() : (l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
