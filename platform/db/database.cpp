@@ -611,6 +611,7 @@ QString Connection::schemaForFolder(const QString& folder)
     if (!QFileInfo(canon).isDir()) {
         throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(canon));
     }
+    finishInterruptedSwap(canon);
     const QString prg = Session::programDir();
     QString schema;
     if (!prg.isEmpty() && canonicalFolder(prg) == canon && !attachedFolders_.values().contains(QStringLiteral("prg"))) {
