@@ -256,17 +256,21 @@ int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Pr
 {
     const QString part = partName(Archive);
     QFile::remove(part);
+    bool named = false;
     try {
         writeArchiveFile(Archive, part, Entries, Callbacks);
         // The archive reaches the disk before it takes its name, and its name
         // before the caller reports it made.
         QString why;
-        if (!sys::syncFile(part, &why) || !sys::renameFile(part, Archive, &why) || !sys::syncFolder(QFileInfo(Archive).absolutePath(), &why)) {
+        if (!sys::syncFile(part, &why) || !(named = sys::renameFile(part, Archive, &why)) ||
+            !sys::syncFolder(QFileInfo(Archive).absolutePath(), &why)) {
             throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, why));
         }
     } catch (...) {
         QFile::remove(part);
-        QFile::remove(Archive);
+        // A name whose folder could not be synced may not last: none is
+        // better than one that may point at nothing.
+        if (named) QFile::remove(Archive);
         throw;
     }
     return static_cast<int>(Entries.size());
