@@ -533,7 +533,9 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
     sys::resetFileOpCounts();
     ASSERT_TRUE(RunBackup(out_ + "/N.ZIP", "N.ZIP").ok);
     const sys::FileOpCounts backupOps = sys::fileOpCounts();
-    // The archive is synced and so is its folder, after its name is given.
+    // The archive is written through the counted operations, synced, and
+    // so is its folder after its name is given.
+    EXPECT_GE(backupOps.writes, 1);
     EXPECT_GE(backupOps.syncs, 1);
     EXPECT_GE(backupOps.renames, 1);
     EXPECT_GE(backupOps.folderSyncs, 1);
