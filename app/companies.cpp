@@ -7,6 +7,7 @@
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/folderswap.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
@@ -235,6 +236,9 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
 
     const QVariant oldName = ReportParams[1];
     try {
+        // A restore of that folder that a crash interrupted is finished
+        // before anything of it is read.
+        db::finishInterruptedSwap(Entry.dirname);
         const bool ready = SetUpCompanyFolder(Entry.record, Ui.folder, false, true, QString(), Entry.dirname,
                                               CompanySelectModule);
         ReportParams[1] = oldName;

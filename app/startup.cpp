@@ -11,6 +11,8 @@
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/folderswap.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
 #include "services/opentables.h"
@@ -54,6 +56,14 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     ShortTimeFormat = QStringLiteral("hh:mm");
     DateSeparator = QLatin1Char('/');
+
+    // A restore that a crash interrupted is finished before anything of the
+    // folder is read (its version file and settings are among the files
+    // swapped). When it cannot be, opening the tables reports why.
+    try {
+        db::finishInterruptedSwap(DataDir);
+    } catch (const db::Error&) {
+    }
 
     // 4. A lock file left by an earlier day goes.
     ClearStaleLockFile(QDir(DataDir).filePath(QStringLiteral("dbisam.lck")));

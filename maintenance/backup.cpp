@@ -356,9 +356,9 @@ RestoreOutcome refuse(const QString& Text)
     return out;
 }
 
-// The restore up to and including the swap; Swapped tells the caller what
-// is durable when an exception leaves it.
-RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, const RestoreOptions& Options, bool& Swapped,
+// The restore up to and including the swap; Swapped (the number of files
+// swapped in) tells the caller what is durable when an exception leaves it.
+RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, const RestoreOptions& Options, int& Swapped,
                             QDateTime& BackupTime)
 {
     RestoreOutcome out;
@@ -513,7 +513,7 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
                                      "is next opened")
                           .arg(Archive, swap.error));
     }
-    Swapped = true;
+    Swapped = static_cast<int>(names.size());
     out.refused = false;
     out.restored = static_cast<int>(names.size());
     if (!hasManifest) {
@@ -537,27 +537,37 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
 
 RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& P, const RestoreOptions& Options)
 {
-    bool swapped = false;
+    int swapped = 0;
     QDateTime backupTime;
     QDateTime lastBackupTime;
     RestoreOutcome out;
     try {
         lastBackupTime = cdata::scalar(QStringLiteral("select lastbackupdate from prefer")).toDateTime();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     try {
-        out = restoreFiles(Archive, P, Options, swapped, backupTime);
-    } catch (const std::exception& e) {
+        try {
+            out = restoreFiles(Archive, P, Options, swapped, backupTime);
+        } catch (const std::exception& e) {
+            throw db::Error(db::ErrEngine, QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            throw db::Error(db::ErrEngine, QStringLiteral("unknown error"));
+        }
+    } catch (const db::Error& e) {
+        // Nothing before the swap changes the folder; the swap is the last
+        // thing that can fail.
         out = RestoreOutcome();
-        out.refused = !swapped;
-        out.error = swapped ? QString() : QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept")
-                                              .arg(Archive, QString::fromLocal8Bit(e.what()));
-        if (swapped) out.restored = 2;
+        out.refused = swapped == 0;
+        if (swapped > 0) {
+            out.restored = swapped;
+        } else {
+            out.error = QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, e.message());
+        }
     }
-    if (!swapped) return out;
-    // This process's connections let go of the replaced files.
-    db::Session::reopenFolder(DataDir);
+    if (swapped == 0) return out;
     try {
+        // This process's connections let go of the replaced files.
+        db::Session::reopenFolder(DataDir);
         WriteUserLog(QStringLiteral("Restore Data"), QStringLiteral("RESTORE"), Name);
         // A restore is no backup: the banner keeps the time of the newest
         // backup known, the one restored or a later one.
@@ -566,6 +576,9 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
         recordLastBackup(Name, when);
     } catch (const std::exception& e) {
         const QString note = QStringLiteral("The data files were restored, but the restore could not be recorded (%1)").arg(QString::fromLocal8Bit(e.what()));
+        out.warning = out.warning.isEmpty() ? note : out.warning + QLatin1Char('\n') + note;
+    } catch (...) {
+        const QString note = QStringLiteral("The data files were restored, but the restore could not be recorded");
         out.warning = out.warning.isEmpty() ? note : out.warning + QLatin1Char('\n') + note;
     }
     return out;

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
 #include "platform/db/folderswap.h"
+#include "platform/sys/fileops.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sqlfunctions.h"
 
@@ -610,6 +611,7 @@ QString Connection::schemaForFolder(const QString& folder)
     if (!QFileInfo(canon).isDir()) {
         throw Error(ErrEngine, QStringLiteral("The folder \"%1\" does not exist").arg(canon));
     }
+    finishInterruptedSwap(canon);
     const QString prg = Session::programDir();
     QString schema;
     if (!prg.isEmpty() && canonicalFolder(prg) == canon && !attachedFolders_.values().contains(QStringLiteral("prg"))) {
@@ -871,7 +873,18 @@ void Connection::commit()
     if (!inTransaction()) {
         throw Error(ErrEngine, QStringLiteral("No transaction is active on the folder \"%1\"").arg(folder_));
     }
-    exec(QStringLiteral("COMMIT"));
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const Error&) {
+        // A transaction over both files commits when its super-journal is
+        // removed; a failure of the folder sync after that leaves the work
+        // committed (SQLite rolls nothing back: the journals no longer count).
+        if (inTransaction() || sqlite3_extended_errcode(db_) != SQLITE_IOERR_DIR_FSYNC) throw;
+        lastCommitNs_ = steadyNs();
+        if (sys::syncFolder(folder_)) return;
+        throw Error(ErrNotDurable, QStringLiteral("The work was saved, but the folder \"%1\" could not be written to the disk: "
+                                                  "a power failure before the system writes it could still lose it").arg(folder_));
+    }
     lastCommitNs_ = steadyNs();
 }
 
@@ -1090,7 +1103,13 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (savepoint_.isEmpty()) {
-        conn_.commit();
+        try {
+            conn_.commit();
+        } catch (const Error& e) {
+            // Committed all the same: nothing is left to roll back.
+            if (e.code() == ErrNotDurable) done_ = true;
+            throw;
+        }
     } else {
         if (!conn_.inTransaction()) {
             throw Error(ErrEngine, QStringLiteral("The transaction on the folder \"%1\" has already ended").arg(conn_.folder()));

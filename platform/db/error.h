@@ -14,6 +14,7 @@ constexpr int ErrEngine = 11000;         // any other engine error
 constexpr int ErrNoTable = 11010;        // the table does not exist
 constexpr int ErrBadDefinition = 11100;  // a table definition was refused
 constexpr int ErrBadKey = 11200;         // an encrypted file could not be opened with the password
+constexpr int ErrNotDurable = 11300;     // committed, but the folder could not be synced afterwards
 
 class Error : public std::runtime_error {
 public:

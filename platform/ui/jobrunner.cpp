@@ -108,9 +108,20 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
         }
         if (options.lockWaitMs >= 0) d->setBusyTimeout(kEngineBusyTimeoutMs);
         job(keeper);
-        tx->commit();
+        QString notDurable;
+        try {
+            tx->commit();
+        } catch (const db::Error& e) {
+            // The work is committed: said so, with what may still be lost.
+            if (e.code() != db::ErrNotDurable) throw;
+            notDurable = e.message();
+        }
         r.end = JobEnd::Committed;
         r.finishText = keeper.text();
+        if (!notDurable.isEmpty()) {
+            r.message = notDurable;
+            r.finishText += (r.finishText.isEmpty() ? QString() : QStringLiteral("\n")) + notDurable;
+        }
     } catch (const db::Error& e) {
         r.end = JobEnd::Failed;
         r.message = e.message();

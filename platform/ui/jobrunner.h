@@ -93,7 +93,8 @@ enum class JobEnd {
 struct JobResult {
     JobEnd end = JobEnd::Failed;
     QString finishText;  // the job's finish message (only when Committed)
-    QString message;     // the lock message or the failure's text
+    QString message;     // the lock message or the failure's text; when
+                         // committed, what may not have reached the disk
     bool committed() const { return end == JobEnd::Committed; }
 };
 

@@ -197,19 +197,128 @@ QString partName(const QString& Archive)
     return f.dir().filePath(QStringLiteral(".") + f.fileName() + QStringLiteral(".part"));
 }
 
+// The file libzip writes the archive into: written through sys's counted
+// file operations, in large pieces (libzip writes a few KiB at a time and
+// seeks back to complete each entry's header).
+struct TargetState {
+    QByteArray path;
+    int fd = -1;
+    qint64 pos = 0;     // where libzip writes next
+    qint64 length = 0;  // of the file, buffered bytes included
+    qint64 bufferAt = 0;
+    std::vector<char> buffer;
+    zip_error_t error;
+
+    bool flush()
+    {
+        if (buffer.empty()) return true;
+        if (::lseek(fd, bufferAt, SEEK_SET) < 0 || !sys::writeAllBytes(fd, buffer.data(), static_cast<qint64>(buffer.size()))) return false;
+        buffer.clear();
+        return true;
+    }
+    void discard()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        buffer.clear();
+        ::unlink(path.constData());
+    }
+};
+
+constexpr size_t kTargetBuffer = 1 << 20;
+
+zip_int64_t targetFail(TargetState* t, int code)
+{
+    zip_error_set(&t->error, code, errno);
+    return -1;
+}
+
+zip_int64_t targetCallback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* t = static_cast<TargetState*>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_BEGIN_WRITE:
+        t->fd = ::open(t->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (t->fd < 0) return targetFail(t, ZIP_ER_OPEN);
+        t->pos = t->length = t->bufferAt = 0;
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const auto n = static_cast<qint64>(length);
+        if (t->buffer.empty() || t->bufferAt + static_cast<qint64>(t->buffer.size()) != t->pos) {
+            if (!t->flush()) return targetFail(t, ZIP_ER_WRITE);
+            t->bufferAt = t->pos;
+        }
+        const char* bytes = static_cast<const char*>(data);
+        t->buffer.insert(t->buffer.end(), bytes, bytes + n);
+        t->pos += n;
+        t->length = std::max(t->length, t->pos);
+        if (t->buffer.size() >= kTargetBuffer && !t->flush()) return targetFail(t, ZIP_ER_WRITE);
+        return n;
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(t->pos), static_cast<zip_uint64_t>(t->length), data,
+                                                              length, &t->error);
+        if (to < 0) return -1;
+        t->pos = to;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return t->pos;
+    case ZIP_SOURCE_COMMIT_WRITE: {
+        const bool written = t->flush();
+        const bool closed = ::close(t->fd) == 0;
+        t->fd = -1;
+        if (!written || !closed) return targetFail(t, ZIP_ER_WRITE);
+        return 0;
+    }
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        t->discard();
+        return 0;
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_READ:
+        return 0;  // a new archive: nothing to read
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return targetFail(t, ZIP_ER_INVAL);
+        zip_stat_init(static_cast<zip_stat_t*>(data));
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&t->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (t->fd >= 0) t->discard();
+        zip_error_fini(&t->error);
+        delete t;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    default:
+        return targetFail(t, ZIP_ER_OPNOTSUPP);
+    }
+}
+
 void writeArchiveFile(const QString& Archive, const QString& Target, const QVector<Entry>& Entries, const Progress& Callbacks)
 {
-    // libzip writes into a temporary file beside its target and renames it
-    // into place only when zip_close() succeeds; a failure removes it.
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(Target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    auto* target = new TargetState;
+    target->path = QFile::encodeName(Target);
+    zip_error_init(&target->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_function_create(targetCallback, target, &error);
+    if (!out) {
+        zip_error_fini(&target->error);
+        delete target;
+    }
+    zip_t* z = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (!z) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
+        if (out) zip_source_free(out);
         const QString text = libzipText(&error);
         zip_error_fini(&error);
         throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, text));
     }
+    zip_error_fini(&error);
     Closer closer{z};
     for (const Entry& e : Entries) {
         auto* state = new SourceState;
@@ -256,17 +365,21 @@ int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Pr
 {
     const QString part = partName(Archive);
     QFile::remove(part);
+    bool named = false;
     try {
         writeArchiveFile(Archive, part, Entries, Callbacks);
         // The archive reaches the disk before it takes its name, and its name
         // before the caller reports it made.
         QString why;
-        if (!sys::syncFile(part, &why) || !sys::renameFile(part, Archive, &why) || !sys::syncFolder(QFileInfo(Archive).absolutePath(), &why)) {
+        if (!sys::syncFile(part, &why) || !(named = sys::renameFile(part, Archive, &why)) ||
+            !sys::syncFolder(QFileInfo(Archive).absolutePath(), &why)) {
             throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, why));
         }
     } catch (...) {
         QFile::remove(part);
-        QFile::remove(Archive);
+        // A name whose folder could not be synced may not last: none is
+        // better than one that may point at nothing.
+        if (named) QFile::remove(Archive);
         throw;
     }
     return static_cast<int>(Entries.size());

@@ -261,6 +261,10 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
     EXPECT_EQ(lastBackup(), "R.ZIP");
     EXPECT_EQ(db::runSql(other, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
     EXPECT_EQ(db::runSql(other, "select name from area where code='N1'").rows.value(0).value(0).toString(), "North");
+    // Its files were replaced under it: a save there fails rather than go
+    // into files that no longer have a name.
+    EXPECT_THROW(db::runSql(other, "insert into area (code, name) values ('W1', 'West')"), db::Error);
+    EXPECT_EQ(scalar("select count(*) from area where code='W1'").toInt(), 0);
     // No staging folder stays behind.
     EXPECT_TRUE(QDir(DataDir).entryList({".restore*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
@@ -529,7 +533,9 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
     sys::resetFileOpCounts();
     ASSERT_TRUE(RunBackup(out_ + "/N.ZIP", "N.ZIP").ok);
     const sys::FileOpCounts backupOps = sys::fileOpCounts();
-    // The archive is synced and so is its folder, after its name is given.
+    // The archive is written through the counted operations, synced, and
+    // so is its folder after its name is given.
+    EXPECT_GE(backupOps.writes, 1);
     EXPECT_GE(backupOps.syncs, 1);
     EXPECT_GE(backupOps.renames, 1);
     EXPECT_GE(backupOps.folderSyncs, 1);

@@ -58,7 +58,6 @@ TEST(RestoreChild, Run)
     });
     const RestoreOutcome r = RunRestore(qEnvironmentVariable(kChildArchive), QStringLiteral("K.ZIP"));
     EXPECT_FALSE(r.refused) << r.error.toStdString();
-    std::printf("file operations: %d\n", seen);
 }
 
 class RestoreKill : public CompanyFixture {
@@ -117,6 +116,9 @@ TEST_F(RestoreKill, LeavesTheFolderAsItWasOrAsTheArchive)
         env.insert(QLatin1String(kChildArchive), archive);
         env.insert(QLatin1String(kChildKillAt), QString::number(k));
         child.setProcessEnvironment(env);
+        // The backup window moves the current folder into company folders
+        // that earlier tests removed.
+        child.setWorkingDirectory(temp_.path());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RestoreChild.Run")});
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForFinished(60000));

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/sys/fileops.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/twofilesave.h"
 
@@ -37,6 +38,7 @@ struct Faults {
     int failWriteAt = 0;  // 1-based among counted calls; 0: none
     int failSyncAt = 0;
     bool persistent = false;  // every later call fails too (a full disk, a lost share)
+    bool failFolderSyncs = false;  // a delete that syncs its folder removes the file, then fails
     int injected = 0;
 
     void arm(int writeAt, int syncAt, bool sticky)
@@ -140,6 +142,16 @@ int fOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     return rc;
 }
 
+int fDelete(sqlite3_vfs*, const char* name, int syncDir)
+{
+    const int rc = g_under->xDelete(g_under, name, syncDir);
+    if (rc == SQLITE_OK && syncDir && g_faults.failFolderSyncs) {
+        ++g_faults.injected;
+        return SQLITE_IOERR_DIR_FSYNC;
+    }
+    return rc;
+}
+
 struct RegisterFaultVfs {
     RegisterFaultVfs()
     {
@@ -150,6 +162,7 @@ struct RegisterFaultVfs {
         g_faultVfs.zName = "ledgro-test-faults";
         g_faultVfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_under->szOsFile;
         g_faultVfs.xOpen = fOpen;
+        g_faultVfs.xDelete = fDelete;
         // The other calls of the default layer take no file of ours.
         sqlite3_vfs_register(&g_faultVfs, 1);
     }
@@ -271,6 +284,42 @@ TEST_F(Atomicity, AFailedWriteOrSyncLeavesBothFilesAsTheyWere)
     }
     EXPECT_GT(failures, 40);
     EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
+}
+
+// The folder sync after the super-journal of a two-file save is removed
+// fails: the save is committed by then. A second sync that works makes it
+// durable and the save succeeds; one that fails too says the save is
+// committed but not yet safely on the disk, never that it failed.
+TEST_F(Atomicity, AFailedFolderSyncAfterTheCommitIsNotReportedAsAFailedSave)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    testsupport::createTwoFileTables(*conn);
+    const QString before = testsupport::dumpTwoFiles(*conn);
+
+    g_faults.failFolderSyncs = true;
+    EXPECT_NO_THROW(testsupport::saveDocument(*conn, 3));
+    EXPECT_GT(g_faults.injected, 0);
+    const QString once = testsupport::dumpTwoFiles(*conn);
+    EXPECT_NE(once, before);
+
+    sys::injectFileFault(sys::FileOp::FolderSync, 1, true);
+    int code = 0;
+    try {
+        testsupport::saveDocument(*conn, 3);
+    } catch (const db::Error& e) {
+        code = e.code();
+    }
+    sys::clearFileFaults();
+    g_faults.disarm();
+    EXPECT_EQ(code, db::ErrNotDurable);
+    EXPECT_FALSE(conn->inTransaction());
+    const QString twice = testsupport::dumpTwoFiles(*conn);
+    EXPECT_NE(twice, once);
+    conn.reset();
+    db::Session::closeAll();
+    auto again = db::Connection::forFolder(tmp.path());
+    EXPECT_EQ(testsupport::dumpTwoFiles(*again), twice);
+    EXPECT_EQ(testsupport::checkTwoFiles(*again).toStdString(), "");
 }
 
 // A child process saves in a loop and is killed at random moments; after each
