@@ -142,7 +142,7 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
     EXPECT_EQ(count("salesdet"), 3);
     EXPECT_DOUBLE_EQ(scalar("select netamt from sales").toDouble(), 169.05);
     // The next document: same date, payment type and salesman, no party.
-    EXPECT_EQ(form.windowTitle(), "Adding Sales Invoices (Count: 2)");
+    EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 2)");
     EXPECT_TRUE(form.edtArpcode->text().isEmpty());
     EXPECT_TRUE(form.isMarked(form.edtArpcode));
     EXPECT_EQ(form.cboSprecno->currentText(), "Ali bin Abu");
