@@ -860,6 +860,9 @@ TEST_F(DocWindows, AnItemsOwnSalesAccountOpensItsInvoiceLines)
         ASSERT_TRUE(f.save()) << marks(f);
         EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("glrecno").asInteger(),
                   scalar("select record from glac where glcode=:c", {{"c", c.account}}).toInt());
+        // The next line keeps the item, and with it the item's account.
+        EXPECT_EQ(f.edtCode->text(), c.code);
+        EXPECT_EQ(f.edtGlcode->text(), c.account);
     }
 }
 
