@@ -92,7 +92,8 @@ struct DocumentKindInfo {
     const char* docWord;
     // The entry form's caption after the mode word: "Debtors' Invoices".
     const char* captionText;
-    // The caption after a save while adding: "Sales Invoices".
+    // The caption after a save while adding; the same words as before the
+    // first save, so that the window does not seem to change its kind.
     const char* savedCaptionText;
     // The line form's caption between the mode word and " Details".
     const char* lineCaptionText;

@@ -461,13 +461,24 @@ void SetQueryDefaults(const QString& Token, db::Query& Query)
         cdata::execute(QStringLiteral("insert into ardata (arpcode, arpname) values ('D1', 'First Debtor') "));
     } else if (Token == QLatin1String("colist")) {
         const db::Database* data = db::Database::find(QStringLiteral("MyData"));
+        // Before any company is chosen no name is held for reports: the
+        // entry is then named as the company list names a new company, so
+        // that the list and its entry form agree and the entry links to it.
+        QString name = ReportParams[1].toString();
+        if (name.trimmed().isEmpty()) {
+            try {
+                name = cdata::scalar(QStringLiteral("select coname from prefer")).toString();
+            } catch (const std::exception&) {
+                name.clear();
+            }
+        }
+        if (name.trimmed().isEmpty()) name = QStringLiteral("NEW COMPANY");
         cdata::execute(
             QStringLiteral("insert into ") + programFolderTable(QStringLiteral("colist.dat")) +
                 QStringLiteral(" (cocode, yearend, coname, dirname, remarks, defcompany) values ('MAIN', %1, "
                                ":cConame, :cDirname, 'Default Company', True) ")
                     .arg(thisYear()),
-            {{QStringLiteral("cConame"), ReportParams[1].toString()},
-             {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
+            {{QStringLiteral("cConame"), name}, {QStringLiteral("cDirname"), data ? data->directory() : DataDir}});
     } else if (Token == QLatin1String("cosele")) {
         cdata::execute(QStringLiteral("insert into ") + programFolderTable(QStringLiteral("cosele.dat")) +
                        QStringLiteral(" (coname) values ('NEW COMPANY') "));

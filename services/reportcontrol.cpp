@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "services/reportdialogs.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -226,15 +227,14 @@ void LoadExportFileName(const QString& Module, QString& FileName)
 
 void MakeExportFileName(const QString& Name, int Kind, QString& FileName)
 {
-    // Only the file name is put in capitals and loses its extension: the
-    // folders keep their case, since on Linux "/home/ann/reports" and
-    // "/HOME/ANN/REPORTS" are different folders, and a dot in a folder's
-    // name is no extension.
+    // The chosen name keeps its case (on Linux "Invoice.pdf" and
+    // "INVOICE.PDF" are two files) and only its extension changes; a dot in
+    // a folder's name is no extension.
     const qsizetype slash = Name.lastIndexOf(QLatin1Char('/')) + 1;
-    QString base = AsciiUpper(Name.mid(slash));
+    QString base = Name.mid(slash);
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) base.truncate(dot);
-    FileName = Name.left(slash) + base + (Kind == 2 ? QStringLiteral(".XLSX") : QStringLiteral(".PDF"));
+    FileName = Name.left(slash) + base + ExtensionFor(base, Kind == 2 ? QStringLiteral(".XLSX") : QStringLiteral(".PDF"));
 }
 
 void FindMissingSignatureFile(QString& Msg)

@@ -16,15 +16,25 @@
 QString ReportOutputCaption(const QString& TemplateName);
 
 // The export file name as it stands after the user leaves the field: empty
-// becomes the default name; double quotes are removed; the file-name part
-// goes into capitals (the folders keep their case); a name holding neither
-// ".PDF" nor ".XLS" gets ".PDF". Error is "Blank file name not allowed" for a
-// name that is still blank, else empty.
+// becomes the default name; double quotes are removed; the name keeps its
+// case; a name holding neither ".pdf" nor ".xls" (in any case) gets ".PDF",
+// in lower case when the name is. Error is "Blank file name not allowed" for
+// a name that is still blank, else empty.
 struct ExportFileName {
     QString name;
     QString error;
 };
 ExportFileName CheckExportFileName(const QString& Typed, const QString& DefaultFileName);
+
+// An extension given in capitals (".PDF") as it goes on FileName: in lower
+// case when the name's own part holds a lower-case letter, so that a name the
+// user typed in lower case keeps one case throughout.
+QString ExtensionFor(const QString& FileName, const QString& Extension);
+
+// What a dialog's status bar says after an export to FileName: "File
+// written: " and the file on disk (an Excel name as the .xlsx written);
+// empty when there is no such file.
+QString WrittenFileMessage(const QString& FileName);
 
 // The default export name shown at a dialog's first show: Folder + "/" +
 // DefaultFileName in capitals.

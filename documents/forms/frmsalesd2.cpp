@@ -472,6 +472,8 @@ void TfrmSalesd2::startLine()
         checkField(edtCode);
         checkField(edtTaxcode);
         checkField(edtGlcode);
+        // The kept item's own account, as when it was typed.
+        if (keepCode) applyItemAccount(stkrecno_);
         if (note_) {
             checkField(edtInvno);
             checkField(datInvdate);
@@ -627,20 +629,7 @@ QString TfrmSalesd2::checkCode()
             edtTaxcode->clear();
         }
         checkField(edtTaxcode);
-        // An item with a sales (or purchase) account of its own posts there
-        // rather than to the preference's default account.
-        if (kind_ && !note_) {
-            const int gl = cdata::scalar(QStringLiteral("select %1 from stokdat where record=:nRecord")
-                                             .arg(IsCreditorKind(*kind_) ? QStringLiteral("purrecno")
-                                                                         : QStringLiteral("salerecno")),
-                                         {{"nRecord", f.record}})
-                               .toInt();
-            if (gl > 0 && !codeOf("glac", "glcode", gl).isEmpty()) {
-                line_.glrecno = gl;
-                edtGlcode->setText(codeOf("glac", "glcode", gl));
-                checkField(edtGlcode);
-            }
-        }
+        applyItemAccount(f.record);
     }
     // A note's line on an invoice already named takes that invoice's line
     // (price, quantity, tax) as Lookup Invoice would.
@@ -651,6 +640,21 @@ QString TfrmSalesd2::checkCode()
         m = CheckConsignmentDuplicate(deliveryItems_, f.record, mode() == ui::FormMode::Adding ? -999 : line_.record);
     previousCode_ = edtCode->text().trimmed();
     return m;
+}
+
+void TfrmSalesd2::applyItemAccount(int StockRecNo)
+{
+    // An item with a sales (or purchase) account of its own posts there
+    // rather than to the preference's default account.
+    if (!kind_ || note_ || StockRecNo <= 0) return;
+    const int gl = cdata::scalar(QStringLiteral("select %1 from stokdat where record=:nRecord")
+                                     .arg(IsCreditorKind(*kind_) ? QStringLiteral("purrecno") : QStringLiteral("salerecno")),
+                                 {{"nRecord", StockRecNo}})
+                       .toInt();
+    if (gl <= 0 || codeOf("glac", "glcode", gl).isEmpty()) return;
+    line_.glrecno = gl;
+    edtGlcode->setText(codeOf("glac", "glcode", gl));
+    checkField(edtGlcode);
 }
 
 QString TfrmSalesd2::checkAmount(QWidget* Field)

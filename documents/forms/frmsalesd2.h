@@ -84,6 +84,7 @@ private:
     // its line of the item when the item is known.
     void takeInvoice();
     void takeInvoiceLine();
+    void applyItemAccount(int StockRecNo);
     void priceCheck();
     void forex();
     void lookupInvoice();

@@ -243,6 +243,7 @@ void TfrmPbankrec::cmdOKClick()
     cmdCancel_->setEnabled(false);
     const QString file = edtFilename_->text().trimmed();
     const bool toFile = rdbFile_->isChecked();
+    bool fileWritten = false;
     if (toFile && QFileInfo::exists(writtenFile(file)) &&
         !ui::askYesNo(S("File name ") + writtenFile(file) + S(" exists. Do you wish to overwrite?"), false,
                       S("Confirm"))) {
@@ -290,6 +291,7 @@ void TfrmPbankrec::cmdOKClick()
                 report_.setDeviceType(file.toUpper().contains(S(".PDF")) ? S("PDFFile") : S("ExcelFile"));
                 report_.setOutputFileName(file);
                 report_.print();
+                fileWritten = true;
             }
         }
     } catch (const std::exception& e) {
@@ -298,6 +300,10 @@ void TfrmPbankrec::cmdOKClick()
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     statusText_->setText(S("Ready"));
+    if (fileWritten) {
+        const QString written = WrittenFileMessage(file);
+        if (!written.isEmpty()) statusText_->setText(written);
+    }
     gauge_->setValue(0);
     gauge_->setTextVisible(false);
     if (query) {

@@ -237,9 +237,9 @@ void TfrmImpqodata::checkFields()
         mark(dirEdit, reason);
         staConame->setText(reason.isEmpty() ? cdata::scalar(QStringLiteral("select coname from prefer")).toString() : QString());
     } else {
-        const QString t = edtFilename->text().trimmed();
-        const qsizetype slash = t.lastIndexOf(QLatin1Char('/'));
-        edtFilename->setText(t.left(slash + 1) + t.mid(slash + 1).toUpper());
+        // The file to read is named as it is on disk: in capitals it would
+        // be another file here.
+        edtFilename->setText(edtFilename->text().trimmed());
         mark(edtFilename, CheckGiFile(edtFilename->text()));
         const QString id = edtImpid->text().trimmed();
         mark(edtImpid, id.isEmpty() ? QStringLiteral("Field cannot be blank") : QString());

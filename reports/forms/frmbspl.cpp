@@ -514,7 +514,8 @@ void TfrmBspl::cmdOKClick()
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
     if (check == BsplCheck::DepreciationUnlinked || check == BsplCheck::DepreciationShared) ui::showWarning(BsplCheckReport(check));
-    lblStatus->setText(QStringLiteral("Ready"));
+    lblStatus->setText(written_.isEmpty() ? QStringLiteral("Ready") : written_);
+    written_.clear();
     datDate->setFocus();
 }
 
@@ -592,6 +593,7 @@ void TfrmBspl::run()
         rep.setOutputFileName(file.trimmed());
     }
     rep.print();
+    if (rdbFile->isChecked()) written_ = WrittenFileMessage(file);
 }
 
 void TfrmBspl::done(int r)

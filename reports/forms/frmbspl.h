@@ -95,6 +95,7 @@ private:
 
     int tag_;
     bool shown_ = false, closing_ = false, browsed_ = false;
+    QString written_;  // the status after an export to a file
     int hotKey_ = 0;
     QString defaultFile_, templateName_ = QStringLiteral("repBspl.rtm");
     QDate firstFiscal_;

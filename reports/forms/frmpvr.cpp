@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/utils.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompter.h"
@@ -225,12 +226,11 @@ void TfrmPvr::fileExit()
     QString name = edtFile_->text();
     if (name.isEmpty()) name = VoucherDefaultFile(kind());
     name.remove(QLatin1Char('"'));
-    // The file's own name in capitals; the folders keep their case, which
-    // matters on this file system.
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    name = name.left(slash + 1) + name.mid(slash + 1).toUpper();
-    if (!name.trimmed().isEmpty() && !name.contains(QLatin1String(".PDF")) && !name.contains(QLatin1String(".XLS")))
-        name += QStringLiteral(".PDF");
+    // The name keeps the case it was typed in, which matters on this file
+    // system.
+    if (!name.trimmed().isEmpty() && !name.contains(QLatin1String(".PDF"), Qt::CaseInsensitive) &&
+        !name.contains(QLatin1String(".XLS"), Qt::CaseInsensitive))
+        name += ExtensionFor(name, QStringLiteral(".PDF"));
     edtFile_->setText(name);
     mark(edtFile_, name.trimmed().isEmpty() ? QStringLiteral("Blank file name not allowed") : QString());
     fileLeft_ = true;

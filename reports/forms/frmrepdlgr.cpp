@@ -575,6 +575,7 @@ void TfrmRepdlgr::cmdOKClick()
         return true;
     };
     QString error;
+    bool printedToFile = false;
     try {
         BranchResult r;
         if (IsLedgerReportTag(tag_)) {
@@ -662,6 +663,7 @@ void TfrmRepdlgr::cmdOKClick()
                 Settings[slot::ReportFollowUp] = true;
                 QApplication::restoreOverrideCursor();
                 Out.print();
+                printedToFile = rdbFile->isChecked();
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             }
         }
@@ -675,7 +677,8 @@ void TfrmRepdlgr::cmdOKClick()
                                                                                 {QStringLiteral("ardata"), QStringLiteral("apdata")}})
                                             : savedSql_);
     gauPrg->setValue(0);
-    staStatus->setText(QStringLiteral("Ready"));
+    const QString written = printedToFile && error.isEmpty() ? WrittenFileMessage(fileName) : QString();
+    staStatus->setText(written.isEmpty() ? QStringLiteral("Ready") : written);
     setEnabled(true);
     repaint();
     activateWindow();

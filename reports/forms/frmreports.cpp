@@ -891,6 +891,10 @@ void TfrmReports::cmdOKClick()
     Settings[slot::ReportFollowUp] = false;
     ReportQuery->setSqlText(savedSql);
     if (tag_ == 2008045) dtaQry->qryArpgl.close();
+    if (toFile && outputOk) {
+        const QString written = WrittenFileMessage(fileName);
+        if (!written.isEmpty()) staStatus->setText(written);
+    }
     SetInitialFocus();
 }
 

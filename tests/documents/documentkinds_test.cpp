@@ -25,11 +25,11 @@ struct Row {
 const Row Expected[] = {
     {DocKind::SalesInvoice, 1000905, 1000907, 1000910, 1000915, 1000950, 1000955, 1000960, 1000965, "sales",
      "salesdet", "", "ardata", "qryArdata", "qrySales", "&Invoice No.:", "INV", "INV", 'S', "invoice", "Invoice",
-     "Debtors' Invoices", "Sales Invoices", "Sales Invoice", "Invoice", PartySide::DebitParty,
+     "Debtors' Invoices", "Debtors' Invoices", "Sales Invoice", "Invoice", PartySide::DebitParty,
      PartyPosting::Document, true, true},
     {DocKind::Consignment, 1002205, 1002210, 1002215, 1002220, 1002255, 1002260, 1002265, 1002270, "consign",
      "consign2", "", "ardata", "qryArdata", "qryConsign", "CSN No.:", "CSN", "CSN", 'S', "consignment",
-     "Consignment", "Debtors' Consignment Deliveries", "Sales Consignment Deliveries", "Consignment Delivery", "",
+     "Consignment", "Debtors' Consignment Deliveries", "Debtors' Consignment Deliveries", "Consignment Delivery", "",
      PartySide::None, PartyPosting::None, true, false},
     {DocKind::ArCreditNote, 1003005, 0, 1003010, 1003015, 1003050, 1003055, 1003060, 1003065, "arcn", "arcn2",
      "arcninv", "ardata", "qryArdata", "qryArcn", "C/N&ote No.:", "ARCN", "ARCN", 'S', "credit note", "Credit note",

@@ -143,7 +143,7 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
     EXPECT_EQ(count("salesdet"), 3);
     EXPECT_DOUBLE_EQ(scalar("select netamt from sales").toDouble(), 169.05);
     // The next document: same date, payment type and salesman, no party.
-    EXPECT_EQ(form.windowTitle(), "Adding Sales Invoices (Count: 2)");
+    EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 2)");
     EXPECT_TRUE(form.edtArpcode->text().isEmpty());
     EXPECT_TRUE(form.isMarked(form.edtArpcode));
     EXPECT_EQ(form.cboSprecno->currentText(), "Ali bin Abu");
@@ -904,6 +904,9 @@ TEST_F(DocWindows, AnItemsOwnSalesAccountOpensItsInvoiceLines)
         ASSERT_TRUE(f.save()) << marks(f);
         EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("glrecno").asInteger(),
                   scalar("select record from glac where glcode=:c", {{"c", c.account}}).toInt());
+        // The next line keeps the item, and with it the item's account.
+        EXPECT_EQ(f.edtCode->text(), c.code);
+        EXPECT_EQ(f.edtGlcode->text(), c.account);
     }
 }
 

@@ -200,8 +200,9 @@ TEST_F(PBankRecForm, FileOutputNamesAndTheOverwriteQuestion)
     // Names as they stand after leaving the field.
     const struct {
         QString typed, shown, hint;
-    } names[] = {{folder + "/\"stmt\"", folder + "/STMT.PDF", ""},
-                 {folder + "/jan.xls", folder + "/JAN.XLS", ""},
+    } names[] = {{folder + "/\"stmt\"", folder + "/stmt.pdf", ""},
+                 {folder + "/jan.xls", folder + "/jan.xls", ""},
+                 {folder + "/JAN", folder + "/JAN.PDF", ""},
                  {"", "BANKREC.PDF", ""}};
     for (const auto& n : names) {
         SCOPED_TRACE(n.typed.toStdString());
@@ -215,30 +216,33 @@ TEST_F(PBankRecForm, FileOutputNamesAndTheOverwriteQuestion)
     // A file picked in the file dialog for Excel.
     prompter_.answerFile(folder + "/picked.xls");
     QMetaObject::invokeMethod(f->findChild<QObject*>("cmdBrowse"), "click");
-    EXPECT_EQ(f->edtFilename()->text(), folder + "/PICKED.XLSX");
+    EXPECT_EQ(f->edtFilename()->text(), folder + "/picked.xlsx");
 
     // Excel output goes to an .xlsx file.
     f->edtFilename()->setText(folder + "/jan.xls");
     f->edtFilenameExit();
     f->cmdOKClick();
-    EXPECT_TRUE(QFile::exists(folder + "/JAN.XLSX"));
+    EXPECT_TRUE(QFile::exists(folder + "/jan.xlsx"));
     EXPECT_EQ(scalar("select remarks from userlog where action='PRINT'").toString(),
-              "1000, As At 31/01/2017, FILE: " + folder + "/JAN.XLS");
+              "1000, As At 31/01/2017, FILE: " + folder + "/jan.xls");
+    // The status bar says which file was written.
+    ASSERT_NE(f->findChild<QLabel*>("staStatus"), nullptr);
+    EXPECT_EQ(f->findChild<QLabel*>("staStatus")->text(), "File written: " + folder + "/jan.xlsx");
 
     // Printing again asks first; No writes nothing.
-    const QDateTime written = QFileInfo(folder + "/JAN.XLSX").lastModified();
+    const QDateTime written = QFileInfo(folder + "/jan.xlsx").lastModified();
     prompter_.answer(ui::Button::No);
     f->cmdOKClick();
     EXPECT_EQ(prompter_.messages().last(),
-              "File name " + folder + "/JAN.XLSX exists. Do you wish to overwrite?");
+              "File name " + folder + "/jan.xlsx exists. Do you wish to overwrite?");
     EXPECT_EQ(count("userlog where action='PRINT'"), 1);
-    EXPECT_EQ(QFileInfo(folder + "/JAN.XLSX").lastModified(), written);
+    EXPECT_EQ(QFileInfo(folder + "/jan.xlsx").lastModified(), written);
 
     // A PDF page of the statement, rendered to look at.
     f->edtFilename()->setText(folder + "/stmt.pdf");
     f->edtFilenameExit();
     f->cmdOKClick();
-    const QString pdf = folder + "/STMT.PDF";
+    const QString pdf = folder + "/stmt.pdf";
     ASSERT_TRUE(QFile::exists(pdf));
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (!pdftoppm.isEmpty()) {
@@ -251,7 +255,7 @@ TEST_F(PBankRecForm, FileOutputNamesAndTheOverwriteQuestion)
     f->close();
     f.reset();
     TfrmPbankrec again("1000", QDate(2017, 1, 31));
-    EXPECT_EQ(again.edtFilename()->text(), folder + "/STMT.PDF");
+    EXPECT_EQ(again.edtFilename()->text(), folder + "/stmt.pdf");
 }
 
 TEST_F(PBankRecForm, AMissingTemplateClosesTheDialog)

@@ -71,7 +71,7 @@ TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
     EXPECT_EQ(f.lblBatchDesc->text(), "General");
     f.edtFilename->setText(file);
     f.checkFields();
-    EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/GIS.DB");
+    EXPECT_EQ(f.edtFilename->text(), file);  // named as it is on disk
     EXPECT_EQ(f.edtFilename->toolTip(), "");
     f.edtYes->setText("YES");
     EXPECT_TRUE(f.cmdOK->isEnabled());

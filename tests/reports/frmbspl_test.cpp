@@ -131,13 +131,13 @@ TEST_F(BsplWindow, BalanceSheetDefaultsLayoutsAndDevices)
     form.chk12monthClick();
     EXPECT_EQ(form.templateName(), "repBspl.rtm");
 
-    // To a file: a typed name gets ".PDF" and capitals, and an existing
-    // file is overwritten only on Yes.
+    // To a file: a typed name keeps its case and gets ".pdf", and an
+    // existing file is overwritten only on Yes.
     form.rdbFile->click();
     form.edtFilename->setText(QDir(DataDir).filePath("balance"));
     form.edtFilenameExit();
     const QString pdf = form.edtFilename->text();
-    EXPECT_TRUE(pdf.endsWith("/BALANCE.PDF")) << pdf.toStdString();
+    EXPECT_TRUE(pdf.endsWith("/balance.pdf")) << pdf.toStdString();
     // A name left blank is the default name in the company folder, which
     // keeps its case.
     form.edtFilename->clear();
@@ -177,7 +177,7 @@ TEST_F(BsplWindow, ChecksStopThePrint)
     EXPECT_TRUE(form.edtFilename->text().endsWith("/BS.PDF"));
     form.edtFilename->setText("\"c:/out/x.xls\"");
     form.edtFilenameExit();
-    EXPECT_EQ(form.edtFilename->text(), "c:/out/X.XLS");
+    EXPECT_EQ(form.edtFilename->text(), "c:/out/x.xls");
 
     // An unlinked depreciation account: the run stops, then the warning
     // naming the account to link.

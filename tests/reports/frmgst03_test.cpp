@@ -150,14 +150,14 @@ TEST_F(FrmGst03, ReturnToPdf)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto f = openMarch(dir.path());
-    // A typed name has its file name put in capitals; its folder keeps its
-    // case (on Linux the capitalised folder is another one).
+    // A typed name keeps its case, folder and file alike (on Linux the
+    // capitalised name is another file).
     const QString folder = QDir(dir.path()).filePath("gst returns");
     ASSERT_TRUE(QDir().mkpath(folder));
     f->rdbFile->setChecked(true);
     f->edtFilename->setText(folder + "/march");
     f->checkFilename();
-    const QString pdf = folder + "/MARCH.PDF";
+    const QString pdf = folder + "/march.pdf";
     EXPECT_EQ(f->edtFilename->text(), pdf);
     prompter_.answer(ui::Button::Yes);
     f->cmdOKClick();

@@ -200,10 +200,13 @@ TEST_F(FrmReports, FileNamesAndDevices)
         const char* name;  // after leaving the field, under the current folder where relative
     };
     const Case cases[] = {
-        {"report", "REPORT.PDF"},
-        {"\"/tmp/out/list\"", "/tmp/out/LIST.PDF"},
-        {"x.pdf.txt", "X.PDF.TXT"},
-        {"sales.xls", "SALES.XLS"},
+        // Names keep the case they were typed in.
+        {"report", "report.pdf"},
+        {"MINE", "MINE.PDF"},
+        {"inv_IV00001.pdf", "inv_IV00001.pdf"},
+        {"\"/tmp/out/list\"", "/tmp/out/list.pdf"},
+        {"x.pdf.txt", "x.pdf.txt"},
+        {"sales.xls", "sales.xls"},
         {"", "SUMMSALE.PDF"},
     };
     auto f = open(1000975);
@@ -302,9 +305,12 @@ TEST_F(FrmReports, DocumentsAreMarkedPrintedOnlyWhenPrinted)
     EXPECT_EQ(previews_, 1);
     EXPECT_EQ(printedFlags(), "INV001=0 INV002=0 INV003=0 INV004=0");
     f->rdbFile->setChecked(true);
-    f->edtFilename->setText(temp_.path() + "/INV.PDF");
+    // A document printed to a file keeps the name as typed, and the status
+    // bar says where it went.
+    f->edtFilename->setText(temp_.path() + "/inv_INV001.pdf");
     f->cmdOKClick();  // to a file
-    EXPECT_TRUE(QFileInfo::exists(temp_.path() + "/INV.PDF"));
+    EXPECT_TRUE(QFileInfo::exists(temp_.path() + "/inv_INV001.pdf"));
+    EXPECT_EQ(f->staStatus->text(), "File written: " + temp_.path() + "/inv_INV001.pdf");
     EXPECT_EQ(printedFlags(), "INV001=0 INV002=0 INV003=0 INV004=0");
     f->rdbScreen->setChecked(true);
     printFromPreview_ = true;

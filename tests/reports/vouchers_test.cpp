@@ -193,7 +193,7 @@ TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
     form.rdbFile()->setChecked(true);
     form.edtFile()->setText(QDir(DataDir).filePath("rct"));
     form.fileExit();
-    EXPECT_TRUE(form.edtFile()->text().endsWith("RCT.PDF"));
+    EXPECT_TRUE(form.edtFile()->text().endsWith("/rct.pdf"));
     form.cmdPrintClick();
     EXPECT_TRUE(QFile::exists(form.edtFile()->text()));
     EXPECT_EQ(scalar("select count(*) from gltran where printed").toInt(), 0);

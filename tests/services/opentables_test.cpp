@@ -534,4 +534,22 @@ TEST_F(OpenTablesTest, CompanyListOfAnEmptyProgramFolderGetsTheOpenFolder)
     EXPECT_TRUE(q.fieldByName("defcompany").asBoolean());
 }
 
+TEST_F(OpenTablesTest, ACompanyListEntryMadeBeforeANameIsKnownIsNamedAsItsCompany)
+{
+    // With no name held, the company's own name; with none there either,
+    // the name the list gives a new company, never a blank entry.
+    for (const char* held : {"Kedai Runcit Ah Seng", ""}) {
+        SCOPED_TRACE(held);
+        sql("alter table \"" + ProgramDir + "/colist.dat\" add if not exists conamex varchar(200)");
+        sql("delete from \"" + ProgramDir + "/colist.dat\"");
+        dtaQry3->qryColist.close();
+        ReportParams[1] = QString();
+        sql("delete from prefer");
+        sql("insert into prefer (coname) values (:n)", {{"n", QString::fromUtf8(held)}});
+        ASSERT_TRUE(OpenQueries(QStringLiteral("colist"), true));
+        EXPECT_EQ(dtaQry3->qryColist.fieldByName("coname").asString(),
+                  *held ? QString::fromUtf8(held) : QStringLiteral("NEW COMPANY"));
+    }
+}
+
 }  // namespace

@@ -131,13 +131,14 @@ TEST_F(ReportControlTest, ExportFileNames)
         const char* expected;
     };
     const Case cases[] = {
-        {"Invoice.rtm", 1, "INVOICE.PDF"},
-        {"Invoice.rtm", 2, "INVOICE.XLSX"},
-        {"Invoice", 1, "INVOICE.PDF"},
-        {"trial.bal.rtm", 0, "TRIAL.BAL.PDF"},
-        {"/home/ann/reports/Invoice.rtm", 1, "/home/ann/reports/INVOICE.PDF"},
-        {"/home/ann/my.reports/Invoice", 2, "/home/ann/my.reports/INVOICE.XLSX"},
-        {"exports/Stock.v2.rtm", 1, "exports/STOCK.V2.PDF"},
+        {"Invoice.rtm", 1, "Invoice.pdf"},
+        {"Invoice.rtm", 2, "Invoice.xlsx"},
+        {"STOCK.RTM", 2, "STOCK.XLSX"},
+        {"Invoice", 1, "Invoice.pdf"},
+        {"trial.bal.rtm", 0, "trial.bal.pdf"},
+        {"/home/ann/reports/Invoice.rtm", 1, "/home/ann/reports/Invoice.pdf"},
+        {"/home/ann/my.reports/Invoice", 2, "/home/ann/my.reports/Invoice.xlsx"},
+        {"exports/Stock.v2.rtm", 1, "exports/Stock.v2.pdf"},
     };
     for (const Case& c : cases) {
         QString out;
