@@ -297,3 +297,19 @@ TEST_F(PrintedPages, APageBreakInAFormatStartsTheStatementsNextPage)
     // Three columns: the wide statement, its third column laid out.
     EXPECT_FALSE(two.of("dbtCol3").isEmpty());
 }
+
+TEST_F(PrintedPages, TheDetailedCreditorsInvoiceListTakesThePurchaseOrderFromItsHeader)
+{
+    sql("insert into apdata (arpcode, arpname) values ('S01', 'Sinar Supplies')");
+    sql("insert into apinv (record, invno, date, arprecno, pono, grossamt, taxamt, htaxamt, discamt, cdiscamt, discprct, netamt, "
+        "cancelled, cashsale, invprinted, doprinted, locked) values (1, 'PI001', '2024-03-05', (select record from apdata where "
+        "arpcode='S01'), 'PO-77', 100, 0, 0, 0, 0, 0, 100, False, False, False, False, False)");
+    sql("insert into apinv2 (salerecno, maindesc, qty, unitp, grossamt, taxamt, total) values (1, 'Paper', 1, 100, 100, 0, 100)");
+    const Printed p = run<TfrmReports>(2001035, [](TfrmReports& f) {
+        f.datStarting->setDate(QDate(2024, 3, 1));
+        f.datEnding->setDate(QDate(2024, 3, 31));
+        if (f.chkSummary->isChecked()) f.chkSummary->click();  // detailed
+    });
+    EXPECT_TRUE(p.has("PI001")) << lastText_.toStdString();
+    EXPECT_TRUE(p.has("Paper")) << lastText_.toStdString();
+}
