@@ -313,3 +313,15 @@ TEST_F(PrintedPages, TheDetailedCreditorsInvoiceListTakesThePurchaseOrderFromIts
     EXPECT_TRUE(p.has("PI001")) << lastText_.toStdString();
     EXPECT_TRUE(p.has("Paper")) << lastText_.toStdString();
 }
+
+TEST_F(PartyPages, ThePageFooterNamesTheUserWhateverTheRunFillsItsTextsWith)
+{
+    // The ageing by months fills the numbered texts with month labels.
+    const Printed p = run<TfrmRepdlgr>(4000075, [](TfrmRepdlgr& f) {
+        march(f);
+        if (f.chkBydays->isChecked()) f.chkBydays->click();
+    });
+    ASSERT_GE(p.pages(), 1);
+    EXPECT_EQ(p.of("dbtUser").value(0), "1:ADMIN");
+    EXPECT_EQ(scalar("select count(*) from repctrl where username='ADMIN' and sstr10<>'' and sstr10<>'ADMIN'").toInt(), 1);
+}
