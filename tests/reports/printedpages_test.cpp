@@ -325,3 +325,16 @@ TEST_F(PartyPages, ThePageFooterNamesTheUserWhateverTheRunFillsItsTextsWith)
     EXPECT_EQ(p.of("dbtUser").value(0), "1:ADMIN");
     EXPECT_EQ(scalar("select count(*) from repctrl where username='ADMIN' and sstr10<>'' and sstr10<>'ADMIN'").toInt(), 1);
 }
+
+TEST_F(PartyPages, TheLedgersBalanceRunsFromEachAccountsBroughtForward)
+{
+    const Printed p = run<TfrmRepdlgr>(4000070, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_debtorsledger.txt"), lastText_));
+    // Each debtor: 100.00 brought forward, an invoice of 50.00, a receipt
+    // of 60.00; the balance starts again at the next debtor's.
+    QStringList balances;
+    for (const QString& b : p.of("dbtRunbal")) balances << b.section(':', 1).trimmed();
+    EXPECT_EQ(balances, (QStringList{"100.00", "150.00", "90.00", "100.00", "150.00", "90.00", "100.00", "150.00", "90.00"}));
+    EXPECT_EQ(p.of("varGRunbal").size(), 3);
+    for (const QString& t : p.of("varGRunbal")) EXPECT_EQ(t.section(':', 1).trimmed(), "90.00");
+}
