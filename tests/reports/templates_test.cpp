@@ -4,6 +4,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "platform/report/template.h"
+#include "database/referencetables.h"
 #include "reports/criteriaconfig.h"
 #include "reports/reportconfig.h"
 #include "reports/forms/frmrepdlgr.h"
@@ -140,6 +141,36 @@ TEST_F(Templates, EveryConfiguredTemplateShips)
         ASSERT_TRUE(c.has_value());
         EXPECT_TRUE(shipped.contains(c->templateName.toLower())) << tag << " " << c->templateName.toStdString();
     }
+}
+
+// The report list and the shipped templates: every template a dialog uses
+// ships and has its row; every shipped template has its row but the cheque
+// layout (each bank's is copied from it) and the engine's sample; the rows
+// without a template of their own are the ones the README names.
+TEST_F(Templates, ReportListAndShippedTemplatesAgree)
+{
+    QSet<QString> shipped, listed;
+    for (const QString& f : QDir(QStringLiteral(LEDGRO_SOURCE_DIR "/templates")).entryList({"*.rtm"}, QDir::Files))
+        shipped.insert(f.toUpper());
+    for (const QVariantList& row : ReportListSeed().rows) listed.insert(row.at(1).toString().toUpper());
+
+    QSet<QString> used;
+    for (int tag : ReportTags()) used.insert(ReportConfigFor(tag, ReportContext{})->templateName.toUpper());
+    for (int tag : CriteriaTags()) used.insert(CriteriaConfigFor(tag)->templateName.toUpper());
+    // Chosen by their runs and windows rather than configured.
+    for (const char* f : {"REPBSPL.RTM", "REPBSPL2.RTM", "REPFINST.RTM", "REPFINS2.RTM", "REPDAGEM.RTM", "REPPVR.RTM", "REPRCT.RTM",
+                          "REPJV.RTM", "REPCSNCS.RTM"})
+        used.insert(QString::fromLatin1(f));
+    for (const QString& t : used) {
+        EXPECT_TRUE(shipped.contains(t)) << t.toStdString();
+        EXPECT_TRUE(listed.contains(t)) << t.toStdString();
+    }
+    EXPECT_EQ(shipped - listed, (QSet<QString>{"CHQBANK.RTM", "REPSAMPLE.RTM"}));
+    const QSet<QString> withoutTemplate{"REPANADJ.RTM", "REPCLIST.RTM", "REPCOSTD.RTM", "REPEXANL.RTM", "REPEXPYL.RTM", "REPGLTL2.RTM",
+                                        "REPGST03.RTM", "REPINVS.RTM",  "REPLA.RTM",    "REPOPR.RTM",   "REPPCVR.RTM",  "REPSADD.RTM",
+                                        "REPSBI.RTM",   "REPSTLS2.RTM", "REPSTRCT.RTM", "REPSUMAC.RTM", "REPSUMAI.RTM", "REPSUMR.RTM",
+                                        "REPSUPEX.RTM", "REPWCIVL.RTM", "REPWORK.RTM"};
+    EXPECT_EQ(listed - shipped, withoutTemplate);
 }
 
 TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
