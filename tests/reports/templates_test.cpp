@@ -295,3 +295,73 @@ TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
     }
     EXPECT_GT(checked, 40);
 }
+
+// Every report of both dialogs, with each of its switches turned in turn,
+// runs on the fixture without an error: a statement its template cannot
+// print, a field its run does not make.
+TEST_F(Templates, EveryReportOfBothDialogsRunsWithEverySwitch)
+{
+    for (int i = 3; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+    Settings[slot::ModeWord] = QStringLiteral("DI");
+    report::setPreviewer([this](report::Report& r) {
+        ++previews_;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        report::TextDevice device(out);
+        r.printTo(device);
+    });
+    auto errors = [&](int tag, const QString& variant) {
+        QStringList out;
+        for (const auto& rec : prompter_.records())
+            if (rec.message.kind == ui::MessageKind::Error) out << QString::number(tag) + " " + variant + ": " + rec.message.text;
+        prompter_.clear();
+        return out;
+    };
+    QStringList problems;
+    int runs = 0;
+    for (int tag : ReportTags()) {
+        const auto c = ReportConfigFor(tag, ReportContext{});
+        QStringList variants{QString()};
+        if (c->summary.shown) variants << "summary";
+        if (c->taxformat.shown) variants << "taxformat";
+        if (c->simple.shown) variants << "simple";
+        for (const QString& v : variants) {
+            auto f = std::make_unique<TfrmReports>(tag);
+            f->show();
+            QApplication::processEvents();
+            if (f->datStarting->isVisible()) f->datStarting->setDate(QDate(2024, 1, 1));
+            if (f->datEnding->isVisible()) f->datEnding->setDate(QDate(2024, 12, 31));
+            if (v == "summary") f->chkSummary->click();
+            if (v == "taxformat") f->chkTaxformat->click();
+            if (v == "simple") f->chkSimple->click();
+            prompter_.clear();
+            f->cmdOKClick();
+            ++runs;
+            problems << errors(tag, v);
+            f->reject();
+        }
+    }
+    for (int tag : CriteriaTags()) {
+        for (const QString& v : {QString(), QStringLiteral("zero"), QStringLiteral("unpaid"), QStringLiteral("orderbyinv"),
+                                 QStringLiteral("summary"), QStringLiteral("bydays")}) {
+            auto f = std::make_unique<TfrmRepdlgr>(tag);
+            f->show();
+            QApplication::processEvents();
+            QCheckBox* box = v == "zero" ? f->chkZero : v == "unpaid" ? f->chkUnpaid : v == "orderbyinv" ? f->chkOrderbyinv
+                             : v == "summary" ? f->chkSummary : v == "bydays" ? f->chkBydays : nullptr;
+            if (box && !box->isVisible()) continue;
+            if (f->datStarting->isVisible()) f->datStarting->setDate(QDate(2024, 1, 1));
+            if (f->datEnding->isVisible()) f->datEnding->setDate(QDate(2024, 12, 31));
+            if (box) box->click();
+            prompter_.clear();
+            f->cmdOKClick();
+            ++runs;
+            problems << errors(tag, v);
+            f->reject();
+        }
+    }
+    EXPECT_GT(runs, 100);
+    // Those with rows on the fixture print; the others find no data.
+    EXPECT_GE(previews_, 30);
+    EXPECT_EQ(problems, QStringList());
+}
