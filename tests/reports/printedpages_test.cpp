@@ -372,3 +372,23 @@ TEST_F(PartyPages, AgeingColumnsAreHeadedByTheirLimitsOrMonths)
     EXPECT_EQ(months.of("dbtMonth11").value(0), "1:May 2023");
     EXPECT_EQ(months.of("lblMonth12").value(0), "1:Earlier");
 }
+
+TEST_F(PrintedPages, CreditNotesAreTitledAsCreditNotesEachOnItsOwnPage)
+{
+    for (int n = 1; n <= 2; ++n) {
+        sql("insert into arcn (record, invno, date, arprecno, grossamt, taxamt, netamt, cancelled) values "
+            "(:r, :i, '2024-03-20', (select record from ardata where arpcode='ABC'), 10, 0, 10, False)",
+            {{"r", n}, {"i", QStringLiteral("CN00%1").arg(n)}});
+        sql("insert into arcn2 (salerecno, stkrecno, maindesc, qty, unitp, grossamt, taxamt, total) values "
+            "(:r, (select record from stokdat where code='PEN'), 'Blue Pen returned', 5, 2, 10, 0, 10)",
+            {{"r", n}});
+    }
+    const Printed p = run<TfrmReports>(1003040, [](TfrmReports& f) {
+        f.edtStarting->setText("CN001");
+        f.edtEnding->setText("CN002");
+    });
+    ASSERT_EQ(p.pages(), 2);
+    EXPECT_EQ(p.of("lblCreditNote"), (QStringList{"1:CREDIT NOTE", "2:CREDIT NOTE"}));
+    EXPECT_TRUE(p.of("dbtDoctitle").isEmpty());  // not "INVOICE/DELIVERY ORDER"
+    EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1"}));
+}
