@@ -495,6 +495,8 @@ BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProg
 {
     rp(RpName, QStringLiteral("repsabydrstk"));
     rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    // "Separate Page For Each Debtor", for the template.
+    rp(RpBool1, c.summary);
     WriteReportControl();
     q.close();
     QString codes;

@@ -392,3 +392,23 @@ TEST_F(PrintedPages, CreditNotesAreTitledAsCreditNotesEachOnItsOwnPage)
     EXPECT_TRUE(p.of("dbtDoctitle").isEmpty());  // not "INVOICE/DELIVERY ORDER"
     EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1"}));
 }
+
+TEST_F(PrintedPages, TheSalesAnalysisByDebtorAndStockStartsAPagePerDebtorWhenAsked)
+{
+    auto print = [&](bool separate) {
+        return run<TfrmReports>(4001205, [&](TfrmReports& f) {
+            f.edtArpcode[0]->setText("ABC");
+            f.checkArpcode(0);
+            f.edtArpcode[1]->setText("XYZ");
+            f.checkArpcode(1);
+            f.datStarting->setDate(QDate(2024, 1, 1));
+            f.datEnding->setDate(QDate(2024, 3, 31));
+            EXPECT_EQ(f.chkSummary->text(), "Separate Pa&ge For Each Debtor");
+            if (f.chkSummary->isChecked() != separate) f.chkSummary->click();
+        });
+    };
+    const Printed on = print(true);
+    EXPECT_EQ(on.of("dbtGArpcode"), (QStringList{"1:ABC", "2:XYZ"}));
+    const Printed off = print(false);
+    EXPECT_EQ(off.of("dbtGArpcode"), (QStringList{"1:ABC", "1:XYZ"}));
+}
