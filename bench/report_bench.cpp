@@ -7,6 +7,9 @@
 // pages are handed on as they are laid out and the PDF device writes each
 // page as it comes. Then the time one wrapped field takes to lay out with a
 // 10,000-character unbroken value beside the same field with a short one.
+// Last, documents printed one to a page with their own page count (1,000
+// invoices of 5 lines, 5,000 statements of 3) beside the same rows laid out
+// without page breaks: the time ratio and both peaks.
 
 #include "platform/report/report.h"
 
@@ -189,6 +192,92 @@ void runWrap(QTextStream& out, const QString& dir)
     out.flush();
 }
 
+// Documents of a few lines each, numbered from the row.
+class GeneratedDocuments : public report::Pipeline {
+public:
+    GeneratedDocuments(qint64 documents, int lines)
+        : Pipeline(QStringLiteral("pDbdocs")), count_(documents * lines), lines_(lines)
+    {
+    }
+    void open(const QVariantMap&) override { row_ = 0; }
+    bool eof() const override { return row_ >= count_; }
+    void next() override { ++row_; }
+    QVariant value(const QString& field) const override
+    {
+        if (eof()) return QVariant();
+        const qint64 doc = row_ / lines_;
+        if (field == QLatin1String("docno")) return QStringLiteral("DOC%1").arg(doc + 1, 7, 10, QLatin1Char('0'));
+        if (field == QLatin1String("party")) return QStringLiteral("Customer Number %1 Sdn Bhd").arg(doc % 997);
+        if (field == QLatin1String("line")) return QStringLiteral("Item %1 of the document").arg(row_ % lines_ + 1);
+        if (field == QLatin1String("amount")) return static_cast<double>((row_ * 7919) % 100000) / 100.0;
+        return QVariant();
+    }
+
+private:
+    qint64 count_;
+    int lines_;
+    qint64 row_ = 0;
+};
+
+QString documentTemplate(bool pagePerDocument)
+{
+    const QString flags = pagePerDocument ? QStringLiteral(", \"newPage\": true, \"resetPageNumber\": true") : QString();
+    return QStringLiteral(R"json({
+  "name": "Documents", "pipeline": "pDbdocs",
+  "groups": [ { "name": "doc", "field": "docno"%1 } ],
+  "bands": [
+    { "type": "pageHeader", "height": 12, "elements": [
+      { "type": "text", "name": "lblTitle", "text": "SYARIKAT CONTOH SDN BHD", "x": 0, "y": 0, "width": 190, "height": 6,
+        "align": "center", "font": { "size": 12, "bold": true } } ] },
+    { "type": "groupHeader", "group": "doc", "height": 12, "elements": [
+      { "type": "field", "name": "dbtDocno", "field": "docno", "x": 0, "y": 1, "width": 40, "height": 4 },
+      { "type": "field", "name": "dbtParty", "field": "party", "x": 0, "y": 6, "width": 100, "height": 4 } ] },
+    { "type": "detail", "height": 5, "keepTogether": true, "elements": [
+      { "type": "field", "name": "dbtLine", "field": "line", "x": 0, "y": 0.5, "width": 100, "height": 4 },
+      { "type": "field", "name": "dbtAmount", "field": "amount", "format": "#,0.00", "x": 150, "y": 0.5, "width": 40,
+        "height": 4, "align": "right", "condition": "amount <> 0" } ] },
+    { "type": "groupFooter", "group": "doc", "height": 8, "elements": [
+      { "type": "calc", "name": "varTotal", "field": "amount", "reset": "group", "group": "doc", "format": "#,0.00",
+        "x": 150, "y": 2, "width": 40, "height": 4, "align": "right", "font": { "bold": true } } ] },
+    { "type": "pageFooter", "height": 8, "elements": [
+      { "type": "system", "name": "sysPage", "value": "pageOfPages", "x": 140, "y": 2, "width": 50, "height": 4, "align": "right" } ] }
+  ] })json")
+        .arg(flags);
+}
+
+// Seconds and peak memory (MB) of one run of the documents to PDF.
+std::pair<double, double> documentsRun(bool pagePerDocument, qint64 documents, int lines, const QString& dir, int* pages)
+{
+    GeneratedDocuments pipe(documents, lines);
+    report::Report r;
+    r.setTemplate(report::parseTemplate(documentTemplate(pagePerDocument).toUtf8()));
+    r.setPipeline(&pipe);
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    report::PdfDevice device(dir + QStringLiteral("/documents.pdf"));
+    *pages = r.printTo(device).pages;
+    return {timer.nsecsElapsed() / 1e9, statusKb("VmHWM") / 1024.0};
+}
+
+void runDocuments(QTextStream& out, const QString& label, qint64 documents, int lines, const QString& dir)
+{
+    int pagedPages = 0, flowPages = 0;
+    const auto [flow, flowPeak] = documentsRun(false, documents, lines, dir, &flowPages);
+    const auto [paged, pagedPeak] = documentsRun(true, documents, lines, dir, &pagedPages);
+    out << QStringLiteral("%1 to pdf: a page each %2 pages in %3 s (peak %4 MB); without page breaks %5 pages in %6 s (peak %7 MB); "
+                          "ratio %8\n")
+               .arg(label)
+               .arg(pagedPages)
+               .arg(paged, 0, 'f', 2)
+               .arg(pagedPeak, 0, 'f', 1)
+               .arg(flowPages)
+               .arg(flow, 0, 'f', 2)
+               .arg(flowPeak, 0, 'f', 1)
+               .arg(paged / flow, 0, 'f', 2);
+    out.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -203,5 +292,7 @@ int main(int argc, char** argv)
         run(out, t, rows, QStringLiteral("pdf"), dir.path());
     }
     runWrap(out, dir.path());
+    runDocuments(out, QStringLiteral("1,000 invoices of 5 lines"), 1000, 5, dir.path());
+    runDocuments(out, QStringLiteral("5,000 statements of 3 lines"), 5000, 3, dir.path());
     return 0;
 }

@@ -1,6 +1,8 @@
-// Seed rows of the report-template list: 106 rows, records 111 to 216 in list
+// Seed rows of the report-template list: 111 rows, records 111 to 221 in list
 // order. The 36 rows of module "NONE" have a null repdesc; rep3p marks the
-// nine document formats.
+// nine document formats. The last five are templates of the report dialogs
+// that the first list lacked, described so that the report-file update
+// offers them.
 
 #include "database/referencetables.h"
 
@@ -121,6 +123,11 @@ const ReportRow kReports[] = {
     {214, "REPWLIST.RTM", nullptr, false, "NONE"},
     {215, "REPWORK.RTM", "(Worksheet-others)", false, "GST"},
     {216, "REPCSNCS.RTM", "(Statement of sales/returns)", true, "CSNC"},
+    {217, "REPBCODE.RTM", "(Barcodes)", false, "SL"},
+    {218, "REPEXPAY.RTM", "(Expense claim payment list)", false, "GL"},
+    {219, "REPGLNON.RTM", "(GL transactions with non-normal GST)", false, "GL"},
+    {220, "REPWCILST.RTM", "(Warranty claim invoice list)", false, "DL"},
+    {221, "REPWCINV.RTM", "(Warranty claim invoice)", false, "DL"},
 };
 
 }  // namespace
@@ -131,7 +138,7 @@ ReferenceSeed ReportListSeed()
     seed.table = QStringLiteral("replist");
     seed.fields = QStringList{QStringLiteral("record"), QStringLiteral("repname"), QStringLiteral("repdesc"),
                               QStringLiteral("rep3p"), QStringLiteral("module")};
-    seed.lastAutoInc = 216;
+    seed.lastAutoInc = 221;
     for (const auto& r : kReports) {
         seed.rows.append(QVariantList{r.record, QString::fromLatin1(r.repname),
                                       r.repdesc ? QVariant(QString::fromLatin1(r.repdesc)) : QVariant(), r.rep3p,

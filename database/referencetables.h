@@ -27,7 +27,7 @@ struct ReferenceSeed {
 ReferenceSeed CountrySeed();          // 233 rows
 ReferenceSeed CurrencySeed();         // 113 rows
 ReferenceSeed ModuleCatalogueSeed();  // 599 rows (mdaccess)
-ReferenceSeed ReportListSeed();       // 106 rows (replist)
+ReferenceSeed ReportListSeed();       // 111 rows (replist)
 ReferenceSeed TaxAnalysisSeed();      // 31 rows (taxanly)
 ReferenceSeed TaxCodeSeed();          // 33 rows (taxcode)
 

@@ -202,6 +202,7 @@ QVector<db::TableDef> ProgramTableDefs()
                   field("float2", "Float", "0.00"),
                   field("conumber", "String(15)"),
                   field("prgmodule", "String(50)"),
+                  field("username", "String(50)"),
               },
               {
                   primaryIndex("RecordID"),

@@ -245,7 +245,7 @@ QString documentListSql(int tag, bool summary)
                     " a.taxamt+a.htaxamt as taxamt, a.discprct as hdiscprct, a.netamt, a.invprinted, a.doprinted, a.locked,\n"
                     " k.name as username, b.record as detrecord, c.glcode, c.glname, i.code as stkcode, i.name as stkname,\n"
                     " b.maindesc, ") +
-                (cashsale ? QStringLiteral("b.pono, ") : QString()) +
+                (cashsale ? QStringLiteral("a.pono, ") : QString()) +
                 QStringLiteral(
                     "b.invno as dinvno, b.invdate as dinvdate, b.remarks as dremarks, 0.00 as roundamt,\n"
                     " b.adddesc, b.qty, b.unitp, b.grossamt as bgrossamt, b.discprct as bdiscprct,\n"
@@ -495,6 +495,8 @@ BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProg
 {
     rp(RpName, QStringLiteral("repsabydrstk"));
     rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    // "Separate Page For Each Debtor", for the template.
+    rp(RpBool1, c.summary);
     WriteReportControl();
     q.close();
     QString codes;

@@ -41,6 +41,9 @@ QVector<QPair<QString, QVariant>> reportControlValues()
     out.append({QStringLiteral("float2"), rp[35].toDouble()});
     out.append({QStringLiteral("conumber"), AsciiUpper(rp[36].toString())});
     out.append({QStringLiteral("prgmodule"), rp[37].toString()});
+    // The user who printed, for page footers: a field of its own, as runs
+    // fill the numbered texts with their column labels.
+    out.append({QStringLiteral("username"), CurrentUserName});
     return out;
 }
 

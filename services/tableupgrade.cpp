@@ -311,7 +311,8 @@ QVector<UpgradeGroup> buildGroups()
                      "add coname varchar(50)",      "redefine reportname varchar(20)",
                      "add repdate date",            "add float2 float default 0.00",
                      "add prgdate date",            "add conumber varchar(15)",
-                     "add prgmodule varchar(50)",   "redefine prgmodule varchar(50)"};
+                     "add prgmodule varchar(50)",   "redefine prgmodule varchar(50)",
+                     "add username varchar(50)"};
         g << group("Checking Table Structure for REPCTRL.DAT...", {alter("repctrl", c)});
     }
     g << group("Checking Table Structure for SALES.DAT...",

@@ -50,10 +50,15 @@ void paintPage(QPainter& painter, const Page& page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const Font* lastFont = nullptr;
     for (const Item& it : page.items) {
         switch (it.kind) {
         case ItemKind::Text: {
-            painter.setFont(toQFont(it.font));
+            // Most items share a font or two: set it only when it changes.
+            if (!lastFont || !(*lastFont == it.font)) {
+                painter.setFont(toQFont(it.font));
+                lastFont = &it.font;
+            }
             painter.setPen(Qt::black);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             for (int i = 0; i < it.lines.size(); ++i) {
@@ -84,6 +89,7 @@ void paintPage(QPainter& painter, const Page& page)
         }
         case ItemKind::Chart:
             if (it.chart) paintChart(painter, r(it.rect), s, *it.chart, toQFont(it.font));
+            lastFont = nullptr;  // the chart sets fonts of its own
             break;
         }
     }

@@ -57,7 +57,7 @@ struct SeedCount {
 // 234, 477, 910, 217, 33, 56).
 const SeedCount kSeedCounts[] = {
     {"country", 233, 233}, {"currency", 113, 476}, {"mdaccess", 599, 910},
-    {"replist", 106, 216}, {"taxanly", 31, 32},     {"taxcode", 33, 55},
+    {"replist", 111, 221}, {"taxanly", 31, 32},     {"taxcode", 33, 55},
 };
 
 }  // namespace
@@ -108,10 +108,10 @@ TEST_F(ReferenceTables, TablesBeforeAFailureStayWithAllTheirRows)
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("taxcode")));
     db::runSql(conn(), QStringLiteral("drop table \"replist__repname\""));
     CreateReferenceTables(folder_);
-    EXPECT_EQ(count("SELECT count(*) FROM replist"), 106);
+    EXPECT_EQ(count("SELECT count(*) FROM replist"), 111);
     EXPECT_EQ(count("SELECT count(*) FROM taxcode"), 33);
     EXPECT_EQ(count("SELECT count(*) FROM country"), 233);
-    EXPECT_EQ(db::lastAutoInc(conn(), QStringLiteral("replist")), 216);
+    EXPECT_EQ(db::lastAutoInc(conn(), QStringLiteral("replist")), 221);
 }
 
 TEST_F(ReferenceTables, ModuleCatalogueRows)
@@ -233,10 +233,10 @@ TEST_F(ReferenceTables, ReportList)
 {
     CreateReferenceTables(folder_);
     EXPECT_EQ(one("SELECT group_concat(record) FROM (SELECT record FROM replist ORDER BY rowid)").toString().split(',').size(),
-              106);
+              111);
     EXPECT_EQ(count("SELECT count(*) FROM replist WHERE repdesc IS NULL"), 36);
     EXPECT_EQ(count("SELECT count(*) FROM replist WHERE repdesc IS NULL AND module <> 'NONE'"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM replist WHERE repdesc IS NOT NULL"), 70);
+    EXPECT_EQ(count("SELECT count(*) FROM replist WHERE repdesc IS NOT NULL"), 75);
     EXPECT_EQ(one("SELECT group_concat(repname) FROM (SELECT repname FROM replist WHERE rep3p = 1 ORDER BY repname)").toString(),
               QStringLiteral("REPARCN.RTM,REPCSN.RTM,REPCSNCS.RTM,REPDSTMT.RTM,REPINV.RTM,REPJV.RTM,REPPVR.RTM,REPRCT.RTM,"
                              "REPRMD.RTM"));
@@ -254,7 +254,7 @@ TEST_F(ReferenceTables, MdaccessIsEncrypted)
     db::Session::setTablePassword(QString());
     EXPECT_FALSE(db::tableExists(conn(), QStringLiteral("mdaccess")));
     EXPECT_THROW(db::readTableDef(conn(), QStringLiteral("mdaccess")), db::Error);
-    EXPECT_EQ(count("SELECT count(*) FROM replist"), 106);
+    EXPECT_EQ(count("SELECT count(*) FROM replist"), 111);
     // without the password the catalogue cannot be written afresh either
     EXPECT_THROW(CreateReferenceTables(folder_), db::Error);
 }
@@ -265,7 +265,7 @@ TEST_F(ReferenceTables, ProgramFolderTables)
     CreateProgramFolderTables(prg);
     db::Database c(QString(), prg);
     EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from mdaccess")).rows.value(0).value(0).toInt(), 599);
-    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 106);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 111);
     EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from colist")).rows.value(0).value(0).toInt(), 0);
     EXPECT_EQ(db::lastAutoInc(c, QStringLiteral("mdaccess")), 910);
 
@@ -273,7 +273,7 @@ TEST_F(ReferenceTables, ProgramFolderTables)
     db::deleteRow(c, QStringLiteral("replist"), 111);
     CreateProgramFolderTables(prg);
     EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from colist")).rows.value(0).value(0).toInt(), 1);
-    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 105);
+    EXPECT_EQ(db::runSql(c, QStringLiteral("select count(*) as n from replist")).rows.value(0).value(0).toInt(), 110);
 
     // a company folder gets its own catalogue, next to the program folder's master
     CreateCompanyTables(folder_);

@@ -53,6 +53,17 @@ struct Printed {
     }
 };
 
+// The dump with the printing day and time left out, for golden files.
+QString withoutClock(const QString& dump)
+{
+    QStringList lines = dump.split('\n');
+    for (QString& l : lines) {
+        const QString name = l.section('|', 2, 2);
+        if (name == "sysDate" || name == "sysTime") l = l.section('|', 0, 5) + "|<" + name + ">";
+    }
+    return lines.join('\n');
+}
+
 class PrintedPages : public ReportFixture {
 protected:
     void SetUp() override
@@ -108,7 +119,7 @@ TEST_F(PrintedPages, InvoicesPrintedTogetherEachTakeTheirOwnPages)
 {
     const Printed p = invoices(false, false);
     const QString golden = QStringLiteral("tests/reports/golden/pages_invoices.txt");
-    EXPECT_TRUE(testsupport::matchesGoldenFile(golden, lastText_));
+    EXPECT_TRUE(testsupport::matchesGoldenFile(golden, withoutClock(lastText_)));
     // INV001, INV002 and INV004 (INV003 is cancelled): a page each.
     ASSERT_EQ(p.pages(), 3);
     EXPECT_EQ(p.of("dbtInvno"), (QStringList{"1:INV001", "2:INV002", "3:INV004"}));
@@ -125,7 +136,7 @@ TEST_F(PrintedPages, InvoicesPrintedTogetherEachTakeTheirOwnPages)
 TEST_F(PrintedPages, TheDeliveryOrderChoicePrintsDeliveryOrdersWithoutPricesOrWords)
 {
     const Printed p = invoices(true, false);
-    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_deliveryorders.txt"), lastText_));
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_deliveryorders.txt"), withoutClock(lastText_)));
     ASSERT_EQ(p.pages(), 3);
     EXPECT_EQ(p.of("lblDeliveryOrder"), (QStringList{"1:DELIVERY ORDER", "2:DELIVERY ORDER", "3:DELIVERY ORDER"}));
     EXPECT_TRUE(p.of("dbtDoctitle").isEmpty());
@@ -230,7 +241,7 @@ protected:
 TEST_F(PartyPages, StatementsPrintedTogetherEachTakeTheirOwnPages)
 {
     const Printed p = run<TfrmRepdlgr>(4000065, march);
-    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_statements.txt"), lastText_));
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_statements.txt"), withoutClock(lastText_)));
     ASSERT_EQ(p.pages(), 3);
     EXPECT_EQ(p.of("dbtArpcode"), (QStringList{"1:ABC", "2:DEF", "3:XYZ"}));
     EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1", "3:Page 1 of 1"}));
@@ -296,4 +307,108 @@ TEST_F(PrintedPages, APageBreakInAFormatStartsTheStatementsNextPage)
     EXPECT_TRUE(lines.filter("Bank").value(0).startsWith("2:")) << lines.join(" / ").toStdString();
     // Three columns: the wide statement, its third column laid out.
     EXPECT_FALSE(two.of("dbtCol3").isEmpty());
+}
+
+TEST_F(PrintedPages, TheDetailedCreditorsInvoiceListTakesThePurchaseOrderFromItsHeader)
+{
+    sql("insert into apdata (arpcode, arpname) values ('S01', 'Sinar Supplies')");
+    sql("insert into apinv (record, invno, date, arprecno, pono, grossamt, taxamt, htaxamt, discamt, cdiscamt, discprct, netamt, "
+        "cancelled, cashsale, invprinted, doprinted, locked) values (1, 'PI001', '2024-03-05', (select record from apdata where "
+        "arpcode='S01'), 'PO-77', 100, 0, 0, 0, 0, 0, 100, False, False, False, False, False)");
+    sql("insert into apinv2 (salerecno, maindesc, qty, unitp, grossamt, taxamt, total) values (1, 'Paper', 1, 100, 100, 0, 100)");
+    const Printed p = run<TfrmReports>(2001035, [](TfrmReports& f) {
+        f.datStarting->setDate(QDate(2024, 3, 1));
+        f.datEnding->setDate(QDate(2024, 3, 31));
+        if (f.chkSummary->isChecked()) f.chkSummary->click();  // detailed
+    });
+    EXPECT_TRUE(p.has("PI001")) << lastText_.toStdString();
+    EXPECT_TRUE(p.has("Paper")) << lastText_.toStdString();
+}
+
+TEST_F(PartyPages, ThePageFooterNamesTheUserWhateverTheRunFillsItsTextsWith)
+{
+    // The ageing by months fills the numbered texts with month labels.
+    const Printed p = run<TfrmRepdlgr>(4000075, [](TfrmRepdlgr& f) {
+        march(f);
+        if (f.chkBydays->isChecked()) f.chkBydays->click();
+    });
+    ASSERT_GE(p.pages(), 1);
+    EXPECT_EQ(p.of("dbtUser").value(0), "1:ADMIN");
+    EXPECT_EQ(scalar("select count(*) from repctrl where username='ADMIN' and sstr10<>'' and sstr10<>'ADMIN'").toInt(), 1);
+}
+
+TEST_F(PartyPages, TheLedgersBalanceRunsFromEachAccountsBroughtForward)
+{
+    const Printed p = run<TfrmRepdlgr>(4000070, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_debtorsledger.txt"), withoutClock(lastText_)));
+    // Each debtor: 100.00 brought forward, an invoice of 50.00, a receipt
+    // of 60.00; the balance starts again at the next debtor's.
+    QStringList balances;
+    for (const QString& b : p.of("dbtRunbal")) balances << b.section(':', 1).trimmed();
+    EXPECT_EQ(balances, (QStringList{"100.00", "150.00", "90.00", "100.00", "150.00", "90.00", "100.00", "150.00", "90.00"}));
+    EXPECT_EQ(p.of("varGRunbal").size(), 3);
+    for (const QString& t : p.of("varGRunbal")) EXPECT_EQ(t.section(':', 1).trimmed(), "90.00");
+}
+
+TEST_F(PartyPages, AgeingColumnsAreHeadedByTheirLimitsOrMonths)
+{
+    const Printed days = run<TfrmRepdlgr>(4000075, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_ageing.txt"), withoutClock(lastText_)));
+    QStringList limits;
+    for (int n = 20; n <= 24; ++n) limits << scalar(QStringLiteral("select sstr%1 from repctrl where username='ADMIN' and sstr20<>''").arg(n)).toString();
+    ASSERT_FALSE(limits.contains(QString()));
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(days.of(QStringLiteral("dbtLimit%1").arg(k)).value(0), "1:" + limits[k - 1]);
+    EXPECT_EQ(days.of("dbtLimit6").value(0), "1:" + limits[4]);
+    EXPECT_EQ(days.of("lblDays1").value(0), "1:Up To");
+    EXPECT_EQ(days.of("lblDays6").value(0), "1:Over");
+    EXPECT_FALSE(lastText_.contains("Bucket"));
+
+    const Printed months = run<TfrmRepdlgr>(4000075, [](TfrmRepdlgr& f) {
+        march(f);
+        if (f.chkBydays->isChecked()) f.chkBydays->click();
+    });
+    EXPECT_EQ(months.of("dbtMonth1").value(0), "1:Mar 2024");
+    EXPECT_EQ(months.of("dbtMonth2").value(0), "1:Feb 2024");
+    EXPECT_EQ(months.of("dbtMonth11").value(0), "1:May 2023");
+    EXPECT_EQ(months.of("lblMonth12").value(0), "1:Earlier");
+}
+
+TEST_F(PrintedPages, CreditNotesAreTitledAsCreditNotesEachOnItsOwnPage)
+{
+    for (int n = 1; n <= 2; ++n) {
+        sql("insert into arcn (record, invno, date, arprecno, grossamt, taxamt, netamt, cancelled) values "
+            "(:r, :i, '2024-03-20', (select record from ardata where arpcode='ABC'), 10, 0, 10, False)",
+            {{"r", n}, {"i", QStringLiteral("CN00%1").arg(n)}});
+        sql("insert into arcn2 (salerecno, stkrecno, maindesc, qty, unitp, grossamt, taxamt, total) values "
+            "(:r, (select record from stokdat where code='PEN'), 'Blue Pen returned', 5, 2, 10, 0, 10)",
+            {{"r", n}});
+    }
+    const Printed p = run<TfrmReports>(1003040, [](TfrmReports& f) {
+        f.edtStarting->setText("CN001");
+        f.edtEnding->setText("CN002");
+    });
+    ASSERT_EQ(p.pages(), 2);
+    EXPECT_EQ(p.of("lblCreditNote"), (QStringList{"1:CREDIT NOTE", "2:CREDIT NOTE"}));
+    EXPECT_TRUE(p.of("dbtDoctitle").isEmpty());  // not "INVOICE/DELIVERY ORDER"
+    EXPECT_EQ(p.of("sysPage"), (QStringList{"1:Page 1 of 1", "2:Page 1 of 1"}));
+}
+
+TEST_F(PrintedPages, TheSalesAnalysisByDebtorAndStockStartsAPagePerDebtorWhenAsked)
+{
+    auto print = [&](bool separate) {
+        return run<TfrmReports>(4001205, [&](TfrmReports& f) {
+            f.edtArpcode[0]->setText("ABC");
+            f.checkArpcode(0);
+            f.edtArpcode[1]->setText("XYZ");
+            f.checkArpcode(1);
+            f.datStarting->setDate(QDate(2024, 1, 1));
+            f.datEnding->setDate(QDate(2024, 3, 31));
+            EXPECT_EQ(f.chkSummary->text(), "Separate Pa&ge For Each Debtor");
+            if (f.chkSummary->isChecked() != separate) f.chkSummary->click();
+        });
+    };
+    const Printed on = print(true);
+    EXPECT_EQ(on.of("dbtGArpcode"), (QStringList{"1:ABC", "2:XYZ"}));
+    const Printed off = print(false);
+    EXPECT_EQ(off.of("dbtGArpcode"), (QStringList{"1:ABC", "1:XYZ"}));
 }

@@ -4,6 +4,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "platform/report/template.h"
+#include "database/referencetables.h"
 #include "reports/criteriaconfig.h"
 #include "reports/reportconfig.h"
 #include "reports/forms/frmrepdlgr.h"
@@ -142,6 +143,36 @@ TEST_F(Templates, EveryConfiguredTemplateShips)
     }
 }
 
+// The report list and the shipped templates: every template a dialog uses
+// ships and has its row; every shipped template has its row but the cheque
+// layout (each bank's is copied from it) and the engine's sample; the rows
+// without a template of their own are the ones the README names.
+TEST_F(Templates, ReportListAndShippedTemplatesAgree)
+{
+    QSet<QString> shipped, listed;
+    for (const QString& f : QDir(QStringLiteral(LEDGRO_SOURCE_DIR "/templates")).entryList({"*.rtm"}, QDir::Files))
+        shipped.insert(f.toUpper());
+    for (const QVariantList& row : ReportListSeed().rows) listed.insert(row.at(1).toString().toUpper());
+
+    QSet<QString> used;
+    for (int tag : ReportTags()) used.insert(ReportConfigFor(tag, ReportContext{})->templateName.toUpper());
+    for (int tag : CriteriaTags()) used.insert(CriteriaConfigFor(tag)->templateName.toUpper());
+    // Chosen by their runs and windows rather than configured.
+    for (const char* f : {"REPBSPL.RTM", "REPBSPL2.RTM", "REPFINST.RTM", "REPFINS2.RTM", "REPDAGEM.RTM", "REPPVR.RTM", "REPRCT.RTM",
+                          "REPJV.RTM", "REPCSNCS.RTM"})
+        used.insert(QString::fromLatin1(f));
+    for (const QString& t : used) {
+        EXPECT_TRUE(shipped.contains(t)) << t.toStdString();
+        EXPECT_TRUE(listed.contains(t)) << t.toStdString();
+    }
+    EXPECT_EQ(shipped - listed, (QSet<QString>{"CHQBANK.RTM", "REPSAMPLE.RTM"}));
+    const QSet<QString> withoutTemplate{"REPANADJ.RTM", "REPCLIST.RTM", "REPCOSTD.RTM", "REPEXANL.RTM", "REPEXPYL.RTM", "REPGLTL2.RTM",
+                                        "REPGST03.RTM", "REPINVS.RTM",  "REPLA.RTM",    "REPOPR.RTM",   "REPPCVR.RTM",  "REPSADD.RTM",
+                                        "REPSBI.RTM",   "REPSTLS2.RTM", "REPSTRCT.RTM", "REPSUMAC.RTM", "REPSUMAI.RTM", "REPSUMR.RTM",
+                                        "REPSUPEX.RTM", "REPWCIVL.RTM", "REPWORK.RTM"};
+    EXPECT_EQ(listed - shipped, withoutTemplate);
+}
+
 TEST_F(Templates, PrintDialogReportsRenderAndNameOnlyTheirFields)
 {
     Settings[slot::ModeWord] = QStringLiteral("DI");
@@ -263,4 +294,74 @@ TEST_F(Templates, EveryTemplateNamesOnlyFieldsOfItsPipelines)
         ++checked;
     }
     EXPECT_GT(checked, 40);
+}
+
+// Every report of both dialogs, with each of its switches turned in turn,
+// runs on the fixture without an error: a statement its template cannot
+// print, a field its run does not make.
+TEST_F(Templates, EveryReportOfBothDialogsRunsWithEverySwitch)
+{
+    for (int i = 3; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+    Settings[slot::ModeWord] = QStringLiteral("DI");
+    report::setPreviewer([this](report::Report& r) {
+        ++previews_;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        report::TextDevice device(out);
+        r.printTo(device);
+    });
+    auto errors = [&](int tag, const QString& variant) {
+        QStringList out;
+        for (const auto& rec : prompter_.records())
+            if (rec.message.kind == ui::MessageKind::Error) out << QString::number(tag) + " " + variant + ": " + rec.message.text;
+        prompter_.clear();
+        return out;
+    };
+    QStringList problems;
+    int runs = 0;
+    for (int tag : ReportTags()) {
+        const auto c = ReportConfigFor(tag, ReportContext{});
+        QStringList variants{QString()};
+        if (c->summary.shown) variants << "summary";
+        if (c->taxformat.shown) variants << "taxformat";
+        if (c->simple.shown) variants << "simple";
+        for (const QString& v : variants) {
+            auto f = std::make_unique<TfrmReports>(tag);
+            f->show();
+            QApplication::processEvents();
+            if (f->datStarting->isVisible()) f->datStarting->setDate(QDate(2024, 1, 1));
+            if (f->datEnding->isVisible()) f->datEnding->setDate(QDate(2024, 12, 31));
+            if (v == "summary") f->chkSummary->click();
+            if (v == "taxformat") f->chkTaxformat->click();
+            if (v == "simple") f->chkSimple->click();
+            prompter_.clear();
+            f->cmdOKClick();
+            ++runs;
+            problems << errors(tag, v);
+            f->reject();
+        }
+    }
+    for (int tag : CriteriaTags()) {
+        for (const QString& v : {QString(), QStringLiteral("zero"), QStringLiteral("unpaid"), QStringLiteral("orderbyinv"),
+                                 QStringLiteral("summary"), QStringLiteral("bydays")}) {
+            auto f = std::make_unique<TfrmRepdlgr>(tag);
+            f->show();
+            QApplication::processEvents();
+            QCheckBox* box = v == "zero" ? f->chkZero : v == "unpaid" ? f->chkUnpaid : v == "orderbyinv" ? f->chkOrderbyinv
+                             : v == "summary" ? f->chkSummary : v == "bydays" ? f->chkBydays : nullptr;
+            if (box && !box->isVisible()) continue;
+            if (f->datStarting->isVisible()) f->datStarting->setDate(QDate(2024, 1, 1));
+            if (f->datEnding->isVisible()) f->datEnding->setDate(QDate(2024, 12, 31));
+            if (box) box->click();
+            prompter_.clear();
+            f->cmdOKClick();
+            ++runs;
+            problems << errors(tag, v);
+            f->reject();
+        }
+    }
+    EXPECT_GT(runs, 100);
+    // Those with rows on the fixture print; the others find no data.
+    EXPECT_GE(previews_, 30);
+    EXPECT_EQ(problems, QStringList());
 }
