@@ -163,7 +163,7 @@ TEST_F(FrmImpqodataTest, BrowseButtonsGoThroughThePromptersChoosers)
         EXPECT_EQ(chooser.records().first().what, "openFile");
         EXPECT_EQ(chooser.records().first().message.caption, "Select GIS File");
         EXPECT_EQ(chooser.filters, QStringList{"Paradox files (*.db)|*.DB"});
-        EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/MISSING.DB");
+        EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/missing.db");
         EXPECT_EQ(f.edtFilename->toolTip(), "File does not exist");
     }
     ui::setPrompter(&prompter_);
