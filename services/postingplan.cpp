@@ -168,8 +168,8 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     const bool note = isOneOf(t, {"ARCN", "ARDN", "APCN", "APDN"});
     const bool creditNote = t == QLatin1String("ARCN") || t == QLatin1String("APCN");
     const QString ledger = isOneOf(t, {"APINV", "APCN", "APDN"}) ? S("ap") : S("ar");
-    // Goods still to be supplied move no money: the stock goes out now, the
-    // invoice for them posts when they are.
+    // A delivery order for future supply moves the stock only: it stays out
+    // of the GL and the debtors' ledger.
     const bool future = t == QLatin1String("INV") && d.do4supp;
     const double N = d.netamt, T = d.taxamt, H = d.htaxamt, D = d.discamt + d.cdiscamt, Rd = d.roundamt;
     // The rows are the user's who saved the document, whoever posts them

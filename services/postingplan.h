@@ -73,7 +73,7 @@ struct StoredDocument {
     double roundamt = 0;
     int batchrecno = 0;
     bool cashsale = false;
-    bool do4supp = false;  // an invoice of goods still to be supplied
+    bool do4supp = false;  // "D/O For Future Supply"
     int userrecno = 0;     // the user who saved it
     QVector<StoredDocLine> lines;
 };
@@ -85,9 +85,9 @@ struct StoredDocument {
 StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 
 // The rows the document posts: the party ledger (an invoice's one row unless
-// a cash sale or goods still to be supplied; a note's row per line), one
-// stock movement per line that moves stock, and the GL rows (none for a
-// consignment kind or an invoice of goods still to be supplied). A document
+// a cash sale or a delivery order for future supply; a note's row per
+// line), one stock movement per line that moves stock, and the GL rows (none
+// for a consignment kind or a delivery order for future supply). A document
 // numbered "!?" (items still to be invoiced) posts nothing yet.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
 

@@ -93,8 +93,8 @@ protected:
         pi.header.discamt = 10;
         totals(pi);
         save(pi);
-        // A debtors' invoice, a cash sale and an invoice of goods still to be
-        // supplied.
+        // A debtors' invoice, a cash sale and a delivery order for future
+        // supply.
         DocumentSaveRequest inv = request(DocKind::SalesInvoice, "D001", {line(item1, 2, 50.00, SR), line(item2, 1, 12.55, SR)});
         invoiceNo = save(inv).number;
         DocumentSaveRequest cash = request(DocKind::SalesInvoice, "!CASH", {line(item2, 1, 30.00, SR)});
@@ -268,8 +268,8 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     CurrentUserRecNo = 2;
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
-    // Goods still to be supplied stay out of the GL and the debtors' ledger
-    // on both roads; their stock went out.
+    // The delivery order for future supply stays out of the GL and the
+    // debtors' ledger on both roads; its stock went out.
     const QVariantMap future{{"n", futureNo}};
     EXPECT_EQ(scalar("select count(*) from gledger where tranno=:n", future).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from arledger where invref=:n", future).toInt(), 0);
