@@ -423,6 +423,13 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
         BackupTime = manifest.time;
     }
 
+    // A restore that could not be finished is finished first: its staged
+    // files may be the only copy of some of the folder's files.
+    try {
+        db::finishInterruptedSwap(DataDir);
+    } catch (const db::Error& e) {
+        return refuse(e.message());
+    }
     // Nobody else prepares or swaps files of this folder meanwhile, and
     // what an interrupted restore left is cleared first.
     db::SwapLock lock(DataDir, 0);

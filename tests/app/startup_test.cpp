@@ -5,7 +5,9 @@
 #include "core/utils.h"
 #include "services/opentables.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -102,6 +104,25 @@ TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
     EXPECT_TRUE(r.setUpRan);
     EXPECT_FALSE(r.fullSetup);
     EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+}
+
+TEST_F(StartupTest, ARestoreCutShortIsFinishedBeforeTheMarkerIsRead)
+{
+    start();
+    restart();
+    // Killed in the middle of its swap: the marker moved aside, the
+    // restored one not yet in its place.
+    const QString stage = QDir(company_).filePath(QStringLiteral(".restore-stage"));
+    ASSERT_TRUE(QDir().mkpath(stage + QStringLiteral("/new")));
+    ASSERT_TRUE(QDir().mkpath(stage + QStringLiteral("/old")));
+    ASSERT_TRUE(QFile::rename(marker(), stage + QStringLiteral("/old/version.chk")));
+    SaveLineFile(stage + QStringLiteral("/new/version.chk"), QStringLiteral("2023.1.03"));
+    SaveLineFile(stage + QStringLiteral("/intent"), QStringLiteral("swap 1\nversion.chk\nend"));
+
+    const StartupResult r = start();
+    EXPECT_EQ(r.storedVersion, QStringLiteral("2023.1.03"));
+    EXPECT_FALSE(r.setUpRan);
+    EXPECT_FALSE(QFileInfo::exists(stage));
 }
 
 TEST_F(StartupTest, TheCompanyNameComesFromThePreferences)

@@ -563,7 +563,13 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
                     EXPECT_GT(sys::injectedFileFaults(), 0);
                     sys::clearFileFaults();
                     if (r.refused && r.error.contains("next opened")) {
-                        // The next opening finishes the swap.
+                        // A restore tried again at once, without reopening,
+                        // finishes the swap first; so does the next opening.
+                        EXPECT_TRUE(QFile::exists(DataDir + "/.restore-stage/intent"));
+                        if (finishedLater % 2 == 0) {
+                            const RestoreOutcome again = RunRestore(archived, "A.ZIP");
+                            EXPECT_FALSE(again.refused) << again.error.toStdString();
+                        }
                         db::Session::reopenFolder(DataDir);
                         EXPECT_EQ(scalar("select coname from prefer").toString(), "Archived Ltd");
                         ++finishedLater;
