@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -52,6 +56,14 @@ struct Printed {
         return false;
     }
 };
+
+QString pdfInfo(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 // The dump with the printing day and time left out, for golden files.
 QString withoutClock(const QString& dump)
@@ -411,4 +423,37 @@ TEST_F(PrintedPages, TheSalesAnalysisByDebtorAndStockStartsAPagePerDebtorWhenAsk
     EXPECT_EQ(on.of("dbtGArpcode"), (QStringList{"1:ABC", "2:XYZ"}));
     const Printed off = print(false);
     EXPECT_EQ(off.of("dbtGArpcode"), (QStringList{"1:ABC", "1:XYZ"}));
+}
+
+TEST_F(PartyPages, PrintedStatementsMatchTheMailedOnesPageForPage)
+{
+    // ABC's statement runs to two pages.
+    for (int n = 0; n < 60; ++n) {
+        ledger("arledger", "ardata", "ABC", "INV", "2024-03-12", qPrintable(QStringLiteral("L%1").arg(n, 2, 10, QChar('0'))), 1);
+    }
+    const Printed printed = run<TfrmRepdlgr>(4000065, march);
+    QMap<QString, int> printedPages;  // debtor -> its pages
+    QString current;
+    for (const QString& l : printed.lines) {
+        if (l.section('|', 2, 2) == "dbtArpcode") current = l.section('|', 6);
+        if (l.section('|', 2, 2) == "sysPage") ++printedPages[current];
+    }
+    EXPECT_EQ(printedPages, (QMap<QString, int>{{"ABC", 2}, {"DEF", 1}, {"XYZ", 1}}));
+    EXPECT_EQ(printed.of("sysPage").mid(0, 2), (QStringList{"1:Page 1 of 2", "2:Page 2 of 2"}));
+
+    sql("update prefer set emailyes=True, emailtested=False");
+    sql("update ardata set arpstmtbyemail=True, arpemail='accounts@example.test'");
+    auto f = std::make_unique<TfrmRepdlgr>(4000065);
+    f->show();
+    QApplication::processEvents();
+    f->chkSummary->click();  // e-mail the statements
+    march(*f);
+    f->cmdOKClick();
+    f->reject();
+    for (auto it = printedPages.begin(); it != printedPages.end(); ++it) {
+        const QString pdf = DataDir + "/pdffiles/2024-03-31_" + it.key() + ".pdf";
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        const QString info = pdfInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(it.value())))) << it.key().toStdString() << info.toStdString();
+    }
 }
