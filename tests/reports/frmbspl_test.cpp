@@ -90,6 +90,14 @@ protected:
     QStringList previewed_;
 };
 
+QString pdfText(const QString& pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 // The dump with the printing day and time left out, for golden files.
 QString withoutClock(const QString& dump)
 {
@@ -337,8 +345,20 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
         form.chkCurryear->setChecked(true);
         form.chkCurryearClick();
         form.cmdOKClick();
+        // Twelve months to a PDF kept beside the test's pictures, to look at.
+        form.chk12month->setChecked(true);
+        form.chk12monthClick();
+        form.rdbFile->click();
+        QFile::remove(testsupport::shotPath("PL12.PDF"));
+        form.edtFilename->setText(testsupport::shotPath("PL12.PDF"));
+        form.edtFilenameExit();
+        form.cmdOKClick();
         form.close();
     }
+    // Each month under its own heading, and the year's total under "Total".
+    const QString pl12 = pdfText(testsupport::shotPath("PL12.PDF"));
+    EXPECT_TRUE(pl12.contains(QRegularExpression("Apr 2023 .* Mar 2024 +Total\\n"))) << pl12.toStdString();
+    EXPECT_TRUE(pl12.contains(QRegularExpression("Sales( +0){11} +2,500 +2,500\\n"))) << pl12.toStdString();
     ASSERT_EQ(previewed_.size(), 2) << prompter_.messages().join(";").toStdString();
     EXPECT_EQ(items(previewed_[0], "lblPlMonth"), QStringList{"This Month"});
     EXPECT_EQ(items(previewed_[0], "lblPlYtd"), QStringList{"Year To Date"});
@@ -382,10 +402,7 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
     info.waitForFinished(20000);
     const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(pdfInfo.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595"))) << pdfInfo.toStdString();
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished(20000);
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = pdfText(pdf);
     EXPECT_TRUE(out.contains("O/B")) << out.toStdString();
     EXPECT_TRUE(out.contains("Mar 2024")) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression("Van( +6,000){13}\\n"))) << out.toStdString();
