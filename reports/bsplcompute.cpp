@@ -4,6 +4,7 @@
 #include "core/utils.h"
 #include "services/companydata.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <array>
@@ -34,6 +35,40 @@ BsplWindows ComputeBsplWindows(const BsplOptions& O)
         w.CompareEnd = me;
     }
     return w;
+}
+
+namespace {
+
+QString monthLabel(const QDate& d)
+{
+    return QLocale::c().monthName(d.month(), QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(d.year());
+}
+
+// A span of months in a column's width: "Mar 2024" alone, else "Apr 23 - Mar 24".
+QString monthSpan(const QDate& From, const QDate& To)
+{
+    if (From.year() == To.year() && From.month() == To.month()) return monthLabel(To);
+    auto shortLabel = [](const QDate& d) {
+        return QLocale::c().monthName(d.month(), QLocale::ShortFormat) + QLatin1Char(' ') + d.toString(QStringLiteral("yy"));
+    };
+    return shortLabel(From) + QStringLiteral(" - ") + shortLabel(To);
+}
+
+}  // namespace
+
+QStringList BsplColumnHeadings(const BsplOptions& O)
+{
+    QStringList out;
+    if (O.TwelveMonth) {
+        if (O.BalanceSheet) out << QStringLiteral("O/B");
+        const QDate first(O.MonthEnded.year(), O.MonthEnded.month(), 1);
+        for (int k = 11; k >= 0; --k) out << monthLabel(first.addMonths(-k));
+        return out;
+    }
+    const BsplWindows w = ComputeBsplWindows(O);
+    if (O.BalanceSheet)
+        return {w.PeriodEnd.toString(QStringLiteral("dd/MM/yyyy")), w.CompareEnd.toString(QStringLiteral("dd/MM/yyyy"))};
+    return {monthSpan(w.PeriodStart, w.PeriodEnd), monthSpan(w.CompareStart, w.CompareEnd)};
 }
 
 namespace {

@@ -34,6 +34,14 @@ BsplWindows ComputeBsplWindows(const BsplOptions& O);
 // (Comparison false), or the N months before them (Comparison true).
 QStringList BsplMonthKeys(const QDate& D, int N, bool Comparison);
 
+// The column headings handed to the statement's template. Twelve-month
+// layout: each month of the window oldest first as "Jan 2023", the balance
+// sheet's opening balance "O/B" before them. Other layouts: the period or
+// date of the current column (col4) and of the one beside it (col5): the
+// month and the year to date, the chosen period and the same period a year
+// earlier, or the balance sheet's two closing dates.
+QStringList BsplColumnHeadings(const BsplOptions& O);
+
 enum class BsplCheck { Passed, NoRetainedEarnings, DepreciationUnlinked, DepreciationShared };
 // The checks of the chart that precede a balance sheet, in order; the first
 // that fails is returned and nothing is changed.

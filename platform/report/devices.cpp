@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace report {
 
@@ -27,6 +32,24 @@ QPageLayout pageLayout(const PageSetup& p)
     return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
                        p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
+}
+
+// Qt's PDF writer (also behind the printer, which spools PDF) compresses
+// each page through two scratch buffers of 10 MB. With glibc's defaults those
+// are handed back to the kernel when the page is done and mapped afresh for
+// the next, which costs several times the drawing of a page of few lines.
+// Keeping blocks of that size in the heap, and the heap's free top up to
+// twice that, lets every page reuse the same memory; only the bytes a page
+// actually writes are ever touched, so the resident size does not grow.
+void keepPageBuffersInHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
 }
 
 QString mm(double v)
@@ -74,6 +97,7 @@ PdfDevice::~PdfDevice()
 
 void PdfDevice::begin(const Template& t, int)
 {
+    keepPageBuffersInHeap();
     writer_ = std::make_unique<QPdfWriter>(fileName_);
     writer_->setResolution(1200);
     writer_->setCreator(QStringLiteral("VELTA Ledgro+"));
@@ -257,6 +281,7 @@ bool PrinterDevice::prepare(const Template& t)
 
 void PrinterDevice::begin(const Template& t, int pageCount)
 {
+    keepPageBuffersInHeap();
     painter_ = std::make_unique<QPainter>();
     printed_ = 0;
     pageCount_ = pageCount;

@@ -30,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -563,15 +562,10 @@ void TfrmBspl::run()
     ReportParams[8] = o.BalanceSheet;
     constexpr int sstr0 = 9;
     ReportParams[sstr0 + 1] = chkCurryear->isChecked() ? QStringLiteral("ytdonly") : QString();
-    if (o.TwelveMonth) {
-        const QDate first(o.MonthEnded.year(), o.MonthEnded.month(), 1);
-        int at = sstr0 + 1;
-        if (o.BalanceSheet) ReportParams[at++] = QStringLiteral("O/B");
-        for (int k = 11; k >= 0; --k) {
-            const QDate m = first.addMonths(-k);
-            ReportParams[at++] = QLocale::c().monthName(m.month()).left(3) + QLatin1Char(' ') + QString::number(m.year());
-        }
-    }
+    // The twelve months fill sstr1 on; the other layouts leave sstr1 to
+    // "ytdonly" and head their two amount columns from sstr2.
+    int at = sstr0 + (o.TwelveMonth ? 1 : 2);
+    for (const QString& heading : BsplColumnHeadings(o)) ReportParams[at++] = heading;
     WriteReportControl();
 
     lblStatus->setText(QStringLiteral("Printing ..."));

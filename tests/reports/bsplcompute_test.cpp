@@ -81,6 +81,31 @@ TEST(BsplWindowsTest, EveryStatementAndLayout)
     EXPECT_EQ(BsplMonthKeys(QDate(2024, 3, 31), 18, false).first(), "202210");
 }
 
+TEST(BsplColumnHeadingsTest, EachLayoutHeadsWhatItsColumnsHold)
+{
+    struct Case {
+        BsplOptions o;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {options(false, "2024-03-31"), {"Mar 2024", "Apr 23 - Mar 24"}},
+        {options(false, "2024-03-31", false, false, 6, 18), {"Mar 2024", "Oct 22 - Mar 24"}},
+        {options(false, "2024-02-29", false, true, 3), {"Dec 23 - Feb 24", "Dec 22 - Feb 23"}},
+        {options(false, "2024-02-29", false, true, 1), {"Feb 2024", "Feb 2023"}},
+        // The previous balance stands at the day before the window, which a
+        // window longer than a year moves back beyond the year before.
+        {options(true, "2024-03-31"), {"31/03/2024", "31/03/2023"}},
+        {options(true, "2024-03-31", false, false, 6, 15), {"31/03/2024", "31/12/2022"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BsplColumnHeadings(c.o), c.headings);
+    const QStringList pl12 = BsplColumnHeadings(options(false, "2024-02-29", true));
+    ASSERT_EQ(pl12.size(), 12);
+    EXPECT_EQ(pl12.first(), "Mar 2023");
+    EXPECT_EQ(pl12.last(), "Feb 2024");
+    const QStringList bs12 = BsplColumnHeadings(options(true, "2024-02-29", true));
+    EXPECT_EQ(bs12, QStringList{"O/B"} + pl12);
+}
+
 TEST(BsplAmountTextTest, SignsPaddingAndZero)
 {
     EXPECT_EQ(BsplAmountText(1234567.5, false), " 1,234,567.50");

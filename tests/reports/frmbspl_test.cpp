@@ -12,6 +12,7 @@
 #include "reports/forms/frmbspl.h"
 #include "services/companydata.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/shots.h"
 
 #include <QBuffer>
@@ -88,6 +89,25 @@ protected:
     }
     QStringList previewed_;
 };
+
+QString pdfText(const QString& pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// The dump with the printing day and time left out, for golden files.
+QString withoutClock(const QString& dump)
+{
+    QStringList lines = dump.split('\n');
+    for (QString& l : lines) {
+        const QString name = l.section('|', 2, 2);
+        if (name == "sysDate" || name == "sysTime") l = l.section('|', 0, 5) + "|<" + name + ">";
+    }
+    return lines.join('\n');
+}
 
 }  // namespace
 
@@ -325,15 +345,34 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
         form.chkCurryear->setChecked(true);
         form.chkCurryearClick();
         form.cmdOKClick();
+        // Twelve months to a PDF kept beside the test's pictures, to look at.
+        form.chk12month->setChecked(true);
+        form.chk12monthClick();
+        form.rdbFile->click();
+        QFile::remove(testsupport::shotPath("PL12.PDF"));
+        form.edtFilename->setText(testsupport::shotPath("PL12.PDF"));
+        form.edtFilenameExit();
+        form.cmdOKClick();
         form.close();
     }
+    // Each month under its own heading, and the year's total under "Total".
+    const QString pl12 = pdfText(testsupport::shotPath("PL12.PDF"));
+    EXPECT_TRUE(pl12.contains(QRegularExpression("Apr 2023 .* Mar 2024 +Total\\n"))) << pl12.toStdString();
+    EXPECT_TRUE(pl12.contains(QRegularExpression("Sales( +0){11} +2,500 +2,500\\n"))) << pl12.toStdString();
     ASSERT_EQ(previewed_.size(), 2) << prompter_.messages().join(";").toStdString();
     EXPECT_EQ(items(previewed_[0], "lblPlMonth"), QStringList{"This Month"});
     EXPECT_EQ(items(previewed_[0], "lblPlYtd"), QStringList{"Year To Date"});
+    // Under each heading the months the column holds: March, and the twelve
+    // months of the year to date that end with it.
+    EXPECT_EQ(items(previewed_[0], "dbtHeadCol4"), QStringList{"Mar 2024"});
+    EXPECT_EQ(items(previewed_[0], "dbtHeadCol5"), QStringList{"Apr 23 - Mar 24"});
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_profitandloss.txt"), withoutClock(previewed_[0])));
     EXPECT_TRUE(items(previewed_[0], "dbtCol4").contains("2,500.00"));
     EXPECT_TRUE(items(previewed_[0], "dbtCol5").contains("2,500.00"));
     // "Curr. Year Only": the year-to-date column alone.
     EXPECT_TRUE(items(previewed_[1], "lblPlMonth").isEmpty());
+    EXPECT_TRUE(items(previewed_[1], "dbtHeadCol4").isEmpty());
+    EXPECT_EQ(items(previewed_[1], "dbtHeadCol5"), QStringList{"Apr 23 - Mar 24"});
     EXPECT_EQ(items(previewed_[1], "lblPlYtd"), QStringList{"Year To Date"});
     EXPECT_TRUE(items(previewed_[1], "dbtCol4").isEmpty());
     EXPECT_TRUE(items(previewed_[1], "dbtCol5").contains("2,500.00"));
@@ -344,6 +383,10 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
     ASSERT_EQ(previewed_.size(), 3);
     for (const char* heading : {"lblBsCost", "lblBsDepn", "lblBsCurrent", "lblBsPrevious"})
         EXPECT_EQ(items(previewed_[2], heading).size(), 1) << heading;
+    // The dates the balances stand at: the month ended and a year before.
+    EXPECT_EQ(items(previewed_[2], "dbtHeadCol4"), QStringList{"31/03/2024"});
+    EXPECT_EQ(items(previewed_[2], "dbtHeadCol5"), QStringList{"31/03/2023"});
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_balancesheet.txt"), withoutClock(previewed_[2])));
 
     // Twelve months on landscape A4, every month and the total on the page.
     bs.chk12month->setChecked(true);
@@ -359,10 +402,7 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
     info.waitForFinished(20000);
     const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(pdfInfo.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595"))) << pdfInfo.toStdString();
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished(20000);
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = pdfText(pdf);
     EXPECT_TRUE(out.contains("O/B")) << out.toStdString();
     EXPECT_TRUE(out.contains("Mar 2024")) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression("Van( +6,000){13}\\n"))) << out.toStdString();

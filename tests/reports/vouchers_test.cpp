@@ -114,8 +114,10 @@ TEST_F(Vouchers, PrintedMarkingCoversTheWholeRange)
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -227,10 +229,24 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     };
     EXPECT_EQ(of("sysPage"), (QStringList{"1:Page 1 of 2", "2:Page 2 of 2", "3:Page 1 of 1"}));
     EXPECT_EQ(of("lblPAYMENTVOUCHER"), (QStringList{"1:PAYMENT VOUCHER", "2:PAYMENT VOUCHER", "3:PAYMENT VOUCHER"}));
-    EXPECT_EQ(of("dbtTranno"), (QStringList{"1:PV001", "3:PV002"}));
+    // A continued page names its voucher; the lines' headings open each voucher.
+    EXPECT_EQ(of("dbtTranno"), (QStringList{"1:PV001", "2:PV001", "3:PV002"}));
+    EXPECT_EQ(of("lblHPayamt"), (QStringList{"1:Amount", "3:Amount"}));
     // Each voucher's total and words close its own last page.
     EXPECT_EQ(of("dbtAmt").size(), 2);
     EXPECT_TRUE(of("dbtAmt").value(0).startsWith("2:"));
     EXPECT_TRUE(of("dbtAmt").value(1).startsWith("3:"));
     EXPECT_EQ(of("dbtPayamt").size(), 61);
+
+    // The same to a PDF kept beside the test's pictures, to look at.
+    const QString pdf = testsupport::shotPath("vouchers.pdf");
+    QFile::remove(pdf);
+    form.rdbFile()->setChecked(true);
+    form.edtFile()->setText(pdf);
+    form.fileExit();
+    form.cmdPrintClick();
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(20000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n")));
 }
