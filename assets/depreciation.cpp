@@ -15,6 +15,7 @@
 #include "services/postingplan.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -67,7 +68,7 @@ bool ComputedDepreciationExists(const QDate& Date)
                .toInt() > 0;
 }
 
-DepreciationResult RunDepreciation(const DepreciationRun& Run)
+DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progress& Progress)
 {
     DepreciationResult result;
     const QDate S0 = Run.startDate;
@@ -81,6 +82,7 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
         // every date of the range. Rows outside it stay, in the asset ledger
         // as in the general ledger.
         const QDate from = Run.reset ? S0 : E;
+        Progress.step(S("Removing Previous Transactions..."));
         cdata::execute(S("delete from aledger where compdepn and compdepndate between :dDate1 and :dDate2 and "
                          "fatrnrecno in (select record from atrntype where code='DEPN'); "),
                        {{S("dDate1"), from}, {S("dDate2"), E}});
@@ -110,11 +112,23 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
         db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join atrntype b "
                                               "on (a.fatrnrecno=b.record) where a.farecno=:nFarecno and "
                                               "a.trantype='GLTRAN' "));
-        for (asset.first(); !asset.eof(); asset.next()) RecalcAssetTotals(transactions, asset);
+        const int assetCount = asset.recordCount();
+        // One pass over the assets, telling Progress which one it is on.
+        auto eachAsset = [&](const std::function<void()>& work) {
+            int done = 0;
+            Progress.position(0, assetCount);
+            for (asset.first(); !asset.eof(); asset.next()) {
+                Progress.step(S("Processing Asset ") + asset.fieldByName(S("code")).asString() + S("..."));
+                work();
+                Progress.position(++done, assetCount);
+            }
+        };
+        Progress.step(S("Updating additional asset costs and disposal/scrap amounts..."));
+        eachAsset([&] { RecalcAssetTotals(transactions, asset); });
 
         QString srcDoc;
         GetSourceDocOfGLType(jvType, srcDoc);
-        for (asset.first(); !asset.eof(); asset.next()) {
+        eachAsset([&] {
             const int record = asset.fieldByName(S("record")).asInteger();
             const QDate bought = asset.fieldByName(S("pdate")).asDate();
             const qint64 total = cents(asset.fieldByName(S("pcost")).asFloat()) +
@@ -125,12 +139,12 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
             const QDate soldDate = asset.fieldByName(S("solddate")).asDate();
             if (bought > E || total <= 0 || (disposed && soldDate.isValid() && soldDate <= E) ||
                 total - broughtForward - current <= 100)
-                continue;
+                return;
             const db::Result cat =
                 cdata::select(S("select depnrecno, dprovrecno from assetcat where record=:nRecord"),
                               {{S("nRecord"), asset.fieldByName(S("catrecno")).asInteger()}});
             // Without its category the asset has no accounts to charge.
-            if (cat.rows.isEmpty()) continue;
+            if (cat.rows.isEmpty()) return;
             const Category c{cat.rows.first().value(0).toInt(), cat.rows.first().value(1).toInt()};
 
             asset.edit();
@@ -208,7 +222,7 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run)
             asset.fieldByName(S("dpncurr")).setAsFloat(static_cast<double>(current) / 100.0);
             asset.fieldByName(S("nomonthcurr")).setAsInteger(noMonthCurr);
             asset.post();
-        }
+        });
 
         for (asset.first(); !asset.eof(); asset.next()) {
             QVariantMap v{{S("nRecord"), asset.fieldByName(S("record")).asInteger()}};

@@ -3,6 +3,8 @@
 // with its two lines, its two GL rows (expense debit, provision credit) and
 // its asset-ledger row, all dated at the run's end date.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
 
@@ -30,8 +32,10 @@ struct DepreciationResult {
 bool ComputedDepreciationExists(const QDate& Date);
 
 // Runs the computation in one transaction: on any error nothing is written
-// and the result carries the error.
-DepreciationResult RunDepreciation(const DepreciationRun& Run);
+// and the result carries the error. Progress is told each phase and, in
+// each pass over the assets, "Processing Asset " + code + "..." with the
+// gauge at the assets done out of all of them.
+DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progress& Progress = {});
 
 // "Computation completed. 4 assets processed."
 QString DepreciationCompletedText(int Processed);

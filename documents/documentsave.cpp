@@ -149,6 +149,37 @@ int preferInt(const QString& field)
     return cdata::scalar(QStringLiteral("select %1 from prefer").arg(field)).toInt();
 }
 
+// A row of the tax step: on the tax code's account and carrying the whole
+// amount as its tax. The rows of the GL-code groups come before them.
+bool isTaxRow(const GLEntry& e, const DocumentPostingContext& c)
+{
+    return e.tranrecno2 == 0 && e.taxrecno > 0 && e.glrecno == c.taxAccount.value(e.taxrecno) &&
+           qFuzzyCompare(1.0 + std::abs(e.taxdebit), 1.0 + e.debit + e.credit);
+}
+
+// The general-ledger rows in their three steps: the GL-code groups, the tax
+// amounts, then the document's own rows (control account, discount,
+// rounding, header tax), which carry its record.
+void writeGLRows(const PostingPlan& plan, const DocumentPostingContext& context, const ui::Progress& progress)
+{
+    enum { Groups, Tax, Document } stage = Groups;
+    progress.step(QStringLiteral("Posting To General Ledger..."));
+    for (const GLEntry& e : plan.gl) {
+        if (stage == Groups && e.tranrecno2 == 0 && isTaxRow(e, context)) {
+            stage = Tax;
+            progress.step(QStringLiteral("Posting Tax Amounts..."));
+        }
+        if (stage != Document && e.tranrecno2 != 0) {
+            if (stage == Groups) progress.step(QStringLiteral("Posting Tax Amounts..."));
+            stage = Document;
+            progress.step(QStringLiteral("Posting To General Ledger..."));
+        }
+        PostGLEntry(e);
+    }
+    if (stage == Groups) progress.step(QStringLiteral("Posting Tax Amounts..."));
+    if (stage != Document) progress.step(QStringLiteral("Posting To General Ledger..."));
+}
+
 }  // namespace
 
 QString DocumentSaveFailedMessage()
@@ -166,7 +197,7 @@ QString CheckDocumentBeforeSave(const DocumentSaveRequest& R)
     return {};
 }
 
-DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
+DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Progress)
 {
     DocumentSaveResult result;
     result.message = CheckDocumentBeforeSave(R);
@@ -189,6 +220,7 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
         // never draw the same one; a typed number is checked again here,
         // where no other save can slip in between the check and the write.
         if (R.adding && number.isEmpty() && k.numberKey[0] != '\0') {
+            Progress.step(QStringLiteral("Extracting Next Number..."));
             do {
                 NextDocumentNumber(L1(k.numberKey), number);
             } while (DocumentNumberTaken(kind, number, 0));
@@ -199,6 +231,7 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
             return result;
         }
 
+        Progress.step(QStringLiteral("Saving Header Data..."));
         const int arprecno =
             cdata::scalar(QStringLiteral("select record from %1 where arpcode=:cArpcode").arg(L1(k.partyTable)),
                           {{"cArpcode", R.partyCode}})
@@ -217,30 +250,71 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R)
 
         // What the earlier save of the document wrote.
         const QVariantMap rec{{"nSalerecno", record}};
-        if (k.postsStock) ReverseStockMovements(tranType, record, true);
-        if (k.partyPosting != PartyPosting::None) ReverseArApLedgerEntries({tranType, record, 0, true});
+        if (k.postsStock) {
+            Progress.step(QStringLiteral("Reversing Stock Posting..."));
+            ReverseStockMovements(tranType, record, true);
+        }
+        if (k.partyPosting != PartyPosting::None) {
+            Progress.step(QStringLiteral("Reversing Subsidiary Ledger Posting..."));
+            ReverseArApLedgerEntries({tranType, record, 0, true});
+        }
+        // A debtors' invoice's earlier lines go with its stock reversal.
+        if (kind != K::SalesInvoice) Progress.step(QStringLiteral("Reversing Body Data Posting..."));
         cdata::execute(QStringLiteral("delete from %1 where salerecno=:nSalerecno").arg(L1(k.lineTable)), rec);
         if (IsNoteKind(kind))
             cdata::execute(QStringLiteral("delete from %1 where salerecno=:nSalerecno").arg(L1(k.invRefTable)), rec);
 
-        if (k.postsGL) ReverseGLEntries(tranType, record, true);
+        // What the document posts is worked out from it as stored, as the
+        // ledger rebuild works it out again.
+        const bool posts = k.postsStock || k.postsGL || k.partyPosting != PartyPosting::None;
+        DocumentPostingContext context;
+        if (posts) {
+            context = ReadDocumentPostingContext();
+            context.userrecno = CurrentUserRecNo;
+        }
+        // An invoice's own party-ledger row comes from its header alone, so
+        // it is worked out and posted before the lines are stored (none for
+        // a cash sale or goods still to be supplied).
+        if (k.partyPosting == PartyPosting::Document) {
+            const PostingPlan headerPlan = PlanDocumentPosting(ReadStoredDocument(tranType, record), context);
+            if (!headerPlan.party.isEmpty()) {
+                Progress.step(QStringLiteral("Posting To Subsidiary Ledger..."));
+                for (const ArApLedgerEntry& e : headerPlan.party) PostArApLedgerEntry(e);
+            }
+        }
+        // Before the lines are stored: the reversal of a creditors' invoice
+        // also deletes its lines.
+        if (k.postsGL) {
+            Progress.step(QStringLiteral("Reversing GL Transaction Posting..."));
+            ReverseGLEntries(tranType, record, true);
+        }
 
         // The lines, in the order of their "Ord" (list order among equals):
         // stored in that order, they are posted in it.
+        Progress.step(QStringLiteral("Posting Body Data..."));
         QVector<DocLine> lines = R.lines;
         std::stable_sort(lines.begin(), lines.end(),
                          [](const DocLine& a, const DocLine& b) { return a.ordrec < b.ordrec; });
-        for (const DocLine& l : lines) cdata::insert(L1(k.lineTable), lineValues(kind, l, record));
+        const int lineCount = static_cast<int>(lines.size());
+        for (int i = 0; i < lineCount; ++i) {
+            cdata::insert(L1(k.lineTable), lineValues(kind, lines[i], record));
+            Progress.position(i + 1, lineCount);
+        }
 
-        // What the document posts is worked out from it as stored, as the
-        // ledger rebuild works it out again.
-        if (k.postsStock || k.postsGL || k.partyPosting != PartyPosting::None) {
-            DocumentPostingContext context = ReadDocumentPostingContext();
-            context.userrecno = CurrentUserRecNo;
-            const PostingPlan plan = PlanDocumentPosting(ReadStoredDocument(tranType, record), context);
-            WritePostingPlan(plan);
-            // One mark for the save: the flag is the same however many lines moved.
-            if (!plan.stock.isEmpty()) MarkStockCostsStale();
+        PostingPlan plan;
+        if (posts) plan = PlanDocumentPosting(ReadStoredDocument(tranType, record), context);
+        // The lines' postings: stock movements and, for notes, a party row
+        // per line. An invoice's party row was posted above.
+        if (k.partyPosting != PartyPosting::Document) {
+            for (const ArApLedgerEntry& e : plan.party) PostArApLedgerEntry(e);
+        }
+        for (const StockMovement& m : plan.stock) PostStockMovement(m);
+        // One mark for the save: the flag is the same however many lines moved.
+        if (!plan.stock.isEmpty()) MarkStockCostsStale();
+        if (k.postsGL && !(kind == K::SalesInvoice && R.do4supp)) {
+            writeGLRows(plan, context, Progress);
+        } else {
+            for (const GLEntry& e : plan.gl) PostGLEntry(e);
         }
         if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(record);
         tx.commit();

@@ -6,6 +6,7 @@
 
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
+#include "platform/ui/progress.h"
 
 #include <QString>
 #include <QVector>
@@ -49,7 +50,9 @@ QString CheckDocumentBeforeSave(const DocumentSaveRequest& Request);
 // on failure the header keeps the number as it was typed (a number drawn
 // during the failed save is given back), so that a retry draws again.
 // Writes Settings slots 0 (the record) and 47 (True) on success.
-DocumentSaveResult SaveDocument(DocumentSaveRequest& Request);
+// Progress is told each step ("Saving Header Data...", "Posting Body
+// Data...", ...) and, over the body postings, how many lines are posted.
+DocumentSaveResult SaveDocument(DocumentSaveRequest& Request, const ui::Progress& Progress = {});
 
 // The message of a failed save.
 QString DocumentSaveFailedMessage();

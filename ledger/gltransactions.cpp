@@ -232,15 +232,10 @@ bool isPaymentVoucherType(const QString& TypeNo, QString* SrcDoc = nullptr)
     return src == QLatin1String("PC") || src == QLatin1String("PV");
 }
 
-}  // namespace
-
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress)
+GLTranRefusal verifyLines(GLTranSave& Save, const ui::Progress& Progress)
 {
     GLTranRefusal r;
-    if (Save.lines.isEmpty()) {
-        r.warnings << S("Transaction cannot be saved if there are no details");
-        return r;
-    }
+    const int lineCount = static_cast<int>(Save.lines.size());
     const int debtorsControl = controlAccount("defdrctrl");
     const int creditorsControl = controlAccount("defcrctrl");
     QString src;
@@ -263,7 +258,7 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int
             }
         }
         ++checked;
-        if (Progress) Progress(checked);
+        Progress.position(checked, lineCount);
     }
     // Each application belongs to a line on its side's control account;
     // one whose line went to another account would have nowhere to post.
@@ -318,6 +313,26 @@ GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int
     return r;
 }
 
+}  // namespace
+
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const ui::Progress& Progress)
+{
+    if (Save.lines.isEmpty()) {
+        GLTranRefusal r;
+        r.warnings << S("Transaction cannot be saved if there are no details");
+        return r;
+    }
+    const int lineCount = static_cast<int>(Save.lines.size());
+    Progress.step(S("Verifying..."));
+    Progress.position(0, lineCount);
+    const GLTranRefusal r = verifyLines(Save, Progress);
+    if (r.refused()) {
+        Progress.position(lineCount, lineCount);
+        Progress.step(S("Error"));
+    }
+    return r;
+}
+
 QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
 {
     auto duplicate = [&](const QString& table) {
@@ -338,7 +353,7 @@ namespace {
 
 // The expense-claim payment variant of the save (a payment is changed, never
 // added here: its number comes from the claims' own numbering).
-GLTranSaveResult saveExpensePayment(GLTranSave& Save)
+GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progress)
 {
     GLTranSaveResult result;
     GLTranHeader h = Save.header;
@@ -354,8 +369,12 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save)
         h.record = static_cast<int>(cdata::insert(S("expay"), header));
     } else {
         cdata::update(S("expay"), h.record, header);
+        Progress.step(S("Removing previous data..."));
         ReverseGLEntries(S("EXPAY"), h.record, true);
     }
+    Progress.step(S("Saving current data..."));
+    const int lineCount = static_cast<int>(Save.lines.size());
+    int saved = 0;
     double total = 0.0;
     for (const GLTranLine& l : Save.lines) {
         cdata::insert(S("expay2"), {{S("gltranrecno"), h.record},
@@ -368,6 +387,7 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save)
         if (!h.tranno.trimmed().isEmpty())
             PostGLTranLineRows(h, h.record, -1, l, S("EXPAY"));
         total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
+        Progress.position(++saved, lineCount);
     }
     const double amt = RoundDecimals(2, total);
     cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
@@ -384,11 +404,12 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save)
 
 }  // namespace
 
-GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
+GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progress)
 {
+    Progress.step(S("Saving data..."));
     if (Save.expense) {
         try {
-            return saveExpensePayment(Save);
+            return saveExpensePayment(Save, Progress);
         } catch (const std::exception&) {
             return GLTranSaveResult{};
         }
@@ -426,6 +447,7 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
             invoicesBefore = appliedInvoices(h.record);
             // Everything posted before goes; the invoices it paid are
             // recomputed by the reversal.
+            Progress.step(S("Removing previous data..."));
             ReverseGLEntries(S("GLTRAN"), h.record, true);
             reverseAssetRows(h.record, false);
         }
@@ -434,6 +456,9 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
         const bool keepPvc = isPaymentVoucherType(h.trantype);
         QHash<int, int> newLineOf;  // line number in the form -> new line record
         double total = 0.0;
+        Progress.step(S("Saving current data..."));
+        const int lineCount = static_cast<int>(Save.lines.size());
+        int saved = 0;
         for (const GLTranLine& l : Save.lines) {
             const QString desc = l.desc.trimmed().isEmpty() ? h.desc : l.desc;
             const int lineRecord = InsertGLTranLine(h.record, l, keepPvc);
@@ -460,9 +485,19 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save)
                 assets.insert(l.farecno);
             }
             total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
+            Progress.position(++saved, lineCount);
         }
-        saveApplications(Save, h, h.record, newLineOf, true);
-        saveApplications(Save, h, h.record, newLineOf, false);
+        // The applications of the earlier save went with its reversal.
+        if (!Save.debtorApps.isEmpty() || !Save.creditorApps.isEmpty())
+            Progress.step(S("Removing invoice applications..."));
+        if (!Save.debtorApps.isEmpty()) {
+            Progress.step(S("Saving DL applications..."));
+            saveApplications(Save, h, h.record, newLineOf, true);
+        }
+        if (!Save.creditorApps.isEmpty()) {
+            Progress.step(S("Saving CL applications..."));
+            saveApplications(Save, h, h.record, newLineOf, false);
+        }
         // An invoice that the transaction no longer pays is open again.
         recalcInvoices(invoicesBefore);
         const double amt = RoundDecimals(2, total);

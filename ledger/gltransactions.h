@@ -9,6 +9,7 @@
 // caller's when one is open) and reports failure by its result, with
 // nothing written; refusals are texts for the caller to show.
 
+#include "platform/ui/progress.h"
 #include "services/gltrandelete.h"
 
 #include <QDate>
@@ -111,14 +112,15 @@ struct GLTranSave {
 // The checks before the save's transaction, in order; the first refusal is
 // returned as its messages (one, or two for the voucher's double tick: the
 // warning, then the error) with the kind of box for each, and nothing is
-// written. May tick the first credit line of a payment voucher. Progress,
-// when given, is told the number of lines checked after each line.
+// written. May tick the first credit line of a payment voucher. Progress is
+// told "Verifying..." and the number of lines checked after each line; a
+// refusal fills the gauge and ends with the step "Error".
 struct GLTranRefusal {
     QStringList warnings;
     QString error;
     bool refused() const { return !warnings.isEmpty() || !error.isEmpty(); }
 };
-GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const std::function<void(int)>& Progress = {});
+GLTranRefusal VerifyGLTransaction(GLTranSave& Save, const ui::Progress& Progress = {});
 
 struct GLTranSaveResult {
     bool ok = false;
@@ -136,7 +138,9 @@ struct GLTranSaveResult {
 // control-account lines with their party-ledger rows and the recomputation
 // of the invoices; the asset-ledger rows of lines with an asset; `amt`; the
 // user-log row. Any engine error rolls all of it back (the number too).
-GLTranSaveResult SaveGLTransaction(GLTranSave& Save);
+// Progress is told each step ("Saving data...", "Removing previous data...",
+// "Saving current data..." with the lines saved, the applications' steps).
+GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progress = {});
 
 // A transaction number already stored: in `gltran` (by another record than
 // Own) or, for a number that is not blank, in `expay`. The message of the

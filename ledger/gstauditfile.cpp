@@ -383,7 +383,10 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
         if (c.next()) postings = static_cast<int>(c.integer(0));
     }
     const int width = std::max(4, static_cast<int>(QString::number(postings).size()));
+    // The period's postings numbered by transaction, then listed per account.
+    e.progress.step(S("Serializing Transactions..."));
     const PeriodRows rows(e);
+    e.progress.step(S("Creating GL Data..."));
 
     QList<const Account*> ordered;
     for (const Account& a : std::as_const(accounts)) ordered << &a;
@@ -398,7 +401,10 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
         qint64 debit = 0, credit = 0, group = 0;
     };
     const QString from = date(e.dateFrom);
+    const int accountCount = static_cast<int>(ordered.size());
+    int accountsDone = 0;
     for (const Account* a : std::as_const(ordered)) {
+        e.progress.position(accountsDone++, accountCount);
         // One account's rows come together in date order; the rows of one
         // date keep the order of their transactions.
         const bool single = a->records.size() == 1;
@@ -450,6 +456,7 @@ LedgerTotals writeLedger(GafWriter& out, const GafExport& e)
             while (c.next()) write(read());
         }
     }
+    e.progress.position(accountCount, accountCount);
     return t;
 }
 
@@ -535,9 +542,7 @@ GafResult ExportGAF(const GafExport& Export)
 {
     GafResult r;
     r.path = GafFilePath(Export.folder, Export.fileName);
-    const auto status = [&Export](const QString& Text) {
-        if (Export.onStatus) Export.onStatus(Text);
-    };
+    const auto status = [&Export](const QString& Text) { Export.progress.step(Text); };
     try {
         const db::Result p = cdata::select(S("select coname, conumber, cogstno, gafversion from prefer"));
         QFile file(r.path);

@@ -5,6 +5,8 @@
 // line ended by CR LF, each field followed by "|", dates dd/mm/yyyy, amounts
 // with "." and 2 decimals (foreign amounts 5), texts in Windows-1252.
 
+#include "platform/ui/progress.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -17,8 +19,9 @@ struct GafExport {
     QDate dateTo{};
     QString folder{};    // kept as typed
     QString fileName{};  // prefer.gafname
-    // Told each step's status text as the export reaches it.
-    std::function<void(const QString&)> onStatus{};
+    // Told each step as the export reaches it, and over the general
+    // ledger's accounts how many are written.
+    ui::Progress progress{};
 };
 
 struct GafResult {

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/batchrules.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -207,12 +208,12 @@ void TfrmCompdepn::cmdStartClick()
     run.reset = chkReset_->isChecked();
     run.batchId = cboBatch_->isVisible() || BatchProcessingOn() ? cboBatch_->currentText() : QString();
     run.logModule = windowTitle();
-    const DepreciationResult r = RunDepreciation(run);
+    ui::ProgressView progress(status_, gauge_);
+    const DepreciationResult r = RunDepreciation(run, progress);
     setEnabled(true);
     if (r.ok) {
         status_->setText(S("Completed"));
-        gauge_->setRange(0, 1);
-        gauge_->setValue(1);
+        gauge_->setValue(gauge_->maximum());
         ui::showInformation(DepreciationCompletedText(r.processed));
     } else {
         ui::showError(S("The depreciation could not be computed at this time. Nothing was written. ") + r.error);

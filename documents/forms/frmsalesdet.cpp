@@ -20,6 +20,7 @@
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/remarksmemo.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/formats.h"
@@ -1118,7 +1119,12 @@ bool TfrmSalesdet::saveDocument()
     r.shownRounding = totals_.rounding;
     r.totals = totals_;
     r.module = windowTitle();
-    const DocumentSaveResult res = SaveDocument(r);
+    // The save's steps show in the status bar while it runs; afterwards the
+    // bar shows what it showed before.
+    const QString ready = staBar->panelText(0);
+    ui::ProgressView progress(staBar, 0);
+    const DocumentSaveResult res = SaveDocument(r, progress);
+    progress.step(ready);
     if (res.outcome != DocumentSaveResult::Saved) {
         ui::showWarning(res.message);
         if (res.message.startsWith(QStringLiteral("Duplicate "))) markField(edtInvno, false, res.message);

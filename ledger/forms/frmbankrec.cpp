@@ -93,6 +93,7 @@ TfrmBankrec::TfrmBankrec(QWidget* parent) : QDialog(parent)
     for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, widths[c]);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
+    edtBankcode_->installEventFilter(this);
 
     statusText_ = new QLabel(this);
     auto* left = new QVBoxLayout;
@@ -339,6 +340,8 @@ void TfrmBankrec::cmdPrintClick()
 
 bool TfrmBankrec::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The bank code's lookup key is told while the code is being typed.
+    if (Watched == edtBankcode_ && Event->type() == QEvent::FocusIn) statusText_->setText(S("Press F2 To Select"));
     if (Watched == grid_ && Event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space && grid_->currentColumn() == ClearedColumn) {
         tickRow(grid_->currentRow());

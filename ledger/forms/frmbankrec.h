@@ -28,6 +28,7 @@ public:
     QRadioButton* status(int Index) const { return status_[Index]; }
     QTableWidget* grid() const { return grid_; }
     QPushButton* cmdOK() const { return cmdOK_; }
+    QLabel* statusText() const { return statusText_; }
     const QList<BankRecRow>& rows() const { return rows_; }
     bool changed() const { return changed_; }
 

@@ -11,6 +11,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/formats.h"
@@ -186,7 +187,8 @@ void TfrmExpgaf::cmdOKClick()
         e.dateTo = datEnding_->date();
         e.folder = edtGafdir_->text();
         e.fileName = lblFilename_->text();
-        e.onStatus = [this](const QString& Text) { setStatus(Text); };
+        ui::ProgressView progress(staBar_, 0, prgBar_);
+        e.progress = progress;
         r = ExportGAF(e);
         filePath_ = r.path;
         if (r.ok) {

@@ -17,6 +17,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -688,20 +689,15 @@ bool TfrmGltrand::cmdOKClick()
     s.expense = expense_;
     s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
                                                                                    : S("GL Transactions");
-    // Whatever the outcome, the status bar and gauge are cleared after.
+    // The steps show in the status bar and gauge while they run; whatever
+    // the outcome, both are cleared after (a refusal's "Error" stays up
+    // while its message is shown).
+    ui::ProgressView progress(staBar, 0, prgBar);
     struct ResetStatus {
-        TfrmGltrand* form;
-        ~ResetStatus()
-        {
-            form->staBar->setPanelText(0, QString());
-            form->prgBar->setRange(0, 100);
-            form->prgBar->setValue(0);
-        }
-    } reset{this};
-    staBar->setPanelText(0, S("Verifying..."));
-    prgBar->setRange(0, qMax(1, static_cast<int>(s.lines.size())));
-    prgBar->setValue(0);
-    const GLTranRefusal refusal = VerifyGLTransaction(s, [this](int Checked) { prgBar->setValue(Checked); });
+        ui::ProgressView& view;
+        ~ResetStatus() { view.clear(); }
+    } reset{progress};
+    const GLTranRefusal refusal = VerifyGLTransaction(s, progress);
     if (refusal.refused()) {
         for (const QString& w : refusal.warnings) ui::showWarning(w);
         if (!refusal.error.isEmpty()) ui::showError(refusal.error);
@@ -709,8 +705,7 @@ bool TfrmGltrand::cmdOKClick()
         return false;
     }
     lines_ = s.lines;  // a voucher's first credit line may have been ticked
-    staBar->setPanelText(0, S("Saving data..."));
-    const GLTranSaveResult r = SaveGLTransaction(s);
+    const GLTranSaveResult r = SaveGLTransaction(s, progress);
     if (!r.ok) throw db::Error(db::ErrEngine, S("The transaction was not saved"));
     Settings[slot::SavedRecNo] = r.record;
     Settings[slot::ApplyRecNo] = r.record;

@@ -33,6 +33,8 @@
 //   ui::JobResult res = runner.run(o, [&](ui::JobReport& r) { MyJob(r, flags); });
 //   EXPECT_EQ(runner.handOvers(), QStringList{"status:Preparing...", ...});
 
+#include "platform/ui/progress.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,10 +51,12 @@ namespace ui {
 enum class GaugeCommand { Max, Progress, Done };
 
 // What a job hands to its window. The job calls these on the worker thread;
-// none of them waits for the window.
-class JobReport {
+// none of them waits for the window. A job passes its report on as the
+// progress of the routines it calls: their steps become status texts, their
+// positions the gauge and their log lines the job's log.
+class JobReport : public ProgressSink {
 public:
-    virtual ~JobReport() = default;
+    ~JobReport() override = default;
     // The status panel's text.
     virtual void status(const QString& text) = 0;
     // A new log line (a step begins: "Removing Posted Data...").
@@ -68,6 +72,21 @@ public:
     // The closing message of a successful job: shown in an information box
     // after the transaction has committed, never before. The last call wins.
     virtual void finish(const QString& text) = 0;
+
+    void step(const QString& text) final { status(text); }
+    // A new maximum is handed over only when it changes.
+    void position(int position, int maximum) final
+    {
+        if (maximum != gaugeMax_) {
+            gaugeMax_ = maximum;
+            gauge(GaugeCommand::Max, maximum);
+        }
+        gauge(GaugeCommand::Progress, position);
+    }
+    void logLine(const QString& line) final { log(line); }
+
+private:
+    int gaugeMax_ = -1;
 };
 
 // How a job runs.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,6 +61,36 @@ TEST_F(CompdepnForm, StartsOnlyAfterYesAndReplacesAMonthOnlyWhenAsked)
     EXPECT_EQ(again.edtConfirm()->text(), "");
     EXPECT_EQ(count("gltran where compdepn"), 1);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 2);
+}
+
+TEST_F(CompdepnForm, TheGaugeCountsTheAssetsAndIsFullWhenTheRunCompletes)
+{
+    asset("A2", QDate(2024, 1, 1), 600, 0, category);
+    struct Peek : ui::ScriptedPrompter {
+        std::function<void()> seen;
+        ui::Button message(const ui::Message& m) override
+        {
+            seen();
+            return ui::ScriptedPrompter::message(m);
+        }
+    } peek;
+    TfrmCompdepn f;
+    f.show();
+    confirm(f);
+    auto* status = f.findChild<QLabel*>("status");
+    auto* gauge = f.findChild<QProgressBar*>();
+    ASSERT_TRUE(status && gauge);
+    QString shown;
+    peek.seen = [&] {
+        shown = status->text() + " " + QString::number(gauge->value()) + "/" + QString::number(gauge->maximum());
+    };
+    {
+        ui::PrompterScope scope(&peek);
+        f.cmdStartClick();
+    }
+    EXPECT_EQ(peek.messages(), QStringList({"Computation completed. 2 assets processed."}));
+    EXPECT_EQ(shown, "Completed 2/2");
+    EXPECT_EQ(status->text(), "Ready");
 }
 
 TEST_F(CompdepnForm, DateChecks)

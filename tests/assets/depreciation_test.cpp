@@ -174,3 +174,39 @@ TEST_F(Depreciation, CountsAndEdgeCases)
 }
 
 }  // namespace
+
+namespace {
+
+// Steps as their text, gauge positions as "position/maximum", in order.
+struct RecordingSink : ui::ProgressSink {
+    void step(const QString& text) override { seen << text; }
+    void position(int position, int maximum) override { seen << QStringLiteral("%1/%2").arg(position).arg(maximum); }
+    void logLine(const QString& line) override { seen << "log:" + line; }
+    QStringList seen;
+};
+
+class DepreciationProgress : public AssetFixture {};
+
+TEST_F(DepreciationProgress, EachPassNamesTheAssetAndTheGaugeReachesTheCount)
+{
+    const int rate20 = categoryOf("O", 20);
+    asset("B1", QDate(2024, 1, 1), 1200, 0, rate20);
+    asset("B2", QDate(2023, 1, 1), 600, 0, rate20);
+    asset("B3", QDate(2025, 1, 1), 600, 0, rate20);  // bought after the run: passed over, still counted
+    DepreciationRun run;
+    run.startDate = QDate(2024, 4, 1);
+    run.endDate = QDate(2024, 4, 30);
+    run.batchId = "DEP";
+    RecordingSink progress;
+    const DepreciationResult r = RunDepreciation(run, progress);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.processed, 2);
+    const QStringList pass{"0/3", "Processing Asset B1...", "1/3", "Processing Asset B2...", "2/3",
+                           "Processing Asset B3...", "3/3"};
+    EXPECT_EQ(progress.seen, (QStringList{"Removing Previous Transactions...",
+                                          "Updating additional asset costs and disposal/scrap amounts..."} +
+                              pass + pass));
+    EXPECT_EQ(scalar("select count(*) from gltran where compdepn").toInt(), 2);
+}
+
+}  // namespace

@@ -20,11 +20,13 @@
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/remarksmemo.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,7 +139,31 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
     EXPECT_DOUBLE_EQ(form.documentTotals().rounding, -0.03 + 0.05);
     testsupport::saveShot(&form, "frmsalesdet.png");
 
+    // The save's steps are painted in the status bar while it runs (no
+    // event loop turns meanwhile); then the bar is back to its ready text.
+    struct Paints : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                const QString t = static_cast<QLabel*>(o)->text();
+                if (texts.isEmpty() || texts.last() != t) texts << t;
+            }
+            return false;
+        }
+    } paints;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QLabel* panel = form.staBar->panel(0);
+    const QString ready = panel->text();
+    panel->installEventFilter(&paints);
     ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    panel->removeEventFilter(&paints);
+    EXPECT_EQ(paints.texts,
+              (QStringList{"Extracting Next Number...", "Saving Header Data...", "Reversing Stock Posting...",
+                           "Reversing Subsidiary Ledger Posting...", "Posting To Subsidiary Ledger...",
+                           "Reversing GL Transaction Posting...", "Posting Body Data...",
+                           "Posting To General Ledger...", "Posting Tax Amounts...", "Posting To General Ledger...",
+                           ready}));
     EXPECT_TRUE(prompter_.messages().contains("Invoice number successfully assigned"));
     EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
     EXPECT_EQ(count("salesdet"), 3);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,8 +103,13 @@ TEST_F(BankRecForm, StatusOptionsAndUnknownCodes)
     f.edtBankcodeExit();
     EXPECT_EQ(f.edtBankcode()->toolTip(), "Bank code cannot be blank");
     EXPECT_FALSE(f.cmdOK()->isEnabled());
+    // Entering the code tells its lookup key until a code is given.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(f.edtBankcode(), &focusIn);
+    EXPECT_EQ(f.statusText()->text(), "Press F2 To Select");
     f.edtBankcode()->setText("1000");
     f.edtBankcodeExit();
+    EXPECT_EQ(f.statusText()->text(), "");
     f.datDate1()->setDate(QDate(2016, 1, 1));
     f.datDate2()->setDate(QDate(2016, 1, 31));
     f.cmdOKClick();

@@ -100,9 +100,11 @@ protected:
             {{"g", code}, {"d", d}, {"n", no}, {"s", sdesc}, {"dr", debit}, {"cr", credit}, {"t", type}});
     }
 
-    GafResult exportMarch(const QDate& from = {2017, 3, 1}, const QDate& to = {2017, 3, 31})
+    GafResult exportMarch(const QDate& from = {2017, 3, 1}, const QDate& to = {2017, 3, 31},
+                          const ui::Progress& progress = {})
     {
         GafExport e;
+        e.progress = progress;
         e.dateFrom = from;
         e.dateTo = to;
         e.folder = out_.path();

@@ -155,13 +155,17 @@ TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)
     first.pvcprint = second.pvcprint = true;
     setLines(form, {line(rent, 50, 0), first, second});
     QStringList shown;
-    peek.seen = [&] { shown << form.staBar->panelText(0); };
+    peek.seen = [&] {
+        const bool full = form.prgBar->value() == form.prgBar->maximum();
+        shown << form.staBar->panelText(0) + (full ? " (gauge full)" : "");
+    };
     {
         ui::PrompterScope scope(&peek);
         EXPECT_FALSE(form.save());
     }
     EXPECT_EQ(peek.messages().size(), 2);
-    EXPECT_EQ(shown, QStringList({"Verifying...", "Verifying..."}));
+    // A refusal fills the gauge and shows "Error" while its messages are up.
+    EXPECT_EQ(shown, QStringList({"Error (gauge full)", "Error (gauge full)"}));
     EXPECT_EQ(form.staBar->panelText(0), "");
     EXPECT_EQ(form.prgBar->value(), 0);
 

@@ -8,6 +8,59 @@ namespace {
 
 class GLTransactions : public GLFixture {};
 
+// Steps as their text, gauge positions as "position/maximum", in order.
+struct RecordingSink : ui::ProgressSink {
+    void step(const QString& text) override { seen << text; }
+    void position(int position, int maximum) override { seen << QStringLiteral("%1/%2").arg(position).arg(maximum); }
+    void logLine(const QString& line) override { seen << "log:" + line; }
+    QStringList seen;
+};
+
+TEST_F(GLTransactions, SaveStepsWithDebtorAndCreditorApplications)
+{
+    sql("insert into apdata (arpcode, arpname) values ('C1', 'Creditor One')");
+    const int creditor = scalar("select record from apdata where arpcode='C1'").toInt();
+    // Received 100 from a debtor, paid 40 of it on to a creditor.
+    GLTranSave s = receipt(100);
+    s.lines << line(creditors, 40, 0, -3) << line(bank, 0, 40, -4);
+    GLApplication paid;
+    paid.gltranrecno2 = -3;
+    paid.arprecno = creditor;
+    paid.invref = "BILL-1";
+    paid.invdate = QDate(2024, 3, 2);
+    paid.invamt = 40;
+    paid.amt = 40;
+    s.creditorApps << paid;
+
+    const QStringList applications{"Removing invoice applications...", "Saving DL applications...",
+                                   "Saving CL applications..."};
+    RecordingSink progress;
+    ASSERT_FALSE(VerifyGLTransaction(s, progress).refused());
+    EXPECT_EQ(progress.seen, (QStringList{"Verifying...", "0/4", "1/4", "2/4", "3/4", "4/4"}));
+    progress.seen.clear();
+    const GLTranSaveResult added = SaveGLTransaction(s, progress);
+    ASSERT_TRUE(added.ok);
+    EXPECT_EQ(progress.seen,
+              (QStringList{"Saving data...", "Saving current data...", "1/4", "2/4", "3/4", "4/4"} + applications));
+
+    // A change first removes what the earlier save wrote.
+    s.adding = false;
+    progress.seen.clear();
+    ASSERT_TRUE(SaveGLTransaction(s, progress).ok);
+    EXPECT_EQ(progress.seen, (QStringList{"Saving data...", "Removing previous data...", "Saving current data...",
+                                          "1/4", "2/4", "3/4", "4/4"} +
+                              applications));
+    EXPECT_EQ(count("arpgl"), 2);
+    EXPECT_EQ(scalar("select count(*) from apledger where trantype='GLTRAN'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='GLTRAN'").toInt(), 1);
+
+    // Without applications their steps are left out.
+    GLTranSave plain = journal({line(rent, 10, 0), line(bank, 0, 10)});
+    progress.seen.clear();
+    ASSERT_TRUE(SaveGLTransaction(plain, progress).ok);
+    EXPECT_EQ(progress.seen, (QStringList{"Saving data...", "Saving current data...", "1/2", "2/2"}));
+}
+
 TEST_F(GLTransactions, LineSidesTotalsAndTaxConflicts)
 {
     GLTranLine gstOnly = line(gst, 0, 0);
@@ -81,20 +134,20 @@ TEST_F(GLTransactions, ChecksBeforeTheSave)
     GLApplication second = s.debtorApps.first();
     second.amt = -49.99;
     s.debtorApps << second;
-    // The gauge moves per line checked and stops at the refused line.
-    QList<int> steps;
-    const auto progress = [&steps](int Checked) { steps << Checked; };
+    // The gauge moves per line checked and stops at the refused line; a
+    // refusal fills it and ends with "Error".
+    RecordingSink progress;
     EXPECT_EQ(VerifyGLTransaction(s, progress).warnings,
               QStringList{"Amounts for invoice application(s) and debtors' control account not equal"});
-    EXPECT_EQ(steps, QList<int>({1}));
+    EXPECT_EQ(progress.seen, (QStringList{"Verifying...", "0/2", "1/2", "2/2", "Error"}));
     s.debtorApps.last().amt = -50;
     EXPECT_FALSE(VerifyGLTransaction(s).refused());
 
     // A payment voucher gets its first credit line ticked; two ticks refuse.
     GLTranSave pv = journal({line(rent, 50, 0), line(bank, 0, 30), line(bank, 0, 20)}, "3");
-    steps.clear();
+    progress.seen.clear();
     EXPECT_FALSE(VerifyGLTransaction(pv, progress).refused());
-    EXPECT_EQ(steps, QList<int>({1, 2, 3}));
+    EXPECT_EQ(progress.seen, (QStringList{"Verifying...", "0/3", "1/3", "2/3", "3/3"}));
     EXPECT_EQ(QList<bool>({pv.lines[0].pvcprint, pv.lines[1].pvcprint, pv.lines[2].pvcprint}),
               QList<bool>({false, true, false}));
     pv.lines[2].pvcprint = true;
@@ -118,7 +171,10 @@ TEST_F(GLTransactions, ChecksBeforeTheSave)
     EXPECT_TRUE(VerifyGLTransaction(wrongSide).refused());
 
     GLTranSave empty = journal({});
-    EXPECT_EQ(VerifyGLTransaction(empty).warnings, QStringList{"Transaction cannot be saved if there are no details"});
+    progress.seen.clear();
+    EXPECT_EQ(VerifyGLTransaction(empty, progress).warnings,
+              QStringList{"Transaction cannot be saved if there are no details"});
+    EXPECT_TRUE(progress.seen.isEmpty());  // refused before any verifying
 }
 
 TEST_F(GLTransactions, DrawnNumbersSkipThoseStoredAndAFailedSaveGivesTheNumberBack)

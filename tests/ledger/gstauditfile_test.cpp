@@ -23,6 +23,26 @@ TEST_F(GstAuditFile, MarchMatchesTheFileWrittenByHand)
               "01/03/2017 To 31/03/2017, " + out_.path() + "/GafName.txt");
 }
 
+TEST_F(GstAuditFile, StepsAndTheGaugeMovingOverTheAccounts)
+{
+    struct Sink : ui::ProgressSink {
+        void step(const QString& text) override { steps << text; }
+        void position(int position, int maximum) override { gauge << QPair<int, int>(position, maximum); }
+        void logLine(const QString&) override {}
+        QStringList steps;
+        QList<QPair<int, int>> gauge;
+    } sink;
+    ASSERT_TRUE(exportMarch({2017, 3, 1}, {2017, 3, 31}, sink).ok);
+    EXPECT_EQ(sink.steps, (QStringList{"Creating Company Data...", "Creating Purchases Data...",
+                                       "Creating Supplies Data...", "Creating GL Data...",
+                                       "Serializing Transactions...", "Creating GL Data..."}));
+    // One position per account, from 0 up to the number of accounts.
+    const int accounts = scalar("select count(distinct glcode) from glac").toInt();
+    ASSERT_GT(accounts, 2);
+    ASSERT_EQ(sink.gauge.size(), accounts + 1);
+    for (int i = 0; i <= accounts; ++i) EXPECT_EQ(sink.gauge[i], qMakePair(i, accounts));
+}
+
 TEST_F(GstAuditFile, ABarInANameIsMarkedAndCounted)
 {
     sql("update ardata set arpname='A|B Trading' where arpcode='D1'");

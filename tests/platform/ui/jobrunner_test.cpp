@@ -197,3 +197,31 @@ TEST_F(JobRunnerTest, WindowRunnerDeliversOnTheMainThreadAndShowsTheFinishAfterC
 }
 
 }  // namespace
+
+namespace {
+
+// A routine that knows nothing of jobs: it reports through the progress it
+// is given.
+void countRows(const ui::Progress& progress, int rows)
+{
+    progress.step("Counting...");
+    for (int i = 1; i <= rows; ++i) progress.position(i, rows);
+    progress.logLine("Counted");
+}
+
+}  // namespace
+
+TEST_F(JobRunnerTest, RoutineProgressBecomesTheJobsHandOvers)
+{
+    ui::SyncJobRunner runner;
+    const ui::JobResult r = runner.run(options, [](ui::JobReport& report) {
+        countRows(report, 2);
+        countRows(report, 1);  // a new maximum is handed over again
+    });
+    EXPECT_EQ(r.end, ui::JobEnd::Committed);
+    EXPECT_EQ(runner.handOvers(),
+              (QStringList{"status:Counting...", "gauge:max:2", "gauge:prg:1", "gauge:prg:2", "log:Counted",
+                           "status:Counting...", "gauge:max:1", "gauge:prg:1", "log:Counted"}));
+    // A headless caller leaves the progress empty.
+    countRows(ui::Progress{}, 3);
+}

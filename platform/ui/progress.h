@@ -1,0 +1,49 @@
+#pragma once
+// How a routine tells whoever runs it where it is: the step it has reached
+// (the status text), its position out of a maximum (the gauge), and log
+// lines. A routine receives a ui::Progress; a headless caller leaves it
+// empty and every report costs one test of a pointer. A window connects its
+// status bar and gauge through ui::ProgressView (widgets/progressview.h); a
+// job on a worker thread reports through its JobReport, which is a sink too.
+
+#include <QString>
+
+namespace ui {
+
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // A new step begins: its text replaces the status text.
+    virtual void step(const QString& text) = 0;
+    // The gauge: Position out of Maximum (0 <= Position <= Maximum).
+    virtual void position(int position, int maximum) = 0;
+    // A line for the window's log, where it has one; others ignore it.
+    virtual void logLine(const QString& line) = 0;
+};
+
+// What a routine receives: a sink or nothing. Cheap to copy and to call.
+class Progress {
+public:
+    Progress() = default;
+    Progress(ProgressSink* sink) : sink_(sink) {}  // NOLINT: implicit by design
+    Progress(ProgressSink& sink) : sink_(&sink) {} // NOLINT
+
+    void step(const QString& text) const
+    {
+        if (sink_) sink_->step(text);
+    }
+    void position(int position, int maximum) const
+    {
+        if (sink_) sink_->position(position, maximum);
+    }
+    void logLine(const QString& line) const
+    {
+        if (sink_) sink_->logLine(line);
+    }
+    bool connected() const { return sink_ != nullptr; }
+
+private:
+    ProgressSink* sink_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,104 @@
+#include "platform/ui/widgets/progressview.h"
+
+#include "platform/ui/widgets/statusbar.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QThread>
+
+namespace ui {
+
+namespace {
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Runs Fn on the main thread: at once there, queued from any other.
+template <typename Fn>
+void onMain(QObject* context, Fn fn)
+{
+    if (onMainThread()) {
+        fn();
+    } else if (context) {
+        QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+    }
+}
+
+void showText(QLabel* label, const QString& text)
+{
+    if (!label || label->text() == text) return;
+    label->setText(text);
+    label->repaint();
+}
+
+void showGauge(QProgressBar* gauge, int position, int maximum)
+{
+    if (!gauge) return;
+    const int max = qMax(0, maximum);
+    const int pos = qBound(0, position, max);
+    const int oldMax = gauge->maximum();
+    // Repainting for every line of a long save would cost more than the
+    // line: the gauge is painted again only when it moves by a hundredth.
+    const int before = oldMax > 0 ? static_cast<int>(qint64(gauge->value()) * 100 / oldMax) : -1;
+    if (gauge->minimum() != 0 || oldMax != max) gauge->setRange(0, max);
+    if (gauge->value() == pos && oldMax == max) return;
+    gauge->setValue(pos);
+    const int after = max > 0 ? static_cast<int>(qint64(pos) * 100 / max) : -1;
+    if (after != before || oldMax != max) gauge->repaint();
+}
+
+}  // namespace
+
+ProgressView::ProgressView(StatusBar* bar, int panel, QProgressBar* gauge)
+    : bar_(bar), panel_(panel), gauge_(gauge)
+{
+}
+
+QLabel* ProgressView::label() const
+{
+    if (label_) return label_.data();
+    return bar_ ? bar_->panel(panel_) : nullptr;
+}
+
+ProgressView::ProgressView(QLabel* label, QProgressBar* gauge) : label_(label), gauge_(gauge) {}
+
+// The queued calls hold the widgets by guarded pointers, never the view,
+// which may be gone by the time they run.
+void ProgressView::step(const QString& text)
+{
+    onMain(label(), [l = QPointer<QLabel>(label()), text] { showText(l.data(), text); });
+}
+
+void ProgressView::position(int position, int maximum)
+{
+    onMain(gauge_.data(), [g = gauge_, position, maximum] { showGauge(g.data(), position, maximum); });
+}
+
+void ProgressView::logLine(const QString& line)
+{
+    if (!log_) return;
+    if (onMainThread()) {
+        log_(line);
+    } else if (QLabel* l = label()) {
+        QMetaObject::invokeMethod(l, [h = log_, line] { h(line); }, Qt::QueuedConnection);
+    }
+}
+
+void ProgressView::clear()
+{
+    onMain(label(), [l = QPointer<QLabel>(label()), g = gauge_] {
+        showText(l.data(), QString());
+        if (g) {
+            g->setRange(0, 100);
+            g->setValue(0);
+            g->repaint();
+        }
+    });
+}
+
+}  // namespace ui
