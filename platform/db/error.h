@@ -13,6 +13,7 @@ constexpr int ErrRecordLocked = 10258;   // the record is locked by another user
 constexpr int ErrEngine = 11000;         // any other engine error
 constexpr int ErrNoTable = 11010;        // the table does not exist
 constexpr int ErrBadDefinition = 11100;  // a table definition was refused
+constexpr int ErrAuthorization = 11300;  // a user's script did what its limits refuse
 constexpr int ErrBadKey = 11200;         // an encrypted file could not be opened with the password
 
 class Error : public std::runtime_error {
