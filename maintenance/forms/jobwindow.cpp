@@ -3,6 +3,7 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -50,8 +51,26 @@ JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
     });
 }
 
+void JobWindow::done(int Result)
+{
+    if (trdSub->running()) return;
+    QDialog::done(Result);
+}
+
+void JobWindow::closeEvent(QCloseEvent* Event)
+{
+    if (trdSub->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
 JobWindow::~JobWindow()
 {
+    // The derived window is gone by now: none of the job's hand-overs may
+    // reach it (its end handler would be a call into a destroyed object).
+    disconnect(trdSub, nullptr, this, nullptr);
     trdSub->wait();
     setBusyCursor(false);
 }

@@ -32,9 +32,17 @@ public:
     // end (tests).
     void waitForJob() { trdSub->wait(); }
 
+    // The window stays open while its job runs: the job cannot be stopped
+    // part way, and its end is handled by the window (Esc, Close and the
+    // window's close box do nothing until then).
+    void done(int Result) override;
+
 protected:
     explicit JobWindow(QWidget* parent = nullptr);
+    // Should the window still be destroyed while its job runs (the program
+    // ending), the job is waited for with the window no longer listening.
     ~JobWindow() override;
+    void closeEvent(QCloseEvent* Event) override;
     QPlainTextEdit* makeLog();
     // Starts Job on the worker (false while one runs). The window is
     // disabled, the log cleared, the gauge reset and "Preparing..." shown
