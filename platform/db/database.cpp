@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
 #include "platform/db/folderswap.h"
+#include "platform/db/maintenancemark.h"
 #include "platform/db/sql.h"
 #include "platform/db/decimal.h"
 #include "platform/db/sqlfunctions.h"
@@ -909,6 +910,10 @@ void Connection::begin()
     if (inTransaction()) {
         throw Error(ErrEngine, QStringLiteral("A transaction is already active on the folder \"%1\"").arg(folder_));
     }
+    // While another workstation rewrites the folder wholesale, a save is
+    // refused at once rather than after waiting out the write lock.
+    const QString refusal = maintenanceRefusal(folder_);
+    if (!refusal.isEmpty()) throw Error(ErrMaintenance, refusal);
     // BEGIN IMMEDIATE takes the write lock of every attached file. Other
     // folders (the program folder above all, which every workstation's
     // company connection reads) are attached again when a statement names

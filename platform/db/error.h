@@ -9,7 +9,8 @@ namespace db {
 // Engine error codes the program acts on.
 constexpr int ErrRecordChanged = 8708;   // the row being edited was changed or deleted since it was read
 constexpr int ErrTableLocked = 10241;    // the table is locked by another user
-constexpr int ErrRecordLocked = 10258;   // the record is locked by another user
+constexpr int ErrRecordLocked = 10258;
+constexpr int ErrMaintenance = 10260;   // another workstation runs a maintenance job on the folder   // the record is locked by another user
 constexpr int ErrEngine = 11000;         // any other engine error
 constexpr int ErrNoTable = 11010;        // the table does not exist
 constexpr int ErrBadDefinition = 11100;  // a table definition was refused
