@@ -1,6 +1,13 @@
 #include "maintenance/forms/jobwindow.h"
 
+#include "core/globals.h"
+#include "platform/db/error.h"
+#include "platform/db/maintenancemark.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
+
+#include <QSysInfo>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +52,7 @@ JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
         jobFinishing(Text);
     });
     connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
+        mark_.reset();
         setBusyCursor(false);
         setEnabled(true);
         jobEnded(Result);
@@ -118,7 +126,22 @@ bool JobWindow::startJob(ui::JobFunction Job)
     gauPrg->setRange(0, 100);
     gauPrg->setValue(0);
     ui::JobOptions options;
-    return trdSub->start(options, std::move(Job));
+    if (trdSub->start(options, std::move(Job))) return true;
+    mark_.reset();
+    return false;
+}
+
+bool JobWindow::markMaintenance(const QString& Job)
+{
+    QString workstation = Settings[slot::ComputerName].toString();
+    if (workstation.isEmpty()) workstation = QSysInfo::machineHostName();
+    try {
+        mark_ = std::make_unique<db::MaintenanceMark>(cdata::database().directory(), Job, workstation);
+    } catch (const db::Error& e) {
+        ui::showWarning(e.message());
+        return false;
+    }
+    return true;
 }
 
 void JobWindow::jobBusy(bool On)

@@ -10,11 +10,16 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QPlainTextEdit;
 class QProgressBar;
 
 namespace ui {
 class StatusBar;
+}
+namespace db {
+class MaintenanceMark;
 }
 
 class JobWindow : public QDialog {
@@ -48,6 +53,11 @@ protected:
     // disabled, the log cleared, the gauge reset and "Preparing..." shown
     // before the worker starts.
     bool startJob(ui::JobFunction Job);
+    // For a job that rewrites the company wholesale: marks the company
+    // folder as under maintenance by Job on this workstation until the job
+    // has ended (released before jobEnded). False, with the refusal shown,
+    // when another workstation holds the mark; then nothing may start.
+    bool markMaintenance(const QString& Job);
     // After the job has ended (committed, failed or locked) and any message
     // box has been answered; the window is enabled again.
     virtual void jobEnded(const ui::JobResult& Result) = 0;
@@ -63,4 +73,5 @@ private:
     void finishLastLine(const QString& Suffix);
     QStringList log_;
     bool busyCursor_ = false;
+    std::unique_ptr<db::MaintenanceMark> mark_;
 };
