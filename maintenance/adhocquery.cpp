@@ -23,6 +23,22 @@ QString scratchTable()
     return name.toLower();
 }
 
+// What a typed script may do: work on the company's rows in the run's own
+// transaction, make and drop only "zz" tables and the workstation's scratch
+// tables, and never see or set a user's password.
+db::ScriptLimits scriptLimits()
+{
+    db::ScriptLimits limits;
+    limits.scratchTables << QStringLiteral("zz*");
+    for (int s = ScratchNameFirstSlot; s < ScratchNameFirstSlot + ScratchNameCount; ++s) {
+        QString name = Settings[s].toString().trimmed();
+        if (name.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) name.chop(4);
+        if (!name.isEmpty()) limits.scratchTables << name;
+    }
+    limits.hiddenColumns << QStringLiteral("mnpsmain.password");
+    return limits;
+}
+
 // A field of the scratch table for a result column.
 db::FieldDef scratchField(const QString& Name, const db::FieldDef& Source)
 {
@@ -108,7 +124,11 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
         db::Database& data = cdata::database();
         db::Transaction t(data);
         qint64 affected = 0;
-        db::Result r = db::runSql(data, Script, {}, &affected);
+        db::Result r;
+        {
+            db::ScriptGuard guard(data, scriptLimits());
+            r = db::runSql(data, Script, {}, &affected);
+        }
         out.rows = r.columns.isEmpty() ? static_cast<int>(affected) : static_cast<int>(r.rows.size());
         if (Test) {
             // The test only checks the script: whatever it changed is undone

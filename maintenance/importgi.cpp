@@ -94,10 +94,17 @@ GiLoadOutcome LoadGiFile(const QString& Path)
     GiLoadOutcome out;
     cdata::execute(QStringLiteral("delete from impgi "));
     paradox::Table table;
+    const QString file = resolveFile(Path);
+    if (!QFileInfo::exists(file)) {
+        out.error = QStringLiteral("File does not exist");
+        return out;
+    }
     try {
-        table = paradox::readTable(resolveFile(Path));
-    } catch (const paradox::Error& e) {
-        out.error = e.text();
+        table = paradox::readTable(file);
+    } catch (const paradox::Error&) {
+        // A file that is not a readable table is refused whole: nothing of
+        // it is imported.
+        out.error = QStringLiteral("File is not in the correct format");
         return out;
     }
     static const std::pair<const char*, const char*> map[] = {{"date", "date"},         {"type", "type"},         {"amount", "amount"},

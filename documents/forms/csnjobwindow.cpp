@@ -4,6 +4,7 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -51,8 +52,26 @@ CsnJobWindow::CsnJobWindow(QWidget* parent) : QDialog(parent)
     });
 }
 
+void CsnJobWindow::done(int Result)
+{
+    if (trdSub->running()) return;
+    QDialog::done(Result);
+}
+
+void CsnJobWindow::closeEvent(QCloseEvent* Event)
+{
+    if (trdSub->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
 CsnJobWindow::~CsnJobWindow()
 {
+    // The derived window is gone by now: none of the job's hand-overs may
+    // reach it (its end handler would be a call into a destroyed object).
+    disconnect(trdSub, nullptr, this, nullptr);
     trdSub->wait();
     setBusyCursor(false);
 }

@@ -24,9 +24,17 @@ public:
     bool jobRunning() const { return trdSub->running(); }
     void waitForJob() { trdSub->wait(); }
 
+    // The window stays open while its job runs: the job cannot be stopped
+    // part way, and its end is handled by the window (Esc, Close and the
+    // window's close box do nothing until then).
+    void done(int Result) override;
+
 protected:
     explicit CsnJobWindow(QWidget* parent = nullptr);
+    // Should the window still be destroyed while its job runs (the program
+    // ending), the job is waited for with the window no longer listening.
     ~CsnJobWindow() override;
+    void closeEvent(QCloseEvent* Event) override;
     bool startJob(ui::JobFunction Job, const ui::JobOptions& Options = ui::JobOptions{});
     // After the job has ended and its message was answered.
     virtual void jobEnded(const ui::JobResult& Result) = 0;

@@ -36,10 +36,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 constexpr int ReprintCode = 5000090;
 constexpr int BatchLookupCode = 9000260;
+// The document search window.
+constexpr int SearchCode = 1000900;
 
 QString word(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
 
@@ -147,7 +152,9 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmRctbrow"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     kind_ = ManagerKindOfTag(Tag);
-    if (!kind_) kind_ = ManagerKindOfTag(1000900);
+    // Never another kind's manager in place of one it does not know: the
+    // opener refuses such a Tag before the window is made.
+    if (!kind_) throw std::invalid_argument("The document manager has no kind for Tag " + std::to_string(Tag));
     itemsMode_ = kind_->kind == ManagerKind::Items;
     const QString module = QString::fromLatin1(kind_->module);
     Settings[slot::ModeWord] = module;
@@ -820,6 +827,8 @@ void TfrmRctbrow::openReports(int Code)
 
 void TfrmRctbrow::search()
 {
+    // The search window is a window of its own with its own right.
+    if (!ui::checkAccess(SearchCode)) return;
     ui::OpenWindow(QStringLiteral("TfrmSearch"), kind_->tag);
     const QString batch = Settings[slot::SearchText].toString();
     if (batch.isEmpty()) return;

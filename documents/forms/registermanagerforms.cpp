@@ -4,6 +4,8 @@
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmrctdet2.h"
 #include "documents/forms/frmsearch.h"
+#include "documents/documentoperations.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 
 namespace {
@@ -16,12 +18,24 @@ int showTagged(const ui::WindowRequest& r)
     return form.exec();
 }
 
+// The document manager serves only the kinds it knows; a menu item of any
+// other Tag (the stock receipts) must not open it as another kind's manager
+// under a right given for something else.
+int showManager(const ui::WindowRequest& r)
+{
+    if (!ManagerKindOfTag(r.tag.value_or(0))) {
+        ui::showWarning(QStringLiteral("These documents cannot be managed in this window"));
+        return ui::ModalCancel;
+    }
+    return showTagged<TfrmRctbrow>(r);
+}
+
 }  // namespace
 
 // The document manager's windows and the stock adjustment entry.
 void RegisterManagerForms(ui::WindowRegistry& Registry)
 {
-    Registry.add(QStringLiteral("TfrmRctbrow"), &showTagged<TfrmRctbrow>);
+    Registry.add(QStringLiteral("TfrmRctbrow"), &showManager);
     Registry.add(QStringLiteral("TfrmRctdet"), &showTagged<TfrmRctdet>);
     Registry.add(QStringLiteral("TfrmRctdet2"), &showTagged<TfrmRctdet2>);
     Registry.add(QStringLiteral("TfrmSearch"), &showTagged<TfrmSearch>);

@@ -236,6 +236,7 @@ void TfrmClosegl::cmdOKClick()
     }
     const QDate C = datDate->date();
     const QString title = caption();
+    if (tag_ != kBringForward && tag_ != kChequeLog && !markMaintenance(QStringLiteral("The year-end closing"))) return;
     cmdOK->setEnabled(false);
     cmdBackup->setEnabled(false);
     cmdCancel->setEnabled(false);

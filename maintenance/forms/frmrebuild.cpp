@@ -199,6 +199,7 @@ void TfrmRebuild::cmdOKClick()
     o.NextFiscalYear = tag_ == kNextFiscalYear;
     o.FirstDateOfNextYear = datDate->date().isValid() ? datDate->date() : defaultDate_;
     o.ScratchTable = Settings[slot::ScratchName1].toString();
+    if (o.Rebuild && !markMaintenance(QStringLiteral("The ledger rebuild"))) return;
     Timer1->stop();
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);

@@ -1,8 +1,16 @@
 #include "maintenance/forms/jobwindow.h"
 
+#include "core/globals.h"
+#include "platform/db/error.h"
+#include "platform/db/maintenancemark.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
+
+#include <QSysInfo>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -44,14 +52,33 @@ JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
         jobFinishing(Text);
     });
     connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
+        mark_.reset();
         setBusyCursor(false);
         setEnabled(true);
         jobEnded(Result);
     });
 }
 
+void JobWindow::done(int Result)
+{
+    if (trdSub->running()) return;
+    QDialog::done(Result);
+}
+
+void JobWindow::closeEvent(QCloseEvent* Event)
+{
+    if (trdSub->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
 JobWindow::~JobWindow()
 {
+    // The derived window is gone by now: none of the job's hand-overs may
+    // reach it (its end handler would be a call into a destroyed object).
+    disconnect(trdSub, nullptr, this, nullptr);
     trdSub->wait();
     setBusyCursor(false);
 }
@@ -99,7 +126,22 @@ bool JobWindow::startJob(ui::JobFunction Job)
     gauPrg->setRange(0, 100);
     gauPrg->setValue(0);
     ui::JobOptions options;
-    return trdSub->start(options, std::move(Job));
+    if (trdSub->start(options, std::move(Job))) return true;
+    mark_.reset();
+    return false;
+}
+
+bool JobWindow::markMaintenance(const QString& Job)
+{
+    QString workstation = Settings[slot::ComputerName].toString();
+    if (workstation.isEmpty()) workstation = QSysInfo::machineHostName();
+    try {
+        mark_ = std::make_unique<db::MaintenanceMark>(cdata::database().directory(), Job, workstation);
+    } catch (const db::Error& e) {
+        ui::showWarning(e.message());
+        return false;
+    }
+    return true;
 }
 
 void JobWindow::jobBusy(bool On)

@@ -10,11 +10,16 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QPlainTextEdit;
 class QProgressBar;
 
 namespace ui {
 class StatusBar;
+}
+namespace db {
+class MaintenanceMark;
 }
 
 class JobWindow : public QDialog {
@@ -32,14 +37,27 @@ public:
     // end (tests).
     void waitForJob() { trdSub->wait(); }
 
+    // The window stays open while its job runs: the job cannot be stopped
+    // part way, and its end is handled by the window (Esc, Close and the
+    // window's close box do nothing until then).
+    void done(int Result) override;
+
 protected:
     explicit JobWindow(QWidget* parent = nullptr);
+    // Should the window still be destroyed while its job runs (the program
+    // ending), the job is waited for with the window no longer listening.
     ~JobWindow() override;
+    void closeEvent(QCloseEvent* Event) override;
     QPlainTextEdit* makeLog();
     // Starts Job on the worker (false while one runs). The window is
     // disabled, the log cleared, the gauge reset and "Preparing..." shown
     // before the worker starts.
     bool startJob(ui::JobFunction Job);
+    // For a job that rewrites the company wholesale: marks the company
+    // folder as under maintenance by Job on this workstation until the job
+    // has ended (released before jobEnded). False, with the refusal shown,
+    // when another workstation holds the mark; then nothing may start.
+    bool markMaintenance(const QString& Job);
     // After the job has ended (committed, failed or locked) and any message
     // box has been answered; the window is enabled again.
     virtual void jobEnded(const ui::JobResult& Result) = 0;
@@ -55,4 +73,5 @@ private:
     void finishLastLine(const QString& Suffix);
     QStringList log_;
     bool busyCursor_ = false;
+    std::unique_ptr<db::MaintenanceMark> mark_;
 };

@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+struct ScriptLimits;
+
 // A prepared statement in SQLite's own dialect (no rewriting). Values bound
 // from QVariant: QDate becomes "yyyy-mm-dd", QDateTime "yyyy-mm-dd hh:mm:ss",
 // bool 0/1, a null QVariant NULL.
@@ -153,6 +155,14 @@ public:
     // Storage the table-layout code keeps with the connection (see tablestore.cpp).
     std::shared_ptr<void>& layoutCache() { return layoutCache_; }
 
+    // The limits of a user's script (ScriptGuard, sql.h), or nullptr.
+    const ScriptLimits* scriptLimits() const { return limits_; }
+    void setScriptLimits(const ScriptLimits* limits) { limits_ = limits; }
+    // Set by the runner while it prepares a statement of the script itself,
+    // which the authorizer then checks against the limits; such a statement
+    // is always prepared afresh, never taken from the kept ones.
+    void setCheckingScript(bool on) { checkingScript_ = on; }
+
     // Hook run on every new connection (the SQL dialect registers its
     // functions here).
     static void addConnectionHook(std::function<void(Connection&)> hook);
@@ -179,6 +189,9 @@ private:
     void dropIdleStatements();
     static int authorize(void* self, int action, const char* a, const char* b, const char* c, const char* d);
     bool sawSchemaWork_ = false;  // set by the authorizer while a statement is prepared
+    const ScriptLimits* limits_ = nullptr;
+    bool checkingScript_ = false;
+    int checkScript(int action, const char* a, const char* b) const;
     quint64 generation_ = 1;
     bool closing_ = false;
     QHash<QString, std::shared_ptr<void>> kept_;

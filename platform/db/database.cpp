@@ -3,8 +3,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/cryptvfs.h"
 #include "platform/db/folderswap.h"
-#include "platform/sys/fileops.h"
+#include "platform/db/maintenancemark.h"
+#include "platform/db/sql.h"
 #include "platform/db/decimal.h"
+#include "platform/sys/fileops.h"
 #include "platform/db/sqlfunctions.h"
 
 #include <QDate>
@@ -321,8 +323,13 @@ Connection::~Connection()
     }
 }
 
-int Connection::authorize(void* self, int action, const char* a, const char*, const char*, const char*)
+int Connection::authorize(void* self, int action, const char* a, const char* b, const char*, const char*)
 {
+    const auto* conn = static_cast<Connection*>(self);
+    if (conn->limits_ && conn->checkingScript_) {
+        const int verdict = conn->checkScript(action, a, b);
+        if (verdict != SQLITE_OK) return verdict;
+    }
     switch (action) {
         case SQLITE_CREATE_INDEX:
         case SQLITE_CREATE_TABLE:
@@ -361,6 +368,64 @@ int Connection::authorize(void* self, int action, const char* a, const char*, co
     return SQLITE_OK;
 }
 
+int Connection::checkScript(int action, const char* a, const char* b) const
+{
+    const QString first = QString::fromUtf8(a ? a : "");
+    const QString second = QString::fromUtf8(b ? b : "");
+    switch (action) {
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            return SQLITE_DENY;
+        case SQLITE_PRAGMA: {
+            // Only pragmas that describe tables and change nothing, and only
+            // when asked (a value given would set it).
+            static const QSet<QString> readOnly{
+                QStringLiteral("table_info"),   QStringLiteral("table_xinfo"),     QStringLiteral("index_list"),
+                QStringLiteral("index_info"),   QStringLiteral("index_xinfo"),     QStringLiteral("foreign_key_list"),
+                QStringLiteral("table_list"),   QStringLiteral("collation_list"),  QStringLiteral("function_list"),
+                QStringLiteral("pragma_list"),  QStringLiteral("compile_options"), QStringLiteral("integrity_check"),
+                QStringLiteral("quick_check")};
+            return readOnly.contains(first.toLower()) ? SQLITE_OK : SQLITE_DENY;
+        }
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_TEMP_VIEW:
+            return limits_->isScratch(first) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TEMP_INDEX:
+            return limits_->isScratch(second) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_ALTER_TABLE:
+            return limits_->isScratch(second) ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_INSERT:
+            if (first.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_DENY;
+            return limits_->hidesAnyOf(first) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_DELETE:
+            return first.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_UPDATE:
+            if (first.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_DENY;
+            return limits_->isHidden(first, second) ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_READ:
+            return limits_->isHidden(first, second) ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool* schemaWork, quint64* generation)
 {
     // A kept statement's columns are those of its preparation until its next
@@ -369,7 +434,9 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool* schemaWork, qu
     if (!inTransaction()) noteSchemaWorkElsewhere();
     *generation = generation_;
     *schemaWork = false;
-    auto it = idleBySql_.find(sql);
+    // A script under limits is checked as it is prepared: a statement kept
+    // from before would pass unchecked.
+    auto it = checkingScript_ ? idleBySql_.end() : idleBySql_.find(sql);
     if (it != idleBySql_.end()) {
         sqlite3_stmt* stmt = it.value()->stmt;
         idle_.erase(it.value());
@@ -732,6 +799,9 @@ void Connection::throwLastError(int rc, const QString& sql) const
         }
         throw Error(ErrRecordLocked, QStringLiteral("The record is locked by another user (%1)").arg(msg), sql);
     }
+    if (primary == SQLITE_AUTH) {
+        throw Error(ErrAuthorization, QStringLiteral("The statement is not allowed here (%1)").arg(msg), sql);
+    }
     if (primary == SQLITE_LOCKED) {
         throw Error(ErrTableLocked, QStringLiteral("The table is locked (%1)").arg(msg), sql);
     }
@@ -842,6 +912,10 @@ void Connection::begin()
     if (inTransaction()) {
         throw Error(ErrEngine, QStringLiteral("A transaction is already active on the folder \"%1\"").arg(folder_));
     }
+    // While another workstation rewrites the folder wholesale, a save is
+    // refused at once rather than after waiting out the write lock.
+    const QString refusal = maintenanceRefusal(folder_);
+    if (!refusal.isEmpty()) throw Error(ErrMaintenance, refusal);
     // BEGIN IMMEDIATE takes the write lock of every attached file. Other
     // folders (the program folder above all, which every workstation's
     // company connection reads) are attached again when a statement names

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -523,6 +524,24 @@ QString leadingWord(const QString& sql)
     return t.left(n).toLower();
 }
 
+[[noreturn]] void refused(const QString& what, const QString& statement)
+{
+    throw Error(ErrAuthorization, QStringLiteral("The statement is not allowed here (%1)").arg(what), statement);
+}
+
+// Marks the preparation of a statement of a user's script, which the
+// connection's authorizer then checks against the script's limits.
+class ScriptStatement {
+public:
+    explicit ScriptStatement(Connection& conn) : conn_(conn) { conn_.setCheckingScript(conn_.scriptLimits() != nullptr); }
+    ~ScriptStatement() { conn_.setCheckingScript(false); }
+    ScriptStatement(const ScriptStatement&) = delete;
+    ScriptStatement& operator=(const ScriptStatement&) = delete;
+
+private:
+    Connection& conn_;
+};
+
 class Runner {
 public:
     Runner(Connection& conn, const QVariantMap& params) : conn_(conn), params_(params) {}
@@ -539,12 +558,23 @@ public:
         if (const auto kept = conn_.keptWork(key)) return *static_cast<const Rewritten*>(kept.get());
         bool resolved = false;
         const dialect::FolderResolver resolver = folderResolver(conn_);
+        const ScriptLimits* limits = conn_.scriptLimits();
         Rewritten r;
         try {
             r = dialect::rewriteStatement(
                 statement,
                 [&](const QString& folder, const QString& table) {
                     resolved = true;
+                    // A user's script reaches its own folder's tables and
+                    // the program folder's, never a file elsewhere (naming
+                    // one would attach it).
+                    if (limits) {
+                        const QString canon = canonicalFolder(folder);
+                        const QString prg = Session::programDir();
+                        if (canon != conn_.folder() && (prg.isEmpty() || canon != canonicalFolder(prg))) {
+                            refused(QStringLiteral("another folder"), statement);
+                        }
+                    }
                     return resolver(folder, table);
                 },
                 dialect::columnTypes(conn_));
@@ -557,9 +587,38 @@ public:
         return r;
     }
 
+    // Under a script's limits: the statements the engine carries out itself
+    // rather than through SQLite's own preparation are checked here.
+    void checkLimits(const Rewritten& s) const
+    {
+        const ScriptLimits* limits = conn_.scriptLimits();
+        if (!limits) return;
+        // SQLite's authorizer is not asked about VACUUM, which can write a
+        // whole file (the encrypted one too) anywhere.
+        if (leadingWord(s.sql) == QLatin1String("vacuum") || leadingWord(s.text) == QLatin1String("vacuum")) {
+            refused(QStringLiteral("vacuum"), s.text);
+        }
+        switch (s.kind) {
+            case Kind::SelectInto:
+            case Kind::CreateTable:
+            case Kind::AlterTable:
+            case Kind::CreateIndex:
+            case Kind::DropIndex:
+            case Kind::DropTable:
+                if (!limits->isScratch(s.table.name) ||
+                    (!s.table.folder.isEmpty() && canonicalFolder(s.table.folder) != conn_.folder())) {
+                    refused(QStringLiteral("only the scratch tables may be made, changed or dropped"), s.text);
+                }
+                return;
+            default:
+                return;
+        }
+    }
+
     // Runs one statement; a select's rows go to result when given.
     void run(const Rewritten& s, Result* result)
     {
+        checkLimits(s);
         try {
             dispatch(s, result);
         } catch (const Error& e) {
@@ -570,11 +629,13 @@ public:
 
     std::unique_ptr<Statement> prepare(const Rewritten& s)
     {
+        checkLimits(s);
         try {
             if (s.kind == Kind::SelectInto) {
                 selectInto(s, nullptr);
                 return std::make_unique<Statement>(conn_, QStringLiteral("SELECT * FROM ") + target_.sql());
             }
+            ScriptStatement checked(conn_);
             auto st = std::make_unique<Statement>(conn_, s.sql);
             bindParameters(*st, params_);
             return st;
@@ -645,7 +706,9 @@ private:
     // result's computed columns.
     void query(const QString& sql, Result* result, const QString& hintText)
     {
+        std::optional<ScriptStatement> checked(std::in_place, conn_);
         Statement st(conn_, sql);
+        checked.reset();
         bindParameters(st, params_);
         if (!result) {
             while (st.step()) {
@@ -657,7 +720,9 @@ private:
 
     void command(const Rewritten& s)
     {
+        std::optional<ScriptStatement> checked(std::in_place, conn_);
         Statement st(conn_, s.sql);
+        checked.reset();
         bindParameters(st, params_);
         while (st.step()) {
         }
@@ -691,7 +756,9 @@ private:
         // read back as such.
         QStringList cols;
         {
+            std::optional<ScriptStatement> checked(std::in_place, conn_);
             Statement probe(conn_, s.sql);
+            checked.reset();
             const QVector<FieldDef> types = dialect::resultColumnTypes(probe.handle(), s.text, dialect::columnTypes(conn_));
             QSet<QString> used;
             for (int i = 0; i < probe.columnCount(); ++i) {
@@ -706,7 +773,9 @@ private:
             }
         }
         conn_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.sql(), cols.join(QStringLiteral(", "))));
+        std::optional<ScriptStatement> checked(std::in_place, conn_);
         Statement st(conn_, QStringLiteral("INSERT INTO %1 %2").arg(t.sql(), s.sql));
+        checked.reset();
         bindParameters(st, params_);
         while (st.step()) {
         }
@@ -789,6 +858,49 @@ private:
 };
 
 }  // namespace
+
+bool ScriptLimits::isScratch(const QString& table) const
+{
+    for (const QString& name : scratchTables) {
+        if (name.endsWith(QLatin1Char('*'))) {
+            const QString prefix = name.chopped(1);
+            if (!prefix.isEmpty() && table.startsWith(prefix, Qt::CaseInsensitive) && table.size() > prefix.size()) return true;
+        } else if (!name.isEmpty() && table.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptLimits::isHidden(const QString& table, const QString& column) const
+{
+    const QString key = table + QLatin1Char('.') + column;
+    for (const QString& h : hiddenColumns) {
+        if (h.compare(key, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+bool ScriptLimits::hidesAnyOf(const QString& table) const
+{
+    const QString prefix = table + QLatin1Char('.');
+    for (const QString& h : hiddenColumns) {
+        if (h.startsWith(prefix, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+ScriptGuard::ScriptGuard(Database& database, ScriptLimits limits)
+    : conn_(database.connectionPtr()), limits_(std::move(limits))
+{
+    conn_->setScriptLimits(&limits_);
+}
+
+ScriptGuard::~ScriptGuard()
+{
+    conn_->setScriptLimits(nullptr);
+    conn_->setCheckingScript(false);
+}
 
 QVariant sqlParameterValue(const QVariant& value)
 {

@@ -36,6 +36,45 @@ Result runSql(Database& database, const QString& dialectSql, const QVariantMap& 
 void execSql(Connection& conn, const QString& dialectSql, const QVariantMap& params = {},
              qint64* rowsAffected = nullptr);
 
+// What a script typed by a user (the ad-hoc query) may do. While a
+// ScriptGuard holds the limits on a connection, every statement the script
+// itself consists of is checked by SQLite's authorizer as it is prepared;
+// the engine's own work for the script (savepoints, the catalog, making the
+// table of a select into) is not. The script may not begin, end or split a
+// transaction (the caller's transaction stays the only one), attach or
+// detach files, vacuum, set any PRAGMA or run one outside the read-only
+// ones a query needs, write the schema table, create, change or drop any
+// table, index, view or trigger but the scratch tables, name the tables of
+// another folder than its own and the program folder, or touch the hidden
+// columns. A refused statement throws db::Error (ErrAuthorization).
+struct ScriptLimits {
+    // Tables (any case) the script may create, replace, alter or drop; a
+    // name ending in "*" covers every table beginning with the rest.
+    QStringList scratchTables;
+    // "table.column" (any case) that the script may neither read nor write;
+    // as an insert names no columns to the check, such a table takes no
+    // inserts from the script.
+    QStringList hiddenColumns;
+
+    bool isScratch(const QString& table) const;
+    bool isHidden(const QString& table, const QString& column) const;
+    bool hidesAnyOf(const QString& table) const;
+};
+
+// Sets the limits on the calling thread's connection of the database for
+// its lifetime.
+class ScriptGuard {
+public:
+    ScriptGuard(Database& database, ScriptLimits limits);
+    ~ScriptGuard();
+    ScriptGuard(const ScriptGuard&) = delete;
+    ScriptGuard& operator=(const ScriptGuard&) = delete;
+
+private:
+    std::shared_ptr<Connection> conn_;
+    ScriptLimits limits_;
+};
+
 // A parameter value as the dialect binds it: a date (or date-time) before
 // 01/01/1900 is the empty date, null; other values as Statement binds them.
 QVariant sqlParameterValue(const QVariant& value);

@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -47,6 +54,114 @@ FieldType typeOf(char t)
     }
 }
 
+// The length a field of the type must have: {least, most}; nullopt for a
+// type code no Paradox table uses.
+std::optional<std::pair<int, int>> lengthBounds(unsigned char Type)
+{
+    switch (Type) {
+    case pxfAlpha:
+    case pxfBytes: return std::pair{1, 255};
+    case pxfDate:
+    case pxfLong:
+    case pxfAutoInc:
+    case pxfTime: return std::pair{4, 4};
+    case pxfShort: return std::pair{2, 2};
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp: return std::pair{8, 8};
+    case pxfLogical: return std::pair{1, 1};
+    case pxfBCD: return std::pair{17, 17};
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic: return std::pair{10, 250};
+    default: return std::nullopt;
+    }
+}
+
+unsigned u8(const QByteArray& B, qsizetype At) { return static_cast<unsigned char>(B.at(At)); }
+unsigned u16(const QByteArray& B, qsizetype At) { return u8(B, At) | (u8(B, At + 1) << 8); }
+quint32 u32(const QByteArray& B, qsizetype At) { return u16(B, At) | (quint32(u16(B, At + 2)) << 16); }
+
+// Checks the table's header and block chain against the file before the
+// reader trusts them: the reader copies fields by the lengths the header
+// gives and walks the blocks the header counts, so a damaged header would
+// make it read past its buffers or loop. Empty when the file passes,
+// otherwise what is wrong.
+QString checkTableFile(const QString& Path)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("it cannot be read");
+    const qint64 fileSize = f.size();
+    const QByteArray head = f.read(std::min<qint64>(fileSize, 0x10000));
+    if (head.size() < 0x58) return QStringLiteral("it is too short for a table header");
+    const unsigned recordSize = u16(head, 0x00);
+    const unsigned headerSize = u16(head, 0x02);
+    const unsigned fileType = u8(head, 0x04);
+    const unsigned maxTableSize = u8(head, 0x05);
+    const quint32 numRecords = u32(head, 0x06);
+    const unsigned fileBlocks = u16(head, 0x0C);
+    const unsigned firstBlock = u16(head, 0x0E);
+    const unsigned lastBlock = u16(head, 0x10);
+    const unsigned numFields = u16(head, 0x21);
+    const unsigned version = u8(head, 0x39);
+    // Only the data files of a table: indexed (0) or not (2).
+    if (fileType != 0 && fileType != 2) return QStringLiteral("it is not a data table");
+    static const std::set<unsigned> blockKb{1, 2, 3, 4, 8, 16, 32};
+    if (!blockKb.count(maxTableSize)) return QStringLiteral("its block size is not valid");
+    const qint64 blockSize = qint64(maxTableSize) * 1024;
+    if (numFields == 0 || numFields > 255) return QStringLiteral("its field count is not valid");
+    if (recordSize == 0 || recordSize > blockSize - 6) return QStringLiteral("its record size is not valid");
+    const qint64 fieldStart = version >= 5 ? 0x78 : 0x58;
+    if (headerSize < fieldStart + 2 * numFields || headerSize > head.size() || headerSize > fileSize)
+        return QStringLiteral("its header size is not valid");
+    qint64 sum = 0;
+    for (unsigned i = 0; i < numFields; ++i) {
+        const unsigned type = u8(head, fieldStart + 2 * i);
+        const int len = static_cast<int>(u8(head, fieldStart + 2 * i + 1));
+        const auto bounds = lengthBounds(static_cast<unsigned char>(type));
+        if (!bounds) return QStringLiteral("field %1 has an unknown type").arg(i + 1);
+        if (len < bounds->first || len > bounds->second) return QStringLiteral("field %1 has a length its type cannot have").arg(i + 1);
+        sum += len;
+    }
+    if (sum != recordSize) return QStringLiteral("its fields do not fill its records");
+    // The field names, each ended by a zero byte, all within the header.
+    qint64 at = fieldStart + 2 * numFields + 4 + 4 * qint64(numFields) + (version >= 12 ? 261 : 79);
+    for (unsigned i = 0; i < numFields; ++i) {
+        const qsizetype end = at < headerSize ? head.indexOf('\0', at) : -1;
+        if (end < 0 || end >= headerSize) return QStringLiteral("its field names are not valid");
+        at = end + 1;
+    }
+    if (headerSize + qint64(fileBlocks) * blockSize > fileSize) return QStringLiteral("it is shorter than its blocks");
+    if (firstBlock > fileBlocks || lastBlock > fileBlocks) return QStringLiteral("its block chain is not valid");
+    if (numRecords > quint64(fileBlocks) * quint64((blockSize - 6) / recordSize)) return QStringLiteral("it cannot hold the records it counts");
+    // Walks the chain of data blocks: each block once, within the file,
+    // holding whole records that add up to the count.
+    quint64 records = 0;
+    std::vector<bool> seen(fileBlocks + 1, false);
+    for (unsigned block = numRecords == 0 && firstBlock == 0 ? 0 : firstBlock; block != 0;) {
+        if (block > fileBlocks || seen[block]) return QStringLiteral("its block chain is not valid");
+        seen[block] = true;
+        if (!f.seek(headerSize + qint64(block - 1) * blockSize)) return QStringLiteral("its block chain is not valid");
+        const QByteArray bh = f.read(6);
+        if (bh.size() != 6) return QStringLiteral("its block chain is not valid");
+        const int addDataSize = static_cast<qint16>(u16(bh, 4));
+        if (addDataSize < -int(recordSize) || addDataSize > blockSize - 6 - int(recordSize) || (addDataSize + int(recordSize)) % int(recordSize) != 0)
+            return QStringLiteral("block %1 is not valid").arg(block);
+        records += quint64(addDataSize + int(recordSize)) / recordSize;
+        block = u16(bh, 0);
+    }
+    if (records != numRecords) return QStringLiteral("its blocks do not hold the records it counts");
+    return QString();
+}
+
+Table readCheckedTable(const QString& Path);
+
+// How long the reader may take for a file that passed the check: a file
+// damaged in a way the check does not see must not hold the program up.
+constexpr auto kReadLimit = std::chrono::seconds(5);
+
 }  // namespace
 
 int Table::fieldIndex(const QString& Name) const
@@ -59,6 +174,51 @@ int Table::fieldIndex(const QString& Name) const
 Table readTable(const QString& Path)
 {
     if (!QFileInfo(Path).isFile()) throw Error(QStringLiteral("The file %1 does not exist").arg(Path));
+    const QString problem = checkTableFile(Path);
+    if (!problem.isEmpty()) throw Error(QStringLiteral("The file %1 is not a Paradox table: %2").arg(Path, problem));
+    // The read runs on a worker of its own; one that outlasts the limit is
+    // left to end by itself (it holds nothing of the caller's) and the file
+    // is refused.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<Table> table;
+        QString error;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread worker([shared, Path] {
+        std::optional<Table> table;
+        QString error;
+        try {
+            table = readCheckedTable(Path);
+        } catch (const Error& e) {
+            error = e.text();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        std::lock_guard lock(shared->mutex);
+        shared->table = std::move(table);
+        shared->error = error;
+        shared->finished = true;
+        shared->done.notify_all();
+    });
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, kReadLimit, [&] { return shared->finished; })) {
+        lock.unlock();
+        worker.detach();
+        throw Error(QStringLiteral("The file %1 is not a Paradox table: it could not be read in time").arg(Path));
+    }
+    lock.unlock();
+    worker.join();
+    if (!shared->table) throw Error(shared->error);
+    return std::move(*shared->table);
+}
+
+namespace {
+
+Table readCheckedTable(const QString& Path)
+{
     Doc doc;
     doc.px = PX_new3(onError, nullptr, nullptr, nullptr, &doc);
     if (!doc.px) throw Error(QStringLiteral("The Paradox reader cannot start"));
@@ -144,5 +304,7 @@ Table readTable(const QString& Path)
     }
     return t;
 }
+
+}  // namespace
 
 }  // namespace paradox

@@ -4,6 +4,7 @@
 // hook.
 
 #include "documents/forms/frmrctbrow.h"
+#include "documents/forms/registerdocumentforms_p.h"
 #include "platform/db/pagedlist.h"
 #include "documents/forms/frmsalesdet.h"
 #include "documents/documentlines.h"
@@ -428,6 +429,33 @@ TEST_F(ManagerWindowTest, SearchSwitchesBatchAndRow)
     };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2") << "a cancelled search changes nothing";
+}
+
+// The stock receipts' menu item names a Tag the manager has no kind for: it
+// must not open as the invoice manager under the stock receipts' right. The
+// search is a window with its own right.
+TEST_F(ManagerWindowTest, RightsOfTheStockReceiptsTagAndTheSearch)
+{
+    ui::WindowRegistry registry;
+    RegisterManagerForms(registry);
+    EXPECT_EQ(registry.opener("TfrmRctbrow")({"TfrmRctbrow", 1001700, {}}), ui::ModalCancel);
+    EXPECT_EQ(prompter_.messages(), QStringList{"These documents cannot be managed in this window"});
+    EXPECT_THROW(TfrmRctbrow(1001700), std::invalid_argument);
+
+    saveInvoice(batch1);
+    TfrmRctbrow form(1003000);
+    QList<int> asked;
+    ui::setAccessCheck([&](int code) {
+        asked << code;
+        return code != 1000900;
+    });
+    opened_.clear();
+    form.cmdSearch->click();
+    EXPECT_TRUE(asked.contains(1000900));
+    EXPECT_FALSE(opened_.join(" ").contains("TfrmSearch")) << opened_.join(" ").toStdString();
+    ui::setAccessCheck([](int) { return true; });
+    form.cmdSearch->click();
+    EXPECT_TRUE(opened_.join(" ").contains("TfrmSearch:1003000"));
 }
 
 TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)

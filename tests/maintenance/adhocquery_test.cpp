@@ -1,8 +1,13 @@
 #include "maintenance/adhocquery.h"
+#include "services/companydata.h"
 #include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
 
+#include <QDir>
+
 #include <zip.h>
+
+#include <functional>
 
 namespace {
 
@@ -109,4 +114,89 @@ TEST_F(AdhocQueryTest, NamesAndExportFiles)
     const qint64 tenth = scalar("select record from vaqcmd where name='New Query 10'").toLongLong();
     EXPECT_EQ(CheckQueryName("New Query 10", tenth), "");
     EXPECT_EQ(CheckQueryName(" ", 0), "Field cannot be blank");
+}
+
+// A typed script runs in the run's own transaction and may not leave it, reach
+// files outside the company folder, change the schema of the company tables
+// or see the users' passwords; a refused script is the run error with
+// nothing changed, Test or Run. The usual work still runs.
+TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
+{
+    const QString outside = temp_.sub("outside");
+    const auto snapshot = [this] {
+        QString s;
+        for (const db::Row& r : sql("select code, name from area order by code").rows) s += r.value(0).toString() + "=" + r.value(1).toString() + ";";
+        for (const db::Row& r : sql("select type, name, sql from sqlite_master order by type, name").rows) s += r.value(1).toString() + r.value(2).toString() + ";";
+        return s.toStdString();
+    };
+    const auto outsideFiles = [&] { return QDir(outside).entryList(QDir::Files | QDir::NoDotAndDotDot); };
+    struct Case {
+        QString script;
+        bool runs;                         // Run and Test succeed
+        std::function<bool()> afterRun;    // what a successful Run leaves (else: nothing changed)
+    };
+    const std::vector<Case> cases{
+        {"commit; delete from area", false, {}},
+        {"commit; delete from area; select * from no_such_table", false, {}},
+        {"end; delete from area", false, {}},
+        {"rollback; delete from area", false, {}},
+        {"begin; delete from area; commit", false, {}},
+        {"savepoint s; delete from area; release s", false, {}},
+        {"delete from area; release sp1", false, {}},
+        {"attach database '" + outside + "/x.db' as x", false, {}},
+        {"detach database mem", false, {}},
+        {"commit; vacuum sec into '" + outside + "/clear.db'", false, {}},
+        {"vacuum main into '" + outside + "/clear.db'", false, {}},
+        {"vacuum", false, {}},
+        {"pragma writable_schema=ON; update sqlite_master set sql='x' where name='area'", false, {}},
+        {"update sqlite_master set sql='x' where name='area'", false, {}},
+        {"delete from sqlite_master where name='area'", false, {}},
+        {"pragma journal_mode=OFF; delete from area", false, {}},
+        {"pragma foreign_keys=ON", false, {}},
+        {"pragma user_version=7", false, {}},
+        {"drop table area", false, {}},
+        {"alter table area add column extra integer", false, {}},
+        {"create index zzidx on area (name)", false, {}},
+        {"create trigger zzt after delete on area begin delete from glac; end", false, {}},
+        {"create table area2 (code char(4))", false, {}},
+        {"select * into glac from area", false, {}},
+        {"select password from mnpsmain", false, {}},
+        {"select * from mnpsmain", false, {}},
+        {"select * into zzusers from mnpsmain", false, {}},
+        {"update mnpsmain set password='x'", false, {}},
+        {"insert into mnpsmain (name, password) values ('EVE', 'x')", false, {}},
+        {"select * from \"" + outside + "/glac\"", false, {}},
+        // The usual work.
+        {"select * from area", true, [] { return true; }},
+        {"select name, access from mnpsmain", true, [] { return true; }},
+        {"pragma table_info(area)", true, [] { return true; }},
+        {"update area set name='KL City' where code='KL'", true,
+         [this] { return scalar("select name from area where code='KL'").toString() == "KL City"; }},
+        {"insert into area (code, name) values ('JB', 'Johor'); delete from area where code='PG'", true,
+         [this] { return count("area") == 2 && scalar("select name from area where code='JB'").toString() == "Johor"; }},
+        {"select * into zzlist from area", true, [this] { return scalar("select count(*) from zzlist").toInt() == 2; }},
+        {"select * into ZZLIST from area where code='JB'", true, [this] { return scalar("select count(*) from zzlist").toInt() == 1; }},
+        {"create table zzwork (code char(4)); insert into zzwork (code) select code from area; drop table zzwork", true,
+         [this] { return scalar("select count(*) from sqlite_master where name='zzwork'").toInt() == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        const std::string before = snapshot();
+        const QueryRunOutcome test = RunQueryScript(c.script, true);
+        EXPECT_EQ(test.ok, c.runs);
+        EXPECT_EQ(snapshot(), before) << "Test kept a change";
+        const QueryRunOutcome run = RunQueryScript(c.script, false);
+        EXPECT_EQ(run.ok, c.runs);
+        if (c.runs)
+            EXPECT_TRUE(c.afterRun());
+        else
+            EXPECT_EQ(snapshot(), before) << "a refused Run kept a change";
+        EXPECT_TRUE(outsideFiles().isEmpty()) << outsideFiles().join(", ").toStdString();
+        EXPECT_FALSE(cdata::database().inTransaction()) << "the script left a transaction open";
+    }
+    // The engine's own transactions are untouched by the limits once the run is over.
+    db::Transaction t(cdata::database());
+    sql("delete from area where code='JB'");
+    t.commit();
+    EXPECT_EQ(count("area"), 1);
 }

@@ -14,6 +14,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 class RebuildWindowTest : public RebuildFixture {
@@ -104,6 +108,36 @@ TEST_F(RebuildWindowTest, WithoutAnREAccountNothingStarts)
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.statusText(), "Please Wait...");
     EXPECT_EQ(count("userlog"), 0);
+}
+
+// Another workstation's rebuild holds the company's maintenance mark: this
+// one does not start and says whose job it is; once that holder is gone the
+// rebuild runs, and leaves no mark behind.
+TEST_F(RebuildWindowTest, ARebuildElsewhereRefusesThisOneAtOnce)
+{
+    const QByteArray markFile = QFile::encodeName(DataDir + "/maintain.lck");
+    int other = ::open(markFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const QByteArray content = "The ledger rebuild\nACCOUNTS-2\n";
+    ASSERT_EQ(::write(other, content.constData(), content.size()), content.size());
+
+    TfrmRebuild f;
+    f.show();
+    f.rdbRebuildval->setChecked(true);
+    QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(f.jobRunning());
+    EXPECT_TRUE(f.cmdOK->isEnabled());
+    EXPECT_EQ(prompter_.messages(), QStringList{"The company is under maintenance: The ledger rebuild is running on workstation "
+                                                "ACCOUNTS-2. Please try again when it has finished."});
+    EXPECT_EQ(count("userlog"), 0);
+
+    ::close(other);
+    prompter_.clear();
+    QTest::mouseClick(f.cmdOK, Qt::LeftButton);
+    f.waitForJob();
+    EXPECT_TRUE(f.logLines().contains("Removing transaction data from debtors' ledger...Done"));
+    EXPECT_FALSE(QFile::exists(DataDir + "/maintain.lck"));
 }
 
 TEST_F(RebuildWindowTest, FailedRunRestoresTheWindow)

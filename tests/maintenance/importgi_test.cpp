@@ -135,14 +135,22 @@ TEST_F(ImportGiTest, UnreadableFilesLeaveImpgiEmpty)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
-    for (const QByteArray& content : {bytes.left(bytes.size() / 2), QByteArray("not a table\n")}) {
+    // A block chained to itself: the reader would walk it for ever.
+    QByteArray looped = bytes;
+    const int headerSize = static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8);
+    looped[headerSize] = 1;
+    looped[headerSize + 1] = 0;
+    // A date field whose length says 40 bytes.
+    QByteArray wide = bytes;
+    wide[0x78 + 1] = 40;
+    for (const QByteArray& content : {bytes.left(bytes.size() / 2), QByteArray("not a table\n"), looped, wide}) {
         QFile out(temp_.path() + "/BAD.DB");
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(content);
         out.close();
         const GiLoadOutcome l = LoadGiFile(out.fileName());
         EXPECT_FALSE(l.ok);
-        EXPECT_FALSE(l.error.isEmpty());
+        EXPECT_EQ(l.error, "File is not in the correct format");
         EXPECT_EQ(count("impgi"), 0);
     }
     EXPECT_EQ(CheckGiFile(""), "File cannot be blank");

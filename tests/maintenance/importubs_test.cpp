@@ -127,6 +127,29 @@ TEST_F(ImportUbsTest, AFailingLineLeavesNothingOfTheRun)
     EXPECT_EQ(scalar("select count(*) from glac where glcode='6000'").toInt(), 0);
 }
 
+// A code no master form would take (blank, or holding a control character)
+// refuses the run with the code field's message; nothing of the run is kept.
+TEST_F(ImportUbsTest, BlankCodesAndControlCharactersAreRefused)
+{
+    struct Case {
+        QString code, message;
+    } cases[] = {
+        {" ", "Code cannot be blank"},
+        {"\t", "Code contains characters that are not allowed"},
+        {QString("AB") + QChar(0) + "C", "Code contains characters that are not allowed"},
+        {"A\x01", "Code contains characters that are not allowed"},
+        {"A\x7f", "Code contains characters that are not allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        writeFile(dir_ + "/gl.csv", "code,name\n6000,Purchases\n" + c.code + ",Bad\n");
+        const UbsImportOutcome o = ImportUbsFiles(files("gl.csv", "", "", ""), false);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.error, "GL file, line 3: " + c.message);
+        EXPECT_EQ(scalar("select count(*) from glac where glcode='6000'").toInt(), 0);
+    }
+}
+
 TEST_F(ImportUbsTest, SettingsAndFieldChecks)
 {
     writeFile(DataDir + "/impubs.txt", "/src\ng.csv\nd.csv\nc.csv\ns1.csv\ns2.csv\n");

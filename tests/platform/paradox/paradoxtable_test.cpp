@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+#include <vector>
+
 TEST(ParadoxTable, ReadsFieldsAndTypedRows)
 {
     testsupport::TempFolder t;
@@ -66,4 +70,79 @@ TEST(ParadoxTable, FilesThatAreNoTableOrDamagedAreErrors)
         EXPECT_THROW(paradox::readTable(out.fileName()), paradox::Error) << c.name;
     }
     EXPECT_THROW(paradox::readTable(t.path() + "/none.DB"), paradox::Error);
+}
+
+// Damaged copies of a good table, made by the test from a fixed seed: bytes
+// of the header and the field descriptions changed, header words set to
+// extreme values, blocks chained into loops, the file cut. Each is read or
+// refused with a paradox::Error, never a crash, and quickly.
+TEST(ParadoxTable, DamagedFilesAreRefusedWithoutCrashOrHang)
+{
+    testsupport::TempFolder t;
+    const QString good = t.path() + "/GOOD.DB";
+    QVector<QVector<QVariant>> rows;
+    for (int i = 0; i < 120; ++i) rows << QVector<QVariant>{QString("Row %1").arg(i), QDate(2024, 1, 1).addDays(i), double(i) / 4, i, i % 2 == 0};
+    ASSERT_TRUE(testsupport::writeParadoxTable(
+        good, {{"name", pxfAlpha, 40}, {"when", pxfDate, 0}, {"amount", pxfNumber, 0}, {"big", pxfLong, 0}, {"ok", pxfLogical, 0}}, rows));
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    ASSERT_EQ(paradox::readTable(good).rows.size(), 120);
+    const int headerSize = static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8);
+    const int blockSize = static_cast<unsigned char>(bytes[5]) * 1024;
+
+    std::mt19937 random(20240607);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto put16 = [](QByteArray& b, int at, int v) {
+        if (at + 1 >= b.size()) return;
+        b[at] = char(v & 0xff);
+        b[at + 1] = char((v >> 8) & 0xff);
+    };
+    constexpr int kFiles = 300;
+    int refused = 0;
+    for (int n = 0; n < kFiles; ++n) {
+        QByteArray b = bytes;
+        switch (n % 6) {
+        case 0:  // random bytes of the header
+            for (int k = 0, m = 1 + pick(6); k < m; ++k) b[pick(headerSize)] = char(pick(256));
+            break;
+        case 1:  // a header word at an extreme value
+            put16(b, std::vector<int>{0x00, 0x02, 0x0a, 0x0c, 0x0e, 0x10, 0x21}[pick(7)], std::vector<int>{0, 1, 0x7fff, 0xffff, pick(0x10000)}[pick(5)]);
+            break;
+        case 2:  // a field description changed (type or length)
+            b[0x78 + pick(10)] = char(std::vector<int>{0, 1, 2, 3, 4, 6, 9, 0x0c, 0x17, 0x7f, 0xff}[pick(11)]);
+            break;
+        case 3: {  // a block pointing back into the chain or past the end
+            const int block = pick(4);
+            put16(b, headerSize + block * blockSize, std::vector<int>{block + 1, 1, 0xffff, pick(8)}[pick(4)]);
+            break;
+        }
+        case 4:  // a block's record count changed
+            put16(b, headerSize + pick(4) * blockSize + 4, std::vector<int>{-1, 0x7fff, 0x8000, pick(0x10000)}[pick(4)] & 0xffff);
+            break;
+        default:  // cut short, or random bytes anywhere
+            if (pick(2))
+                b.truncate(pick(static_cast<int>(b.size())));
+            else
+                for (int k = 0; k < 8; ++k) b[pick(static_cast<int>(b.size()))] = char(pick(256));
+            break;
+        }
+        const QString path = t.path() + QString("/DAMAGED%1.DB").arg(n);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(b);
+        out.close();
+        SCOPED_TRACE(path.toStdString());
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const paradox::Table table = paradox::readTable(path);
+            for (const auto& row : table.rows) EXPECT_EQ(row.size(), table.fields.size());
+        } catch (const paradox::Error& e) {
+            ++refused;
+            EXPECT_FALSE(e.text().isEmpty());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    EXPECT_GT(refused, kFiles / 2);
 }
