@@ -122,6 +122,9 @@ qint64 cents(double v)
 double programTb(Balances& result)
 {
     db::Query& q = dtaQry->qryTb;
+    // The report puts its own text on the query; each run starts from the
+    // configured one.
+    const QString configured = q.sqlText();
     GlCriteria c;
     c.tag = 4001010;
     c.date1 = kFrom;
@@ -137,6 +140,7 @@ double programTb(Balances& result)
     }
     const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
     q.close();
+    q.setSqlText(configured);
     return s;
 }
 
