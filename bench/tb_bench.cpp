@@ -224,10 +224,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1000, std::atoi(argv[i])));
     if (sizes.empty()) sizes = {50000, 500000};
     const bool haveLedger = !QStandardPaths::findExecutable(QStringLiteral("ledger")).isEmpty();
-    if (!haveLedger) out << "ledger is not installed: its column is left out" << Qt::endl;
+    // One company per process: the data modules stay on the company they
+    // were made for, so each further size runs in a process of its own.
+    if (sizes.size() > 1) {
+        if (!haveLedger) out << "ledger is not installed: its column is left out" << Qt::endl;
+        for (const int size : sizes) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {QString::number(size)});
+            p.waitForFinished(-1);
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return 1;
+        }
+        return 0;
+    }
 
-    double previous = 0;
-    for (const int size : sizes) {
+    {
+        const int size = sizes.front();
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-tb-bench-XXXXXX"));
         benchsupport::MakeCompany(dir.path());
         for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("tb%1.dat").arg(i, 4, 10, QLatin1Char('0'));
@@ -250,10 +262,7 @@ int main(int argc, char** argv)
                    .arg(ours == raw && !ours.empty() ? QStringLiteral("equal to the cent") : QStringLiteral("DIFFER"));
         if (ledger >= 0)
             out << QStringLiteral("; ledger %1 ms (%2 times the program)").arg(ledger * 1000, 0, 'f', 1).arg(ledger / oursBest, 0, 'f', 1);
-        if (previous > 0) out << QStringLiteral("; %1 times the previous size's time").arg(oursBest / previous, 0, 'f', 2);
         out << Qt::endl;
-        previous = oursBest;
-        OpenQueries(QStringLiteral("repctrl"), false);
     }
     return 0;
 }
