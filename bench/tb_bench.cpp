@@ -13,7 +13,9 @@
 // The load average is printed beside each size: the machine is shared, so
 // the ratios matter, not the times.
 //
-// Usage: tb_bench [postings ...]   50000 and 500000 by default.
+// Usage: tb_bench [--without-sum-index] [postings ...]   50000 and 500000
+// by default; --without-sum-index drops the ledger's covering index first,
+// for the figures without it.
 
 #include "bench/benchsupport.h"
 #include "core/dtamod.h"
@@ -221,7 +223,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1000, std::atoi(argv[i])));
+    bool withoutIndex = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--without-sum-index") withoutIndex = true;
+        else sizes.push_back(std::max(1000, std::atoi(argv[i])));
+    }
     if (sizes.empty()) sizes = {50000, 500000};
     const bool haveLedger = !QStandardPaths::findExecutable(QStringLiteral("ledger")).isEmpty();
     // One company per process: the data modules stay on the company they
@@ -231,7 +237,9 @@ int main(int argc, char** argv)
         for (const int size : sizes) {
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {QString::number(size)});
+            QStringList arguments{QString::number(size)};
+            if (withoutIndex) arguments << QStringLiteral("--without-sum-index");
+            p.start(QCoreApplication::applicationFilePath(), arguments);
             p.waitForFinished(-1);
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return 1;
         }
@@ -245,6 +253,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("tb%1.dat").arg(i, 4, 10, QLatin1Char('0'));
         const std::vector<Posting> postings = makePostings(size);
         writeCompany(postings);
+        if (withoutIndex) db::runSql(dtaTemp->dbaData.connection(), QStringLiteral("drop index if exists gledger.glsum"));
         OpenQueries(QStringLiteral("repctrl"), true);
 
         Balances ours, raw;
@@ -253,13 +262,14 @@ int main(int argc, char** argv)
         for (int run = 0; run < 3; ++run) rawBest = std::min(rawBest, rawTb(DataDir + QStringLiteral("/tables.dat"), raw));
         const double ledger = haveLedger ? ledgerTb(postings, dir.path()) : -1;
 
-        out << QStringLiteral("%1 postings (load %2): trial balance %3 ms, raw SQLite %4 ms, ratio %5; totals %6")
+        out << QStringLiteral("%1 postings%7 (load %2): trial balance %3 ms, raw SQLite %4 ms, ratio %5; totals %6")
                    .arg(static_cast<int>(postings.size() * 2))
                    .arg(loadAverage())
                    .arg(oursBest * 1000, 0, 'f', 1)
                    .arg(rawBest * 1000, 0, 'f', 1)
                    .arg(rawBest > 0 ? oursBest / rawBest : 0, 0, 'f', 2)
-                   .arg(ours == raw && !ours.empty() ? QStringLiteral("equal to the cent") : QStringLiteral("DIFFER"));
+                   .arg(ours == raw && !ours.empty() ? QStringLiteral("equal to the cent") : QStringLiteral("DIFFER"))
+                   .arg(withoutIndex ? QStringLiteral(" without the covering index") : QString());
         if (ledger >= 0)
             out << QStringLiteral("; ledger %1 ms (%2 times the program)").arg(ledger * 1000, 0, 'f', 1).arg(ledger / oursBest, 0, 'f', 1);
         out << Qt::endl;
