@@ -243,30 +243,71 @@ int main(int argc, char** argv)
             &engine, &rawSecs);
         compare(QStringLiteral("insert %1 rows (20 fields, one transaction)").arg(kRows), engine, rawSecs);
     }
-    // 2. 500 transactions of 10 rows.
+    // 2. 500 transactions of 10 rows, like for like: the engine on a folder
+    // of its own and raw SQLite on a file of its own, so that neither sees
+    // the other's commits. Then the engine on the shared file while the raw
+    // connection commits to it between rounds: there the engine leaves the
+    // files free for a moment after each of its commits, since another
+    // writer was seen; that pause is reported apart.
     {
         const std::vector<RowValues> rows = makeRows(10);
-        double engine = 0, rawSecs = 0;
-        bestOfRounds(
-            [&](const QString& table) {
-                for (int tx = 0; tx < 500; ++tx) {
-                    db::Transaction tr(data);
-                    for (const RowValues& v : rows) db::insertRow(data, table, v.engine);
-                    tr.commit();
-                }
-            },
-            [&](const QByteArray& sql) {
-                sqlite3_stmt* st = nullptr;
-                check(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), raw);
-                for (int tx = 0; tx < 500; ++tx) {
-                    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
-                    for (const RowValues& v : rows) rawInsert(st, v);
-                    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-                }
-                sqlite3_finalize(st);
-            },
-            &engine, &rawSecs);
-        compare(QStringLiteral("500 transactions of 10 rows"), engine, rawSecs);
+        const auto engineSmall = [&rows](db::Database& d, const QString& table) {
+            for (int tx = 0; tx < 500; ++tx) {
+                db::Transaction tr(d);
+                for (const RowValues& v : rows) db::insertRow(d, table, v.engine);
+                tr.commit();
+            }
+        };
+        const auto rawSmall = [&rows](sqlite3* r, const QByteArray& sql) {
+            sqlite3_stmt* st = nullptr;
+            check(sqlite3_prepare_v2(r, sql.constData(), -1, &st, nullptr), r);
+            for (int tx = 0; tx < 500; ++tx) {
+                check(sqlite3_exec(r, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), r);
+                for (const RowValues& v : rows) rawInsert(st, v);
+                check(sqlite3_exec(r, "COMMIT", nullptr, nullptr, nullptr), r);
+            }
+            sqlite3_finalize(st);
+        };
+
+        const QString engineDir = dir.path() + QStringLiteral("/alone"), rawDir = dir.path() + QStringLiteral("/raw");
+        QDir().mkpath(engineDir);
+        QDir().mkpath(rawDir);
+        db::Database alone(QString(), engineDir);
+        // The engine makes the raw side's tables (the same rules' triggers)
+        // and never writes that file otherwise.
+        db::Database rawMaker(QString(), rawDir);
+        db::createTable(rawMaker, wideTable(QStringLiteral("benchfirst")));
+        sqlite3* rawOwn = nullptr;
+        sqlite3_open_v2((rawDir + QStringLiteral("/tables.dat")).toUtf8().constData(), &rawOwn, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(rawOwn, 10000);
+        db::registerDecimalFunctions(rawOwn);
+        double engine = 1e9, rawSecs = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const QString mine = QStringLiteral("small%1").arg(i), theirs = QStringLiteral("smallraw%1").arg(i);
+            db::createTable(alone, wideTable(mine));
+            db::createTable(rawMaker, wideTable(theirs));
+            QElapsedTimer t;
+            t.start();
+            engineSmall(alone, mine);
+            engine = std::min(engine, t.nsecsElapsed() / 1e9);
+            t.restart();
+            rawSmall(rawOwn, QByteArray(kRawInsert).replace("benchraw", theirs.toLatin1()));
+            rawSecs = std::min(rawSecs, t.nsecsElapsed() / 1e9);
+        }
+        sqlite3_close(rawOwn);
+        compare(QStringLiteral("500 transactions of 10 rows (files of their own)"), engine, rawSecs);
+
+        double shared = 0, sharedRaw = 0;
+        bestOfRounds([&](const QString& table) { engineSmall(data, table); }, [&](const QByteArray& sql) { rawSmall(raw, sql); },
+                     &shared, &sharedRaw);
+        // The pause is at most kTurn (3 ms) per transaction; the rest of the
+        // difference is the busier, shared file.
+        out << QStringLiteral("  the same with another writer on the engine's file: %1 s, %2 s more than on a file of its own "
+                              "(the turn-taking pause at most %3 s of it)\n")
+                   .arg(shared, 0, 'f', 3)
+                   .arg(shared - engine, 0, 'f', 3)
+                   .arg(500 * 0.003, 0, 'f', 3);
+        out.flush();
     }
     // 3. Grouped sums over 1,000,000 ledger rows with a covering index.
     {

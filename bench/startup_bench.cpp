@@ -1,6 +1,8 @@
-// The time from the program's start to the end of the main window's first
-// show, offscreen, with the login answered: on a new company folder (every
-// table created, checked and opened) and on an existing one.
+// The time from the program's start to the company list and to a ready
+// main window (the end of its first show), offscreen, with the company list
+// and the login answered: on a new company folder (every table created,
+// checked and opened) and on an existing one; beside the time Qt takes to
+// show a plain dialog and a plain main window.
 
 #include "app/forms/frmmain.h"
 #include "app/forms/programmain.h"
@@ -14,7 +16,10 @@
 #include "services/companydata.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -23,19 +28,57 @@
 
 namespace {
 
-double runOnce(const QString& programDir)
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+QElapsedTimer startClock;
+double toCompanyList = -1;  // ms from the start to the company list's request
+
+struct Startup {
+    double companyList;
+    double ready;
+};
+
+Startup runOnce(const QString& programDir)
 {
     ResetGlobals();
-    QElapsedTimer timer;
-    timer.start();
+    toCompanyList = -1;
+    startClock.start();
     TfrmMain* main = nullptr;
     StartProgramWindows({QStringLiteral("ledgro")}, programDir, main);
+    // The first show runs as in the program: queued by the window's show,
+    // once; the bench waits for it rather than calling it a second time.
     main->show();
-    main->FormShow();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    while (main->firstShowPending() && AccessGranted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const Startup s{toCompanyList, startClock.nsecsElapsed() / 1e6};
     delete main;
     ProgramShutdown();
-    return ms;
+    return s;
+}
+
+// A plain Qt dialog, then a plain main window, shown and drawn.
+Startup plainQt()
+{
+    QElapsedTimer t;
+    t.start();
+    auto* dialog = new QDialog;
+    dialog->resize(500, 350);
+    dialog->show();
+    QCoreApplication::processEvents();
+    const double toDialog = t.nsecsElapsed() / 1e6;
+    dialog->hide();
+    auto* window = new QMainWindow;
+    window->resize(1024, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    const double toWindow = t.nsecsElapsed() / 1e6;
+    delete window;
+    delete dialog;
+    return {toDialog, toWindow};
 }
 
 }  // namespace
@@ -49,8 +92,18 @@ int main(int argc, char** argv)
     ui::ScriptedPrompter prompter;
     ui::setPrompter(&prompter);
     // The login: the supervisor is admitted.
+    // The company list closes without a choice (the folder at hand stays
+    // open) and the login admits the supervisor; any other window opens as
+    // it would and is named, so a bench that waits says on what.
     ui::setWindowHook([](const ui::WindowRequest& r) -> std::optional<int> {
-        if (r.formClass != QLatin1String("TfrmAccess")) return std::nullopt;
+        if (r.formClass == QLatin1String("TfrmMaincomp")) {
+            if (toCompanyList < 0) toCompanyList = startClock.nsecsElapsed() / 1e6;
+            return 2;
+        }
+        if (r.formClass != QLatin1String("TfrmAccess")) {
+            QTextStream(stderr) << "startup_bench: " << r.formClass << " opens" << Qt::endl;
+            return std::nullopt;
+        }
         AccessGranted = true;
         CurrentUserName = QStringLiteral("s");
         CurrentUserRecNo = cdata::scalar(QStringLiteral("select record from mnpsmain where name='s'")).toInt();
@@ -59,8 +112,9 @@ int main(int argc, char** argv)
     });
 
     QTextStream out(stdout);
-    out << "start-up to the end of the first show, offscreen, " << runs << " runs each\n";
-    double newTotal = 0, existingTotal = 0, existingMax = 0;
+    out << "start-up offscreen, " << runs << " runs each; load " << loadAverage() << Qt::endl;
+    Startup fresh{0, 0}, existing{0, 0}, plain{1e300, 1e300};
+    double existingWorst = 0;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir temp;
         const QString program = temp.filePath(QStringLiteral("program"));
@@ -69,17 +123,35 @@ int main(int argc, char** argv)
         QDir().mkpath(company);
         const QString old = QDir::currentPath();
         QDir::setCurrent(company);
-        newTotal += runOnce(program);
-        const double existing = runOnce(program);
-        existingTotal += existing;
-        existingMax = std::max(existingMax, existing);
+        const Startup a = runOnce(program);
+        fresh.companyList += a.companyList;
+        fresh.ready += a.ready;
+        const Startup b = runOnce(program);
+        existing.companyList += b.companyList;
+        existing.ready += b.ready;
+        existingWorst = std::max(existingWorst, b.ready);
         QDir::setCurrent(old);
         db::Session::closeAll();
+        const Startup q = plainQt();
+        plain.companyList = std::min(plain.companyList, q.companyList);
+        plain.ready = std::min(plain.ready, q.ready);
     }
-    out << QStringLiteral("new company folder:      %1 ms mean\n").arg(newTotal / runs, 0, 'f', 1);
-    out << QStringLiteral("existing company folder: %1 ms mean, %2 ms worst\n")
-               .arg(existingTotal / runs, 0, 'f', 1)
-               .arg(existingMax, 0, 'f', 1);
+    const auto line = [&](const char* what, const Startup& s) {
+        out << QStringLiteral("%1 company list %2 ms, ready main window %3 ms (mean)")
+                   .arg(QString::fromLatin1(what))
+                   .arg(s.companyList / runs, 0, 'f', 1)
+                   .arg(s.ready / runs, 0, 'f', 1)
+            << Qt::endl;
+    };
+    line("new company folder:     ", fresh);
+    line("existing company folder:", existing);
+    out << QStringLiteral("existing company folder: %1 ms worst to a ready main window").arg(existingWorst, 0, 'f', 1) << Qt::endl;
+    out << QStringLiteral("plain Qt:                 dialog %1 ms, main window %2 ms (best); existing folder %3 and %4 times those")
+               .arg(plain.companyList, 0, 'f', 1)
+               .arg(plain.ready, 0, 'f', 1)
+               .arg(plain.companyList > 0 ? existing.companyList / runs / plain.companyList : 0, 0, 'f', 1)
+               .arg(plain.ready > 0 ? existing.ready / runs / plain.ready : 0, 0, 'f', 1)
+        << Qt::endl;
     ui::setWindowHook(nullptr);
     ui::setPrompter(nullptr);
     return 0;

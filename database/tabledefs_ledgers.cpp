@@ -146,6 +146,9 @@ QVector<db::TableDef> LedgerTableDefs()
                   primaryIndex("RecordID"),
                   index("record"),
                   index("glrecno", "glrecno;trandate"),
+                  // Carries the amounts, so the balances summed per account
+                  // are read from the index alone, never the rows.
+                  index("glsum", "glrecno;trandate;debit;credit"),
                   index("cleared", "cleared;trandate"),
                   index("trantype", "trantype;tranrecno"),
                   index("trandate"),

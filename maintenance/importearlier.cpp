@@ -2,6 +2,8 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/connection.h"
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
@@ -14,6 +16,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -32,9 +36,41 @@ public:
     }
     QString table(const QString& Name) const { return Name; }
     db::Result select(const QString& Sql, const QVariantMap& P = {}) const { return db::runSql(db_, Sql, P); }
+    // The rows one at a time, none held: the source is only read, and
+    // nobody else writes it while the import runs.
+    std::unique_ptr<db::Cursor> stream(const QString& Sql) const
+    {
+        auto c = std::make_unique<db::Cursor>(db_, Sql);
+        c->setStreamed(true);
+        return c;
+    }
 
 private:
     mutable db::Database db_;
+};
+
+// The field rules on the company's tables make every insert of the import's
+// one long transaction keep a statement journal; kept in a file it is
+// written page by page for each insert. In memory it costs only the pages
+// one insert touches. The connection's setting is put back afterwards.
+class StatementJournalInMemory {
+public:
+    StatementJournalInMemory() : db_(cdata::database().connection().handle())
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            before_ = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        set(2);  // MEMORY
+    }
+    ~StatementJournalInMemory() { set(before_); }
+    StatementJournalInMemory(const StatementJournalInMemory&) = delete;
+    StatementJournalInMemory& operator=(const StatementJournalInMemory&) = delete;
+
+private:
+    void set(int value) { sqlite3_exec(db_, QByteArray("PRAGMA temp_store=" + QByteArray::number(value)).constData(), nullptr, nullptr, nullptr); }
+    sqlite3* db_;
+    int before_ = 0;
 };
 
 QStringList targetFields(const QString& Table)
@@ -136,6 +172,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
         if (P.done) P.done();
     };
     try {
+        const StatementJournalInMemory journal;
         db::Transaction t(cdata::database());
         step(QStringLiteral("Removing and importing area codes..."));
         cdata::execute(QStringLiteral("delete from area"));
@@ -346,7 +383,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
                                                  {{QStringLiteral("cModule"), Debtors ? QStringLiteral("DI") : QStringLiteral("CI")}});
             QVariant payType = cdata::scalar(QStringLiteral("select record from paytype where code='ACCOUNT'"));
             if (!payType.isValid()) payType = cdata::scalar(QStringLiteral("select record from paytype order by record"));
-            const db::Result rows = S.select(QStringLiteral("select c.arpcode, a.tranno, a.trandate as trandate, a.ref as ref, a.amt as hdramt, d.glcode as ctrlglcode, "
+            const std::unique_ptr<db::Cursor> rows = S.stream(QStringLiteral("select c.arpcode, a.tranno, a.trandate as trandate, a.ref as ref, a.amt as hdramt, d.glcode as ctrlglcode, "
                                                             "a.remarks, e.glcode as detglcode, b.amt as detamt from ") +
                                              S.table(hdr) + QStringLiteral(" a left join ") + S.table(hdr + QStringLiteral("2")) +
                                              QStringLiteral(" b on (a.record=b.tranrecno) left join ") + S.table(party) +
@@ -361,20 +398,21 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
             }
             QString lastKey;
             qint64 header = 0;
-            for (int i = 0; i < rows.rows.size(); ++i) {
-                const QString code = rows.value(i, QStringLiteral("arpcode")).toString();
-                const QString key = code + QLatin1Char('\x1f') + rows.value(i, QStringLiteral("tranno")).toString();
+            const auto value = [&rows](const QString& name) { return rows->value(name); };
+            while (rows->next()) {
+                const QString code = value(QStringLiteral("arpcode")).toString();
+                const QString key = code + QLatin1Char('\x1f') + value(QStringLiteral("tranno")).toString();
                 if (key != lastKey || header == 0) {
                     lastKey = key;
                     const qint64 partyRec = recordOf(parties, code);
                     db::FieldValues h{{QStringLiteral("arprecno"), partyRec},
-                                      {QStringLiteral("date"), rows.value(i, QStringLiteral("trandate"))},
-                                      {QStringLiteral("invno"), rows.value(i, QStringLiteral("tranno"))},
-                                      {QStringLiteral("othrref"), rows.value(i, QStringLiteral("ref"))},
-                                      {QStringLiteral("ctrlrecno"), recordOf(gl, rows.value(i, QStringLiteral("ctrlglcode")))},
-                                      {QStringLiteral("grossamt"), rows.value(i, QStringLiteral("hdramt"))},
-                                      {QStringLiteral("netamt"), rows.value(i, QStringLiteral("hdramt"))},
-                                      {QStringLiteral("remarks"), rows.value(i, QStringLiteral("remarks"))},
+                                      {QStringLiteral("date"), value(QStringLiteral("trandate"))},
+                                      {QStringLiteral("invno"), value(QStringLiteral("tranno"))},
+                                      {QStringLiteral("othrref"), value(QStringLiteral("ref"))},
+                                      {QStringLiteral("ctrlrecno"), recordOf(gl, value(QStringLiteral("ctrlglcode")))},
+                                      {QStringLiteral("grossamt"), value(QStringLiteral("hdramt"))},
+                                      {QStringLiteral("netamt"), value(QStringLiteral("hdramt"))},
+                                      {QStringLiteral("remarks"), value(QStringLiteral("remarks"))},
                                       {QStringLiteral("batchrecno"), batch.isValid() ? batch.toLongLong() : -1}};
                     if (Debtors) {
                         const auto d = debtorLinks.constFind(partyRec);
@@ -384,9 +422,9 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
                     }
                     header = cdata::insert(target, h);
                 }
-                const double amount = rows.value(i, QStringLiteral("detamt")).toDouble();
+                const double amount = value(QStringLiteral("detamt")).toDouble();
                 cdata::insert(lines, {{QStringLiteral("salerecno"), header},
-                                      {QStringLiteral("glrecno"), recordOf(gl, rows.value(i, QStringLiteral("detglcode")))},
+                                      {QStringLiteral("glrecno"), recordOf(gl, value(QStringLiteral("detglcode")))},
                                       {QStringLiteral("stkrecno"), nsRecord},
                                       {QStringLiteral("maindesc"), nsName},
                                       {QStringLiteral("adddesc"), nsName},

@@ -2,11 +2,13 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/cursor.h"
 #include "services/companydata.h"
 
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 QDate SubtractMonths(const QDate& D, int K)
@@ -194,15 +196,89 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
                            periodColumnSets([](const QString& c) { return QLatin1Char(':') + paramName(c); }) +
                            QStringLiteral(" where record=:nGlrecno ");
 
-    const db::Result rows = cdata::select(
-        QStringLiteral("select a.glrecno, a.trandate, a.debit-a.credit as amt, b.gltype from gledger a left join glac b on (a.glrecno=b.record) "
-                       "where a.trandate between :dDate1 and :dDate2 ") +
-            (O.BalanceSheet ? QString() : QStringLiteral("and b.gltype='PL' ")) + QStringLiteral(" order by a.glrecno, a.trandate "),
-        {{QStringLiteral("dDate1"), O.BalanceSheet ? QDate(1980, 1, 1) : w.CompareStart}, {QStringLiteral("dDate2"), w.PeriodEnd}});
-
+    // The postings are summed as they are read, one account after another,
+    // so the memory grows with the accounts, not the postings. The accounts'
+    // columns are written once the read has ended: the read holds the
+    // files' read lock while it runs.
+    std::vector<std::pair<qint64, AccountSums>> accounts;
     double broughtForward = 0;  // P&L postings before the comparison start
     double priorPl = 0;         // P&L postings of the comparison window
-    const auto store = [&](qint64 record, const AccountSums& s) {
+    {
+        // Progress goes by the accounts passed, in the order they are read.
+        std::vector<qint64> chart;
+        for (const db::Row& r : cdata::select(QStringLiteral("select record from glac order by record ")).rows)
+            chart.push_back(r.value(0).toLongLong());
+        const auto passed = [&](qint64 record) {
+            return static_cast<int>(std::upper_bound(chart.begin(), chart.end(), record) - chart.begin());
+        };
+        const int total = static_cast<int>(chart.size());
+
+        db::Cursor rows(cdata::database(),
+                        QStringLiteral("select a.glrecno, a.trandate, a.debit-a.credit as amt, b.gltype from gledger a left join glac b on "
+                                       "(a.glrecno=b.record) where a.trandate between :dDate1 and :dDate2 ") +
+                            (O.BalanceSheet ? QString() : QStringLiteral("and b.gltype='PL' ")) +
+                            QStringLiteral(" order by a.glrecno, a.trandate "),
+                        {{QStringLiteral("dDate1"), O.BalanceSheet ? QDate(1980, 1, 1) : w.CompareStart},
+                         {QStringLiteral("dDate2"), w.PeriodEnd}});
+        rows.setStreamed(true);
+        AccountSums sums;
+        qint64 account = 0;
+        bool any = false;
+        int lastPercent = -1;
+        while (rows.next()) {
+            const qint64 glrecno = rows.value(0).toLongLong();
+            if (any && glrecno != account) {
+                accounts.emplace_back(account, sums);
+                sums = AccountSums{};
+                const int percent = total > 0 ? std::min(99, passed(account) * 100 / total) : 0;
+                if (Progress && percent != lastPercent) Progress(percent);
+                lastPercent = percent;
+            }
+            any = true;
+            account = glrecno;
+            const QDate t = rows.value(1).toDate();
+            const double a = rows.value(2).toDouble();
+            const bool pl = rows.value(3).toString() == QLatin1String("PL");
+            if (t >= w.PeriodStart && t <= w.PeriodEnd) sums.col1 += a;
+            if (t >= w.CompareStart && t <= w.CompareEnd) {
+                sums.col2 += a;
+                if (O.BalanceSheet && pl) priorPl += a;
+            }
+            if (O.BalanceSheet && t < w.CompareStart) {
+                if (pl) {
+                    broughtForward += a;
+                } else {
+                    sums.col1 += a;
+                    sums.col2 += a;
+                }
+            }
+            bool lastSide = false;
+            if (O.TwelveMonth) lastSide = t < w.PeriodStart;
+            else if (O.BalanceSheet || O.Comparison) lastSide = t <= w.CompareEnd;
+            // Position of the posting's month in the list, 0 when absent.
+            const QDate& first = lastSide ? compareFirst : currentFirst;
+            const int offset = (t.year() - first.year()) * 12 + t.month() - first.month();
+            int bucket = offset >= 0 && offset < n ? offset + 1 : 0;
+            if (O.TwelveMonth) {
+                if (bucket == 0) bucket = 1;
+            } else if (bucket < 1 || bucket > 12) {
+                bucket = 1;
+            }
+            if (lastSide) {
+                sums.last[static_cast<size_t>(bucket)] += a;
+                sums.glast += a;
+            } else {
+                sums.curr[static_cast<size_t>(bucket)] += a;
+                sums.glcurr += a;
+            }
+        }
+        if (any) {
+            accounts.emplace_back(account, sums);
+            if (Progress) Progress(100);
+        }
+    }
+
+    for (const auto& [record, s] : accounts) {
         QVariantMap v{{QStringLiteral("nGlrecno"), record},
                       {QStringLiteral("nGlcurr"), RoundDecimals(2, s.glcurr)},
                       {QStringLiteral("nGlast"), RoundDecimals(2, s.glast)},
@@ -213,62 +289,7 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
             v[QStringLiteral("nGlast%1").arg(i)] = RoundDecimals(2, s.last[i]);
         }
         cdata::execute(update, v);
-    };
-
-    const int total = static_cast<int>(rows.rows.size());
-    AccountSums sums;
-    qint64 account = 0;
-    const int cRecno = rows.columnIndex(QStringLiteral("glrecno")), cDate = rows.columnIndex(QStringLiteral("trandate")),
-              cAmt = rows.columnIndex(QStringLiteral("amt")), cType = rows.columnIndex(QStringLiteral("gltype"));
-    int lastPercent = -1;
-    for (int r = 0; r < total; ++r) {
-        const db::Row& row = rows.rows[r];
-        const qint64 glrecno = row[cRecno].toLongLong();
-        if (r > 0 && glrecno != account) {
-            store(account, sums);
-            sums = AccountSums{};
-        }
-        account = glrecno;
-        const QDate t = row[cDate].toDate();
-        const double a = row[cAmt].toDouble();
-        const bool pl = row[cType].toString() == QLatin1String("PL");
-        if (t >= w.PeriodStart && t <= w.PeriodEnd) sums.col1 += a;
-        if (t >= w.CompareStart && t <= w.CompareEnd) {
-            sums.col2 += a;
-            if (O.BalanceSheet && pl) priorPl += a;
-        }
-        if (O.BalanceSheet && t < w.CompareStart) {
-            if (pl) {
-                broughtForward += a;
-            } else {
-                sums.col1 += a;
-                sums.col2 += a;
-            }
-        }
-        bool lastSide = false;
-        if (O.TwelveMonth) lastSide = t < w.PeriodStart;
-        else if (O.BalanceSheet || O.Comparison) lastSide = t <= w.CompareEnd;
-        // Position of the posting's month in the list, 0 when absent.
-        const QDate& first = lastSide ? compareFirst : currentFirst;
-        const int offset = (t.year() - first.year()) * 12 + t.month() - first.month();
-        int bucket = offset >= 0 && offset < n ? offset + 1 : 0;
-        if (O.TwelveMonth) {
-            if (bucket == 0) bucket = 1;
-        } else if (bucket < 1 || bucket > 12) {
-            bucket = 1;
-        }
-        if (lastSide) {
-            sums.last[static_cast<size_t>(bucket)] += a;
-            sums.glast += a;
-        } else {
-            sums.curr[static_cast<size_t>(bucket)] += a;
-            sums.glcurr += a;
-        }
-        const int percent = static_cast<int>(static_cast<double>(r + 1) / total * 100);
-        if (Progress && percent != lastPercent) Progress(percent);
-        lastPercent = percent;
     }
-    if (total > 0) store(account, sums);
 
     // The profit and loss of earlier years reaches retained earnings: in the
     // current column everything before the period, in the comparison column

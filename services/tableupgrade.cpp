@@ -555,6 +555,10 @@ QVector<UpgradeGroup> buildGroups()
         batchLists << indexesOnly(QString::fromLatin1(t), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date"))});
     batchLists << indexesOnly(QStringLiteral("stokadj"), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date,tranno"))});
     g << group(QString(), batchLists);
+    // The trial balance and the balance sheet sum each account's postings
+    // from the index alone.
+    g << group(QString(), {indexesOnly(QStringLiteral("gledger"),
+                                       {idx(QStringLiteral("glsum"), QStringLiteral("glrecno,trandate,debit,credit"))})});
     // Action words such as "CHANGEPRICE" and "CLEAR CLAIMS" are logged whole.
     g << group("Checking Table Structure for USERLOG.DAT...", {alter("userlog", {"redefine action varchar(20)"})});
     // The module a user-log row names is written whole, window captions
