@@ -99,6 +99,8 @@ const std::map<QString, std::vector<Mode>>& windowModes()
                             areaMode(mod::DisplayLocations, mod::ManageLocations)};
         m["TfrmArpcode"] = tags({mod::AddDebtors, mod::ChangeDebtors, mod::DisplayDebtors, mod::AddCreditors, mod::ChangeCreditors, mod::DisplayCreditors});
         m["TfrmStockdet"] = tags({mod::AddStockData, mod::AddFromStockData, mod::ChangeStockData, mod::DisplayStockData});
+        // The document manager opens only for a kind of document it manages.
+        m["TfrmRctbrow"] = tags({mod::ManageInvoiceData});
         m["TfrmMaingl"] = tags({0, mod::ManageBanksForChequeWriting});
         m["TfrmGlcode"] = tags({mod::AddGLCodes, mod::ChangeGLCodes, mod::DisplayGLCodes});
         m["TfrmCwbank"] = tags({mod::AddBanksForChequeWriting, mod::ChangeBanksForChequeWriting, mod::DisplayBanksForChequeWriting});
