@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
-#include "platform/db/connection.h"
 #include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -17,7 +16,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -55,21 +53,15 @@ private:
 // one insert touches. The connection's setting is put back afterwards.
 class StatementJournalInMemory {
 public:
-    StatementJournalInMemory() : db_(cdata::database().connection().handle())
+    StatementJournalInMemory() : before_(cdata::database().tempStore()) { cdata::database().setTempStore(2); }
+    ~StatementJournalInMemory()
     {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            before_ = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        set(2);  // MEMORY
+        if (before_ >= 0) cdata::database().setTempStore(before_);
     }
-    ~StatementJournalInMemory() { set(before_); }
     StatementJournalInMemory(const StatementJournalInMemory&) = delete;
     StatementJournalInMemory& operator=(const StatementJournalInMemory&) = delete;
 
 private:
-    void set(int value) { sqlite3_exec(db_, QByteArray("PRAGMA temp_store=" + QByteArray::number(value)).constData(), nullptr, nullptr, nullptr); }
-    sqlite3* db_;
     int before_ = 0;
 };
 

@@ -1049,6 +1049,22 @@ void Database::repoint(const QString& directory)
     }
 }
 
+int Database::tempStore()
+{
+    sqlite3_stmt* st = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(connection().handle(), "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+void Database::setTempStore(int Mode)
+{
+    const QByteArray sql = "PRAGMA temp_store=" + QByteArray::number(Mode);
+    sqlite3_exec(connection().handle(), sql.constData(), nullptr, nullptr, nullptr);
+}
+
 Connection& Database::connection()
 {
     connect();

@@ -72,6 +72,11 @@ public:
     // connection() as held by the datasets opened on this database.
     std::shared_ptr<Connection> connectionPtr();
 
+    // Where the calling thread's connection keeps its temporary storage
+    // (statement journals among it): 0 the build's default, 1 a file, 2 memory.
+    int tempStore();
+    void setTempStore(int Mode);
+
     // True when the encrypted tables of the folder are open (the table
     // password opens secure.dat).
     bool secureAvailable();

@@ -1,11 +1,9 @@
 #include "maintenance/importearlier.h"
-#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "services/companydata.h"
 #include "services/passwords.h"
 #include "tests/support/companyfixture.h"
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -104,16 +102,7 @@ protected:
 
 // The company connection's temporary storage setting: the import changes it
 // for its own run only.
-static int tempStore()
-{
-    sqlite3_stmt* st = nullptr;
-    int value = -1;
-    if (sqlite3_prepare_v2(cdata::database().connection().handle(), "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        value = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return value;
-}
+static int tempStore() { return cdata::database().tempStore(); }
 
 TEST_F(ImportEarlierTest, ACompanyMovesOverWithItsLinksTranslated)
 {
@@ -121,7 +110,7 @@ TEST_F(ImportEarlierTest, ACompanyMovesOverWithItsLinksTranslated)
     ASSERT_EQ(CheckEarlierEditionFolder(src_), "");
     QStringList log;
     EarlierImportProgress p{[&](const QString& l) { log << l; }, [&] { log.last() += "Done"; }};
-    sqlite3_exec(cdata::database().connection().handle(), "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    cdata::database().setTempStore(1);
     const EarlierImportOutcome o = ImportEarlierEdition(src_, p);
     ASSERT_TRUE(o.ok) << o.error.toStdString();
     EXPECT_EQ(tempStore(), 1);
@@ -195,7 +184,7 @@ TEST_F(ImportEarlierTest, FolderChecksAndAFailureChangesNothing)
     makeSource(prefer);
     ASSERT_EQ(CheckEarlierEditionFolder(src_), "");
     // Without gltran2 the import stops: nothing of it stays.
-    sqlite3_exec(cdata::database().connection().handle(), "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    cdata::database().setTempStore(1);
     const EarlierImportOutcome o = ImportEarlierEdition(src_);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(tempStore(), 1);
