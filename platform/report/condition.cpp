@@ -80,23 +80,6 @@ bool isKeyword(const Token& t, const char* word)
     return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 Condition Condition::parse(const QString& text)
@@ -169,7 +152,7 @@ bool Condition::truth(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return false;
     if (v.typeId() == QMetaType::Bool) return v.toBool();
-    if (isNumeric(v)) return v.toDouble() != 0;
+    if (isNumericValue(v)) return v.toDouble() != 0;
     static const QStringList yes{"t", "true", "y", "yes", "1"};
     return yes.contains(v.toString().trimmed().toLower());
 }
@@ -195,7 +178,7 @@ bool Condition::compare(const Operand& lo, const QVariant& l, const Operand& ro,
         r.typeId() == QMetaType::Bool) {
         return truth(l) == truth(r);
     }
-    if (lo.kind == Operand::Number || ro.kind == Operand::Number || (isNumeric(l) && isNumeric(r))) {
+    if (lo.kind == Operand::Number || ro.kind == Operand::Number || (isNumericValue(l) && isNumericValue(r))) {
         // An amount that is not there (no such column, a null) counts as 0,
         // as it prints nothing.
         const auto number = [](const QVariant& v, bool* ok) {
@@ -203,7 +186,7 @@ bool Condition::compare(const Operand& lo, const QVariant& l, const Operand& ro,
                 *ok = true;
                 return 0.0;
             }
-            if (isNumeric(v)) {
+            if (isNumericValue(v)) {
                 *ok = true;
                 return v.toDouble();
             }
@@ -253,6 +236,23 @@ std::vector<std::pair<QString, QString>> Condition::fields() const
         }
     }
     return out;
+}
+
+bool isNumericValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace report

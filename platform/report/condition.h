@@ -23,6 +23,9 @@
 
 namespace report {
 
+// Whether a value holds a number (of any of the integer or floating types).
+bool isNumericValue(const QVariant& v);
+
 class Condition {
 public:
     Condition() = default;

@@ -1,5 +1,7 @@
 #include "platform/report/layout.h"
 
+#include "platform/report/condition.h"
+
 #include "platform/db/decimal.h"
 #include "platform/db/displayformat.h"
 
@@ -170,23 +172,6 @@ struct Acc {
     }
 };
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString formatNumber(double x, bool integral, const QString& format)
 {
     if (!format.isEmpty()) return db::formatPicture(format, x);
@@ -198,7 +183,7 @@ QString formatNumber(double x, bool integral, const QString& format)
 QString formatValue(const QVariant& v, const QString& format, std::optional<double>& number)
 {
     if (!v.isValid() || v.isNull()) return QString();
-    if (isNumber(v)) {
+    if (isNumericValue(v)) {
         number = v.toDouble();
         const bool integral = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
         return formatNumber(*number, integral, format);
