@@ -275,14 +275,18 @@ QString CheckCsnNumber(CsnKind Kind, const QString& Number, qint64 Record, bool 
     return QString();
 }
 
-CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines,
-                                      bool Adding)
+CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
+                                      const ui::Progress& Progress)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     CsnSaveResult result;
     db::Transaction tx(cdata::database());
     const qint64 oldRecord = Adding ? 0 : Header.record;
-    if (!Adding && !k.stockType.isEmpty()) ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
+    if (!Adding && !k.stockType.isEmpty()) {
+        Progress.step(S("Removing Previous Data..."));
+        ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
+    }
+    Progress.step(S("Saving Header..."));
 
     QString number = Header.tranno.trimmed();
     if (Adding && !k.numberKey.isEmpty()) {
@@ -324,6 +328,7 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
         cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), {{S("n"), n}});
     }
     const QString name = partyName(k, Header.arprecno);
+    Progress.step(S("Saving Details..."));
     for (const CsnLine& l : Lines) {
         db::FieldValues v{{S("salerecno"), n}, {S("stkrecno"), l.stkrecno}, {S("maindesc"), l.maindesc},
                           {S("qty"), l.qty}};
@@ -356,6 +361,7 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
         }
     }
     if (Kind != CsnKind::CreditorReceipt) {
+        Progress.step(S("Updating Consignment Quantities..."));
         QList<int> list = consignments.values();
         std::sort(list.begin(), list.end());
         for (int c : list) {

@@ -10,6 +10,8 @@
 // calling thread's connection; engine errors reach the caller after the
 // rollback.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -127,8 +129,11 @@ struct CsnSaveResult {
 // named before or names now. A typed number used by another document of
 // the kind is refused ("Duplicate transaction number found") with
 // std::runtime_error; engine errors are db::Error. Nothing is written then.
-CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines,
-                                      bool Adding);
+// Progress is told each step: "Removing Previous Data..." (a changed return
+// or receipt), "Saving Header...", "Saving Details...", "Updating
+// Consignment Quantities..." (all kinds but receipts).
+CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
+                                      const ui::Progress& Progress = {});
 
 // The number field's check: blank (valid for a new document drawn at save,
 // but not for receipts), or used by another header of the kind.

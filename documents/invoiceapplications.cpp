@@ -37,8 +37,10 @@ void DropSelectionTables(const SelectionTables& Tables)
     cdata::execute(S("drop table if exists ") + memoryName(Tables.second));
 }
 
-QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const SelectionTables& Tables)
+QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const SelectionTables& Tables,
+                                               const ui::Progress& Progress)
 {
+    Progress.step(S("Extracting invoices..."));
     const QString ledger = Debtor ? S("arledger") : S("apledger");
     const QString n1 = memoryName(Tables.first);
     const QString n2 = memoryName(Tables.second);
@@ -58,8 +60,11 @@ QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const 
         cdata::select(S("select arprecno, invref, trandate, bal, pay, selected, invdate, firstdate into ") + n2 +
                       S(" from ") + n1 + (Debtor ? S(" where bal>0.00 ") : S(" where bal<0.00 ")) + S(" order by invref"));
     QVector<OpenInvoice> out;
-    out.reserve(rows.rows.size());
-    for (int r = 0; r < rows.rows.size(); ++r) {
+    const int count = static_cast<int>(rows.rows.size());
+    out.reserve(count);
+    Progress.step(S("Processing invoices..."));
+    Progress.position(0, count);
+    for (int r = 0; r < count; ++r) {
         OpenInvoice inv;
         inv.arprecno = rows.value(r, S("arprecno")).toInt();
         inv.invref = rows.value(r, S("invref")).toString();
@@ -68,6 +73,7 @@ QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const 
         inv.trandate = QDate::fromString(date.toString().left(10), Qt::ISODate);
         inv.bal = cents(rows.value(r, S("bal")).toDouble());
         out.append(inv);
+        Progress.position(r + 1, count);
     }
     return out;
 }

@@ -8,6 +8,8 @@
 // two in-memory scratch tables, and the applications belong to the GL
 // transaction until it is saved.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -40,8 +42,10 @@ SelectionTables WorkstationSelectionTables();
 // cents, leave a positive (debtors) or negative (creditors) balance, in
 // ascending invoice number, each dated by its last "INV" ("APINV") row, or
 // by its first row when it has none. The rows stay in Tables.second until
-// DropSelectionTables.
-QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const SelectionTables& Tables);
+// DropSelectionTables. Progress is told "Extracting invoices...", then
+// "Processing invoices..." with the gauge over the invoices dated.
+QVector<OpenInvoice> BuildOpenInvoiceSelection(int ArpRecNo, bool Debtor, const SelectionTables& Tables,
+                                               const ui::Progress& Progress = {});
 void DropSelectionTables(const SelectionTables& Tables);
 
 // Ticks (Tick) or unticks row Row and keeps Selected, the ticked total, in

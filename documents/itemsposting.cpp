@@ -50,21 +50,30 @@ void postInvoice(const db::Result& Head, int Index, int Batch)
 
 }  // namespace
 
-ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption)
+ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption,
+                                      const ui::Progress& Progress)
 {
     ItemsPostingResult result;
     try {
+        Progress.step(QStringLiteral("Posting..."));
         db::Transaction tr(cdata::database());
         const db::Result head = cdata::select(QStringLiteral("select * from sales where batchrecno=:nBatch order by date, record"),
                                               {{QStringLiteral("nBatch"), TempBatchRecNo}});
-        for (int i = 0; i < head.rows.size(); ++i) postInvoice(head, i, TargetBatchRecNo);
+        const int count = static_cast<int>(head.rows.size());
+        for (int i = 0; i < count; ++i) {
+            Progress.position(i + 1, count);
+            postInvoice(head, i, TargetBatchRecNo);
+        }
+        Progress.step(QStringLiteral("Updating..."));
         cdata::execute(QStringLiteral("update sales set batchrecno=:nTarget where batchrecno=:nTemp; "
                                       "delete from item2inv where not recurring; update item2inv set invoiced=False; "),
                        {{QStringLiteral("nTarget"), TargetBatchRecNo}, {QStringLiteral("nTemp"), TempBatchRecNo}});
         WriteUserLog(Caption + QStringLiteral(": Post Items To Invoice"), QStringLiteral("POST"), QString());
         tr.commit();
         result.posted = true;
-        result.invoices = static_cast<int>(head.rows.size());
+        result.invoices = count;
+        Progress.step(QStringLiteral("Completed"));
+        Progress.position(count, count);
     } catch (const db::Error& e) {
         result.error = e.message();
     } catch (const std::exception& e) {

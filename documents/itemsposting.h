@@ -3,6 +3,8 @@
 // "!?", in the DI batch "!!TEMP"; one run numbers and posts them all and
 // moves them into a target batch, in one transaction.
 
+#include "platform/ui/progress.h"
+
 #include <QString>
 
 struct ItemsPostingResult {
@@ -20,8 +22,11 @@ struct ItemsPostingResult {
 // batch, where the invoices end. Then the invoices move to TargetBatchRecNo,
 // the items to invoice that do not recur are deleted and the others are no
 // longer invoiced, and the user-log row is written (Caption + ": Post Items
-// To Invoice", "POST"). Nothing stays when anything fails.
-ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption);
+// To Invoice", "POST"). Nothing stays when anything fails. Progress is told
+// "Posting..." with the gauge at each invoice, "Updating..." for the move,
+// and "Completed" with the gauge full once it is committed.
+ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption,
+                                      const ui::Progress& Progress = {});
 
 // "n invoice(s) posted successfully".
 QString ItemsPostedMessage(int Invoices);

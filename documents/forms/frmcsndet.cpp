@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
@@ -340,35 +341,37 @@ void TfrmCsndet::getAll()
 
 bool TfrmCsndet::saveDocument()
 {
-    StatusBar1->setPanelText(0, S("Validating Details..."));
+    // The save runs on this thread: each step is painted as it begins.
+    ui::ProgressView progress(StatusBar1, 0);
+    progress.step(S("Validating Details..."));
     const int errors = CheckConsignmentQuantities(kind_, header_.record, lines_);
     refillLines();
     const QString refusal = CsnSaveRefusal(static_cast<int>(lines_.size()), errors);
     if (!refusal.isEmpty()) {
-        StatusBar1->setPanelText(0, QString());
+        progress.clear();
         ui::showWarning(refusal);
         lines->grid()->setFocus();
         return false;
     }
-    StatusBar1->setPanelText(0, S("Preparing To Save..."));
+    progress.step(S("Preparing To Save..."));
     header_.date = datDate->date();
     header_.tranno = edtTranno->text().trimmed();
     header_.remarks = memRemarks->toPlainText();
     CsnSaveResult r;
     try {
-        r = SaveConsignmentDocument(kind_, header_, lines_, adding());
+        r = SaveConsignmentDocument(kind_, header_, lines_, adding(), progress);
     } catch (const db::Error&) {
-        StatusBar1->setPanelText(0, S("Error Encountered"));
+        progress.step(S("Error Encountered"));
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         edtArpcode->setFocus();
         return false;
     } catch (const std::exception& e) {
         // A typed number taken meanwhile.
-        StatusBar1->setPanelText(0, S("Error Encountered"));
+        progress.step(S("Error Encountered"));
         markField(edtTranno, false, QString::fromLocal8Bit(e.what()));
         return false;
     }
-    StatusBar1->setPanelText(0, S("Save Completed"));
+    progress.step(S("Save Completed"));
     Settings[slot::SavedRecNo] = r.record;
     edtTranno->setText(r.number);
     if (r.numberAssigned) {

@@ -15,6 +15,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "documents/documentlines.h"
 #include "documents/itemsposting.h"
@@ -762,17 +763,16 @@ void TfrmRctbrow::postItems(const QString& Target)
     if (!ValidateBatchDocuments(false)) return;
     const BatchInfo target = FindBatch(QStringLiteral("DI"), Target);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    staBar->setPanelText(0, QStringLiteral("Posting..."));
     setEnabled(false);
-    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption());
+    ui::ProgressView progress(staBar, 0);
+    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption(), progress);
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!r.posted) {
-        staBar->setPanelText(0, QString());
+        progress.clear();
         ui::showWarning(QStringLiteral("This transaction could not be posted at this time. Please try again later."));
         return;
     }
-    staBar->setPanelText(0, QStringLiteral("Completed"));
     RefreshDocumentList();
     if (dtaQry3->qryItem2inv.active()) dtaQry3->qryItem2inv.refresh();
     ui::showInformation(ItemsPostedMessage(r.invoices));

@@ -7,6 +7,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QGridLayout>
@@ -104,10 +105,10 @@ TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent)
     outer->addWidget(StatusBar1);
     outer->addWidget(Gauge);
 
-    StatusBar1->setPanelText(0, S("Extracting invoices..."));
+    ui::ProgressView progress(StatusBar1, 0, Gauge);
     tables_ = WorkstationSelectionTables();
-    rows_ = BuildOpenInvoiceSelection(party_, debtors_, tables_);
-    StatusBar1->setPanelText(0, QString());
+    rows_ = BuildOpenInvoiceSelection(party_, debtors_, tables_, progress);
+    progress.clear();
     refill();
     showTotals();
     resize(640, 420);

@@ -5,6 +5,7 @@
 
 #include "documents/consignments.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,37 @@ TEST_F(ConsignmentTest, ReturnMovesStockAndKeepsTheDeliveriesInStep)
     EXPECT_DOUBLE_EQ(consign2("qtyretn", csn2, stkA), 0.0);
     EXPECT_FALSE(inuse(csn2));
     EXPECT_EQ(count("csnretn") + count("csnretn2"), 0);
+}
+
+TEST_F(ConsignmentTest, SaveStepsByKindAddedAndChanged)
+{
+    const QStringList saving{"Saving Header...", "Saving Details..."};
+    const QString quantities = "Updating Consignment Quantities...";
+    const QString removing = "Removing Previous Data...";
+    struct Case {
+        CsnKind kind;
+        int party, stock, consignment;
+        const char* number;
+        QStringList added, changed;
+    } cases[] = {
+        // A sale posts no stock: nothing of its own to take back.
+        {CsnKind::DebtorSale, d1, stkA, csn1, "", saving + QStringList{quantities}, saving + QStringList{quantities}},
+        {CsnKind::DebtorReturn, d1, stkA, csn1, "", saving + QStringList{quantities},
+         QStringList{removing} + saving + QStringList{quantities}},
+        {CsnKind::CreditorReceipt, c1, stkX, 0, "R9", saving, QStringList{removing} + saving},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        CsnHeader h = header(c.party, c.number);
+        testsupport::RecordingSink progress;
+        const CsnSaveResult r = SaveConsignmentDocument(c.kind, h, {line(c.stock, c.consignment, 1)}, true, progress);
+        EXPECT_EQ(progress.seen, c.added);
+        h.record = r.record;
+        h.tranno = r.number;
+        progress.seen.clear();
+        SaveConsignmentDocument(c.kind, h, {line(c.stock, c.consignment, 2)}, false, progress);
+        EXPECT_EQ(progress.seen, c.changed);
+    }
 }
 
 TEST_F(ConsignmentTest, SumsAreWrittenPerConsignmentAndStock)

@@ -3,6 +3,7 @@
 
 #include "documents/invoiceapplications.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,10 @@ TEST_F(OpenInvoicesTest, OnlyOpenInvoicesDatedByTheirInvoiceRow)
     row("apledger", 1, "P002", "APINV", "2026-03-02", 10.00);
 
     const SelectionTables t{"seltest1.dat", "seltest2.dat"};
-    QVector<OpenInvoice> rows = BuildOpenInvoiceSelection(1, true, t);
+    testsupport::RecordingSink progress;
+    QVector<OpenInvoice> rows = BuildOpenInvoiceSelection(1, true, t, progress);
     ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(progress.seen, (QStringList{"Extracting invoices...", "Processing invoices...", "0/2", "1/2", "2/2"}));
     EXPECT_EQ(rows[0].invref, "B002");
     EXPECT_DOUBLE_EQ(rows[0].bal, 70.00);
     EXPECT_EQ(rows[0].trandate, QDate(2026, 2, 10));

@@ -6,6 +6,7 @@
 
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
+#include "tests/support/recordingsink.h"
 
 namespace {
 
@@ -49,9 +50,12 @@ TEST_F(ItemsPosting, InvoicesAreNumberedPostedAndMoved)
     // IV00013 names a cash sale, which has no debtors' ledger row.
     sql("insert into sales (invno, cashsale, date, batchrecno) values ('IV00013', True, '2024-04-30', :b)", {{"b", target}});
 
-    const ItemsPostingResult r = PostItemsToInvoice(temp, target, "Manage Debtors' Invoices Created From Items To Invoice");
+    testsupport::RecordingSink progress;
+    const ItemsPostingResult r =
+        PostItemsToInvoice(temp, target, "Manage Debtors' Invoices Created From Items To Invoice", progress);
     ASSERT_TRUE(r.posted) << r.error.toStdString();
     EXPECT_EQ(r.invoices, 2);
+    EXPECT_EQ(progress.seen, (QStringList{"Posting...", "1/2", "2/2", "Updating...", "Completed", "2/2"}));
     EXPECT_EQ(ItemsPostedMessage(r.invoices), "2 invoices posted successfully");
     EXPECT_EQ(ItemsPostedMessage(1), "1 invoice posted successfully");
     EXPECT_EQ(scalar("select invno from sales where record=:r", {{"r", first}}).toString(), "IV00012");
@@ -94,8 +98,10 @@ TEST_F(ItemsPosting, AFailureLeavesEverything)
     native("CREATE TRIGGER failar BEFORE INSERT ON arledger WHEN (SELECT count(*) FROM arledger) > 0 "
            "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     const int counter = scalar("select nextinvno from prefer").toInt();
-    const ItemsPostingResult r = PostItemsToInvoice(temp, target, "m");
+    testsupport::RecordingSink progress;
+    const ItemsPostingResult r = PostItemsToInvoice(temp, target, "m", progress);
     EXPECT_FALSE(r.posted);
+    EXPECT_FALSE(progress.seen.contains("Completed"));
     EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), counter);
     EXPECT_EQ(scalar("select count(*) from sales where invno='!?' and batchrecno=:b", {{"b", temp}}).toInt(), 2);
     for (const char* t : {"gledger", "stokmove", "arledger", "userlog"}) EXPECT_EQ(count(t), 0) << t;
