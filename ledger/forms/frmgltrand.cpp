@@ -337,6 +337,12 @@ TfrmGltrand::~TfrmGltrand()
     if (openedPrefer_) OpenQueries(S("prefer"), false);
 }
 
+void TfrmGltrand::done(int Result)
+{
+    ui::ProgressView(staBar, 0).step(S("Closing Files..."));
+    ui::DocumentForm::done(Result);
+}
+
 void TfrmGltrand::AppendNewTransaction()
 {
     header_ = GLTranHeader{};

@@ -65,6 +65,10 @@ public:
     // account.
     void updateApply();
 
+    // Closing names its step in the status bar while the form lets go of
+    // its lists.
+    void done(int Result) override;
+
 protected:
     void newDocument() override;
 

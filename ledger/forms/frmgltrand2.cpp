@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 #define S QStringLiteral
 
@@ -429,6 +430,19 @@ GSTType TfrmGltrand2::chosenType() const
 }
 
 bool TfrmGltrand2::cmdOKClick()
+{
+    // The line goes to the list in memory; what can fail here is a read of
+    // the codes, which leaves the list as it was.
+    try {
+        return storeLine();
+    } catch (const std::exception&) {
+        ui::showWarning(S("There was a problem saving the transaction. Please inform technical support."));
+        edtGlcode->setFocus();
+        return false;
+    }
+}
+
+bool TfrmGltrand2::storeLine()
 {
     const QString refusal = CheckAdjustmentType(edtTaxcode->text(), chosenType(), edtDebit->value(),
                                                 edtCredit->value(), edtTaxdebit->value());

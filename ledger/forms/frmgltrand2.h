@@ -61,6 +61,7 @@ protected:
 
 private:
     bool cmdOKClick();
+    bool storeLine();
     void amountEdited();
     void showLine(const GLTranLine& Line);
     QString edtGlcodeExit();

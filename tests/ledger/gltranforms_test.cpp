@@ -179,6 +179,45 @@ TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)
     ASSERT_TRUE(form.save());
     EXPECT_EQ(form.staBar->panelText(0), "");
     EXPECT_EQ(count("gltran"), 1);
+
+    // Closing names its step while the form lets go of its lists.
+    form.setFieldsChanged(false);
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.staBar->panelText(0), "Closing Files...");
+}
+
+TEST_F(GLTranForms, AnUnexpectedFailureWhileStoringALineIsReportedAndTheListKept)
+{
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    form.edtGlcode->setText("6000");
+    ASSERT_TRUE(form.checkField(form.edtGlcode));
+    form.edtDebit->setValue(100);
+    form.edtTaxcode->setText("TX");
+    ASSERT_TRUE(form.checkField(form.edtTaxcode));
+    // The code checks still read what they need; reading the code's record
+    // for the line fails.
+    native(
+        "alter table taxcode rename to taxcode_kept; create view taxcode as select code, glrecno, rate, \"desc\" "
+        "from taxcode_kept;");
+    EXPECT_FALSE(form.save());
+    native("drop view taxcode; alter table taxcode_kept rename to taxcode;");
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"There was a problem saving the transaction. Please inform technical support."});
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    form.setFieldsChanged(false);
+    form.reject();
+    OpenGLTranLines = nullptr;
 }
 
 TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)

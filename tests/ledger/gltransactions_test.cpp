@@ -3,18 +3,13 @@
 
 #include "core/utils.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/recordingsink.h"
 
 namespace {
 
 class GLTransactions : public GLFixture {};
 
-// Steps as their text, gauge positions as "position/maximum", in order.
-struct RecordingSink : ui::ProgressSink {
-    void step(const QString& text) override { seen << text; }
-    void position(int position, int maximum) override { seen << QStringLiteral("%1/%2").arg(position).arg(maximum); }
-    void logLine(const QString& line) override { seen << "log:" + line; }
-    QStringList seen;
-};
+using testsupport::RecordingSink;
 
 TEST_F(GLTransactions, SaveStepsWithDebtorAndCreditorApplications)
 {
