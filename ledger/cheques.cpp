@@ -6,6 +6,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,13 +165,20 @@ QString ChequeAccountDigits(const QString& AccountNo)
     return SpaceOutChars(PadLeft(digits, 15, S("0")), 1);
 }
 
-void PrepareChequeRows(QList<ChequeRow>& Rows, const ChequeBank& Bank, bool UseDate, const QDate& ChequeDate)
+void PrepareChequeRows(QList<ChequeRow>& Rows, const ChequeBank& Bank, bool UseDate, const QDate& ChequeDate,
+                       const ui::Progress& Progress)
 {
+    Progress.step(S("Processing..."));
+    const int pending =
+        static_cast<int>(std::count_if(Rows.cbegin(), Rows.cend(), [](const ChequeRow& r) { return r.pending(); }));
+    int done = 0;
+    Progress.position(0, pending);
     for (ChequeRow& r : Rows) {
         if (!r.pending()) continue;
         std::tie(r.payee1, r.payee2) = ChequePayeeLines(r.payee, Bank.payee1width);
         std::tie(r.amtinwords1, r.amtinwords2) = ChequeWordLines(AmountInWords(S("eng"), r.credit), Bank.word1width);
         r.chqdate = UseDate ? ChequeDate : r.trandate;
+        Progress.position(++done, pending);
     }
 }
 
@@ -179,10 +187,52 @@ void LogScreenCheques(const QString& BankCode, const QString& NextNumber)
     WriteUserLog(S("Print Cheques"), S("PRNCHQ"), BankCode + S(": Next Chq No. ") + NextNumber + S(", SCR"));
 }
 
-ChequeRunResult WriteCheques(QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode,
-                             const QString& NextNumber,
-                             const std::function<ChequeChoice(const ChequeRow&, const QString&)>& Ask,
-                             const std::function<bool(const ChequeRow&)>& Print)
+namespace {
+
+// Prints one cheque and records it: the transaction's reference, the log
+// row, the user-log row and the number used, all or none. Error is set on
+// failure.
+bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& BankCode, const QString& Number,
+                 const QString& Reference, const std::function<bool(const ChequeRow&)>& Print, QString& Error)
+{
+    ChequeRow printed = Row;
+    printed.addref = Reference;
+    if (!Print(printed)) {
+        Error = S("The cheque could not be printed");
+        return false;
+    }
+    try {
+        db::Transaction tx(cdata::database());
+        if (!Row.manual)
+            cdata::execute(S("update gltran set addref=:cAddref where record=:nRecord and batchrecno=:nBatchrecno"),
+                           {{S("cAddref"), Reference}, {S("nRecord"), Row.record}, {S("nBatchrecno"), Row.batchrecno}});
+        const qint64 log = cdata::insert(S("cwlog"), {{S("batchrecno"), Row.batchrecno},
+                                                      {S("tranno"), Row.tranno},
+                                                      {S("payee"), Row.payee},
+                                                      {S("credit"), Row.credit},
+                                                      {S("chqdate"), Row.chqdate},
+                                                      {S("chqno"), Reference},
+                                                      {S("manual"), Row.manual},
+                                                      {S("cwbankrecno"), Bank.record},
+                                                      {S("userrecno"), CurrentUserRecNo}});
+        WriteUserLog(S("Print Cheques"), S("PRNCHQ"), BankCode + S(": Cheque No. ") + Reference + S(", PRN"));
+        cdata::execute(S("update cwchq set used=True, cwlogrecno=:nLog where chequeno=:cChequeno and "
+                         "cwbankrecno=:nCwbankrecno"),
+                       {{S("nLog"), log}, {S("cChequeno"), Number}, {S("nCwbankrecno"), Bank.record}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        Error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ChequeRunResult WriteCheques(
+    QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode, const QString& NextNumber,
+    const std::function<ChequeChoice(const ChequeRow&, const QString&, const ChequeWriter&)>& Ask,
+    const std::function<bool(const ChequeRow&)>& Print)
 {
     ChequeRunResult result;
     for (ChequeRow& row : Rows) {
@@ -192,40 +242,21 @@ ChequeRunResult WriteCheques(QList<ChequeRow>& Rows, const ChequeBank& Bank, con
             result.warning = S("There are no more unused cheque numbers available to write cheques for");
             return result;
         }
-        const ChequeChoice choice = Ask(row, number);
-        if (choice == ChequeChoice::Cancel) return result;
-        if (choice == ChequeChoice::Skip) continue;
         const QString reference = Bank.chqprefix + S(" ") + number;
-        ChequeRow printed = row;
-        printed.addref = reference;
-        if (!Print(printed)) {
-            result.error = S("The cheque could not be printed");
-            return result;
-        }
-        try {
-            db::Transaction tx(cdata::database());
-            if (!row.manual)
-                cdata::execute(S("update gltran set addref=:cAddref where record=:nRecord and batchrecno=:nBatchrecno"),
-                               {{S("cAddref"), reference},
-                                {S("nRecord"), row.record},
-                                {S("nBatchrecno"), row.batchrecno}});
-            const qint64 log = cdata::insert(S("cwlog"), {{S("batchrecno"), row.batchrecno},
-                                                          {S("tranno"), row.tranno},
-                                                          {S("payee"), row.payee},
-                                                          {S("credit"), row.credit},
-                                                          {S("chqdate"), row.chqdate},
-                                                          {S("chqno"), reference},
-                                                          {S("manual"), row.manual},
-                                                          {S("cwbankrecno"), Bank.record},
-                                                          {S("userrecno"), CurrentUserRecNo}});
-            WriteUserLog(S("Print Cheques"), S("PRNCHQ"), BankCode + S(": Cheque No. ") + reference + S(", PRN"));
-            cdata::execute(S("update cwchq set used=True, cwlogrecno=:nLog where chequeno=:cChequeno and "
-                             "cwbankrecno=:nCwbankrecno"),
-                           {{S("nLog"), log}, {S("cChequeno"), number}, {S("nCwbankrecno"), Bank.record}});
-            tx.commit();
-        } catch (const std::exception& e) {
-            result.error = QString::fromUtf8(e.what());
-            return result;
+        bool written = false;
+        const ChequeWriter write = [&](const ui::Progress& Progress) {
+            if (written) return true;
+            if (!result.error.isEmpty()) return false;
+            Progress.step(S("Writing Cheque..."));
+            written = writeCheque(row, Bank, BankCode, number, reference, Print, result.error);
+            if (written) Progress.step(S("Waiting To Write Cheque..."));
+            return written;
+        };
+        const ChequeChoice choice = Ask(row, number, write);
+        if (!written) {
+            if (!result.error.isEmpty() || choice == ChequeChoice::Cancel) return result;
+            if (choice == ChequeChoice::Skip) continue;
+            if (!write({})) return result;
         }
         row.addref = reference;
         ++result.written;

@@ -4,6 +4,8 @@
 // rows), the texts printed on a cheque, and the record of each written
 // cheque (`gltran.addref`, the `cwlog` row, `cwchq.used`).
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -97,7 +99,9 @@ QString ChequeNumberDigits(const QString& Number);
 QString ChequeAccountDigits(const QString& AccountNo);
 
 // Fills the payee lines, words and cheque date of the pending rows.
-void PrepareChequeRows(QList<ChequeRow>& Rows, const ChequeBank& Bank, bool UseDate, const QDate& ChequeDate);
+// Progress is told "Processing..." and the gauge over the pending rows.
+void PrepareChequeRows(QList<ChequeRow>& Rows, const ChequeBank& Bank, bool UseDate, const QDate& ChequeDate,
+                       const ui::Progress& Progress = {});
 
 // The test print: only its user-log row.
 void LogScreenCheques(const QString& BankCode, const QString& NextNumber);
@@ -110,12 +114,20 @@ struct ChequeRunResult {
     QString error{};
 };
 
+// Writes one offered cheque: prints it and records it, telling Progress
+// "Writing Cheque..." and, once it is written, "Waiting To Write
+// Cheque..." again. True when the cheque was written.
+using ChequeWriter = std::function<bool(const ui::Progress&)>;
+
 // Writes the pending rows in order on the bank's unused numbers from
-// NextNumber on: Ask chooses per row (Write, Skip, Cancel); Print prints the
-// row and reports success. A written cheque's three writes go in one
+// NextNumber on: Ask offers each row with its number and chooses (Write,
+// Skip, Cancel); the window that asks writes the cheque itself through the
+// writer it is handed, while it is still open, and an Ask that answers
+// Write without having used it has the cheque written after. Print prints
+// the row and reports success. A written cheque's three writes go in one
 // transaction after the print succeeded; any failure stops the run with
 // nothing written for that cheque.
-ChequeRunResult WriteCheques(QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode,
-                             const QString& NextNumber,
-                             const std::function<ChequeChoice(const ChequeRow&, const QString&)>& Ask,
-                             const std::function<bool(const ChequeRow&)>& Print);
+ChequeRunResult WriteCheques(
+    QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode, const QString& NextNumber,
+    const std::function<ChequeChoice(const ChequeRow&, const QString&, const ChequeWriter&)>& Ask,
+    const std::function<bool(const ChequeRow&)>& Print);

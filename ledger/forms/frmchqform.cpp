@@ -1,8 +1,10 @@
 #include "ledger/forms/frmchqform.h"
 
 #include "core/utils.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,11 +69,29 @@ TfrmChqform::TfrmChqform(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addLayout(buttons);
-    // The cheque prints once Write has closed the form; the run's writes
-    // follow only when the print reported success.
-    connect(cmdWrite_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdWrite_, &QPushButton::clicked, this, &TfrmChqform::cmdWriteClick);
     connect(cmdSkip_, &QPushButton::clicked, this, [this] { done(Skipped); });
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmChqform::cmdWriteClick()
+{
+    if (!current || !current->write) {
+        accept();
+        return;
+    }
+    // The cheque prints and is recorded while the form shows what it does;
+    // the records follow only a print that reported success.
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::ProgressView status(text("staStatus"));
+    const bool written = current->write(status);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (written)
+        accept();
+    else
+        reject();
 }
 
 QLabel* TfrmChqform::text(const char* Name) const { return findChild<QLabel*>(S(Name)); }

@@ -16,11 +16,13 @@ public:
     static constexpr int Skipped = 3;
 
     // The cheque being written, set by the writing window while the form is
-    // open; without it the form shows blank texts.
+    // open; without it the form shows blank texts. Write prints and records
+    // the cheque while the form stays up; without it Write only answers.
     struct Cheque {
         ChequeBank bank{};
         ChequeRow row{};
         QString number{};
+        ChequeWriter write{};
     };
     static const Cheque* current;
 
@@ -31,6 +33,8 @@ public:
     QPushButton* cmdSkip() const { return cmdSkip_; }
 
 private:
+    void cmdWriteClick();
+
     QPushButton* cmdWrite_;
     QPushButton* cmdSkip_;
     QPushButton* cmdCancel_;

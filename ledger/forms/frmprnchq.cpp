@@ -8,6 +8,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/reportdialogs.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -207,7 +209,14 @@ TfrmPrnchq::TfrmPrnchq(QWidget* parent) : QDialog(parent), pipeline_(std::make_u
     left->addLayout(totals);
     left->addLayout(dateRow);
     left->addWidget(grpOutput_);
-    left->addWidget(statusText_);
+    gauge_ = new QProgressBar(this);
+    gauge_->setTextVisible(false);
+    gauge_->setMaximumHeight(10);
+    gauge_->setValue(0);
+    auto* status = new QHBoxLayout;
+    status->addWidget(statusText_, 1);
+    status->addWidget(gauge_);
+    left->addLayout(status);
     auto* outer = new QHBoxLayout(this);
     outer->addLayout(left, 1);
     outer->addLayout(buttons);
@@ -521,13 +530,13 @@ void TfrmPrnchq::cmdOKClick()
                                  false, S("Confirm")))
         return;
     setBusy(true);
-    statusText_->setText(S("Processing..."));
+    ui::ProgressView progress(statusText_, gauge_);
     const int current = grid_->currentRow();
     const QString code = edtGlcode_->text();
     const QString next = edtNextchqno_->text();
     bank_ = FindChequeBank(code);
-    PrepareChequeRows(rows_, bank_, chkUsedate_->isChecked(), datChqdate_->date());
-    statusText_->setText(S("Printing ..."));
+    PrepareChequeRows(rows_, bank_, chkUsedate_->isChecked(), datChqdate_->date(), progress);
+    progress.step(S("Printing ..."));
     if (loadTemplate()) {
         if (!printer) {
             QList<ChequeRow> pending;
@@ -541,9 +550,10 @@ void TfrmPrnchq::cmdOKClick()
             {
                 TfrmChqform::Cheque cheque;
                 cheque.bank = bank_;
-                const auto ask = [&](const ChequeRow& Row, const QString& Number) {
+                const auto ask = [&](const ChequeRow& Row, const QString& Number, const ChequeWriter& Write) {
                     cheque.row = Row;
                     cheque.number = Number;
+                    cheque.write = Write;
                     Settings[slot::ChequeText] = Number;
                     TfrmChqform::current = &cheque;
                     const int answer = ui::OpenWindow(S("TfrmChqform"));
@@ -564,7 +574,8 @@ void TfrmPrnchq::cmdOKClick()
             edtNextchqnoExit();
         }
     }
-    statusText_->setText(S("Ready"));
+    progress.clear();
+    progress.step(S("Ready"));
     Settings[slot::ReportFollowUp] = false;
     pipeline_->set(rows_, bank_, edtNextchqno_->text());
     setBusy(false);

@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -103,6 +104,7 @@ private:
     QRadioButton* rbScreen_;
     QRadioButton* rbPrinter_;
     QLabel* statusText_;
+    QProgressBar* gauge_;
 
     ChequeBank bank_;
     QList<ChequeRow> rows_;

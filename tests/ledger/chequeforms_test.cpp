@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -208,6 +210,31 @@ TEST_F(ChequeForms, PrinterRunWritesOneChequeAtATimeUntilTheNumbersRunOut)
             EXPECT_EQ(form.text("staAcno")->text(), "0 0 0 0 0 0 1 2 3 4 5 6 7 8 9");
             EXPECT_EQ(form.text("staConame")->text(), "CONTOH SDN BHD");
             testsupport::saveShot(&form, "chqform.png");
+        }
+        if (shown.size() == 2) {
+            // Write in the window prints and records the cheque before it
+            // closes, and says so meanwhile.
+            QStringList painted;
+            struct Paints : QObject {
+                QStringList* texts;
+                bool eventFilter(QObject* o, QEvent* e) override
+                {
+                    if (e->type() == QEvent::Paint) {
+                        const QString t = static_cast<QLabel*>(o)->text();
+                        if (texts->isEmpty() || texts->last() != t) *texts << t;
+                    }
+                    return false;
+                }
+            } paints;
+            paints.texts = &painted;
+            form.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.text("staStatus")->installEventFilter(&paints);
+            form.cmdWrite()->click();
+            form.text("staStatus")->removeEventFilter(&paints);
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(painted, QStringList({"Writing Cheque...", "Waiting To Write Cheque..."}));
+            EXPECT_EQ(scalar("select count(*) from cwlog").toInt(), 2);
         }
         return answers.takeFirst();
     });

@@ -1,5 +1,6 @@
 #include "ledger/cheques.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -54,21 +55,25 @@ protected:
         return record;
     }
 
-    QList<ChequeRow> ticked()
+    QList<ChequeRow> ticked(const ui::Progress& progress = {})
     {
         QList<ChequeRow> rows = LoadChequeList(bankGl);
         for (ChequeRow& r : rows) r.printchq = true;
-        PrepareChequeRows(rows, bank, false, {});
+        PrepareChequeRows(rows, bank, false, {}, progress);
         return rows;
     }
 
-    ChequeRunResult write(QList<ChequeRow>& rows, QList<ChequeChoice> choices = {})
+    // Sink, when given, stands for the cheque window: it writes each cheque
+    // itself while it is up and reports there.
+    ChequeRunResult write(QList<ChequeRow>& rows, QList<ChequeChoice> choices = {}, ui::ProgressSink* sink = nullptr)
     {
         return WriteCheques(
             rows, bank, "1000", "000101",
-            [&](const ChequeRow&, const QString& number) {
+            [&](const ChequeRow&, const QString& number, const ChequeWriter& writer) {
                 offered << number;
-                return choices.isEmpty() ? ChequeChoice::Write : choices.takeFirst();
+                const ChequeChoice choice = choices.isEmpty() ? ChequeChoice::Write : choices.takeFirst();
+                if (sink && choice == ChequeChoice::Write && !writer(sink)) return ChequeChoice::Cancel;
+                return choice;
             },
             [&](const ChequeRow& r) {
                 printed << r.addref;
@@ -120,6 +125,40 @@ TEST_F(Cheques, ASkipOffersTheSameNumberAndTheScreenWritesOnlyItsLog)
     EXPECT_EQ(count("cwlog"), 1);
 }
 
+TEST_F(Cheques, TheRunReportsItsStepsAndTheWindowWritesWhileItIsUp)
+{
+    payment("PV1", 100);
+    payment("PV2", 200);
+    payment("PV3", 300);
+    testsupport::RecordingSink progress;
+    QList<ChequeRow> rows = ticked(progress);
+    EXPECT_EQ(progress.seen, (QStringList{"Processing...", "0/3", "1/3", "2/3", "3/3"}));
+
+    // The window writes the first, skips the second and writes the third on
+    // the number the skip left; each cheque is written before it closes.
+    progress.seen.clear();
+    int logged = 0;
+    QList<int> logsWhenPrinted;
+    const ChequeRunResult r = WriteCheques(
+        rows, bank, "1000", "000101",
+        [&](const ChequeRow& row, const QString&, const ChequeWriter& writer) {
+            if (row.tranno == "PV2") return ChequeChoice::Skip;
+            const bool ok = writer(progress);
+            logged = count("cwlog");
+            return ok ? ChequeChoice::Write : ChequeChoice::Cancel;
+        },
+        [&](const ChequeRow&) {
+            logsWhenPrinted << count("cwlog");
+            return true;
+        });
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(logged, 2);
+    EXPECT_EQ(logsWhenPrinted, (QList<int>{0, 1}));
+    const QStringList oneCheque{"Writing Cheque...", "Waiting To Write Cheque..."};
+    EXPECT_EQ(progress.seen, oneCheque + oneCheque);
+    EXPECT_EQ(rows.at(2).addref, "MBB 000102");
+}
+
 TEST_F(Cheques, AFailureWritesNothingForThatCheque)
 {
     const int p1 = payment("PV1", 100);
@@ -135,7 +174,8 @@ TEST_F(Cheques, AFailureWritesNothingForThatCheque)
 
     // A failed print writes nothing either.
     r = WriteCheques(
-        rows, bank, "1000", "000101", [](const ChequeRow&, const QString&) { return ChequeChoice::Write; },
+        rows, bank, "1000", "000101",
+        [](const ChequeRow&, const QString&, const ChequeWriter&) { return ChequeChoice::Write; },
         [](const ChequeRow&) { return false; });
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(count("cwlog"), 0);
