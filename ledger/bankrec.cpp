@@ -27,16 +27,23 @@ int FindBankAccount(const QString& Code)
     return 0;
 }
 
-QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status)
+QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status,
+                                 const ui::Progress& Progress)
 {
-    QString sql = S("select record, trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as amt, "
-                    "debit, credit, cleared, sdesc, cleardate, tranrecno from gledger where glrecno=:nGlrecno and "
-                    "((trandate between :dDate1 and :dDate2) or (trandate<:dDate1 and not cleared)) ");
-    if (Status == BankRecStatus::Cleared) sql += S(" and cleared ");
-    if (Status == BankRecStatus::Uncleared) sql += S(" and not cleared ");
-    sql += S("order by trandate, record");
+    QString where =
+        S(" from gledger where glrecno=:nGlrecno and "
+          "((trandate between :dDate1 and :dDate2) or (trandate<:dDate1 and not cleared)) ");
+    if (Status == BankRecStatus::Cleared) where += S(" and cleared ");
+    if (Status == BankRecStatus::Uncleared) where += S(" and not cleared ");
+    const QVariantMap params{{S("nGlrecno"), GlRecNo}, {S("dDate1"), From}, {S("dDate2"), To}};
+    // The gauge needs the count first; nobody watching, nobody pays for it.
+    const int total = Progress.connected() ? cdata::scalar(S("select count(*)") + where, params).toInt() : 0;
+    Progress.position(0, total);
+    const QString sql = S("select record, trandate, tranno, addref, coalesce(debit, 0.00) - coalesce(credit, 0.00) as "
+                          "amt, debit, credit, cleared, sdesc, cleardate, tranrecno") +
+                        where + S("order by trandate, record");
     QList<BankRecRow> rows;
-    db::Cursor c(cdata::database(), sql, {{S("nGlrecno"), GlRecNo}, {S("dDate1"), From}, {S("dDate2"), To}});
+    db::Cursor c(cdata::database(), sql, params);
     while (c.next()) {
         BankRecRow r;
         r.record = c.value(0).toLongLong();
@@ -53,6 +60,7 @@ QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To
         r.savedCleared = r.cleared;
         r.savedCleardate = r.cleardate;
         rows << r;
+        Progress.position(static_cast<int>(rows.size()), total);
     }
     return rows;
 }
@@ -78,11 +86,16 @@ void UnclearAllBankRec(QList<BankRecRow>& Rows)
     }
 }
 
-bool SaveBankRec(QList<BankRecRow>& Rows)
+bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress)
 {
+    Progress.step(S("Saving..."));
+    const int total = static_cast<int>(Rows.size());
+    int done = 0;
+    Progress.position(0, total);
     try {
         db::Transaction tx(cdata::database());
         for (const BankRecRow& r : std::as_const(Rows)) {
+            Progress.position(++done, total);
             if (!r.changed()) continue;
             if (r.cleardate.isValid())
                 cdata::execute(S("update gledger set cleared=:lCleared, cleardate=:dCleardate where record=:nRecord"),

@@ -3,6 +3,8 @@
 // and clearing date, the ticking rules, the save of the flags back to the
 // general ledger, and the statement's figures at an end date.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -37,8 +39,10 @@ int FindBankAccount(const QString& Code);
 // The account's rows dated From to To, and the rows before From still not
 // cleared (an opening balance, a cheque not yet presented), with the status
 // restriction, ordered by date. The statement counts every uncleared row up
-// to its end date, so each of them must be there to be ticked.
-QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status);
+// to its end date, so each of them must be there to be ticked. A connected
+// Progress has the gauge moved per row extracted.
+QList<BankRecRow> ExtractBankRec(int GlRecNo, const QDate& From, const QDate& To, BankRecStatus Status,
+                                 const ui::Progress& Progress = {});
 
 // The check box (and Space): inverts the flag; unticking empties the date.
 void TickBankRecRow(BankRecRow& Row);
@@ -50,8 +54,8 @@ void UnclearAllBankRec(QList<BankRecRow>& Rows);
 
 // Writes the flags of the rows changed since extraction (or the last save)
 // in one transaction; the rows then count as saved. False on any failure,
-// with nothing written.
-bool SaveBankRec(QList<BankRecRow>& Rows);
+// with nothing written. Progress is told "Saving..." and the gauge per row.
+bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress = {});
 
 // The close: the remembered code and dates in `prefer` and, when anything
 // changed, the user-log row ("BANKREC").

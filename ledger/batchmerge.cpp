@@ -60,9 +60,11 @@ const QString kPartyColumns = S("arprecno, trandate, invref, ref, ckoref, discam
 
 }  // namespace
 
-MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate)
+MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate,
+                                const ui::Progress& Progress)
 {
     MergeResult result;
+    Progress.step(S("Selecting..."));
     const db::Result sources =
         cdata::select(S("select * from gltran where batchrecno=:nBatchrecno order by record"),
                       {{S("nBatchrecno"), Source.record}});
@@ -74,7 +76,11 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         db::Transaction tx(cdata::database());
         WriteUserLog(S("Merge Batch"), S("MERGE"), Source.batchid + S(", ") + Source.description);
         const int owner = Source.userrecno;
-        for (int s = 0; s < sources.rows.size(); ++s) {
+        const int count = static_cast<int>(sources.rows.size());
+        Progress.position(0, count);
+        Progress.step(S("Merging..."));
+        for (int s = 0; s < count; ++s) {
+            Progress.position(s + 1, count);
             const int sourceRecord = sources.value(s, S("record")).toInt();
             const QVariantMap bySource = {{S("nGltranrecno"), sourceRecord}};
             const db::Result lines =
@@ -164,6 +170,8 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
                 }
             }
         }
+        Progress.position(count, count);
+        Progress.step(S("Completed"));
         tx.commit();
         result.ok = true;
     } catch (const std::exception&) {

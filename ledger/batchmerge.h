@@ -5,6 +5,7 @@
 // invoice applications and their party-ledger rows, in one transaction.
 // The source batch is never changed.
 
+#include "platform/ui/progress.h"
 #include "services/batchrules.h"
 
 #include <QDate>
@@ -25,8 +26,11 @@ struct MergeResult {
     bool caution = false;    // a copied transaction had invoice applications
 };
 // Runs the merge; on an engine error everything is rolled back (numbers and
-// the user-log row included) and ok is false.
-MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate);
+// the user-log row included) and ok is false. Progress is told
+// "Selecting...", then "Merging..." with the gauge per source transaction,
+// and "Completed" with the gauge full.
+MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate,
+                                const ui::Progress& Progress = {});
 
 // The information text after a merge.
 QString MergeSuccessMessage(const MergeResult& Result);

@@ -216,6 +216,19 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
                 "and :dDate2 order by a.date, a.invno, b.record ");
     enum { Name, Code, Brn, Gst, Date, Inv, Decl, Desc, Amt, Tax, HTax, InvAmt, TaxCode, HTaxCode, Country, Fcy,
            FxAmt, FxGst };
+    // The gauge counts the rows read; their number is asked only when
+    // someone watches.
+    int rowCount = 0;
+    if (e.progress.connected()) {
+        const QString count = purchases ? S("select count(*) from apinv a left join apinv2 b on (a.record=b.salerecno) "
+                                            "where a.date between :dDate1 and :dDate2")
+                                        : S("select count(*) from sales a left join salesdet b on "
+                                            "(a.record=b.salerecno) where a.date between :dDate1 and :dDate2");
+        Rows n(count, periodParams(e));
+        if (n.next()) rowCount = static_cast<int>(n.integer(0));
+    }
+    int rowsRead = 0;
+    e.progress.position(0, rowCount);
     Rows c(sql, periodParams(e));
     DocTotals totals;
     const QChar type = purchases ? QLatin1Char('P') : QLatin1Char('S');
@@ -248,6 +261,7 @@ DocTotals writeInvoices(GafWriter& out, const GafExport& e, bool purchases)
     };
 
     while (c.next()) {
+        e.progress.position(++rowsRead, rowCount);
         const QString number = c.text(Inv);
         const QString code = c.text(Code);
         if (!open || number != invNo || code != invCode) {

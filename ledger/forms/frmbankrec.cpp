@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/reportcontrol.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -96,10 +98,17 @@ TfrmBankrec::TfrmBankrec(QWidget* parent) : QDialog(parent)
     edtBankcode_->installEventFilter(this);
 
     statusText_ = new QLabel(this);
+    gauge_ = new QProgressBar(this);
+    gauge_->setTextVisible(false);
+    gauge_->setMaximumHeight(10);
+    gauge_->setValue(0);
+    auto* status = new QHBoxLayout;
+    status->addWidget(statusText_, 1);
+    status->addWidget(gauge_);
     auto* left = new QVBoxLayout;
     left->addLayout(criteria);
     left->addWidget(grid_, 1);
-    left->addWidget(statusText_);
+    left->addLayout(status);
     auto* outer = new QHBoxLayout(this);
     outer->addLayout(left, 1);
     outer->addLayout(buttons);
@@ -181,9 +190,9 @@ void TfrmBankrec::edtBankcodeExit()
 bool TfrmBankrec::saveFlags()
 {
     if (!changed_ || rows_.isEmpty()) return true;
-    statusText_->setText(S("Saving..."));
-    const bool ok = SaveBankRec(rows_);
-    statusText_->clear();
+    ui::ProgressView progress(statusText_, gauge_);
+    const bool ok = SaveBankRec(rows_, progress);
+    progress.clear();
     if (!ok) ui::showWarning(S("The cleared flags could not be saved at this time. Please try again later."));
     return ok;
 }
@@ -200,7 +209,11 @@ void TfrmBankrec::cmdOKClick()
     const BankRecStatus status = status_[1]->isChecked()   ? BankRecStatus::Cleared
                                  : status_[2]->isChecked() ? BankRecStatus::Uncleared
                                                            : BankRecStatus::All;
-    rows_ = ExtractBankRec(account, datDate1_->date(), datDate2_->date(), status);
+    {
+        ui::ProgressView progress(statusText_, gauge_);
+        rows_ = ExtractBankRec(account, datDate1_->date(), datDate2_->date(), status, progress);
+        progress.position(0, 100);
+    }
     showRows();
     if (rows_.isEmpty()) {
         ui::showWarning(S("No records found"));

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QLabel;
+class QProgressBar;
 class QTableWidget;
 
 namespace ui {
@@ -29,6 +30,7 @@ public:
     QTableWidget* grid() const { return grid_; }
     QPushButton* cmdOK() const { return cmdOK_; }
     QLabel* statusText() const { return statusText_; }
+    QProgressBar* gauge() const { return gauge_; }
     const QList<BankRecRow>& rows() const { return rows_; }
     bool changed() const { return changed_; }
 
@@ -68,6 +70,7 @@ private:
     QPushButton* cmdPrint_;
     QPushButton* cmdCancel_;
     QLabel* statusText_;
+    QProgressBar* gauge_;
     QList<BankRecRow> rows_;
     QString glname_;
     bool changed_ = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -71,9 +73,18 @@ TfrmBatch::TfrmBatch(int, QWidget* parent) : ui::BrowseForm(parent)
     merge->addWidget(lblTarget);
     merge->addWidget(edtTarget);
     merge->addWidget(cmdStartMerge);
+    // What the merge is doing, with its gauge.
+    staMerge = new QLabel(this);
+    prgMerge = new QProgressBar(this);
+    prgMerge->setTextVisible(false);
+    prgMerge->setMaximumHeight(10);
+    prgMerge->setValue(0);
+    merge->addWidget(staMerge);
+    merge->addWidget(prgMerge);
     merge->addStretch(1);
     gridColumn()->addLayout(merge);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTrandate, datTrandate, lblTarget, edtTarget, cmdStartMerge})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTrandate, datTrandate, lblTarget, edtTarget, cmdStartMerge,
+                                                      staMerge, prgMerge})
         w->hide();
 
     setAccessCheck([this](int code) { return accessFor(code); });
@@ -335,7 +346,8 @@ void TfrmBatch::SetMergeMode(bool On)
     cmdSummary->setEnabled(!On);
     cmdLock->setEnabled(!On);
     cmdMerge->setEnabled(!On);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTrandate, datTrandate, lblTarget, edtTarget, cmdStartMerge})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblTrandate, datTrandate, lblTarget, edtTarget, cmdStartMerge,
+                                                      staMerge, prgMerge})
         w->setVisible(On);
     closeButton()->setText(On ? S("Cancel") : S("Close"));
     grid()->view()->setFocusPolicy(On ? Qt::ClickFocus : Qt::StrongFocus);
@@ -376,15 +388,17 @@ void TfrmBatch::cmdStartMergeClick()
     QString msg;
     CheckTargetBatch(S("GT"), mergeSource_.batchid, edtTarget->text().toUpper(), msg, &target);
     MergeResult r;
+    ui::ProgressView progress(staMerge, prgMerge);
     {
         svc::BusyCursor busy;
         setEnabled(false);
-        r = MergeRecurringBatch(mergeSource_, target, datTrandate->date());
+        r = MergeRecurringBatch(mergeSource_, target, datTrandate->date(), progress);
         setEnabled(true);
     }
     if (r.noRecords) ui::showWarning(S("No records found in recurring batch"));
     else if (!r.ok) ui::showWarning(S("The transactions could not be merged at this time. Please try again later."));
     else ui::showInformation(MergeSuccessMessage(r));
+    progress.clear();
     SetMergeMode(false);
 }
 

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace db {
@@ -36,6 +37,8 @@ public:
     QLabel* lblTarget;
     ui::CodeEdit* edtTarget;
     QPushButton* cmdStartMerge;
+    QLabel* staMerge;
+    QProgressBar* prgMerge;
 
     db::Query* batchList() const { return list_; }
     bool mergeMode() const { return merging_; }

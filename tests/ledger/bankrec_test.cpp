@@ -1,5 +1,6 @@
 #include "ledger/bankrec.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,15 @@ TEST_F(BankRec, ExtractionByStatusAndTheExactCode)
     EXPECT_EQ(january(BankRecStatus::Cleared).size(), 4);
     EXPECT_EQ(january(BankRecStatus::Uncleared).size(), 2);
     EXPECT_DOUBLE_EQ(january().first().amt, 1200.0);
+
+    // Watched, the extraction moves the gauge per row; so does the save.
+    testsupport::RecordingSink progress;
+    QList<BankRecRow> rows = ExtractBankRec(bank, {2017, 1, 1}, {2017, 1, 31}, BankRecStatus::Uncleared, progress);
+    EXPECT_EQ(progress.seen, (QStringList{"0/2", "1/2", "2/2"}));
+    progress.seen.clear();
+    TickBankRecRow(rows.first());
+    ASSERT_TRUE(SaveBankRec(rows, progress));
+    EXPECT_EQ(progress.seen, (QStringList{"Saving...", "0/2", "1/2", "2/2"}));
 }
 
 TEST_F(BankRec, StatementBalanceAndUnclearedItems)

@@ -2,6 +2,7 @@
 
 #include "ledger/batchmerge.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/recordingsink.h"
 
 namespace {
 
@@ -55,8 +56,12 @@ TEST_F(BatchMerge, CopiesEveryTransactionWithLinesIntoTheTarget)
     const int sourceLines = count("gltran2");
     const QStringList before = rowsText("select * from gltran where batchrecno=:b order by record", {{"b", recurring}});
 
-    const MergeResult r = MergeRecurringBatch(ReadBatch(recurring), ReadBatch(batch2), QDate(2024, 5, 31));
+    testsupport::RecordingSink progress;
+    const MergeResult r = MergeRecurringBatch(ReadBatch(recurring), ReadBatch(batch2), QDate(2024, 5, 31), progress);
     ASSERT_TRUE(r.ok);
+    // The gauge counts the one without lines too.
+    EXPECT_EQ(progress.seen,
+              (QStringList{"Selecting...", "0/4", "Merging...", "1/4", "2/4", "3/4", "4/4", "4/4", "Completed"}));
     EXPECT_EQ(MergeSuccessMessage(r),
               "3 transactions merged successfully\nCAUTION: Debtor/Creditor related transactions merged. Please "
               "review transactions to make changes to relevant fields.");

@@ -36,11 +36,24 @@ TEST_F(GstAuditFile, StepsAndTheGaugeMovingOverTheAccounts)
     EXPECT_EQ(sink.steps, (QStringList{"Creating Company Data...", "Creating Purchases Data...",
                                        "Creating Supplies Data...", "Creating GL Data...",
                                        "Serializing Transactions...", "Creating GL Data..."}));
-    // One position per account, from 0 up to the number of accounts.
+    // One position per purchase row read, then per supply row, then per
+    // account, each from 0 up to its number.
+    const int purchases = scalar(
+                              "select count(*) from apinv a left join apinv2 b on a.record=b.salerecno where "
+                              "a.date between '2017-03-01' and '2017-03-31'")
+                              .toInt();
+    const int supplies = scalar(
+                             "select count(*) from sales a left join salesdet b on a.record=b.salerecno where "
+                             "a.date between '2017-03-01' and '2017-03-31'")
+                             .toInt();
     const int accounts = scalar("select count(distinct glcode) from glac").toInt();
+    ASSERT_GT(purchases, 0);
+    ASSERT_GT(supplies, 0);
     ASSERT_GT(accounts, 2);
-    ASSERT_EQ(sink.gauge.size(), accounts + 1);
-    for (int i = 0; i <= accounts; ++i) EXPECT_EQ(sink.gauge[i], qMakePair(i, accounts));
+    QList<QPair<int, int>> expected;
+    for (const int n : {purchases, supplies, accounts})
+        for (int i = 0; i <= n; ++i) expected << qMakePair(i, n);
+    EXPECT_EQ(sink.gauge, expected);
 }
 
 TEST_F(GstAuditFile, ABarInANameIsMarkedAndCounted)
