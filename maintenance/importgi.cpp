@@ -187,9 +187,10 @@ GiValidation ValidateGiRows()
     return v;
 }
 
-GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id)
+GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Progress& Progress)
 {
     GiPostOutcome out;
+    Progress.step(QStringLiteral("Preparing..."));
     const QVariant batch = cdata::scalar(QStringLiteral("select record from batch where module='GT' and batchid=:cBatch"), {{QStringLiteral("cBatch"), BatchId}});
     const qint64 batchRec = batch.isValid() ? batch.toLongLong() : 0;
     const QString id = Id.trimmed();
@@ -200,11 +201,15 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id)
     }
     try {
         db::Transaction t(cdata::database());
+        const db::Result rows = cdata::select(QStringLiteral("select * from impgi order by upper(type), record"));
+        const int count = static_cast<int>(rows.rows.size());
+        Progress.position(0, count);
         // The transactions of this ID go first, the new ones take their
         // place in the same unit of work.
+        Progress.step(QStringLiteral("Removing..."));
         cdata::execute(QStringLiteral("delete from gltran2 where gltranrecno in (select record from gltran where impgid=:cId); delete from gltran where impgid=:cId; "),
                        {{QStringLiteral("cId"), id}});
-        const db::Result rows = cdata::select(QStringLiteral("select * from impgi order by upper(type), record"));
+        Progress.step(QStringLiteral("Posting..."));
         qint64 tran = 0;
         double lineDebits = 0, amt = 0;
         auto finish = [&] {
@@ -215,7 +220,8 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id)
             lineDebits = 0;
         };
         QString group, trantype;
-        for (int i = 0; i < rows.rows.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
+            Progress.position(i + 1, count);
             const QString type = rows.value(i, QStringLiteral("type")).toString().trimmed().toUpper();
             if (type != group) {
                 finish();
@@ -272,6 +278,8 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id)
         cdata::execute(QStringLiteral("delete from impgi"));
         t.commit();
         out.result = GiPostOutcome::Done;
+        Progress.position(count, count);
+        Progress.step(QStringLiteral("Completed"));
     } catch (const db::Error& e) {
         out = GiPostOutcome();
         out.error = e.message();

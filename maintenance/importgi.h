@@ -4,6 +4,8 @@
 // posted as GL transactions of a GT batch under an import ID that a later
 // posting under the same ID replaces.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
 
@@ -41,8 +43,10 @@ struct GiPostOutcome {
 };
 // Posts the rows without an error into the GT batch BatchId under Id, the
 // earlier transactions of the ID removed first, all in one transaction;
-// `impgi` is emptied when it committed.
-GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id);
+// `impgi` is emptied when it committed. Progress is told "Preparing...",
+// "Removing..." for the earlier transactions, "Posting..." with the gauge
+// per row, and "Completed" with the gauge full once committed.
+GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Progress& Progress = {});
 // The rows of `impgi` that carry an error.
 int GiErrorRows();
 int GiRows();

@@ -9,6 +9,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -396,18 +397,22 @@ void TfrmImpqodata::cmdPostClick()
     m.defaultButton = ui::Button::No;
     if (ui::prompter().message(m) != ui::Button::Yes) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    StatusBar1->setPanelText(0, QStringLiteral("Posting..."));
     setEnabled(false);
-    const GiPostOutcome p = PostGiRows(cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed(), edtImpid->text());
+    ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
+    const GiPostOutcome p =
+        PostGiRows(cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed(),
+                   edtImpid->text(), progress);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+    if (p.result != GiPostOutcome::Done) {
+        progress.clear();
+        progress.step(QStringLiteral("Ready"));
+    }
     if (p.result == GiPostOutcome::Invalid) {
         ui::showWarning(p.error);
     } else if (p.result == GiPostOutcome::Failed) {
         ui::showError(p.error);
     } else {
-        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
         ui::showInformation(QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
         Settings[slot::DataChanged] = true;
         accept();

@@ -3,6 +3,7 @@
 #include "platform/ui/jobrunner.h"
 #include "tests/assets/assetfixture.h"
 #include "tests/support/postingrows.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -177,13 +178,7 @@ TEST_F(Depreciation, CountsAndEdgeCases)
 
 namespace {
 
-// Steps as their text, gauge positions as "position/maximum", in order.
-struct RecordingSink : ui::ProgressSink {
-    void step(const QString& text) override { seen << text; }
-    void position(int position, int maximum) override { seen << QStringLiteral("%1/%2").arg(position).arg(maximum); }
-    void logLine(const QString& line) override { seen << "log:" + line; }
-    QStringList seen;
-};
+using testsupport::RecordingSink;
 
 class DepreciationProgress : public AssetFixture {};
 

@@ -1,6 +1,7 @@
 #include "maintenance/importgi.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/paradoxfile.h"
+#include "tests/support/recordingsink.h"
 
 namespace {
 
@@ -95,9 +96,14 @@ TEST_F(ImportGiTest, PostingNumbersGroupsAndReplacesByImportId)
     sql("insert into gltran (tranno, impgid) values ('OTHER', 'OTHERID')");
     EXPECT_EQ(DefaultGiImportId(QDate(2023, 1, 15)), "G20230115");
     EXPECT_EQ(GiImportIdStatus("G1"), "New ID");
-    EXPECT_EQ(PostGiRows("NONE", "G1").result, GiPostOutcome::Invalid);
-    GiPostOutcome p = PostGiRows("GT1", "G1");
+    testsupport::RecordingSink progress;
+    EXPECT_EQ(PostGiRows("NONE", "G1", progress).result, GiPostOutcome::Invalid);
+    EXPECT_EQ(progress.seen, QStringList{"Preparing..."});
+    progress.seen.clear();
+    GiPostOutcome p = PostGiRows("GT1", "G1", progress);
     ASSERT_EQ(p.result, GiPostOutcome::Done) << p.error.toStdString();
+    EXPECT_EQ(progress.seen, (QStringList{"Preparing...", "0/5", "Removing...", "Posting...", "1/5", "2/5", "3/5",
+                                          "4/5", "5/5", "5/5", "Completed"}));
     EXPECT_EQ(p.transactions, 3);
     EXPECT_EQ(count("impgi"), 0);
     EXPECT_EQ(GiImportIdStatus("G1"), "ID already used. Previous transactions will be removed first.");
