@@ -64,3 +64,29 @@ GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, 
     out.message = done + S(kind.note);
     return out;
 }
+
+AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::Progress& Progress)
+{
+    AssignOutcome out;
+    const db::Result todo = cdata::select(S(Assignment.unassignedSql));
+    if (todo.rows.isEmpty()) {
+        out.message = S(Assignment.noneMessage);
+        return out;
+    }
+    if (Assignment.check && !Assignment.check(out)) return out;
+    const int count = int(todo.rows.size());
+    Progress.step(S("Assigning..."));
+    Progress.position(0, count);
+    for (int r = 0; r < count; ++r) {
+        db::Transaction tx(cdata::database());
+        Assignment.assign(todo.value(r, S("record")).toInt());
+        tx.commit();
+        ++out.assigned;
+        Progress.position(out.assigned, count);
+    }
+    Progress.step(S("Completed"));
+    Progress.position(count, count);
+    out.message = QString::number(out.assigned) + S(" ") + S(Assignment.numberNoun) +
+                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
+    return out;
+}

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct GenerationOutcome {
     int created = 0;
     QStringList log;  // the run's status messages
@@ -57,3 +59,26 @@ public:
 // (when a document was made), "Completed".
 GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, const QString& GlCode,
                                          const ui::Progress& Progress);
+
+struct AssignOutcome {
+    int assigned = 0;
+    int errors = 0;
+    QString message;  // the warning, the error box or the information box
+};
+
+// How a claim kind numbers its unassigned documents.
+struct ClaimAssignment {
+    const char* unassignedSql;  // the records to number, in order
+    const char* noneMessage;    // when there are none
+    const char* numberNoun;     // "warranty claim invoice number": "n ... numbers assigned successfully"
+    // Run before anything is numbered; false (its message in the outcome)
+    // numbers nothing. May be unset.
+    std::function<bool(AssignOutcome& Out)> check;
+    // Numbers and posts one document, inside its own transaction.
+    std::function<void(int Record)> assign;
+};
+
+// Numbers each unassigned document, each in a transaction of its own (a
+// failure leaves those before it numbered). Progress is told "Assigning..."
+// with the gauge per document, then "Completed".
+AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::Progress& Progress);

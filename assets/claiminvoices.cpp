@@ -223,33 +223,19 @@ bool HasUnassignedClaimInvoices()
 
 AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
 {
-    AssignOutcome out;
-    const db::Result todo = cdata::select(S("select record from wcbill where not invnoassigned order by record"));
-    if (todo.rows.isEmpty()) {
-        out.message = S("No unassigned warranty claim invoices available");
-        return out;
-    }
-    const int count = int(todo.rows.size());
-    Progress.step(S("Assigning..."));
-    Progress.position(0, count);
-    for (int r = 0; r < todo.rows.size(); ++r) {
-        const int record = todo.value(r, S("record")).toInt();
-        db::Transaction tx(cdata::database());
+    ClaimAssignment a;
+    a.unassignedSql = "select record from wcbill where not invnoassigned order by record";
+    a.noneMessage = "No unassigned warranty claim invoices available";
+    a.numberNoun = "warranty claim invoice number";
+    a.assign = [](int Record) {
         QString number;
         do {
             NextDocumentNumber(S("INV"), number);
         } while (invoiceNumberTaken(number));
-        cdata::update(S("wcbill"), record, {{S("invno"), number}, {S("invnoassigned"), true}});
-        PostClaimInvoice(record);
-        tx.commit();
-        ++out.assigned;
-        Progress.position(out.assigned, count);
-    }
-    Progress.step(S("Completed"));
-    Progress.position(count, count);
-    out.message = QString::number(out.assigned) + S(" warranty claim invoice number") +
-                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
-    return out;
+        cdata::update(S("wcbill"), Record, {{S("invno"), number}, {S("invnoassigned"), true}});
+        PostClaimInvoice(Record);
+    };
+    return AssignClaimDocuments(a, Progress);
 }
 
 void DeleteClaimInvoice(int Record)

@@ -258,39 +258,33 @@ int ValidateUnassignedPayments()
 
 AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
 {
-    AssignOutcome out;
-    const db::Result todo = cdata::select(S("select record from expay where not trannoassigned order by record"));
-    if (todo.rows.isEmpty()) {
-        out.message = S("No unassigned expense claim payments available");
-        return out;
-    }
-    {
-        db::Transaction tx(cdata::database());
-        out.errors = ValidateUnassignedPayments();
-        tx.commit();
-    }
-    if (out.errors > 0) {
-        out.message = S("Validation completed WITH ") + QString::number(out.errors) + S(" error") +
-                      (out.errors == 1 ? QString() : S("s"));
-        return out;
-    }
-    const int count = int(todo.rows.size());
-    Progress.step(S("Assigning..."));
-    Progress.position(0, count);
-    for (int r = 0; r < todo.rows.size(); ++r) {
-        const int record = todo.value(r, S("record")).toInt();
-        db::Transaction tx(cdata::database());
-        const db::Result h = cdata::select(S("select * from expay where record=:nRecord"), {{S("nRecord"), record}});
+    ClaimAssignment a;
+    a.unassignedSql = "select record from expay where not trannoassigned order by record";
+    a.noneMessage = "No unassigned expense claim payments available";
+    a.numberNoun = "expense claim payment number";
+    a.check = [](AssignOutcome& Out) {
+        {
+            db::Transaction tx(cdata::database());
+            Out.errors = ValidateUnassignedPayments();
+            tx.commit();
+        }
+        if (Out.errors == 0) return true;
+        Out.message = S("Validation completed WITH ") + QString::number(Out.errors) + S(" error") +
+                      (Out.errors == 1 ? QString() : S("s"));
+        return false;
+    };
+    a.assign = [](int Record) {
+        const db::Result h = cdata::select(S("select * from expay where record=:nRecord"), {{S("nRecord"), Record}});
         QString srcdoc;
         GetSourceDocOfGLType(h.value(0, S("trantype")).toString(), srcdoc);
         QString number;
         do {
             NextDocumentNumber(srcdoc, number);
         } while (numberTaken(number));
-        cdata::update(S("expay"), record, {{S("tranno"), number}, {S("trannoassigned"), true}});
+        cdata::update(S("expay"), Record, {{S("tranno"), number}, {S("trannoassigned"), true}});
         const QString headDesc = h.value(0, S("desc")).toString();
         const db::Result lines =
-            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), record}});
+            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), Record}});
         for (int l = 0; l < lines.rows.size(); ++l) {
             const QString desc = lines.value(l, S("desc")).toString();
             cdata::insert(S("gledger"), {{S("glrecno"), lines.value(l, S("glrecno"))},
@@ -303,19 +297,12 @@ AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
                                          {S("credit"), RoundDecimals(2, lines.value(l, S("credit")).toDouble())},
                                          {S("cleared"), false},
                                          {S("trantype"), S("EXPAY")},
-                                         {S("tranrecno"), record},
+                                         {S("tranrecno"), Record},
                                          {S("userrecno"), CurrentUserRecNo},
                                          {S("ob"), false}});
         }
-        tx.commit();
-        ++out.assigned;
-        Progress.position(out.assigned, count);
-    }
-    Progress.step(S("Completed"));
-    Progress.position(count, count);
-    out.message = QString::number(out.assigned) + S(" expense claim payment number") +
-                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
-    return out;
+    };
+    return AssignClaimDocuments(a, Progress);
 }
 
 void DeleteExpensePayment(int Record)

@@ -25,12 +25,6 @@ struct ExPayGeneration {
 // One transaction: a failure writes nothing.
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options);
 
-struct AssignOutcome {
-    int assigned = 0;
-    int errors = 0;
-    QString message;  // the warning, the error box or the information box
-};
-
 // The check of the unassigned payments before they are numbered; writes the
 // messages into `valerror` and returns the number of errors.
 int ValidateUnassignedPayments();
