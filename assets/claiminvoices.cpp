@@ -125,80 +125,95 @@ void freeClaims(int Record)
 }
 }  // namespace
 
+namespace {
+// Claim invoices: one per debtor, a line per claim billed beyond its
+// warranty's limits.
+class ClaimInvoiceGenerator : public ClaimGenerator {
+public:
+    explicit ClaimInvoiceGenerator(const WcInvoiceGeneration& Options) : options_(Options) {}
+
+    const Kind& kind() const override
+    {
+        static const Kind k{
+            "update wclaims set invrecno=-1 where invrecno in (select record from wcbill where invno='') ",
+            "Invoice number link with warranty claims table cleared.",
+            "delete from wcbill2 where salerecno in (select record from wcbill where invno='') ",
+            "delete from wcbill where invno='' ",
+            "Previous generated invoices cleared.",
+            "Creating invoices...",
+            "invoice",
+            ""};
+        return k;
+    }
+
+    int collect(const ui::Progress& Progress, QStringList& Log) override
+    {
+        Progress.step(S("Processing..."));
+        Progress.position(0, 100);
+        Log << S("Processing...");
+        QVector<ClaimRow> rows = claimRows(options_.enddate);
+        billingPass(rows, Log);
+        for (const ClaimRow& c : rows)
+            if (c.billthisamt > 0) billed_.append(c);
+        std::stable_sort(billed_.begin(), billed_.end(),
+                         [](const ClaimRow& a, const ClaimRow& b) { return a.arprecno < b.arprecno; });
+        paytype_ = cdata::scalar(S("select record from paytype order by record")).toInt();
+        control_ = cdata::scalar(S("select defdrctrl from prefer")).toInt();
+        return int(rows.size());
+    }
+
+    int count() const override { return int(billed_.size()); }
+    int party(int Claim) const override { return billed_[Claim].arprecno; }
+    bool writes(int) const override { return true; }
+
+    int open(int Claim) override
+    {
+        const ClaimRow& c = billed_[Claim];
+        const db::Result d = cdata::select(S("select arpsprecno, arparearecno from ardata where record=:nRecord"),
+                                           {{S("nRecord"), c.arprecno}});
+        return int(cdata::insert(S("wcbill"), {{S("arprecno"), c.arprecno},
+                                               {S("date"), options_.invdate},
+                                               {S("datetime"), QDateTime::currentDateTime()},
+                                               {S("payrecno"), paytype_},
+                                               {S("sprecno"), d.value(0, S("arpsprecno")).toInt()},
+                                               {S("arearecno"), d.value(0, S("arparearecno")).toInt()},
+                                               {S("ctrlrecno"), control_},
+                                               {S("wrecno"), c.warranty}}));
+    }
+
+    double line(int Document, int Claim, int CreditGl) override
+    {
+        const ClaimRow& c = billed_[Claim];
+        cdata::insert(S("wcbill2"),
+                      {{S("salerecno"), Document},
+                       {S("glrecno"), CreditGl},
+                       {S("stkrecno"), c.stkrecno},
+                       {S("maindesc"), c.stkname},
+                       {S("adddesc"), S("Warranty # ") + c.wno + S(", Claim # ") + c.tranno + S("\r\n") + c.desc},
+                       {S("qty"), 1.0},
+                       {S("unitp"), c.billthisamt},
+                       {S("total"), c.billthisamt}});
+        cdata::execute(S("update wclaims set invrecno=:nInvoice where record=:nRecord"),
+                       {{S("nInvoice"), Document}, {S("nRecord"), c.wcrecno}});
+        return c.billthisamt;
+    }
+
+    void close(int Document, double Total, int) override
+    {
+        cdata::update(S("wcbill"), Document, {{S("grossamt"), Total}, {S("netamt"), Total}});
+    }
+
+private:
+    const WcInvoiceGeneration& options_;
+    QVector<ClaimRow> billed_;
+    int paytype_ = 0, control_ = 0;
+};
+}  // namespace
+
 GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
 {
-    GenerationOutcome out;
-    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
-        if (Options.progress) Options.progress(S(Status), Position, Maximum);
-    };
-    progress("Preparing...", 0, 100);
-    db::Transaction tx(cdata::database());
-    if (Options.clear) {
-        progress("Removing...", 0, 100);
-        cdata::execute(S("update wclaims set invrecno=-1 where invrecno in (select record from wcbill where invno='') "));
-        out.log << S("Invoice number link with warranty claims table cleared.");
-        cdata::execute(S("delete from wcbill2 where salerecno in (select record from wcbill where invno='') "));
-        cdata::execute(S("delete from wcbill where invno='' "));
-        out.log << S("Previous generated invoices cleared.");
-    }
-    progress("Processing...", 0, 100);
-    out.log << S("Processing...");
-    QVector<ClaimRow> rows = claimRows(Options.enddate);
-    const int count = int(rows.size());
-    billingPass(rows, out.log);
-    progress("Creating...", 0, count);
-    out.log << S("Creating invoices...");
-    QVector<ClaimRow> billed;
-    for (const ClaimRow& c : rows)
-        if (c.billthisamt > 0) billed.append(c);
-    std::stable_sort(billed.begin(), billed.end(),
-                     [](const ClaimRow& a, const ClaimRow& b) { return a.arprecno < b.arprecno; });
-    const int credit =
-        cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), Options.glcode}}).toInt();
-    const int paytype = cdata::scalar(S("select record from paytype order by record")).toInt();
-    const int control = cdata::scalar(S("select defdrctrl from prefer")).toInt();
-    int i = 0;
-    while (i < billed.size()) {
-        const int debtor = billed[i].arprecno;
-        const db::Result d = cdata::select(S("select arpsprecno, arparearecno from ardata where record=:nRecord"),
-                                           {{S("nRecord"), debtor}});
-        const int invoice = int(cdata::insert(S("wcbill"), {{S("arprecno"), debtor},
-                                                            {S("date"), Options.invdate},
-                                                            {S("datetime"), QDateTime::currentDateTime()},
-                                                            {S("payrecno"), paytype},
-                                                            {S("sprecno"), d.value(0, S("arpsprecno")).toInt()},
-                                                            {S("arearecno"), d.value(0, S("arparearecno")).toInt()},
-                                                            {S("ctrlrecno"), control},
-                                                            {S("wrecno"), billed[i].warranty}}));
-        ++out.created;
-        double total = 0.0;
-        for (; i < billed.size() && billed[i].arprecno == debtor; ++i) {
-            const ClaimRow& c = billed[i];
-            cdata::insert(S("wcbill2"), {{S("salerecno"), invoice},
-                                         {S("glrecno"), credit},
-                                         {S("stkrecno"), c.stkrecno},
-                                         {S("maindesc"), c.stkname},
-                                         {S("adddesc"), S("Warranty # ") + c.wno + S(", Claim # ") + c.tranno +
-                                                            S("\r\n") + c.desc},
-                                         {S("qty"), 1.0},
-                                         {S("unitp"), c.billthisamt},
-                                         {S("total"), c.billthisamt}});
-            total += c.billthisamt;
-            cdata::execute(S("update wclaims set invrecno=:nInvoice where record=:nRecord"),
-                           {{S("nInvoice"), invoice}, {S("nRecord"), c.wcrecno}});
-            progress("Creating...", i + 1, count);
-        }
-        total = RoundScaled(2, total);
-        cdata::update(S("wcbill"), invoice, {{S("grossamt"), total}, {S("netamt"), total}});
-    }
-    // Each billed claim was linked to its invoice as it was written.
-    if (out.created > 0) progress("Updating...", count, count);
-    tx.commit();
-    progress("Completed", count, count);
-    out.message = S("Generation process completed. ") + QString::number(out.created) + S(" invoice") +
-                  (out.created == 1 ? QString() : S("s")) + S(" created.");
-    out.log << out.message;
-    return out;
+    ClaimInvoiceGenerator g(Options);
+    return GenerateClaimDocuments(g, Options.clear, Options.glcode, Options.progress);
 }
 
 bool HasUnassignedClaimInvoices()
@@ -206,36 +221,21 @@ bool HasUnassignedClaimInvoices()
     return cdata::scalar(S("select count(*) from wcbill where not invnoassigned")).toInt() > 0;
 }
 
-AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress)
+AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
 {
-    AssignOutcome out;
-    const db::Result todo = cdata::select(S("select record from wcbill where not invnoassigned order by record"));
-    if (todo.rows.isEmpty()) {
-        out.message = S("No unassigned warranty claim invoices available");
-        return out;
-    }
-    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
-        if (Progress) Progress(S(Status), Position, Maximum);
-    };
-    const int count = int(todo.rows.size());
-    progress("Assigning...", 0, count);
-    for (int r = 0; r < todo.rows.size(); ++r) {
-        const int record = todo.value(r, S("record")).toInt();
-        db::Transaction tx(cdata::database());
+    ClaimAssignment a;
+    a.unassignedSql = "select record from wcbill where not invnoassigned order by record";
+    a.noneMessage = "No unassigned warranty claim invoices available";
+    a.numberNoun = "warranty claim invoice number";
+    a.assign = [](int Record) {
         QString number;
         do {
             NextDocumentNumber(S("INV"), number);
         } while (invoiceNumberTaken(number));
-        cdata::update(S("wcbill"), record, {{S("invno"), number}, {S("invnoassigned"), true}});
-        PostClaimInvoice(record);
-        tx.commit();
-        ++out.assigned;
-        progress("Assigning...", out.assigned, count);
-    }
-    progress("Completed", count, count);
-    out.message = QString::number(out.assigned) + S(" warranty claim invoice number") +
-                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
-    return out;
+        cdata::update(S("wcbill"), Record, {{S("invno"), number}, {S("invnoassigned"), true}});
+        PostClaimInvoice(Record);
+    };
+    return AssignClaimDocuments(a, Progress);
 }
 
 void DeleteClaimInvoice(int Record)

@@ -14,7 +14,7 @@ struct WcInvoiceGeneration {
     QDate enddate;       // claims dated up to this day
     QDate invdate;
     QString glcode;  // the GL credit code
-    GenerationProgress progress;
+    ui::Progress progress;
 };
 
 // One transaction: a failure writes nothing.
@@ -25,7 +25,7 @@ bool HasUnassignedClaimInvoices();
 // held by claim invoices or sales invoices) and posts it, each in a
 // transaction of its own.
 // Progress is told "Assigning..." per invoice, then "Completed".
-AssignOutcome AssignClaimInvoices(const GenerationProgress& Progress = {});
+AssignOutcome AssignClaimInvoices(const ui::Progress& Progress = {});
 
 void DeleteClaimInvoice(int Record);
 void CancelClaimInvoice(int Record);

@@ -146,83 +146,91 @@ QString CheckGenerationGlCode(const QString& GlCode, bool AfterLookup)
     return QString();
 }
 
+namespace {
+// Expense claim payments: one per employee, a line per claim line paid and
+// the credit that balances them.
+class ExpensePaymentGenerator : public ClaimGenerator {
+public:
+    explicit ExpensePaymentGenerator(const ExPayGeneration& Options) : options_(Options) {}
+
+    const Kind& kind() const override
+    {
+        static const Kind k{
+            "update exclaim2 set epvrecno=-1 where epvrecno in (select record from expay where tranno='') ",
+            "Transaction number link with expense claims table cleared.",
+            "delete from expay2 where gltranrecno in (select record from expay where tranno='') ",
+            "delete from expay where tranno='' ",
+            "Previous generated transactions cleared.",
+            nullptr,
+            "payment",
+            " (If payments are not being generated, check that claims have been approved)"};
+        return k;
+    }
+
+    int collect(const ui::Progress& Progress, QStringList& Log) override
+    {
+        lines_ = payableLines();
+        const int rows = int(lines_.size());
+        if (options_.limit && !lines_.isEmpty()) {
+            Progress.step(S("Checking limits..."));
+            Progress.position(0, rows);
+            Log << S("Checking limits...");
+            checkLimits(lines_, Log);
+        }
+        return rows;
+    }
+
+    int count() const override { return int(lines_.size()); }
+    int party(int Claim) const override { return lines_[Claim].emprecno; }
+    bool writes(int Claim) const override { return lines_[Claim].canpay && lines_[Claim].amt2pay > 0; }
+
+    int open(int Claim) override
+    {
+        const int emp = lines_[Claim].emprecno;
+        const QString ename =
+            cdata::scalar(S("select ename from employee where record=:nRecord"), {{S("nRecord"), emp}}).toString();
+        return int(cdata::insert(S("expay"), {{S("trantype"), options_.trantype.left(1)},
+                                              {S("trandate"), options_.paydate},
+                                              {S("payee"), ename},
+                                              {S("desc"), S("Expense Claims Payment")},
+                                              {S("userrecno"), CurrentUserRecNo}}));
+    }
+
+    double line(int Document, int Claim, int) override
+    {
+        const PayLine& l = lines_[Claim];
+        const double amount = RoundScaled(2, l.amt2pay);
+        // A posted claim's expense is in the ledger already, owed on its pay
+        // code: paying it clears that code instead.
+        cdata::insert(S("expay2"), {{S("gltranrecno"), Document},
+                                    {S("glrecno"), l.posted && l.payglrecno > 0 ? l.payglrecno : l.glrecno},
+                                    {S("desc"), l.desc},
+                                    {S("debit"), amount},
+                                    {S("exclaim2recno"), l.record}});
+        cdata::execute(S("update exclaim2 set epvrecno=:nPay where record=:nRecord"),
+                       {{S("nPay"), Document}, {S("nRecord"), l.record}});
+        return amount;
+    }
+
+    void close(int Document, double Total, int CreditGl) override
+    {
+        cdata::insert(S("expay2"), {{S("gltranrecno"), Document},
+                                    {S("glrecno"), CreditGl},
+                                    {S("desc"), S("Payment for expense claims")},
+                                    {S("credit"), Total}});
+        cdata::update(S("expay"), Document, {{S("amt"), Total}});
+    }
+
+private:
+    const ExPayGeneration& options_;
+    QVector<PayLine> lines_;
+};
+}  // namespace
+
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
 {
-    GenerationOutcome out;
-    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
-        if (Options.progress) Options.progress(S(Status), Position, Maximum);
-    };
-    progress("Preparing...", 0, 100);
-    db::Transaction tx(cdata::database());
-    if (Options.clear) {
-        progress("Removing...", 0, 100);
-        cdata::execute(S("update exclaim2 set epvrecno=-1 where epvrecno in (select record from expay where "
-                         "tranno='') "));
-        out.log << S("Transaction number link with expense claims table cleared.");
-        cdata::execute(S("delete from expay2 where gltranrecno in (select record from expay where tranno='') "));
-        cdata::execute(S("delete from expay where tranno='' "));
-        out.log << S("Previous generated transactions cleared.");
-    }
-    QVector<PayLine> lines = payableLines();
-    const int rows = int(lines.size());
-    if (Options.limit && !lines.isEmpty()) {
-        progress("Checking limits...", 0, rows);
-        out.log << S("Checking limits...");
-        checkLimits(lines, out.log);
-    }
-    const int credit =
-        cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), Options.glcode}}).toInt();
-    const QString trantype = Options.trantype.left(1);
-    progress("Creating...", 0, rows);
-    int i = 0;
-    while (i < lines.size()) {
-        const int emp = lines[i].emprecno;
-        int payment = 0;
-        double total = 0.0;
-        for (; i < lines.size() && lines[i].emprecno == emp; ++i) {
-            PayLine& l = lines[i];
-            progress("Creating...", i + 1, rows);
-            if (!l.canpay || !(l.amt2pay > 0)) continue;
-            if (payment == 0) {
-                const QString ename = cdata::scalar(S("select ename from employee where record=:nRecord"),
-                                                    {{S("nRecord"), emp}})
-                                          .toString();
-                payment = int(cdata::insert(S("expay"), {{S("trantype"), trantype},
-                                                         {S("trandate"), Options.paydate},
-                                                         {S("payee"), ename},
-                                                         {S("desc"), S("Expense Claims Payment")},
-                                                         {S("userrecno"), CurrentUserRecNo}}));
-                ++out.created;
-            }
-            // A posted claim's expense is in the ledger already, owed on its
-            // pay code: paying it clears that code instead.
-            cdata::insert(S("expay2"), {{S("gltranrecno"), payment},
-                                        {S("glrecno"), l.posted && l.payglrecno > 0 ? l.payglrecno : l.glrecno},
-                                        {S("desc"), l.desc},
-                                        {S("debit"), RoundScaled(2, l.amt2pay)},
-                                        {S("exclaim2recno"), l.record}});
-            total += RoundScaled(2, l.amt2pay);
-            cdata::execute(S("update exclaim2 set epvrecno=:nPay where record=:nRecord"),
-                           {{S("nPay"), payment}, {S("nRecord"), l.record}});
-        }
-        if (payment > 0) {
-            total = RoundScaled(2, total);
-            cdata::insert(S("expay2"), {{S("gltranrecno"), payment},
-                                        {S("glrecno"), credit},
-                                        {S("desc"), S("Payment for expense claims")},
-                                        {S("credit"), total}});
-            cdata::update(S("expay"), payment, {{S("amt"), total}});
-        }
-    }
-    // Each paid line was linked to its payment as it was written.
-    if (out.created > 0) progress("Updating...", rows, rows);
-    tx.commit();
-    progress("Completed", rows, rows);
-    const QString done = S("Generation process completed. ") + QString::number(out.created) + S(" payment") +
-                         (out.created == 1 ? QString() : S("s")) + S(" created.");
-    out.log << done;
-    out.message = done + S(" (If payments are not being generated, check that claims have been approved)");
-    return out;
+    ExpensePaymentGenerator g(Options);
+    return GenerateClaimDocuments(g, Options.clear, Options.glcode, Options.progress);
 }
 
 bool HasUnassignedPayments()
@@ -248,43 +256,35 @@ int ValidateUnassignedPayments()
     return errors;
 }
 
-AssignOutcome AssignExpensePayments(const GenerationProgress& Progress)
+AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
 {
-    AssignOutcome out;
-    const db::Result todo = cdata::select(S("select record from expay where not trannoassigned order by record"));
-    if (todo.rows.isEmpty()) {
-        out.message = S("No unassigned expense claim payments available");
-        return out;
-    }
-    {
-        db::Transaction tx(cdata::database());
-        out.errors = ValidateUnassignedPayments();
-        tx.commit();
-    }
-    if (out.errors > 0) {
-        out.message = S("Validation completed WITH ") + QString::number(out.errors) + S(" error") +
-                      (out.errors == 1 ? QString() : S("s"));
-        return out;
-    }
-    const auto progress = [&Progress](const char* Status, int Position, int Maximum) {
-        if (Progress) Progress(S(Status), Position, Maximum);
+    ClaimAssignment a;
+    a.unassignedSql = "select record from expay where not trannoassigned order by record";
+    a.noneMessage = "No unassigned expense claim payments available";
+    a.numberNoun = "expense claim payment number";
+    a.check = [](AssignOutcome& Out) {
+        {
+            db::Transaction tx(cdata::database());
+            Out.errors = ValidateUnassignedPayments();
+            tx.commit();
+        }
+        if (Out.errors == 0) return true;
+        Out.message = S("Validation completed WITH ") + QString::number(Out.errors) + S(" error") +
+                      (Out.errors == 1 ? QString() : S("s"));
+        return false;
     };
-    const int count = int(todo.rows.size());
-    progress("Assigning...", 0, count);
-    for (int r = 0; r < todo.rows.size(); ++r) {
-        const int record = todo.value(r, S("record")).toInt();
-        db::Transaction tx(cdata::database());
-        const db::Result h = cdata::select(S("select * from expay where record=:nRecord"), {{S("nRecord"), record}});
+    a.assign = [](int Record) {
+        const db::Result h = cdata::select(S("select * from expay where record=:nRecord"), {{S("nRecord"), Record}});
         QString srcdoc;
         GetSourceDocOfGLType(h.value(0, S("trantype")).toString(), srcdoc);
         QString number;
         do {
             NextDocumentNumber(srcdoc, number);
         } while (numberTaken(number));
-        cdata::update(S("expay"), record, {{S("tranno"), number}, {S("trannoassigned"), true}});
+        cdata::update(S("expay"), Record, {{S("tranno"), number}, {S("trannoassigned"), true}});
         const QString headDesc = h.value(0, S("desc")).toString();
         const db::Result lines =
-            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), record}});
+            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), Record}});
         for (int l = 0; l < lines.rows.size(); ++l) {
             const QString desc = lines.value(l, S("desc")).toString();
             cdata::insert(S("gledger"), {{S("glrecno"), lines.value(l, S("glrecno"))},
@@ -297,18 +297,12 @@ AssignOutcome AssignExpensePayments(const GenerationProgress& Progress)
                                          {S("credit"), RoundDecimals(2, lines.value(l, S("credit")).toDouble())},
                                          {S("cleared"), false},
                                          {S("trantype"), S("EXPAY")},
-                                         {S("tranrecno"), record},
+                                         {S("tranrecno"), Record},
                                          {S("userrecno"), CurrentUserRecNo},
                                          {S("ob"), false}});
         }
-        tx.commit();
-        ++out.assigned;
-        progress("Assigning...", out.assigned, count);
-    }
-    progress("Completed", count, count);
-    out.message = QString::number(out.assigned) + S(" expense claim payment number") +
-                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
-    return out;
+    };
+    return AssignClaimDocuments(a, Progress);
 }
 
 void DeleteExpensePayment(int Record)

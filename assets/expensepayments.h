@@ -3,18 +3,15 @@
 // approved, unpaid claim lines (one payment per employee, optionally held to
 // the expense limits), and Assign, Delete and Cancel of the manager.
 
+#include "assets/claimgeneration.h"
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
-#include <QStringList>
-
-#include <functional>
 
 // The GL credit code of the generation window. AfterLookup: the texts of a
 // code chosen in the lookup.
 QString CheckGenerationGlCode(const QString& GlCode, bool AfterLookup);
-
-// Told each step's status text and the gauge (position of maximum).
-using GenerationProgress = std::function<void(const QString& Status, int Position, int Maximum)>;
 
 struct ExPayGeneration {
     bool clear = false;  // remove unnumbered payments first
@@ -22,23 +19,11 @@ struct ExPayGeneration {
     QString trantype = QStringLiteral("1");  // "1" to "4"
     QDate paydate;
     QString glcode;  // the GL credit code
-    GenerationProgress progress;
-};
-
-struct GenerationOutcome {
-    int created = 0;
-    QStringList log;  // the run's status messages
-    QString message;  // the information box
+    ui::Progress progress;
 };
 
 // One transaction: a failure writes nothing.
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options);
-
-struct AssignOutcome {
-    int assigned = 0;
-    int errors = 0;
-    QString message;  // the warning, the error box or the information box
-};
 
 // The check of the unassigned payments before they are numbered; writes the
 // messages into `valerror` and returns the number of errors.
@@ -47,7 +32,7 @@ int ValidateUnassignedPayments();
 // own. Call after the confirmation; with nothing unassigned or errors found
 // nothing is numbered.
 // Progress is told "Assigning..." per payment, then "Completed".
-AssignOutcome AssignExpensePayments(const GenerationProgress& Progress = {});
+AssignOutcome AssignExpensePayments(const ui::Progress& Progress = {});
 // Whether any payment is unassigned.
 bool HasUnassignedPayments();
 

@@ -10,7 +10,9 @@
 #include "services/numbering.h"
 #include "services/validation.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QVector>
 
 namespace {
@@ -242,19 +244,21 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
 {
     ExPostOutcome out;
     Lookups lookups;
-    const auto progress = [&Options](const char* Status, int Position, int Maximum) {
-        if (Options.progress) Options.progress(S(Status), Position, Maximum);
-    };
-    progress("Preparing Files...", 0, 100);
+    const ui::Progress& progress = Options.progress;
+    progress.step(S("Preparing Files..."));
+    progress.position(0, 100);
     const QVector<PostClaim> claims = [&] {
         db::Transaction tx(cdata::database());
         cdata::execute(S("update exclaim set valerror='' where valerror<>'' "));
         QVector<PostClaim> all = selection();
         const int count = int(all.size());
-        if (count > 0) progress("Verifying Integrity Of Expense Claims...", 0, count);
+        if (count > 0) {
+            progress.step(S("Verifying Integrity Of Expense Claims..."));
+            progress.position(0, count);
+        }
         int at = 0;
         for (const PostClaim& c : all) {
-            progress("Verifying Integrity Of Expense Claims...", ++at, count);
+            progress.position(++at, count);
             QString why = headerError(lookups, c);
             if (why.isEmpty()) {
                 for (const PostLine& l : c.lines) {
@@ -282,9 +286,12 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
         return out;
     }
     // Each voucher number drawn re-reads the shared preferences query; it is
-    // read once when the run ends instead, however it ends.
+    // read once when the run ends instead, however it ends. A run on a job's
+    // worker leaves the query to its window.
     struct PreferReread {
-        bool open = dtaQry3 && dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse;
+        bool open = QCoreApplication::instance() &&
+                    QThread::currentThread() == QCoreApplication::instance()->thread() && dtaQry3 &&
+                    dtaQry3->qryPrefer.active() && dtaQry3->qryPrefer.state() == db::DataSetState::Browse;
         PreferReread()
         {
             if (open) dtaQry3->qryPrefer.close();
@@ -297,14 +304,16 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
     db::Transaction tx(cdata::database());
     const int batch = postingBatch(Options);
     const int count = int(claims.size());
-    progress("Posting Expense Claims...", 0, count);
+    progress.step(S("Posting Expense Claims..."));
+    progress.position(0, count);
     int at = 0;
     for (const PostClaim& c : claims) {
         postClaim(lookups, c, Options, batch);
-        progress("Posting Expense Claims...", ++at, count);
+        progress.position(++at, count);
     }
     // Each claim was marked posted with its voucher; the marks stand with the commit.
-    progress("Updating Posted Status...", count, count);
+    progress.step(S("Updating Posted Status..."));
+    progress.position(count, count);
     WriteUserLog(Options.caption, S("POST"), QString());
     tx.commit();
     out.posted = int(claims.size());

@@ -2,21 +2,20 @@
 // Posting of expense claims into the general ledger (one voucher per claim
 // from its verified and approved lines) and clearing of posted claims.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
-
-#include <functional>
 
 struct ExPostOptions {
     QDate trandate;
     int batchrecno = 0;  // the chosen "GT" batch while batch processing is on
     bool prnchq = false;  // cheque printing for claims paid through the bank
     QString caption = QStringLiteral("Post Expense Claims");
-    // Told each step's status text ("Preparing Files...", "Verifying
-    // Integrity Of Expense Claims...", "Posting Expense Claims...",
-    // "Updating Posted Status...") and the gauge (position of maximum),
-    // which moves per claim.
-    std::function<void(const QString& Status, int Position, int Maximum)> progress;
+    // Told each step ("Preparing Files...", "Verifying Integrity Of Expense
+    // Claims...", "Posting Expense Claims...", "Updating Posted Status...")
+    // and the gauge, which moves per claim.
+    ui::Progress progress;
 };
 
 struct ExPostOutcome {

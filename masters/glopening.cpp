@@ -16,16 +16,6 @@ namespace {
 
 QString thousands(double Value) { return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), Value); }
 
-void say(const OpeningProgress& Progress, const QString& Text)
-{
-    if (Progress.status) Progress.status(Text);
-}
-
-void gauge(const OpeningProgress& Progress, int Position, int Maximum)
-{
-    if (Progress.gauge) Progress.gauge(Position, Maximum);
-}
-
 }  // namespace
 
 double GLListDifference(db::DataSet& GlList)
@@ -93,17 +83,17 @@ QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart)
 
 namespace {
 
-void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const OpeningProgress& Progress)
+void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const ui::Progress& Progress)
 {
     // The previous rows are walked for the gauge only; nothing is written.
-    say(Progress, QStringLiteral("Updating previous GL opening balances..."));
+    Progress.step(QStringLiteral("Updating previous GL opening balances..."));
     const int previous = cdata::scalar(QStringLiteral("select count(*) from gledger where ob ")).toInt();
-    gauge(Progress, previous, previous);
+    Progress.position(previous, previous);
 
-    say(Progress, QStringLiteral("Removing previous GL opening balances..."));
+    Progress.step(QStringLiteral("Removing previous GL opening balances..."));
     cdata::execute(QStringLiteral("delete from gledger where ob "));
 
-    say(Progress, QStringLiteral("Saving GL opening balance changes..."));
+    Progress.step(QStringLiteral("Saving GL opening balance changes..."));
     const int total = GlList.recordCount();
     int done = 0;
     openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
@@ -120,18 +110,18 @@ void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const OpeningProgress&
                      .tranrecno2 = -1,
                      .ob = true,
                      .userrecno = CurrentUserRecNo});
-        gauge(Progress, ++done, total);
+        Progress.position(++done, total);
     });
 }
 
-void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgress& Progress)
+void savePartyRows(db::DataSet& List, const QString& Ledger, const ui::Progress& Progress)
 {
     const bool ar = Ledger == QLatin1String("ar");
     const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
-    say(Progress, QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
+    Progress.step(QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
     cdata::execute(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
                    QStringLiteral(" where ob "));
-    say(Progress, QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
+    Progress.step(QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
     const int total = List.active() ? List.recordCount() : 0;
     if (total == 0) return;
     int done = 0;
@@ -149,7 +139,7 @@ void savePartyRows(db::DataSet& List, const QString& Ledger, const OpeningProgre
                              .ob = true,
                              .batchrecno = -1,
                              .ledger = Ledger});
-        gauge(Progress, ++done, total);
+        Progress.position(++done, total);
     });
     WriteUserLog(ar ? QStringLiteral("Manage Debtors' Opening Balances") : QStringLiteral("Manage Creditors' Opening Balances"),
                  QStringLiteral("OPENBAL"), QString());
@@ -174,7 +164,7 @@ void recalcOpenAmounts(const QString& Ledger)
 }  // namespace
 
 bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
-                         const QString& Module, const OpeningProgress& Progress, QString* Error)
+                         const QString& Module, const ui::Progress& Progress, QString* Error)
 {
     try {
         db::Transaction tr(cdata::database());
@@ -182,12 +172,12 @@ bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& 
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
         savePartyRows(ArList, QStringLiteral("ar"), Progress);
         savePartyRows(ApList, QStringLiteral("ap"), Progress);
-        say(Progress, QStringLiteral("Performing balance updates for debtors'..."));
+        Progress.step(QStringLiteral("Performing balance updates for debtors'..."));
         recalcOpenAmounts(QStringLiteral("ar"));
-        say(Progress, QStringLiteral("Performing balance updates for creditors'..."));
+        Progress.step(QStringLiteral("Performing balance updates for creditors'..."));
         recalcOpenAmounts(QStringLiteral("ap"));
         tr.commit();
-        say(Progress, QStringLiteral("Completed"));
+        Progress.step(QStringLiteral("Completed"));
         return true;
     } catch (const db::Error& e) {
         if (Error) *Error = e.message();

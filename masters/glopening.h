@@ -4,10 +4,10 @@
 // qryApob) are edited in memory; one save replaces every opening row of
 // `gledger`, `arledger` and `apledger` in one transaction.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
-
-#include <functional>
 
 namespace db {
 class DataSet;
@@ -48,20 +48,15 @@ QDate FirstFiscalDate(int FiscalMonth1, int CurrentYear);
 // The OB date's check: "" when it passes.
 QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart);
 
-// What the save reports as it goes (either may be unset).
-struct OpeningProgress {
-    std::function<void(const QString& Text)> status;
-    std::function<void(int Position, int Maximum)> gauge;
-};
-
 // Writes the three lists in one transaction on "MyData": the GL opening rows
 // go in again with ObDate and type "GLOB", the party rows with their own
 // dates and type "OB", the user log records it (Module, "UPDATE"; the party
 // modules with "OPENBAL" when they have rows), and every invoice whose open
 // amount no longer matches its rows is recomputed. False, with nothing
-// written and the engine's message in Error, when any step fails.
+// written and the engine's message in Error, when any step fails. Progress
+// is told each step and the gauge, which moves per row.
 bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
-                         const QString& Module, const OpeningProgress& Progress = {}, QString* Error = nullptr);
+                         const QString& Module, const ui::Progress& Progress = {}, QString* Error = nullptr);
 
 // The debtors' and creditors' opening invoices.
 

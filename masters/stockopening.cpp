@@ -44,11 +44,6 @@ StockItemCheck CheckOpeningStockCode(const QString& Code)
 
 namespace {
 
-void say(const OpeningProgress& Progress, const QString& Text)
-{
-    if (Progress.status) Progress.status(Text);
-}
-
 QVariant expiry(const QVariant& Value)
 {
     const QDate d = Value.toDate();
@@ -57,11 +52,11 @@ QVariant expiry(const QVariant& Value)
 
 }  // namespace
 
-bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress, QString* Error)
+bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress, QString* Error)
 {
     try {
         db::Transaction tr(cdata::database());
-        say(Progress, QStringLiteral("Removing previous..."));
+        Progress.step(QStringLiteral("Removing previous..."));
         // A receipt is taken out again; an opening issue (stored unsigned)
         // is put back.
         const db::Result old = cdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove where ob "));
@@ -69,7 +64,7 @@ bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress
             AdjustQtyOnHand(row.value(0).toInt(), !row.value(1).toBool(), row.value(2).toDouble());
         cdata::execute(QStringLiteral("delete from stokmove where ob; delete from stokob; "));
 
-        say(Progress, QStringLiteral("Saving changes..."));
+        Progress.step(QStringLiteral("Saving changes..."));
         const int total = List.active() ? List.recordCount() : 0;
         int done = 0;
         openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
@@ -98,7 +93,7 @@ bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress
                  {QStringLiteral("nUnitamt"), Value(QStringLiteral("unitamt"))},
                  {QStringLiteral("nNetamt"), Value(QStringLiteral("netamt"))},
                  {QStringLiteral("dExpdate"), exp}});
-            if (Progress.gauge) Progress.gauge(++done, total);
+            Progress.position(++done, total);
         });
         WriteUserLog(QStringLiteral("Manage Opening Stock Balances"), QStringLiteral("OBSTOCK"), QString());
         MarkStockCostsStale();

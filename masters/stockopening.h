@@ -32,4 +32,4 @@ StockItemCheck CheckOpeningStockCode(const QString& Code);
 // as a movement and a `stokob` row, the user log records "OBSTOCK" and the
 // stock costs are marked for a refresh. False, with nothing changed and the
 // engine's message in Error, when any step fails.
-bool SaveStockOpeningBalances(db::DataSet& List, const OpeningProgress& Progress = {}, QString* Error = nullptr);
+bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress = {}, QString* Error = nullptr);

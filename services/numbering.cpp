@@ -103,6 +103,14 @@ void NextDocumentNumber(const QString& DocType, QString& DocNo)
     DocNo = formatNumber(prefix, number, width, suffix);
 }
 
+void ReloadPreferences()
+{
+    if (dtaQry3 && dtaQry3->qryPrefer.active()) {
+        dtaQry3->qryPrefer.close();
+        dtaQry3->qryPrefer.open();
+    }
+}
+
 void NextAssetCode(int CategoryRecNo, QString& Code)
 {
     const QVariantMap key{{QStringLiteral("nRecord"), CategoryRecNo}};

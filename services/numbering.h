@@ -23,6 +23,10 @@ QString DocumentNumberStem(const QString& DocType);
 // errors reach the caller. The preferences query (qryPrefer), when open, is
 // read again so that it shows the new counter.
 void NextDocumentNumber(const QString& DocType, QString& DocNo);
+// Reads the preferences query (qryPrefer) again when it is open: a job on
+// a worker thread leaves it to the window, which calls this (on the main
+// thread) once the job has ended, so the numbers it drew show.
+void ReloadPreferences();
 
 // Code := trimmed `catprefix` + `catnextno` (at least 1) padded with zeros
 // to `catlpad` + `catsuffix` of asset category CategoryRecNo, whose counter

@@ -702,18 +702,18 @@ GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool 
     return checkGLTranRow(rows.first(), TableName, CheckNumber);
 }
 
-int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress, const QString& TableName)
+int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, const QString& TableName)
 {
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
     db::Query& q = dtaQry3->qryGltran;
-    if (ShowProgress && Progress.status) Progress.status(QStringLiteral("Validating..."));
+    if (ShowProgress) Progress.step(QStringLiteral("Validating..."));
     int errors = 0;
     const int count = q.recordCount();
     const db::Bookmark here = q.getBookmark();
     int position = 0;
     for (q.first(); !q.eof(); q.next()) {
         ++position;
-        if (Progress.gauge) Progress.gauge(position, count);
+        Progress.position(position, count);
         const Values h = rowOf(q);
         if (flag(h, "cancelled")) continue;
         const int record = integer(h, "record");
@@ -737,7 +737,7 @@ int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress
         }
     }
     if (q.bookmarkValid(here)) q.gotoBookmark(here);
-    if (ShowProgress && Progress.status) Progress.status(QStringLiteral("Completed"));
-    if (Progress.gauge) Progress.gauge(count, count);
+    if (ShowProgress) Progress.step(QStringLiteral("Completed"));
+    Progress.position(count, count);
     return errors;
 }

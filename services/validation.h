@@ -7,10 +7,11 @@
 // every failing document is listed in the table `valerror`. It never changes
 // amounts or links. Engine errors reach the caller.
 
+#include "platform/ui/progress.h"
+
 #include <QDate>
 #include <QString>
 
-#include <functional>
 
 namespace db {
 class DataSet;
@@ -81,13 +82,6 @@ private:
 void ValidateDocumentForRebuild(db::DataSet& Parties, db::Table& Header, db::Table& Lines, int& ErrorCount,
                                 const QString& KindName, DocumentKind Kind);
 
-// Where ValidateGLTransactions reports: the status text ("Validating...",
-// "Completed") and the gauge (position of maximum). Either may be unset.
-struct ValidationProgress {
-    std::function<void(const QString& Text)> status;
-    std::function<void(int Position, int Maximum)> gauge;
-};
-
 // What the checks of one GL transaction or expense payment found.
 struct GLTranRowCheck {
     QString message;            // the transaction's finding, "" when none
@@ -103,5 +97,7 @@ GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool 
 // Validates every GL transaction of qryGltran (the transactions of the
 // current batch) that is not cancelled and returns the number of failures
 // (one per failing line and one per failing transaction). The query keeps
-// its position. TableName is "gltran".
-int ValidateGLTransactions(const ValidationProgress& Progress, bool ShowProgress, const QString& TableName);
+// its position. TableName is "gltran". Progress is told the steps
+// ("Validating...", "Completed", only when ShowProgress) and the gauge, which
+// moves per transaction.
+int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, const QString& TableName);

@@ -11,9 +11,10 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/overwritetyping.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
+#include "services/numbering.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,7 +37,7 @@ constexpr int ClearTag = mod::ClearPostedExpenseClaims;
 
 // --------------------------------------------------------------- posting
 
-TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Tag == ClearTag)
+TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : ui::JobWindow(parent), clearing_(Tag == ClearTag)
 {
     setObjectName(S("frmExpost"));
     setWindowTitle(clearing_ ? S("Clear Posted Expense Claims") : S("Post Expense Claims"));
@@ -82,14 +83,6 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     cmdOK = new QPushButton(S("&Start"), this);
     cmdOK->setObjectName(S("cmdOK"));
     cmdCancel = new QPushButton(S("Close"), this);
-    lblStatus = new QLabel(S("Ready"), this);
-    lblStatus->setObjectName(S("lblStatus"));
-    prgBar = new QProgressBar(this);
-    prgBar->setObjectName(S("prgBar"));
-    prgBar->setRange(0, 100);
-    prgBar->setValue(0);
-    prgBar->setTextVisible(false);
-    prgBar->setMaximumHeight(14);
 
     auto* f = new QFormLayout;
     auto* batchRow = new QHBoxLayout;
@@ -105,14 +98,14 @@ TfrmExpost::TfrmExpost(int Tag, QWidget* parent) : QDialog(parent), clearing_(Ta
     for (QWidget* w : std::initializer_list<QWidget*>{batchLabel, cboBatch, lblBatchdesc}) w->setVisible(showBatch);
     for (QWidget* w : std::initializer_list<QWidget*>{chqLabel, chkPrnchq}) w->setVisible(!clearing_);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblStatus, 1);
+    buttons->addWidget(staMsg, 1);
     buttons->addWidget(cmdBackup);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblNote);
     layout->addLayout(f);
-    layout->addWidget(prgBar);
+    layout->addWidget(gauPrg);
     layout->addLayout(buttons);
 
     connect(edtYes, &QLineEdit::textChanged, this, [this] { updateStart(); });
@@ -143,53 +136,52 @@ void TfrmExpost::updateStart()
 
 void TfrmExpost::cmdOKClick()
 {
-    if (!cmdOK->isEnabled()) return;
+    if (!cmdOK->isEnabled() || jobRunning()) return;
     const QDate date = datTrandate->isBlank() ? ProgramDate : datTrandate->date();
-    // Hourglass and the window shut while the run goes; its steps in the
-    // status panel and the gauge.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    const auto step = [this](const QString& Status, int Position, int Maximum) {
-        lblStatus->setText(Status);
-        steps_ << Status;
-        prgBar->setRange(0, std::max(1, Maximum));
-        prgBar->setValue(Position);
-        lblStatus->repaint();
-        prgBar->repaint();
-    };
-    steps_.clear();
-    try {
-        if (clearing_) {
-            step(S("Preparing Files..."), 0, 100);
-            step(S("Clearing..."), 0, 100);
-            const int n = ClearExpenseClaims(date, windowTitle());
-            step(S("Completed"), 0, 100);
-            ui::showInformation(ExClearedText(n));
-        } else {
-            ExPostOptions o;
-            o.trandate = date;
-            o.batchrecno = cboBatch->currentData().toInt();
-            o.prnchq = chkPrnchq->isChecked();
-            o.caption = windowTitle();
-            o.progress = step;
-            const ExPostOutcome out = PostExpenseClaims(o);
-            step(out.success ? S("Completed") : S("Error"), 0, 100);
-            if (out.success)
-                ui::showInformation(out.message);
-            else
-                ui::showWarning(out.message);
-        }
-    } catch (const std::exception& e) {
-        step(S("Error"), 0, 100);
-        ui::showError(QString::fromUtf8(e.what()));
+    const QString caption = windowTitle();
+    posting_.reset();
+    if (clearing_) {
+        if (!startJob([date, caption](ui::JobReport& R) {
+                R.status(S("Clearing..."));
+                const int n = ClearExpenseClaims(date, caption);
+                R.status(S("Completed"));
+                R.finish(ExClearedText(n));
+            }))
+            return;
+    } else {
+        ExPostOptions o;
+        o.trandate = date;
+        o.batchrecno = cboBatch->currentData().toInt();
+        o.prnchq = chkPrnchq->isChecked();
+        o.caption = caption;
+        auto outcome = std::make_shared<ExPostOutcome>();
+        if (!startJob([o, outcome](ui::JobReport& R) mutable {
+                o.progress = R;
+                *outcome = PostExpenseClaims(o);
+                // A refused posting (no claims, or claims failing their
+                // check) keeps the checks' messages and is told as a warning.
+                if (!outcome->success) return;
+                R.status(S("Completed"));
+                R.finish(outcome->message);
+            }))
+            return;
+        posting_ = outcome;
     }
+    // The job's own texts arrive later, by queued hand-overs.
+    setStatus(S("Preparing Files..."));
+}
+
+void TfrmExpost::jobEnded(const ui::JobResult& Result)
+{
+    if (posting_ && Result.committed() && !posting_->success) {
+        setStatus(S("Error"));
+        ui::showWarning(posting_->message);
+        setStatus(S("Ready"));
+    }
+    posting_.reset();
     Settings[slot::DataChanged] = true;
-    prgBar->setRange(0, 100);
-    prgBar->setValue(0);
+    ReloadPreferences();
     edtYes->clear();
-    lblStatus->setText(S("Ready"));
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
     accept();
 }
 

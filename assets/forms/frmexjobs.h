@@ -4,8 +4,12 @@
 // TfrmExdate: changes the dates and/or amount of every expense limit, or of
 // every limit of one expense code.
 
+#include "assets/expenseposting.h"
+#include "platform/ui/widgets/jobwindow.h"
+
 #include <QDialog>
-#include <QStringList>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +24,9 @@ class DateEdit;
 class MoneyEdit;
 }
 
-class TfrmExpost : public QDialog {
+// The run goes on the job runner: the window stays responsive, disabled,
+// with the run's steps in its status bar and gauge.
+class TfrmExpost : public ui::JobWindow {
 public:
     explicit TfrmExpost(int Tag, QWidget* parent = nullptr);
 
@@ -33,20 +39,20 @@ public:
     QPushButton* cmdBackup;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
-    QLabel* lblStatus;
-    QProgressBar* prgBar;
 
     bool clearing() const { return clearing_; }
-    // The status texts the last run showed, in order.
-    const QStringList& steps() const { return steps_; }
     // The date's check; "" when it passes.
     QString dateProblem() const;
     void cmdOKClick();
 
+protected:
+    void jobEnded(const ui::JobResult& Result) override;
+
 private:
     void updateStart();
     bool clearing_;
-    QStringList steps_;
+    // The last posting's outcome, written by its job.
+    std::shared_ptr<ExPostOutcome> posting_;
 };
 
 class TfrmExdate : public QDialog {

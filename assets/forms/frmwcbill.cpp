@@ -13,6 +13,8 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/overwritetyping.h"
+#include "platform/ui/widgets/progressview.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
 
@@ -45,7 +47,7 @@ void openIfRegistered(const QString& form, int tag)
 
 // ------------------------------------------------------------- generation
 
-TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warranty_(Tag == WarrantyGenerate)
+TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : ui::JobWindow(parent), warranty_(Tag == WarrantyGenerate)
 {
     setObjectName(S("frmGenwcbill"));
     setWindowTitle(warranty_ ? S("Generate Warranty Claim Invoices") : S("Generate Expense Claim Payments"));
@@ -77,6 +79,7 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     memStatus = new QPlainTextEdit(this);
     memStatus->setReadOnly(true);
     memStatus->setMinimumHeight(110);
+    memLog = memStatus;  // the run's status messages
     edtYes = ui::MakeConfirmEdit(this, "edtYes");
     cmdOK = new QPushButton(S("&Start"), this);
     cmdCancel = new QPushButton(S("Close"), this);
@@ -107,22 +110,14 @@ TfrmGenwcbill::TfrmGenwcbill(int Tag, QWidget* parent) : QDialog(parent), warran
     f->addRow(S("GL Credit Name:"), edtGlname);
     f->addRow(ui::BuddyLabel(this, S("Status &Messages:"), memStatus), memStatus);
     f->addRow(ui::BuddyLabel(this, S("Type &YES To Confirm Request:"), edtYes), edtYes);
-    lblStatus = new QLabel(S("Ready"), this);
-    lblStatus->setObjectName(S("lblStatus"));
-    prgBar = new QProgressBar(this);
-    prgBar->setObjectName(S("prgBar"));
-    prgBar->setRange(0, 100);
-    prgBar->setValue(0);
-    prgBar->setTextVisible(false);
-    prgBar->setMaximumHeight(14);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblStatus, 1);
+    buttons->addWidget(staMsg, 1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memMsg);
     layout->addLayout(f);
-    layout->addWidget(prgBar);
+    layout->addWidget(gauPrg);
     layout->addLayout(buttons);
 
     edtGlcode->setLookup([](const QString& typed) { return ui::lookupCode(9000155, typed); });
@@ -157,63 +152,41 @@ void TfrmGenwcbill::updateStart()
 
 void TfrmGenwcbill::cmdOKClick()
 {
-    if (!cmdOK->isEnabled()) return;
-    memStatus->clear();
-    steps_.clear();
-    // Hourglass and the window shut while the run goes; its steps in the
-    // status panel and the gauge.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
-        // The gauge moves per row; the window is drawn again only when the
-        // step changes or the gauge has moved a hundredth, so that a long run
-        // is not spent painting.
-        const bool newStep = steps_.isEmpty() || steps_.last() != Status;
-        const int range = std::max(1, Maximum);
-        const bool moved = prgBar->maximum() != range || Position == range ||
-                           (Position - prgBar->value()) * 100 >= range;
-        if (newStep) {
-            lblStatus->setText(Status);
-            steps_ << Status;
-        }
-        prgBar->setRange(0, range);
-        if (!newStep && !moved) return;
-        prgBar->setValue(Position);
-        lblStatus->repaint();
-        prgBar->repaint();
+    if (!cmdOK->isEnabled() || jobRunning()) return;
+    // The run's status messages go to the log as it hands them over; its
+    // closing message is shown once its writes are committed.
+    const auto report = [](ui::JobReport& R, const GenerationOutcome& Out) {
+        for (const QString& line : Out.log) R.log(line);
+        R.finish(Out.message);
     };
-    try {
-        GenerationOutcome out;
-        if (warranty_) {
-            WcInvoiceGeneration g;
-            g.clear = chkClear->isChecked();
-            g.enddate = datEnddate->isBlank() ? QDate::currentDate() : datEnddate->date();
-            g.invdate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
-            g.glcode = edtGlcode->text();
-            g.progress = step;
-            out = GenerateClaimInvoices(g);
-        } else {
-            ExPayGeneration g;
-            g.clear = chkClear->isChecked();
-            g.limit = chkLimit->isChecked();
-            g.trantype = cboTrantype->currentText();
-            g.paydate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
-            g.glcode = edtGlcode->text();
-            g.progress = step;
-            out = GenerateExpensePayments(g);
-        }
-        memStatus->setPlainText(out.log.join(S("\n")));
-        ui::showInformation(out.message);
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
+    if (warranty_) {
+        WcInvoiceGeneration g;
+        g.clear = chkClear->isChecked();
+        g.enddate = datEnddate->isBlank() ? QDate::currentDate() : datEnddate->date();
+        g.invdate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
+        g.glcode = edtGlcode->text();
+        startJob([g, report](ui::JobReport& R) mutable {
+            g.progress = R;
+            report(R, GenerateClaimInvoices(g));
+        });
+    } else {
+        ExPayGeneration g;
+        g.clear = chkClear->isChecked();
+        g.limit = chkLimit->isChecked();
+        g.trantype = cboTrantype->currentText();
+        g.paydate = datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date();
+        g.glcode = edtGlcode->text();
+        startJob([g, report](ui::JobReport& R) mutable {
+            g.progress = R;
+            report(R, GenerateExpensePayments(g));
+        });
     }
+}
+
+void TfrmGenwcbill::jobEnded(const ui::JobResult&)
+{
     Settings[slot::DataChanged] = true;
-    prgBar->setRange(0, 100);
-    prgBar->setValue(0);
-    lblStatus->setText(S("Ready"));
     edtYes->clear();
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
     cmdCancel->setFocus();
 }
 
@@ -401,13 +374,20 @@ void TfrmWcbill::assignClick()
                                  : S("No unassigned expense claim payments available"));
         return;
     }
-    const GenerationProgress step = [this](const QString& Status, int Position, int Maximum) {
-        lblAssign->setText(Status);
-        assignSteps_ << Status;
-        prgAssign->setRange(0, std::max(1, Maximum));
-        prgAssign->setValue(Position);
-        lblAssign->repaint();
-        prgAssign->repaint();
+    // Each number is drawn and posted in a transaction of its own, between
+    // the questions: Assign runs here, painting its steps as they come.
+    struct AssignView : ui::ProgressView {
+        AssignView(TfrmWcbill* w) : ui::ProgressView(w->lblAssign, w->prgAssign), steps(w->assignSteps_) {}
+        void step(const QString& text) override
+        {
+            steps << text;
+            ui::ProgressView::step(text);
+        }
+        QStringList& steps;
+    } view(this);
+    const auto step = [&view](const QString& Status, int Position, int Maximum) {
+        view.step(Status);
+        view.position(Position, Maximum);
     };
     // Hourglass and the window shut while a step runs; the status cleared
     // and the gauge back to 0 of 100 afterwards, however it ends.
@@ -452,7 +432,7 @@ void TfrmWcbill::assignClick()
     const qint64 was = currentRecord();
     busy(true);
     try {
-        const AssignOutcome out = invoices ? AssignClaimInvoices(step) : AssignExpensePayments(step);
+        const AssignOutcome out = invoices ? AssignClaimInvoices(view) : AssignExpensePayments(view);
         busy(false);
         ui::showInformation(out.message);
     } catch (const std::exception& e) {

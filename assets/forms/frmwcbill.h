@@ -6,6 +6,7 @@
 
 #include "assets/claimdocuments.h"
 #include "platform/ui/widgets/browseform.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,7 +27,9 @@ class CodeEdit;
 class DateEdit;
 }
 
-class TfrmGenwcbill : public QDialog {
+// The run goes on the job runner: the window stays responsive, disabled,
+// with the run's steps in its status bar and gauge.
+class TfrmGenwcbill : public ui::JobWindow {
 public:
     explicit TfrmGenwcbill(int Tag, QWidget* parent = nullptr);
 
@@ -43,21 +46,19 @@ public:
     QLineEdit* edtYes;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
-    QLabel* lblStatus;
-    QProgressBar* prgBar;
 
     bool warranty() const { return warranty_; }
-    // The status texts the last run showed, in order.
-    const QStringList& steps() const { return steps_; }
     QString glProblem() const { return glProblem_; }
     void checkGlcode(bool AfterLookup);
     void cmdOKClick();
+
+protected:
+    void jobEnded(const ui::JobResult& Result) override;
 
 private:
     void updateStart();
     bool warranty_;
     QString glProblem_;
-    QStringList steps_;
 };
 
 class TfrmWcbill : public ui::BrowseForm {

@@ -2,6 +2,7 @@
 
 #include "documents/consignmentjobs.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/numbering.h"
 #include "services/companydata.h"
 
 #include <QFormLayout>
@@ -18,7 +19,7 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
-TfrmAssigncsnc::TfrmAssigncsnc(int Tag, QWidget* parent) : CsnJobWindow(parent)
+TfrmAssigncsnc::TfrmAssigncsnc(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed)
 {
     Q_UNUSED(Tag);
     setObjectName(S("frmAssigncsnc"));
@@ -87,6 +88,7 @@ void TfrmAssigncsnc::start()
 
 void TfrmAssigncsnc::jobEnded(const ui::JobResult&)
 {
+    ReloadPreferences();
     edtConfirm->clear();
     accept();
 }

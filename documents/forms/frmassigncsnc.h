@@ -4,14 +4,14 @@
 // unnumbered creditors' consignment sale; the window closes when the job
 // has ended.
 
-#include "documents/forms/csnjobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TfrmAssigncsnc : public CsnJobWindow {
+class TfrmAssigncsnc : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmAssigncsnc(int Tag = 0, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/numbering.h"
 #include "services/companydata.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 QDate dateOf(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
 }  // namespace
 
-TfrmGencsn::TfrmGencsn(int Tag, QWidget* parent) : CsnJobWindow(parent)
+TfrmGencsn::TfrmGencsn(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed)
 {
     Q_UNUSED(Tag);
     setObjectName(S("frmGencsn"));
@@ -186,13 +187,14 @@ void TfrmGencsn::start()
     generated_ = 0;
     // The job finds the sales to invoice in its own transaction; none, or a
     // failure, ends it with a warning and the window stays open.
-    ui::JobOptions o;
-    o.failureAsWarning = true;
-    startJob([this, c](ui::JobReport& r) { generated_ = GenerateConsignmentInvoices(r, c); }, o);
+    ui::JobStart s;
+    s.options.failureAsWarning = true;
+    startJob([this, c](ui::JobReport& r) { generated_ = GenerateConsignmentInvoices(r, c); }, s);
 }
 
 void TfrmGencsn::jobEnded(const ui::JobResult& Result)
 {
+    ReloadPreferences();
     if (Result.committed() && generated_ > 0) {
         accept();
         return;

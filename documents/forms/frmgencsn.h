@@ -3,7 +3,7 @@
 // (debtor codes, sale dates, the invoice date and DI batch), "YES" to
 // confirm, and the job that turns each matching sale into an invoice.
 
-#include "documents/forms/csnjobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 #include <QHash>
 
@@ -17,7 +17,7 @@ class CodeEdit;
 class DateEdit;
 }  // namespace ui
 
-class TfrmGencsn : public CsnJobWindow {
+class TfrmGencsn : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmGencsn(int Tag = 0, QWidget* parent = nullptr);

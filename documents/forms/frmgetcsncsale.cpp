@@ -4,6 +4,7 @@
 #include "documents/consignmentjobs.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/numbering.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
-TfrmGetcsncsale::TfrmGetcsncsale(int Tag, QWidget* parent) : CsnJobWindow(parent)
+TfrmGetcsncsale::TfrmGetcsncsale(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed)
 {
     Q_UNUSED(Tag);
     setObjectName(S("frmGetcsncsale"));
@@ -65,4 +66,8 @@ void TfrmGetcsncsale::start()
     startJob([date, scratch](ui::JobReport& r) { ExtractCreditorConsignmentSales(r, date, scratch); });
 }
 
-void TfrmGetcsncsale::jobEnded(const ui::JobResult&) { accept(); }
+void TfrmGetcsncsale::jobEnded(const ui::JobResult&)
+{
+    ReloadPreferences();
+    accept();
+}

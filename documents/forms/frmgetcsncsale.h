@@ -4,7 +4,7 @@
 // creditors' consignment sales dated by the Doc. Date; the window closes
 // when the job has ended.
 
-#include "documents/forms/csnjobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmGetcsncsale : public CsnJobWindow {
+class TfrmGetcsncsale : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmGetcsncsale(int Tag = 0, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
@@ -491,12 +492,7 @@ void TfrmGltranb::cmdValidateClick()
     dbtValerror->clear();
     int errors = 0;
     bool failed = false;
-    ValidationProgress progress;
-    progress.status = [this](const QString& text) { staBar->setPanelText(0, text); };
-    progress.gauge = [this](int position, int maximum) {
-        prgBar->setMaximum(qMax(1, maximum));
-        prgBar->setValue(position);
-    };
+    ui::ProgressView progress(staBar, 0, prgBar);
     try {
         svc::BusyCursor busy;
         staBar->setPanelText(0, S("Validating..."));

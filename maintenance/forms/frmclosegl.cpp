@@ -34,7 +34,7 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& text)
 }
 }  // namespace
 
-TfrmClosegl::TfrmClosegl(int Tag, QWidget* parent) : JobWindow(parent), tag_(Tag)
+TfrmClosegl::TfrmClosegl(int Tag, QWidget* parent) : ui::JobWindow(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmClosegl"));
     setWindowTitle(caption());
@@ -186,7 +186,7 @@ bool TfrmClosegl::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == memMsg && Event->type() == QEvent::FocusIn) datDate->setFocus();
     if (Watched == datDate && Event->type() == QEvent::FocusOut) checkDate();
-    return JobWindow::eventFilter(Watched, Event);
+    return ui::JobWindow::eventFilter(Watched, Event);
 }
 
 void TfrmClosegl::checkDate()
@@ -236,14 +236,10 @@ void TfrmClosegl::cmdOKClick()
     }
     const QDate C = datDate->date();
     const QString title = caption();
-    if (tag_ != kBringForward && tag_ != kChequeLog && !markMaintenance(QStringLiteral("The year-end closing"))) return;
-    cmdOK->setEnabled(false);
-    cmdBackup->setEnabled(false);
-    cmdCancel->setEnabled(false);
     if (tag_ == kBringForward) {
-        startJob([C, title](ui::JobReport& R) { StockBringForwardJob(R, C, title); });
+        if (!startJob([C, title](ui::JobReport& R) { StockBringForwardJob(R, C, title); })) return;
     } else if (tag_ == kChequeLog) {
-        startJob([C, title](ui::JobReport& R) { RemoveChequeLogJob(R, C, title); });
+        if (!startJob([C, title](ui::JobReport& R) { RemoveChequeLogJob(R, C, title); })) return;
     } else {
         YearEndOptions o;
         o.CloseDate = C;
@@ -254,10 +250,16 @@ void TfrmClosegl::cmdOKClick()
         o.RemoveUnusedStock = chkRemovestk->isChecked();
         o.RERecNo = re;
         o.Caption = title;
-        startJob([o](ui::JobReport& R) { YearEndClosingJob(R, o); });
+        ui::JobStart start;
+        start.maintenanceJob = QStringLiteral("The year-end closing");
+        start.workstation = Settings[slot::ComputerName].toString();
+        if (!startJob([o](ui::JobReport& R) { YearEndClosingJob(R, o); }, start)) return;
         // The job's own texts arrive later, by queued hand-overs.
         setStatus(QStringLiteral("Preparing Files..."));
     }
+    cmdOK->setEnabled(false);
+    cmdBackup->setEnabled(false);
+    cmdCancel->setEnabled(false);
 }
 
 void TfrmClosegl::jobEnded(const ui::JobResult& Result)
@@ -270,11 +272,8 @@ void TfrmClosegl::jobEnded(const ui::JobResult& Result)
             Settings[slot::FiscalYearStart] = next.Start;
         }
     }
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
     cmdBackup->setEnabled(true);
     cmdCancel->setEnabled(true);
-    setStatus(QStringLiteral("Ready"));
     edtYes->clear();
     accept();
 }

@@ -6,7 +6,7 @@
 // valid closing date and the data validated. Settings slot 1 is 1 after a
 // committed job; the window closes when its job ends.
 
-#include "maintenance/forms/jobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 #include "maintenance/yearend.h"
 
 class QCheckBox;
@@ -20,7 +20,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmClosegl : public JobWindow {
+class TfrmClosegl : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmClosegl(int Tag = 0, QWidget* parent = nullptr);

@@ -36,7 +36,7 @@ QString warningText(bool NextYear)
 }
 }  // namespace
 
-TfrmRebuild::TfrmRebuild(int Tag, QWidget* parent) : JobWindow(parent), tag_(Tag)
+TfrmRebuild::TfrmRebuild(int Tag, QWidget* parent) : ui::JobWindow(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmRebuild"));
     setWindowTitle(QStringLiteral("Validate/Rebuild Ledgers"));
@@ -124,7 +124,7 @@ TfrmRebuild::TfrmRebuild(int Tag, QWidget* parent) : JobWindow(parent), tag_(Tag
 
 void TfrmRebuild::showEvent(QShowEvent* Event)
 {
-    JobWindow::showEvent(Event);
+    ui::JobWindow::showEvent(Event);
     if (!shown_) {
         shown_ = true;
         firstShow();
@@ -176,7 +176,7 @@ bool TfrmRebuild::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == datDate && Event->type() == QEvent::FocusOut && datDate->text().trimmed().isEmpty()) {
         datDate->setDate(defaultDate_);
     }
-    return JobWindow::eventFilter(Watched, Event);
+    return ui::JobWindow::eventFilter(Watched, Event);
 }
 
 void TfrmRebuild::updateErrorList()
@@ -199,11 +199,15 @@ void TfrmRebuild::cmdOKClick()
     o.NextFiscalYear = tag_ == kNextFiscalYear;
     o.FirstDateOfNextYear = datDate->date().isValid() ? datDate->date() : defaultDate_;
     o.ScratchTable = Settings[slot::ScratchName1].toString();
-    if (o.Rebuild && !markMaintenance(QStringLiteral("The ledger rebuild"))) return;
+    ui::JobStart start;
+    if (o.Rebuild) {
+        start.maintenanceJob = QStringLiteral("The ledger rebuild");
+        start.workstation = Settings[slot::ComputerName].toString();
+    }
+    if (!startJob([o](ui::JobReport& Report) { RebuildLedgersJob(Report, o); }, start)) return;
     Timer1->stop();
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
-    startJob([o](ui::JobReport& Report) { RebuildLedgersJob(Report, o); });
 }
 
 void TfrmRebuild::cmdErrorClick()
@@ -228,9 +232,6 @@ void TfrmRebuild::jobEnded(const ui::JobResult& Result)
     Settings[slot::RepostBatchRecNo] = 0;
     Settings[slot::RebuildRunning] = false;
     lblWarning2->hide();
-    setStatus(QStringLiteral("Ready"));
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
     cmdOK->setEnabled(true);
     cmdCancel->setEnabled(true);
     updateErrorList();

@@ -5,7 +5,7 @@
 // at the end; Tag 5000053 is "Prepare Ledgers For Next Fiscal Year", the
 // rebuild with last year's balances from the date given.
 
-#include "maintenance/forms/jobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 #include <QDate>
 
@@ -20,7 +20,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmRebuild : public JobWindow {
+class TfrmRebuild : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmRebuild(int Tag = 0, QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kAutoStartTag = 9999999;
 }
 
-TfrmRfshstk::TfrmRfshstk(int Tag, QWidget* parent) : JobWindow(parent), tag_(Tag)
+TfrmRfshstk::TfrmRfshstk(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmRfshstk"));
     setWindowTitle(QStringLiteral("Refresh Stock Costs"));
@@ -120,7 +120,7 @@ bool TfrmRfshstk::eventFilter(QObject* Watched, QEvent* Event)
 {
     // The note is read, not edited: entering it moves on to the confirmation.
     if (Watched == memMsg && Event->type() == QEvent::FocusIn && edtYes->isVisible()) edtYes->setFocus();
-    return JobWindow::eventFilter(Watched, Event);
+    return ui::JobWindow::eventFilter(Watched, Event);
 }
 
 void TfrmRfshstk::cmdOKClick()
@@ -133,20 +133,11 @@ void TfrmRfshstk::cmdOKClick()
     startJob([all, log](ui::JobReport& Report) { RefreshStockCostsJob(Report, all, log); });
 }
 
-void TfrmRfshstk::jobFinishing(const QString& Text)
-{
-    (void)Text;
-    setStatus(QStringLiteral("Completed"));
-}
-
 void TfrmRfshstk::jobEnded(const ui::JobResult& Result)
 {
     // Only a committed refresh counts: the report dialogs then drop their
     // stale-cost notice.
     if (Result.committed() && tag_ != kAutoStartTag) Settings[slot::StockCostsRefreshed] = true;
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
-    setStatus(QStringLiteral("Ready"));
     edtYes->clear();
     cmdCancel->setEnabled(true);
     accept();

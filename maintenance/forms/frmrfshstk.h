@@ -4,7 +4,7 @@
 // 9999999 (after a stock bring-forward) starts by itself with all stocks.
 // The window closes itself when the job ends.
 
-#include "maintenance/forms/jobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-class TfrmRfshstk : public JobWindow {
+class TfrmRfshstk : public ui::JobWindow {
     Q_OBJECT
 public:
     explicit TfrmRfshstk(int Tag = 0, QWidget* parent = nullptr);
@@ -31,7 +31,6 @@ public:
     void cmdOKClick();
 
 protected:
-    void jobFinishing(const QString& Text) override;
     void jobEnded(const ui::JobResult& Result) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -13,6 +13,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 
@@ -236,12 +237,7 @@ void TfrmGlob::saveClick()
     if (!cmdSave->isEnabled()) return;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    OpeningProgress progress;
-    progress.status = [this](const QString& Text) { StatusBar1->setPanelText(0, Text); };
-    progress.gauge = [this](int Position, int Maximum) {
-        ProgressBar1->setMaximum(qMax(1, Maximum));
-        ProgressBar1->setValue(Position);
-    };
+    ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
     const bool ok = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, datObdate->date(),
                                         windowTitle(), progress);
     QApplication::restoreOverrideCursor();

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 
@@ -109,12 +110,7 @@ bool TfrmStkob::saveClick()
     cmdSave->setEnabled(false);
     cmdCancel_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    OpeningProgress progress;
-    progress.status = [this](const QString& Text) { StatusBar1->setPanelText(0, Text); };
-    progress.gauge = [this](int Position, int Maximum) {
-        ProgressBar1->setMaximum(qMax(1, Maximum));
-        ProgressBar1->setValue(Position);
-    };
+    ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
     const bool ok = SaveStockOpeningBalances(list(), progress);
     QApplication::restoreOverrideCursor();
     StatusBar1->setPanelText(0, QString());

@@ -124,28 +124,34 @@ TEST_F(ClaimInvoiceTest, LateUnlimitedAndEarlierInvoicedClaims)
 
 TEST_F(ClaimInvoiceTest, GenerationReportsItsSteps)
 {
-    QStringList steps;
-    QVector<int> creating;
+    // The steps in order, and the gauge's positions while creating.
+    struct Sink : ui::ProgressSink {
+        void step(const QString& text) override { steps << text; }
+        void position(int at, int) override
+        {
+            if (steps.last() == QLatin1String("Creating...")) creating << at;
+        }
+        void logLine(const QString&) override {}
+        QStringList steps;
+        QVector<int> creating;
+    } sink;
     WcInvoiceGeneration g;
     g.clear = true;
     g.enddate = g.invdate = QDate(2024, 12, 31);
     g.glcode = QStringLiteral("5000");
-    g.progress = [&](const QString& status, int at, int) {
-        if (steps.isEmpty() || steps.last() != status) steps << status;
-        if (status == QLatin1String("Creating...")) creating << at;
-    };
+    g.progress = sink;
     GenerateClaimInvoices(g);  // nothing to bill: nothing to update
-    EXPECT_EQ(steps, (QStringList{"Preparing...", "Removing...", "Processing...", "Creating...", "Completed"}));
+    EXPECT_EQ(sink.steps, (QStringList{"Preparing...", "Removing...", "Processing...", "Creating...", "Completed"}));
     const int w = warranty("WN1", "D1");
     claim(w, "WC1", "P1", 10.00, QDate(2024, 2, 1));
     claim(w, "WC2", "P1", 20.00, QDate(2024, 3, 1));
-    steps.clear();
-    creating.clear();
+    sink.steps.clear();
+    sink.creating.clear();
     g.clear = false;
     EXPECT_EQ(GenerateClaimInvoices(g).created, 1);
-    EXPECT_EQ(steps, (QStringList{"Preparing...", "Processing...", "Creating...", "Updating...", "Completed"}));
+    EXPECT_EQ(sink.steps, (QStringList{"Preparing...", "Processing...", "Creating...", "Updating...", "Completed"}));
     // The gauge moves with each claim billed.
-    EXPECT_EQ(creating, (QVector<int>{0, 1, 2}));
+    EXPECT_EQ(sink.creating, (QVector<int>{0, 1, 2}));
 }
 
 TEST_F(ClaimInvoiceTest, AssignNumbersAndPostsTheInvoice)

@@ -132,22 +132,27 @@ TEST_F(ExpensePostingTest, StatusTextsAndGaugeFollowTheRun)
 {
     approved("EX0001", {50.00});
     approved("EX0002", {20.00});
-    QStringList steps;
+    // Each report as "<step> <position>/<maximum>" under the step it moves.
+    struct Sink : ui::ProgressSink {
+        void step(const QString& text) override { current = text; }
+        void position(int at, int of) override { steps << QStringLiteral("%1 %2/%3").arg(current).arg(at).arg(of); }
+        void logLine(const QString&) override {}
+        QString current;
+        QStringList steps;
+    } sink;
     ExPostOptions o;
     o.trandate = QDate(2024, 6, 30);
-    o.progress = [&](const QString& status, int at, int of) {
-        steps << QStringLiteral("%1 %2/%3").arg(status).arg(at).arg(of);
-    };
+    o.progress = sink;
     EXPECT_TRUE(PostExpenseClaims(o).success);
-    EXPECT_EQ(steps, (QStringList{"Preparing Files... 0/100", "Verifying Integrity Of Expense Claims... 0/2",
-                                  "Verifying Integrity Of Expense Claims... 1/2",
-                                  "Verifying Integrity Of Expense Claims... 2/2", "Posting Expense Claims... 0/2",
-                                  "Posting Expense Claims... 1/2", "Posting Expense Claims... 2/2",
-                                  "Updating Posted Status... 2/2"}));
+    EXPECT_EQ(sink.steps, (QStringList{"Preparing Files... 0/100", "Verifying Integrity Of Expense Claims... 0/2",
+                                       "Verifying Integrity Of Expense Claims... 1/2",
+                                       "Verifying Integrity Of Expense Claims... 2/2", "Posting Expense Claims... 0/2",
+                                       "Posting Expense Claims... 1/2", "Posting Expense Claims... 2/2",
+                                       "Updating Posted Status... 2/2"}));
     // Nothing left to post: the run stops after its preparation.
-    steps.clear();
+    sink.steps.clear();
     EXPECT_FALSE(PostExpenseClaims(o).success);
-    EXPECT_EQ(steps, QStringList{"Preparing Files... 0/100"});
+    EXPECT_EQ(sink.steps, QStringList{"Preparing Files... 0/100"});
 }
 
 TEST_F(ExpensePostingTest, FailureAtTheThirdClaimPostsNothing)

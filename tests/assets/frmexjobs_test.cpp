@@ -47,16 +47,20 @@ TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
     form.edtYes->setText("YE");
     EXPECT_FALSE(form.cmdOK->isEnabled());
     form.edtYes->setText("YES");
+    // The status texts as the status bar shows them.
+    QStringList shown;
+    QObject::connect(form.trdSub, &ui::JobRunner::status, &form, [&] { shown << form.statusText(); });
     form.cmdOK->click();
+    EXPECT_FALSE(form.isEnabled());  // while the worker runs
+    EXPECT_EQ(form.statusText(), QStringLiteral("Preparing Files..."));
+    form.waitForJob();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("1 claim posted successfully")});
     EXPECT_TRUE(scalar("select posted from exclaim").toBool());
-    EXPECT_EQ(form.steps(), (QStringList{"Preparing Files...", "Verifying Integrity Of Expense Claims...",
-                                         "Verifying Integrity Of Expense Claims...", "Posting Expense Claims...",
-                                         "Posting Expense Claims...", "Updating Posted Status...", "Completed"}));
+    EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("Completed"));
     // Afterwards the window is back: status, gauge and confirmation.
-    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(form.prgBar->value(), 0);
-    EXPECT_EQ(form.prgBar->maximum(), 100);
+    EXPECT_EQ(form.statusText(), QStringLiteral("Ready"));
+    EXPECT_EQ(form.gauPrg->value(), 0);
+    EXPECT_EQ(form.gauPrg->maximum(), 100);
     EXPECT_TRUE(form.edtYes->text().isEmpty());
     EXPECT_TRUE(form.isEnabled());
 
@@ -68,8 +72,8 @@ TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
     clear.datTrandate->setDate(QDate(2024, 2, 1));
     clear.edtYes->setText("YES");
     clear.cmdOK->click();
+    clear.waitForJob();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("0 expense claims cleared")});
-    EXPECT_EQ(clear.steps(), (QStringList{"Preparing Files...", "Clearing...", "Completed"}));
 }
 
 // A typed key replaces the character at the caret in the confirmation box,

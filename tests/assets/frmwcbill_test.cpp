@@ -3,6 +3,8 @@
 // question, and Cancel refused for an unassigned payment.
 
 #include "assets/forms/frmwcbill.h"
+#include "platform/db/database.h"
+#include "platform/db/sql.h"
 #include "platform/ui/access.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
@@ -10,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,13 +55,45 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     gen.edtGlcode->setText("1000");
     gen.checkGlcode(false);
     EXPECT_TRUE(gen.cmdOK->isEnabled());
-    gen.cmdOK->click();
+    // The status texts as the status bar shows them.
+    QStringList shown;
+    QObject::connect(gen.trdSub, &ui::JobRunner::status, &gen, [&] { shown << gen.statusText(); });
+    {
+        // Another workstation's save holds the write lock: the run waits on
+        // its worker while the window, disabled, goes on handling events.
+        db::Database other{QString(), DataDir};
+        other.setPrivate(true);
+        db::Transaction hold(other);
+        db::runSql(other, "update prefer set defpaybank=defpaybank");
+        gen.cmdOK->click();
+        bool ticked = false;
+        QTimer::singleShot(50, &gen, [&] { ticked = true; });
+        QTest::qWait(200);
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(gen.jobRunning());
+        EXPECT_FALSE(gen.isEnabled());
+        EXPECT_EQ(gen.statusText(), QStringLiteral("Preparing..."));
+        hold.commit();
+    }
+    gen.waitForJob();
     EXPECT_EQ(prompter_.messages().value(0), QStringLiteral("Generation process completed. 1 payment created. (If payments "
                                                             "are not being generated, check that claims have been approved)"));
-    EXPECT_EQ(count("expay"), 1);
-    EXPECT_EQ(gen.steps(), (QStringList{"Preparing...", "Creating...", "Updating...", "Completed"}));
-    EXPECT_EQ(gen.lblStatus->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(gen.prgBar->value(), 0);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Preparing..."));
+    EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("Completed"));
+    EXPECT_EQ(gen.memStatus->toPlainText(), QStringLiteral("Generation process completed. 1 payment created."));
+    // What the run wrote: one payment to the employee, the claim's line and
+    // the bank's credit, the claim line linked to it.
+    EXPECT_EQ(scalar("select trantype || '|' || payee || '|' || amt from expay").toString(),
+              QStringLiteral("1|Ann|25.0"));
+    const db::Result lines = sql("select glrecno, debit, credit from expay2 order by record");
+    ASSERT_EQ(lines.rows.size(), 2);
+    EXPECT_EQ(lines.value(0, "glrecno").toInt(), gl("6100"));
+    EXPECT_DOUBLE_EQ(lines.value(0, "debit").toDouble(), 25.0);
+    EXPECT_EQ(lines.value(1, "glrecno").toInt(), gl("1000"));
+    EXPECT_DOUBLE_EQ(lines.value(1, "credit").toDouble(), 25.0);
+    EXPECT_EQ(scalar("select count(*) from exclaim2 where epvrecno=(select record from expay)").toInt(), 1);
+    EXPECT_EQ(gen.statusText(), QStringLiteral("Ready"));
+    EXPECT_EQ(gen.gauPrg->value(), 0);
     EXPECT_TRUE(gen.isEnabled());
 
     prompter_.clear();
@@ -72,8 +109,7 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_EQ(prompter_.messages(), (QStringList{QStringLiteral("Are you sure you want to assign transaction numbers?"),
                                                  QStringLiteral("1 expense claim payment number assigned successfully")}));
     EXPECT_EQ(scalar("select tranno from expay").toString(), QStringLiteral("PC00001"));
-    EXPECT_EQ(manager.assignSteps(),
-              (QStringList{"Extracting...", "Validating...", "Assigning...", "Assigning...", "Completed"}));
+    EXPECT_EQ(manager.assignSteps(), (QStringList{"Extracting...", "Validating...", "Assigning...", "Completed"}));
     EXPECT_TRUE(manager.lblAssign->text().isEmpty());
     EXPECT_EQ(manager.prgAssign->value(), 0);
     EXPECT_TRUE(manager.isEnabled());

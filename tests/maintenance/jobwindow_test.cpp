@@ -1,9 +1,8 @@
-// The two job window bases (maintenance jobs, consignment jobs) while their
-// job runs: the window cannot be closed, and a window destroyed anyway hears
-// nothing more from its job, whose transaction still commits.
+// The job window base while its job runs: the window cannot be closed, and
+// a window destroyed anyway hears nothing more from its job, whose
+// transaction still commits.
 
-#include "documents/forms/csnjobwindow.h"
-#include "maintenance/forms/jobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 #include "services/companydata.h"
 #include "tests/maintenance/maintfixture.h"
 
@@ -15,13 +14,12 @@
 namespace {
 
 // A job window whose job waits at a gate, then writes one row.
-template <typename Base>
-class GatedJobWindow : public Base {
+class GatedJobWindow : public ui::JobWindow {
 public:
     explicit GatedJobWindow(int& Ended) : ended_(Ended) {}
     bool start(QSemaphore& Gate)
     {
-        return this->startJob([&Gate](ui::JobReport&) {
+        return startJob([&Gate](ui::JobReport&) {
             Gate.acquire();
             cdata::execute(QStringLiteral("insert into area (code, name) values ('JW', 'Written by the job')"));
         });
@@ -38,20 +36,16 @@ private:
     int& ended_;
 };
 
-template <typename Base>
 class JobWindowCloseTest : public MaintFixture {
 protected:
     int written() { return scalar("select count(*) from area where code='JW'").toInt(); }
 };
 
-using Bases = ::testing::Types<JobWindow, CsnJobWindow>;
-TYPED_TEST_SUITE(JobWindowCloseTest, Bases);
-
-TYPED_TEST(JobWindowCloseTest, TheWindowStaysOpenWhileItsJobRuns)
+TEST_F(JobWindowCloseTest, TheWindowStaysOpenWhileItsJobRuns)
 {
     int ended = 0;
     QSemaphore gate;
-    GatedJobWindow<TypeParam> w(ended);
+    GatedJobWindow w(ended);
     w.show();
     ASSERT_TRUE(w.start(gate));
     EXPECT_FALSE(w.close());
@@ -64,23 +58,23 @@ TYPED_TEST(JobWindowCloseTest, TheWindowStaysOpenWhileItsJobRuns)
     gate.release();
     w.waitForJob();
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(this->written(), 1);
+    EXPECT_EQ(written(), 1);
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
 }
 
-TYPED_TEST(JobWindowCloseTest, ADestroyedWindowHearsNothingAndTheJobStillCommits)
+TEST_F(JobWindowCloseTest, ADestroyedWindowHearsNothingAndTheJobStillCommits)
 {
     int ended = 0;
     QSemaphore gate;
-    auto w = std::make_unique<GatedJobWindow<TypeParam>>(ended);
+    auto w = std::make_unique<GatedJobWindow>(ended);
     w->show();
     ASSERT_TRUE(w->start(gate));
     gate.release();
     w.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(ended, 0);
-    EXPECT_EQ(this->written(), 1);
+    EXPECT_EQ(written(), 1);
 }
 
 }  // namespace

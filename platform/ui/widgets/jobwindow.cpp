@@ -1,59 +1,63 @@
-#include "maintenance/forms/jobwindow.h"
+#include "platform/ui/widgets/jobwindow.h"
 
-#include "core/globals.h"
+#include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/maintenancemark.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/statusbar.h"
-#include "services/companydata.h"
-
-#include <QSysInfo>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSysInfo>
 
-JobWindow::JobWindow(QWidget* parent) : QDialog(parent)
+#include <algorithm>
+
+namespace ui {
+
+JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : QDialog(parent)
 {
     trdSub = new ui::JobRunner(this);
     staMsg = new ui::StatusBar(this);
     staMsg->setObjectName(QStringLiteral("staMsg"));
     staMsg->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
+    staMsg->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     gauPrg = new QProgressBar(this);
     gauPrg->setObjectName(QStringLiteral("gauPrg"));
     gauPrg->setTextVisible(false);
     gauPrg->setMaximumHeight(12);
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
+    resetGauge();
 
     connect(trdSub, &ui::JobRunner::status, this, &JobWindow::setStatus);
     connect(trdSub, &ui::JobRunner::logLine, this, &JobWindow::appendLog);
     connect(trdSub, &ui::JobRunner::lineDone, this, &JobWindow::finishLastLine);
     connect(trdSub, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
         switch (Command) {
-        case ui::GaugeCommand::Max:
-            gauPrg->setRange(0, std::max(Value, 0));
-            break;
-        case ui::GaugeCommand::Progress:
-            gauPrg->setValue(std::min(Value, gauPrg->maximum()));
-            break;
-        case ui::GaugeCommand::Done:
-            gauPrg->setValue(gauPrg->maximum());
-            break;
+            case ui::GaugeCommand::Max:
+                gauPrg->setRange(0, std::max(Value, 0));
+                break;
+            case ui::GaugeCommand::Progress:
+                gauPrg->setValue(std::min(Value, gauPrg->maximum()));
+                break;
+            case ui::GaugeCommand::Done:
+                gauPrg->setValue(gauPrg->maximum());
+                break;
         }
     });
     connect(trdSub, &ui::JobRunner::busy, this, [this](bool On) { jobBusy(On); });
-    connect(trdSub, &ui::JobRunner::finishing, this, [this](const QString& Text) {
+    connect(trdSub, &ui::JobRunner::finishing, this, [this, Finish](const QString&) {
         setBusyCursor(false);
         gauPrg->setValue(gauPrg->maximum());
+        if (Finish == FinishStatus::Completed) setStatus(QStringLiteral("Completed"));
         setEnabled(true);
-        jobFinishing(Text);
     });
     connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
         mark_.reset();
         setBusyCursor(false);
+        resetGauge();
+        setStatus(QStringLiteral("Ready"));
         setEnabled(true);
         jobEnded(Result);
     });
@@ -115,28 +119,33 @@ void JobWindow::setBusyCursor(bool On)
     }
 }
 
-bool JobWindow::startJob(ui::JobFunction Job)
+void JobWindow::resetGauge()
+{
+    gauPrg->setRange(0, 100);
+    gauPrg->setValue(0);
+}
+
+bool JobWindow::startJob(ui::JobFunction Job, const JobStart& Start)
 {
     if (trdSub->running()) return false;
+    if (!Start.maintenanceJob.isEmpty() && !markMaintenance(Start)) return false;
     setBusyCursor(true);
     setStatus(QStringLiteral("Preparing..."));
     setEnabled(false);
     log_.clear();
     if (memLog) memLog->clear();
-    gauPrg->setRange(0, 100);
-    gauPrg->setValue(0);
-    ui::JobOptions options;
-    if (trdSub->start(options, std::move(Job))) return true;
+    resetGauge();
+    if (trdSub->start(Start.options, std::move(Job))) return true;
     mark_.reset();
     return false;
 }
 
-bool JobWindow::markMaintenance(const QString& Job)
+bool JobWindow::markMaintenance(const JobStart& Start)
 {
-    QString workstation = Settings[slot::ComputerName].toString();
-    if (workstation.isEmpty()) workstation = QSysInfo::machineHostName();
+    const QString workstation = Start.workstation.isEmpty() ? QSysInfo::machineHostName() : Start.workstation;
     try {
-        mark_ = std::make_unique<db::MaintenanceMark>(cdata::database().directory(), Job, workstation);
+        const QString folder = db::Database::named(Start.options.databaseName).directory();
+        mark_ = std::make_unique<db::MaintenanceMark>(folder, Start.maintenanceJob, workstation);
     } catch (const db::Error& e) {
         ui::showWarning(e.message());
         return false;
@@ -147,11 +156,6 @@ bool JobWindow::markMaintenance(const QString& Job)
 void JobWindow::jobBusy(bool On)
 {
     setBusyCursor(On);
-}
-
-void JobWindow::jobFinishing(const QString& Text)
-{
-    (void)Text;
 }
 
 void JobWindow::appendLog(const QString& Line)
@@ -172,3 +176,5 @@ void JobWindow::finishLastLine(const QString& Suffix)
         memLog->verticalScrollBar()->setValue(memLog->verticalScrollBar()->maximum());
     }
 }
+
+}  // namespace ui

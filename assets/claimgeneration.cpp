@@ -1,0 +1,92 @@
+#include "assets/claimgeneration.h"
+
+#include "core/utils.h"
+#include "platform/db/database.h"
+#include "services/companydata.h"
+
+namespace {
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+}  // namespace
+
+GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, const QString& GlCode,
+                                         const ui::Progress& Progress)
+{
+    const ClaimGenerator::Kind& kind = Generator.kind();
+    GenerationOutcome out;
+    Progress.step(S("Preparing..."));
+    Progress.position(0, 100);
+    db::Transaction tx(cdata::database());
+    if (Clear) {
+        Progress.step(S("Removing..."));
+        cdata::execute(S(kind.unlinkSql));
+        out.log << S(kind.unlinkedLog);
+        cdata::execute(S(kind.deleteLinesSql));
+        cdata::execute(S(kind.deleteHeadsSql));
+        out.log << S(kind.clearedLog);
+    }
+    const int maximum = Generator.collect(Progress, out.log);
+    const int credit = cdata::scalar(S("select record from glac where glcode=:cCode"), {{S("cCode"), GlCode}}).toInt();
+    Progress.step(S("Creating..."));
+    Progress.position(0, maximum);
+    if (kind.creatingLog) out.log << S(kind.creatingLog);
+    const int count = Generator.count();
+    int i = 0;
+    while (i < count) {
+        const int party = Generator.party(i);
+        int document = 0;
+        double total = 0.0;
+        for (; i < count && Generator.party(i) == party; ++i) {
+            if (Generator.writes(i)) {
+                if (document == 0) {
+                    document = Generator.open(i);
+                    ++out.created;
+                }
+                total += Generator.line(document, i, credit);
+            }
+            Progress.position(i + 1, maximum);
+        }
+        if (document > 0) Generator.close(document, RoundScaled(2, total), credit);
+    }
+    // Each claim was linked to its document as its line was written.
+    if (out.created > 0) {
+        Progress.step(S("Updating..."));
+        Progress.position(maximum, maximum);
+    }
+    tx.commit();
+    Progress.step(S("Completed"));
+    Progress.position(maximum, maximum);
+    const QString done = S("Generation process completed. ") + QString::number(out.created) + S(" ") + S(kind.noun) +
+                         (out.created == 1 ? QString() : S("s")) + S(" created.");
+    out.log << done;
+    out.message = done + S(kind.note);
+    return out;
+}
+
+AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::Progress& Progress)
+{
+    AssignOutcome out;
+    const db::Result todo = cdata::select(S(Assignment.unassignedSql));
+    if (todo.rows.isEmpty()) {
+        out.message = S(Assignment.noneMessage);
+        return out;
+    }
+    if (Assignment.check && !Assignment.check(out)) return out;
+    const int count = int(todo.rows.size());
+    Progress.step(S("Assigning..."));
+    Progress.position(0, count);
+    for (int r = 0; r < count; ++r) {
+        db::Transaction tx(cdata::database());
+        Assignment.assign(todo.value(r, S("record")).toInt());
+        tx.commit();
+        ++out.assigned;
+        Progress.position(out.assigned, count);
+    }
+    Progress.step(S("Completed"));
+    Progress.position(count, count);
+    out.message = QString::number(out.assigned) + S(" ") + S(Assignment.numberNoun) +
+                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
+    return out;
+}
