@@ -8,6 +8,7 @@
 #include "services/arap_posting.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 #include "services/numbering.h"
 
 #include <exception>
@@ -166,7 +167,8 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         }
         tx.commit();
         result.ok = true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("MergeRecurringBatch"));
         result = MergeResult{};
     }
     return result;

@@ -5,7 +5,6 @@
 #include "platform/db/error.h"
 #include "platform/ui/jobrunner.h"
 
-
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
 {
     QString cause;

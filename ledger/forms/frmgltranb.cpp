@@ -483,7 +483,8 @@ void TfrmGltranb::cmdLockClick()
         return;
     SaveResult outcome;
     if (!ToggleGLTranLock(s.record, s.locked, &outcome))
-        ui::showWarning(SaveMessage(outcome, S("This transaction cannot be ") + (s.locked ? S("unlocked") : S("locked")) +
+        ui::showWarning(SaveMessage(outcome, S("This transaction cannot be ") +
+                                                 (s.locked ? S("unlocked") : S("locked")) +
                                                  S(" at this time. Please try again later.")));
     RefreshTransactionList(s.record);
 }

@@ -6,9 +6,6 @@
 #include "tests/support/companyfixture.h"
 #include "tests/support/saveoutcomes.h"
 
-#include <functional>
-#include <optional>
-
 namespace {
 
 using namespace testsupport;
@@ -18,36 +15,20 @@ class SaveOutcomeTest : public CompanyFixture {};
 TEST_F(SaveOutcomeTest, EachEndIsToldApartAndOnlyFailuresAreLogged)
 {
     DiagnosticsLog log(DataDir);
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-        QString refusal;
-        SaveOutcome outcome;
-        QString message;
-    };
-    std::optional<HeldWriteLock> lock;
-    std::optional<ForeignMaintenanceMark> mark;
-    const Case cases[] = {
-        {"refused", [] {}, QStringLiteral("Duplicate code"), SaveOutcome::Refused, QStringLiteral("Duplicate code")},
-        {"locked", [&] { lock.emplace(DataDir, conn()); }, QString(), SaveOutcome::Locked,
-         QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time.")},
-        {"maintenance", [&] { mark.emplace(DataDir); }, QString(), SaveOutcome::Maintenance,
-         ForeignMaintenanceMark::refusal()},
-        {"failed", [] { injectWriteFailure(QStringLiteral("area"), QStringLiteral("update")); }, QString(),
-         SaveOutcome::Failed, QStringLiteral("injected engine failure")},
-    };
-    for (const Case& c : cases) {
+    std::vector<SaveStop> cases = saveStops();
+    cases.insert(cases.begin(), SaveStop{"refused", SaveOutcome::Refused, QStringLiteral("Duplicate code")});
+    for (const SaveStop& c : cases) {
         SCOPED_TRACE(c.name);
         sql("insert into area (code, name) values ('A1', 'first')");
-        c.arrange();
-        const SaveResult r = RunSave(QStringLiteral("SaveArea"), [&]() -> QString {
-            cdata::execute(QStringLiteral("insert into area (code, name) values ('B1', 'second')"));
-            cdata::execute(QStringLiteral("update area set name='changed' where code='A1'"));
-            return c.refusal;
-        });
-        lock.reset();
-        mark.reset();
-        clearWriteFailure(QStringLiteral("area"), QStringLiteral("update"));
+        SaveResult r;
+        {
+            StoppedSaves stop(c, DataDir, conn(), QStringLiteral("area"), {QStringLiteral("update")});
+            r = RunSave(QStringLiteral("SaveArea"), [&]() -> QString {
+                cdata::execute(QStringLiteral("insert into area (code, name) values ('B1', 'second')"));
+                cdata::execute(QStringLiteral("update area set name='changed' where code='A1'"));
+                return c.outcome == SaveOutcome::Refused ? c.message : QString();
+            });
+        }
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
         EXPECT_FALSE(r.saved());

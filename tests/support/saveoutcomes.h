@@ -7,11 +7,15 @@
 #include "platform/crash/crash.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "services/saveoutcome.h"
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,8 +52,7 @@ public:
     explicit ForeignMaintenanceMark(const QString& Folder)
     {
         path_ = Folder + QStringLiteral("/maintain.lck");
-        fd_ = ::open(QFile::encodeName(path_).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold the mark");
         const QByteArray content = "The ledger rebuild\nACCOUNTS-2\n";
         if (::write(fd_, content.constData(), content.size()) != content.size())
@@ -62,8 +65,9 @@ public:
     }
     static QString refusal()
     {
-        return QStringLiteral("The company is under maintenance: The ledger rebuild is running on workstation "
-                              "ACCOUNTS-2. Please try again when it has finished.");
+        return QStringLiteral(
+            "The company is under maintenance: The ledger rebuild is running on workstation "
+            "ACCOUNTS-2. Please try again when it has finished.");
     }
 
 private:
@@ -98,6 +102,49 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     int entries() const { return static_cast<int>(text().count(QStringLiteral("==== failure caught"))); }
+};
+
+// A way a save is stopped from outside it: what the save then says.
+struct SaveStop {
+    const char* name;
+    SaveOutcome outcome;
+    QString message;  // a part of the save's message
+};
+inline const std::vector<SaveStop>& saveStops()
+{
+    static const std::vector<SaveStop> stops = {
+        {"locked", SaveOutcome::Locked,
+         QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time.")},
+        {"maintenance", SaveOutcome::Maintenance, ForeignMaintenanceMark::refusal()},
+        {"failed", SaveOutcome::Failed, QStringLiteral("injected engine failure")},
+    };
+    return stops;
+}
+
+// Stops the saves made while it lives as Stop says: another workstation's
+// write lock, its maintenance mark, or an engine failure on each of Events
+// ("insert", "update", "delete") of FailTable.
+class StoppedSaves {
+public:
+    StoppedSaves(const SaveStop& Stop, const QString& Folder, db::Database& Mine, const QString& FailTable,
+                 const QStringList& Events = {QStringLiteral("insert")})
+        : table_(FailTable), events_(Events)
+    {
+        if (Stop.outcome == SaveOutcome::Locked) lock_.emplace(Folder, Mine);
+        if (Stop.outcome == SaveOutcome::Maintenance) mark_.emplace(Folder);
+        if (Stop.outcome != SaveOutcome::Failed) events_.clear();
+        for (const QString& e : events_) injectWriteFailure(table_, e);
+    }
+    ~StoppedSaves()
+    {
+        for (const QString& e : events_) clearWriteFailure(table_, e);
+    }
+
+private:
+    QString table_;
+    QStringList events_;
+    std::optional<HeldWriteLock> lock_;
+    std::optional<ForeignMaintenanceMark> mark_;
 };
 
 }  // namespace testsupport

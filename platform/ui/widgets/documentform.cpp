@@ -98,9 +98,12 @@ bool DocumentForm::runSave()
     } catch (const db::Error& e) {
         // Another workstation's lock or maintenance job is said as such; the
         // save may simply be tried again later.
-        if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked) showWarning(LockMessage(e.code()));
-        else if (e.code() == db::ErrMaintenance) showWarning(e.message());
-        else showError(failedMessage_);
+        if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked)
+            showWarning(LockMessage(e.code()));
+        else if (e.code() == db::ErrMaintenance)
+            showWarning(e.message());
+        else
+            showError(failedMessage_);
         return false;
     } catch (const std::exception&) {
         showError(failedMessage_);

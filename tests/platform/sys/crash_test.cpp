@@ -154,7 +154,8 @@ TEST_F(CrashSettings, DiagnosticsLogKeepsWholeEntriesOfManyThreadsWithinItsBound
     for (std::thread& t : threads) {
         t.join();
     }
-    EXPECT_TRUE(crash::logDiagnostics(QStringLiteral("SaveX"), QStringLiteral("the last one end"), QStringLiteral("ALI")));
+    EXPECT_TRUE(
+        crash::logDiagnostics(QStringLiteral("SaveX"), QStringLiteral("the last one end"), QStringLiteral("ALI")));
     const QString log = readAll(file);
     EXPECT_LE(QFileInfo(file).size(), crash::kDiagnosticsMaxBytes);
     EXPECT_GT(QFileInfo(file).size(), crash::kDiagnosticsMaxBytes / 4);
