@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QAbstractItemModel>
@@ -134,6 +135,29 @@ TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
     EXPECT_EQ(form.transactionLines().size(), 2);
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(GLTranForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
+{
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        if (c.outcome == SaveOutcome::Failed) continue;  // the failure's own message, above
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        TfrmGltrand form(mod::AddGLTransactions);
+        form.show();
+        setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran");
+            EXPECT_FALSE(form.save());
+        }
+        EXPECT_EQ(prompter_.messages(), QStringList{c.message});
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(count("gltran"), 0);
+        EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+        EXPECT_EQ(form.transactionLines().size(), 2);
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)
