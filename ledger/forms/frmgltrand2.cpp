@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -429,6 +430,18 @@ GSTType TfrmGltrand2::chosenType() const
 }
 
 bool TfrmGltrand2::cmdOKClick()
+{
+    try {
+        return storeGLLine();
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("TfrmGltrand2::cmdOKClick"));
+        ui::showWarning(S("There was a problem saving the transaction. Please inform technical support."));
+        edtGlcode->setFocus();
+        return false;
+    }
+}
+
+bool TfrmGltrand2::storeGLLine()
 {
     const QString refusal = CheckAdjustmentType(edtTaxcode->text(), chosenType(), edtDebit->value(),
                                                 edtCredit->value(), edtTaxdebit->value());

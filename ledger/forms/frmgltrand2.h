@@ -61,6 +61,7 @@ protected:
 
 private:
     bool cmdOKClick();
+    bool storeGLLine();
     void amountEdited();
     void showLine(const GLTranLine& Line);
     QString edtGlcodeExit();

@@ -258,6 +258,41 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     OpenGLTranLines = nullptr;
 }
 
+TEST_F(GLTranForms, AnUnexpectedFailureOfTheLineWindowIsToldAndLogged)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    form.edtGlcode->setText("6000");
+    ASSERT_TRUE(form.checkField(form.edtGlcode));
+    form.edtDebit->setValue(100);
+    form.edtTaxdebit->setValue(6);
+    form.edtTaxcode->setText("TX");
+    ASSERT_TRUE(form.checkField(form.edtTaxcode));
+    // The checks before the save still read the tax code; the save's own
+    // look-up of its record fails.
+    native("alter table taxcode rename column record to record_away");
+    EXPECT_FALSE(form.save());
+    native("alter table taxcode rename column record_away to record");
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"There was a problem saving the transaction. Please inform technical support."});
+    EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(log.text().contains("taxcode"));
+    form.reject();
+    OpenGLTranLines = nullptr;
+}
+
 TEST_F(GLTranForms, TheLineWindowWorksOutTheGstAndSaysWhyAFieldIsMarked)
 {
     QList<GLTranLine> lines;
