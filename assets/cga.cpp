@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 namespace {
 
@@ -130,11 +131,12 @@ void LoadCga(int AssetRecord, CgaData& Data)
     Data.totalAmount = RoundDecimals(2, amount);
 }
 
-bool SaveCga(const CgaData& Data, bool Adding)
+bool SaveCga(const CgaData& Data, bool Adding, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
-        if (Adding && AssetHasCgaRows(Data.assetRecord)) return false;
+    const SaveResult r = RunSave(S("SaveCga"), [&]() -> QString {
+        // Another workstation added the asset's rows since the form opened.
+        if (Adding && AssetHasCgaRows(Data.assetRecord))
+            return S("This record could not be saved at this time. Please try again later.");
         cdata::execute(S("delete from cgacalc where assrecno=:nAssrecno"), {{S("nAssrecno"), Data.assetRecord}});
         for (int k = 0; k < Data.count(); ++k) {
             const CgaInterval& c = Data.intervals[static_cast<size_t>(k)];
@@ -155,22 +157,18 @@ bool SaveCga(const CgaData& Data, bool Adding)
         }
         WriteUserLog((Adding ? S("Add") : S("Change")) + S(" CGA"), Adding ? S("ADD") : S("CHANGE"),
                      Data.code + S(", ") + Data.name);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return {};
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
-bool DeleteCga(int AssetRecord, const QString& Code, const QString& Name)
+bool DeleteCga(int AssetRecord, const QString& Code, const QString& Name, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("DeleteCga"), [&] {
         WriteUserLog(S("Delete CGA"), S("DELETE"), Code + S(", ") + Name);
         cdata::execute(S("delete from cgacalc where assrecno=:nAssrecno"), {{S("nAssrecno"), AssetRecord}});
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }

@@ -5,6 +5,8 @@
 // the CGA percentage and the CGA amount are computed. Land and building has
 // 10 intervals, every other asset 5.
 
+#include "services/saveoutcome.h"
+
 #include <QDate>
 #include <QString>
 
@@ -65,8 +67,9 @@ void LoadCga(int AssetRecord, CgaData& Data);
 // Replaces the asset's rows by its 5 or 10 intervals and writes the user-log
 // row ("Add CGA" / "Change CGA"), in one transaction. While Adding, an asset
 // that holds rows by then is refused. False on any failure, with nothing
-// written.
-bool SaveCga(const CgaData& Data, bool Adding);
+// written; Outcome, when given, tells why (a refusal, a lock, the folder
+// under maintenance, the engine's failure).
+bool SaveCga(const CgaData& Data, bool Adding, SaveResult* Outcome = nullptr);
 
 // Removes the asset's rows with the user-log row, in one transaction.
-bool DeleteCga(int AssetRecord, const QString& Code, const QString& Name);
+bool DeleteCga(int AssetRecord, const QString& Code, const QString& Name, SaveResult* Outcome = nullptr);

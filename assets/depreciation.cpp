@@ -13,6 +13,7 @@
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
+#include "services/saveoutcome.h"
 
 #include <cmath>
 #include <functional>
@@ -239,12 +240,13 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progres
         }
 
         WriteUserLog(Run.logModule, S("COMPDEPN"), DateToStr(S0) + S(", ") + DateToStr(E));
-        tx.commit();
+        result.outcome = SaveResult{SaveOutcome::Saved, CommitSave(tx)};
         result.ok = true;
         if (dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();
-    } catch (const std::exception& e) {
+    } catch (...) {
         result = DepreciationResult{};
-        result.error = QString::fromUtf8(e.what());
+        result.outcome = SaveResultOf(std::current_exception(), S("RunDepreciation"));
+        result.error = result.outcome.message;
         // The asset table's rows were read inside the rolled-back work.
         try {
             if (dtaMod && dtaMod->tblAsset.active()) dtaMod->tblAsset.refresh();

@@ -4,6 +4,7 @@
 // its asset-ledger row, all dated at the run's end date.
 
 #include "platform/ui/progress.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -24,7 +25,10 @@ struct DepreciationResult {
     bool ok = false;
     int processed = 0;  // assets charged (a monthly amount computed)
     int journals = 0;
-    QString error{};
+    QString error{};  // the engine's message, or the lock's or maintenance refusal
+    // Why nothing was written (a lock, the folder under maintenance, a
+    // failure); Saved when ok.
+    SaveResult outcome{SaveOutcome::Failed, {}};
 };
 
 // True when a computed journal dated Date exists (the run then asks before

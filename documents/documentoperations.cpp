@@ -8,6 +8,7 @@
 #include "services/arap_posting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/stockcosting.h"
@@ -69,19 +70,12 @@ QStringList columnsOf(const QString& Table)
 }
 
 
-// Runs Work in one transaction; false, with nothing kept, when it fails.
+// Runs Work in one transaction; false, with nothing kept, when it fails (a
+// failure's cause goes to the diagnostics log under Routine).
 template <typename Work>
-bool inTransaction(Work work)
+bool inTransaction(const QString& Routine, Work work)
 {
-    try {
-        db::Transaction tr(cdata::database());
-        work();
-        tr.commit();
-        return true;
-    } catch (const db::Error&) {
-    } catch (const std::exception&) {
-    }
-    return false;
+    return RunSave(Routine, work).saved();
 }
 
 // Gives back what the document's postings did: party rows (Delete: gone,
@@ -365,7 +359,7 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record)
 
 bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
 {
-    return inTransaction([&] {
+    return inTransaction(QStringLiteral("CancelDocumentWithLog"), [&] {
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
@@ -379,7 +373,7 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
 
 bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
 {
-    return inTransaction([&] {
+    return inTransaction(QStringLiteral("RemoveCancellation"), [&] {
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=False where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Doc.record}});
         WriteUserLog(Caption + QStringLiteral(": Remove Cancellation"), QStringLiteral("UNCANCEL"), Doc.number);
@@ -388,7 +382,7 @@ bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, con
 
 bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
 {
-    return inTransaction([&] {
+    return inTransaction(QStringLiteral("DeleteDocument"), [&] {
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +
@@ -402,7 +396,7 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
 
 bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption)
 {
-    return inTransaction([&] {
+    return inTransaction(QStringLiteral("SetDocumentLocked"), [&] {
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set locked=:lLocked where record=:nRecord"),
                        {{QStringLiteral("lLocked"), Locked}, {QStringLiteral("nRecord"), Doc.record}});
         const QString word = Locked ? QStringLiteral("Lock") : QStringLiteral("Unlock");
@@ -414,7 +408,7 @@ bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool
 bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& SourceBatchId,
                       const QString& TargetBatchId, const QString& Caption)
 {
-    return inTransaction([&] {
+    return inTransaction(QStringLiteral("TransferDocument"), [&] {
         const BatchInfo target = FindBatch(QString::fromLatin1(Kind.module), TargetBatchId);
         if (target.record <= 0) throw db::Error(db::ErrEngine, QStringLiteral("Target batch ID not found"));
         WriteUserLog(Caption + QStringLiteral(": Transfer Transaction"), QStringLiteral("TRANSFER"),

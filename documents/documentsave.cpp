@@ -10,6 +10,7 @@
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
+#include "services/saveoutcome.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 
@@ -317,10 +318,14 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
             for (const GLEntry& e : plan.gl) PostGLEntry(e);
         }
         if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(record);
-        tx.commit();
-    } catch (const std::exception&) {
+        // Committed even when the folder's disk did not sync it: a retry
+        // would post it twice.
+        CommitSave(tx);
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), QStringLiteral("SaveDocument"));
         result.outcome = DocumentSaveResult::Failed;
-        result.message = DocumentSaveFailedMessage();
+        result.ending = failed.outcome;
+        result.message = SaveMessage(failed, DocumentSaveFailedMessage());
         return result;
     }
 

@@ -7,6 +7,7 @@
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
 #include "platform/ui/progress.h"
+#include "services/saveoutcome.h"
 
 #include <QString>
 #include <QVector>
@@ -37,6 +38,9 @@ struct DocumentSaveResult {
     Outcome outcome = Failed;
     QString message;          // the warning or error to show; for Saved the
                               // information about a number assigned, if any
+    SaveOutcome ending = SaveOutcome::Failed;  // of a Failed save: another workstation's
+                                               // lock (message: the lock's), the
+                                               // folder under maintenance, or a failure
     int record = 0;           // the saved document
     QString number;           // the number it was saved under
     bool numberAssigned = false;

@@ -5,6 +5,7 @@
 #include "platform/db/cursor.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,8 @@ bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress)
                                {{S("lCleared"), r.cleared}, {S("nRecord"), r.record}});
         }
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("SaveBankRec"));
         return false;
     }
     for (BankRecRow& r : Rows) {

@@ -5,8 +5,7 @@
 #include "services/companydata.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
-
-#include <exception>
+#include "services/saveoutcome.h"
 
 #define S QStringLiteral
 
@@ -44,33 +43,32 @@ bool IsBatchInUse(const BatchInfo& Batch)
     return IsRecordInUse(Batch.record, S("batch") + Batch.module.toLower());
 }
 
-BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule)
+BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
-        if (duplicateId(Batch.module, Batch.batchid, Batch.record, Adding)) return BatchSaveResult::Duplicate;
-        WriteUserLog(LogModule, Adding ? S("ADD") : S("CHANGE"), Batch.batchid + S(", ") + Batch.description);
-        const QVariantMap values = {{S("cBatchid"), Batch.batchid},
-                                    {S("nBatchno"), Adding ? 0 : Batch.batchno},
-                                    {S("cModule"), Batch.module},
-                                    {S("nUserrecno"), Batch.userrecno},
-                                    {S("dStartdate"), Batch.startdate},
-                                    {S("dEnddate"), Batch.enddate},
-                                    {S("lLocked"), Batch.locked},
-                                    {S("cDescription"), Batch.description},
-                                    {S("lRecurring"), Batch.recurring},
-                                    {S("cAllowedusers"), Batch.allowedusers},
-                                    {S("nRecord"), Batch.record}};
+    BatchInfo b = Batch;
+    const SaveResult r = RunSave(S("SaveBatch"), [&]() -> QString {
+        if (duplicateId(b.module, b.batchid, b.record, Adding)) return S("Duplicate batch ID found");
+        WriteUserLog(LogModule, Adding ? S("ADD") : S("CHANGE"), b.batchid + S(", ") + b.description);
+        const QVariantMap values = {{S("cBatchid"), b.batchid},
+                                    {S("nBatchno"), Adding ? 0 : b.batchno},
+                                    {S("cModule"), b.module},
+                                    {S("nUserrecno"), b.userrecno},
+                                    {S("dStartdate"), b.startdate},
+                                    {S("dEnddate"), b.enddate},
+                                    {S("lLocked"), b.locked},
+                                    {S("cDescription"), b.description},
+                                    {S("lRecurring"), b.recurring},
+                                    {S("cAllowedusers"), b.allowedusers},
+                                    {S("nRecord"), b.record}};
         if (Adding) {
             cdata::execute(S("insert into batch (batchid, batchno, module, userrecno, startdate, enddate, locked, "
                              "description, recurring, allowedusers) values (:cBatchid, :nBatchno, :cModule, "
                              ":nUserrecno, :dStartdate, :dEnddate, :lLocked, :cDescription, :lRecurring, "
                              ":cAllowedusers)"),
                            values);
-            Batch.batchno = 0;
-            Batch.record = cdata::scalar(S("select record from batch where batchid=:cBatchid and module=:cModule"),
-                                         values)
-                               .toInt();
+            b.batchno = 0;
+            b.record =
+                cdata::scalar(S("select record from batch where batchid=:cBatchid and module=:cModule"), values).toInt();
         } else {
             const qint64 n = cdata::execute(
                 S("update batch set batchid=:cBatchid, batchno=:nBatchno, module=:cModule, userrecno=:nUserrecno, "
@@ -80,41 +78,37 @@ BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModul
             // A batch deleted meanwhile on another workstation is not added back.
             if (n != 1) throw db::Error(db::ErrRecordChanged, S("That record has been deleted or its ID changed"));
         }
-        tx.commit();
-        return BatchSaveResult::Saved;
-    } catch (const std::exception&) {
-        return BatchSaveResult::Failed;
-    }
+        return {};
+    });
+    if (Outcome) *Outcome = r;
+    if (r.outcome == SaveOutcome::Refused) return BatchSaveResult::Duplicate;
+    if (!r.saved()) return BatchSaveResult::Failed;
+    Batch = b;
+    return BatchSaveResult::Saved;
 }
 
-bool DeleteBatch(const BatchInfo& Batch)
+bool DeleteBatch(const BatchInfo& Batch, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("DeleteBatch"), [&] {
         WriteUserLog(S("Delete Batch"), S("DELETE"), Batch.batchid + S(", ") + Batch.description);
         cdata::execute(S("delete from batch where record=:nRecord"), {{S("nRecord"), Batch.record}});
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
-bool ToggleBatchFlag(const BatchInfo& Batch, BatchFlag Flag, bool From)
+bool ToggleBatchFlag(const BatchInfo& Batch, BatchFlag Flag, bool From, SaveResult* Outcome)
 {
     const bool lock = Flag == BatchFlag::Locked;
     const QString word = lock ? S("LOCK") : S("HIDE");
     const QString name = lock ? S("Lock") : S("Hide");
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("ToggleBatchFlag"), [&] {
         cdata::execute(lock ? S("update batch set locked=:lValue where record=:nRecord")
                             : S("update batch set hide=:lValue where record=:nRecord"),
                        {{S("lValue"), !From}, {S("nRecord"), Batch.record}});
         WriteUserLog((From ? S("Un") + name.toLower() : name) + S(" Batch"), (From ? S("UN") : QString()) + word,
                      Batch.batchid + S(", ") + Batch.description);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }

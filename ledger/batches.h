@@ -5,6 +5,7 @@
 // services/batchrules.h.
 
 #include "services/batchrules.h"
+#include "services/saveoutcome.h"
 
 #include <QString>
 
@@ -29,16 +30,19 @@ enum class BatchSaveResult { Saved, Duplicate, Failed };
 // `description`, `recurring` and `allowedusers`; `hide` is never written.
 // The duplicate batch-ID test is repeated inside the transaction, so that two
 // workstations cannot both store one ID. On Saved, Batch.record is the
-// saved row's record. Duplicate and Failed write nothing.
-BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule);
+// saved row's record. Duplicate and Failed write nothing (Batch is left as
+// it was); Outcome, when given, tells why (a lock, the folder under
+// maintenance, the engine's failure).
+BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome = nullptr);
 
 // Deletes the batch with its user-log row ("Delete Batch", "DELETE") in one
-// transaction; false (nothing written) on an engine error. The in-use test is
-// the caller's, made before.
-bool DeleteBatch(const BatchInfo& Batch);
+// transaction; false (nothing written) on an engine error, Outcome telling
+// why. The in-use test is the caller's, made before.
+bool DeleteBatch(const BatchInfo& Batch, SaveResult* Outcome = nullptr);
 
 enum class BatchFlag { Locked, Hidden };
 // Flips `locked` or `hide` of the batch as stored with its user-log row
 // ("Lock Batch"/"Unlock Batch", "Hide Batch"/"Unhide Batch") in one
-// transaction; From is the flag as displayed. False on an engine error.
-bool ToggleBatchFlag(const BatchInfo& Batch, BatchFlag Flag, bool From);
+// transaction; From is the flag as displayed. False on an engine error,
+// Outcome telling why.
+bool ToggleBatchFlag(const BatchInfo& Batch, BatchFlag Flag, bool From, SaveResult* Outcome = nullptr);

@@ -8,6 +8,7 @@
 #include "services/arap_posting.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 #include "services/numbering.h"
 
 #include <exception>
@@ -174,7 +175,8 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         Progress.step(S("Completed"));
         tx.commit();
         result.ok = true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("MergeRecurringBatch"));
         result = MergeResult{};
     }
     return result;

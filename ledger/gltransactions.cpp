@@ -16,6 +16,7 @@
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
+#include "services/saveoutcome.h"
 
 #include <QHash>
 
@@ -393,7 +394,8 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
     cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
     WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + S("Expense Claims"), Save.adding ? S("ADD") : S("CHANGE"),
                  h.tranno);
-    tx.commit();
+    result.outcome.message = CommitSave(tx);
+    result.outcome.outcome = SaveOutcome::Saved;
     result.ok = true;
     result.record = h.record;
     result.tranno = h.tranno;
@@ -410,8 +412,10 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progres
     if (Save.expense) {
         try {
             return saveExpensePayment(Save, Progress);
-        } catch (const std::exception&) {
-            return GLTranSaveResult{};
+        } catch (...) {
+            GLTranSaveResult failed;
+            failed.outcome = SaveResultOf(std::current_exception(), S("SaveGLTransaction"));
+            return failed;
         }
     }
     GLTranSaveResult result;
@@ -505,15 +509,17 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progres
         RecalcAssets(assets);
         WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + Save.logSubject, Save.adding ? S("ADD") : S("CHANGE"),
                      h.tranno);
-        tx.commit();
+        result.outcome.message = CommitSave(tx);
+        result.outcome.outcome = SaveOutcome::Saved;
         result.ok = true;
         result.record = h.record;
         result.tranno = h.tranno;
         result.amt = amt;
         Save.header = h;
         Save.header.record = h.record;
-    } catch (const std::exception&) {
+    } catch (...) {
         result = GLTranSaveResult{};
+        result.outcome = SaveResultOf(std::current_exception(), S("SaveGLTransaction"));
     }
     return result;
 }
@@ -583,10 +589,9 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
     return {};
 }
 
-bool CancelGLTran(int Record)
+bool CancelGLTran(int Record, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("CancelGLTran"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
         db::Query header(S("MyData"), S("select * from gltran where record=:nRecord"));
         header.paramByName(S("nRecord")).setAsInteger(Record);
@@ -601,55 +606,45 @@ bool CancelGLTran(int Record)
         reverseAssetRows(Record, true);
         RecalcAssets(assets);
         WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
-bool UncancelGLTran(int Record)
+bool UncancelGLTran(int Record, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("UncancelGLTran"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
         cdata::execute(S("update gltran set cancelled=False where record=:nRecord"), byRecord(Record));
         WriteUserLog(S("Uncancel GL Transaction"), S("UNCANCEL"), s.tranno);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
-bool ToggleGLTranLock(int Record, bool From)
+bool ToggleGLTranLock(int Record, bool From, SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("ToggleGLTranLock"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
         cdata::execute(S("update gltran set locked=:lLocked where record=:nRecord"),
                        {{S("lLocked"), !From}, {S("nRecord"), Record}});
         WriteUserLog(From ? S("Unlock GL Transaction") : S("Lock GL Transaction"), From ? S("UNLOCK") : S("LOCK"),
                      s.tranno);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
-bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatchId, const QString& TargetBatchId)
+bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatchId, const QString& TargetBatchId,
+                    SaveResult* Outcome)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult r = RunSave(S("TransferGLTran"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
         cdata::execute(S("update gltran set batchrecno=:nBatchrecno where record=:nRecord"),
                        {{S("nBatchrecno"), TargetBatchRecNo}, {S("nRecord"), Record}});
         WriteUserLog(S("Transfer GL Transactions"), S("TRANSFER"),
                      s.tranno + S(": From ") + SourceBatchId + S(" To ") + TargetBatchId);
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }

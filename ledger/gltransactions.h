@@ -11,6 +11,7 @@
 
 #include "platform/ui/progress.h"
 #include "services/gltrandelete.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -128,6 +129,9 @@ struct GLTranSaveResult {
     int record = 0;
     QString tranno;
     double amt = 0.0;
+    // Why it did not save (a lock, the folder under maintenance, a failure);
+    // Saved when ok.
+    SaveResult outcome{SaveOutcome::Failed, {}};
 };
 // The save in one transaction: a blank number in add mode is drawn (for the
 // type's source document, until neither `gltran` nor `expay` holds it);
@@ -171,14 +175,16 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 // Cancel: postings and line amounts zeroed, `amt` 0.00, cancelled and
 // locked, the invoices it paid open again, its asset-ledger rows removed
 // (recomputing the assets it touched); uncancel: only the flag goes
-// (the transaction stays locked with its zeros). False on an engine error.
-bool CancelGLTran(int Record);
-bool UncancelGLTran(int Record);
+// (the transaction stays locked with its zeros). False when nothing was
+// written; Outcome, when given, tells why (the same for the three below).
+bool CancelGLTran(int Record, SaveResult* Outcome = nullptr);
+bool UncancelGLTran(int Record, SaveResult* Outcome = nullptr);
 // Flips `locked` (From = the flag as listed). False on an engine error.
-bool ToggleGLTranLock(int Record, bool From);
+bool ToggleGLTranLock(int Record, bool From, SaveResult* Outcome = nullptr);
 // Moves the header alone into the target batch; its ledger rows keep their
 // batch. The log remarks: number + ": From " + source ID + " To " + target.
-bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatchId, const QString& TargetBatchId);
+bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatchId, const QString& TargetBatchId,
+                    SaveResult* Outcome = nullptr);
 
 // The assets whose ledger the transaction's rows touch.
 QSet<int> AssetsOfGLTran(int Record);

@@ -6,6 +6,7 @@
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,7 +183,8 @@ bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QStrin
         tx.commit();
         Settings[0] = Row.record;
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("SaveBadDebt"));
         return false;
     }
 }
@@ -195,7 +197,8 @@ bool DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef)
         cdata::execute(S("delete from bdebts where record=:nRecord"), {{S("nRecord"), Record}});
         tx.commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("DeleteBadDebt"));
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QSet>
 
@@ -75,7 +76,8 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
         }
         tx.commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("DeleteGLTransaction"));
         refreshAssets();
         return false;
     }

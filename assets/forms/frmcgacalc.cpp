@@ -356,8 +356,10 @@ void TfrmCgacalcd::cmdOKClick()
     if (displaying_ || !invalid_.isEmpty()) return;
     if (pending_) cmdRecalcClick();
     Settings[CodeSlot] = data_.code;
-    if (data_.assetRecord == 0 || !SaveCga(data_, adding_)) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    SaveResult outcome{SaveOutcome::Refused, S("This record could not be saved at this time. Please try again later.")};
+    if (data_.assetRecord == 0 || !SaveCga(data_, adding_, &outcome)) {
+        ui::showWarning(
+            SaveMessage(outcome, S("This record could not be saved at this time. Please try again later.")));
         edtCode_->setFocus();
         return;
     }
@@ -478,8 +480,10 @@ void TfrmCgacalc::cmdDeleteClick()
     if (row < 0 || !CheckModuleAccess(DeleteCode)) return;
     if (!ui::askYesNo(S("Are you sure you want to delete this capital goods adjustment?"), false, S("Confirm"))) return;
     const int record = grid_->item(row, 0)->data(Qt::UserRole).toInt();
-    if (!DeleteCga(record, grid_->item(row, 0)->text(), grid_->item(row, 1)->text())) {
-        ui::showWarning(S("This record could not be deleted at this time. Please try again later."));
+    SaveResult outcome;
+    if (!DeleteCga(record, grid_->item(row, 0)->text(), grid_->item(row, 1)->text(), &outcome)) {
+        ui::showWarning(
+            SaveMessage(outcome, S("This record could not be deleted at this time. Please try again later.")));
         return;
     }
     reload();

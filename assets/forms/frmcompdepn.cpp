@@ -215,6 +215,8 @@ void TfrmCompdepn::cmdStartClick()
         status_->setText(S("Completed"));
         gauge_->setValue(gauge_->maximum());
         ui::showInformation(DepreciationCompletedText(r.processed));
+    } else if (r.outcome.outcome == SaveOutcome::Locked || r.outcome.outcome == SaveOutcome::Maintenance) {
+        ui::showWarning(r.outcome.message);
     } else {
         ui::showError(S("The depreciation could not be computed at this time. Nothing was written. ") + r.error);
     }

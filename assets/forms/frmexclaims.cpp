@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -532,8 +533,9 @@ bool TfrmExcdet::cmdOKClick()
     bool assigned = false;
     try {
         assigned = SaveExClaim(data_, windowTitle().section(S(" (Count"), 0, 0));
-    } catch (const std::exception&) {
-        ui::showWarning(ExClaimSaveFailedText());
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExClaim"));
+        ui::showWarning(SaveMessage(failed, ExClaimSaveFailedText()));
         edtEmpcode->setFocus();
         return false;
     }

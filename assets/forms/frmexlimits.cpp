@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -168,8 +169,9 @@ bool TfrmExlimitdet::cmdOKClick()
     data_.amt = edtAmt->value();
     try {
         SaveExLimit(data_, windowTitle().section(S(" (Count"), 0, 0));
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExLimit"));
+        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
         edtEmpcode->setFocus();
         return false;
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -375,8 +376,9 @@ bool TfrmPaymapdet::cmdOKClick()
     }
     try {
         SavePaymap(data_);
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("SavePaymap"));
+        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
         edtEmpcode->setFocus();
         return false;
     }

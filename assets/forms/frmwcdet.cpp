@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -349,14 +350,16 @@ bool TfrmWcdet::cmdOKClick()
     try {
         assigned = SaveWarrantyClaim(data_);
     } catch (const db::Error&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveWarrantyClaim"));
+        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
         edtTranno->setFocus();
         return false;
     } catch (const std::runtime_error& e) {  // a refusal of the save's checks
         ui::showWarning(QString::fromUtf8(e.what()));
         edtTranno->setFocus();
         return false;
-    } catch (const std::exception&) {
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("SaveWarrantyClaim"));
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         edtTranno->setFocus();
         return false;

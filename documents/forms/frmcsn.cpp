@@ -14,6 +14,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -250,9 +251,10 @@ void TfrmCsn::deleteOrCancel(bool Delete)
     if (scratch.isEmpty()) scratch = S("csnscratch.dat");
     try {
         ApplyCsnAction(kind_, rec, action, scratch);
-    } catch (const std::exception&) {
-        ui::showWarning(S("This transaction could not be ") + CsnActionWord(action) +
-                        S(" at this time. Please try again later."));
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("ApplyCsnAction"));
+        ui::showWarning(SaveMessage(failed, S("This transaction could not be ") + CsnActionWord(action) +
+                                                S(" at this time. Please try again later.")));
         return;
     }
     refresh(Delete ? 0 : rec);

@@ -256,14 +256,15 @@ void TfrmBatch::cmdDeleteClick()
     if (b.record <= 0) return;
     if (!ui::askYesNo(S("Are you sure you want to delete this batch ID?"), false, S("Confirm"))) return;
     bool ok = false;
+    SaveResult outcome;
     {
         svc::BusyCursor busy;
         setEnabled(false);
-        ok = DeleteBatch(b);
+        ok = DeleteBatch(b, &outcome);
         setEnabled(true);
     }
     if (!ok) {
-        ui::showWarning(S("This batch cannot be deleted at this time. Please try again later."));
+        ui::showWarning(SaveMessage(outcome, S("This batch cannot be deleted at this time. Please try again later.")));
     } else {
         reopenOn(0);
     }
@@ -311,10 +312,13 @@ void TfrmBatch::cmdLockHideClick(BatchFlag Flag)
                           S(" this batch?"),
                       false, S("Confirm")))
         return;
+    SaveResult outcome;
     {
         svc::BusyCursor busy;
-        ToggleBatchFlag(b, Flag, from);
+        ToggleBatchFlag(b, Flag, from, &outcome);
     }
+    if (outcome.outcome == SaveOutcome::Locked || outcome.outcome == SaveOutcome::Maintenance)
+        ui::showWarning(outcome.message);
     // Whatever happened, the list shows the flag as stored.
     reopenOn(b.record);
     grid()->view()->setFocus();

@@ -285,7 +285,8 @@ bool TfrmBatchdet::cmdOKClick()
     b.userrecno = cboOwner->currentData().toInt();
     b.allowedusers = allowedUsersText();
     b.module = module_;
-    switch (SaveBatch(b, adding_, windowTitle())) {
+    SaveResult outcome;
+    switch (SaveBatch(b, adding_, windowTitle(), &outcome)) {
     case BatchSaveResult::Saved:
         row_ = b;
         Settings[slot::SavedRecNo] = b.record;
@@ -298,7 +299,9 @@ bool TfrmBatchdet::cmdOKClick()
     case BatchSaveResult::Failed:
         break;
     }
-    ui::showError(S("This data could not be saved at this time. Please try again later."));
+    const QString failed = S("This data could not be saved at this time. Please try again later.");
+    if (outcome.outcome == SaveOutcome::Failed) ui::showError(failed);
+    else ui::showWarning(SaveMessage(outcome, failed));
     edtBatchid->setFocus();
     return false;
 }

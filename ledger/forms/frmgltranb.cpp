@@ -448,17 +448,21 @@ void TfrmGltranb::cmdCancelClick()
                             "status?"),
                           false, S("Confirm")))
             return;
-        if (!UncancelGLTran(s.record))
-            ui::showWarning(S("This transaction's cancellation status cannot be removed at this time. Please try "
-                              "again later."));
+        SaveResult outcome;
+        if (!UncancelGLTran(s.record, &outcome))
+            ui::showWarning(SaveMessage(outcome, S("This transaction's cancellation status cannot be removed at this "
+                                                   "time. Please try again later.")));
     } else {
         if (!ui::askYesNo(S("Are you sure you want to CANCEL this transaction?"), false, S("Confirm"))) return;
         bool ok = false;
+        SaveResult outcome;
         {
             svc::BusyCursor busy;
-            ok = CancelGLTran(s.record);
+            ok = CancelGLTran(s.record, &outcome);
         }
-        if (!ok) ui::showWarning(S("This transaction cannot be cancelled at this time. Please try again later."));
+        if (!ok)
+            ui::showWarning(
+                SaveMessage(outcome, S("This transaction cannot be cancelled at this time. Please try again later.")));
     }
     RefreshTransactionList(s.record);
 }
@@ -478,9 +482,11 @@ void TfrmGltranb::cmdLockClick()
                           (s.locked ? S("UNLOCKED") : S("LOCKED")) + S("?"),
                       false, S("Confirm")))
         return;
-    if (!ToggleGLTranLock(s.record, s.locked))
-        ui::showWarning(S("This transaction cannot be ") + (s.locked ? S("unlocked") : S("locked")) +
-                        S(" at this time. Please try again later."));
+    SaveResult outcome;
+    if (!ToggleGLTranLock(s.record, s.locked, &outcome))
+        ui::showWarning(SaveMessage(outcome, S("This transaction cannot be ") +
+                                                 (s.locked ? S("unlocked") : S("locked")) +
+                                                 S(" at this time. Please try again later.")));
     RefreshTransactionList(s.record);
 }
 
@@ -582,10 +588,12 @@ void TfrmGltranb::cmdStartClick()
     if (s.record > 0 &&
         ui::askYesNo(S("Are you sure you want to TRANSFER this transaction to batch ") + target + S("?"), false,
                      S("Confirm"))) {
-        if (TransferGLTran(s.record, target_.record, Settings[slot::BatchId].toString(), target))
+        SaveResult outcome;
+        if (TransferGLTran(s.record, target_.record, Settings[slot::BatchId].toString(), target, &outcome))
             RefreshTransactionList(0);
         else
-            ui::showWarning(S("This transaction could not be transferred at this time. Please try again later."));
+            ui::showWarning(SaveMessage(
+                outcome, S("This transaction could not be transferred at this time. Please try again later.")));
     }
     SetTransferMode(false);
 }

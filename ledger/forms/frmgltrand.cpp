@@ -712,6 +712,11 @@ bool TfrmGltrand::cmdOKClick()
     }
     lines_ = s.lines;  // a voucher's first credit line may have been ticked
     const GLTranSaveResult r = SaveGLTransaction(s, progress);
+    if (!r.ok && r.outcome.outcome != SaveOutcome::Failed) {
+        ui::showWarning(r.outcome.message);
+        datTrandate->setFocus();
+        return false;
+    }
     if (!r.ok) throw db::Error(db::ErrEngine, S("The transaction was not saved"));
     Settings[slot::SavedRecNo] = r.record;
     Settings[slot::ApplyRecNo] = r.record;

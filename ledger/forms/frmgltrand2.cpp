@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -431,18 +432,17 @@ GSTType TfrmGltrand2::chosenType() const
 
 bool TfrmGltrand2::cmdOKClick()
 {
-    // The line goes to the list in memory; what can fail here is a read of
-    // the codes, which leaves the list as it was.
     try {
-        return storeLine();
-    } catch (const std::exception&) {
+        return storeGLLine();
+    } catch (...) {
+        SaveResultOf(std::current_exception(), S("TfrmGltrand2::cmdOKClick"));
         ui::showWarning(S("There was a problem saving the transaction. Please inform technical support."));
         edtGlcode->setFocus();
         return false;
     }
 }
 
-bool TfrmGltrand2::storeLine()
+bool TfrmGltrand2::storeGLLine()
 {
     const QString refusal = CheckAdjustmentType(edtTaxcode->text(), chosenType(), edtDebit->value(),
                                                 edtCredit->value(), edtTaxdebit->value());

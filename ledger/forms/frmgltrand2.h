@@ -61,7 +61,7 @@ protected:
 
 private:
     bool cmdOKClick();
-    bool storeLine();
+    bool storeGLLine();
     void amountEdited();
     void showLine(const GLTranLine& Line);
     QString edtGlcodeExit();

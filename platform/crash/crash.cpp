@@ -19,6 +19,8 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -542,6 +544,36 @@ void onSignal(int sig, siginfo_t* info, void*)
     errno = savedErrno;
 }
 
+// ---------------------------------------------------------------- diagnostics log
+
+constexpr const char* kDiagnosticsMark = "==== ";
+
+std::mutex g_diagnosticsMutex;  // one writer of this program at a time
+
+// Keeps the newer entries of an overgrown log (fd open and flocked): from the
+// first entry that starts in the last half of the allowed size.
+void trimDiagnostics(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= kDiagnosticsMaxBytes) {
+        return;
+    }
+    const off_t keepFrom = st.st_size - kDiagnosticsMaxBytes / 2;
+    QByteArray tail(static_cast<qsizetype>(st.st_size - keepFrom), '\0');
+    const ssize_t n = ::pread(fd, tail.data(), static_cast<size_t>(tail.size()), keepFrom);
+    if (n <= 0) {
+        return;
+    }
+    tail.truncate(n);
+    const QByteArray mark = QByteArray("\n") + kDiagnosticsMark;
+    const qsizetype start = tail.indexOf(mark);
+    tail = start < 0 ? QByteArray() : tail.mid(start + 1);
+    if (::ftruncate(fd, 0) != 0) {
+        return;
+    }
+    writeAll(fd, tail.constData(), static_cast<size_t>(tail.size()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- public
@@ -667,6 +699,78 @@ bool reportMessage(const QString& message)
 {
     const QByteArray text = message.toUtf8();
     return reportFromCode(false, "error reported by the program", "", text.constData());
+}
+
+QString diagnosticsFile()
+{
+    const QString report = reportFile();
+    if (report.isEmpty()) {
+        return QString();
+    }
+    const qsizetype slash = report.lastIndexOf(QLatin1Char('/'));
+    return (slash < 0 ? QString() : report.left(slash + 1)) + QLatin1String(kDiagnosticsFileName);
+}
+
+bool logDiagnostics(const QString& routine, const QString& cause, const QString& user) noexcept
+{
+    try {
+        const QString path = diagnosticsFile();
+        if (path.isEmpty()) {
+            return false;
+        }
+        void* frames[kMaxFrames];
+        const int count = backtrace(frames, kMaxFrames);
+        QByteArray entry;
+        {
+            char text[kTextSize];
+            Buf b(text, sizeof text);
+            const Snapshot* s = snapshotFor(false);
+            b.add(kDiagnosticsMark).add("failure caught by the program\n");
+            b.label("date/time");
+            addDateTime(b, s->utcOffset);
+            b.add("\n");
+            b.label("routine").add(routine.toUtf8().constData()).add("\n");
+            b.label("user").add(user.toUtf8().constData()).add("\n");
+            b.label("computer name").add(sys::computerName().toUtf8().constData()).add("\n");
+            b.label("process id").snum(static_cast<long long>(::getpid())).add("\n");
+            b.label("thread id").snum(currentThreadId()).add("\n");
+            b.label("cause").add(cause.toUtf8().constData(), kMessageMax).add("\n");
+            b.add("\nbacktrace:\n");
+            entry.append(b.data(), static_cast<qsizetype>(b.size()));
+        }
+        std::unique_ptr<char[]> symbols(new (std::nothrow) char[kMaxFrames * 512]);
+        if (symbols) {
+            Buf sym(symbols.get(), kMaxFrames * 512);
+            if (symbolize(frames, count, sym)) {
+                entry.append(sym.data(), static_cast<qsizetype>(sym.size()));
+            }
+        }
+        entry.append('\n');
+
+        std::lock_guard lock(g_diagnosticsMutex);
+        const QByteArray name = QFile::encodeName(path);
+        int fd = -1;
+        do {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return false;
+        }
+        // Other workstations append to the same file.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat before {};
+        const bool sized = ::fstat(fd, &before) == 0;
+        writeAll(fd, entry.constData(), static_cast<size_t>(entry.size()));
+        struct stat after {};
+        const bool written = sized && ::fstat(fd, &after) == 0 && after.st_size >= before.st_size + entry.size();
+        trimDiagnostics(fd);
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        return written;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace crash

@@ -85,4 +85,21 @@ bool reportException(std::exception_ptr e = std::current_exception());
 // caller's backtrace; as reportException otherwise.
 bool reportMessage(const QString& message);
 
+// The diagnostics log: the causes of failures the program caught and went on
+// from (a save rolled back by an engine error), for the user to send with the
+// crash report. It lies beside the report file, in the same folder.
+inline constexpr const char* kDiagnosticsFileName = "DIAGNOSE.LST";
+// Past this size the oldest entries go, so that about the last half of it is
+// kept.
+inline constexpr long long kDiagnosticsMaxBytes = 1024 * 1024;
+// The log as a whole path; empty while there is no report file.
+QString diagnosticsFile();
+
+// Appends an entry: the date and time, the routine, the user, the computer
+// name, the cause (an exception's text) and the caller's backtrace. Safe to
+// call from any thread and from several programs on one folder; never throws.
+// False when nothing was written (no report file, or the file could not be
+// written).
+bool logDiagnostics(const QString& routine, const QString& cause, const QString& user) noexcept;
+
 }  // namespace crash

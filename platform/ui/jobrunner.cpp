@@ -53,14 +53,6 @@ private:
     QString text_;
 };
 
-QString lockMessage(int code)
-{
-    if (code == db::ErrRecordLocked) {
-        return QStringLiteral("The record you are trying to access is currently locked. Please retry at a later time.");
-    }
-    return JobLockMessage();
-}
-
 bool isLock(const db::Error& e)
 {
     return e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked;
@@ -84,6 +76,14 @@ QString JobLockMessage()
     return QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time.");
 }
 
+QString LockMessage(int code)
+{
+    if (code == db::ErrRecordLocked) {
+        return QStringLiteral("The record you are trying to access is currently locked. Please retry at a later time.");
+    }
+    return JobLockMessage();
+}
+
 JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, const JobFunction& job)
 {
     JobResult r;
@@ -103,7 +103,7 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
             if (options.lockWaitMs >= 0) d->setBusyTimeout(kEngineBusyTimeoutMs);
             if (!isLock(e)) throw;
             r.end = JobEnd::Locked;
-            r.message = lockMessage(e.code());
+            r.message = LockMessage(e.code());
             return r;
         }
         if (options.lockWaitMs >= 0) d->setBusyTimeout(kEngineBusyTimeoutMs);

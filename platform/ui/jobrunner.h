@@ -187,5 +187,8 @@ private:
 
 // The message shown when the job could not take the write lock.
 QString JobLockMessage();
+// The message of an engine lock error: the record's (ErrRecordLocked) or the
+// table's (any other).
+QString LockMessage(int code);
 
 }  // namespace ui

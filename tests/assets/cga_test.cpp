@@ -1,5 +1,6 @@
 #include "assets/cga.h"
 #include "tests/assets/assetfixture.h"
+#include "tests/support/saveoutcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,48 @@ TEST_F(CgaSave, AFailedSaveKeepsTheStoredRows)
     EXPECT_EQ(count("cgacalc"), 5);
     EXPECT_TRUE(DeleteCga(d.assetRecord, d.code, d.name));
     EXPECT_EQ(count("cgacalc"), 0);
+}
+
+// A save or delete refused, stopped by another workstation's lock or its
+// maintenance job, or failed: each says why, the stored rows stay, and only
+// failures are logged.
+TEST_F(CgaSave, EachEndingOfASaveIsToldAndKeepsTheStoredRows)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    asset("CAR", QDate(2015, 1, 1), 50000, 0, category);
+    CgaData d = fiveIntervals();
+    ASSERT_TRUE(FindCgaAsset("CAR", d));
+    RecalcCga(d);
+    SaveResult saved;
+    ASSERT_TRUE(SaveCga(d, true, &saved));
+    EXPECT_EQ(saved.outcome, SaveOutcome::Saved);
+    const int logs = count("userlog");
+
+    SaveResult refused;
+    EXPECT_FALSE(SaveCga(d, true, &refused));
+    EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(refused.message, "This record could not be saved at this time. Please try again later.");
+
+    d.intervals[0].incurred = 1;
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        SaveResult changed, deleted;
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "cgacalc", {"insert", "delete"});
+            EXPECT_FALSE(SaveCga(d, false, &changed));
+            EXPECT_FALSE(DeleteCga(d.assetRecord, d.code, d.name, &deleted));
+        }
+        for (const SaveResult& r : {changed, deleted}) {
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        }
+        EXPECT_DOUBLE_EQ(scalar("select intaxin from cgacalc where interval=1").toDouble(), 10000.0);
+        EXPECT_EQ(count("cgacalc"), 5);
+        EXPECT_EQ(count("userlog"), logs);
+    }
+    EXPECT_EQ(log.entries(), 2);
+    EXPECT_TRUE(log.text().contains("SaveCga"));
+    EXPECT_TRUE(log.text().contains("DeleteCga"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "assets/forms/frmcompdepn.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/assetfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,32 @@ TEST_F(CompdepnForm, StartsOnlyAfterYesAndReplacesAMonthOnlyWhenAsked)
     EXPECT_EQ(again.edtConfirm()->text(), "");
     EXPECT_EQ(count("gltran where compdepn"), 1);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 2);
+}
+
+TEST_F(CompdepnForm, ARunStoppedByAnotherWorkstationSaysWhyAsAWarning)
+{
+    const int journals = count("gltran");
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        TfrmCompdepn f;
+        f.show();
+        confirm(f);
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran");
+            f.cmdStartClick();
+        }
+        ASSERT_EQ(prompter_.records().size(), 1);
+        const QString said = prompter_.messages().first();
+        if (c.outcome == SaveOutcome::Failed) {
+            EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Error);
+            EXPECT_TRUE(said.startsWith("The depreciation could not be computed at this time. Nothing was written."));
+        } else {
+            EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+            EXPECT_EQ(said, c.message);
+        }
+        EXPECT_EQ(count("gltran"), journals);
+    }
 }
 
 TEST_F(CompdepnForm, TheGaugeCountsTheAssetsAndIsFullWhenTheRunCompletes)

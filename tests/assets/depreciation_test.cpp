@@ -4,6 +4,7 @@
 #include "tests/assets/assetfixture.h"
 #include "tests/support/postingrows.h"
 #include "tests/support/recordingsink.h"
+#include "tests/support/saveoutcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,37 @@ TEST_F(Depreciation, AnErrorAtTheFifthJournalWritesNothing)
     EXPECT_FALSE(r.error.isEmpty());
     native("drop trigger fail_fifth");
     EXPECT_EQ(snapshot(), before);
+}
+
+// A run stopped by another workstation's lock, its maintenance job or an
+// engine failure: each says why, nothing is written, only failures are logged.
+TEST_F(Depreciation, EachEndingOfARunIsToldAndWritesNothing)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    ASSERT_TRUE(run(QDate(2024, 3, 1), QDate(2024, 3, 31)).ok);
+    const auto snapshot = [this] {
+        QStringList s;
+        for (const char* t : {"gltran", "gltran2", "gledger", "aledger", "userlog"})
+            s << QString::number(count(QString::fromLatin1(t)));
+        s << sql("select group_concat(dpncurr || '/' || nomonthcurr) from asset").rows.first().value(0).toString();
+        s << scalar("select nextjvno from prefer").toString();
+        return s;
+    };
+    const QStringList before = snapshot();
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        DepreciationResult r;
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran");
+            r = run(QDate(2024, 3, 1), QDate(2024, 4, 30), true);
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.outcome.outcome, c.outcome);
+        EXPECT_TRUE(r.error.contains(c.message)) << r.error.toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(log.text().contains("RunDepreciation"));
 }
 
 TEST_F(Depreciation, CountsAndEdgeCases)

@@ -5,6 +5,7 @@
 #include "tests/documents/docfixture.h"
 
 #include "documents/documentchecks.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -296,6 +297,58 @@ TEST_F(DocumentSave, AnEngineErrorAtTheLastPostingLeavesNothing)
     const DocumentSaveResult retry = SaveDocument(r);
     ASSERT_EQ(retry.outcome, DocumentSaveResult::Saved);
     EXPECT_EQ(retry.number, "IV00012");
+}
+
+// A new invoice and a change of a stored one (stock, party and GL postings),
+// stopped by another workstation's lock, its maintenance job or an engine
+// failure: each says why, nothing is half-written, only failures are logged.
+TEST_F(DocumentSave, EachEndingOfASaveIsToldAndLeavesNothingWritten)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    DocumentSaveRequest stored = request(DocKind::SalesInvoice, "D001", {line(item1, 2, 50.00, SR)});
+    const DocumentSaveResult first = SaveDocument(stored);
+    ASSERT_EQ(first.outcome, DocumentSaveResult::Saved);
+    const auto state = [&] {
+        QStringList rows;
+        for (const char* t : {"sales", "salesdet", "stokmove", "arledger", "gledger", "userlog"})
+            rows << QString::number(count(t));
+        rows << glRows("INV", first.record);
+        rows << scalar("select nextinvno from prefer").toString() << QString::number(onHand(item1));
+        return rows;
+    };
+    const QStringList before = state();
+
+    DocumentSaveRequest duplicate = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 5, SR)}, first.number);
+    const DocumentSaveResult refused = SaveDocument(duplicate);
+    EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
+    EXPECT_EQ(refused.message, "Duplicate invoice number found");
+    EXPECT_EQ(state(), before);
+
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        DocumentSaveRequest add = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 10.00, SR)});
+        DocumentSaveRequest change = stored;
+        change.adding = false;
+        change.lines << line(item2, 3, 20.00, SR);
+        totals(change);
+        QList<DocumentSaveResult> results;
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gledger");
+            results << SaveDocument(add) << SaveDocument(change);
+        }
+        for (const DocumentSaveResult& res : results) {
+            EXPECT_EQ(res.outcome, DocumentSaveResult::Failed);
+            EXPECT_EQ(res.ending, c.outcome);
+            EXPECT_EQ(res.message, c.outcome == SaveOutcome::Failed
+                                       ? "This transaction could not be saved at this time. Please try again later."
+                                       : c.message);
+        }
+        EXPECT_TRUE(add.header.invno.isEmpty());
+        EXPECT_EQ(state(), before);
+    }
+    EXPECT_EQ(log.entries(), 2);
+    EXPECT_EQ(log.text().count("SaveDocument"), 2);
+    EXPECT_TRUE(log.text().contains("injected engine failure"));
 }
 
 TEST_F(DocumentSave, ChecksBeforeSavingAndTypedDuplicates)

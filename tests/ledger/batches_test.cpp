@@ -2,6 +2,7 @@
 
 #include "ledger/batches.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -150,6 +151,48 @@ TEST_F(BatchesTest, LockHideAndDeleteWithTheirLogRows)
     EXPECT_EQ(count("batch"), 0);
     EXPECT_EQ(scalar("select action from userlog order by record desc").toString(), "DELETE");
     EXPECT_EQ(scalar("select module from userlog order by record desc").toString(), "Delete Batch");
+}
+
+// Saving, deleting or locking a batch while another workstation holds the
+// folder, while it is under maintenance, or when the engine fails: each says
+// why, nothing is half-written, and only the failure is logged.
+TEST_F(BatchesTest, EachEndingOfAWriteIsToldAndLeavesNothingWritten)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    BatchInfo stored = batch("GT", "S1");
+    ASSERT_EQ(SaveBatch(stored, true, "Adding Batch"), BatchSaveResult::Saved);
+    const int logs = count("userlog");
+
+    SaveResult duplicate;
+    BatchInfo again = batch("GT", "S1");
+    EXPECT_EQ(SaveBatch(again, true, "Adding Batch", &duplicate), BatchSaveResult::Duplicate);
+    EXPECT_EQ(duplicate.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(duplicate.message, "Duplicate batch ID found");
+    EXPECT_EQ(again.record, 0);
+
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        SaveResult added, deleted, locked;
+        BatchInfo fresh = batch("GT", "S2");
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "batch", {"insert", "update", "delete"});
+            EXPECT_EQ(SaveBatch(fresh, true, "Adding Batch", &added), BatchSaveResult::Failed);
+            EXPECT_FALSE(DeleteBatch(stored, &deleted));
+            EXPECT_FALSE(ToggleBatchFlag(stored, BatchFlag::Locked, false, &locked));
+        }
+        for (const SaveResult& r : {added, deleted, locked}) {
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        }
+        EXPECT_EQ(fresh.record, 0);
+        EXPECT_EQ(count("batch"), 1);
+        EXPECT_FALSE(ReadBatch(stored.record).locked);
+        EXPECT_EQ(count("userlog"), logs);
+    }
+    EXPECT_EQ(log.entries(), 3);  // the failures of the three writes
+    EXPECT_TRUE(log.text().contains("SaveBatch"));
+    EXPECT_TRUE(log.text().contains("DeleteBatch"));
+    EXPECT_TRUE(log.text().contains("ToggleBatchFlag"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -187,6 +188,29 @@ TEST_F(BatchForms, AFailedSaveKeepsTheFormAndWritesNothing)
     EXPECT_EQ(prompter_.messages(), QStringList{"This data could not be saved at this time. Please try again later."});
     EXPECT_EQ(rowsText("select * from batch order by record"), before);
     EXPECT_EQ(count("userlog"), logs);
+}
+
+TEST_F(BatchForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
+{
+    positionOn(batch1);
+    const QStringList before = rowsText("select * from batch order by record");
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        if (c.outcome == SaveOutcome::Failed) continue;  // the failure's own message, above
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        TfrmBatchdet form(mod::ChangeBatches);
+        form.show();
+        form.edtDescription->setText("Other");
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "batch");
+            EXPECT_FALSE(form.save());
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(prompter_.messages(), QStringList{c.message});
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(rowsText("select * from batch order by record"), before);
+    }
 }
 
 TEST_F(BatchForms, ManagerDeleteLockHideAndColours)

@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QAbstractItemModel>
@@ -134,6 +135,29 @@ TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
     EXPECT_EQ(form.transactionLines().size(), 2);
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(GLTranForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
+{
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        if (c.outcome == SaveOutcome::Failed) continue;  // the failure's own message, above
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        TfrmGltrand form(mod::AddGLTransactions);
+        form.show();
+        setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran");
+            EXPECT_FALSE(form.save());
+        }
+        EXPECT_EQ(prompter_.messages(), QStringList{c.message});
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(count("gltran"), 0);
+        EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+        EXPECT_EQ(form.transactionLines().size(), 2);
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)
@@ -270,6 +294,41 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     form.edtGlcode->setText("1500");
     form.checkField(form.edtGlcode);
     EXPECT_TRUE(form.chkAsset->isVisible());
+    OpenGLTranLines = nullptr;
+}
+
+TEST_F(GLTranForms, AnUnexpectedFailureOfTheLineWindowIsToldAndLogged)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    form.edtGlcode->setText("6000");
+    ASSERT_TRUE(form.checkField(form.edtGlcode));
+    form.edtDebit->setValue(100);
+    form.edtTaxdebit->setValue(6);
+    form.edtTaxcode->setText("TX");
+    ASSERT_TRUE(form.checkField(form.edtTaxcode));
+    // The checks before the save still read the tax code; the save's own
+    // look-up of its record fails.
+    native("alter table taxcode rename column record to record_away");
+    EXPECT_FALSE(form.save());
+    native("alter table taxcode rename column record_away to record");
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"There was a problem saving the transaction. Please inform technical support."});
+    EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(log.text().contains("taxcode"));
+    form.reject();
     OpenGLTranLines = nullptr;
 }
 

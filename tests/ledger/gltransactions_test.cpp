@@ -4,6 +4,7 @@
 #include "core/utils.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/recordingsink.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -197,6 +198,54 @@ TEST_F(GLTransactions, DrawnNumbersSkipThoseStoredAndAFailedSaveGivesTheNumberBa
     EXPECT_EQ(CheckGLTranNumber("RT00003", r.record, false), "");
     EXPECT_EQ(CheckGLTranNumber("RT00003", 0, true), "Duplicate transaction number found in GL transaction table");
     EXPECT_EQ(CheckGLTranNumber("RT'%", 0, true), "");
+}
+
+// An add, a change and a cancellation stopped by another workstation's lock,
+// its maintenance job or an engine failure: each says why, nothing is
+// half-written (a drawn number is given back), and only failures are logged.
+TEST_F(GLTransactions, EachEndingOfASaveIsToldAndLeavesNothingWritten)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    GLTranSave first = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(first);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.outcome.outcome, SaveOutcome::Saved);
+    const auto state = [&] {
+        QStringList rows;
+        for (const char* t : {"gltran", "gltran2", "gledger", "arpgl", "arledger", "userlog"})
+            rows << QString::number(count(t));
+        rows << scalar("select nextrctno from prefer").toString();
+        rows << scalar("select amt || ' ' || cancelled from gltran").toString();
+        rows << QString::number(invoiceLeft());
+        return rows;
+    };
+    const QStringList before = state();
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        GLTranSave add = receipt(30);
+        GLTranSave change = receipt(60);
+        change.adding = false;
+        change.header.record = r.record;
+        change.header.tranno = r.tranno;
+        GLTranSaveResult added, changed;
+        SaveResult cancelled;
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran2", {"insert", "update"});
+            added = SaveGLTransaction(add);
+            changed = SaveGLTransaction(change);
+            EXPECT_FALSE(CancelGLTran(r.record, &cancelled));
+        }
+        for (const SaveResult& o : {added.outcome, changed.outcome, cancelled}) {
+            EXPECT_EQ(o.outcome, c.outcome);
+            EXPECT_TRUE(o.message.contains(c.message)) << o.message.toStdString();
+        }
+        EXPECT_FALSE(added.ok);
+        EXPECT_FALSE(changed.ok);
+        EXPECT_EQ(state(), before);
+    }
+    EXPECT_EQ(log.entries(), 3);
+    EXPECT_EQ(log.text().count("SaveGLTransaction"), 2);
+    EXPECT_TRUE(log.text().contains("CancelGLTran"));
 }
 
 TEST_F(GLTransactions, ChangingAReceiptReplacesItsRows)

@@ -1,7 +1,9 @@
 #include "platform/ui/widgets/documentform.h"
 
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/ui/formchanges.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/linelisteditor.h"
@@ -87,7 +89,22 @@ bool DocumentForm::runSave()
     try {
         db::Transaction tx(*database_);
         if (!saveRoutine_()) return false;  // the guard rolls back what the routine began
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const db::Error& e) {
+            // Committed: a retry would save it twice.
+            if (e.code() != db::ErrNotDurable) throw;
+        }
+    } catch (const db::Error& e) {
+        // Another workstation's lock or maintenance job is said as such; the
+        // save may simply be tried again later.
+        if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked)
+            showWarning(LockMessage(e.code()));
+        else if (e.code() == db::ErrMaintenance)
+            showWarning(e.message());
+        else
+            showError(failedMessage_);
+        return false;
     } catch (const std::exception&) {
         showError(failedMessage_);
         return false;

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using testsupport::TempFolder;
 
@@ -126,6 +128,48 @@ TEST_F(CrashSettings, ReportExceptionAppendsToTheReportFile)
     EXPECT_TRUE(report.contains(QStringLiteral("9.8.7")));
     EXPECT_EQ(report.count(QStringLiteral("backtrace:\n")), 4);
     EXPECT_TRUE(report.contains(QStringLiteral("test_platform_sys(")));
+}
+
+TEST_F(CrashSettings, DiagnosticsLogKeepsWholeEntriesOfManyThreadsWithinItsBound)
+{
+    TempFolder tmp;
+    crash::setReportFile(QString());
+    EXPECT_FALSE(crash::logDiagnostics(QStringLiteral("SaveX"), QStringLiteral("no folder"), QStringLiteral("ALI")));
+    crash::setCompanyFolder(tmp.path());
+    const QString file = tmp.path() + QStringLiteral("/DIAGNOSE.LST");
+    EXPECT_EQ(crash::diagnosticsFile(), file);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/ERROR.LST")));
+
+    // Four threads at once, each entry with a long cause: far past the bound.
+    const QString filler(2000, QLatin1Char('x'));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 150; ++i) {
+                const QString cause = QStringLiteral("cause %1-%2 ").arg(t).arg(i) + filler + QStringLiteral(" end");
+                EXPECT_TRUE(crash::logDiagnostics(QStringLiteral("SaveX"), cause, QStringLiteral("ALI")));
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_TRUE(
+        crash::logDiagnostics(QStringLiteral("SaveX"), QStringLiteral("the last one end"), QStringLiteral("ALI")));
+    const QString log = readAll(file);
+    EXPECT_LE(QFileInfo(file).size(), crash::kDiagnosticsMaxBytes);
+    EXPECT_GT(QFileInfo(file).size(), crash::kDiagnosticsMaxBytes / 4);
+    EXPECT_TRUE(log.startsWith(QStringLiteral("==== failure caught by the program\n")));
+    // Every entry kept is whole, the newest last.
+    const int entries = static_cast<int>(log.count(QStringLiteral("==== failure caught by the program\n")));
+    EXPECT_EQ(log.count(QStringLiteral(" end\n")), entries);
+    EXPECT_EQ(log.count(QStringLiteral("backtrace:\n")), entries);
+    EXPECT_EQ(log.count(QStringLiteral("routine           : SaveX\n")), entries);
+    EXPECT_EQ(log.count(QStringLiteral("user              : ALI\n")), entries);
+    EXPECT_GT(log.lastIndexOf(QStringLiteral("cause             : the last one end\n")),
+              log.lastIndexOf(QStringLiteral("==== failure caught by the program\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cause 0-0 ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("test_platform_sys(")));
 }
 
 TEST(CrashReport, NoReportFileMeansNoFile)

@@ -1,0 +1,68 @@
+#pragma once
+// What became of a save. A save runs its work in one transaction on the
+// company data; whatever stops it rolls all of it back, and the caller learns
+// why, so that a window can say it as it should:
+// - Saved: committed (the message, when not empty, says that the commit could
+//   not be made durable on the folder's disk);
+// - Refused: the work said no (its message); nothing written;
+// - Locked: another workstation held a table or record longer than the lock
+//   wait (the lock message: "The table you are trying to access is currently
+//   locked. Please retry at a later time." or the record's);
+// - Maintenance: another workstation runs a maintenance job on the folder
+//   (the refusal naming the job and its workstation);
+// - Failed: anything else (the engine's message). Its cause and a backtrace
+//   go to the diagnostics log beside the crash report.
+
+#include "platform/db/database.h"
+#include "services/companydata.h"
+
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+enum class SaveOutcome { Saved, Refused, Locked, Maintenance, Failed };
+
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Saved;
+    QString message;
+    bool saved() const { return outcome == SaveOutcome::Saved; }
+};
+
+// The outcome of the exception E that ended the save Routine: a lock, the
+// maintenance refusal, or a failure (written to the diagnostics log with
+// Routine, the current user and the exception's text).
+SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine);
+
+// Commits Tx; the note of a commit that is made but not durable (empty when
+// it is). Any other error of the commit reaches the caller.
+QString CommitSave(db::Transaction& Tx);
+
+// Runs Work in one transaction on the company data and commits it. Work
+// returns nothing, or a QString: a refusal when not empty (the transaction is
+// then rolled back).
+template <class Work>
+SaveResult RunSave(const QString& Routine, Work&& work)
+{
+    try {
+        db::Transaction tx(cdata::database());
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+            work();
+        } else {
+            const QString refusal = work();
+            if (!refusal.isEmpty()) return SaveResult{SaveOutcome::Refused, refusal};
+        }
+        return SaveResult{SaveOutcome::Saved, CommitSave(tx)};
+    } catch (...) {
+        return SaveResultOf(std::current_exception(), Routine);
+    }
+}
+
+// What a window says after a save that did not go through: the refusal, lock
+// or maintenance message as the save gave it; for a failure, the window's own
+// FailureText (the engine's message is in the diagnostics log).
+inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
+{
+    return Result.outcome == SaveOutcome::Failed ? FailureText : Result.message;
+}
