@@ -9,14 +9,16 @@ namespace db {
 // Engine error codes the program acts on.
 constexpr int ErrRecordChanged = 8708;   // the row being edited was changed or deleted since it was read
 constexpr int ErrTableLocked = 10241;    // the table is locked by another user
-constexpr int ErrRecordLocked = 10258;
-constexpr int ErrMaintenance = 10260;   // another workstation runs a maintenance job on the folder   // the record is locked by another user
+constexpr int ErrRecordLocked = 10258;  // the record is locked by another user
+constexpr int ErrMaintenance = 10260;   // another workstation runs a maintenance job on the folder
 constexpr int ErrEngine = 11000;         // any other engine error
 constexpr int ErrNoTable = 11010;        // the table does not exist
 constexpr int ErrBadDefinition = 11100;  // a table definition was refused
 constexpr int ErrAuthorization = 11300;  // a user's script did what its limits refuse
 constexpr int ErrBadKey = 11200;         // an encrypted file could not be opened with the password
-constexpr int ErrNotDurable = 11300;     // committed, but the folder could not be synced afterwards
+// Committed, but the folder could not be synced afterwards. Its own code:
+// callers treat it as saved, which must never happen to a refused statement.
+constexpr int ErrNotDurable = 11310;
 
 class Error : public std::runtime_error {
 public:
