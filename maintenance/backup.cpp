@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "maintenance/maintenancejob.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -548,6 +549,14 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const Bac
     QDateTime backupTime;
     QDateTime lastBackupTime;
     RestoreOutcome out;
+    // Other workstations are refused at once while the files are replaced;
+    // the mark goes when the restore has been recorded, or has failed.
+    std::unique_ptr<db::MaintenanceMark> mark;
+    try {
+        mark = MarkCompanyFolder(QStringLiteral("The restore of the data files"));
+    } catch (const db::Error& e) {
+        return refuse(e.message());
+    }
     try {
         lastBackupTime = cdata::scalar(QStringLiteral("select lastbackupdate from prefer")).toDateTime();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "maintenance/reset.h"
 
+#include "maintenance/maintenancejob.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
@@ -50,13 +51,15 @@ QString DrawResetNumber()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(999999), 6, 10, QLatin1Char('0'));
 }
 
-bool RunReset(const ResetOptions& Options, const ResetProgress& P)
+bool RunReset(const ResetOptions& Options, const ResetProgress& P, QString* Refusal)
 {
     static const QStringList statuses{QStringLiteral("Resetting GL Tables..."), QStringLiteral("Resetting DL Tables..."),
                                       QStringLiteral("Resetting CL Tables..."), QStringLiteral("Resetting SL Tables..."),
                                       QStringLiteral("Resetting Miscellaneous Tables...")};
     const QStringList scripts = ResetScripts(Options);
     try {
+        // Other workstations are refused at once while the tables empty.
+        const auto mark = MarkCompanyFolder(QStringLiteral("The reset of the data files"));
         db::Transaction t(cdata::database());
         for (int i = 0; i < scripts.size(); ++i) {
             const int group = std::min<int>(i, 4);
@@ -71,7 +74,8 @@ bool RunReset(const ResetOptions& Options, const ResetProgress& P)
         if (!OpenQueries(QStringLiteral("cosele"), true)) return false;
         OpenQueries(QStringLiteral("cosele"), false);
         t.commit();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (e.code() == db::ErrMaintenance && Refusal) *Refusal = e.message();
         return false;
     }
     return true;

@@ -34,5 +34,8 @@ struct ResetProgress {
 };
 
 // Runs the scripts and puts the default rows back (OpenTables "all"), all in
-// one transaction on "MyData". False when anything failed (nothing changed).
-bool RunReset(const ResetOptions& Options, const ResetProgress& Progress = {});
+// one transaction on "MyData", with the company folder marked under
+// maintenance meanwhile. False when anything failed (nothing changed); when
+// another workstation holds the folder's mark nothing runs and Refusal (when
+// given) is the text naming its job and workstation.
+bool RunReset(const ResetOptions& Options, const ResetProgress& Progress = {}, QString* Refusal = nullptr);

@@ -188,7 +188,8 @@ void TfrmReset::cmdStartClick()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     p.groupDone = [ticks](int Group) { ticks.at(Group)->setChecked(true); };
-    const bool ok = RunReset(options(), p);
+    QString refusal;
+    const bool ok = RunReset(options(), p, &refusal);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (ok) {
@@ -197,7 +198,8 @@ void TfrmReset::cmdStartClick()
     } else {
         for (QCheckBox* c : ticks) c->setChecked(false);
         StatusBar1->setPanelText(0, QStringLiteral("Error"));
-        ui::showWarning(QStringLiteral("The reset process could not be carried out at this time. Please try again later."));
+        ui::showWarning(refusal.isEmpty() ? QStringLiteral("The reset process could not be carried out at this time. Please try again later.")
+                                          : refusal);
     }
     ProgressBar1->setValue(0);
     cmdCancel->setEnabled(true);
