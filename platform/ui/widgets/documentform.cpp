@@ -1,6 +1,7 @@
 #include "platform/ui/widgets/documentform.h"
 
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/ui/formchanges.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -88,6 +89,15 @@ bool DocumentForm::runSave()
         db::Transaction tx(*database_);
         if (!saveRoutine_()) return false;  // the guard rolls back what the routine began
         tx.commit();
+    } catch (const db::Error& e) {
+        // A folder under maintenance elsewhere is no fault: the user is told
+        // which job on which workstation to wait for.
+        if (e.code() == db::ErrMaintenance) {
+            showWarning(e.message());
+        } else {
+            showError(failedMessage_);
+        }
+        return false;
     } catch (const std::exception&) {
         showError(failedMessage_);
         return false;
