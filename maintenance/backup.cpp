@@ -44,6 +44,24 @@ void appendDone(const BackupProgress& P)
     if (P.appendToLine) P.appendToLine(QStringLiteral("Done"));
 }
 
+// The archive layer's reports as the window's lines: a line as each file
+// starts (Started), the percentage of it on the gauge.
+class FileLines : public ui::ProgressSink {
+public:
+    FileLines(const BackupProgress& P, std::function<void(const QString& Path)> Started) : p_(P), started_(std::move(Started)) {}
+    void step(const QString& Path) override { started_(Path); }
+    void position(int Position, int Maximum) override
+    {
+        (void)Maximum;  // always 100
+        if (p_.percent) p_.percent(Position);
+    }
+    void logLine(const QString& Line) override { (void)Line; }
+
+private:
+    const BackupProgress& p_;
+    std::function<void(const QString& Path)> started_;
+};
+
 QString processingLine(const QString& Path)
 {
     return QStringLiteral("Processing ") + UpperFileNamePart(Path) + QStringLiteral(" ...");
@@ -313,11 +331,9 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const Backu
             };
             QVector<archive::Entry> all = entries;
             all << m;
-            archive::Progress cb;
-            cb.fileStarted = [&P](const QString& Path) {
+            FileLines cb(P, [&P](const QString& Path) {
                 if (Path != QLatin1String(kManifestName)) addLine(P, processingLine(Path));
-            };
-            cb.percent = P.percent;
+            });
             // Written, synced and named before anything says it was made.
             archive::writeArchive(Archive, all, cb);
             out.count = static_cast<int>(entries.size());
@@ -446,14 +462,11 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
     } staging;
     if (!QDir().mkpath(stage)) return refuse(QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir));
     try {
-        archive::ExtractProgress cb;
-        cb.fileStarted = [&P, &Options](const QString& Path) {
+        FileLines cb(P, [&P, &Options](const QString& Path) {
             const QString name = QFileInfo(Path).fileName();
             addLine(P, processingLine(dataFile(name)));
             if (Options.writing && isTableFile(name)) Options.writing(name.toLower());
-            return true;
-        };
-        cb.percent = P.percent;
+        });
         // Each entry's CRC is tested as it is read through; every staged
         // file and the folders are synced below, before the swap.
         archive::extractArchive(Archive, stage, BackupMasks(), cb, false);

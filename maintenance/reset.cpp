@@ -51,7 +51,7 @@ QString DrawResetNumber()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(999999), 6, 10, QLatin1Char('0'));
 }
 
-bool RunReset(const ResetOptions& Options, const ResetProgress& P, QString* Refusal)
+bool RunReset(const ResetOptions& Options, const ui::Progress& P, QString* Refusal)
 {
     static const QStringList statuses{QStringLiteral("Resetting GL Tables..."), QStringLiteral("Resetting DL Tables..."),
                                       QStringLiteral("Resetting CL Tables..."), QStringLiteral("Resetting SL Tables..."),
@@ -63,12 +63,12 @@ bool RunReset(const ResetOptions& Options, const ResetProgress& P, QString* Refu
         db::Transaction t(cdata::database());
         for (int i = 0; i < scripts.size(); ++i) {
             const int group = std::min<int>(i, 4);
-            if (i < 5 && P.status) P.status(statuses.at(group));
+            if (i < 5) P.step(statuses.at(group));
             cdata::execute(scripts.at(i));
-            if (i >= 4 && i == scripts.size() - 1 && P.groupDone) P.groupDone(4);
-            if (i < 4 && P.groupDone) P.groupDone(group);
+            if (i >= 4 && i == scripts.size() - 1) P.position(5, 5);
+            if (i < 4) P.position(group + 1, 5);
         }
-        if (P.status) P.status(QStringLiteral("Setting Up Initial Values..."));
+        P.step(QStringLiteral("Setting Up Initial Values..."));
         if (!OpenTables(QStringLiteral("all"), true)) return false;
         OpenTables(QStringLiteral("all"), false);
         if (!OpenQueries(QStringLiteral("cosele"), true)) return false;

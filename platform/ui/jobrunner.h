@@ -33,7 +33,7 @@
 //   ui::JobResult res = runner.run(o, [&](ui::JobReport& r) { MyJob(r, flags); });
 //   EXPECT_EQ(runner.handOvers(), QStringList{"status:Preparing...", ...});
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QObject>
 #include <QString>

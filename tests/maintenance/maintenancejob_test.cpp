@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <functional>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -62,6 +65,9 @@ protected:
         env.insert(QLatin1String(kChildFolder), DataDir);
         env.insert(QLatin1String(kChildPassword), TablePassword);
         child.setProcessEnvironment(env);
+        // The backup window moves the current folder into company folders
+        // that earlier tests removed.
+        child.setWorkingDirectory(temp_.path());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OtherWorkstationSave.Run")});
         EXPECT_TRUE(child.waitForFinished(30000));
         for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
@@ -72,7 +78,7 @@ protected:
             EXPECT_LT(m.captured(1).toInt(), 1000) << "refused only after waiting";
             return m.captured(2);
         }
-        return QStringLiteral("(no answer)");
+        return QStringLiteral("(no answer) ") + QString::fromUtf8(child.readAllStandardError());
     }
 
     bool marked() const { return QFile::exists(DataDir + "/maintain.lck"); }
@@ -85,11 +91,19 @@ protected:
 
 TEST_F(MarkedJobs, OtherWorkstationsAreRefusedDuringAResetAndTheMarkGoesAfter)
 {
+    // At the reset's first step, another workstation tries to save.
+    struct FirstStep : ui::ProgressSink {
+        std::function<void()> at;
+        bool seen = false;
+        void step(const QString&) override
+        {
+            if (!std::exchange(seen, true)) at();
+        }
+        void position(int, int) override {}
+        void logLine(const QString&) override {}
+    } p;
     QStringList seen;
-    ResetProgress p;
-    p.status = [&](const QString&) {
-        if (seen.isEmpty()) seen << otherSave();
-    };
+    p.at = [&] { seen << otherSave(); };
     ASSERT_TRUE(RunReset(ResetOptions(), p));
     EXPECT_EQ(seen, QStringList{refusal("The reset of the data files")});
     EXPECT_FALSE(marked());
@@ -97,6 +111,7 @@ TEST_F(MarkedJobs, OtherWorkstationsAreRefusedDuringAResetAndTheMarkGoesAfter)
 
     // A reset that fails lets the mark go too.
     seen.clear();
+    p.seen = false;
     native("CREATE TRIGGER fail_stock BEFORE DELETE ON stokmove BEGIN SELECT RAISE(ABORT, 'injected'); END");
     sql("insert into stokmove (stkrecno, qty) values (1, 5)");
     QString why;

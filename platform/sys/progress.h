@@ -3,8 +3,10 @@
 // (the status text), its position out of a maximum (the gauge), and log
 // lines. A routine receives a ui::Progress; a headless caller leaves it
 // empty and every report costs one test of a pointer. A window connects its
-// status bar and gauge through ui::ProgressView (widgets/progressview.h); a
-// job on a worker thread reports through its JobReport, which is a sink too.
+// status bar and gauge through ui::ProgressView (platform/ui/widgets/
+// progressview.h); a job on a worker thread reports through its JobReport,
+// which is a sink too. It stands in the lowest platform library, so that
+// the archive layer reports through it as every routine above does.
 
 #include <QString>
 
