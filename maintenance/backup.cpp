@@ -34,31 +34,27 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-void addLine(const BackupProgress& P, const QString& Line)
+void addLine(const ui::Progress& P, const QString& Line)
 {
-    if (P.addLine) P.addLine(Line);
+    P.logLine(Line);
 }
 
-void appendDone(const BackupProgress& P)
+void appendDone(const ui::Progress& P)
 {
-    if (P.appendToLine) P.appendToLine(QStringLiteral("Done"));
+    P.lineDone();
 }
 
 // The archive layer's reports as the window's lines: a line as each file
 // starts (Started), the percentage of it on the gauge.
 class FileLines : public ui::ProgressSink {
 public:
-    FileLines(const BackupProgress& P, std::function<void(const QString& Path)> Started) : p_(P), started_(std::move(Started)) {}
+    FileLines(const ui::Progress& P, std::function<void(const QString& Path)> Started) : p_(P), started_(std::move(Started)) {}
     void step(const QString& Path) override { started_(Path); }
-    void position(int Position, int Maximum) override
-    {
-        (void)Maximum;  // always 100
-        if (p_.percent) p_.percent(Position);
-    }
+    void position(int Position, int Maximum) override { p_.position(Position, Maximum); }
     void logLine(const QString& Line) override { (void)Line; }
 
 private:
-    const BackupProgress& p_;
+    const ui::Progress& p_;
     std::function<void(const QString& Path)> started_;
 };
 
@@ -261,7 +257,7 @@ QString RestoreMessage(const RestoreOutcome& O)
 }
 
 
-BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& P)
+BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::Progress& P)
 {
     BackupOutcome out;
     bool made = false;
@@ -375,7 +371,7 @@ RestoreOutcome refuse(const QString& Text)
 
 // The restore up to and including the swap; Swapped (the number of files
 // swapped in) tells the caller what is durable when an exception leaves it.
-RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, const RestoreOptions& Options, int& Swapped,
+RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const RestoreOptions& Options, int& Swapped,
                             QDateTime& BackupTime)
 {
     RestoreOutcome out;
@@ -556,7 +552,7 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
 
 }  // namespace
 
-RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& P, const RestoreOptions& Options)
+RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const ui::Progress& P, const RestoreOptions& Options)
 {
     int swapped = 0;
     QDateTime backupTime;

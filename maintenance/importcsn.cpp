@@ -28,9 +28,9 @@ QString lineSelect()
     return fields;
 }
 
-void say(const CsnImportProgress& P, const QString& Text)
+void say(const ui::Progress& P, const QString& Text)
 {
-    if (P.status) P.status(Text);
+    P.step(Text);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ QString ConsignmentImportMessage(int Added, int Errors)
 }
 
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
-                                    const CsnImportProgress& P)
+                                    const ui::Progress& P)
 {
     CsnImportOutcome out;
     cdata::execute(QStringLiteral("update prefer set nextcsnsaleno=:nNext"), {{QStringLiteral("nNext"), NextSaleNo}});
@@ -140,7 +140,7 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
                 cdata::execute(QStringLiteral("update sales set fromcsn=True where record=:nRecord"), {{QStringLiteral("nRecord"), m.record}});
                 ++out.added;
             }
-            if (P.percent) P.percent(static_cast<int>((i + 1) * 100 / Marks.size()));
+            P.position(static_cast<int>((i + 1) * 100 / Marks.size()), 100);
         }
 
         say(P, QStringLiteral("Assigning Consignment Numbers To Consignment Sales..."));
@@ -198,7 +198,7 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
         out.result = CsnImportOutcome::Failed;
         out.error = e.message();
     }
-    if (P.percent) P.percent(100);
+    P.position(100, 100);
     say(P, QStringLiteral("Completed"));
     return out;
 }

@@ -105,12 +105,22 @@ QVector<CsnMark> TfrmImpcsn::marks() const
 void TfrmImpcsn::cmdImportClick()
 {
     const QString before = StatusBar1->panelText(0);
-    CsnImportProgress p;
-    p.status = [this](const QString& Text) {
-        StatusBar1->setPanelText(0, Text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.percent = [this](int Percent) { ProgressBar1->setValue(Percent); };
+    // The steps on the status bar, the percentage on the gauge.
+    struct Sink : ui::ProgressSink {
+        TfrmImpcsn* form = nullptr;
+        void step(const QString& Text) override
+        {
+            form->StatusBar1->setPanelText(0, Text);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        void position(int Percent, int Maximum) override
+        {
+            (void)Maximum;  // always 100
+            form->ProgressBar1->setValue(Percent);
+        }
+        void logLine(const QString& Line) override { (void)Line; }
+    } p;
+    p.form = this;
     auto confirm = [this] {
         ui::Message m;
         m.kind = ui::MessageKind::Warning;

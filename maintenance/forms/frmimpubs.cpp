@@ -192,17 +192,29 @@ void TfrmImpubs::cmdOKClick()
     setEnabled(false);
     StatusBar1->setPanelText(0, QStringLiteral("Preparing..."));
     memStatus->clear();
-    UbsProgress p;
-    p.status = [this](const QString& Text) {
-        StatusBar1->setPanelText(0, Text);
-        memStatus->appendPlainText(Text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.appendToLine = [this](const QString& Text) {
-        QStringList lines = memStatus->toPlainText().split(QLatin1Char('\n'));
-        lines.last() += Text;
-        memStatus->setPlainText(lines.join(QLatin1Char('\n')));
-    };
+    // Each file's step on the status bar and as a memo line, done with its
+    // count.
+    struct Sink : ui::ProgressSink {
+        TfrmImpubs* form = nullptr;
+        void step(const QString& Text) override { form->StatusBar1->setPanelText(0, Text); }
+        void position(int Position, int Maximum) override
+        {
+            (void)Position;
+            (void)Maximum;
+        }
+        void logLine(const QString& Line) override
+        {
+            form->memStatus->appendPlainText(Line);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        void lineDone(const QString& Suffix) override
+        {
+            QStringList lines = form->memStatus->toPlainText().split(QLatin1Char('\n'));
+            lines.last() += QStringLiteral("Done") + Suffix;
+            form->memStatus->setPlainText(lines.join(QLatin1Char('\n')));
+        }
+    } p;
+    p.form = this;
     const UbsImportOutcome o = ImportUbsFiles({dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(),
                                                edtCrname->text().trimmed(), edtStname->text().trimmed()},
                                               rbOne->isChecked(), p);

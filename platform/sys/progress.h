@@ -21,6 +21,9 @@ public:
     virtual void position(int position, int maximum) = 0;
     // A line for the window's log, where it has one; others ignore it.
     virtual void logLine(const QString& line) = 0;
+    // The last log line's work is done: "Done" and the suffix are added to
+    // that line, where the window keeps a log.
+    virtual void lineDone(const QString& suffix) { (void)suffix; }
 };
 
 // What a routine receives: a sink or nothing. Cheap to copy and to call.
@@ -41,6 +44,10 @@ public:
     void logLine(const QString& line) const
     {
         if (sink_) sink_->logLine(line);
+    }
+    void lineDone(const QString& suffix = QString()) const
+    {
+        if (sink_) sink_->lineDone(suffix);
     }
     bool connected() const { return sink_ != nullptr; }
 

@@ -84,6 +84,7 @@ public:
         gauge(GaugeCommand::Progress, position);
     }
     void logLine(const QString& line) final { log(line); }
+    void lineDone(const QString& suffix) final { done(suffix); }
 
 private:
     int gaugeMax_ = -1;
