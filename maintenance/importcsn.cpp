@@ -92,12 +92,27 @@ QString ConsignmentImportMessage(int Added, int Errors)
     return text;
 }
 
+namespace {
+
+db::Result deliveryBatches()
+{
+    return cdata::select(QStringLiteral("select record, batchid from batch where module='DN' order by batchid "));
+}
+
+}  // namespace
+
+bool PrepareConsignmentImport(int NextSaleNo)
+{
+    cdata::execute(QStringLiteral("update prefer set nextcsnsaleno=:nNext"), {{QStringLiteral("nNext"), NextSaleNo}});
+    return !deliveryBatches().rows.isEmpty();
+}
+
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
                                     const ui::Progress& P)
 {
     CsnImportOutcome out;
-    cdata::execute(QStringLiteral("update prefer set nextcsnsaleno=:nNext"), {{QStringLiteral("nNext"), NextSaleNo}});
-    const db::Result batches = cdata::select(QStringLiteral("select record, batchid from batch where module='DN' order by batchid "));
+    PrepareConsignmentImport(NextSaleNo);
+    const db::Result batches = deliveryBatches();
     if (batches.rows.isEmpty()) {
         out.result = CsnImportOutcome::NoBatch;
         return out;

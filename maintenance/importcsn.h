@@ -39,6 +39,11 @@ struct CsnImportOutcome {
     QString error;
 };
 
+// Writes `nextcsnsaleno` and tells whether a DN batch is there for the
+// import (the first thing the import does, so that a window asks its
+// question only when the import can run).
+bool PrepareConsignmentImport(int NextSaleNo);
+
 // The import. `nextcsnsaleno` is written first, whatever follows; without
 // a DN batch nothing else happens; Confirm (the question) may decline. The
 // removal, the copies and the matching are one transaction. Progress: the
