@@ -5,7 +5,7 @@
 // party with a line per claim, link each claim to its document), in one
 // transaction, so a failure writes nothing. What differs is the kind's.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // with its two lines, its two GL rows (expense debit, provision credit) and
 // its asset-ledger row, all dated at the run's end date.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 // the expense limits), and Assign, Delete and Cancel of the manager.
 
 #include "assets/claimgeneration.h"
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

@@ -2,7 +2,7 @@
 // Posting of expense claims into the general ledger (one voucher per claim
 // from its verified and approved lines) and clearing of posted claims.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

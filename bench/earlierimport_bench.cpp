@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -189,12 +191,19 @@ int main(int argc, char** argv)
     const bool steps = app.arguments().contains(QStringLiteral("--steps"));
     QElapsedTimer t, step;
     QString current;
-    EarlierImportProgress progress;
-    progress.line = [&](const QString& Line) {
+    struct StepTimes : ui::ProgressSink {
+        std::function<void(const QString&)> started;
+        std::function<void()> ended;
+        void step(const QString&) override {}
+        void position(int, int) override {}
+        void logLine(const QString& Line) override { started(Line); }
+        void lineDone(const QString&) override { ended(); }
+    } progress;
+    progress.started = [&](const QString& Line) {
         current = Line;
         step.start();
     };
-    progress.done = [&] {
+    progress.ended = [&] {
         if (steps && step.elapsed() >= 100) out << "  " << step.elapsed() << " ms  " << current << "\n";
     };
     t.start();

@@ -3,8 +3,9 @@
 # when a subsystem includes another (masters, documents, ledger, reports,
 # maintenance and assets are siblings), or
 # when a platform library includes a platform library it may not use: sys is
-# the lowest, crash and db stand on it, report and ui (the widget kit)
-# stand on db (the report windows also on the kit's prompter), zip
+# the lowest (with the progress interface every layer reports through),
+# crash and db stand on it, report and ui (the widget kit) stand on db
+# (the report windows also on the kit's prompter), zip
 # (archives) on sys for its durable file operations, mail (the SMTP client)
 # and paradox (Paradox tables) stand alone. Each library links
 # exactly the libraries it may use, so an include these rules refuse would
@@ -45,7 +46,7 @@ endforeach()
 set(PLATFORM_USES_sys "")
 set(PLATFORM_USES_crash "sys")
 set(PLATFORM_USES_db "sys")
-set(PLATFORM_USES_ui "db")
+set(PLATFORM_USES_ui "sys;db")
 set(PLATFORM_USES_mail "")
 set(PLATFORM_USES_report "sys;db;ui")
 set(PLATFORM_USES_zip "sys")

@@ -10,7 +10,7 @@
 // calling thread's connection; engine errors reach the caller after the
 // rollback.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 #include "services/saveoutcome.h"
 
 #include <QString>

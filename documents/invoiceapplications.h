@@ -8,7 +8,7 @@
 // two in-memory scratch tables, and the applications belong to the GL
 // transaction until it is saved.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 // "!?", in the DI batch "!!TEMP"; one run numbers and posts them all and
 // moves them into a target batch, in one transaction.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // and clearing date, the ticking rules, the save of the flags back to the
 // general ledger, and the statement's figures at an end date.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QList>

@@ -5,7 +5,7 @@
 // invoice applications and their party-ledger rows, in one transaction.
 // The source batch is never changed.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 #include "services/batchrules.h"
 
 #include <QDate>

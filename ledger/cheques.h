@@ -4,7 +4,7 @@
 // rows), the texts printed on a cheque, and the record of each written
 // cheque (`gltran.addref`, the `cwlog` row, `cwchq.used`).
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QList>

@@ -9,7 +9,7 @@
 // caller's when one is open) and reports failure by its result, with
 // nothing written; refusals are texts for the caller to show.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 #include "services/gltrandelete.h"
 #include "services/saveoutcome.h"
 

@@ -5,7 +5,7 @@
 // line ended by CR LF, each field followed by "|", dates dd/mm/yyyy, amounts
 // with "." and 2 decimals (foreign amounts 5), texts in Windows-1252.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QByteArray>
 #include <QDate>

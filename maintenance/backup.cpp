@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "maintenance/maintenancejob.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -33,15 +34,29 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-void addLine(const BackupProgress& P, const QString& Line)
+void addLine(const ui::Progress& P, const QString& Line)
 {
-    if (P.addLine) P.addLine(Line);
+    P.logLine(Line);
 }
 
-void appendDone(const BackupProgress& P)
+void appendDone(const ui::Progress& P)
 {
-    if (P.appendToLine) P.appendToLine(QStringLiteral("Done"));
+    P.lineDone();
 }
+
+// The archive layer's reports as the window's lines: a line as each file
+// starts (Started), the percentage of it on the gauge.
+class FileLines : public ui::ProgressSink {
+public:
+    FileLines(const ui::Progress& P, std::function<void(const QString& Path)> Started) : p_(P), started_(std::move(Started)) {}
+    void step(const QString& Path) override { started_(Path); }
+    void position(int Position, int Maximum) override { p_.position(Position, Maximum); }
+    void logLine(const QString& Line) override { (void)Line; }
+
+private:
+    const ui::Progress& p_;
+    std::function<void(const QString& Path)> started_;
+};
 
 QString processingLine(const QString& Path)
 {
@@ -242,7 +257,7 @@ QString RestoreMessage(const RestoreOutcome& O)
 }
 
 
-BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& P)
+BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::Progress& P)
 {
     BackupOutcome out;
     bool made = false;
@@ -312,11 +327,9 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const Backu
             };
             QVector<archive::Entry> all = entries;
             all << m;
-            archive::Progress cb;
-            cb.fileStarted = [&P](const QString& Path) {
+            FileLines cb(P, [&P](const QString& Path) {
                 if (Path != QLatin1String(kManifestName)) addLine(P, processingLine(Path));
-            };
-            cb.percent = P.percent;
+            });
             // Written, synced and named before anything says it was made.
             archive::writeArchive(Archive, all, cb);
             out.count = static_cast<int>(entries.size());
@@ -358,7 +371,7 @@ RestoreOutcome refuse(const QString& Text)
 
 // The restore up to and including the swap; Swapped (the number of files
 // swapped in) tells the caller what is durable when an exception leaves it.
-RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, const RestoreOptions& Options, int& Swapped,
+RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const RestoreOptions& Options, int& Swapped,
                             QDateTime& BackupTime)
 {
     RestoreOutcome out;
@@ -445,14 +458,11 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
     } staging;
     if (!QDir().mkpath(stage)) return refuse(QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir));
     try {
-        archive::ExtractProgress cb;
-        cb.fileStarted = [&P, &Options](const QString& Path) {
+        FileLines cb(P, [&P, &Options](const QString& Path) {
             const QString name = QFileInfo(Path).fileName();
             addLine(P, processingLine(dataFile(name)));
             if (Options.writing && isTableFile(name)) Options.writing(name.toLower());
-            return true;
-        };
-        cb.percent = P.percent;
+        });
         // Each entry's CRC is tested as it is read through; every staged
         // file and the folders are synced below, before the swap.
         archive::extractArchive(Archive, stage, BackupMasks(), cb, false);
@@ -542,12 +552,20 @@ RestoreOutcome restoreFiles(const QString& Archive, const BackupProgress& P, con
 
 }  // namespace
 
-RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& P, const RestoreOptions& Options)
+RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const ui::Progress& P, const RestoreOptions& Options)
 {
     int swapped = 0;
     QDateTime backupTime;
     QDateTime lastBackupTime;
     RestoreOutcome out;
+    // Other workstations are refused at once while the files are replaced;
+    // the mark goes when the restore has been recorded, or has failed.
+    std::unique_ptr<db::MaintenanceMark> mark;
+    try {
+        mark = MarkCompanyFolder(QStringLiteral("The restore of the data files"));
+    } catch (const db::Error& e) {
+        return refuse(e.message());
+    }
     try {
         lastBackupTime = cdata::scalar(QStringLiteral("select lastbackupdate from prefer")).toDateTime();
     } catch (...) {

@@ -18,6 +18,8 @@
 // an interrupted swap). An archive without a manifest (made by an earlier
 // program) restores after the full integrity check, with a warning.
 
+#include "platform/sys/progress.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -48,12 +50,9 @@ BackupNameCheck CheckBackupFileName(const QString& Typed, const QString& BackupF
 // inside the backup folder.
 QString BackupArchivePath(const QString& Name, const QString& BackupFolder);
 
-// What a run reports as it goes (any may be unset).
-struct BackupProgress {
-    std::function<void(const QString& Line)> addLine;      // a new status-list line
-    std::function<void(const QString& Text)> appendToLine; // "Done" after the last line
-    std::function<void(int Percent)> percent;              // of the current file
-};
+// What a run reports as it goes (its Progress): a log line as each stage
+// and each file starts ("Processing TABLES.DAT ..."), done when a stage
+// ends, the position the percentage of the current file.
 
 struct BackupOutcome {
     bool ok = false;
@@ -69,7 +68,7 @@ struct BackupOutcome {
 // part upper-cased) and `lastbackupdate` and slots 79 and 130. A failure
 // leaves no archive and changes neither the slots nor `lastbackup`. Never
 // throws.
-BackupOutcome RunBackup(const QString& Archive, const QString& Name, const BackupProgress& Progress = {});
+BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::Progress& Progress = {});
 
 struct RestoreOptions {
     int lockTimeoutMs = 10000;  // how long other workstations may hold the table files
@@ -89,7 +88,7 @@ struct RestoreOutcome {
 // The restore of Archive into the company folder (DataDir), then the
 // user-log row and `lastbackup` (the archive's name; `lastbackupdate` keeps
 // the time of the newest backup known, never the restore's). Never throws.
-RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const BackupProgress& Progress = {},
+RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const ui::Progress& Progress = {},
                           const RestoreOptions& Options = {});
 
 // "Restore of n data files completed successfully" or the "Restore process

@@ -28,9 +28,9 @@ QString lineSelect()
     return fields;
 }
 
-void say(const CsnImportProgress& P, const QString& Text)
+void say(const ui::Progress& P, const QString& Text)
 {
-    if (P.status) P.status(Text);
+    P.step(Text);
 }
 
 }  // namespace
@@ -92,12 +92,27 @@ QString ConsignmentImportMessage(int Added, int Errors)
     return text;
 }
 
+namespace {
+
+db::Result deliveryBatches()
+{
+    return cdata::select(QStringLiteral("select record, batchid from batch where module='DN' order by batchid "));
+}
+
+}  // namespace
+
+bool PrepareConsignmentImport(int NextSaleNo)
+{
+    cdata::execute(QStringLiteral("update prefer set nextcsnsaleno=:nNext"), {{QStringLiteral("nNext"), NextSaleNo}});
+    return !deliveryBatches().rows.isEmpty();
+}
+
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
-                                    const CsnImportProgress& P)
+                                    const ui::Progress& P)
 {
     CsnImportOutcome out;
-    cdata::execute(QStringLiteral("update prefer set nextcsnsaleno=:nNext"), {{QStringLiteral("nNext"), NextSaleNo}});
-    const db::Result batches = cdata::select(QStringLiteral("select record, batchid from batch where module='DN' order by batchid "));
+    PrepareConsignmentImport(NextSaleNo);
+    const db::Result batches = deliveryBatches();
     if (batches.rows.isEmpty()) {
         out.result = CsnImportOutcome::NoBatch;
         return out;
@@ -140,7 +155,7 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
                 cdata::execute(QStringLiteral("update sales set fromcsn=True where record=:nRecord"), {{QStringLiteral("nRecord"), m.record}});
                 ++out.added;
             }
-            if (P.percent) P.percent(static_cast<int>((i + 1) * 100 / Marks.size()));
+            P.position(static_cast<int>((i + 1) * 100 / Marks.size()), 100);
         }
 
         say(P, QStringLiteral("Assigning Consignment Numbers To Consignment Sales..."));
@@ -198,7 +213,7 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
         out.result = CsnImportOutcome::Failed;
         out.error = e.message();
     }
-    if (P.percent) P.percent(100);
+    P.position(100, 100);
     say(P, QStringLiteral("Completed"));
     return out;
 }

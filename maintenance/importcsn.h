@@ -5,6 +5,8 @@
 // matched against the deliveries of the same debtor and item. The marks are
 // kept per invoice number between openings.
 
+#include "platform/sys/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -37,16 +39,17 @@ struct CsnImportOutcome {
     QString error;
 };
 
-struct CsnImportProgress {
-    std::function<void(const QString& Status)> status;
-    std::function<void(int Percent)> percent;
-};
+// Writes `nextcsnsaleno` and tells whether a DN batch is there for the
+// import (the first thing the import does, so that a window asks its
+// question only when the import can run).
+bool PrepareConsignmentImport(int NextSaleNo);
 
 // The import. `nextcsnsaleno` is written first, whatever follows; without
 // a DN batch nothing else happens; Confirm (the question) may decline. The
-// removal, the copies and the matching are one transaction.
+// removal, the copies and the matching are one transaction. Progress: the
+// steps, the position the percentage of the marks imported.
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
-                                    const CsnImportProgress& Progress = {});
+                                    const ui::Progress& Progress = {});
 
 // n + " record(s) added", and with errors ". " + e + " error(s) encountered in consignment sales.".
 QString ConsignmentImportMessage(int Added, int Errors);

@@ -142,7 +142,7 @@ QString CheckEarlierEditionFolder(const QString& Folder)
     return QString();
 }
 
-EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierImportProgress& P)
+EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progress& P)
 {
     EarlierImportOutcome out;
     if (!CheckEarlierEditionFolder(Folder).isEmpty()) {
@@ -157,12 +157,8 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierIm
         return out;
     }
     const Source& S = *source;
-    auto step = [&](const QString& Text) {
-        if (P.line) P.line(Text);
-    };
-    auto done = [&] {
-        if (P.done) P.done();
-    };
+    auto step = [&](const QString& Text) { P.logLine(Text); };
+    auto done = [&] { P.lineDone(); };
     try {
         const StatementJournalInMemory journal;
         db::Transaction t(cdata::database());

@@ -6,17 +6,12 @@
 // a folder database of this engine holding the earlier tables in their
 // layout. The whole import is one transaction.
 
-#include <QString>
+#include "platform/sys/progress.h"
 
-#include <functional>
+#include <QString>
 
 // The folder box's check: empty when it passes.
 QString CheckEarlierEditionFolder(const QString& Folder);
-
-struct EarlierImportProgress {
-    std::function<void(const QString& Line)> line;  // a new log line
-    std::function<void()> done;                     // "Done" after it
-};
 
 struct EarlierImportOutcome {
     bool ok = false;
@@ -25,4 +20,5 @@ struct EarlierImportOutcome {
 
 // Runs the import; on success the current user is taken again from the
 // imported users (by name, else the first) and slot 47 is set.
-EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const EarlierImportProgress& Progress = {});
+// Progress: a log line as each table starts, done when it is imported.
+EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progress& Progress = {});

@@ -4,7 +4,7 @@
 // posted as GL transactions of a GT batch under an import ID that a later
 // posting under the same ID replaces.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

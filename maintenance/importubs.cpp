@@ -140,7 +140,7 @@ QString CheckUbsFile(const QString& Folder, const QString& Name)
     return QStringLiteral("File does not exist");
 }
 
-UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const UbsProgress& P)
+UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui::Progress& P)
 {
     UbsImportOutcome out;
     const int headers = UbsOne ? 4 : 1;
@@ -159,7 +159,9 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const Ubs
                               {Files.stock, QStringLiteral("ST"), QStringLiteral("stokdat"), QStringLiteral("code")}};
         for (const Kind& k : kinds) {
             if (k.name.trimmed().isEmpty()) continue;
-            if (P.status) P.status(QStringLiteral("Importing ") + k.word + QStringLiteral("..."));
+            const QString importing = QStringLiteral("Importing ") + k.word + QStringLiteral("...");
+            P.step(importing);
+            P.logLine(importing);
             const db::TableDef def = db::readTableDef(data, k.table);
             qint64 area = 0, type = 0, salesman = 0;
             if (k.word == QLatin1String("DR")) {
@@ -220,7 +222,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const Ubs
                 }
                 writeRow(k.table, k.key, f.at(0), v, def);
             }
-            if (P.appendToLine) P.appendToLine(QStringLiteral("Done (") + QString::number(lines) + QStringLiteral(" Lines)"));
+            P.lineDone(QStringLiteral(" (") + QString::number(lines) + QStringLiteral(" Lines)"));
         }
         t.commit();
         out.ok = true;

@@ -4,10 +4,10 @@
 // updated by their codes, in either export variant. The settings of the
 // window live in impubs.txt in the company folder.
 
+#include "platform/sys/progress.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // A record holds at most this many fields; later fields of a line are ignored.
 constexpr int UbsFieldCount = 13;
@@ -30,16 +30,13 @@ QString CheckUbsFile(const QString& Folder, const QString& Name);
 // A name without a folder part is taken in the source folder.
 QString ResolveUbsFile(const QString& Folder, const QString& Name);
 
-struct UbsProgress {
-    std::function<void(const QString& Status)> status;   // "Importing GL..." and a new memo line
-    std::function<void(const QString& Text)> appendToLine;  // "Done (n Lines)"
-};
-
 struct UbsImportOutcome {
     bool ok = false;
     QString error;
 };
 
 // Imports the files named (an empty name is skipped) in one transaction:
-// a failure on any line leaves nothing of the run.
-UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const UbsProgress& Progress = {});
+// a failure on any line leaves nothing of the run. Progress: each file's
+// step ("Importing GL...") and a log line of the same text, done with its
+// count (" (n Lines)").
+UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui::Progress& Progress = {});

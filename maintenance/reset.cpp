@@ -1,5 +1,6 @@
 #include "maintenance/reset.h"
 
+#include "maintenance/maintenancejob.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
@@ -50,28 +51,31 @@ QString DrawResetNumber()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(999999), 6, 10, QLatin1Char('0'));
 }
 
-bool RunReset(const ResetOptions& Options, const ResetProgress& P)
+bool RunReset(const ResetOptions& Options, const ui::Progress& P, QString* Refusal)
 {
     static const QStringList statuses{QStringLiteral("Resetting GL Tables..."), QStringLiteral("Resetting DL Tables..."),
                                       QStringLiteral("Resetting CL Tables..."), QStringLiteral("Resetting SL Tables..."),
                                       QStringLiteral("Resetting Miscellaneous Tables...")};
     const QStringList scripts = ResetScripts(Options);
     try {
+        // Other workstations are refused at once while the tables empty.
+        const auto mark = MarkCompanyFolder(QStringLiteral("The reset of the data files"));
         db::Transaction t(cdata::database());
         for (int i = 0; i < scripts.size(); ++i) {
             const int group = std::min<int>(i, 4);
-            if (i < 5 && P.status) P.status(statuses.at(group));
+            if (i < 5) P.step(statuses.at(group));
             cdata::execute(scripts.at(i));
-            if (i >= 4 && i == scripts.size() - 1 && P.groupDone) P.groupDone(4);
-            if (i < 4 && P.groupDone) P.groupDone(group);
+            if (i >= 4 && i == scripts.size() - 1) P.position(5, 5);
+            if (i < 4) P.position(group + 1, 5);
         }
-        if (P.status) P.status(QStringLiteral("Setting Up Initial Values..."));
+        P.step(QStringLiteral("Setting Up Initial Values..."));
         if (!OpenTables(QStringLiteral("all"), true)) return false;
         OpenTables(QStringLiteral("all"), false);
         if (!OpenQueries(QStringLiteral("cosele"), true)) return false;
         OpenQueries(QStringLiteral("cosele"), false);
         t.commit();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (e.code() == db::ErrMaintenance && Refusal) *Refusal = e.message();
         return false;
     }
     return true;

@@ -4,10 +4,10 @@
 // logs; then the default rows of every empty table. One transaction, so a
 // reset that fails part-way empties nothing.
 
+#include "platform/sys/progress.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 struct ResetOptions {
     bool glCodes = true;     // "Reset &GL Codes/Type"
@@ -28,11 +28,12 @@ QStringList ResetScripts(const ResetOptions& Options);
 // The confirmation number: 0 to 999998 as six digits.
 QString DrawResetNumber();
 
-struct ResetProgress {
-    std::function<void(const QString& Status)> status;
-    std::function<void(int Group)> groupDone;  // 0 general ledger .. 4 miscellaneous
-};
-
 // Runs the scripts and puts the default rows back (OpenTables "all"), all in
-// one transaction on "MyData". False when anything failed (nothing changed).
-bool RunReset(const ResetOptions& Options, const ResetProgress& Progress = {});
+// one transaction on "MyData", with the company folder marked under
+// maintenance meanwhile. False when anything failed (nothing changed); when
+// another workstation holds the folder's mark nothing runs and Refusal (when
+// given) is the text naming its job and workstation. Progress: a step as
+// each group begins ("Resetting GL Tables...") and before the default rows
+// ("Setting Up Initial Values..."), the position the groups done out of 5
+// (general ledger, debtors, creditors, stock, miscellaneous).
+bool RunReset(const ResetOptions& Options, const ui::Progress& Progress = {}, QString* Refusal = nullptr);

@@ -4,7 +4,7 @@
 // qryApob) are edited in memory; one save replaces every opening row of
 // `gledger`, `arledger` and `apledger` in one transaction.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

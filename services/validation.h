@@ -7,7 +7,7 @@
 // every failing document is listed in the table `valerror`. It never changes
 // amounts or links. Engine errors reach the caller.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QDate>
 #include <QString>

@@ -229,17 +229,30 @@ void TfrmBackup::cmdStartClick()
     lblWarning->setText(QStringLiteral("* WARNING * Do not interrupt the ") + word.toLower() + QStringLiteral(" process!"));
     setEnabled(false);
 
-    BackupProgress progress;
-    progress.addLine = [this](const QString& Line) {
-        lstStatus->addItem(Line);
-        lstStatus->scrollToBottom();
-        ProgressBar1->setValue(0);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    progress.appendToLine = [this](const QString& Text) {
-        if (QListWidgetItem* last = lstStatus->item(lstStatus->count() - 1)) last->setText(last->text() + Text);
-    };
-    progress.percent = [this](int Percent) { ProgressBar1->setValue(Percent); };
+    // Each line in the status list, done when its stage ends; the
+    // percentage of the current file on the gauge.
+    struct Sink : ui::ProgressSink {
+        TfrmBackup* form = nullptr;
+        void step(const QString& Text) override { (void)Text; }
+        void position(int Percent, int Maximum) override
+        {
+            (void)Maximum;  // always 100
+            form->ProgressBar1->setValue(Percent);
+        }
+        void logLine(const QString& Line) override
+        {
+            form->lstStatus->addItem(Line);
+            form->lstStatus->scrollToBottom();
+            form->ProgressBar1->setValue(0);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        void lineDone(const QString& Suffix) override
+        {
+            QListWidget* list = form->lstStatus;
+            if (QListWidgetItem* last = list->item(list->count() - 1)) last->setText(last->text() + QStringLiteral("Done") + Suffix);
+        }
+    } progress;
+    progress.form = this;
 
     QString message;
     ui::MessageKind kind = ui::MessageKind::Information;

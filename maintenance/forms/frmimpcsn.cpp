@@ -2,6 +2,7 @@
 
 #include "core/utils.h"
 #include "platform/db/error.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/statusbar.h"
 
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -91,6 +94,19 @@ TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : QDialog(parent)
     });
     connect(cmdImport, &QPushButton::clicked, this, &TfrmImpcsn::cmdImportClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+        if (Command == ui::GaugeCommand::Max) {
+            ProgressBar1->setRange(0, Value);
+        } else if (Command == ui::GaugeCommand::Progress) {
+            ProgressBar1->setValue(Value);
+        } else {
+            ProgressBar1->setValue(ProgressBar1->maximum());
+        }
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpcsn::jobFinished);
     StatusBar1->setPanelText(0, before);
     grdGrid->setFocus();
 }
@@ -104,52 +120,70 @@ QVector<CsnMark> TfrmImpcsn::marks() const
 
 void TfrmImpcsn::cmdImportClick()
 {
-    const QString before = StatusBar1->panelText(0);
-    CsnImportProgress p;
-    p.status = [this](const QString& Text) {
-        StatusBar1->setPanelText(0, Text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.percent = [this](int Percent) { ProgressBar1->setValue(Percent); };
-    auto confirm = [this] {
-        ui::Message m;
-        m.kind = ui::MessageKind::Warning;
-        m.caption = QStringLiteral("Confirm");
-        m.text = QStringLiteral("WARNING! Existing consignments and consignment sales data will be removed first. Proceed?");
-        m.buttons = ui::Button::Yes | ui::Button::No;
-        m.defaultButton = ui::Button::No;
-        if (ui::prompter().message(m) != ui::Button::Yes) return false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cmdImport->setEnabled(false);
-        cmdCancel->setEnabled(false);
-        return true;
-    };
-    const CsnImportOutcome o = ImportConsignments(marks(), spnNextcsnsno->value(), confirm, p);
-    if (o.result == CsnImportOutcome::NoBatch) {
+    if (jobRunning()) return;
+    if (!PrepareConsignmentImport(spnNextcsnsno->value())) {
         ui::showWarning(QStringLiteral("You must create a batch number for consignments first"));
         return;
     }
-    if (o.result == CsnImportOutcome::Declined) return;
-    QApplication::restoreOverrideCursor();
-    if (o.result == CsnImportOutcome::Done) {
-        if (o.errors > 0) {
-            ui::showError(ConsignmentImportMessage(o.added, o.errors));
-        } else {
-            ui::showInformation(ConsignmentImportMessage(o.added, 0));
+    ui::Message m;
+    m.kind = ui::MessageKind::Warning;
+    m.caption = QStringLiteral("Confirm");
+    m.text = QStringLiteral("WARNING! Existing consignments and consignment sales data will be removed first. Proceed?");
+    m.buttons = ui::Button::Yes | ui::Button::No;
+    m.defaultButton = ui::Button::No;
+    if (ui::prompter().message(m) != ui::Button::Yes) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cmdImport->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    before_ = StatusBar1->panelText(0);
+    // The import runs on the runner's worker, in the runner's transaction;
+    // its steps and gauge come back to this window, its outcome when it ends.
+    auto outcome = std::make_shared<CsnImportOutcome>();
+    outcome_ = outcome;
+    const QVector<CsnMark> marked = marks();
+    const int next = spnNextcsnsno->value();
+    runner_->start(ui::JobOptions(), [outcome, marked, next](ui::JobReport& Report) {
+        *outcome = ImportConsignments(marked, next, {}, Report);
+        if (outcome->result == CsnImportOutcome::Failed) {
+            throw db::Error(db::ErrEngine, QStringLiteral("The import could not be carried out (") + outcome->error + QStringLiteral(")"));
         }
-    } else {
-        ui::showError(QStringLiteral("The import could not be carried out (") + o.error + QStringLiteral(")"));
+    });
+}
+
+void TfrmImpcsn::jobFinished(const ui::JobResult& Result)
+{
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    const std::shared_ptr<CsnImportOutcome> o = std::move(outcome_);
+    if (Result.committed() && o) {
+        if (o->result == CsnImportOutcome::NoBatch) {
+            ui::showWarning(QStringLiteral("You must create a batch number for consignments first"));
+        } else if (o->errors > 0) {
+            ui::showError(ConsignmentImportMessage(o->added, o->errors));
+        } else {
+            ui::showInformation(ConsignmentImportMessage(o->added, 0));
+        }
     }
     spnNextcsnsno->setValue(NextConsignmentSaleNumber());
-    StatusBar1->setPanelText(0, before);
+    StatusBar1->setPanelText(0, before_);
     ProgressBar1->setValue(0);
     cmdImport->setEnabled(true);
     cmdCancel->setEnabled(true);
     accept();
 }
 
+bool TfrmImpcsn::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmImpcsn::waitForJob()
+{
+    runner_->wait();
+}
+
 void TfrmImpcsn::done(int Result)
 {
+    if (jobRunning()) return;
     StatusBar1->setPanelText(0, QStringLiteral("Saving Changes..."));
     try {
         SaveConsignmentMarks(marks());

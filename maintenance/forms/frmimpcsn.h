@@ -6,13 +6,17 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
+struct JobResult;
 }
 
 class TfrmImpcsn : public QDialog {
@@ -28,8 +32,18 @@ public:
 
     void cmdImportClick();
     QVector<CsnMark> marks() const;
+    // Refused while the import runs.
     void done(int Result) override;
 
+    bool jobRunning() const;
+    // Until the running import has ended and its messages are shown (tests).
+    void waitForJob();
+
 private:
+    void jobFinished(const ui::JobResult& Result);
+
     QVector<CsnMark> rows_;
+    ui::JobRunner* runner_ = nullptr;
+    std::shared_ptr<CsnImportOutcome> outcome_;
+    QString before_;  // the status text before the import
 };

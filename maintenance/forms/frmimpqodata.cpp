@@ -320,7 +320,23 @@ void TfrmImpqodata::cmdOKClick()
     if (earlier_) {
         logLine(QStringLiteral("Preparing tables..."));
         logDone();
-        EarlierImportProgress p{[this](const QString& L) { logLine(L); }, [this] { logDone(); }};
+        // Each table's line in the log, done when it is imported.
+        struct Sink : ui::ProgressSink {
+            TfrmImpqodata* form = nullptr;
+            void step(const QString& Text) override { (void)Text; }
+            void position(int Position, int Maximum) override
+            {
+                (void)Position;
+                (void)Maximum;
+            }
+            void logLine(const QString& Line) override { form->logLine(Line); }
+            void lineDone(const QString& Suffix) override
+            {
+                (void)Suffix;
+                form->logDone();
+            }
+        } p;
+        p.form = this;
         const EarlierImportOutcome o = ImportEarlierEdition(dirEdit->text().trimmed(), p);
         QApplication::restoreOverrideCursor();
         setEnabled(true);

@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/importubs.h"
+#include "platform/db/error.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
@@ -137,6 +139,22 @@ TfrmImpubs::TfrmImpubs(int, QWidget* parent) : QDialog(parent)
     connect(cmdBackup, &QPushButton::clicked, this, &TfrmImpubs::cmdBackupClick);
     connect(cmdOK, &QPushButton::clicked, this, &TfrmImpubs::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner_, &ui::JobRunner::logLine, memStatus, &QPlainTextEdit::appendPlainText);
+    connect(runner_, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
+        QStringList lines = memStatus->toPlainText().split(QLatin1Char('\n'));
+        lines.last() += QStringLiteral("Done") + Suffix;
+        memStatus->setPlainText(lines.join(QLatin1Char('\n')));
+    });
+    // Before the closing message: the window as it is after an import.
+    connect(runner_, &ui::JobRunner::finishing, this, [this] {
+        if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    });
+    connect(runner_, &ui::JobRunner::finished, this, [this] { jobFinished(); });
     dirEdit->setFocus();
 }
 
@@ -187,41 +205,47 @@ void TfrmImpubs::cmdBackupClick()
 void TfrmImpubs::cmdOKClick()
 {
     checkFields();
-    if (!cmdOK->isEnabled()) return;
+    if (!cmdOK->isEnabled() || jobRunning()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     StatusBar1->setPanelText(0, QStringLiteral("Preparing..."));
     memStatus->clear();
-    UbsProgress p;
-    p.status = [this](const QString& Text) {
-        StatusBar1->setPanelText(0, Text);
-        memStatus->appendPlainText(Text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.appendToLine = [this](const QString& Text) {
-        QStringList lines = memStatus->toPlainText().split(QLatin1Char('\n'));
-        lines.last() += Text;
-        memStatus->setPlainText(lines.join(QLatin1Char('\n')));
-    };
-    const UbsImportOutcome o = ImportUbsFiles({dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(),
-                                               edtCrname->text().trimmed(), edtStname->text().trimmed()},
-                                              rbOne->isChecked(), p);
-    QApplication::restoreOverrideCursor();
+    const UbsSettings files{dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(), edtCrname->text().trimmed(),
+                            edtStname->text().trimmed()};
+    const bool one = rbOne->isChecked();
+    // The import runs on the runner's worker, in the runner's transaction;
+    // its steps, memo lines and messages come back to this window.
+    ui::JobOptions options;
+    runner_->start(options, [files, one](ui::JobReport& Report) {
+        const UbsImportOutcome o = ImportUbsFiles(files, one, Report);
+        if (!o.ok) throw db::Error(db::ErrEngine, o.error);
+        Report.finish(QStringLiteral("Import completed successfully"));
+    });
+}
+
+void TfrmImpubs::jobFinished()
+{
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (o.ok) {
-        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
-        ui::showInformation(QStringLiteral("Import completed successfully"));
-    } else {
-        ui::showError(o.error);
-    }
     StatusBar1->setPanelText(0, QStringLiteral("Ready"));
     edtYes->clear();
     cmdCancel->setEnabled(true);
     dirEdit->setFocus();
 }
 
+bool TfrmImpubs::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmImpubs::waitForJob()
+{
+    runner_->wait();
+}
+
 void TfrmImpubs::done(int Result)
 {
+    if (jobRunning()) return;
     QDir::setCurrent(DataDir);
     checkFields();
     if (invalidFields() == 0) {

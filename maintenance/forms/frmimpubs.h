@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
 }
 
@@ -33,7 +34,12 @@ public:
     int invalidFields() const;
     void cmdOKClick();
     void cmdBackupClick();
+    // Refused while the import runs.
     void done(int Result) override;
+
+    bool jobRunning() const;
+    // Until the running import has ended and its messages are shown (tests).
+    void waitForJob();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -41,4 +47,7 @@ protected:
 private:
     void checkField(QLineEdit* Edit);
     void updateStart();
+    void jobFinished();
+
+    ui::JobRunner* runner_ = nullptr;
 };

@@ -181,14 +181,28 @@ void TfrmReset::cmdStartClick()
     cmdCancel->setEnabled(false);
     setEnabled(false);
     const QList<QCheckBox*> ticks{chkDoneGl, chkDoneAr, chkDoneAp, chkDoneStock, chkDoneMisc};
-    ResetProgress p;
-    p.status = [this](const QString& Text) {
-        StatusBar1->setPanelText(0, Text);
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    p.groupDone = [ticks](int Group) { ticks.at(Group)->setChecked(true); };
-    const bool ok = RunReset(options(), p);
+    // Each step on the status bar and one more on the gauge; the groups
+    // done ticked.
+    struct Sink : ui::ProgressSink {
+        TfrmReset* form;
+        QList<QCheckBox*> ticks;
+        void step(const QString& Text) override
+        {
+            form->StatusBar1->setPanelText(0, Text);
+            form->ProgressBar1->setValue(form->ProgressBar1->value() + 1);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        void position(int Done, int Groups) override
+        {
+            (void)Groups;
+            for (int g = 0; g < Done && g < ticks.size(); ++g) ticks.at(g)->setChecked(true);
+        }
+        void logLine(const QString& Line) override { (void)Line; }
+    } p;
+    p.form = this;
+    p.ticks = ticks;
+    QString refusal;
+    const bool ok = RunReset(options(), p, &refusal);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (ok) {
@@ -197,7 +211,8 @@ void TfrmReset::cmdStartClick()
     } else {
         for (QCheckBox* c : ticks) c->setChecked(false);
         StatusBar1->setPanelText(0, QStringLiteral("Error"));
-        ui::showWarning(QStringLiteral("The reset process could not be carried out at this time. Please try again later."));
+        ui::showWarning(refusal.isEmpty() ? QStringLiteral("The reset process could not be carried out at this time. Please try again later.")
+                                          : refusal);
     }
     ProgressBar1->setValue(0);
     cmdCancel->setEnabled(true);

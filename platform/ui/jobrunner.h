@@ -33,7 +33,7 @@
 //   ui::JobResult res = runner.run(o, [&](ui::JobReport& r) { MyJob(r, flags); });
 //   EXPECT_EQ(runner.handOvers(), QStringList{"status:Preparing...", ...});
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QObject>
 #include <QString>
@@ -84,6 +84,7 @@ public:
         gauge(GaugeCommand::Progress, position);
     }
     void logLine(const QString& line) final { log(line); }
+    void lineDone(const QString& suffix) final { done(suffix); }
 
 private:
     int gaugeMax_ = -1;

@@ -75,7 +75,7 @@ bool unsafeName(const QString& Name)
 // The state of one entry while libzip reads it.
 struct SourceState {
     Entry entry;
-    const Progress* callbacks = nullptr;
+    const ui::Progress* progress = nullptr;
     QFile file;
     qint64 pos = 0;
     int lastPercent = -1;
@@ -96,8 +96,8 @@ zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t length, zip_
         case ZIP_SOURCE_OPEN:
             s->pos = 0;
             s->lastPercent = -1;
-            if (s->callbacks->fileStarted) s->callbacks->fileStarted(s->entry.path.isEmpty() ? s->entry.name : s->entry.path);
-            if (s->callbacks->percent) s->callbacks->percent(0);
+            s->progress->step(s->entry.path.isEmpty() ? s->entry.name : s->entry.path);
+            s->progress->position(0, 100);
             if (!s->entry.read) {
                 s->file.setFileName(s->entry.path);
                 if (!s->file.open(QIODevice::ReadOnly)) return fail(s, ZIP_ER_OPEN);
@@ -119,7 +119,7 @@ zip_int64_t sourceCallback(void* userdata, void* data, zip_uint64_t length, zip_
             }
             s->pos += n;
             const int pct = s->entry.size > 0 ? static_cast<int>(s->pos * 100 / s->entry.size) : 100;
-            if (pct != s->lastPercent && s->callbacks->percent) s->callbacks->percent(pct);
+            if (pct != s->lastPercent) s->progress->position(pct, 100);
             s->lastPercent = pct;
             return n;
         }
@@ -299,7 +299,7 @@ zip_int64_t targetCallback(void* userdata, void* data, zip_uint64_t length, zip_
     }
 }
 
-void writeArchiveFile(const QString& Archive, const QString& Target, const QVector<Entry>& Entries, const Progress& Callbacks)
+void writeArchiveFile(const QString& Archive, const QString& Target, const QVector<Entry>& Entries, const ui::Progress& Progress)
 {
     auto* target = new TargetState;
     target->path = QFile::encodeName(Target);
@@ -323,7 +323,7 @@ void writeArchiveFile(const QString& Archive, const QString& Target, const QVect
     for (const Entry& e : Entries) {
         auto* state = new SourceState;
         state->entry = e;
-        state->callbacks = &Callbacks;
+        state->progress = &Progress;
         zip_error_init(&state->error);
         zip_source_t* src = zip_source_function(z, sourceCallback, state);
         if (!src) {
@@ -361,13 +361,13 @@ void writeArchiveFile(const QString& Archive, const QString& Target, const QVect
 
 }  // namespace
 
-int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks)
+int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const ui::Progress& Progress)
 {
     const QString part = partName(Archive);
     QFile::remove(part);
     bool named = false;
     try {
-        writeArchiveFile(Archive, part, Entries, Callbacks);
+        writeArchiveFile(Archive, part, Entries, Progress);
         // The archive reaches the disk before it takes its name, and its name
         // before the caller reports it made.
         QString why;
@@ -484,7 +484,7 @@ quint32 crc32(quint32 Crc, const char* Data, qint64 Length)
     return static_cast<quint32>(c);
 }
 
-int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ExtractProgress& Callbacks, bool Durable)
+int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ui::Progress& Progress, bool Durable)
 {
     zip_t* z = openForReading(Archive);
     Closer closer{z};
@@ -501,11 +501,8 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         const QString name = entryName(z, index);
         if (!matchesMask(name, Masks)) continue;
         const QString path = QDir(Folder).filePath(name);
-        if (Callbacks.fileStarted && !Callbacks.fileStarted(path)) {
-            if (Callbacks.skipped) Callbacks.skipped(path);
-            continue;
-        }
-        if (Callbacks.percent) Callbacks.percent(0);
+        Progress.step(path);
+        Progress.position(0, 100);
         zip_stat_t st;
         zip_stat_init(&st);
         zip_stat_index(z, index, 0, &st);
@@ -539,7 +536,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                 }
                 total += r;
                 const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
-                if (pct != lastPct && Callbacks.percent) Callbacks.percent(pct);
+                if (pct != lastPct) Progress.position(pct, 100);
                 lastPct = pct;
             }
             const int closedZip = zip_fclose(f);
@@ -571,7 +568,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             }
             total += r;
             const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
-            if (pct != lastPct && Callbacks.percent) Callbacks.percent(pct);
+            if (pct != lastPct) Progress.position(pct, 100);
             lastPct = pct;
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));

@@ -14,6 +14,8 @@
 // folder part ("/", "\") or "..", which could land outside the destination,
 // is refused. Extraction writes the entries matching the masks.
 
+#include "platform/sys/progress.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -51,17 +53,14 @@ QVector<Entry> matchingFiles(const QString& Folder, const QStringList& Masks);
 // letter case ignored.
 bool matchesMask(const QString& Name, const QStringList& Masks);
 
-struct Progress {
-    std::function<void(const QString& Path)> fileStarted;  // full path (or the entry name)
-    std::function<void(int Percent)> percent;              // of the current file
-};
-
 // Writes the entries into Archive (deflate, level 6); returns how many were
-// written. The archive is written under a hidden name beside Archive, synced,
+// written. Progress: a step at each entry (its full path, or the entry name
+// when its bytes come from the caller), the position the percentage of that
+// entry written. The archive is written under a hidden name beside Archive, synced,
 // renamed into place and its folder synced, so that once this returns it is
 // on the disk whole. Throws Error, leaving no file at Archive's name, when
 // the archive cannot be written whole.
-int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const Progress& Callbacks = {});
+int writeArchive(const QString& Archive, const QVector<Entry>& Entries, const ui::Progress& Progress = {});
 
 struct ArchivedFile {
     QString name;
@@ -77,16 +76,9 @@ QVector<ArchivedFile> checkArchive(const QString& Archive);
 // (extractArchive() tests the CRC of every entry it writes).
 QVector<ArchivedFile> listArchive(const QString& Archive);
 
-struct ExtractProgress {
-    // At the start of each entry matching the masks, with the destination
-    // path; false skips the entry.
-    std::function<bool(const QString& Path)> fileStarted;
-    std::function<void(int Percent)> percent;
-    std::function<void(const QString& Path)> skipped;
-};
-
 // Writes the entries of Archive that match Masks into Folder, replacing files
-// of the same name; returns how many were written. Throws Error on a fault
+// of the same name; returns how many were written. Progress: a step at each
+// entry (its destination path), the position the percentage of it written. Throws Error on a fault
 // (a bad entry name is refused before anything is written). Every entry is
 // read through, so its CRC is tested, and no entry is written past the size
 // the archive declares for it. Durable: each file reaches the disk before it
@@ -94,7 +86,7 @@ struct ExtractProgress {
 // names (through sys's file operations) and left to the caller to sync (a
 // staging folder whose files are synced before they are swapped in).
 int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks,
-                   const ExtractProgress& Callbacks = {}, bool Durable = true);
+                   const ui::Progress& Progress = {}, bool Durable = true);
 
 // One entry's bytes, read through (its CRC tested); Error when it cannot be
 // read or is larger than MaxSize.

@@ -3,7 +3,7 @@
 
 #include "tests/documents/docfixture.h"
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 namespace {
 

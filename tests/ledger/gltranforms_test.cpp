@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,10 @@
 #include <QRadioButton>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +164,37 @@ TEST_F(GLTranForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
         EXPECT_EQ(form.transactionLines().size(), 2);
         EXPECT_TRUE(form.isVisible());
     }
+}
+
+// While another workstation rebuilds the ledgers the save is refused at once,
+// naming the job and the workstation, and the entry stays as typed.
+TEST_F(GLTranForms, ASaveDuringARebuildElsewhereIsRefusedWithTheMaintenanceMessage)
+{
+    const QByteArray markFile = QFile::encodeName(DataDir + "/maintain.lck");
+    const int other = ::open(markFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const QByteArray content = "The ledger rebuild\nACCOUNTS-2\n";
+    ASSERT_EQ(::write(other, content.constData(), content.size()), content.size());
+
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(form.save());
+    EXPECT_LT(clock.elapsed(), 1000) << "refused only after waiting";
+    EXPECT_EQ(prompter_.messages(), QStringList{"The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. "
+                                                "Please try again when it has finished."});
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
+    EXPECT_EQ(form.transactionLines().size(), 2);
+
+    // The rebuild over, the same entry saves.
+    ::close(other);
+    prompter_.clear();
+    ASSERT_TRUE(form.save()) << prompter_.messages().join("|").toStdString();
+    EXPECT_EQ(count("gltran"), 1);
 }
 
 TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)

@@ -4,6 +4,7 @@
 #include "platform/zip/archive.h"
 #include "services/moduleaccess.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/progresslog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -103,8 +104,9 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
 {
     furnish();
     const QString archive = out_ + "/B.ZIP";
-    QStringList lines;
-    const BackupOutcome o = RunBackup(archive, "B.ZIP", {[&](const QString& l) { lines << l; }, [&](const QString& t) { lines.last() += t; }, {}});
+    testsupport::ProgressLog progress;
+    const QStringList& lines = progress.lines;
+    const BackupOutcome o = RunBackup(archive, "B.ZIP", progress);
     ASSERT_TRUE(o.ok) << o.error.toStdString();
     QStringList names;
     for (const auto& e : listEntries(archive)) {
@@ -116,6 +118,7 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
     EXPECT_EQ(lines.first(), "Deleting Temporary Files ... Done");
     EXPECT_EQ(lines.at(1), "Cleaning Up User Logs ... Done");
     EXPECT_TRUE(lines.contains("Processing " + DataDir + "/REPINV.RTM ..."));
+    EXPECT_EQ(progress.gauge, 100) << "the last file written whole";
     EXPECT_EQ(Settings[slot::BackupMade].toBool(), true);
     EXPECT_EQ(Settings[slot::BackupThisRun].toBool(), true);
     EXPECT_EQ(lastBackup(), "B.ZIP");
@@ -244,8 +247,9 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
     writeFile(DataDir + "/tavin.ini", "[changed]\n");
     writeFile(DataDir + "/ADMIN.png", "new png");
 
-    QStringList lines;
-    const RestoreOutcome r = RunRestore(archive, "R.ZIP", {[&](const QString& l) { lines << l; }, {}, {}});
+    testsupport::ProgressLog progress;
+    const QStringList& lines = progress.lines;
+    const RestoreOutcome r = RunRestore(archive, "R.ZIP", progress);
     ASSERT_FALSE(r.refused) << r.error.toStdString();
     EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
     const auto now = folderHashes(DataDir);

@@ -1,4 +1,5 @@
 #include "maintenance/forms/frmimpcsn.h"
+#include "platform/ui/prompter.h"
 #include "tests/support/companyfixture.h"
 
 #include <QPushButton>
@@ -40,4 +41,26 @@ TEST_F(FrmImpcsnTest, MarksAreCheckedAndKeptAndTheBatchIsRequired)
     EXPECT_EQ(g.spnNextcsnsno->value(), 12);
     EXPECT_EQ(g.grdGrid->item(0, 4)->text(), "");
     EXPECT_EQ(g.grdGrid->item(1, 4)->text(), "S");
+}
+
+TEST_F(FrmImpcsnTest, TheImportRunsOnItsWorkerAndTheWindowWaitsForIt)
+{
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    TfrmImpcsn f;
+    f.show();
+    f.grdGrid->item(0, 4)->setText("C");
+    f.spnNextcsnsno->setValue(5);
+    prompter_.answer(ui::Button::Yes);
+    f.cmdImportClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.reject();
+    EXPECT_TRUE(f.isVisible()) << "closed while its import ran";
+    f.waitForJob();
+    EXPECT_FALSE(f.jobRunning());
+    ASSERT_EQ(prompter_.messages().size(), 2);
+    EXPECT_EQ(prompter_.messages().last(), "1 record added");
+    EXPECT_EQ(scalar("select count(*) from consign where invno='I1'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from consign where invno='OLD'").toInt(), 0);
+    EXPECT_EQ(scalar("select nextcsnsaleno from prefer").toInt(), 5);
+    EXPECT_FALSE(f.isVisible()) << "the window closes after its import";
 }

@@ -1,5 +1,6 @@
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/forms/frmimpubs.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/support/companyfixture.h"
 
 #include <QLineEdit>
@@ -49,7 +50,15 @@ TEST_F(FrmImpubsTest, ChecksImportsAndKeepsItsSettings)
         w.checkFields();
         EXPECT_TRUE(w.cmdOK->isEnabled());
         w.cmdOKClick();
+        // The import runs on its worker: the window refuses to close meanwhile.
+        EXPECT_TRUE(w.jobRunning());
+        w.reject();
+        EXPECT_TRUE(w.isVisible());
+        w.waitForJob();
+        EXPECT_FALSE(w.jobRunning());
         EXPECT_EQ(prompter_.messages().last(), "Import completed successfully");
+        EXPECT_EQ(w.StatusBar1->panelText(0), "Ready");
+        EXPECT_TRUE(w.isEnabled());
         EXPECT_EQ(w.memStatus->toPlainText(), "Importing GL...Done (2 Lines)");
         EXPECT_TRUE(w.edtYes->text().isEmpty());
         EXPECT_EQ(scalar("select glname from glac where glcode='7000'").toString(), "Rent");
@@ -58,6 +67,36 @@ TEST_F(FrmImpubsTest, ChecksImportsAndKeepsItsSettings)
     TfrmImpubs again;
     EXPECT_EQ(again.dirEdit->text(), dir);
     EXPECT_EQ(again.edtGlname->text(), "GL.CSV");
+}
+
+TEST_F(FrmImpubsTest, AFailedImportShowsItsErrorAndKeepsNothing)
+{
+    const QString dir = temp_.sub("ubs");
+    QFile f(dir + "/GL.CSV");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("code,name\n7000,Rent\n7100,Water\n");
+    f.close();
+    native("create trigger fail_gl before insert on glac when new.glcode='7100' begin select raise(abort, 'forced failure'); end");
+    TfrmImpubs w;
+    w.show();
+    w.dirEdit->setText(dir);
+    w.edtGlname->setText("GL.CSV");
+    w.edtDrname->clear();
+    w.edtCrname->clear();
+    w.edtStname->clear();
+    w.checkFields();
+    w.edtYes->setText("YES");
+    ASSERT_TRUE(w.cmdOK->isEnabled());
+    w.cmdOKClick();
+    w.waitForJob();
+    ASSERT_EQ(prompter_.records().size(), 1);
+    EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Error);
+    EXPECT_TRUE(prompter_.records().last().message.text.contains("forced failure"));
+    EXPECT_EQ(scalar("select count(*) from glac where glcode in ('7000', '7100')").toInt(), 0);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.StatusBar1->panelText(0), "Ready");
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(FrmImpubsTest, BrowseButtonsGoThroughThePromptersChoosers)

@@ -3,6 +3,7 @@
 #include "services/companydata.h"
 #include "services/passwords.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/progresslog.h"
 
 
 namespace {
@@ -108,8 +109,8 @@ TEST_F(ImportEarlierTest, ACompanyMovesOverWithItsLinksTranslated)
 {
     makeSource(fullSource());
     ASSERT_EQ(CheckEarlierEditionFolder(src_), "");
-    QStringList log;
-    EarlierImportProgress p{[&](const QString& l) { log << l; }, [&] { log.last() += "Done"; }};
+    testsupport::ProgressLog p;
+    const QStringList& log = p.lines;
     cdata::database().setTempStore(1);
     const EarlierImportOutcome o = ImportEarlierEdition(src_, p);
     ASSERT_TRUE(o.ok) << o.error.toStdString();

@@ -1,5 +1,6 @@
 #include "maintenance/importubs.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/progresslog.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ TEST_F(ImportUbsTest, SageVariantMapsEveryFile)
     writeFile(dir_ + "/cr.csv", "hdr\nC001,Supplier,Ms A,09-1,09-2\n");
     writeFile(dir_ + "/st.csv", "hdr\nITEM1,Long text,Short,x,12.50\nITEM2,D,N,x,\n");
     sql("insert into ardata (arpcode, arpname) values ('D001', 'Old')");
-    QStringList memo;
-    UbsProgress p{[&](const QString& s) { memo << s; }, [&](const QString& t) { memo.last() += t; }};
+    testsupport::ProgressLog p;
     const UbsImportOutcome o = ImportUbsFiles(files("gl.csv", "dr.csv", "cr.csv", dir_ + "/st.csv"), false, p);
     ASSERT_TRUE(o.ok) << o.error.toStdString();
-    EXPECT_EQ(memo, QStringList({"Importing GL...Done (2 Lines)", "Importing DR...Done (3 Lines)", "Importing CR...Done (2 Lines)",
-                                 "Importing ST...Done (3 Lines)"}));
+    EXPECT_EQ(p.lines, QStringList({"Importing GL...Done (2 Lines)", "Importing DR...Done (3 Lines)", "Importing CR...Done (2 Lines)",
+                                    "Importing ST...Done (3 Lines)"}));
+    EXPECT_EQ(p.steps, QStringList({"Importing GL...", "Importing DR...", "Importing CR...", "Importing ST..."}));
     const db::Row d = sql("select arpname, arpcp, arptel1, arpfax, arparearecno, arpdtyperecno, arpsprecno from ardata where arpcode='D001'").rows.value(0);
     EXPECT_EQ(d.value(0).toString(), "Lim, Tan & Co");
     EXPECT_EQ(d.value(1).toString(), "Mr Lim");
@@ -98,10 +99,9 @@ TEST_F(ImportUbsTest, SageVariantMapsEveryFile)
 TEST_F(ImportUbsTest, UbsOneVariantAndItsHeaders)
 {
     writeFile(dir_ + "/four.csv", "h1\nh2\nh3\nh4\n");
-    QStringList memo;
-    UbsProgress p{[&](const QString& s) { memo << s; }, [&](const QString& t) { memo.last() += t; }};
+    testsupport::ProgressLog p;
     ASSERT_TRUE(ImportUbsFiles(files("", "four.csv", "", ""), true, p).ok);
-    EXPECT_EQ(memo, QStringList({"Importing DR...Done (4 Lines)"}));
+    EXPECT_EQ(p.lines, QStringList({"Importing DR...Done (4 Lines)"}));
     EXPECT_EQ(count("ardata"), 0);
 
     writeFile(dir_ + "/dr.csv", "h1\nh2\nh3\nh4\nD9,Name,x,Contact,Addr 1,Addr 2,Town,State,Tel,Fax\n");

@@ -69,6 +69,7 @@ TEST_F(ResetTest, ResetEmptiesTheTablesAndPutsTheDefaultsBack)
     f.edtNumber->setText(f.number());
     f.cmdStartClick();
     EXPECT_EQ(prompter_.messages().last(), "The reset process has completed successfully and VELTA Ledgro+ will now close");
+    for (QCheckBox* c : {f.chkDoneGl, f.chkDoneAr, f.chkDoneAp, f.chkDoneStock, f.chkDoneMisc}) EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(count("gledger"), 0);
     EXPECT_EQ(count("stokmove"), 0);

@@ -3,7 +3,7 @@
 // its text, each gauge position as "position/maximum", each log line as
 // "log:" + the line.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QStringList>
 

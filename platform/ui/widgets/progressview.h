@@ -7,7 +7,7 @@
 // middle of the save. Reports from another thread are queued to the main
 // thread, which is the only one that touches the widgets.
 
-#include "platform/ui/progress.h"
+#include "platform/sys/progress.h"
 
 #include <QPointer>
 #include <QString>

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,10 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -415,6 +420,30 @@ TEST_F(BasesTest, TheDocumentSaveIsOneTransaction)
     EXPECT_EQ(doc.ref->text(), "");
     EXPECT_FALSE(doc.fieldsChanged());
     EXPECT_FALSE(ui::changedFlag(ui::FormLevel::Form));
+}
+
+// While another workstation rebuilds the ledgers, a document save is refused
+// at once with the job and the workstation named, and nothing is written.
+TEST_F(BasesTest, ADocumentSaveDuringMaintenanceElsewhereNamesTheJob)
+{
+    const QByteArray markFile = QFile::encodeName(database.directory() + "/maintain.lck");
+    const int other = ::open(markFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const QByteArray content = "The ledger rebuild\nACCOUNTS-2\n";
+    ASSERT_EQ(::write(other, content.constData(), content.size()), content.size());
+
+    const int before = query->recordCount();
+    SampleDocument doc(database, query.get(), ui::FormMode::Adding);
+    doc.ref->setText("R1");
+    EXPECT_FALSE(doc.save());
+    ::close(other);
+    EXPECT_EQ(doc.saves, 0) << "the save routine ran";
+    ASSERT_EQ(prompter.records().size(), 1);
+    EXPECT_EQ(prompter.records().last().message.text,
+              "The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. Please try again when it has finished.");
+    EXPECT_EQ(doc.ref->text(), "R1") << "the entered data stays";
+    EXPECT_EQ(db::runSql(database, "select count(*) from lines").rows.first().value(0).toInt(), before);
 }
 
 TEST_F(BasesTest, ADisplayedDocumentOffersOnlyDisplayAndItsNavigator)

@@ -9,6 +9,21 @@
 
 namespace {
 
+// What the archive layer reports: each entry's step, the positions.
+struct Reports : ui::ProgressSink {
+    QStringList steps;
+    int positions = 0;
+    int lastPosition = -1;
+    void step(const QString& Text) override { steps << Text; }
+    void position(int Position, int Maximum) override
+    {
+        EXPECT_EQ(Maximum, 100);
+        ++positions;
+        lastPosition = Position;
+    }
+    void logLine(const QString&) override {}
+};
+
 void writeFile(const QString& Path, const QByteArray& Bytes)
 {
     QFile f(Path);
@@ -76,13 +91,13 @@ TEST(ZipArchive, TakesTopLevelFilesOfTheMasksUnderBareNamesDeflated)
     // Mask order, each file once, letter case ignored, hidden and sub-folder files left out.
     EXPECT_EQ(names, QStringList({"b.DAT", "tables.dat", "REPINV.RTM", "tavin.ini", "version.chk", "logo.jpg"}));
 
-    QStringList started;
-    int percents = 0;
+    Reports written;
     const QString archive = t.path() + "/out.zip";
-    EXPECT_EQ(archive::writeArchive(archive, files, {[&](const QString& p) { started << p; }, [&](int) { ++percents; }}), 6);
-    EXPECT_EQ(started.size(), 6);
-    EXPECT_TRUE(started.first().endsWith("/co/b.DAT"));
-    EXPECT_GT(percents, 6);
+    EXPECT_EQ(archive::writeArchive(archive, files, written), 6);
+    EXPECT_EQ(written.steps.size(), 6);
+    EXPECT_TRUE(written.steps.first().endsWith("/co/b.DAT"));
+    EXPECT_GT(written.positions, 6);
+    EXPECT_EQ(written.lastPosition, 100);
     const auto listed = listEntries(archive);
     ASSERT_EQ(listed.size(), 6u);
     for (size_t i = 0; i < listed.size(); ++i) {
@@ -96,11 +111,12 @@ TEST(ZipArchive, TakesTopLevelFilesOfTheMasksUnderBareNamesDeflated)
     const auto checked = archive::checkArchive(archive);
     EXPECT_EQ(checked.size(), 6);
     const QString dest = t.sub("dest");
-    QStringList skipped;
-    const int n = archive::extractArchive(archive, dest, {"*.dat", "*.rtm"},
-                                      {[](const QString& p) { return !p.endsWith("b.DAT"); }, {}, [&](const QString& p) { skipped << p; }});
-    EXPECT_EQ(n, 2);
-    EXPECT_EQ(skipped.size(), 1);
+    Reports extracted;
+    const int n = archive::extractArchive(archive, dest, {"*.dat", "*.rtm"}, extracted);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(extracted.steps, QStringList({dest + "/b.DAT", dest + "/tables.dat", dest + "/REPINV.RTM"}));
+    EXPECT_EQ(extracted.lastPosition, 100);
+    EXPECT_EQ(readFile(dest + "/b.DAT"), readFile(dir + "/b.DAT"));
     EXPECT_EQ(readFile(dest + "/REPINV.RTM"), readFile(dir + "/REPINV.RTM"));
     EXPECT_EQ(readFile(dest + "/tables.dat"), readFile(dir + "/tables.dat"));
     EXPECT_FALSE(QFile::exists(dest + "/tavin.ini"));

@@ -3,8 +3,10 @@
 // (the status text), its position out of a maximum (the gauge), and log
 // lines. A routine receives a ui::Progress; a headless caller leaves it
 // empty and every report costs one test of a pointer. A window connects its
-// status bar and gauge through ui::ProgressView (widgets/progressview.h); a
-// job on a worker thread reports through its JobReport, which is a sink too.
+// status bar and gauge through ui::ProgressView (platform/ui/widgets/
+// progressview.h); a job on a worker thread reports through its JobReport,
+// which is a sink too. It stands in the lowest platform library, so that
+// the archive layer reports through it as every routine above does.
 
 #include <QString>
 
@@ -19,6 +21,9 @@ public:
     virtual void position(int position, int maximum) = 0;
     // A line for the window's log, where it has one; others ignore it.
     virtual void logLine(const QString& line) = 0;
+    // The last log line's work is done: "Done" and the suffix are added to
+    // that line, where the window keeps a log.
+    virtual void lineDone(const QString& suffix) { (void)suffix; }
 };
 
 // What a routine receives: a sink or nothing. Cheap to copy and to call.
@@ -39,6 +44,10 @@ public:
     void logLine(const QString& line) const
     {
         if (sink_) sink_->logLine(line);
+    }
+    void lineDone(const QString& suffix = QString()) const
+    {
+        if (sink_) sink_->lineDone(suffix);
     }
     bool connected() const { return sink_ != nullptr; }
 
