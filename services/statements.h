@@ -30,6 +30,7 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 
 private:
+    bool active_;
     bool previous_;
 };
 

@@ -3,9 +3,13 @@
 #include "core/utils.h"
 #include "core/modulecodes.h"
 #include "services/comutils.h"
+#include "services/statements.h"
+#include "platform/ui/windowkit.h"
 #include "tests/support/companyfixture.h"
 
 #include <QDateTime>
+
+#include <thread>
 
 namespace {
 
@@ -234,6 +238,23 @@ TEST_F(UserLogTest, RowGoesWithTheSaveThatRollsBack)
         EXPECT_EQ(count("userlog"), 1);
     }
     EXPECT_EQ(count("userlog"), 0);
+}
+
+// The user-log row is written by jobs on a worker too (a rebuild, a year-end
+// closing): only the main thread may touch the cursor.
+TEST_F(UserLogTest, TheBusyCursorIsTheMainThreadsOnly)
+{
+    ui::RecordingWindowKit kit;
+    ui::WindowKitScope useKit(&kit);
+    {
+        svc::BusyCursor busy;
+        EXPECT_TRUE(kit.busyCursor());
+    }
+    EXPECT_FALSE(kit.busyCursor());
+    kit.clear();
+    std::thread worker([] { svc::BusyCursor busy; });
+    worker.join();
+    EXPECT_TRUE(kit.calls().isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QThread>
 #include <QUrl>
 
 #include <stdexcept>
@@ -121,6 +122,10 @@ QLabel* QtWindowKit::waitWindow(WindowHandle window) const
 
 void QtWindowKit::setBusyCursor(bool on)
 {
+    // The cursor belongs to the main thread. A routine running as a job on a
+    // worker (a rebuild writing its user-log row) leaves it alone: its window
+    // shows the job's busy sign through the runner instead.
+    if (QThread::currentThread() != QApplication::instance()->thread()) return;
     if (on && !busy_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (!on && busy_) {
