@@ -40,6 +40,12 @@ constexpr int kDefaultBusyTimeoutMs = 10000;
 // connection's commit was last seen it does so (Connection::begin).
 constexpr qint64 kTurnNs = 3000000;
 constexpr qint64 kOthersSeenNs = 15000000000LL;
+// What SQLite may hold in the whole process (page caches of every
+// connection, sorters, statements) before it reuses its own pages and sorts
+// on disk rather than asking for more: without it each connection's cache
+// and each large sort fills up to its own size as the books grow, and a job
+// on a worker's connection beside the main one holds both.
+constexpr sqlite3_int64 kSqliteHeapBytes = 32LL * 1024 * 1024;
 
 qint64 steadyNs()
 {
@@ -548,6 +554,7 @@ void Connection::open()
         // memory back to the system each time costs more than the work itself.
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        sqlite3_soft_heap_limit64(kSqliteHeapBytes);
     });
     // Every file of the folder goes through the engine's file layer, which
     // must know secure.dat's key before the first read: rolling back a save
