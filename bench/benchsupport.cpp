@@ -42,11 +42,4 @@ void CheckRaw(int Rc, sqlite3* Db, const char* What)
     std::exit(1);
 }
 
-UnlimitedSqliteHeap::UnlimitedSqliteHeap() : limit_(sqlite3_soft_heap_limit64(0)) {}
-
-UnlimitedSqliteHeap::~UnlimitedSqliteHeap()
-{
-    sqlite3_soft_heap_limit64(limit_);
-}
-
 }  // namespace benchsupport

@@ -16,18 +16,4 @@ void MakeCompany(const QString& Root);
 // Ends the bench with SQLite's message unless Rc is a success.
 void CheckRaw(int Rc, sqlite3* Db, const char* What);
 
-// While it lives, SQLite's memory in this process is not held to the
-// program's limit: a raw baseline runs as plain SQLite runs, in the same
-// process as the program measured beside it.
-class UnlimitedSqliteHeap {
-public:
-    UnlimitedSqliteHeap();
-    ~UnlimitedSqliteHeap();
-    UnlimitedSqliteHeap(const UnlimitedSqliteHeap&) = delete;
-    UnlimitedSqliteHeap& operator=(const UnlimitedSqliteHeap&) = delete;
-
-private:
-    long long limit_;
-};
-
 }  // namespace benchsupport

@@ -397,11 +397,7 @@ int main(int argc, char** argv)
     // Each stage's time and peak, before the raw baseline holds its rows.
     out << QStringLiteral("stages of one rebuild (rolled back):") << Qt::endl;
     stageFigures();
-    double raw = 0;
-    {
-        const benchsupport::UnlimitedSqliteHeap plain;
-        raw = rawLedgerWrite(dir.path());
-    }
+    const double raw = rawLedgerWrite(dir.path());
     const qint64 rows = db::runSql(dtaTemp->dbaData, QStringLiteral("select (select count(*) from gledger)+(select count(*) from arledger)+"
                                                                     "(select count(*) from apledger)+(select count(*) from stokmove)"))
                             .rows.value(0)

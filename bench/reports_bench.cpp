@@ -182,10 +182,7 @@ int main(int argc, char** argv)
     out << QStringLiteral("ageing steps of the best run (s): ") << bestSteps.join(QStringLiteral(", ")) << Qt::endl;
     int rawRows = 0;
     double raw = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const benchsupport::UnlimitedSqliteHeap plain;
-        raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
-    }
+    for (int run = 0; run < 3; ++run) raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
     out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 4)")
                .arg(ours, 0, 'f', 2)
                .arg(rows)

@@ -9,6 +9,7 @@
 #include "platform/sys/fileops.h"
 #include "platform/db/sqlfunctions.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -40,12 +41,12 @@ constexpr int kDefaultBusyTimeoutMs = 10000;
 // connection's commit was last seen it does so (Connection::begin).
 constexpr qint64 kTurnNs = 3000000;
 constexpr qint64 kOthersSeenNs = 15000000000LL;
-// What SQLite may hold in the whole process (page caches of every
-// connection, sorters, statements) before it reuses its own pages and sorts
-// on disk rather than asking for more: without it each connection's cache
-// and each large sort fills up to its own size as the books grow, and a job
-// on a worker's connection beside the main one holds both.
-constexpr sqlite3_int64 kSqliteHeapBytes = 32LL * 1024 * 1024;
+// The page cache of a connection, in KB: the main thread's reads the same
+// pages again and again (lists, reports, the trial balance); a worker's job
+// reads and writes its rows in one pass beside it, so a cache as large
+// would only hold a second copy of the books' pages and grow with them.
+constexpr int kMainCacheKb = 32768;
+constexpr int kWorkerCacheKb = 8192;
 
 qint64 steadyNs()
 {
@@ -554,7 +555,6 @@ void Connection::open()
         // memory back to the system each time costs more than the work itself.
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        sqlite3_soft_heap_limit64(kSqliteHeapBytes);
     });
     // Every file of the folder goes through the engine's file layer, which
     // must know secure.dat's key before the first read: rolling back a save
@@ -586,9 +586,11 @@ void Connection::open()
     try {
         // Several workstations may share the folder over a network file
         // system: no WAL, full syncs.
+        const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
         exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
                             "PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF; "
-                            "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768"));
+                            "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-%1")
+                 .arg(mainThread ? kMainCacheKb : kWorkerCacheKb));
         registerDecimalFunctions(db_);
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem"));
         attachSecure();
