@@ -88,6 +88,15 @@ void resetPeak()
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
+// SQLite's own highest memory use (page caches, statements, sorters) since
+// the last call, in KB: the part of a peak that is the engine's caches.
+long sqlitePeakKb()
+{
+    sqlite3_int64 now = 0, high = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
+    return static_cast<long>(high / 1024);
+}
+
 void exec(sqlite3* db, const QString& sql)
 {
     benchsupport::CheckRaw(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db, "exec");
@@ -374,12 +383,16 @@ int main(int argc, char** argv)
     // Memory after a tenth of the documents, then after all of them.
     addDocuments(1, documents / 10);
     resetPeak();
+    sqlitePeakKb();
     runRebuild(true);
     const long tenthKb = peakKb();
+    const long tenthSqliteKb = sqlitePeakKb();
     addDocuments(documents / 10 + 1, documents);
     resetPeak();
+    sqlitePeakKb();
     runRebuild(true);  // posted once
     const long allKb = peakKb();
+    const long allSqliteKb = sqlitePeakKb();
     const double rebuild = runRebuild(true);
     // Each stage's time and peak, before the raw baseline holds its rows.
     out << QStringLiteral("stages of one rebuild (rolled back):") << Qt::endl;
@@ -401,6 +414,10 @@ int main(int argc, char** argv)
                .arg(allKb / 1024)
                .arg(documents)
                .arg(static_cast<double>(allKb) / static_cast<double>(tenthKb), 0, 'f', 2)
+        << Qt::endl;
+    out << QStringLiteral("  of which SQLite's own (page caches, sorters): %1 MB and %2 MB")
+               .arg(tenthSqliteKb / 1024)
+               .arg(allSqliteKb / 1024)
         << Qt::endl;
 
     // The condensing closing over many GL rows.

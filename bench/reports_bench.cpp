@@ -205,11 +205,15 @@ int main(int argc, char** argv)
         s.date2 = QDate(2024, 12, 31);
         db::Query stmt(QStringLiteral("MyData"));
         resetPeak();
+        sqlite3_int64 sqliteNow = 0, sqliteHigh = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
         const long before = statusKb("VmRSS");
         QElapsedTimer timer;
         timer.start();
         BuildLedgerReport(s, stmt);
         const long extracted = statusKb("VmHWM");
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
+        const double extractedSqlite = static_cast<double>(sqliteHigh) / 1048576.0;
         report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
         report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
         dtaQry3->qryStmtage.close();
@@ -227,13 +231,17 @@ int main(int argc, char** argv)
         rep.setOutputFileName(dir.path() + QStringLiteral("/statements.pdf"));
         const report::RunResult result = rep.print();
         peaks[pass] = statusKb("VmHWM");
-        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB (%5 MB after the extraction, %6 MB before it)")
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
+        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB (%5 MB after the extraction, %6 MB before it; "
+                              "SQLite's own at most %7 MB in the extraction, %8 MB in the printing)")
                    .arg(upTo)
                    .arg(result.pages)
                    .arg(static_cast<double>(timer.nsecsElapsed()) / 1e9, 0, 'f', 2)
                    .arg(static_cast<double>(peaks[pass]) / 1024.0, 0, 'f', 1)
                    .arg(static_cast<double>(extracted) / 1024.0, 0, 'f', 1)
                    .arg(static_cast<double>(before) / 1024.0, 0, 'f', 1)
+                   .arg(extractedSqlite, 0, 'f', 1)
+                   .arg(static_cast<double>(sqliteHigh) / 1048576.0, 0, 'f', 1)
             << Qt::endl;
     }
     out << QStringLiteral("peak memory ratio %1 (target within 1.25)")

@@ -9,6 +9,7 @@
 #include "platform/sys/fileops.h"
 #include "platform/db/sqlfunctions.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +41,12 @@ constexpr int kDefaultBusyTimeoutMs = 10000;
 // connection's commit was last seen it does so (Connection::begin).
 constexpr qint64 kTurnNs = 3000000;
 constexpr qint64 kOthersSeenNs = 15000000000LL;
+// The page cache of a connection, in KB: the main thread's reads the same
+// pages again and again (lists, reports, the trial balance); a worker's job
+// reads and writes its rows in one pass beside it, so a cache as large
+// would only hold a second copy of the books' pages and grow with them.
+constexpr int kMainCacheKb = 32768;
+constexpr int kWorkerCacheKb = 8192;
 
 qint64 steadyNs()
 {
@@ -579,9 +586,11 @@ void Connection::open()
     try {
         // Several workstations may share the folder over a network file
         // system: no WAL, full syncs.
+        const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
         exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
                             "PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF; "
-                            "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768"));
+                            "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-%1")
+                 .arg(mainThread ? kMainCacheKb : kWorkerCacheKb));
         registerDecimalFunctions(db_);
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem"));
         attachSecure();

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace db::dialect {
 
 using namespace detail;
@@ -975,6 +977,10 @@ Rewritten rewriteStatement(const QString& statement, const FolderResolver& resol
                 return r;
             }
         }
+        r.kind = Kind::Query;
+    } else if (first.isWord("pragma") && std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.isPunct("="); })) {
+        // A pragma that reads a setting gives it as a row, as a select does,
+        // so that a caller can read a setting and put it back.
         r.kind = Kind::Query;
     } else {
         r.kind = Kind::Command;

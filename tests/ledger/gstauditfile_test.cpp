@@ -108,6 +108,14 @@ TEST_F(GstAuditFile, TwoAccountsOfOneNameKeepTheirOwnRuns)
                            "1010:OPENING BALANCE:0.00 1010:x:10.00 1010:x:20.00");
 }
 
+TEST_F(GstAuditFile, TheExportLeavesTheConnectionsPageCacheAsItFoundIt)
+{
+    const qint64 before = scalar("pragma cache_size").toLongLong();
+    ASSERT_NE(before, 0);
+    ASSERT_TRUE(exportMarch().ok);
+    EXPECT_EQ(scalar("pragma cache_size").toLongLong(), before);
+}
+
 TEST_F(GstAuditFile, AnEmptyPeriodWritesTheCompanyOpeningAndFooterRecords)
 {
     const GafResult r = exportMarch({2017, 5, 1}, {2017, 5, 31});

@@ -116,6 +116,22 @@ TEST_F(ReadPath, CursorOfAScriptReadsItsLastSelect)
     EXPECT_EQ(none.rowsAffected(), 1);
 }
 
+TEST_F(ReadPath, APragmaThatReadsASettingGivesItAsARow)
+{
+    db::runSql(data, "pragma cache_size=-1234");
+    for (const bool streamed : {false, true}) {
+        db::Cursor cursor(data, "pragma cache_size");
+        cursor.setStreamed(streamed);
+        ASSERT_TRUE(cursor.next()) << streamed;
+        EXPECT_EQ(cursor.value(0).toLongLong(), -1234) << streamed;
+        EXPECT_FALSE(cursor.next());
+    }
+    EXPECT_EQ(db::runSql(data, "pragma temp_store").rows.size(), 1);
+    // A pragma that sets is still run for its effect alone.
+    db::runSql(data, "pragma cache_size=-2000");
+    EXPECT_EQ(db::runSql(data, "pragma cache_size").rows.value(0).value(0).toLongLong(), -2000);
+}
+
 // Statements and rewrites are kept for reuse by their text: a change of a
 // table's definition or of a memory table's columns must reach the next run
 // of the same text, and the statements kept stay bounded.
