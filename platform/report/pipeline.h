@@ -6,15 +6,12 @@
 //
 // QueryPipeline walks one of the program's queries; it is the only place
 // that knows how rows are read from the database layer. A query the caller
-// has not opened is read through a streamed forward cursor over its
-// statement and parameters: the query itself never loads them, and only the
-// current row is held, so a report over a million rows costs no more memory
-// than one over a thousand. The engine walks a pipeline from open() to
-// close() within one run and waits on no one meanwhile (the preview shows
-// pages already laid out), and a run closes its pipelines however it ends,
-// so the read lock lasts no longer than the run. A query the caller opened
-// (and may have filtered or edited) is walked as it stands.
-// CurrentRowPipeline
+// has not opened is read through a forward cursor over its statement and
+// parameters (the query itself never loads them; the cursor reads them in
+// one go, holds them packed and lets each go as the walk passes it, so
+// that a report standing in the preview keeps no lock on the files); a
+// query the caller opened (and may have filtered or edited) is walked as
+// it stands. CurrentRowPipeline
 // shows the current row of a dataset without moving it: the report-control
 // row (`repctrl`) the templates read their headings from.
 
