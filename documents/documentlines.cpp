@@ -219,7 +219,7 @@ void WriteHeader(db::DataSet& q, const DocHeader& h)
     put(q, "siguserrecno", h.siguserrecno);
 }
 
-void NumberLines(db::DataSet& q)
+int NumberLines(db::DataSet& q)
 {
     int next = 1;
     if (q.active()) {
@@ -234,7 +234,7 @@ void NumberLines(db::DataSet& q)
         }
         if (at > 0) q.setRecNo(at);
     }
-    Settings[slot::NextLineOrder] = next;
+    return next;
 }
 
 db::Query& HeaderList(DocKind Kind)

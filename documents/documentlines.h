@@ -33,9 +33,26 @@ QVector<DocLine> ReadLines(db::DataSet& Lines);
 DocHeader ReadHeader(const db::DataSet& Header);
 void WriteHeader(db::DataSet& Header, const DocHeader& Values);
 
-// Gives the lines `ordrec` 1, 6, 11, ... in list order; Settings slot 78
-// receives the next value.
-void NumberLines(db::DataSet& Lines);
+// Gives the lines `ordrec` 1, 6, 11, ... in list order and returns the next
+// value.
+int NumberLines(db::DataSet& Lines);
+
+// What an entry form hands the line form it opens: the document's kind,
+// party, salesman and date, the header values a line needs, the line list
+// the line goes into, and the entry form's next line order number, which
+// the line form takes for each new line and raises by 5.
+struct DocLineContext {
+    DocKind kind = DocKind::SalesInvoice;
+    int party = 0;
+    int salesman = 0;
+    QDate date;
+    int headerRecord = 0;
+    int headerTaxRecNo = 0;
+    double headerTax = 0;
+    bool fromCsn = false;
+    db::DataSet* lines = nullptr;
+    int* nextLineOrder = nullptr;
+};
 
 // The shared header query of the kind, opened (over every batch) when
 // nobody has opened it: where callers other than the manager (the

@@ -564,7 +564,7 @@ TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
         doc.edtArpcode->setText("D001");
         doc.checkField(doc.edtArpcode);
         doc.datDate->setDate(QDate(2024, 4, 2));
-        db::Query& lines = dtaQry->qrySalesdet;
+        db::Query& lines = doc.lineRows();
         for (const DocLine& l : {line(item1, 2, 50.00, SR), line(item2, 1, 50.00, SR)}) {
             lines.append();
             WriteLine(lines, l);
