@@ -257,28 +257,7 @@ bool TfrmRctdet2::storeLine()
         edtDiscamt->setFocus();
         return false;
     }
-    db::Query& q = lineList();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedLine() + 1);
-            q.edit();
-        }
-        writeFields(q);
-        q.post();
-    } catch (const db::Error& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(e.message());
-        edtInvno->setFocus();
-        return false;
-    } catch (const std::exception& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(QString::fromLocal8Bit(e.what()));
-        edtInvno->setFocus();
-        return false;
-    }
-    return true;
+    return storeInto(lineList(), StoreFailure::EngineText);
 }
 
 void TfrmRctdet2::writeFields(db::DataSet& q)

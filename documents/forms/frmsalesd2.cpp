@@ -828,24 +828,8 @@ void TfrmSalesd2::forex()
 bool TfrmSalesd2::storeLine()
 {
     if (!kind_) return storeItem();
-    db::DataSet& q = lineList();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedLine() + 1);
-            q.edit();
-        }
-        writeFields(q);
-        q.post();
-    } catch (const std::exception& e) {
-        // The engine's word, and the line stays in the form to be saved again.
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(QString::fromUtf8(e.what()));
-        if (QWidget* f = firstField()) f->setFocus();
-        return false;
-    }
-    return true;
+    // The engine's word, and the line stays in the form to be saved again.
+    return storeInto(lineList(), StoreFailure::EngineText);
 }
 
 void TfrmSalesd2::offerPartyToLookups() const
