@@ -249,46 +249,6 @@ db::Query& HeaderList(DocKind Kind)
     return *q;
 }
 
-namespace {
-struct OfferedList {
-    QString queryName;
-    db::DataSet* list = nullptr;
-};
-OfferedList& offered()
-{
-    static OfferedList o;
-    return o;
-}
-}  // namespace
-
-void SetManagerHeaderList(const QString& QueryName, db::DataSet* List)
-{
-    offered() = List ? OfferedList{QueryName, List} : OfferedList{};
-}
-
-db::DataSet* ManagerHeaderList(const QString& QueryName)
-{
-    const OfferedList& o = offered();
-    return o.list && o.queryName.compare(QueryName, Qt::CaseInsensitive) == 0 ? o.list : nullptr;
-}
-
-ManagerHeaderListScope::ManagerHeaderListScope(const QString& QueryName, db::DataSet* List)
-    : previousName_(offered().queryName), previous_(offered().list)
-{
-    SetManagerHeaderList(QueryName, List);
-}
-
-ManagerHeaderListScope::~ManagerHeaderListScope()
-{
-    SetManagerHeaderList(previousName_, previous_);
-}
-
-db::DataSet& DocumentHeaderRows(DocKind Kind)
-{
-    if (db::DataSet* list = ManagerHeaderList(QString::fromLatin1(KindInfo(Kind).headerList))) return *list;
-    return HeaderList(Kind);
-}
-
 void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record)
 {
     const bool editing = Header.state() == db::DataSetState::Edit || Header.state() == db::DataSetState::Insert;

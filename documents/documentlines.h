@@ -59,31 +59,6 @@ struct DocLineContext {
 // drill-down, claims) stand the entry form's document.
 db::Query& HeaderList(DocKind Kind);
 
-// The document manager's own list (a list read a page at a time), offered
-// to the entry forms it opens while they are open: the list whose select is
-// the shared header query `QueryName` ("qrySales", "qryStokadj") and whose
-// current row is the document. Null clears it.
-void SetManagerHeaderList(const QString& QueryName, db::DataSet* List);
-db::DataSet* ManagerHeaderList(const QString& QueryName);
-
-// Offers the list for the lifetime of the scope and then puts back what was
-// offered before (a manager opened from within an entry form).
-class ManagerHeaderListScope {
-public:
-    ManagerHeaderListScope(const QString& QueryName, db::DataSet* List);
-    ~ManagerHeaderListScope();
-    ManagerHeaderListScope(const ManagerHeaderListScope&) = delete;
-    ManagerHeaderListScope& operator=(const ManagerHeaderListScope&) = delete;
-
-private:
-    QString previousName_;
-    db::DataSet* previous_;
-};
-
-// The header rows an entry form works on: the manager's list of the kind
-// while the manager has offered it, else HeaderList(Kind).
-db::DataSet& DocumentHeaderRows(DocKind Kind);
-
 // After a save: the header rows stand on the stored document. A list that
 // reads from the tables (the manager's) drops the edit and reads the
 // stored row again; the in-memory query receives the values and the record.

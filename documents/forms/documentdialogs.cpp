@@ -42,10 +42,12 @@ QString discardQuestion()
 
 // ---- cash debtor
 
-TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
+TfrmCashdr::TfrmCashdr(int, QWidget* parent) : TfrmCashdr(HeaderList(DocKind::SalesInvoice), parent) {}
+
+TfrmCashdr::TfrmCashdr(db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
 {
     setObjectName(QStringLiteral("frmCashdr"));
-    db::DataSet& header = DocumentHeaderRows(DocKind::SalesInvoice);
+    db::DataSet& header = Header;
     auto* form = new QFormLayout;
     QLineEdit** edits[] = {&edtCsarpname, &edtCsarpadd1, &edtCsarpadd2, &edtCsarpadd3, &edtCsarpcp, &edtCsarphp};
     const char* names[] = {"edtCsarpname", "edtCsarpadd1", "edtCsarpadd2", "edtCsarpadd3", "edtCsarpcp", "edtCsarphp"};
@@ -68,9 +70,8 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
         }
         addField(e);
         // Typing goes straight into the header row.
-        connect(e, &QLineEdit::textEdited, this, [i](const QString& t) {
-            db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
-            if (db::Field* fld = h.findField(QLatin1String(CashFields[i]))) fld->setAsString(t);
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            if (db::Field* fld = header_->findField(QLatin1String(CashFields[i]))) fld->setAsString(t);
         });
     }
     auto* ok = button(this, QStringLiteral("Sa&ve"), "cmdOK");
@@ -94,7 +95,7 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
 
 void TfrmCashdr::reject()
 {
-    db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
+    db::DataSet& h = *header_;
     for (int i = 0; i < 6; ++i) {
         if (db::Field* f = h.findField(QLatin1String(CashFields[i]))) f->setAsString(kept_.value(i));
     }
@@ -455,14 +456,24 @@ void TfrmForex::closeEvent(QCloseEvent* event)
 
 // ---- document tax
 
-TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
+namespace {
+DocKind kindOfTaxTag(int Tag)
+{
+    const std::optional<KindAndMode> km = KindOfTag(Tag);
+    return km ? km->kind : DocKind::SalesInvoice;
+}
+}  // namespace
+
+TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : TfrmGstamt(Tag, HeaderList(kindOfTaxTag(Tag)), parent) {}
+
+TfrmGstamt::TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
 {
     setObjectName(QStringLiteral("frmGstamt"));
     const std::optional<KindAndMode> km = KindOfTag(Tag);
-    kind_ = km ? km->kind : DocKind::SalesInvoice;
+    kind_ = kindOfTaxTag(Tag);
     const bool display = !km || km->mode == DocMode::Display;
     const bool typed = IsCreditorKind(kind_);
-    db::DataSet& header = DocumentHeaderRows(kind_);
+    db::DataSet& header = *header_;
     edtTaxcode = new ui::CodeEdit(this);
     edtTaxcode->setObjectName(QStringLiteral("edtTaxcode"));
     edtTaxcode->setUpperCase(true);
@@ -510,7 +521,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(ok);
     setCancelButton(cancel);
     setSaveHandler([this] {
-        db::DataSet& h = DocumentHeaderRows(kind_);
+        db::DataSet& h = *header_;
         const QString code = edtTaxcode->text().trimmed();
         const int rec = code.isEmpty() ? 0
                                        : cdata::scalar(QStringLiteral("select record from taxcode where code=:cCode"),
@@ -537,7 +548,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 QString TfrmGstamt::checkTaxCode()
 {
-    db::DataSet& h = DocumentHeaderRows(kind_);
+    db::DataSet& h = *header_;
     const QString code = edtTaxcode->text().trimmed();
     double amount = 0;
     QString message;
@@ -567,7 +578,7 @@ QString TfrmGstamt::checkTaxCode()
 QString TfrmGstamt::checkAmount()
 {
     const double v = ParseAmount(edtTaxamt->text());
-    if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
+    if (db::Field* f = header_->findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
     if (v < 0) return QStringLiteral("Value cannot be negative");
     if (v > 0 && edtTaxcode->text().trimmed().isEmpty()) return QStringLiteral("GST amount must be 0.00 if the tax code is blank");
     return {};
@@ -580,7 +591,7 @@ void TfrmGstamt::reject()
             !ui::askYesNo(discardQuestion(), false, QStringLiteral("Confirm")))
             return;
         if (mode() != ui::FormMode::Displaying) {
-            if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
+            if (db::Field* f = header_->findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
         }
     }
     QDialog::reject();

@@ -12,6 +12,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace db {
+class DataSet;
+}
+
 namespace ui {
 class CodeEdit;
 class Grid;
@@ -24,13 +28,17 @@ class NumberEdit;
 class TfrmCashdr : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Header: the invoice's header row (the entry form's); the Tag alone
+    // takes the shared header query of debtors' invoices.
     explicit TfrmCashdr(int Tag = 0, QWidget* parent = nullptr);
+    TfrmCashdr(db::DataSet& Header, QWidget* parent = nullptr);
     QLineEdit *edtCsarpname, *edtCsarpadd1, *edtCsarpadd2, *edtCsarpadd3, *edtCsarpcp, *edtCsarphp;
 
 public slots:
     void reject() override;
 
 private:
+    db::DataSet* header_;
     QStringList kept_;
 };
 
@@ -96,7 +104,10 @@ private:
 class TfrmGstamt : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Header: the document's header row (the entry form's); the Tag alone
+    // takes the shared header query of the Tag's kind.
     explicit TfrmGstamt(int Tag, QWidget* parent = nullptr);
+    TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent = nullptr);
     ui::CodeEdit* edtTaxcode;
     QLabel* lblTaxdesc;
     ui::MoneyEdit* edtTaxamt;
@@ -108,6 +119,7 @@ private:
     QString checkTaxCode();
     QString checkAmount();
     DocKind kind_ = DocKind::SalesInvoice;
+    db::DataSet* header_;
     double kept_ = 0;
     bool saved_ = false;
 };

@@ -17,6 +17,8 @@
 #include "platform/ui/widgets/gridbuttons.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "documents/documentlines.h"
+#include "documents/forms/frmrctdet.h"
+#include "documents/forms/frmsalesdet.h"
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -805,8 +807,16 @@ void TfrmRctbrow::listOrPrint(bool Print)
 
 void TfrmRctbrow::openEntryForm(const QString& FormClass, int Code)
 {
-    const ManagerHeaderListScope offered(sharedQuery_, list_);
-    ui::OpenWindow(FormClass, Code);
+    // The entry form works on this list, standing on the document; a test's
+    // window hook may answer it in its place.
+    if (const ui::WindowHook& hook = ui::windowHook(); hook && hook({FormClass, Code, QString()})) return;
+    if (FormClass == QLatin1String("TfrmRctdet")) {
+        TfrmRctdet form(Code, list_, this);
+        form.exec();
+    } else {
+        TfrmSalesdet form(Code, list_, this);
+        form.exec();
+    }
 }
 
 void TfrmRctbrow::openReports(int Code)

@@ -32,13 +32,6 @@
 
 namespace {
 
-// The manager's list while the manager opened the form, else the shared
-// query another caller stood on the adjustment.
-db::DataSet& headerList()
-{
-    if (db::DataSet* list = ManagerHeaderList(QStringLiteral("qryStokadj"))) return *list;
-    return dtaQry3->qryStokadj;
-}
 db::Query& lineList() { return dtaQry->qryStokadjdet; }
 
 const QString kHeaderInvalid = QStringLiteral("one or more fields in the header is not valid");
@@ -58,7 +51,8 @@ void forEachLine(Visit visit)
 
 }  // namespace
 
-TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(Tag)
+TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
+    : ui::DetailForm(parent), tag_(Tag), headerRows_(Header ? Header : &dtaQry3->qryStokadj)
 {
     setObjectName(QStringLiteral("frmRctdet"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -244,7 +238,7 @@ TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(
         memRemarks->setEnabled(true);
         memRemarks->setReadOnly(true);
         memRemarks->setFocusPolicy(Qt::NoFocus);
-        dbNav->showRows(&headerList(), [this] {
+        dbNav->showRows(headerRows_, [this] {
             loadHeader();
             showHeader();
             openLines(header_.record);
@@ -285,7 +279,7 @@ void TfrmRctdet::AppendNewHeader()
 
 void TfrmRctdet::loadHeader()
 {
-    db::DataSet& q = headerList();
+    db::DataSet& q = *headerRows_;
     header_ = StockAdjustmentHeader{};
     valerror_.clear();
     if (!q.active() || q.isEmpty()) return;
@@ -311,7 +305,7 @@ void TfrmRctdet::showHeader()
     edtArpcode->setText(header_.desc);
     memRemarks->setPlainText(header_.remarks);
     QString status;
-    db::DataSet& q = headerList();
+    db::DataSet& q = *headerRows_;
     if (mode() != ui::FormMode::Adding && q.active() && !q.isEmpty()) GetDocumentStatusText(q, status);
     lblStatus->setText(QStringLiteral(" Status: ") + status);
     lblStatus->setVisible(!status.isEmpty());

@@ -15,6 +15,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace db {
+class DataSet;
+}
+
 namespace ui {
 class DateEdit;
 class LineListEditor;
@@ -25,7 +29,9 @@ class StatusBar;
 class TfrmRctdet : public ui::DetailForm {
     Q_OBJECT
 public:
-    explicit TfrmRctdet(int Tag, QWidget* parent = nullptr);
+    // Header: the rows the form works on (the manager's list standing on the
+    // adjustment); none takes the shared query the caller stood on it.
+    explicit TfrmRctdet(int Tag, db::DataSet* Header = nullptr, QWidget* parent = nullptr);
     ~TfrmRctdet() override;
 
     ui::DateEdit* datDate;
@@ -65,6 +71,7 @@ private:
     QVector<StockAdjustmentLine> collectLines();
 
     int tag_ = 0;
+    db::DataSet* headerRows_ = nullptr;
     bool autoAssign_ = false;
     bool closePrefer_ = false;
     StockAdjustmentHeader header_;

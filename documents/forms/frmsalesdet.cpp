@@ -9,6 +9,7 @@
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
 #include "documents/documentsave.h"
+#include "documents/forms/documentdialogs.h"
 #include "documents/forms/frmsalesd2.h"
 #include "documents/forms/notinlistcodes.h"
 #include "platform/db/query.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -73,6 +75,15 @@ private:
     std::function<void()> clicked_;
 };
 
+// Opens a window this form hands its document to, modally; a test's window
+// hook may answer it in its place, as for a window opened by name.
+template <typename Make>
+void openHanded(const QString& FormClass, std::optional<int> Tag, Make make)
+{
+    if (const ui::WindowHook& hook = ui::windowHook(); hook && hook({FormClass, Tag, QString()})) return;
+    make()->exec();
+}
+
 void openIfClosed(db::DataSet& q)
 {
     if (!q.active()) q.open();
@@ -95,7 +106,7 @@ void setRowVisible(QWidget* label, QWidget* field, bool visible)
 
 }  // namespace
 
-TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
+TfrmSalesdet::TfrmSalesdet(int Tag, db::DataSet* Header, QWidget* parent) : ui::DocumentForm(parent)
 {
     setObjectName(QStringLiteral("frmSalesdet"));
     lines_.setDatabaseName(QueryModuleDatabase);
@@ -121,7 +132,7 @@ TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
 
     buildHeader();
     buildLines();
-    header_ = &DocumentHeaderRows(kind_);
+    header_ = Header ? Header : &HeaderList(kind_);
     const db::Result pref = cdata::select(QStringLiteral("select autoassignonly from prefer"));
     autoAssignOnly_ = pref.value(0, QStringLiteral("autoassignonly")).toBool() && KindHonoursAutoAssignOnly(kind_);
 
@@ -868,12 +879,7 @@ void TfrmSalesdet::lineOperation(int Code, bool NeedsParty)
     }
     flushHeader();
     const DocLineContext context = lineContext();
-    // A test may answer the line form in its place.
-    const ui::WindowHook& hook = ui::windowHook();
-    if (!hook || !hook({QStringLiteral("TfrmSalesd2"), Code, QString()})) {
-        TfrmSalesd2 form(Code, context, this);
-        form.exec();
-    }
+    openHanded(QStringLiteral("TfrmSalesd2"), Code, [&] { return std::make_unique<TfrmSalesd2>(Code, context, this); });
     recalcTotals();
     lines()->grid()->setFocus();
 }
@@ -919,7 +925,8 @@ void TfrmSalesdet::headerTax()
     }
     flushHeader();
     const DocumentKindInfo& k = KindInfo(kind_);
-    ui::OpenWindow(QStringLiteral("TfrmGstamt"), adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag);
+    const int tag = adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag;
+    openHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
     recalcTotals();
     if (FieldsChanged) setFieldsChanged(true);
 }
@@ -927,7 +934,7 @@ void TfrmSalesdet::headerTax()
 void TfrmSalesdet::cashDebtorDetails()
 {
     flushHeader();
-    ui::OpenWindow(QStringLiteral("TfrmCashdr"));
+    openHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, this); });
     const DocHeader h = ReadHeader(*header_);
     if (!h.csarpcp.isEmpty()) edtAttn->setText(CashDebtorAttention(h.csarpcp, h.csarphp));
     edtAttn->setFocus();
