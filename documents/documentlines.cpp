@@ -264,9 +264,3 @@ void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record
     if (db::Field* f = Header.findField(QStringLiteral("record"))) f->setAsInteger(Record);
     Header.post();
 }
-
-DocLine*& ActiveDocumentLine()
-{
-    static DocLine* line = nullptr;
-    return line;
-}

@@ -63,7 +63,3 @@ db::Query& HeaderList(DocKind Kind);
 // reads from the tables (the manager's) drops the edit and reads the
 // stored row again; the in-memory query receives the values and the record.
 void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record);
-
-// The line the line form is editing, for the dialogs it opens (foreign
-// amounts) that work on it in place; nullptr while no line form is open.
-DocLine*& ActiveDocumentLine();

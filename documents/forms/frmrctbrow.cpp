@@ -19,6 +19,7 @@
 #include "documents/documentlines.h"
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmsalesdet.h"
+#include "documents/forms/openhanded.h"
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -38,6 +39,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -807,16 +809,11 @@ void TfrmRctbrow::listOrPrint(bool Print)
 
 void TfrmRctbrow::openEntryForm(const QString& FormClass, int Code)
 {
-    // The entry form works on this list, standing on the document; a test's
-    // window hook may answer it in its place.
-    if (const ui::WindowHook& hook = ui::windowHook(); hook && hook({FormClass, Code, QString()})) return;
-    if (FormClass == QLatin1String("TfrmRctdet")) {
-        TfrmRctdet form(Code, list_, this);
-        form.exec();
-    } else {
-        TfrmSalesdet form(Code, list_, this);
-        form.exec();
-    }
+    // The entry form works on this list, standing on the document.
+    if (FormClass == QLatin1String("TfrmRctdet"))
+        OpenHanded(FormClass, Code, [&] { return std::make_unique<TfrmRctdet>(Code, list_, this); });
+    else
+        OpenHanded(FormClass, Code, [&] { return std::make_unique<TfrmSalesdet>(Code, list_, this); });
 }
 
 void TfrmRctbrow::openReports(int Code)

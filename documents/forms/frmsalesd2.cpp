@@ -5,6 +5,8 @@
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
+#include "documents/forms/documentdialogs.h"
+#include "documents/forms/openhanded.h"
 #include "documents/itemtoinvoice.h"
 #include "core/dtaqry3.h"
 #include "platform/db/query.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -90,7 +93,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
                               : lmode == LineMode::Change ? ui::FormMode::Changing
                                                           : ui::FormMode::Displaying;
     chkRefresh->setVisible(kind_ == K::SalesInvoice && mode == ui::FormMode::Changing);
-    ActiveDocumentLine() = &line_;
     lblAvail->setMinimumWidth(120);
     lblUms->setMinimumWidth(50);
     lblName->setMinimumWidth(180);
@@ -119,7 +121,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
 
 TfrmSalesd2::~TfrmSalesd2()
 {
-    ActiveDocumentLine() = nullptr;
     Settings[slot::ModeWord] = keptModeWord_;
     HelpFilter.clear();
 }
@@ -794,19 +795,23 @@ void TfrmSalesd2::takeInvoiceLine()
 
 void TfrmSalesd2::priceCheck()
 {
-    Settings[slot::PriceCheckCode] = edtCode->text();
-    const QVariant keep = Settings[slot::ModeWord];
-    if (kind_ == K::Quotation) Settings[slot::ModeWord] = QStringLiteral("QT");
-    if (kind_ == K::PurchaseOrder) Settings[slot::ModeWord] = QStringLiteral("PO");
-    ui::OpenWindow(QStringLiteral("TfrmPricechk"));
-    Settings[slot::ModeWord] = keep;
-    const bool all = Settings[slot::PriceCheckFlag1].toBool();
-    if (!all && !Settings[slot::PriceCheckFlag2].toBool()) return;
-    edtUnitp->setValue(Settings[slot::PriceCheckAmount2].toDouble());
-    if (all) {
-        edtQty->setValue(Settings[slot::PriceCheckAmount1].toDouble());
-        edtDiscprct->setValue(Settings[slot::PriceCheckAmount3].toDouble());
-        edtDiscamt->setValue(Settings[slot::PriceCheckAmount4].toDouble());
+    // Earlier prices of the item: from quotations for a quotation, orders
+    // for an order, else the opener's own documents.
+    const QString source = kind_ == K::Quotation       ? QStringLiteral("QT")
+                           : kind_ == K::PurchaseOrder ? QStringLiteral("PO")
+                                                       : Settings[slot::ModeWord].toString();
+    TfrmPricechk::Choice c;
+    OpenHanded(QStringLiteral("TfrmPricechk"), std::nullopt, [&] {
+        auto check = std::make_unique<TfrmPricechk>(edtCode->text(), source, this);
+        connect(check.get(), &QDialog::finished, this, [&c, p = check.get()] { c = p->choice(); });
+        return check;
+    });
+    if (!c.all && !c.unitPrice) return;
+    edtUnitp->setValue(c.unitp);
+    if (c.all) {
+        edtQty->setValue(c.qty);
+        edtDiscprct->setValue(c.discprct);
+        edtDiscamt->setValue(c.discamt);
     }
     for (QWidget* f : std::initializer_list<QWidget*>{edtQty, edtUnitp, edtDiscprct, edtDiscamt}) checkField(f);
     setFieldsChanged(true);
@@ -814,10 +819,10 @@ void TfrmSalesd2::priceCheck()
 
 void TfrmSalesd2::forex()
 {
-    ui::OpenWindow(QStringLiteral("TfrmForex"), LineTag(kind_.value_or(K::SalesInvoice),
-                                                       mode() == ui::FormMode::Adding    ? LineMode::Add
-                                                       : mode() == ui::FormMode::Changing ? LineMode::Change
-                                                                                          : LineMode::Display));
+    const int tag = LineTag(kind_.value_or(K::SalesInvoice), mode() == ui::FormMode::Adding     ? LineMode::Add
+                                                             : mode() == ui::FormMode::Changing ? LineMode::Change
+                                                                                                : LineMode::Display);
+    OpenHanded(QStringLiteral("TfrmForex"), tag, [&] { return std::make_unique<TfrmForex>(tag, line_, this); });
     if (!editing()) return;
     if (edtTaxcode->isVisible() && edtTaxcode->isEnabled())
         edtTaxcode->setFocus();

@@ -12,6 +12,7 @@
 #include "documents/forms/documentdialogs.h"
 #include "documents/forms/frmsalesd2.h"
 #include "documents/forms/notinlistcodes.h"
+#include "documents/forms/openhanded.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -74,15 +75,6 @@ protected:
 private:
     std::function<void()> clicked_;
 };
-
-// Opens a window this form hands its document to, modally; a test's window
-// hook may answer it in its place, as for a window opened by name.
-template <typename Make>
-void openHanded(const QString& FormClass, std::optional<int> Tag, Make make)
-{
-    if (const ui::WindowHook& hook = ui::windowHook(); hook && hook({FormClass, Tag, QString()})) return;
-    make()->exec();
-}
 
 void openIfClosed(db::DataSet& q)
 {
@@ -879,7 +871,7 @@ void TfrmSalesdet::lineOperation(int Code, bool NeedsParty)
     }
     flushHeader();
     const DocLineContext context = lineContext();
-    openHanded(QStringLiteral("TfrmSalesd2"), Code, [&] { return std::make_unique<TfrmSalesd2>(Code, context, this); });
+    OpenHanded(QStringLiteral("TfrmSalesd2"), Code, [&] { return std::make_unique<TfrmSalesd2>(Code, context, this); });
     recalcTotals();
     lines()->grid()->setFocus();
 }
@@ -926,7 +918,7 @@ void TfrmSalesdet::headerTax()
     flushHeader();
     const DocumentKindInfo& k = KindInfo(kind_);
     const int tag = adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag;
-    openHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
+    OpenHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
     recalcTotals();
     if (FieldsChanged) setFieldsChanged(true);
 }
@@ -934,7 +926,7 @@ void TfrmSalesdet::headerTax()
 void TfrmSalesdet::cashDebtorDetails()
 {
     flushHeader();
-    openHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, this); });
+    OpenHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, this); });
     const DocHeader h = ReadHeader(*header_);
     if (!h.csarpcp.isEmpty()) edtAttn->setText(CashDebtorAttention(h.csarpcp, h.csarphp));
     edtAttn->setFocus();

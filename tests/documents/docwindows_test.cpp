@@ -540,26 +540,23 @@ TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
 {
     DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item1, 3, 47.5, SR, 0, 10)}, "Q-1");
     SaveDocument(qt);
-    Settings[slot::PriceCheckCode] = QStringLiteral("ITEM1");
-    Settings[slot::ModeWord] = QStringLiteral("QT");
     {
-        TfrmPricechk p;
+        TfrmPricechk p(QStringLiteral("ITEM1"), QStringLiteral("QT"));
         p.show();
-        EXPECT_EQ(dtaQry->qryPricechk.recordCount(), 1);
+        EXPECT_EQ(p.rows().recordCount(), 1);
         EXPECT_EQ(p.grid->model()->headerData(1, Qt::Horizontal).toString(), "Quotation No.");
         p.cmdAll->click();
+        EXPECT_TRUE(p.choice().all);
+        EXPECT_DOUBLE_EQ(p.choice().qty, 3);
+        EXPECT_DOUBLE_EQ(p.choice().unitp, 47.5);
+        EXPECT_DOUBLE_EQ(p.choice().discprct, 10);
     }
-    EXPECT_TRUE(Settings[slot::PriceCheckFlag1].toBool());
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount1].toDouble(), 3);
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount2].toDouble(), 47.5);
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount3].toDouble(), 10);
     EXPECT_FALSE(dtaQry->qryPricechk.sqlReplaced());
 
     // Foreign amounts.
     DocLine l;
-    ActiveDocumentLine() = &l;
     {
-        TfrmForex fx(1000950);
+        TfrmForex fx(1000950, l);
         fx.show();
         EXPECT_EQ(fx.windowTitle(), "Sale Amount Details In Foreign Currency");
         fx.edtCntrycode->setText("MY");
@@ -581,7 +578,6 @@ TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
     }
     EXPECT_GT(l.cntryrecno, 0);
     EXPECT_DOUBLE_EQ(l.fxamtgst, 0.12346);
-    ActiveDocumentLine() = nullptr;
 
     // Document tax on a debtors' invoice of 1,000.00.
     TfrmSalesdet form(1000905);
