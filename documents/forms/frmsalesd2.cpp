@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -63,7 +62,7 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
     setObjectName(QStringLiteral("frmSalesd2"));
     const std::optional<LineKindAndMode> lk = LineKindOfTag(Tag);
     kind_ = lk ? lk->kind : std::optional<DocKind>(K::SalesInvoice);
-    if (kind_ && !ctx_.lines) throw std::logic_error("a document's line needs the document's line list");
+    if (!ctx_.lines) ctx_.lines = &ownLines_;
     if (!ctx_.nextLineOrder) ctx_.nextLineOrder = &ownNextLineOrder_;
     const LineMode lmode = lk ? lk->mode : LineMode::Display;
     note_ = kind_ && IsNoteKind(*kind_);

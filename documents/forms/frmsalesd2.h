@@ -8,6 +8,7 @@
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
 #include "documents/documentlines.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/linedetailform.h"
 
 #include <QPair>
@@ -113,6 +114,8 @@ private:
 
     std::optional<DocKind> kind_;
     DocLineContext ctx_;
+    // Opened by name, without a document: an empty list of its own.
+    db::Query ownLines_;
     int ownNextLineOrder_ = 1;
     bool note_ = false;
     DocLine line_;
