@@ -219,7 +219,7 @@ void WriteHeader(db::DataSet& q, const DocHeader& h)
     put(q, "siguserrecno", h.siguserrecno);
 }
 
-void NumberLines(db::DataSet& q)
+int NumberLines(db::DataSet& q)
 {
     int next = 1;
     if (q.active()) {
@@ -234,7 +234,7 @@ void NumberLines(db::DataSet& q)
         }
         if (at > 0) q.setRecNo(at);
     }
-    Settings[slot::NextLineOrder] = next;
+    return next;
 }
 
 db::Query& HeaderList(DocKind Kind)
@@ -247,46 +247,6 @@ db::Query& HeaderList(DocKind Kind)
         q->open();
     }
     return *q;
-}
-
-namespace {
-struct OfferedList {
-    QString queryName;
-    db::DataSet* list = nullptr;
-};
-OfferedList& offered()
-{
-    static OfferedList o;
-    return o;
-}
-}  // namespace
-
-void SetManagerHeaderList(const QString& QueryName, db::DataSet* List)
-{
-    offered() = List ? OfferedList{QueryName, List} : OfferedList{};
-}
-
-db::DataSet* ManagerHeaderList(const QString& QueryName)
-{
-    const OfferedList& o = offered();
-    return o.list && o.queryName.compare(QueryName, Qt::CaseInsensitive) == 0 ? o.list : nullptr;
-}
-
-ManagerHeaderListScope::ManagerHeaderListScope(const QString& QueryName, db::DataSet* List)
-    : previousName_(offered().queryName), previous_(offered().list)
-{
-    SetManagerHeaderList(QueryName, List);
-}
-
-ManagerHeaderListScope::~ManagerHeaderListScope()
-{
-    SetManagerHeaderList(previousName_, previous_);
-}
-
-db::DataSet& DocumentHeaderRows(DocKind Kind)
-{
-    if (db::DataSet* list = ManagerHeaderList(QString::fromLatin1(KindInfo(Kind).headerList))) return *list;
-    return HeaderList(Kind);
 }
 
 void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record)
@@ -303,10 +263,4 @@ void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record
     WriteHeader(Header, Values);
     if (db::Field* f = Header.findField(QStringLiteral("record"))) f->setAsInteger(Record);
     Header.post();
-}
-
-DocLine*& ActiveDocumentLine()
-{
-    static DocLine* line = nullptr;
-    return line;
 }

@@ -33,45 +33,33 @@ QVector<DocLine> ReadLines(db::DataSet& Lines);
 DocHeader ReadHeader(const db::DataSet& Header);
 void WriteHeader(db::DataSet& Header, const DocHeader& Values);
 
-// Gives the lines `ordrec` 1, 6, 11, ... in list order; Settings slot 78
-// receives the next value.
-void NumberLines(db::DataSet& Lines);
+// Gives the lines `ordrec` 1, 6, 11, ... in list order and returns the next
+// value.
+int NumberLines(db::DataSet& Lines);
+
+// What an entry form hands the line form it opens: the document's kind,
+// party, salesman and date, the header values a line needs, the line list
+// the line goes into, and the entry form's next line order number, which
+// the line form takes for each new line and raises by 5.
+struct DocLineContext {
+    DocKind kind = DocKind::SalesInvoice;
+    int party = 0;
+    int salesman = 0;
+    QDate date;
+    int headerRecord = 0;
+    int headerTaxRecNo = 0;
+    double headerTax = 0;
+    bool fromCsn = false;
+    db::DataSet* lines = nullptr;
+    int* nextLineOrder = nullptr;
+};
 
 // The shared header query of the kind, opened (over every batch) when
 // nobody has opened it: where callers other than the manager (the
 // drill-down, claims) stand the entry form's document.
 db::Query& HeaderList(DocKind Kind);
 
-// The document manager's own list (a list read a page at a time), offered
-// to the entry forms it opens while they are open: the list whose select is
-// the shared header query `QueryName` ("qrySales", "qryStokadj") and whose
-// current row is the document. Null clears it.
-void SetManagerHeaderList(const QString& QueryName, db::DataSet* List);
-db::DataSet* ManagerHeaderList(const QString& QueryName);
-
-// Offers the list for the lifetime of the scope and then puts back what was
-// offered before (a manager opened from within an entry form).
-class ManagerHeaderListScope {
-public:
-    ManagerHeaderListScope(const QString& QueryName, db::DataSet* List);
-    ~ManagerHeaderListScope();
-    ManagerHeaderListScope(const ManagerHeaderListScope&) = delete;
-    ManagerHeaderListScope& operator=(const ManagerHeaderListScope&) = delete;
-
-private:
-    QString previousName_;
-    db::DataSet* previous_;
-};
-
-// The header rows an entry form works on: the manager's list of the kind
-// while the manager has offered it, else HeaderList(Kind).
-db::DataSet& DocumentHeaderRows(DocKind Kind);
-
 // After a save: the header rows stand on the stored document. A list that
 // reads from the tables (the manager's) drops the edit and reads the
 // stored row again; the in-memory query receives the values and the record.
 void StandOnSavedHeader(db::DataSet& Header, const DocHeader& Values, int Record);
-
-// The line the line form is editing, for the dialogs it opens (foreign
-// amounts) that work on it in place; nullptr while no line form is open.
-DocLine*& ActiveDocumentLine();

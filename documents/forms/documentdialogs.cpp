@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
 #include "documents/documentlines.h"
 #include "platform/db/query.h"
@@ -42,10 +43,12 @@ QString discardQuestion()
 
 // ---- cash debtor
 
-TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
+TfrmCashdr::TfrmCashdr(int, QWidget* parent) : TfrmCashdr(HeaderList(DocKind::SalesInvoice), parent) {}
+
+TfrmCashdr::TfrmCashdr(db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
 {
     setObjectName(QStringLiteral("frmCashdr"));
-    db::DataSet& header = DocumentHeaderRows(DocKind::SalesInvoice);
+    db::DataSet& header = Header;
     auto* form = new QFormLayout;
     QLineEdit** edits[] = {&edtCsarpname, &edtCsarpadd1, &edtCsarpadd2, &edtCsarpadd3, &edtCsarpcp, &edtCsarphp};
     const char* names[] = {"edtCsarpname", "edtCsarpadd1", "edtCsarpadd2", "edtCsarpadd3", "edtCsarpcp", "edtCsarphp"};
@@ -68,9 +71,8 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
         }
         addField(e);
         // Typing goes straight into the header row.
-        connect(e, &QLineEdit::textEdited, this, [i](const QString& t) {
-            db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
-            if (db::Field* fld = h.findField(QLatin1String(CashFields[i]))) fld->setAsString(t);
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            if (db::Field* fld = header_->findField(QLatin1String(CashFields[i]))) fld->setAsString(t);
         });
     }
     auto* ok = button(this, QStringLiteral("Sa&ve"), "cmdOK");
@@ -94,7 +96,7 @@ TfrmCashdr::TfrmCashdr(int, QWidget* parent) : ui::DetailForm(parent)
 
 void TfrmCashdr::reject()
 {
-    db::DataSet& h = DocumentHeaderRows(DocKind::SalesInvoice);
+    db::DataSet& h = *header_;
     for (int i = 0; i < 6; ++i) {
         if (db::Field* f = h.findField(QLatin1String(CashFields[i]))) f->setAsString(kept_.value(i));
     }
@@ -151,28 +153,37 @@ void TfrmSohlp::select()
 
 // ---- price check
 
-TfrmPricechk::TfrmPricechk(int, QWidget* parent) : QDialog(parent)
+TfrmPricechk::TfrmPricechk(int, QWidget* parent)
+    : TfrmPricechk(Settings[slot::PriceCheckCode].toString(), Settings[slot::ModeWord].toString(), parent)
+{
+}
+
+TfrmPricechk::TfrmPricechk(const QString& Code, const QString& Source, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPricechk"));
     setWindowTitle(QStringLiteral("Price Check"));
-    for (int s : {slot::PriceCheckAmount1, slot::PriceCheckAmount2, slot::PriceCheckAmount3, slot::PriceCheckAmount4})
-        Settings[s] = 0.0;
-    Settings[slot::PriceCheckFlag1] = false;
-    Settings[slot::PriceCheckFlag2] = false;
-    db::Query& q = dtaQry->qryPricechk;
-    q.close();
-    const QString mode = Settings[slot::ModeWord].toString();
+    // A copy of the shared statement, pointed at the source's tables.
+    QString sql = dtaQry->qryPricechk.sqlText();
+    auto replaceFirst = [&sql](const QString& Phrase, const QString& By) {
+        const qsizetype at = sql.indexOf(Phrase);
+        if (at >= 0) sql.replace(at, Phrase.size(), By);
+    };
     QString numberCaption = QStringLiteral("Invoice No.");
-    if (mode == QLatin1String("QT")) {
-        q.replaceSql(QStringLiteral("from sales"), QStringLiteral("from quote"));
-        q.replaceSql(QStringLiteral("join salesdet"), QStringLiteral("join quote2"));
+    if (Source == QLatin1String("QT")) {
+        replaceFirst(QStringLiteral("from sales"), QStringLiteral("from quote"));
+        replaceFirst(QStringLiteral("join salesdet"), QStringLiteral("join quote2"));
         numberCaption = QStringLiteral("Quotation No.");
-    } else if (mode == QLatin1String("PO")) {
-        q.replaceSql(QStringLiteral("from sales"), QStringLiteral("from porder"));
-        q.replaceSql(QStringLiteral("join salesdet"), QStringLiteral("join porder2"));
+    } else if (Source == QLatin1String("PO")) {
+        replaceFirst(QStringLiteral("from sales"), QStringLiteral("from porder"));
+        replaceFirst(QStringLiteral("join salesdet"), QStringLiteral("join porder2"));
         numberCaption = QStringLiteral("P/Order No.");
     }
-    q.paramByName(QStringLiteral("cCode")).setValue(Settings[slot::PriceCheckCode].toString());
+    rows_ = std::make_unique<db::Query>(dtaQry->qryPricechk.databaseName(), sql);
+    db::Query& q = *rows_;
+    q.addListener([&q](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && q.active()) ApplyColumnFormats(q);
+    });
+    q.paramByName(QStringLiteral("cCode")).setValue(Code);
     q.open();
     grid = new ui::Grid(this);
     grid->setObjectName(QStringLiteral("grdPricechk"));
@@ -205,23 +216,23 @@ TfrmPricechk::TfrmPricechk(int, QWidget* parent) : QDialog(parent)
 
 TfrmPricechk::~TfrmPricechk()
 {
-    db::Query& q = dtaQry->qryPricechk;
-    q.close();
-    q.restoreSql();
+    // The grid lets go of the rows before they go.
+    grid->setDataSet(nullptr);
 }
 
 void TfrmPricechk::choose(bool All)
 {
-    db::Query& q = dtaQry->qryPricechk;
+    db::Query& q = *rows_;
+    choice_ = Choice{};
     if (q.active() && !q.isEmpty() && q.recNo() > 0 && q.fieldByName(QStringLiteral("record")).asInteger() > 0) {
-        Settings[slot::PriceCheckAmount2] = q.fieldByName(QStringLiteral("unitp")).asFloat();
+        choice_.unitp = q.fieldByName(QStringLiteral("unitp")).asFloat();
         if (All) {
-            Settings[slot::PriceCheckFlag1] = true;
-            Settings[slot::PriceCheckAmount1] = q.fieldByName(QStringLiteral("qty")).asFloat();
-            Settings[slot::PriceCheckAmount3] = q.fieldByName(QStringLiteral("discprct")).asFloat();
-            Settings[slot::PriceCheckAmount4] = q.fieldByName(QStringLiteral("discamt")).asFloat();
+            choice_.all = true;
+            choice_.qty = q.fieldByName(QStringLiteral("qty")).asFloat();
+            choice_.discprct = q.fieldByName(QStringLiteral("discprct")).asFloat();
+            choice_.discamt = q.fieldByName(QStringLiteral("discamt")).asFloat();
         } else {
-            Settings[slot::PriceCheckFlag2] = true;
+            choice_.unitPrice = true;
         }
     }
     accept();
@@ -229,14 +240,16 @@ void TfrmPricechk::choose(bool All)
 
 // ---- foreign-currency amounts
 
-TfrmForex::TfrmForex(int Tag, QWidget* parent) : ui::DetailForm(parent)
+TfrmForex::TfrmForex(int Tag, QWidget* parent) : TfrmForex(Tag, ownLine_, parent) {}
+
+TfrmForex::TfrmForex(int Tag, DocLine& Line, QWidget* parent) : ui::DetailForm(parent), line_(&Line)
 {
     setObjectName(QStringLiteral("frmForex"));
     const bool display = Tag == 1000960 || Tag == 2001050 || Tag == 1002265;
     const bool sale = Tag >= 1000950 && Tag <= 1000960;
     for (db::DataSet* q : {static_cast<db::DataSet*>(&dtaQry3->qryCountry), static_cast<db::DataSet*>(&dtaQry3->qryCurrency)})
         if (!q->active()) q->open();
-    DocLine* line = ActiveDocumentLine();
+    DocLine* line = line_;
     edtCntrycode = new ui::CodeEdit(this);
     edtCntrycode->setObjectName(QStringLiteral("edtCntrycode"));
     edtCntrycode->setUpperCase(true);
@@ -309,7 +322,7 @@ TfrmForex::TfrmForex(int Tag, QWidget* parent) : ui::DetailForm(parent)
     addField(edtFxamtgst, [this] { return checkAmount(edtFxamtgst); });
     addField(edtImpdeclform);
     connect(edtImpdeclform, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (DocLine* l = ActiveDocumentLine(); l && mode() != ui::FormMode::Displaying) l->impdeclform = t;
+        if (mode() != ui::FormMode::Displaying) line_->impdeclform = t;
     });
     setLookup(edtCntrycode, [this] { edtCntrycode->setText(ui::lookupCode(9000365, edtCntrycode->text())); });
     setLookup(edtCurcode, [this] { edtCurcode->setText(ui::lookupCode(9000370, edtCurcode->text())); });
@@ -341,7 +354,7 @@ TfrmForex::TfrmForex(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 QString TfrmForex::checkCountry()
 {
-    DocLine* line = ActiveDocumentLine();
+    DocLine* line = line_;
     const QString code = edtCntrycode->text().trimmed();
     int record = 0;
     QString message;
@@ -370,7 +383,7 @@ QString TfrmForex::checkCountry()
 
 QString TfrmForex::checkCurrency()
 {
-    DocLine* line = ActiveDocumentLine();
+    DocLine* line = line_;
     const QString code = edtCurcode->text().trimmed();
     int record = 0;
     QString message;
@@ -393,7 +406,7 @@ QString TfrmForex::checkCurrency()
 QString TfrmForex::checkAmount(ui::NumberEdit* Edit)
 {
     const double v = RoundDecimals(5, ParseAmount(Edit->text().trimmed().isEmpty() ? QStringLiteral("0.00") : Edit->text()));
-    if (DocLine* line = ActiveDocumentLine(); line && mode() != ui::FormMode::Displaying) {
+    if (DocLine* line = line_; mode() != ui::FormMode::Displaying) {
         (Edit == edtFxamtexgst ? line->fxamtexgst : line->fxamtgst) = v;
     }
     if (v < 0) return QStringLiteral("Value cannot be negative");
@@ -455,14 +468,24 @@ void TfrmForex::closeEvent(QCloseEvent* event)
 
 // ---- document tax
 
-TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
+namespace {
+DocKind kindOfTaxTag(int Tag)
+{
+    const std::optional<KindAndMode> km = KindOfTag(Tag);
+    return km ? km->kind : DocKind::SalesInvoice;
+}
+}  // namespace
+
+TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : TfrmGstamt(Tag, HeaderList(kindOfTaxTag(Tag)), parent) {}
+
+TfrmGstamt::TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
 {
     setObjectName(QStringLiteral("frmGstamt"));
     const std::optional<KindAndMode> km = KindOfTag(Tag);
-    kind_ = km ? km->kind : DocKind::SalesInvoice;
+    kind_ = kindOfTaxTag(Tag);
     const bool display = !km || km->mode == DocMode::Display;
     const bool typed = IsCreditorKind(kind_);
-    db::DataSet& header = DocumentHeaderRows(kind_);
+    db::DataSet& header = *header_;
     edtTaxcode = new ui::CodeEdit(this);
     edtTaxcode->setObjectName(QStringLiteral("edtTaxcode"));
     edtTaxcode->setUpperCase(true);
@@ -510,7 +533,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(ok);
     setCancelButton(cancel);
     setSaveHandler([this] {
-        db::DataSet& h = DocumentHeaderRows(kind_);
+        db::DataSet& h = *header_;
         const QString code = edtTaxcode->text().trimmed();
         const int rec = code.isEmpty() ? 0
                                        : cdata::scalar(QStringLiteral("select record from taxcode where code=:cCode"),
@@ -537,7 +560,7 @@ TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : ui::DetailForm(parent)
 
 QString TfrmGstamt::checkTaxCode()
 {
-    db::DataSet& h = DocumentHeaderRows(kind_);
+    db::DataSet& h = *header_;
     const QString code = edtTaxcode->text().trimmed();
     double amount = 0;
     QString message;
@@ -567,7 +590,7 @@ QString TfrmGstamt::checkTaxCode()
 QString TfrmGstamt::checkAmount()
 {
     const double v = ParseAmount(edtTaxamt->text());
-    if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
+    if (db::Field* f = header_->findField(QStringLiteral("htaxamt"))) f->setAsFloat(v);
     if (v < 0) return QStringLiteral("Value cannot be negative");
     if (v > 0 && edtTaxcode->text().trimmed().isEmpty()) return QStringLiteral("GST amount must be 0.00 if the tax code is blank");
     return {};
@@ -580,7 +603,7 @@ void TfrmGstamt::reject()
             !ui::askYesNo(discardQuestion(), false, QStringLiteral("Confirm")))
             return;
         if (mode() != ui::FormMode::Displaying) {
-            if (db::Field* f = DocumentHeaderRows(kind_).findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
+            if (db::Field* f = header_->findField(QStringLiteral("htaxamt"))) f->setAsFloat(kept_);
         }
     }
     QDialog::reject();

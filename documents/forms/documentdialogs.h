@@ -3,14 +3,22 @@
 // list of open sales orders, the price check, the foreign-currency amounts
 // of a line and the document's own tax code and GST amount.
 
+#include "documents/documentdata.h"
 #include "documents/documentkinds.h"
 #include "platform/ui/widgets/detailform.h"
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace db {
+class DataSet;
+class Query;
+}
 
 namespace ui {
 class CodeEdit;
@@ -24,13 +32,17 @@ class NumberEdit;
 class TfrmCashdr : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Header: the invoice's header row (the entry form's); the Tag alone
+    // takes the shared header query of debtors' invoices.
     explicit TfrmCashdr(int Tag = 0, QWidget* parent = nullptr);
+    TfrmCashdr(db::DataSet& Header, QWidget* parent = nullptr);
     QLineEdit *edtCsarpname, *edtCsarpadd1, *edtCsarpadd2, *edtCsarpadd3, *edtCsarpcp, *edtCsarphp;
 
 public slots:
     void reject() override;
 
 private:
+    db::DataSet* header_;
     QStringList kept_;
 };
 
@@ -55,13 +67,29 @@ private:
 class TfrmPricechk : public QDialog {
     Q_OBJECT
 public:
+    // What the user took: nothing, the unit price, or every amount.
+    struct Choice {
+        bool unitPrice = false;
+        bool all = false;
+        double qty = 0, unitp = 0, discprct = 0, discamt = 0;
+    };
+    // The earlier lines of the stock code: of quotations (Source "QT"),
+    // purchase orders ("PO") or debtors' invoices (anything else).
+    TfrmPricechk(const QString& Code, const QString& Source, QWidget* parent = nullptr);
+    // By name: the code and source of Settings slots 6 and 36.
     explicit TfrmPricechk(int Tag = 0, QWidget* parent = nullptr);
     ~TfrmPricechk() override;
     ui::Grid* grid;
     QPushButton *cmdOK, *cmdAll, *cmdClose;
 
+    const Choice& choice() const { return choice_; }
+    // The lines shown.
+    db::Query& rows() { return *rows_; }
+
 private:
     void choose(bool All);
+    std::unique_ptr<db::Query> rows_;
+    Choice choice_;
 };
 
 // TfrmForex: the line's amounts in a foreign currency, with the country,
@@ -69,7 +97,10 @@ private:
 class TfrmForex : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Line: the line the amounts are typed into, in place; the Tag alone
+    // works on a blank line of its own.
     explicit TfrmForex(int Tag, QWidget* parent = nullptr);
+    TfrmForex(int Tag, DocLine& Line, QWidget* parent = nullptr);
     ui::CodeEdit *edtCntrycode, *edtCurcode;
     QLabel *lblCntryname, *lblCurname, *lblNote;
     ui::NumberEdit *edtFxamtexgst, *edtFxamtgst;
@@ -87,6 +118,8 @@ private:
     QString checkCurrency();
     QString checkAmount(ui::NumberEdit* Edit);
     bool closingChecks();
+    DocLine ownLine_;
+    DocLine* line_;
     bool closing_ = false;
 };
 
@@ -96,7 +129,10 @@ private:
 class TfrmGstamt : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Header: the document's header row (the entry form's); the Tag alone
+    // takes the shared header query of the Tag's kind.
     explicit TfrmGstamt(int Tag, QWidget* parent = nullptr);
+    TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent = nullptr);
     ui::CodeEdit* edtTaxcode;
     QLabel* lblTaxdesc;
     ui::MoneyEdit* edtTaxamt;
@@ -108,6 +144,7 @@ private:
     QString checkTaxCode();
     QString checkAmount();
     DocKind kind_ = DocKind::SalesInvoice;
+    db::DataSet* header_;
     double kept_ = 0;
     bool saved_ = false;
 };

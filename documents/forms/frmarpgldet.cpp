@@ -171,28 +171,7 @@ void TfrmArpgldet::lookup()
 
 bool TfrmArpgldet::storeLine()
 {
-    db::Query& q = list();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedLine() + 1);
-            q.edit();
-        }
-        writeFields(q);
-        q.post();
-    } catch (const db::Error& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(e.message());
-        edtArpcode->setFocus();
-        return false;
-    } catch (const std::exception& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(QString::fromLocal8Bit(e.what()));
-        edtArpcode->setFocus();
-        return false;
-    }
-    return true;
+    return storeInto(list(), StoreFailure::EngineText);
 }
 
 void TfrmArpgldet::writeFields(db::DataSet& q)

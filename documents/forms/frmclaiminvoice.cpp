@@ -66,8 +66,8 @@ QStandardItem* amountItem(double Value, const char* Picture = "###,##0.00")
 // ---------------------------------------------------------------- line form
 
 TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoiceLine>* Lines, int Index,
-                                           QWidget* parent)
-    : ui::DetailForm(parent), lines_(Lines), index_(Index)
+                                           const DocLineContext& Context, QWidget* parent)
+    : ui::DetailForm(parent), lines_(Lines), index_(Index), context_(Context)
 {
     setObjectName(S("frmSalesd2"));
     setTitle(S("Warranty Claim Invoice Details"));
@@ -134,9 +134,7 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
         // item; an existing line keeps its price when its code changes.
         if (item.message.isEmpty() &&
             LineLooksUpPrice(DocKind::SalesInvoice, mode() == ui::FormMode::Adding, changed)) {
-            const LinePrice p = LookupPrice(Settings[slot::DocPartyRecNo].toInt(), item.code,
-                                            Settings[slot::DocSalesmanRecNo].toInt(),
-                                            Settings[slot::DocDate].toDate());
+            const LinePrice p = LookupPrice(context_.party, item.code, context_.salesman, context_.date);
             edtUnitp->setValue(p.unitp);
             edtDiscamt->setValue(p.discamt);
             edtDiscprct->setValue(p.discprct);
@@ -315,18 +313,17 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
     addField(edtArpcode, [this] {
         const ClaimInvoiceParty p = CheckClaimInvoiceParty(edtArpcode->text());
         edtArpname->setText(p.name);
-        Settings[slot::DocPartyRecNo] = p.record;
+        partyRecNo_ = p.record;
         return p.message;
     });
     addField(datDate, [this] {
-        Settings[slot::DocDate] = datDate->date();
         return CheckClaimInvoiceDate(datDate->date());
     });
     addField(cboPaytype, [this] { return CheckSelection(cboPaytype->currentText()); });
     addField(edtPayref);
     addField(edtOthrref);
     addField(cboSprecno, [this] {
-        Settings[slot::DocSalesmanRecNo] = cboSprecno->keyValue().toInt();
+        salesmanRecNo_ = cboSprecno->keyValue().toInt();
         return CheckSelection(cboSprecno->currentText());
     });
     for (QComboBox* c : {cboPaytype, cboSprecno})
@@ -419,9 +416,8 @@ void TfrmClaimInvoice::load(int Record)
     cboSprecno->setKeyValue(h.sprecno);
     grpRemarks->setText(h.remarks);
     // What a line's price lookup goes by until the fields are checked.
-    Settings[slot::DocPartyRecNo] = h.arprecno;
-    Settings[slot::DocSalesmanRecNo] = h.sprecno;
-    Settings[slot::DocDate] = h.date;
+    partyRecNo_ = h.arprecno;
+    salesmanRecNo_ = h.sprecno;
     refreshLines();
     showStatus();
 }
@@ -450,9 +446,18 @@ void TfrmClaimInvoice::refreshLines()
     recalcTotals();
 }
 
+DocLineContext TfrmClaimInvoice::lineContext() const
+{
+    DocLineContext c;
+    c.party = partyRecNo_;
+    c.salesman = salesmanRecNo_;
+    c.date = datDate->date();
+    return c;
+}
+
 void TfrmClaimInvoice::lineOperation(ui::FormMode Mode)
 {
-    TfrmClaimInvoiceLine form(Mode, &invoice_.lines, lines()->currentLine(), this);
+    TfrmClaimInvoiceLine form(Mode, &invoice_.lines, lines()->currentLine(), lineContext(), this);
     connect(&form, &ui::DetailForm::saved, this, [this] {
         setFieldsChanged(true);
         refreshLines();

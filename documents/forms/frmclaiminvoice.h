@@ -7,6 +7,7 @@
 // TfrmClaimInvoiceLine enters one line of the form's list.
 
 #include "documents/claiminvoiceentry.h"
+#include "documents/documentlines.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/documentform.h"
 
@@ -28,8 +29,10 @@ class RemarksMemo;
 class TfrmClaimInvoiceLine : public ui::DetailForm {
     Q_OBJECT
 public:
-    // Lines: the invoice's list in the form; Index: the line changed or shown.
-    TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoiceLine>* Lines, int Index, QWidget* parent = nullptr);
+    // Lines: the invoice's list in the form; Index: the line changed or shown;
+    // Context: the invoice's debtor, salesman and date, which price an item.
+    TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoiceLine>* Lines, int Index, const DocLineContext& Context,
+                         QWidget* parent = nullptr);
 
     ui::CodeEdit* edtCode;
     QLabel* lblName;
@@ -51,6 +54,7 @@ private:
 
     QVector<ClaimInvoiceLine>* lines_;
     int index_;
+    DocLineContext context_;
     QString itemName_;  // the name of the item the code last named
     QString previousCode_;  // the code as last checked, to tell a changed one
 };
@@ -64,6 +68,8 @@ public:
     QVector<ClaimInvoiceLine>& lineList() { return invoice_.lines; }
     // The grid again from the list (after the list was changed in code).
     void refreshLines();
+    // What a line form of this invoice is handed.
+    DocLineContext lineContext() const;
 
     ui::CodeEdit* edtArpcode;
     QLineEdit* edtArpname;
@@ -85,6 +91,8 @@ private:
 
     ClaimInvoice invoice_;
     QStandardItemModel* model_;
+    int partyRecNo_ = 0;
+    int salesmanRecNo_ = 0;
 };
 
 namespace ui {

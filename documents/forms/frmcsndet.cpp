@@ -3,6 +3,8 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "documents/forms/frmcsndet2.h"
+#include "documents/forms/openhanded.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -30,9 +32,10 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-TfrmCsndet* g_current = nullptr;
 using Operation = ui::LineListEditor::Operation;
 
 db::Query& listOf(CsnKind k)
@@ -48,8 +51,6 @@ db::Query& listOf(CsnKind k)
 }
 }  // namespace
 
-TfrmCsndet* TfrmCsndet::current() { return g_current; }
-
 TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     : ui::DetailForm(parent), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
 {
@@ -59,7 +60,6 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
         dtaQry3->qryPrefer.open();
         openedPrefer_ = true;
     }
-    g_current = this;
     const CsnKindInfo& k = CsnKindInfoOf(kind_);
     const ui::FormMode mode = Tag == k.add      ? ui::FormMode::Adding
                               : Tag == k.change ? ui::FormMode::Changing
@@ -237,7 +237,6 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
 
 TfrmCsndet::~TfrmCsndet()
 {
-    if (g_current == this) g_current = nullptr;
     if (openedPrefer_) dtaQry3->qryPrefer.close();
 }
 
@@ -310,7 +309,7 @@ QString TfrmCsndet::checkNumber()
 
 void TfrmCsndet::openLine(int Code)
 {
-    ui::OpenWindow(S("TfrmCsndet2"), Code);
+    OpenHanded(S("TfrmCsndet2"), Code, [&] { return std::make_unique<TfrmCsndet2>(Code, this, this); });
     refillLines();
 }
 

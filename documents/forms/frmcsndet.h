@@ -28,9 +28,6 @@ public:
     explicit TfrmCsndet(int Tag, QWidget* parent = nullptr);
     ~TfrmCsndet() override;
 
-    // The document form that is open (for its line form); nullptr when none.
-    static TfrmCsndet* current();
-
     ui::CodeEdit* edtArpcode;
     QLabel *lblArpname, *lblInvno, *lblInvnoCaption, *lblNumber, *lblValerror;
     ui::DateEdit* datDate;

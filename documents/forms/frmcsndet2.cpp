@@ -20,8 +20,10 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
 }  // namespace
 
-TfrmCsndet2::TfrmCsndet2(int Tag, QWidget* parent)
-    : ui::LineDetailForm(parent), doc_(TfrmCsndet::current()), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
+TfrmCsndet2::TfrmCsndet2(int Tag, QWidget* parent) : TfrmCsndet2(Tag, nullptr, parent) {}
+
+TfrmCsndet2::TfrmCsndet2(int Tag, TfrmCsndet* Document, QWidget* parent)
+    : ui::LineDetailForm(parent), doc_(Document), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
 {
     setObjectName(S("frmCsndet2"));
     const CsnKindInfo& k = CsnKindInfoOf(kind_);

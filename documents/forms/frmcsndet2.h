@@ -20,7 +20,10 @@ class TfrmCsndet;
 class TfrmCsndet2 : public ui::LineDetailForm {
     Q_OBJECT
 public:
+    // Document: the consignment document whose line this is (its form
+    // hands itself over); opened by name, none.
     explicit TfrmCsndet2(int Tag, QWidget* parent = nullptr);
+    TfrmCsndet2(int Tag, TfrmCsndet* Document, QWidget* parent = nullptr);
 
     ui::CodeEdit *edtCode, *edtCsnno;
     QLabel *lblDesc, *lblUms, *lblUnitp, *lblGross, *lblTaxcode, *lblTax, *lblNet, *lblGlcode, *lblGlname, *lblInvno;

@@ -18,6 +18,9 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "documents/documentlines.h"
+#include "documents/forms/frmrctdet.h"
+#include "documents/forms/frmsalesdet.h"
+#include "documents/forms/openhanded.h"
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -37,6 +40,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -148,7 +152,7 @@ private:
 
 }  // namespace
 
-TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
+TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent)
 {
     setObjectName(QStringLiteral("frmRctbrow"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -191,70 +195,72 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : QDialog(parent)
     batchRow->addWidget(lblBatch);
     batchRow->addWidget(cboBatch);
     batchRow->addWidget(edtBatchdesc, 1);
+    gridColumn()->insertLayout(0, batchRow);
 
-    // ---- grid and buttons
-    auto* body = new QWidget(this);
-    const ui::GridWithButtons frame = ui::LayOutGridWithButtons(body, 0);
-    grdGrid = frame.grid;
+    // ---- grid and buttons: the browse form's, in the manager's order.
+    // The manager makes its own checks before the access check, and each
+    // of its operations decides itself whether it needs a row.
+    using Op = ui::BrowseForm::Operation;
+    grdGrid = grid();
+    setAccessCheck([](int) { return true; });
+    setOperation(Op::Add, kind_->addCode, [this](int) { addChangeDisplay(cmdAdd); });
+    setOperation(Op::AddFrom, kind_->addFromCode, [this](int) { addFrom(); });
+    setOperation(Op::Change, kind_->changeCode, [this](int) {
+        // A double click changes only while Change is offered.
+        if (!cmdChange->isHidden()) addChangeDisplay(cmdChange);
+    });
+    setOperation(Op::Display, kind_->displayCode, [this](int) { addChangeDisplay(cmdDisplay); });
+    setOperation(Op::Delete, kind_->deleteCode, [this](int) { deleteDocument(); });
+    setOperation(Op::List, kind_->listCode, [this](int) { listOrPrint(false); });
+    setOperation(Op::Print, kind_->printCode, [this](int) { listOrPrint(true); });
+    for (Op op : {Op::AddFrom, Op::Change, Op::Display, Op::Delete, Op::List, Op::Print}) setRowFree(op);
+    cmdAdd = button(Op::Add);
+    cmdAddfrom = button(Op::AddFrom);
+    cmdAddfrom->setText(QStringLiteral("Add Fr&om"));
+    cmdChange = button(Op::Change);
+    cmdDisplay = button(Op::Display);
+    cmdDelete = button(Op::Delete);
+    cmdList = button(Op::List);
+    cmdPrint = button(Op::Print);
+    cmdCancel = closeButton();
+    QVBoxLayout* column = buttonColumn();
     auto button = [&](const char* text, const char* name) {
-        QPushButton* b = ui::MakeColumnButton(body, QString::fromLatin1(text), QString::fromLatin1(name));
-        frame.buttonColumn->addWidget(b);
-        return b;
+        return ui::MakeColumnButton(this, QString::fromLatin1(text), QString::fromLatin1(name));
     };
-    cmdAdd = button("&Add", "cmdAdd");
-    cmdAddfrom = button("Add Fr&om", "cmdAddfrom");
-    cmdChange = button("&Change", "cmdChange");
-    cmdDisplay = button("&Display", "cmdDisplay");
     cmdCanrct = button("Ca&ncel", "cmdCanrct");
-    cmdDelete = button("De&lete", "cmdDelete");
     cmdLock = button("Loc&k", "cmdLock");
     cmdValidate = button("&Validate", "cmdValidate");
     cmdTransfer = button(itemsMode_ ? "P&ost To" : "Trans&fer", "cmdTransfer");
-    lblBatchto = new QLabel(QStringLiteral("(F2=Select)"), body);
+    lblBatchto = new QLabel(QStringLiteral("(F2=Select)"), this);
     lblBatchto->setObjectName(QStringLiteral("lblBatchto"));
-    edtBatchto = new QLineEdit(body);
+    edtBatchto = new QLineEdit(this);
     edtBatchto->setObjectName(QStringLiteral("edtBatchto"));
     edtBatchto->setMaxLength(20);
-    frame.buttonColumn->addWidget(lblBatchto);
-    frame.buttonColumn->addWidget(edtBatchto);
     cmdStart = button("&Start", "cmdStart");
-    cmdList = button("Li&st", "cmdList");
-    cmdPrint = button("&Print", "cmdPrint");
     cmdSearch = button("Sea&rch", "cmdSearch");
-    frame.buttonColumn->addStretch(1);
-    cmdCancel = button("Close", "cmdCancel");
-    frame.outer->addLayout(frame.buttonColumn);
-    dbtValerror = new QLabel(body);
+    // Add, Add From, Change, Display, Cancel, Delete, Lock, Validate,
+    // Transfer (its target and Start), List, Print, Search; Close last.
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdDelete, cmdList, cmdPrint}) column->removeWidget(w);
+    int at = column->indexOf(cmdDisplay) + 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdCanrct, cmdDelete, cmdLock, cmdValidate, cmdTransfer, lblBatchto,
+                                                      edtBatchto, cmdStart, cmdList, cmdPrint, cmdSearch})
+        column->insertWidget(at++, w);
+    dbtValerror = new QLabel(this);
     dbtValerror->setObjectName(QStringLiteral("dbtValerror"));
     dbtValerror->setStyleSheet(QStringLiteral("background-color: #ffffe1; font-weight: bold;"));
-    frame.gridColumn->addWidget(dbtValerror);
+    gridColumn()->addWidget(dbtValerror);
     staBar = new ui::StatusBar(this);
     staBar->addPanel(ui::StatusBar::Panel::Text, 0);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(batchRow);
-    outer->addWidget(body, 1);
-    outer->addWidget(staBar);
+    gridColumn()->addWidget(staBar);
     for (QWidget* w : {static_cast<QWidget*>(lblBatchto), static_cast<QWidget*>(edtBatchto), static_cast<QWidget*>(cmdStart)})
         w->hide();
 
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdAdd); });
-    connect(cmdChange, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdChange); });
-    connect(cmdDisplay, &QPushButton::clicked, this, [this] { addChangeDisplay(cmdDisplay); });
-    connect(cmdAddfrom, &QPushButton::clicked, this, &TfrmRctbrow::addFrom);
     connect(cmdCanrct, &QPushButton::clicked, this, &TfrmRctbrow::cancelDocument);
-    connect(cmdDelete, &QPushButton::clicked, this, &TfrmRctbrow::deleteDocument);
     connect(cmdLock, &QPushButton::clicked, this, &TfrmRctbrow::lockDocument);
     connect(cmdValidate, &QPushButton::clicked, this, &TfrmRctbrow::validateDocuments);
     connect(cmdTransfer, &QPushButton::clicked, this, &TfrmRctbrow::transfer);
     connect(cmdStart, &QPushButton::clicked, this, &TfrmRctbrow::startTransfer);
-    connect(cmdList, &QPushButton::clicked, this, [this] { listOrPrint(false); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { listOrPrint(true); });
     connect(cmdSearch, &QPushButton::clicked, this, &TfrmRctbrow::search);
-    connect(cmdCancel, &QPushButton::clicked, this, &TfrmRctbrow::reject);
-    connect(grdGrid, &ui::Grid::rowActivated, this, [this] {
-        if (cmdChange->isEnabled() && cmdChange->isVisible()) addChangeDisplay(cmdChange);
-    });
     connect(grdGrid, &ui::Grid::currentRowChanged, this, [this] {
         dbtValerror->setText(list_ && list_->active() && !list_->isEmpty()
                                  ? list_->fieldByName(QStringLiteral("valerror")).asString()
@@ -456,7 +462,7 @@ void TfrmRctbrow::updateButtons()
 
 void TfrmRctbrow::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ui::BrowseForm::showEvent(event);
     if (batchBox_ && cboBatch->count() == 0 && isVisible()) {
         ui::showWarning(QStringLiteral("You must have at least one batch number available. Please add it in Manage Batches."));
         QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
@@ -805,8 +811,11 @@ void TfrmRctbrow::listOrPrint(bool Print)
 
 void TfrmRctbrow::openEntryForm(const QString& FormClass, int Code)
 {
-    const ManagerHeaderListScope offered(sharedQuery_, list_);
-    ui::OpenWindow(FormClass, Code);
+    // The entry form works on this list, standing on the document.
+    if (FormClass == QLatin1String("TfrmRctdet"))
+        OpenHanded(FormClass, Code, [&] { return std::make_unique<TfrmRctdet>(Code, list_, this); });
+    else
+        OpenHanded(FormClass, Code, [&] { return std::make_unique<TfrmSalesdet>(Code, list_, this); });
 }
 
 void TfrmRctbrow::openReports(int Code)
@@ -870,7 +879,7 @@ bool TfrmRctbrow::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ui::BrowseForm::eventFilter(watched, event);
 }
 
 void TfrmRctbrow::reject()
@@ -879,5 +888,16 @@ void TfrmRctbrow::reject()
         SetTransferMode(false);
         return;
     }
-    QDialog::reject();
+    ui::BrowseForm::reject();
+}
+
+void TfrmRctbrow::keyPressEvent(QKeyEvent* event)
+{
+    // Delete deletes only from the grid (its key filter above): elsewhere
+    // the key belongs to the field that has the focus.
+    if (event->key() == Qt::Key_Delete) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    ui::BrowseForm::keyPressEvent(event);
 }

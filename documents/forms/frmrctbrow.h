@@ -6,7 +6,7 @@
 // entry form to add, copy, change or display a document, cancels, deletes,
 // locks, validates, transfers, lists and prints, and searches by number.
 
-#include <QDialog>
+#include "platform/ui/widgets/browseform.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ class Grid;
 class StatusBar;
 }  // namespace ui
 
-class TfrmRctbrow : public QDialog {
+class TfrmRctbrow : public ui::BrowseForm {
     Q_OBJECT
 public:
     explicit TfrmRctbrow(int Tag, QWidget* parent = nullptr);
@@ -68,6 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OpenManagerData(bool Active);

@@ -3,8 +3,10 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
-#include "documents/documentlines.h"
+#include "documents/forms/frmrctdet2.h"
+#include "documents/forms/openhanded.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -30,24 +32,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+#include <memory>
 
-// The manager's list while the manager opened the form, else the shared
-// query another caller stood on the adjustment.
-db::DataSet& headerList()
-{
-    if (db::DataSet* list = ManagerHeaderList(QStringLiteral("qryStokadj"))) return *list;
-    return dtaQry3->qryStokadj;
-}
-db::Query& lineList() { return dtaQry->qryStokadjdet; }
+namespace {
 
 const QString kHeaderInvalid = QStringLiteral("one or more fields in the header is not valid");
 
 // Calls Visit on every line of the list; the list keeps its current row.
 template <typename Visit>
-void forEachLine(Visit visit)
+void forEachLine(db::Query& q, Visit visit)
 {
-    db::Query& q = lineList();
     if (!q.active() || q.isEmpty()) return;
     const int at = q.recNo();
     q.disableControls();
@@ -58,8 +52,24 @@ void forEachLine(Visit visit)
 
 }  // namespace
 
-TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(Tag)
+TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
+    : ui::DetailForm(parent), tag_(Tag), headerRows_(Header ? Header : &dtaQry3->qryStokadj)
 {
+    // The lines: a copy of the module's line statement, with its fields'
+    // pictures (the program's quantity and amount formats).
+    const db::Query& shared = dtaQry->qryStokadjdet;
+    lines_.setDatabaseName(shared.databaseName());
+    lines_.setSqlText(shared.sqlText());
+    for (int i = 0; i < shared.fieldCount(); ++i) {
+        const db::Field& f = shared.field(i);
+        if (f.displayFormat().isEmpty() && f.editFormat().isEmpty()) continue;
+        db::Field& own = lines_.defineField(f.fieldName());
+        own.setDisplayFormat(f.displayFormat());
+        own.setEditFormat(f.editFormat());
+    }
+    lines_.addListener([this](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && lines_.active()) ApplyColumnFormats(lines_);
+    });
     setObjectName(QStringLiteral("frmRctdet"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setChangeLevel(ui::FormLevel::Form);
@@ -115,7 +125,7 @@ TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(
 
     // ---- lines
     lines = new ui::LineListEditor(this);
-    lines->setDataSet(&lineList(),
+    lines->setDataSet(&lines_,
                       {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("unitamt"),
                        QStringLiteral("netamt"), QStringLiteral("isincqty"), QStringLiteral("isdecqty"),
                        QStringLiteral("iswriteoff")},
@@ -129,8 +139,8 @@ TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(
     lines->setOperation(Op::Change, stockadj::ChangeLineCode, [this](int c) { lineForm(c); });
     lines->setOperation(Op::Display, stockadj::DisplayLineCode, [this](int c) { lineForm(c); });
     lines->setOperation(Op::Delete, stockadj::DeleteLineCode, [this](int) { deleteLine(); });
-    lines->setRowTest([] {
-        db::Query& q = lineList();
+    lines->setRowTest([this] {
+        db::Query& q = lines_;
         return q.active() && !q.isEmpty() && q.fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
     });
     lines->setMaxLines(stockadj::MaxLines, QStringLiteral("The maximum number of body lines is 200"));
@@ -244,7 +254,7 @@ TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(
         memRemarks->setEnabled(true);
         memRemarks->setReadOnly(true);
         memRemarks->setFocusPolicy(Qt::NoFocus);
-        dbNav->showRows(&headerList(), [this] {
+        dbNav->showRows(headerRows_, [this] {
             loadHeader();
             showHeader();
             openLines(header_.record);
@@ -269,7 +279,7 @@ TfrmRctdet::TfrmRctdet(int Tag, QWidget* parent) : ui::DetailForm(parent), tag_(
 
 TfrmRctdet::~TfrmRctdet()
 {
-    lineList().close();
+    lines_.close();
     if (closePrefer_) OpenQueryList({QStringLiteral("prefer")}, false);
 }
 
@@ -285,7 +295,7 @@ void TfrmRctdet::AppendNewHeader()
 
 void TfrmRctdet::loadHeader()
 {
-    db::DataSet& q = headerList();
+    db::DataSet& q = *headerRows_;
     header_ = StockAdjustmentHeader{};
     valerror_.clear();
     if (!q.active() || q.isEmpty()) return;
@@ -311,7 +321,7 @@ void TfrmRctdet::showHeader()
     edtArpcode->setText(header_.desc);
     memRemarks->setPlainText(header_.remarks);
     QString status;
-    db::DataSet& q = headerList();
+    db::DataSet& q = *headerRows_;
     if (mode() != ui::FormMode::Adding && q.active() && !q.isEmpty()) GetDocumentStatusText(q, status);
     lblStatus->setText(QStringLiteral(" Status: ") + status);
     lblStatus->setVisible(!status.isEmpty());
@@ -319,7 +329,7 @@ void TfrmRctdet::showHeader()
 
 void TfrmRctdet::openLines(int TranRecNo)
 {
-    db::Query& q = lineList();
+    db::Query& q = lines_;
     q.close();
     q.paramByName(QStringLiteral("nTranrecno")).setAsInteger(TranRecNo);
     q.open();
@@ -332,7 +342,7 @@ void TfrmRctdet::UpdateDifference()
     staBar->setPanelColors(0, valerror_.isEmpty() ? QColor(Qt::lightGray) : QColor(Qt::yellow), Qt::black);
     double sum = 0.0;
     int count = 0;
-    forEachLine([&](db::Query& q) {
+    forEachLine(lines_, [&](db::Query& q) {
         sum += RoundDecimals(2, q.fieldByName(QStringLiteral("qty")).asFloat());
         ++count;
     });
@@ -375,7 +385,7 @@ bool TfrmRctdet::lineAccess(int Code)
 
 void TfrmRctdet::lineForm(int Code)
 {
-    ui::OpenWindow(QStringLiteral("TfrmRctdet2"), Code);
+    OpenHanded(QStringLiteral("TfrmRctdet2"), Code, [&] { return std::make_unique<TfrmRctdet2>(Code, lines_, this); });
     UpdateDifference();
 }
 
@@ -385,7 +395,7 @@ void TfrmRctdet::deleteLine()
                       false, QStringLiteral("Confirm")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    lineList().deleteRecord();
+    lines_.deleteRecord();
     QApplication::restoreOverrideCursor();
     UpdateDifference();
     setFieldsChanged(true);
@@ -394,7 +404,7 @@ void TfrmRctdet::deleteLine()
 QVector<StockAdjustmentLine> TfrmRctdet::collectLines()
 {
     QVector<StockAdjustmentLine> result;
-    forEachLine([&](db::Query& q) {
+    forEachLine(lines_, [&](db::Query& q) {
         StockAdjustmentLine l;
         auto f = [&q](const char* name) -> db::Field& { return q.fieldByName(QLatin1String(name)); };
         l.record = f("record").asInteger();
@@ -475,7 +485,7 @@ void TfrmRctdet::startNext()
 void TfrmRctdet::reject()
 {
     // Changes without a single line are nothing worth asking about.
-    if (fieldsChanged() && (!lineList().active() || lineList().isEmpty())) setFieldsChanged(false);
+    if (fieldsChanged() && (!lines_.active() || lines_.isEmpty())) setFieldsChanged(false);
     ui::DetailForm::reject();
 }
 

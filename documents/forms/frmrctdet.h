@@ -1,11 +1,13 @@
 #pragma once
 // TfrmRctdet: one stock adjustment added (Tag 1001805), changed (1001810) or
-// displayed (1001815). The header comes from the document list qryStokadj
-// (standing on the document when changing or displaying); the lines are the
-// in-memory list qryStokadjdet, entered in TfrmRctdet2. Save writes both
-// through SaveStockAdjustment.
+// displayed (1001815). The header comes from the header rows it is handed
+// (standing on the document when changing or displaying; by default the
+// document list qryStokadj); the lines are the form's own in-memory list,
+// handed to TfrmRctdet2 to enter a line. Save writes both through
+// SaveStockAdjustment.
 
 #include "documents/stockadjustments.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/detailform.h"
 
 class QCheckBox;
@@ -14,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace db {
+class DataSet;
+}
 
 namespace ui {
 class DateEdit;
@@ -25,7 +31,9 @@ class StatusBar;
 class TfrmRctdet : public ui::DetailForm {
     Q_OBJECT
 public:
-    explicit TfrmRctdet(int Tag, QWidget* parent = nullptr);
+    // Header: the rows the form works on (the manager's list standing on the
+    // adjustment); none takes the shared query the caller stood on it.
+    explicit TfrmRctdet(int Tag, db::DataSet* Header = nullptr, QWidget* parent = nullptr);
     ~TfrmRctdet() override;
 
     ui::DateEdit* datDate;
@@ -40,6 +48,8 @@ public:
     ui::StatusBar* staBar;
     QPushButton *cmdOK, *cmdCancel;
 
+    // The adjustment's lines, as the grid shows them.
+    db::Query& lineRows() { return lines_; }
     // The record of the adjustment on the form (0 while adding).
     int record() const { return header_.record; }
     // Recounts the lines: the "no item details" notice and Save follow it.
@@ -65,6 +75,8 @@ private:
     QVector<StockAdjustmentLine> collectLines();
 
     int tag_ = 0;
+    db::DataSet* headerRows_ = nullptr;
+    db::Query lines_;
     bool autoAssign_ = false;
     bool closePrefer_ = false;
     StockAdjustmentHeader header_;

@@ -26,8 +26,6 @@
 
 namespace {
 
-db::Query& lineList() { return dtaQry->qryStokadjdet; }
-
 struct Item {
     int record = 0;
     QString code, name, ums;
@@ -46,8 +44,11 @@ Item itemWhere(const QString& Field, const QVariant& Value)
 
 }  // namespace
 
-TfrmRctdet2::TfrmRctdet2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
+TfrmRctdet2::TfrmRctdet2(int Tag, QWidget* parent) : TfrmRctdet2(Tag, dtaQry->qryStokadjdet, parent) {}
+
+TfrmRctdet2::TfrmRctdet2(int Tag, db::DataSet& Lines, QWidget* parent) : ui::LineDetailForm(parent)
 {
+    setLines(&Lines);
     setObjectName(QStringLiteral("frmRctdet2"));
     edtInvno = new ui::CodeEdit(this);
     edtInvno->setUpperCase(true);
@@ -136,7 +137,6 @@ TfrmRctdet2::TfrmRctdet2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 
     setTitle(QStringLiteral("Stock ") + QStringLiteral("Adjustment") + QStringLiteral(" Details"));
     const ui::FormMode mode = modeOfTag(Tag, stockadj::AddLineCode, stockadj::ChangeLineCode);
-    setLines(&lineList());
     setNavigator(dbNav);
     start(mode);
     if (mode == ui::FormMode::Displaying) {
@@ -192,7 +192,7 @@ void TfrmRctdet2::startLine()
 
 void TfrmRctdet2::showLine()
 {
-    db::Query& q = lineList();
+    db::DataSet& q = lineList();
     stkrecno_ = q.fieldByName(QStringLiteral("stkrecno")).asInteger();
     showItem(stkrecno_);
     rdbIsincqty->setChecked(q.fieldByName(QStringLiteral("isincqty")).asBoolean());
@@ -257,28 +257,7 @@ bool TfrmRctdet2::storeLine()
         edtDiscamt->setFocus();
         return false;
     }
-    db::Query& q = lineList();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedLine() + 1);
-            q.edit();
-        }
-        writeFields(q);
-        q.post();
-    } catch (const db::Error& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(e.message());
-        edtInvno->setFocus();
-        return false;
-    } catch (const std::exception& e) {
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(QString::fromLocal8Bit(e.what()));
-        edtInvno->setFocus();
-        return false;
-    }
-    return true;
+    return storeInto(lineList(), StoreFailure::EngineText);
 }
 
 void TfrmRctdet2::writeFields(db::DataSet& q)
@@ -315,7 +294,7 @@ void TfrmRctdet2::lineStored()
 void TfrmRctdet2::done(int result)
 {
     // Lines without a stock item are dropped as the form closes.
-    db::Query& q = lineList();
+    db::DataSet& q = lineList();
     if (q.active()) {
         if (q.state() != db::DataSetState::Browse) q.cancel();
         const int at = q.recNo();

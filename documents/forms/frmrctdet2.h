@@ -21,7 +21,10 @@ class RecordNavigator;
 class TfrmRctdet2 : public ui::LineDetailForm {
     Q_OBJECT
 public:
+    // Lines: the adjustment's line list, which its entry form hands over;
+    // opened by name, the module's line list.
     explicit TfrmRctdet2(int Tag, QWidget* parent = nullptr);
+    TfrmRctdet2(int Tag, db::DataSet& Lines, QWidget* parent = nullptr);
 
     ui::CodeEdit* edtInvno;
     QLineEdit *edtInvdate, *edtUms;
@@ -45,6 +48,7 @@ protected:
     void done(int result) override;
 
 private:
+    db::DataSet& lineList() const { return *lines(); }
     QString checkCode();
     void lookup();
     void showItem(int Record);

@@ -1,11 +1,12 @@
 #include "documents/forms/frmsalesd2.h"
 
-#include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
+#include "documents/forms/documentdialogs.h"
+#include "documents/forms/openhanded.h"
 #include "documents/itemtoinvoice.h"
 #include "core/dtaqry3.h"
 #include "platform/db/query.h"
@@ -27,14 +28,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 using K = DocKind;
-
-db::Query& lineList()
-{
-    return dtaQry->qrySalesdet;
-}
 
 int preferInt(const char* field)
 {
@@ -56,11 +54,16 @@ QString money(double v)
 
 }  // namespace
 
-TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
+TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : TfrmSalesd2(Tag, DocLineContext{}, parent) {}
+
+TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent)
+    : ui::LineDetailForm(parent), ctx_(Context)
 {
     setObjectName(QStringLiteral("frmSalesd2"));
     const std::optional<LineKindAndMode> lk = LineKindOfTag(Tag);
     kind_ = lk ? lk->kind : std::optional<DocKind>(K::SalesInvoice);
+    if (!ctx_.lines) ctx_.lines = &ownLines_;
+    if (!ctx_.nextLineOrder) ctx_.nextLineOrder = &ownNextLineOrder_;
     const LineMode lmode = lk ? lk->mode : LineMode::Display;
     note_ = kind_ && IsNoteKind(*kind_);
     HelpFilter = QString(QLatin1Char(kind_ ? KindInfo(*kind_).taxType : 'S'));
@@ -68,20 +71,10 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
     if (note_) Settings[slot::ModeWord] = QString::fromLatin1(KindInfo(*kind_).tranType).toLower();
     setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
 
-    if (kind_) {
-        db::DataSet& header = DocumentHeaderRows(*kind_);
-        if (header.active() && (header.recNo() != -1 || header.state() == db::DataSetState::Insert)) {
-            const DocHeader h = ReadHeader(header);
-            headerRecord_ = h.record;
-            headerTaxRecNo_ = h.taxrecno;
-            headerTax_ = h.htaxamt;
-            fromCsn_ = h.fromcsn;
-        }
-    }
     if (kind_ == K::Consignment) {
         const db::Result r = cdata::select(
             QStringLiteral("select record, stkrecno from consign2 where salerecno=:nSalerecno order by stkrecno"),
-            {{"nSalerecno", headerRecord_}});
+            {{"nSalerecno", ctx_.headerRecord}});
         for (const db::Row& row : r.rows) deliveryItems_.append({row.value(0).toInt(), row.value(1).toInt()});
     }
     build();
@@ -99,7 +92,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
                               : lmode == LineMode::Change ? ui::FormMode::Changing
                                                           : ui::FormMode::Displaying;
     chkRefresh->setVisible(kind_ == K::SalesInvoice && mode == ui::FormMode::Changing);
-    ActiveDocumentLine() = &line_;
     lblAvail->setMinimumWidth(120);
     lblUms->setMinimumWidth(50);
     lblName->setMinimumWidth(180);
@@ -128,7 +120,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 
 TfrmSalesd2::~TfrmSalesd2()
 {
-    ActiveDocumentLine() = nullptr;
     Settings[slot::ModeWord] = keptModeWord_;
     HelpFilter.clear();
 }
@@ -355,6 +346,7 @@ void TfrmSalesd2::build()
     setLookup(edtInvno, [this] {
         const bool debtors = kind_ && !IsCreditorKind(*kind_);
         const QString before = edtInvno->text();
+        offerPartyToLookups();
         edtInvno->setText(ui::lookupCode(debtors ? 9000355 : 9000360, before));
         if (editing() && !edtInvno->text().trimmed().isEmpty() && edtInvno->text() != before) takeInvoice();
     });
@@ -421,7 +413,7 @@ void TfrmSalesd2::startLine()
     const bool keepCode = mode() == ui::FormMode::Adding && !note_ && lineNo_ > 1;
     line_ = DocLine{};
     line_.record = -999;
-    line_.ordrec = Settings[slot::NextLineOrder].toInt();
+    line_.ordrec = *ctx_.nextLineOrder;
     line_.adddesc = QStringLiteral("Unknown Code");
     line_.qty = 1;
     const std::optional<K> k = kind_;
@@ -441,7 +433,7 @@ void TfrmSalesd2::startLine()
     if (k == K::ArDebitNote) line_.remarks = QStringLiteral("Sales Adjustment");
     if (k == K::ApDebitNote) line_.remarks = QStringLiteral("Purchase Return");
     if (k == K::ApCreditNote) line_.remarks = QStringLiteral("Purchase Adjustment");
-    Settings[slot::NextLineOrder] = line_.ordrec + 5;
+    *ctx_.nextLineOrder = line_.ordrec + 5;
     loadedFromInvoice_ = false;
     if (!kind_) {
         itemRecord_ = 0;
@@ -583,8 +575,7 @@ void TfrmSalesd2::applyManualCalc()
 
 void TfrmSalesd2::lookupPrice()
 {
-    const LinePrice p = LookupPrice(Settings[slot::DocPartyRecNo].toInt(), edtCode->text(),
-                                    Settings[slot::DocSalesmanRecNo].toInt(), Settings[slot::DocDate].toDate());
+    const LinePrice p = LookupPrice(ctx_.party, edtCode->text(), ctx_.salesman, ctx_.date);
     if (!editing()) return;
     line_.unitp = p.unitp;
     line_.discamt = p.discamt;
@@ -615,7 +606,7 @@ QString TfrmSalesd2::checkCode()
     Settings[slot::StockRecNo] = f.record;
     stkrecno_ = f.record;
     nonstock_ = f.nonstock;
-    QString m = CheckLineStockCode(kind_.value_or(K::Quotation), text, f, fromCsn_);
+    QString m = CheckLineStockCode(kind_.value_or(K::Quotation), text, f, ctx_.fromCsn);
     if (m.isEmpty() && LineRefreshesTaxCode(kind_, adding, changed)) {
         if (LineLooksUpPrice(kind_, adding, changed)) lookupPrice();
         if (Settings[slot::GstOn].toBool()) {
@@ -672,7 +663,7 @@ QString TfrmSalesd2::checkAmount(QWidget* Field)
     } else if (Field == edtTaxamt) {
         if (!(chkMancalc->isVisible() && chkMancalc->isChecked())) return {};
         readAmounts();
-        m = CheckLineGst(v, line_.grossamt, nonstock_, edtTaxcode->text().trimmed().isEmpty(), headerTax_);
+        m = CheckLineGst(v, line_.grossamt, nonstock_, edtTaxcode->text().trimmed().isEmpty(), ctx_.headerTax);
     }
     readAmounts();
     RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
@@ -693,7 +684,7 @@ QString TfrmSalesd2::checkTaxCode()
         return {};
     }
     const char type = kind_ ? KindInfo(*kind_).taxType : 'S';
-    const TaxCodeCheck t = CheckLineTaxCode(code, type, headerTaxRecNo_, !kind_);
+    const TaxCodeCheck t = CheckLineTaxCode(code, type, ctx_.headerTaxRecNo, !kind_);
     taxRate_ = t.rate;
     readAmounts();
     RecalcLine(line_, Settings[slot::GstOn].toBool(), taxRate_, editing());
@@ -711,8 +702,9 @@ QString TfrmSalesd2::checkGlCode()
 
 void TfrmSalesd2::lookupInvoice()
 {
-    if (Settings[slot::StockRecNo].toInt() > 0 && Settings[slot::DocPartyRecNo].toInt() > 0) {
+    if (Settings[slot::StockRecNo].toInt() > 0 && ctx_.party > 0) {
         Settings[slot::PriceCheckCode] = edtCode->text();
+        offerPartyToLookups();
         HelpSelection.clear();
         const QString chosen = ui::lookupCode(9000375, QString());
         if (!chosen.isEmpty()) {
@@ -783,7 +775,7 @@ void TfrmSalesd2::takeInvoice()
     const db::Result r = cdata::select(
         QStringLiteral("select date from %1 where invno=:cInvno order by (arprecno=:nParty) desc, record")
             .arg(debtors ? QStringLiteral("sales") : QStringLiteral("apinv")),
-        {{"cInvno", edtInvno->text().trimmed()}, {"nParty", Settings[slot::DocPartyRecNo].toInt()}});
+        {{"cInvno", edtInvno->text().trimmed()}, {"nParty", ctx_.party}});
     if (!r.rows.isEmpty()) {
         datInvdate->setDate(r.value(0, QStringLiteral("date")).toDate());
         checkField(datInvdate);
@@ -802,19 +794,23 @@ void TfrmSalesd2::takeInvoiceLine()
 
 void TfrmSalesd2::priceCheck()
 {
-    Settings[slot::PriceCheckCode] = edtCode->text();
-    const QVariant keep = Settings[slot::ModeWord];
-    if (kind_ == K::Quotation) Settings[slot::ModeWord] = QStringLiteral("QT");
-    if (kind_ == K::PurchaseOrder) Settings[slot::ModeWord] = QStringLiteral("PO");
-    ui::OpenWindow(QStringLiteral("TfrmPricechk"));
-    Settings[slot::ModeWord] = keep;
-    const bool all = Settings[slot::PriceCheckFlag1].toBool();
-    if (!all && !Settings[slot::PriceCheckFlag2].toBool()) return;
-    edtUnitp->setValue(Settings[slot::PriceCheckAmount2].toDouble());
-    if (all) {
-        edtQty->setValue(Settings[slot::PriceCheckAmount1].toDouble());
-        edtDiscprct->setValue(Settings[slot::PriceCheckAmount3].toDouble());
-        edtDiscamt->setValue(Settings[slot::PriceCheckAmount4].toDouble());
+    // Earlier prices of the item: from quotations for a quotation, orders
+    // for an order, else the opener's own documents.
+    const QString source = kind_ == K::Quotation       ? QStringLiteral("QT")
+                           : kind_ == K::PurchaseOrder ? QStringLiteral("PO")
+                                                       : Settings[slot::ModeWord].toString();
+    TfrmPricechk::Choice c;
+    OpenHanded(QStringLiteral("TfrmPricechk"), std::nullopt, [&] {
+        auto check = std::make_unique<TfrmPricechk>(edtCode->text(), source, this);
+        connect(check.get(), &QDialog::finished, this, [&c, p = check.get()] { c = p->choice(); });
+        return check;
+    });
+    if (!c.all && !c.unitPrice) return;
+    edtUnitp->setValue(c.unitp);
+    if (c.all) {
+        edtQty->setValue(c.qty);
+        edtDiscprct->setValue(c.discprct);
+        edtDiscamt->setValue(c.discamt);
     }
     for (QWidget* f : std::initializer_list<QWidget*>{edtQty, edtUnitp, edtDiscprct, edtDiscamt}) checkField(f);
     setFieldsChanged(true);
@@ -822,10 +818,10 @@ void TfrmSalesd2::priceCheck()
 
 void TfrmSalesd2::forex()
 {
-    ui::OpenWindow(QStringLiteral("TfrmForex"), LineTag(kind_.value_or(K::SalesInvoice),
-                                                       mode() == ui::FormMode::Adding    ? LineMode::Add
-                                                       : mode() == ui::FormMode::Changing ? LineMode::Change
-                                                                                          : LineMode::Display));
+    const int tag = LineTag(kind_.value_or(K::SalesInvoice), mode() == ui::FormMode::Adding     ? LineMode::Add
+                                                             : mode() == ui::FormMode::Changing ? LineMode::Change
+                                                                                                : LineMode::Display);
+    OpenHanded(QStringLiteral("TfrmForex"), tag, [&] { return std::make_unique<TfrmForex>(tag, line_, this); });
     if (!editing()) return;
     if (edtTaxcode->isVisible() && edtTaxcode->isEnabled())
         edtTaxcode->setFocus();
@@ -836,24 +832,13 @@ void TfrmSalesd2::forex()
 bool TfrmSalesd2::storeLine()
 {
     if (!kind_) return storeItem();
-    db::DataSet& q = lineList();
-    try {
-        if (mode() == ui::FormMode::Adding) {
-            q.append();
-        } else {
-            q.setRecNo(editedLine() + 1);
-            q.edit();
-        }
-        writeFields(q);
-        q.post();
-    } catch (const std::exception& e) {
-        // The engine's word, and the line stays in the form to be saved again.
-        if (q.state() != db::DataSetState::Browse) q.cancel();
-        ui::showWarning(QString::fromUtf8(e.what()));
-        if (QWidget* f = firstField()) f->setFocus();
-        return false;
-    }
-    return true;
+    // The engine's word, and the line stays in the form to be saved again.
+    return storeInto(lineList(), StoreFailure::EngineText);
+}
+
+void TfrmSalesd2::offerPartyToLookups() const
+{
+    Settings[slot::DocPartyRecNo] = ctx_.party;
 }
 
 bool TfrmSalesd2::storeItem()
@@ -884,9 +869,9 @@ QString TfrmSalesd2::checkDebtor()
     if (kind_) return {};
     const PartyCheck c = CheckDocumentParty(K::SalesInvoice, edtArpcode->text().trimmed());
     lblArpname->setText(codeOf("ardata", "arpname", c.record));
-    Settings[slot::DocPartyRecNo] = c.record;
+    ctx_.party = c.record;
     // The item is priced for the debtor's own salesman.
-    Settings[slot::DocSalesmanRecNo] =
+    ctx_.salesman =
         c.record > 0 ? cdata::scalar(QStringLiteral("select arpsprecno from ardata where record=:nRecord"), {{"nRecord", c.record}}).toInt()
                      : 0;
     return c.message;
@@ -896,7 +881,7 @@ QString TfrmSalesd2::checkItemDate()
 {
     if (kind_) return {};
     if (!datDate->date().isValid()) datDate->setDate(ProgramDate);
-    Settings[slot::DocDate] = datDate->date();
+    ctx_.date = datDate->date();
     const QString m = CheckEntryDate(datDate->date());
     return m.isEmpty() ? CheckGstLock(datDate->date()) : m;
 }

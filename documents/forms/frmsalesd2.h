@@ -1,11 +1,14 @@
 #pragma once
 // TfrmSalesd2: one line of a sales or purchase document (or one item to
 // invoice), added, changed or displayed. Its Tag is a line module code of
-// the document kinds' table. The line goes into the document form's line
-// list (qrySalesdet); only an item to invoice is written to its table.
+// the document kinds' table. A document's line goes into the line list its
+// entry form hands it with the document's context; only an item to invoice
+// (opened by Tag alone) is written to its table.
 
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
+#include "documents/documentlines.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/linedetailform.h"
 
 #include <QPair>
@@ -29,10 +32,16 @@ class NumberEdit;
 class TfrmSalesd2 : public ui::LineDetailForm {
     Q_OBJECT
 public:
+    // An item to invoice.
     explicit TfrmSalesd2(int Tag, QWidget* parent = nullptr);
+    // A line of the document the context describes.
+    TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent = nullptr);
     ~TfrmSalesd2() override;
 
     const DocLine& line() const { return line_; }
+    // The document's values the line works with (an item to invoice: its
+    // debtor, the debtor's salesman and its date, as typed).
+    const DocLineContext& context() const { return ctx_; }
 
     ui::CodeEdit* edtCode;
     QLabel *lblName, *lblUms, *lblAvail;
@@ -99,7 +108,15 @@ private:
     bool storeItem();
     int itemRecord_ = 0;
 
+    db::DataSet& lineList() const { return *ctx_.lines; }
+    // Hands the document's party to the look-ups of its invoices.
+    void offerPartyToLookups() const;
+
     std::optional<DocKind> kind_;
+    DocLineContext ctx_;
+    // Opened by name, without a document: an empty list of its own.
+    db::Query ownLines_;
+    int ownNextLineOrder_ = 1;
     bool note_ = false;
     DocLine line_;
     QString previousCode_;
@@ -107,10 +124,6 @@ private:
     bool loadedFromInvoice_ = false;
     int lineNo_ = 1;
     QVariant keptModeWord_;
-    int headerRecord_ = 0;
-    int headerTaxRecNo_ = 0;
-    double headerTax_ = 0;
-    bool fromCsn_ = false;
     QVector<QPair<int, int>> deliveryItems_;  // (line record, stock record) of a consignment delivery
     int stkrecno_ = 0;
     bool nonstock_ = false;

@@ -1,15 +1,18 @@
 #include "documents/forms/frmsalesdet.h"
 
-#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
 #include "documents/documentsave.h"
+#include "documents/forms/documentdialogs.h"
+#include "documents/forms/frmsalesd2.h"
 #include "documents/forms/notinlistcodes.h"
+#include "documents/forms/openhanded.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -38,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -46,11 +50,6 @@ using K = DocKind;
 using Op = ui::LineListEditor::Operation;
 
 const QString kManual = QStringLiteral("<Manual>");
-
-db::Query& lineList()
-{
-    return dtaQry->qrySalesdet;
-}
 
 QString L1(const char* s)
 {
@@ -99,9 +98,18 @@ void setRowVisible(QWidget* label, QWidget* field, bool visible)
 
 }  // namespace
 
-TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
+TfrmSalesdet::TfrmSalesdet(int Tag, db::DataSet* Header, QWidget* parent) : ui::DocumentForm(parent)
 {
     setObjectName(QStringLiteral("frmSalesdet"));
+    lines_.setDatabaseName(QueryModuleDatabase);
+    lines_.addListener([this](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && lines_.active()) ApplyColumnFormats(lines_);
+    });
+    lines_.BeforeEdit = [this](db::DataSet& q) { editedLineOrder_ = q.fieldByName(QStringLiteral("ordrec")).asInteger(); };
+    lines_.BeforePost = [this](db::DataSet& q) {
+        db::Field& ordrec = q.fieldByName(QStringLiteral("ordrec"));
+        if (ordrec.asInteger() <= 0) ordrec.setAsInteger(editedLineOrder_);
+    };
     const std::optional<KindAndMode> km = KindOfTag(Tag);
     kind_ = km ? km->kind : K::SalesInvoice;
     docMode_ = km ? km->mode : DocMode::Display;
@@ -116,13 +124,11 @@ TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
 
     buildHeader();
     buildLines();
-    header_ = &DocumentHeaderRows(kind_);
+    header_ = Header ? Header : &HeaderList(kind_);
     const db::Result pref = cdata::select(QStringLiteral("select autoassignonly from prefer"));
     autoAssignOnly_ = pref.value(0, QStringLiteral("autoassignonly")).toBool() && KindHonoursAutoAssignOnly(kind_);
 
-    savedLineSql_ = lineList().sqlText();
-    lineList().close();
-    lineList().setSqlText(LineListSql(kind_));
+    lines_.setSqlText(LineListSql(kind_));
     if (adding_) {
         if (docMode_ == DocMode::AddFrom && header_->recNo() > 0) sourceRecord_ = ReadHeader(*header_).record;
         openLines(docMode_ == DocMode::AddFrom ? sourceRecord_ : SessionTempRecNo);
@@ -152,8 +158,6 @@ TfrmSalesdet::TfrmSalesdet(int Tag, QWidget* parent) : ui::DocumentForm(parent)
         navigator()->setVisible(!Settings[slot::DrillDownOpen].toBool());
         lines()->grid()->setEditableColumn(-1);
     }
-    Settings[slot::DocPartyRecNo] = ReadHeader(*header_).arprecno;
-    Settings[slot::DocDate] = datDate->date();
     checkField(datDate);
     showDocumentStatus();
     if (mode != ui::FormMode::Displaying) {
@@ -177,8 +181,6 @@ TfrmSalesdet::~TfrmSalesdet()
     if (header_ && (header_->state() == db::DataSetState::Edit || header_->state() == db::DataSetState::Insert))
         header_->cancel();
     dtaQry3->qryArship.setFilter(QString());
-    lineList().close();
-    lineList().setSqlText(savedLineSql_);
 }
 
 void TfrmSalesdet::closeEvent(QCloseEvent* event)
@@ -386,7 +388,7 @@ void TfrmSalesdet::buildLines()
 {
     ui::LineListEditor* ed = lines();
     const DocumentKindInfo& k = KindInfo(kind_);
-    ed->setDataSet(&lineList(),
+    ed->setDataSet(&lines_,
                    {QStringLiteral("ordrec"), QStringLiteral("code"), QStringLiteral("maindesc"), QStringLiteral("qty"),
                     QStringLiteral("unitp"), QStringLiteral("xdiscamt"), QStringLiteral("taxamt"), QStringLiteral("total"),
                     QStringLiteral("invno")},
@@ -398,18 +400,18 @@ void TfrmSalesdet::buildLines()
     for (int c = 0; c < 9; ++c) ed->grid()->setColumnWidth(c, widths[c]);
     ed->grid()->setFooter(7, ui::Grid::Summary::Sum, QStringLiteral("###,##0.00"));
     ed->grid()->setCountFooter(2, [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items")); });
-    ed->setRowTest([] {
-        return lineList().active() && !lineList().isEmpty() &&
-               lineList().fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
+    ed->setRowTest([this] {
+        return lines_.active() && !lines_.isEmpty() &&
+               lines_.fieldByName(QStringLiteral("stkrecno")).asInteger() > 0;
     });
     ed->setMaxLines(200, QStringLiteral("The maximum number of body lines is 200"));
     ed->setOperation(Op::Add, k.lineAddTag, [this](int c) { lineOperation(c, true); });
     ed->setOperation(Op::Change, k.lineChangeTag, [this](int c) { lineOperation(c, true); });
     ed->setOperation(Op::Display, k.lineDisplayTag, [this](int c) { lineOperation(c, false); });
     ed->setOperation(Op::Delete, k.lineDeleteTag, [this](int) { deleteLine(); });
-    ed->grid()->setRowStyle([](int row) -> QString {
-        const db::Row r = lineList().recordAt(row);
-        const db::Field* ve = lineList().findField(QStringLiteral("valerror"));
+    ed->grid()->setRowStyle([this](int row) -> QString {
+        const db::Row r = lines_.recordAt(row);
+        const db::Field* ve = lines_.findField(QStringLiteral("valerror"));
         return ve && !r.value(ve->index()).toString().isEmpty() ? QStringLiteral("YellowOnBlack") : QString();
     });
     connect(ed->grid(), &ui::Grid::currentRowChanged, this, [this] { showLineError(); });
@@ -539,13 +541,13 @@ void TfrmSalesdet::layoutForKind()
 
 void TfrmSalesdet::openLines(int SaleRecNo)
 {
-    db::Query& q = lineList();
+    db::Query& q = lines_;
     q.close();
     q.paramByName(QStringLiteral("nSalerecno")).setValue(SaleRecNo);
     q.open();
     for (const char* f : {"qty", "unitp", "xdiscamt", "taxamt", "total"})
         q.fieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
-    NumberLines(q);
+    nextLineOrder_ = NumberLines(q);
     q.first();
 }
 
@@ -601,6 +603,7 @@ void TfrmSalesdet::showHeader()
 {
     const DocHeader h = ReadHeader(*header_);
     partyRecNo_ = h.arprecno;
+    salesmanRecNo_ = h.sprecno;
     const QString code = partyCodeOf(kind_, h.arprecno);
     edtArpcode->setText(code);
     enteredPartyCode_ = code;
@@ -714,7 +717,7 @@ void TfrmSalesdet::updateCaption()
 
 void TfrmSalesdet::showLineError()
 {
-    db::DataSet& q = lineList();
+    db::DataSet& q = lines_;
     const db::Field* f = q.active() && q.recNo() > 0 ? q.findField(QStringLiteral("valerror")) : nullptr;
     const QString e = f ? f->asString() : QString();
     staBar->setPanelText(0, e);
@@ -733,7 +736,7 @@ DocTotals TfrmSalesdet::recalc()
 {
     DocHeader h = header_ ? headerValues() : DocHeader{};
     const bool rounding = KindRoundsNet(kind_) && Settings[slot::RoundingOn].toBool();
-    totals_ = RecalcTotals(ReadLines(lineList()), h, {rounding, docMode_ == DocMode::Display});
+    totals_ = RecalcTotals(ReadLines(lines_), h, {rounding, docMode_ == DocMode::Display});
     lblCdisc->setText(h.discprct > 0 ? QLocale(QLocale::English).toString(totals_.headerDisc, 'f', 2)
                                      : QStringLiteral("0.00"));
     return totals_;
@@ -754,7 +757,6 @@ QString TfrmSalesdet::checkParty()
         }
     }
     partyRecNo_ = c.record;
-    Settings[slot::DocPartyRecNo] = c.record;
     if (code.isEmpty()) {
         showPartyName(QString());
         return c.message;
@@ -805,7 +807,6 @@ QString TfrmSalesdet::checkNumber()
 QString TfrmSalesdet::checkDate()
 {
     if (datDate->date().isNull() || !datDate->date().isValid()) datDate->setDate(ProgramDate);
-    Settings[slot::DocDate] = datDate->date();
     return CheckDocumentDate(kind_, datDate->date(), itemsToInvoice_);
 }
 
@@ -818,7 +819,7 @@ QString TfrmSalesdet::checkPaytype()
 QString TfrmSalesdet::checkSalesman()
 {
     if (kind_ != K::SalesInvoice && kind_ != K::Quotation && kind_ != K::Consignment) return {};
-    Settings[slot::DocSalesmanRecNo] = cboSprecno->currentText().trimmed().isEmpty() ? 0 : cboSprecno->keyValue().toInt();
+    salesmanRecNo_ = cboSprecno->currentText().trimmed().isEmpty() ? 0 : cboSprecno->keyValue().toInt();
     return CheckSelection(cboSprecno->currentText());
 }
 
@@ -864,22 +865,41 @@ void TfrmSalesdet::notInList(ui::LookupCombo* Combo, const QString& Text, bool P
 void TfrmSalesdet::lineOperation(int Code, bool NeedsParty)
 {
     if (NeedsParty && (kind_ == K::SalesInvoice || kind_ == K::Quotation) &&
-        (Settings[slot::DocPartyRecNo].toInt() <= 0 || Settings[slot::DocSalesmanRecNo].toInt() <= 0)) {
+        (partyRecNo_ <= 0 || salesmanRecNo_ <= 0)) {
         ui::showWarning(QStringLiteral("Debtor ") + QStringLiteral("and salesman fields") + QStringLiteral(" must be entered first"));
         return;
     }
     flushHeader();
-    Settings[slot::DocDate] = datDate->date();
-    ui::OpenWindow(QStringLiteral("TfrmSalesd2"), Code);
+    const DocLineContext context = lineContext();
+    OpenHanded(QStringLiteral("TfrmSalesd2"), Code, [&] { return std::make_unique<TfrmSalesd2>(Code, context, this); });
     recalcTotals();
     lines()->grid()->setFocus();
+}
+
+DocLineContext TfrmSalesdet::lineContext()
+{
+    DocLineContext c;
+    c.kind = kind_;
+    c.party = partyRecNo_;
+    c.salesman = salesmanRecNo_;
+    c.date = datDate->date();
+    if (header_->active() && (header_->recNo() != -1 || header_->state() == db::DataSetState::Insert)) {
+        const DocHeader h = ReadHeader(*header_);
+        c.headerRecord = h.record;
+        c.headerTaxRecNo = h.taxrecno;
+        c.headerTax = h.htaxamt;
+        c.fromCsn = h.fromcsn;
+    }
+    c.lines = &lines_;
+    c.nextLineOrder = &nextLineOrder_;
+    return c;
 }
 
 void TfrmSalesdet::deleteLine()
 {
     if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this detail line?"), false, QStringLiteral("Confirm")))
         return;
-    lineList().deleteRecord();
+    lines_.deleteRecord();
     recalcTotals();
     setFieldsChanged(true);
 }
@@ -897,7 +917,8 @@ void TfrmSalesdet::headerTax()
     }
     flushHeader();
     const DocumentKindInfo& k = KindInfo(kind_);
-    ui::OpenWindow(QStringLiteral("TfrmGstamt"), adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag);
+    const int tag = adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag;
+    OpenHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
     recalcTotals();
     if (FieldsChanged) setFieldsChanged(true);
 }
@@ -905,7 +926,7 @@ void TfrmSalesdet::headerTax()
 void TfrmSalesdet::cashDebtorDetails()
 {
     flushHeader();
-    ui::OpenWindow(QStringLiteral("TfrmCashdr"));
+    OpenHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, this); });
     const DocHeader h = ReadHeader(*header_);
     if (!h.csarpcp.isEmpty()) edtAttn->setText(CashDebtorAttention(h.csarpcp, h.csarphp));
     edtAttn->setFocus();
@@ -1000,7 +1021,7 @@ void TfrmSalesdet::copyFromLink()
     }();
     copySource(s, quote ? 1 : 2, source);
     // The lines become the source's.
-    db::Query& q = lineList();
+    db::Query& q = lines_;
     q.close();
     q.setSqlText(LineListSql(quote ? K::Quotation : K::PurchaseOrder));
     openLines(source);
@@ -1051,7 +1072,7 @@ void TfrmSalesdet::importSalesOrder()
             openLines(SessionTempRecNo);
             const int defsales = cdata::scalar(QStringLiteral("select defsales from prefer")).toInt();
             int ord = 1;
-            db::Query& q = lineList();
+            db::Query& q = lines_;
             for (int i = 0; i < r.rows.size(); ++i) {
                 if (v(i, "stkrecno").isNull()) continue;
                 q.append();
@@ -1081,7 +1102,7 @@ void TfrmSalesdet::importSalesOrder()
                 if (db::Field* f = q.findField(QStringLiteral("salerecno"))) f->setAsInteger(SessionTempRecNo);
                 q.post();
             }
-            Settings[slot::NextLineOrder] = ord;
+            nextLineOrder_ = ord;
             const QString code = v(0, "arpcode").toString();
             edtArpcode->setText(code);
             edtAttn->setText(h.attn);
@@ -1110,7 +1131,7 @@ bool TfrmSalesdet::saveDocument()
     r.adding = adding_;
     r.itemsToInvoice = itemsToInvoice_;
     r.header = headerValues();
-    r.lines = ReadLines(lineList());
+    r.lines = ReadLines(lines_);
     r.partyCode = edtArpcode->text().trimmed();
     r.do4supp = kind_ == K::SalesInvoice && chkDo4supp->isChecked();
     r.cashSale = chkCashsale->isChecked();
@@ -1161,8 +1182,8 @@ void TfrmSalesdet::newDocument()
         checkField(cboSprecno);
         shipToExit();
     }
-    lineList().close();
-    lineList().setSqlText(LineListSql(kind_));
+    lines_.close();
+    lines_.setSqlText(LineListSql(kind_));
     openLines(SessionTempRecNo);
     edtArpcode->setFocus();
 }

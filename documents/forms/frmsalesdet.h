@@ -1,13 +1,16 @@
 #pragma once
 // TfrmSalesdet: the entry form of the nine sales and purchase document
 // kinds. Its Tag (a module code of the document kinds' table) gives the kind
-// and the mode. The header is the current row of the manager's header list
-// of the kind (a new row while adding); the lines are the line list
-// qrySalesdet of the query module; nothing reaches a table before Save,
-// which saves and posts the whole document in one transaction.
+// and the mode. The header is the current row of the header rows it is
+// handed (a new row while adding); the lines are the form's own line
+// list, handed with the document's context to the line form it opens;
+// nothing reaches a table before Save, which saves and posts the whole
+// document in one transaction.
 
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
+#include "documents/documentlines.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/documentform.h"
 
 class QCheckBox;
@@ -33,13 +36,21 @@ class StatusBar;
 class TfrmSalesdet : public ui::DocumentForm {
     Q_OBJECT
 public:
-    explicit TfrmSalesdet(int Tag, QWidget* parent = nullptr);
+    // Header: the rows the form works on, standing on the document (the
+    // manager's list); none takes the shared header query of the kind.
+    explicit TfrmSalesdet(int Tag, db::DataSet* Header = nullptr, QWidget* parent = nullptr);
     ~TfrmSalesdet() override;
 
     DocKind kind() const { return kind_; }
     const DocTotals& documentTotals() const { return totals_; }
     // The header as the form holds it (the header row with the fields typed).
     DocHeader headerValues() const;
+    db::DataSet& headerRows() { return *header_; }
+    // The document's lines, as the grid shows them.
+    db::Query& lineRows() { return lines_; }
+    // What a line form of this document is handed.
+    DocLineContext lineContext();
+    int nextLineOrder() const { return nextLineOrder_; }
 
     ui::CodeEdit* edtArpcode;
     QLineEdit* edtArpname;
@@ -117,7 +128,12 @@ private:
     bool itemsToInvoice_ = false;
     bool autoAssignOnly_ = false;
     db::DataSet* header_ = nullptr;
-    QString savedLineSql_;
+    db::Query lines_;
+    // The line order a line opened for editing had, for a line posted
+    // without one.
+    int editedLineOrder_ = 0;
+    int nextLineOrder_ = 1;
+    int salesmanRecNo_ = 0;
     QString enteredPartyCode_;
     int partyRecNo_ = 0;
     int sourceRecord_ = 0;

@@ -3,6 +3,8 @@
 #include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "documents/forms/frmseleinvadd.h"
+#include "documents/forms/openhanded.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -19,9 +21,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-TfrmSeleinv* g_current = nullptr;
 enum Column { ColInvref, ColDate, ColBal, ColPay, ColSelected };
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
 
@@ -35,13 +38,10 @@ int currentGlLine()
 }
 }  // namespace
 
-TfrmSeleinv* TfrmSeleinv::current() { return g_current; }
-
 TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent)
     : QDialog(parent), party_(Tag), debtors_(FormModeText == QLatin1String("debtor"))
 {
     setObjectName(S("frmSeleinv"));
-    g_current = this;
     const ApplicationParty p = ApplicationPartyOfRecord(debtors_, party_);
     partyName_ = p.record > 0 ? p.name : S("Unknown");
     setWindowTitle(S("Select ") + S("Unpaid ") + S("Invoices For ") + partyName_);
@@ -117,7 +117,6 @@ TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent)
 
 TfrmSeleinv::~TfrmSeleinv()
 {
-    if (g_current == this) g_current = nullptr;
     try {
         DropSelectionTables(tables_);
     } catch (...) {
@@ -195,7 +194,7 @@ void TfrmSeleinv::SumSelected()
 void TfrmSeleinv::addInvoices()
 {
     const int before = static_cast<int>(rows_.size());
-    ui::OpenWindow(S("TfrmSeleinvadd"), party_);
+    OpenHanded(S("TfrmSeleinvadd"), party_, [this] { return std::make_unique<TfrmSeleinvadd>(party_, this, this); });
     if (rows_.size() != before) changed_ = true;
     SumSelected();
 }

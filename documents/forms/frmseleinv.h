@@ -24,10 +24,6 @@ public:
     explicit TfrmSeleinv(int Tag, QWidget* parent = nullptr);
     ~TfrmSeleinv() override;
 
-    // The selection of the window that is open (for the typed-invoice
-    // dialog); nullptr when none.
-    static TfrmSeleinv* current();
-
     QVector<OpenInvoice>& rows() { return rows_; }
     int party() const { return party_; }
     bool debtors() const { return debtors_; }

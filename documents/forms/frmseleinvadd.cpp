@@ -17,8 +17,10 @@ namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
-TfrmSeleinvadd::TfrmSeleinvadd(int Tag, QWidget* parent)
-    : ui::DetailForm(parent), party_(Tag), debtors_(FormModeText == QLatin1String("debtor")), remainder_(ApplyRemaining)
+TfrmSeleinvadd::TfrmSeleinvadd(int Tag, QWidget* parent) : TfrmSeleinvadd(Tag, nullptr, parent) {}
+
+TfrmSeleinvadd::TfrmSeleinvadd(int Tag, TfrmSeleinv* Selection, QWidget* parent)
+    : ui::DetailForm(parent), selection_(Selection), party_(Tag), debtors_(FormModeText == QLatin1String("debtor")), remainder_(ApplyRemaining)
 {
     setObjectName(S("frmSeleinvadd"));
     edtInvref = new QLineEdit(this);
@@ -49,7 +51,7 @@ TfrmSeleinvadd::TfrmSeleinvadd(int Tag, QWidget* parent)
     outer->addLayout(buttons);
 
     // Rows without an invoice date were typed by hand before.
-    if (TfrmSeleinv* sel = TfrmSeleinv::current())
+    if (TfrmSeleinv* sel = selection_)
         for (const OpenInvoice& i : sel->rows())
             if (i.typed || !i.trandate.isValid()) typed_ << i.invref;
 
@@ -97,7 +99,7 @@ void TfrmSeleinvadd::StartNewInvoice()
 
 bool TfrmSeleinvadd::saveInvoice()
 {
-    TfrmSeleinv* sel = TfrmSeleinv::current();
+    TfrmSeleinv* sel = selection_;
     if (!sel) return false;
     OpenInvoice i;
     i.arprecno = party_;

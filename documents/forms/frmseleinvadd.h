@@ -14,10 +14,15 @@ class DateEdit;
 class MoneyEdit;
 }  // namespace ui
 
+class TfrmSeleinv;
+
 class TfrmSeleinvadd : public ui::DetailForm {
     Q_OBJECT
 public:
+    // Tag: the party. Selection: the open-invoice selection the invoices go
+    // into (its window hands itself over); opened by name, none.
     explicit TfrmSeleinvadd(int Tag, QWidget* parent = nullptr);
+    TfrmSeleinvadd(int Tag, TfrmSeleinv* Selection, QWidget* parent = nullptr);
 
     QLineEdit* edtInvref;
     ui::MoneyEdit *edtPay, *edtBal;
@@ -29,6 +34,7 @@ private:
     void StartNewInvoice();
     bool saveInvoice();
     void setCaption();
+    TfrmSeleinv* selection_;
     int party_;
     bool debtors_;
     double remainder_;

@@ -252,7 +252,7 @@ TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
 
     // A line changed through the line form.
     {
-        TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, &form);
+        TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, form.lineContext(), &form);
         line.show();
         EXPECT_EQ(line.edtCode->text(), QStringLiteral("ITEM1"));
         EXPECT_EQ(line.memAdddesc->toPlainText(), QStringLiteral("Warranty # W1, Claim # WC'1\nPump"));
@@ -314,7 +314,7 @@ TEST_F(ClaimInvoiceEntryTest, AnAddedLineTakesTheDebtorsPriceAndAChangedLineKeep
         SCOPED_TRACE(c.code);
         form.datDate->setDate(c.date);
         ASSERT_TRUE(form.checkField(form.datDate));
-        TfrmClaimInvoiceLine line(ui::FormMode::Adding, &form.lineList(), -1, &form);
+        TfrmClaimInvoiceLine line(ui::FormMode::Adding, &form.lineList(), -1, form.lineContext(), &form);
         line.show();
         line.edtQty->setValue(2);
         line.edtCode->setText(QString::fromLatin1(c.code));
@@ -327,7 +327,7 @@ TEST_F(ClaimInvoiceEntryTest, AnAddedLineTakesTheDebtorsPriceAndAChangedLineKeep
     // Changing: a new code on a stored line keeps the line's price.
     form.datDate->setDate(QDate(2024, 4, 2));
     ASSERT_TRUE(form.checkField(form.datDate));
-    TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, &form);
+    TfrmClaimInvoiceLine line(ui::FormMode::Changing, &form.lineList(), 0, form.lineContext(), &form);
     line.show();
     line.edtCode->setText(QStringLiteral("ITEM2"));
     EXPECT_TRUE(line.checkField(line.edtCode));

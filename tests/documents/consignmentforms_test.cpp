@@ -162,7 +162,7 @@ TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
     ASSERT_TRUE(doc.checkField(doc.edtArpcode));
     doc.edtTranno->setText("MINE");
     {
-        TfrmCsndet2 line(1002345);
+        TfrmCsndet2 line(1002345, &doc);
         line.show();
         EXPECT_EQ(line.windowTitle(), "Adding Debtor Consignment Sale Details (Count: 1)");
         EXPECT_EQ(line.edtQty->text(), "1.00");

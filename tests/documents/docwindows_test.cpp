@@ -83,9 +83,9 @@ protected:
     }
 
     // Types the lines into a line form opened with Tag and saves each.
-    static void typeLines(int Tag, const QVector<Typed>& Lines, const QString& Shot = {})
+    static void typeLines(int Tag, const DocLineContext& Context, const QVector<Typed>& Lines, const QString& Shot = {})
     {
-        TfrmSalesd2 f(Tag);
+        TfrmSalesd2 f(Tag, Context);
         f.show();
         for (const Typed& t : Lines) {
             f.edtCode->setText(QString::fromLatin1(t.code));
@@ -106,12 +106,12 @@ protected:
 TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
 {
     sql("update stokdat set taxrecno=:t where code like 'ITEM%'", {{"t", SR}});
-    answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
+    TfrmSalesdet form(1000905);
+    answer_ = [&form](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmSalesd2") return std::nullopt;
-        typeLines(*r.tag, {{"ITEM1", 2, 50}, {"ITEM2", 1, 50}, {"!NS", 1, 10.03}}, "frmsalesd2.png");
+        typeLines(*r.tag, form.lineContext(), {{"ITEM1", 2, 50}, {"ITEM2", 1, 50}, {"!NS", 1, 10.03}}, "frmsalesd2.png");
         return ui::ModalOk;
     };
-    TfrmSalesdet form(1000905);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 1)");
     EXPECT_TRUE(form.isMarked(form.edtArpcode));
@@ -131,7 +131,7 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
     EXPECT_EQ(form.lblAutoAssign->isVisible(), false);
 
     form.lines()->run(Op::Add);
-    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 3);
+    EXPECT_EQ(form.lineRows().recordCount(), 3);
     EXPECT_TRUE(form.fieldsChanged());
     // Price 0 on the kept code of each next line, then typed over.
     EXPECT_DOUBLE_EQ(form.documentTotals().gross, 160.03);
@@ -174,7 +174,7 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
     EXPECT_TRUE(form.isMarked(form.edtArpcode));
     EXPECT_EQ(form.cboSprecno->currentText(), "Ali bin Abu");
     EXPECT_EQ(form.datDate->date(), QDate(2024, 4, 2));
-    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+    EXPECT_EQ(form.lineRows().recordCount(), 0);
     EXPECT_TRUE(form.edtInvno->text().isEmpty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(DocWindows, ChangingAnInvoiceShowsItsLinesInOrdOrderAndSavesOnce)
         form.show();
         EXPECT_EQ(form.windowTitle(), "Changing Debtors' Invoices (Batch ID: B-7)");
         EXPECT_EQ(form.edtArpcode->text(), "D001");
-        db::Query& q = dtaQry->qrySalesdet;
+        db::Query& q = form.lineRows();
         ASSERT_EQ(q.recordCount(), 3);
         QList<int> ords;
         // The lines are numbered 1, 6, 11; typed over as 11, 1 and 6.
@@ -206,7 +206,7 @@ TEST_F(DocWindows, ChangingAnInvoiceShowsItsLinesInOrdOrderAndSavesOnce)
             q.next();
         }
         EXPECT_EQ(ords, QList<int>({1, 6, 11}));
-        EXPECT_EQ(Settings[slot::NextLineOrder].toInt(), 16);
+        EXPECT_EQ(form.nextLineOrder(), 16);
         form.setFieldsChanged(true);
         ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
     }
@@ -269,7 +269,7 @@ TEST_F(DocWindows, ACreditorsInvoiceHasOnePoFieldAfterItsNumberAndCountsItsLines
 
     ui::Grid* grid = form.lines()->grid();
     EXPECT_EQ(grid->footerText(2), "0 items");
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     q.append();
     WriteLine(q, line(item1, 1, 50, 0, PUR));
     q.post();
@@ -296,14 +296,14 @@ TEST_F(DocWindows, TheTwoHundredthLineClosesTheLineFormAndTheNextIsRefused)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     for (int i = 0; i < 199; ++i) {
         q.append();
         WriteLine(q, line(item1, 1, 1, 0));
         q.post();
     }
     {
-        TfrmSalesd2 f(1000950);
+        TfrmSalesd2 f(1000950, form.lineContext());
         f.show();
         f.edtCode->setText("ITEM2");
         f.checkField(f.edtCode);
@@ -326,7 +326,7 @@ TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
     sql("update stokdat set barcode='9555', taxrecno=:t where record=:r", {{"t", SR}, {"r", item2}});
-    TfrmSalesd2 f(1000950);
+    TfrmSalesd2 f(1000950, form.lineContext());
     f.show();
     EXPECT_EQ(f.windowTitle(), "Adding Sales Invoice Details (Count: 1)");
     EXPECT_TRUE(f.isMarked(f.edtCode));
@@ -367,7 +367,7 @@ TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
     EXPECT_EQ(f.edtCode->text(), "ITEM2");
     EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 0);
     EXPECT_EQ(f.windowTitle(), "Adding Sales Invoice Details (Count: 2)");
-    EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("taxamt").asFloat(), 1.50);
+    EXPECT_EQ(form.lineRows().fieldByName("taxamt").asFloat(), 1.50);
 }
 
 TEST_F(DocWindows, AnAmountTypedButNotLeftIsTakenBySave)
@@ -376,7 +376,7 @@ TEST_F(DocWindows, AnAmountTypedButNotLeftIsTakenBySave)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(1000950);
+    TfrmSalesd2 f(1000950, form.lineContext());
     f.show();
     f.edtCode->setText("ITEM2");
     f.checkField(f.edtCode);
@@ -387,7 +387,7 @@ TEST_F(DocWindows, AnAmountTypedButNotLeftIsTakenBySave)
     f.edtUnitp->setText("10");
     f.edtDiscprct->setText("10");
     ASSERT_TRUE(f.save()) << marks(f);
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     ASSERT_TRUE(q.locate("stkrecno", item2));
     EXPECT_DOUBLE_EQ(q.fieldByName("qty").asFloat(), 3);
     EXPECT_DOUBLE_EQ(q.fieldByName("grossamt").asFloat(), 30.00);
@@ -405,7 +405,7 @@ TEST_F(DocWindows, CopiesIntoAnInvoice)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     q.append();
     WriteLine(q, line(item1, 1, 50, SR));
     q.post();
@@ -442,7 +442,7 @@ TEST_F(DocWindows, AddFromACopyKeepsTheSourceLines)
         form.show();
         EXPECT_EQ(form.windowTitle(), "Adding From Debtors' Invoices (Count: 1)");
         EXPECT_EQ(form.edtArpcode->text(), "D001");
-        EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 2);
+        EXPECT_EQ(form.lineRows().recordCount(), 2);
         ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
     }
     EXPECT_EQ(count("sales"), 2);
@@ -466,7 +466,7 @@ TEST_F(DocWindows, ImportOfAnOpenSalesOrder)
     };
     form.cmdSo->click();
     EXPECT_TRUE(opened_.contains("TfrmSohlp:0"));
-    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+    EXPECT_EQ(form.lineRows().recordCount(), 0);
     EXPECT_TRUE(form.isMarked(form.edtArpcode));
 
     answer_ = [](const ui::WindowRequest& r) -> std::optional<int> {
@@ -478,7 +478,7 @@ TEST_F(DocWindows, ImportOfAnOpenSalesOrder)
     EXPECT_EQ(form.edtArpcode->text(), "D001");
     EXPECT_EQ(form.edtSono->text(), "SO0001");
     EXPECT_FALSE(form.isMarked(form.edtArpcode));
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_DOUBLE_EQ(q.fieldByName("xdiscamt").asFloat(), 5.00);
     EXPECT_DOUBLE_EQ(q.fieldByName("total").asFloat(), 95.00);
@@ -540,26 +540,23 @@ TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
 {
     DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item1, 3, 47.5, SR, 0, 10)}, "Q-1");
     SaveDocument(qt);
-    Settings[slot::PriceCheckCode] = QStringLiteral("ITEM1");
-    Settings[slot::ModeWord] = QStringLiteral("QT");
     {
-        TfrmPricechk p;
+        TfrmPricechk p(QStringLiteral("ITEM1"), QStringLiteral("QT"));
         p.show();
-        EXPECT_EQ(dtaQry->qryPricechk.recordCount(), 1);
+        EXPECT_EQ(p.rows().recordCount(), 1);
         EXPECT_EQ(p.grid->model()->headerData(1, Qt::Horizontal).toString(), "Quotation No.");
         p.cmdAll->click();
+        EXPECT_TRUE(p.choice().all);
+        EXPECT_DOUBLE_EQ(p.choice().qty, 3);
+        EXPECT_DOUBLE_EQ(p.choice().unitp, 47.5);
+        EXPECT_DOUBLE_EQ(p.choice().discprct, 10);
     }
-    EXPECT_TRUE(Settings[slot::PriceCheckFlag1].toBool());
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount1].toDouble(), 3);
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount2].toDouble(), 47.5);
-    EXPECT_DOUBLE_EQ(Settings[slot::PriceCheckAmount3].toDouble(), 10);
     EXPECT_FALSE(dtaQry->qryPricechk.sqlReplaced());
 
     // Foreign amounts.
     DocLine l;
-    ActiveDocumentLine() = &l;
     {
-        TfrmForex fx(1000950);
+        TfrmForex fx(1000950, l);
         fx.show();
         EXPECT_EQ(fx.windowTitle(), "Sale Amount Details In Foreign Currency");
         fx.edtCntrycode->setText("MY");
@@ -581,7 +578,6 @@ TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
     }
     EXPECT_GT(l.cntryrecno, 0);
     EXPECT_DOUBLE_EQ(l.fxamtgst, 0.12346);
-    ActiveDocumentLine() = nullptr;
 
     // Document tax on a debtors' invoice of 1,000.00.
     TfrmSalesdet form(1000905);
@@ -637,7 +633,7 @@ TEST_F(DocWindows, EveryKindOpensAddsAndShowsItsLines)
             TfrmSalesdet form(k.addTag);
             form.show();
             EXPECT_EQ(form.kind(), k.kind);
-            EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 0);
+            EXPECT_EQ(form.lineRows().recordCount(), 0);
         }
         db::Query& h = HeaderList(k.kind);
         h.close();
@@ -646,8 +642,8 @@ TEST_F(DocWindows, EveryKindOpensAddsAndShowsItsLines)
         TfrmSalesdet form(k.displayTag);
         form.show();
         EXPECT_EQ(form.edtArpcode->text(), creditorKind ? "C001" : "D001");
-        EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 1);
-        EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("code").asString(), "ITEM1");
+        EXPECT_EQ(form.lineRows().recordCount(), 1);
+        EXPECT_EQ(form.lineRows().fieldByName("code").asString(), "ITEM1");
         EXPECT_FALSE(form.saveButton()->isVisible());
         h.close();
     }
@@ -663,7 +659,7 @@ TEST_F(DocWindows, AnItemToInvoiceIsWrittenWithItsUserLogRow)
         EXPECT_TRUE(f.chkDnote->isChecked());
         f.edtArpcode->setText("D001");
         f.checkField(f.edtArpcode);
-        EXPECT_EQ(Settings[slot::DocSalesmanRecNo].toInt(), salesman);
+        EXPECT_EQ(f.context().salesman, salesman);
         f.edtRef->setText("JOB-1");
         f.edtCode->setText("ITEM1");
         f.checkField(f.edtCode);
@@ -724,7 +720,7 @@ TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     q.append();
     WriteLine(q, line(item1, 1, 50, SR));
     q.post();
@@ -761,12 +757,12 @@ TEST_F(DocWindows, DisplayMovesThroughTheDocumentsAndTheDiscountFieldsHandOnToTh
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(form.edtInvno->text(), "AP-1");
-    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 1);
+    EXPECT_EQ(form.lineRows().recordCount(), 1);
 
     form.navigator()->move(ui::RecordNavigator::Move::Next);
     EXPECT_EQ(ui::CurrentRecordOf(h), second);
     EXPECT_EQ(form.edtInvno->text(), "AP-2");
-    EXPECT_EQ(dtaQry->qrySalesdet.recordCount(), 2);
+    EXPECT_EQ(form.lineRows().recordCount(), 2);
     EXPECT_DOUBLE_EQ(form.documentTotals().gross, 25.0);
     form.navigator()->move(ui::RecordNavigator::Move::First);
     EXPECT_EQ(form.edtInvno->text(), "AP-1");
@@ -814,7 +810,7 @@ TEST_F(DocWindows, TheDescriptionMemoIsOpenOnlyWhileEditDescIsTicked)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(1000950);
+    TfrmSalesd2 f(1000950, form.lineContext());
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -880,7 +876,7 @@ TEST_F(DocWindows, F2LookupsAndAPurchaseOrderReplacingTheInvoice)
     EXPECT_EQ(form.edtQuoteno->text(), "PO-1");
     EXPECT_EQ(asked, QStringList({"9800050:C0", "9000285:"}));
 
-    db::Query& q = dtaQry->qrySalesdet;
+    db::Query& q = form.lineRows();
     q.append();
     WriteLine(q, line(item1, 1, 50, 0, PUR));
     q.post();
@@ -920,7 +916,7 @@ TEST_F(DocWindows, AnItemsOwnSalesAccountOpensItsInvoiceLines)
         form.show();
         form.edtArpcode->setText(c.party);
         form.checkField(form.edtArpcode);
-        TfrmSalesd2 f(KindInfo(c.kind).lineAddTag);
+        TfrmSalesd2 f(KindInfo(c.kind).lineAddTag, form.lineContext());
         f.show();
         f.edtCode->setText(c.code);
         f.checkField(f.edtCode);
@@ -928,7 +924,7 @@ TEST_F(DocWindows, AnItemsOwnSalesAccountOpensItsInvoiceLines)
         f.edtUnitp->setValue(10);
         f.checkField(f.edtUnitp);
         ASSERT_TRUE(f.save()) << marks(f);
-        EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("glrecno").asInteger(),
+        EXPECT_EQ(form.lineRows().fieldByName("glrecno").asInteger(),
                   scalar("select record from glac where glcode=:c", {{"c", c.account}}).toInt());
         // The next line keeps the item, and with it the item's account.
         EXPECT_EQ(f.edtCode->text(), c.code);
@@ -949,7 +945,7 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     form.show();
     form.edtArpcode->setText("D001");
     form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag);
+    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag, form.lineContext());
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -966,6 +962,6 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     EXPECT_DOUBLE_EQ(ParseAmount(f.edtNet->text()), 53.00);
     EXPECT_EQ(f.edtGlcode->text(), "SALESRET");
     ASSERT_TRUE(f.save()) << marks(f);
-    EXPECT_EQ(dtaQry->qrySalesdet.fieldByName("invdate").asDate(), QDate(2024, 4, 1));
-    EXPECT_DOUBLE_EQ(dtaQry->qrySalesdet.fieldByName("unitp").asFloat(), 12.50);
+    EXPECT_EQ(form.lineRows().fieldByName("invdate").asDate(), QDate(2024, 4, 1));
+    EXPECT_DOUBLE_EQ(form.lineRows().fieldByName("unitp").asFloat(), 12.50);
 }

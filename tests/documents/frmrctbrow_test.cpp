@@ -20,8 +20,10 @@
 #include "platform/ui/widgets/grid.h"
 #include "services/batchrules.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -505,19 +507,27 @@ TEST_F(ManagerWindowTest, TheEntryFormWorksOnTheManagersRow)
     dtaQry3->qrySales.close();
     TfrmRctbrow form(1000900);
     ASSERT_TRUE(form.list().locate("record", inv));
-    ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest& r) {
-        TfrmSalesdet doc(r.tag.value_or(0));
-        doc.show();
-        doc.edtOthrref->setText("PO-77");
-        doc.edtAttn->setText("Encik Ali");
-        return doc.save() ? ui::ModalOk : ui::ModalCancel;
-    });
-    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
-        // The form's header row is the manager's, standing on the document.
-        EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&form.list()));
+    // The manager opens the form itself, handing it its list standing on
+    // the document.
+    answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return std::nullopt; };
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* doc = qobject_cast<TfrmSalesdet*>(modal);
+        if (!doc) {
+            if (modal) modal->close();
+            ADD_FAILURE() << "the entry form is not open";
+            return;
+        }
+        typed = true;
+        EXPECT_EQ(&doc->headerRows(), static_cast<db::DataSet*>(&form.list()));
         EXPECT_EQ(form.list().fieldByName("record").asInteger(), inv);
-        return std::nullopt;
-    };
+        doc->edtOthrref->setText("PO-77");
+        doc->edtAttn->setText("Encik Ali");
+        doc->setCloseAfterSave(true);
+        EXPECT_TRUE(doc->save());
+        if (doc->isVisible()) doc->reject();
+    });
     form.cmdChange->click();
     EXPECT_EQ(opened_, QStringList{"TfrmSalesdet:1000910"});
     EXPECT_EQ(scalar("select othrref from sales where record=:r", {{"r", inv}}).toString(), "PO-77");
@@ -528,25 +538,7 @@ TEST_F(ManagerWindowTest, TheEntryFormWorksOnTheManagersRow)
     EXPECT_EQ(form.list().recordCount(), 3);
     EXPECT_EQ(count("sales"), 3);
     EXPECT_FALSE(dtaQry3->qrySales.active()) << "the batch is not read through the shared query";
-    // Once the form is closed, the entry forms go back to the shared query.
-    EXPECT_EQ(&DocumentHeaderRows(DocKind::SalesInvoice), static_cast<db::DataSet*>(&dtaQry3->qrySales));
-}
-
-TEST_F(ManagerWindowTest, AnOfferedListComesBackAfterANestedManager)
-{
-    db::DataSet* outer = &dtaQry3->qryArcn;  // stand-ins for the managers' lists
-    db::DataSet* inner = &dtaQry3->qryApinv;
-    {
-        const ManagerHeaderListScope a("qrySales", outer);
-        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
-        {
-            const ManagerHeaderListScope b("qryStokadj", inner);
-            EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
-            EXPECT_EQ(ManagerHeaderList("qryStokadj"), inner);
-        }
-        EXPECT_EQ(ManagerHeaderList("qrySales"), outer);
-    }
-    EXPECT_EQ(ManagerHeaderList("qrySales"), nullptr);
+    EXPECT_TRUE(typed);
 }
 
 TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
@@ -557,14 +549,14 @@ TEST_F(ManagerWindowTest, TheRoadOfOneInvoice)
     ui::windowRegistry().add("TfrmReports", [](const ui::WindowRequest&) { return ui::ModalOk; });
     TfrmRctbrow form(1000900);
     ASSERT_EQ(Settings[slot::BatchRecNo].toInt(), batch1);
-    answer_ = [this](const ui::WindowRequest& r) -> std::optional<int> {
+    answer_ = [this, &form](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass != "TfrmSalesdet") return ui::ModalOk;
-        TfrmSalesdet doc(r.tag.value_or(0));
+        TfrmSalesdet doc(r.tag.value_or(0), &form.list());
         doc.show();
         doc.edtArpcode->setText("D001");
         doc.checkField(doc.edtArpcode);
         doc.datDate->setDate(QDate(2024, 4, 2));
-        db::Query& lines = dtaQry->qrySalesdet;
+        db::Query& lines = doc.lineRows();
         for (const DocLine& l : {line(item1, 2, 50.00, SR), line(item2, 1, 50.00, SR)}) {
             lines.append();
             WriteLine(lines, l);

@@ -175,7 +175,7 @@ TEST_F(ApplicationFormsTest, TypedInvoices)
 {
     TfrmSeleinv sel(d1);
     sel.show();
-    TfrmSeleinvadd add(d1);
+    TfrmSeleinvadd add(d1, &sel);
     add.show();
     EXPECT_EQ(add.windowTitle(), "Add Invoices (Count: 1)");
     EXPECT_EQ(add.edtInvref->text(), "Newinv");

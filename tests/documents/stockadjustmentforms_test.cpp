@@ -48,7 +48,11 @@ protected:
         ui::setWindowHook([this](const ui::WindowRequest& r) -> std::optional<int> {
             opened_ << r.formClass + ":" + QString::number(r.tag.value_or(0));
             if (lineForm_ && r.formClass == "TfrmRctdet2") {
-                TfrmRctdet2 det(r.tag.value_or(0));
+                if (!entry_) {
+                    ADD_FAILURE() << "no entry form to hand the line form its lines";
+                    return ui::ModalCancel;
+                }
+                TfrmRctdet2 det(r.tag.value_or(0), entry_->lineRows());
                 det.show();
                 lineForm_(det);
                 return det.result();
@@ -67,6 +71,7 @@ protected:
     // Adds one line through the line form: code, type, quantity, unit price.
     void addLine(TfrmRctdet& form, const QString& code, QRadioButton* TfrmRctdet2::*type, double qty, double unit = 0)
     {
+        entry_ = &form;
         lineForm_ = [&](TfrmRctdet2& det) {
             det.edtInvno->setText(code);
             (det.*type)->click();
@@ -94,11 +99,13 @@ protected:
     int widget = 0;
     QStringList opened_;
     std::function<void(TfrmRctdet2&)> lineForm_;
+    TfrmRctdet* entry_ = nullptr;  // the entry form whose line form is opened
 };
 
 TEST_F(StockAdjustmentFormTest, ANewAdjustmentHasItsDefaultsAndCannotBeSavedWithoutLines)
 {
     TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
     form.show();
     EXPECT_EQ(form.windowTitle(), "Adding Stock Adjustment Data (Count: 1)");
     EXPECT_EQ(form.edtTranno->text(), "*Change Me*");
@@ -124,6 +131,7 @@ TEST_F(StockAdjustmentFormTest, AutoAssignedNumberIsDrawnBySaveAndTheFormStartsT
 {
     sql("update prefer set autoassignonly=True");
     TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
     form.show();
     EXPECT_TRUE(form.edtTranno->text().isEmpty());
     EXPECT_FALSE(form.edtTranno->isEnabled());
@@ -135,7 +143,7 @@ TEST_F(StockAdjustmentFormTest, AutoAssignedNumberIsDrawnBySaveAndTheFormStartsT
     EXPECT_FALSE(!form.lblDiff->isHidden());
     EXPECT_EQ(form.lblCount->text(), "1 item");
     ASSERT_TRUE(form.cmdOK->isEnabled());
-    EXPECT_EQ(dtaQry->qryStokadjdet.fieldByName("netamt").asFloat(), 7.50);
+    EXPECT_EQ(form.lineRows().fieldByName("netamt").asFloat(), 7.50);
     EXPECT_TRUE(FieldsChanged);
 
     ASSERT_TRUE(form.save()) << form.datDate->toolTip().toStdString();
@@ -148,7 +156,7 @@ TEST_F(StockAdjustmentFormTest, AutoAssignedNumberIsDrawnBySaveAndTheFormStartsT
     EXPECT_EQ(form.windowTitle(), "Adding Stock Adjustment Data (Count: 2)");
     EXPECT_EQ(form.datDate->date(), QDate(2024, 5, 10));
     EXPECT_TRUE(form.edtTranno->text().isEmpty());
-    EXPECT_TRUE(dtaQry->qryStokadjdet.isEmpty());
+    EXPECT_TRUE(form.lineRows().isEmpty());
     EXPECT_FALSE(form.cmdOK->isEnabled());
 }
 
@@ -157,6 +165,7 @@ TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsAndLeavesTheNumberBoxEmpty)
     sql("update prefer set autoassignonly=True");
     native("CREATE TRIGGER failmove BEFORE INSERT ON stokmove BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
     form.show();
     addLine(form, "W100", &TfrmRctdet2::rdbIsdecqty, 2);
     EXPECT_FALSE(form.save());
@@ -165,12 +174,13 @@ TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsAndLeavesTheNumberBoxEmpty)
     EXPECT_EQ(scalar("select nextsano from prefer").toInt(), 1);
     EXPECT_EQ(count("userlog"), 0);
     EXPECT_EQ(onHand("W100"), 10);
-    EXPECT_EQ(dtaQry->qryStokadjdet.recordCount(), 1) << "the form keeps its lines";
+    EXPECT_EQ(form.lineRows().recordCount(), 1) << "the form keeps its lines";
 }
 
 TEST_F(StockAdjustmentFormTest, LineFormTypesAndChecks)
 {
     TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
     dtaQry3->qryStokdat.locate("code", "W100");
     lineForm_ = [&](TfrmRctdet2& det) {
         EXPECT_EQ(det.windowTitle(), "Adding Stock Adjustment Details (Count: 1)");
@@ -225,7 +235,7 @@ TEST_F(StockAdjustmentFormTest, LineFormTypesAndChecks)
     };
     form.cmdAdd->click();
     EXPECT_EQ(opened_, QStringList{"TfrmRctdet2:1001840"});
-    db::Query& lines = dtaQry->qryStokadjdet;
+    db::Query& lines = form.lineRows();
     ASSERT_EQ(lines.recordCount(), 1);
     EXPECT_EQ(lines.fieldByName("code").asString(), "W100");
     EXPECT_EQ(lines.fieldByName("qty").asFloat(), 3.0);
@@ -254,6 +264,7 @@ TEST_F(StockAdjustmentFormTest, AFirstLineOnANonStockItemStartsOnTheFirstStocked
     dtaQry3->qryStokdat.open();
     ASSERT_EQ(dtaQry3->qryStokdat.fieldByName("code").asString(), "!NS");
     TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
     QString first;
     lineForm_ = [&](TfrmRctdet2& det) {
         first = det.edtInvno->text();
@@ -267,7 +278,8 @@ TEST_F(StockAdjustmentFormTest, AFirstLineOnANonStockItemStartsOnTheFirstStocked
 TEST_F(StockAdjustmentFormTest, TheLineLimitIs200)
 {
     TfrmRctdet form(stockadj::AddCode);
-    db::Query& lines = dtaQry->qryStokadjdet;
+    entry_ = &form;
+    db::Query& lines = form.lineRows();
     for (int i = 0; i < 199; ++i) {
         lines.append();
         lines.fieldByName("stkrecno").setAsInteger(widget);
@@ -309,13 +321,14 @@ TEST_F(StockAdjustmentFormTest, ChangingOpensTheListedDocumentAndClosesAfterSave
     openList();
 
     TfrmRctdet form(stockadj::ChangeCode);
+    entry_ = &form;
     form.show();
     testsupport::saveShot(&form, "frmrctdet.png");
     EXPECT_EQ(form.windowTitle(), "Changing Stock Adjustment Data");
     EXPECT_EQ(form.edtTranno->text(), "ADJ-7");
     EXPECT_FALSE(form.isMarked(form.edtTranno)) << "its own number is no duplicate";
     EXPECT_EQ(form.lblStatus->text(), " Status: Lck  | Prn ");
-    EXPECT_EQ(dtaQry->qryStokadjdet.recordCount(), 1);
+    EXPECT_EQ(form.lineRows().recordCount(), 1);
     form.edtArpcode->clear();
     EXPECT_FALSE(form.checkField(form.edtArpcode));
     EXPECT_EQ(form.edtArpcode->toolTip(), "Field cannot be blank");

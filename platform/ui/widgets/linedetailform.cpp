@@ -1,6 +1,7 @@
 #include "platform/ui/widgets/linedetailform.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/ui/formchanges.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -82,8 +83,11 @@ void LineDetailForm::start(FormMode mode)
 
 bool LineDetailForm::storeLine()
 {
-    if (!lines_) return false;
-    db::DataSet& q = *lines_;
+    return lines_ && storeInto(*lines_, StoreFailure::FixedText);
+}
+
+bool LineDetailForm::storeInto(db::DataSet& q, StoreFailure failure)
+{
     try {
         if (mode() == FormMode::Adding) {
             q.append();
@@ -93,9 +97,14 @@ bool LineDetailForm::storeLine()
         }
         writeFields(q);
         q.post();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (q.state() != db::DataSetState::Browse) q.cancel();
-        showError(QStringLiteral("This data could not be saved at this time. Please try again later."));
+        if (failure == StoreFailure::FixedText) {
+            showError(QStringLiteral("This data could not be saved at this time. Please try again later."));
+        } else {
+            const auto* dbError = dynamic_cast<const db::Error*>(&e);
+            showWarning(dbError ? dbError->message() : QString::fromUtf8(e.what()));
+        }
         if (QWidget* f = firstField()) f->setFocus();
         return false;
     }

@@ -9,12 +9,11 @@
 //   and writes a change back to that line, wherever the list's cursor is
 //   meanwhile;
 // - while displaying, pages through the lines with its navigator;
-// - on Save stores the line (storeLine: over a data set, an append or an
-//   edit of the line with writeFields and a post; a failure is reported
-//   with "This data could not be saved at this time. Please try again
-//   later." and the list is left as it was), then hands the change to the
-//   level above through the kit (formchanges.h), which clears this level's
-//   changed flag and sets the owner's.
+// - on Save stores the line (storeLine: over a data set, storeInto: an
+//   append or an edit of the line with writeFields and a post; a failure
+//   leaves the list as it was and is reported), then hands the change to
+//   the level above through the kit (formchanges.h), which clears this
+//   level's changed flag and sets the owner's.
 
 #include "platform/ui/widgets/detailform.h"
 
@@ -32,6 +31,11 @@ class LineDetailForm : public DetailForm {
     Q_OBJECT
 public:
     explicit LineDetailForm(QWidget* parent = nullptr);
+
+    // How a failed store is reported: the error "This data could not be
+    // saved at this time. Please try again later.", or a warning with the
+    // engine's own message.
+    enum class StoreFailure { FixedText, EngineText };
 
     // The mode a Tag opens: the add code adds, the change code changes,
     // any other displays.
@@ -62,8 +66,14 @@ protected:
     // Fills the fields from editedLine() (over a data set the cursor is on it).
     virtual void showLine() = 0;
     // Stores the fields into the list; true when stored. Over a data set the
-    // base appends or edits and posts, with writeFields between.
+    // base stores into it with the fixed failure text.
     virtual bool storeLine();
+
+    // Stores the fields into the line list: appends a line while adding,
+    // else edits editedLine(); writeFields between; then posts. A failure
+    // puts the list back as it was, is reported as Failure says, and gives
+    // the focus to firstField(); false then.
+    bool storeInto(db::DataSet& lines, StoreFailure failure);
     virtual void writeFields(db::DataSet& line);
     // The field that takes the focus after a failed store.
     virtual QWidget* firstField() const { return nullptr; }

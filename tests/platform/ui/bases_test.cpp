@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -72,11 +73,19 @@ public:
     void writeFields(db::DataSet& line) override
     {
         line.fieldByName("code").setAsString(code->text());
+        if (failWrite) throw db::Error(19, "UNIQUE constraint failed: lines.code", "insert into lines");
         line.fieldByName("amount").setAsFloat(amount->value());
     }
+    bool storeLine() override
+    {
+        return failure ? storeInto(*lines(), *failure) : ui::LineDetailForm::storeLine();
+    }
+    QWidget* firstField() const override { return code; }
 
     QLineEdit* code;
     ui::MoneyEdit* amount;
+    bool failWrite = false;
+    std::optional<StoreFailure> failure;
 };
 
 class BasesTest : public uitest::LinesFixture {
@@ -242,6 +251,40 @@ TEST_F(BasesTest, ALineFormAddsLinesAndChangesTheLineItWasOpenedOn)
     query->last();
     ASSERT_TRUE(form.save());
     EXPECT_EQ(codes(), QStringList({"A1", "B2X", "B3", "C4", "D5", "E5"}));
+}
+
+TEST_F(BasesTest, AFailedStoreLeavesTheListAsItWasAndSaysWhy)
+{
+    using F = ui::LineDetailForm::StoreFailure;
+    const struct {
+        std::optional<F> failure;
+        ui::FormMode mode;
+        ui::MessageKind kind;
+        const char* text;
+    } cases[] = {
+        {std::nullopt, ui::FormMode::Adding, ui::MessageKind::Error,
+         "This data could not be saved at this time. Please try again later."},
+        {F::EngineText, ui::FormMode::Adding, ui::MessageKind::Warning, "UNIQUE constraint failed: lines.code"},
+        {F::EngineText, ui::FormMode::Changing, ui::MessageKind::Warning, "UNIQUE constraint failed: lines.code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter.clear();
+        query->setRecNo(2);
+        LineForm form(query.get(), c.mode);
+        form.show();
+        form.failure = c.failure;
+        form.failWrite = true;
+        form.code->setText("ZZ");
+        form.amount->setFocus();
+        EXPECT_FALSE(form.save());
+        EXPECT_EQ(codes(), QStringList({"A1", "B2", "B3", "C4", "D5"}));
+        EXPECT_EQ(query->state(), db::DataSetState::Browse);
+        ASSERT_EQ(prompter.records().size(), 1);
+        EXPECT_EQ(prompter.records().first().message.kind, c.kind);
+        EXPECT_EQ(prompter.records().first().message.text, c.text);
+        EXPECT_EQ(form.focusWidget(), form.code);
+    }
 }
 
 TEST_F(BasesTest, ADisplayedLinePagesThroughTheList)
