@@ -126,12 +126,6 @@ const CsnKindInfo& CsnKindInfoOf(CsnKind Kind)
     return kinds().first();
 }
 
-QVector<CsnKind> AllCsnKinds()
-{
-    return {CsnKind::DebtorSale, CsnKind::DebtorReturn, CsnKind::CreditorReceipt, CsnKind::CreditorSale,
-            CsnKind::CreditorReturn};
-}
-
 std::optional<CsnKind> CsnKindOfTag(int Tag)
 {
     for (const CsnKindInfo& k : kinds()) {
