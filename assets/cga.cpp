@@ -1,13 +1,12 @@
 #include "assets/cga.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 QString monthYear(const QDate& d)
 {

@@ -1,5 +1,6 @@
 #include "documents/forms/frmassigncsnc.h"
 
+#include "core/literal.h"
 #include "documents/consignmentjobs.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
 TfrmAssigncsnc::TfrmAssigncsnc(int Tag, QWidget* parent) : CsnJobWindow(parent)

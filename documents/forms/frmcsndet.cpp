@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -30,7 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 TfrmCsndet* g_current = nullptr;
 using Operation = ui::LineListEditor::Operation;
 

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 TfrmSeleinv* g_current = nullptr;
 enum Column { ColInvref, ColDate, ColBal, ColPay, ColSelected };
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
