@@ -1,15 +1,10 @@
 #include "assets/assettransactions.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/gltrandelete.h"
-
-namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
-
-}  // namespace
 
 QStringList AssetTransactionTypeNames()
 {

@@ -1,5 +1,6 @@
 #include "assets/cga.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -7,8 +8,6 @@
 #include "services/saveoutcome.h"
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 QString monthYear(const QDate& d)
 {

@@ -1,11 +1,10 @@
 #include "assets/claimdocuments.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 QString word(ClaimDocKind Kind) { return Kind == ClaimDocKind::Invoice ? S("invoice") : S("payment"); }
 QString plural(ClaimDocKind Kind) { return word(Kind) + S("s"); }
 QString table(ClaimDocKind Kind) { return Kind == ClaimDocKind::Invoice ? S("wcbill") : S("expay"); }

@@ -1,6 +1,7 @@
 #include "assets/claiminvoices.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/arap_posting.h"
@@ -13,7 +14,6 @@
 #include <QVector>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 // Whole cents as the money rounding gives them.
 qint64 cents(double v) { return qRound64(RoundDecimals(2, v) * 100.0); }
 

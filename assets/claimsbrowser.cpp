@@ -1,6 +1,7 @@
 #include "assets/claimsbrowser.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
@@ -10,8 +11,6 @@
 #include "services/moduleaccess.h"
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 QString kindWord(const ClaimsModeInfo& m)
 {
     return m.mode == ClaimsMode::Warranties       ? S("warranties")

@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/globals.h"
 #include "core/gltypes.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -19,8 +20,6 @@
 #include <functional>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 qint64 cents(double value) { return std::llround(value * 100.0); }
 

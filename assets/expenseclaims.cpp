@@ -1,6 +1,7 @@
 #include "assets/expenseclaims.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -13,8 +14,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 int employeeRecord(const QString& code)
 {
     return cdata::scalar(S("select record from employee where eno=:cCode"), {{S("cCode"), code}}).toInt();

@@ -1,5 +1,6 @@
 #include "assets/expenselimits.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -9,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 int recordOf(const QString& sql, const QString& value)
 {
     return cdata::scalar(sql, {{S("cCode"), value}}).toInt();

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/gltypes.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -15,7 +16,6 @@
 #include <map>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 QString money(double v) { return FormatFloat(S("###,##0.00"), v); }
 // Whole cents as the money rounding gives them.
 qint64 cents(double v) { return qRound64(RoundDecimals(2, v) * 100.0); }

@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/gltypes.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -16,8 +17,6 @@
 #include <QVector>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 struct PostLine {
     int record = 0;
     int glrecno = 0;

@@ -1,13 +1,12 @@
 #include "assets/expenseverify.h"
 
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 namespace {
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 void toggle(ExVerifyMode Mode, ExVerifyRow& Row, bool Set, bool WithVerify, int User, const QDate& Today)
 {

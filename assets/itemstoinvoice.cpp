@@ -1,6 +1,7 @@
 #include "assets/itemstoinvoice.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -9,8 +10,6 @@
 #include <QVector>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 bool gstLocked(const QDate& Date)
 {
     return Settings[slot::GstLockOn].toBool() && Date <= Settings[slot::GstLockDate].toDate();

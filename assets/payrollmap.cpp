@@ -1,13 +1,12 @@
 #include "assets/payrollmap.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 int employeeRecord(const QString& code)
 {
     return cdata::scalar(S("select record from employee where eno=:cCode"), {{S("cCode"), code}}).toInt();

@@ -1,5 +1,6 @@
 #include "assets/warranties.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -10,7 +11,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 void fail(const QString& why)
 {
     if (!why.isEmpty()) throw std::runtime_error(why.toStdString());

@@ -1,5 +1,6 @@
 #include "documents/claiminvoiceentry.h"
 
+#include "core/literal.h"
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "platform/db/database.h"
@@ -8,13 +9,6 @@
 #include "services/moduleaccess.h"
 
 #include <stdexcept>
-
-namespace {
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-}  // namespace
 
 ClaimInvoice LoadClaimInvoice(int Record)
 {

@@ -1,6 +1,7 @@
 #include "documents/consignmentjobs.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/ui/jobrunner.h"
@@ -23,7 +24,6 @@ const char* const kExtractionFailure = "This process could not be carried out at
 const char* const kAssignFailure = "The transactions could not be assigned at this time. Please try again later.";
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 double cents(double v) { return RoundDecimals(2, v); }
 qint64 toCents(double v) { return std::llround(cents(v) * 100.0); }
 double fromCents(qint64 c) { return static_cast<double>(c) / 100.0; }

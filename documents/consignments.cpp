@@ -1,6 +1,7 @@
 #include "documents/consignments.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 double cents(double v) { return RoundDecimals(2, v); }
 
 QDate dateOf(const QVariant& v)
@@ -124,12 +124,6 @@ const CsnKindInfo& CsnKindInfoOf(CsnKind Kind)
     for (const CsnKindInfo& k : kinds())
         if (k.kind == Kind) return k;
     return kinds().first();
-}
-
-QVector<CsnKind> AllCsnKinds()
-{
-    return {CsnKind::DebtorSale, CsnKind::DebtorReturn, CsnKind::CreditorReceipt, CsnKind::CreditorSale,
-            CsnKind::CreditorReturn};
 }
 
 std::optional<CsnKind> CsnKindOfTag(int Tag)

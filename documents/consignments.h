@@ -50,7 +50,6 @@ struct CsnKindInfo {
 const CsnKindInfo& CsnKindInfoOf(CsnKind Kind);
 // The kind of a manager, document or line module code; nullopt for others.
 std::optional<CsnKind> CsnKindOfTag(int Tag);
-QVector<CsnKind> AllCsnKinds();
 
 // One working line of a consignment document.
 struct CsnLine {

@@ -1,14 +1,13 @@
 #include "documents/invoiceapplications.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 
 #include <QStringList>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 // "\memory\" + the scratch name without its extension, in double quotes.
 QString memoryName(const QString& name)
 {

@@ -1,6 +1,7 @@
 #include "ledger/bankrec.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/cursor.h"
 #include "services/companydata.h"
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 qint64 cents(double v) { return std::llround(v * 100.0); }
 

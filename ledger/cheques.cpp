@@ -1,6 +1,7 @@
 #include "ledger/cheques.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -10,8 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 std::pair<QString, QString> splitFramed(const QString& text, int width)
 {

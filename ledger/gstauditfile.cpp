@@ -1,6 +1,7 @@
 #include "ledger/gstauditfile.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/cursor.h"
 #include "services/companydata.h"
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 QString twoDigits(int n)
 {

@@ -1,6 +1,7 @@
 #include "ledger/gstbaddebts.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 qint64 cents(double v) { return std::llround(v * 100.0); }
 

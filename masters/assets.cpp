@@ -1,5 +1,6 @@
 #include "masters/assets.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -11,7 +12,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 void fail(const QString& why) { throw std::runtime_error(why.toStdString()); }
 }  // namespace
 

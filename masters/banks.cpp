@@ -1,5 +1,6 @@
 #include "masters/banks.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -13,8 +14,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 bool sixDigits(const QString& t)
 {
     static const QRegularExpression re(S("^[0-9]{6}$"));

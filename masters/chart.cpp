@@ -1,5 +1,6 @@
 #include "masters/chart.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -13,8 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // Record of the row a select finds; 0 when none.
 int recordOf(const QString& sql, const QVariantMap& params)

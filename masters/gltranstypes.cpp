@@ -1,5 +1,6 @@
 #include "masters/gltranstypes.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -9,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-
 bool takenByOther(const QString& sql, const QString& param, const QString& value, int Record)
 {
     const db::Result q = cdata::select(sql, {{param, value}});

@@ -1,5 +1,6 @@
 #include "masters/gstperiods.h"
 
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -9,7 +10,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastOfMonth(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 QString dmy(const QDate& d) { return d.toString(S("dd/MM/yyyy")); }

@@ -1,5 +1,6 @@
 #include "masters/taxcodes.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -8,10 +9,6 @@
 #include "services/companydata.h"
 
 #include <stdexcept>
-
-namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-}  // namespace
 
 const QVector<TaxTypeEntry>& TaxTypeList()
 {

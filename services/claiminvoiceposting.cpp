@@ -1,18 +1,12 @@
 #include "services/claiminvoiceposting.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "services/arap_posting.h"
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/stockposting.h"
-
-namespace {
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-}  // namespace
 
 void PostClaimInvoice(int Record)
 {

@@ -1,6 +1,7 @@
 #include "services/gltrandelete.h"
 
 #include "core/dtamod.h"
+#include "core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -15,8 +16,6 @@
 #include <exception>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 // The asset table's cached rows after a rollback: they may hold totals that
 // were never committed.

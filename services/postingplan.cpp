@@ -1,16 +1,12 @@
 #include "services/postingplan.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "services/companydata.h"
 
 #include <cmath>
 
 namespace {
-
-QString S(const char* s)
-{
-    return QString::fromLatin1(s);
-}
 
 struct DocTables {
     const char* trantype;

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int ChangeCode = 2004305;
 constexpr int DisplayCode = 2004310;

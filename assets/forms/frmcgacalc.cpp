@@ -1,6 +1,7 @@
 #include "assets/forms/frmcgacalc.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int AddCode = 4000905;
 constexpr int ChangeCode = 4000910;

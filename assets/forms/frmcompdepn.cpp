@@ -2,6 +2,7 @@
 
 #include "assets/depreciation.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -24,8 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int BackupCode = 3000005;
 

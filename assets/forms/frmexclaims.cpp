@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/access.h"
@@ -28,8 +29,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-
 constexpr int AddClaim = mod::AddExpenseClaims, ChangeClaim = mod::ChangeExpenseClaims;
 constexpr int AddLine = mod::AddExpenseClaimDetails, ChangeLine = mod::ChangeExpenseClaimDetails,
               DisplayLine = mod::DisplayExpenseClaimDetails, DeleteLine = mod::DeleteExpenseClaimDetails;

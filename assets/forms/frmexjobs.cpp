@@ -3,6 +3,7 @@
 #include "assets/expenselimits.h"
 #include "assets/expenseposting.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -30,7 +31,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int ClearTag = mod::ClearPostedExpenseClaims;
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "assets/forms/frmexlimits.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -21,7 +22,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddCode = 2020005, ChangeCode = 2020010, DisplayCode = 2020015, DeleteCode = 2020020,
               DatesCode = 2020023;
 

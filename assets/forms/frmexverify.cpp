@@ -1,6 +1,7 @@
 #include "assets/forms/frmexverify.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int ApproveTag = mod::ApproveExpenseClaims;
 
 QStandardItem* check(bool on)

@@ -3,6 +3,7 @@
 #include "assets/itemstoinvoice.h"
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
 constexpr int AddCode = 1002105, ChangeCode = 1002110, DisplayCode = 1002115, DeleteCode = 1002120;
 constexpr int ListCode = 1002125, PrintCode = 1002130, CreateCode = 1002135, RemoveCode = 1002140,

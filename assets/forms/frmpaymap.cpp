@@ -1,5 +1,6 @@
 #include "assets/forms/frmpaymap.h"
 
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
@@ -23,7 +24,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddCode = mod::AddPayrollMapping, ChangeCode = mod::ChangePayrollMapping,
               DisplayCode = mod::DisplayPayrollMapping, DeleteCode = mod::DeletePayrollMapping;
 

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "assets/expensepayments.h"
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -35,7 +36,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 using Op = ui::BrowseForm::Operation;
 constexpr int WarrantyGenerate = mod::GenerateWarrantyClaimInvoices, WarrantyManager = mod::ManageWarrantyClaimInvoices;
 

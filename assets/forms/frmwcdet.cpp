@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
@@ -26,7 +27,6 @@
 #include <stdexcept>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddClaim = mod::AddWarrantyClaims, ChangeClaim = mod::ChangeWarrantyClaims;
 
 ui::CodeEdit* codeEdit(QWidget* parent, const char* name, int lookup)

@@ -2,6 +2,7 @@
 
 #include "core/dtamod.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/error.h"
@@ -57,8 +58,6 @@ private:
     int key_;
     std::function<void()> action_;
 };
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int AddCode = mod::AddWarranties, ChangeCode = mod::ChangeWarranties;
 constexpr int AddLimit = mod::AddWarrantyLimits, ChangeLimit = mod::ChangeWarrantyLimits,
               DeleteLimit = mod::DeleteWarrantyLimits;

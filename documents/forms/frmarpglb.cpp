@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "documents/invoiceapplications.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int kAdd = 2008075, kChange = 2008080;
 
 db::Query& partyList(bool debtors) { return debtors ? dtaQry3->qryArdata : dtaQry3->qryApdata; }

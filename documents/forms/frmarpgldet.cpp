@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/invoiceapplications.h"
 #include "platform/db/error.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 constexpr int kAdd = 2008075, kChange = 2008080;
 
 // The GL transaction line the applications belong to: its temporary number

@@ -1,5 +1,6 @@
 #include "documents/forms/frmassigncsnc.h"
 
+#include "core/literal.h"
 #include "documents/consignmentjobs.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/numbering.h"
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
 TfrmAssigncsnc::TfrmAssigncsnc(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed)

@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
@@ -30,10 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t)
-{
-    return QString::fromUtf8(t);
-}
 using Op = ui::LineListEditor::Operation;
 
 constexpr int MaxLines = 200;

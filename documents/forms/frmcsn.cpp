@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 enum Column { ColDate, ColTranno, ColParty, ColLocked, ColCancelled, ColPrinted, ColInvno };
 }  // namespace
 

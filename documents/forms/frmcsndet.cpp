@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/forms/frmcsndet2.h"
 #include "documents/forms/openhanded.h"
@@ -35,7 +36,6 @@
 #include <memory>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 using Operation = ui::LineListEditor::Operation;
 
 db::Query& listOf(CsnKind k)

@@ -1,6 +1,7 @@
 #include "documents/forms/frmcsndet2.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/forms/frmcsndet.h"
 #include "platform/ui/widgets/edits.h"
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
 }  // namespace
 

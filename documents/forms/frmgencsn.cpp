@@ -1,6 +1,7 @@
 #include "documents/forms/frmgencsn.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "platform/ui/prompter.h"
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 QDate dateOf(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "documents/forms/frmgetcsncsale.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "documents/consignmentjobs.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
@@ -15,7 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
 TfrmGetcsncsale::TfrmGetcsncsale(int Tag, QWidget* parent) : ui::JobWindow(parent, FinishStatus::Completed)

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/forms/frmseleinvadd.h"
 #include "documents/forms/openhanded.h"
@@ -24,7 +25,6 @@
 #include <memory>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 enum Column { ColInvref, ColDate, ColBal, ColPay, ColSelected };
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
 

@@ -1,6 +1,7 @@
 #include "documents/forms/frmseleinvadd.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "documents/forms/frmseleinv.h"
 #include "documents/invoiceapplications.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
 }
 
 TfrmSeleinvadd::TfrmSeleinvadd(int Tag, QWidget* parent) : TfrmSeleinvadd(Tag, nullptr, parent) {}

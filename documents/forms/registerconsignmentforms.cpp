@@ -12,29 +12,17 @@
 #include "documents/forms/frmseleinvadd.h"
 #include "platform/ui/registry.h"
 
-namespace {
-
-template <typename Form>
-int showTagged(const ui::WindowRequest& r)
-{
-    Form form(r.tag.value_or(0));
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
-}  // namespace
-
 // The consignment windows and the invoice applications of GL transactions.
 void RegisterConsignmentForms(ui::WindowRegistry& Registry)
 {
-    Registry.add(QStringLiteral("TfrmArpglb"), &showTagged<TfrmArpglb>);
-    Registry.add(QStringLiteral("TfrmArpgldet"), &showTagged<TfrmArpgldet>);
-    Registry.add(QStringLiteral("TfrmSeleinv"), &showTagged<TfrmSeleinv>);
-    Registry.add(QStringLiteral("TfrmSeleinvadd"), &showTagged<TfrmSeleinvadd>);
-    Registry.add(QStringLiteral("TfrmCsn"), &showTagged<TfrmCsn>);
-    Registry.add(QStringLiteral("TfrmCsndet"), &showTagged<TfrmCsndet>);
-    Registry.add(QStringLiteral("TfrmCsndet2"), &showTagged<TfrmCsndet2>);
-    Registry.add(QStringLiteral("TfrmGencsn"), &showTagged<TfrmGencsn>);
-    Registry.add(QStringLiteral("TfrmGetcsncsale"), &showTagged<TfrmGetcsncsale>);
-    Registry.add(QStringLiteral("TfrmAssigncsnc"), &showTagged<TfrmAssigncsnc>);
+    Registry.add(QStringLiteral("TfrmArpglb"), &ui::showForm<TfrmArpglb>);
+    Registry.add(QStringLiteral("TfrmArpgldet"), &ui::showForm<TfrmArpgldet>);
+    Registry.add(QStringLiteral("TfrmSeleinv"), &ui::showForm<TfrmSeleinv>);
+    Registry.add(QStringLiteral("TfrmSeleinvadd"), &ui::showForm<TfrmSeleinvadd>);
+    Registry.add(QStringLiteral("TfrmCsn"), &ui::showForm<TfrmCsn>);
+    Registry.add(QStringLiteral("TfrmCsndet"), &ui::showForm<TfrmCsndet>);
+    Registry.add(QStringLiteral("TfrmCsndet2"), &ui::showForm<TfrmCsndet2>);
+    Registry.add(QStringLiteral("TfrmGencsn"), &ui::showForm<TfrmGencsn>);
+    Registry.add(QStringLiteral("TfrmGetcsncsale"), &ui::showForm<TfrmGetcsncsale>);
+    Registry.add(QStringLiteral("TfrmAssigncsnc"), &ui::showForm<TfrmAssigncsnc>);
 }

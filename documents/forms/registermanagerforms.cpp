@@ -10,14 +10,6 @@
 
 namespace {
 
-template <typename Form>
-int showTagged(const ui::WindowRequest& r)
-{
-    Form form(r.tag.value_or(0));
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
 // The document manager serves only the kinds it knows; a menu item of any
 // other Tag (the stock receipts) must not open it as another kind's manager
 // under a right given for something else.
@@ -27,7 +19,7 @@ int showManager(const ui::WindowRequest& r)
         ui::showWarning(QStringLiteral("These documents cannot be managed in this window"));
         return ui::ModalCancel;
     }
-    return showTagged<TfrmRctbrow>(r);
+    return ui::showForm<TfrmRctbrow>(r);
 }
 
 }  // namespace
@@ -36,7 +28,7 @@ int showManager(const ui::WindowRequest& r)
 void RegisterManagerForms(ui::WindowRegistry& Registry)
 {
     Registry.add(QStringLiteral("TfrmRctbrow"), &showManager);
-    Registry.add(QStringLiteral("TfrmRctdet"), &showTagged<TfrmRctdet>);
-    Registry.add(QStringLiteral("TfrmRctdet2"), &showTagged<TfrmRctdet2>);
-    Registry.add(QStringLiteral("TfrmSearch"), &showTagged<TfrmSearch>);
+    Registry.add(QStringLiteral("TfrmRctdet"), &ui::showForm<TfrmRctdet>);
+    Registry.add(QStringLiteral("TfrmRctdet2"), &ui::showForm<TfrmRctdet2>);
+    Registry.add(QStringLiteral("TfrmSearch"), &ui::showForm<TfrmSearch>);
 }

@@ -1,3 +1,4 @@
+#include "core/literal.h"
 #include "ledger/forms/frmbankrec.h"
 #include "ledger/forms/frmpbankrec.h"
 
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int PrepareCode = 2008300;
 constexpr int PrintCode = 2008305;

@@ -1,6 +1,7 @@
 #include "ledger/forms/frmbdebts.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int AddCode = 4000705;
 constexpr int ChangeCode = 4000710;

@@ -1,5 +1,6 @@
 #include "ledger/forms/frmchqform.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
@@ -10,12 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
-
-}  // namespace
 
 const TfrmChqform::Cheque* TfrmChqform::current = nullptr;
 

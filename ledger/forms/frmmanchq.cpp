@@ -1,6 +1,7 @@
 #include "ledger/forms/frmmanchq.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int ManualLookup = 9000300;
 const char* InvalidProperty = "chqInvalid";

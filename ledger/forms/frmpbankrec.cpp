@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "ledger/bankrec.h"
 #include "platform/report/designer.h"
@@ -34,8 +35,6 @@
 #include <exception>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int FormatCode = 5000055;
 const char* const TemplateName = "repBankr.rtm";

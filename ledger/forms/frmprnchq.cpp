@@ -1,6 +1,7 @@
 #include "ledger/forms/frmprnchq.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "ledger/forms/frmchqform.h"
 #include "ledger/forms/frmmanchq.h"
@@ -31,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int BankLookup = 9000290;
 constexpr int NumberLookup = 9000295;

@@ -12,38 +12,18 @@
 #include "maintenance/forms/frmvaq.h"
 #include "platform/ui/registry.h"
 
-namespace {
-
-template <typename Form>
-int showPlain(const ui::WindowRequest& r)
-{
-    Form form;
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
-template <typename Form>
-int showTagged(const ui::WindowRequest& r)
-{
-    Form form(r.tag.value_or(0));
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
-}  // namespace
-
 // Backup and restore, the program date, resets and clearing of data.
 void RegisterHousekeepingForms(ui::WindowRegistry& Registry)
 {
-    Registry.add(QStringLiteral("TfrmBackup"), &showTagged<TfrmBackup>);
-    Registry.add(QStringLiteral("TfrmChgdate"), &showTagged<TfrmChgdate>);
-    Registry.add(QStringLiteral("TfrmReset"), &showPlain<TfrmReset>);
-    Registry.add(QStringLiteral("TfrmClearsales"), &showTagged<TfrmClearsales>);
-    Registry.add(QStringLiteral("TfrmUpdreport"), &showPlain<TfrmUpdreport>);
-    Registry.add(QStringLiteral("TfrmVaq"), &showTagged<TfrmVaq>);
-    Registry.add(QStringLiteral("TfrmImpcsn"), &showTagged<TfrmImpcsn>);
-    Registry.add(QStringLiteral("TfrmImpubs"), &showTagged<TfrmImpubs>);
-    Registry.add(QStringLiteral("TfrmImpqodata"), &showTagged<TfrmImpqodata>);
-    Registry.add(QStringLiteral("TfrmDrilldown"), &showTagged<TfrmDrilldown>);
-    Registry.add(QStringLiteral("TfrmVaqhelp"), &showPlain<TfrmVaqhelp>);
+    Registry.add(QStringLiteral("TfrmBackup"), &ui::showForm<TfrmBackup>);
+    Registry.add(QStringLiteral("TfrmChgdate"), &ui::showForm<TfrmChgdate>);
+    Registry.add(QStringLiteral("TfrmReset"), &ui::showForm<TfrmReset>);
+    Registry.add(QStringLiteral("TfrmClearsales"), &ui::showForm<TfrmClearsales>);
+    Registry.add(QStringLiteral("TfrmUpdreport"), &ui::showForm<TfrmUpdreport>);
+    Registry.add(QStringLiteral("TfrmVaq"), &ui::showForm<TfrmVaq>);
+    Registry.add(QStringLiteral("TfrmImpcsn"), &ui::showForm<TfrmImpcsn>);
+    Registry.add(QStringLiteral("TfrmImpubs"), &ui::showForm<TfrmImpubs>);
+    Registry.add(QStringLiteral("TfrmImpqodata"), &ui::showForm<TfrmImpqodata>);
+    Registry.add(QStringLiteral("TfrmDrilldown"), &ui::showForm<TfrmDrilldown>);
+    Registry.add(QStringLiteral("TfrmVaqhelp"), &ui::showForm<TfrmVaqhelp>);
 }

@@ -1,6 +1,7 @@
 #include "masters/forms/frmassetdet.h"
 
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-
 // The category's name, kept with each item of the category box.
 constexpr int CategoryNameRole = Qt::UserRole + 1;
 

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -25,8 +26,6 @@
 TfrmCwbank* frmCwbank = nullptr;
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-
 QLabel* buddyLabel(const char* text, QWidget* buddy, QWidget* parent)
 {
     auto* l = new QLabel(S(text), parent);

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/query.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-
 GlCodeData readAccount(int record)
 {
     GlCodeData d;

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/db/error.h"
@@ -25,10 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-}  // namespace
 
 TfrmGstsub::TfrmGstsub(int, QWidget* parent) : ui::BrowseForm(parent)
 {

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "masters/banks.h"
 #include "masters/chart.h"
@@ -18,7 +19,6 @@
 
 namespace {
 constexpr int BankTag = mod::ManageBanksForChequeWriting;
-QString S(const char* t) { return QString::fromUtf8(t); }
 }  // namespace
 
 TfrmMaingl::TfrmMaingl(int Tag, QWidget* parent) : ui::BrowseForm(parent), bank_(Tag == BankTag)

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* t) { return QString::fromUtf8(t); }
-
 TaxCodeData readTaxCode(int record)
 {
     TaxCodeData d;

@@ -11,39 +11,19 @@
 #include "masters/forms/frmstkobdet.h"
 #include "platform/ui/registry.h"
 
-namespace {
-
-template <typename Form>
-int showPlain(const ui::WindowRequest& r)
-{
-    Form form;
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
-template <typename Form>
-int showTagged(const ui::WindowRequest& r)
-{
-    Form form(r.tag.value_or(0));
-    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-    return form.exec();
-}
-
-}  // namespace
-
 // The windows of the price table, bulk price changes and the opening balances.
 void RegisterPriceAndOpeningForms(ui::WindowRegistry& Registry)
 {
-    Registry.add(QStringLiteral("TfrmGlob"), &showPlain<TfrmGlob>);
-    Registry.add(QStringLiteral("TfrmGlobdet"), &showTagged<TfrmGlobdet>);
-    Registry.add(QStringLiteral("TfrmArpob"), &showTagged<TfrmArpob>);
-    Registry.add(QStringLiteral("TfrmArpobdet"), &showTagged<TfrmArpobdet>);
-    Registry.add(QStringLiteral("TfrmStkob"), &showPlain<TfrmStkob>);
-    Registry.add(QStringLiteral("TfrmPricebrow"), &showPlain<TfrmPricebrow>);
-    Registry.add(QStringLiteral("TfrmPricedet"), &showTagged<TfrmPricedet>);
-    Registry.add(QStringLiteral("TfrmStkobdet"), &showTagged<TfrmStkobdet>);
-    Registry.add(QStringLiteral("TfrmChgsp"), &showPlain<TfrmChgsp>);
-    Registry.add(QStringLiteral("TfrmChgprice"), &showPlain<TfrmChgprice>);
-    Registry.add(QStringLiteral("TfrmFastadd"), &showPlain<TfrmFastadd>);
-    Registry.add(QStringLiteral("TfrmFastdele"), &showPlain<TfrmFastdele>);
+    Registry.add(QStringLiteral("TfrmGlob"), &ui::showForm<TfrmGlob>);
+    Registry.add(QStringLiteral("TfrmGlobdet"), &ui::showForm<TfrmGlobdet>);
+    Registry.add(QStringLiteral("TfrmArpob"), &ui::showForm<TfrmArpob>);
+    Registry.add(QStringLiteral("TfrmArpobdet"), &ui::showForm<TfrmArpobdet>);
+    Registry.add(QStringLiteral("TfrmStkob"), &ui::showForm<TfrmStkob>);
+    Registry.add(QStringLiteral("TfrmPricebrow"), &ui::showForm<TfrmPricebrow>);
+    Registry.add(QStringLiteral("TfrmPricedet"), &ui::showForm<TfrmPricedet>);
+    Registry.add(QStringLiteral("TfrmStkobdet"), &ui::showForm<TfrmStkobdet>);
+    Registry.add(QStringLiteral("TfrmChgsp"), &ui::showForm<TfrmChgsp>);
+    Registry.add(QStringLiteral("TfrmChgprice"), &ui::showForm<TfrmChgprice>);
+    Registry.add(QStringLiteral("TfrmFastadd"), &ui::showForm<TfrmFastadd>);
+    Registry.add(QStringLiteral("TfrmFastdele"), &ui::showForm<TfrmFastdele>);
 }

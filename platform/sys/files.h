@@ -2,7 +2,7 @@
 
 // File helpers that stand in for the Windows file calls the program uses:
 // temporary file names (GetTempFileName), copies that keep the file date
-// (CopyFile), delete by mask (DeleteFilesInDir), one-line text files
+// (CopyFile), delete by mask, one-line text files
 // (LoadLineFile / SaveLineFile).
 
 #include <QString>
@@ -71,8 +71,8 @@ bool maskMatches(const QString& name, const QString& mask);
 
 // Deletes every entry of `folder` whose name fits `mask` (see maskMatches) and
 // that is not a folder: regular files of any permission, hidden (dot) files,
-// symbolic links (the link itself, never its target), as DeleteFilesInDir
-// deletes read-only, hidden and system files alike. A mask holding "/" is
+// symbolic links (the link itself, never its target); read-only, hidden and
+// system files alike. A mask holding "/" is
 // taken relative to `folder` (its folder part is added to `folder`).
 //
 // With `recursive`, every sub-folder of `folder` that is not hidden (its name

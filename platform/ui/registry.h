@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 namespace ui {
 
@@ -43,6 +44,27 @@ using WindowOpener = std::function<int(const WindowRequest& Request)>;
 // Answers a request in place of the window: a modal result, or nothing to
 // let the registered window open.
 using WindowHook = std::function<std::optional<int>(const WindowRequest& Request)>;
+
+// The opener most windows register: builds Form from the request's Tag (0
+// when none is given) when Form is built from a number, else with no
+// argument; gives it the request's caption when there is one, shows it
+// modally and returns what exec() gives. Form is used only through
+// setWindowTitle and exec, so this header needs no widgets.
+template <typename Form>
+int showForm(const WindowRequest& Request)
+{
+    const auto run = [&Request](Form& form) {
+        if (!Request.caption.isEmpty()) form.setWindowTitle(Request.caption);
+        return form.exec();
+    };
+    if constexpr (std::is_constructible_v<Form, int>) {
+        Form form(Request.tag.value_or(0));
+        return run(form);
+    } else {
+        Form form;
+        return run(form);
+    }
+}
 
 class WindowRegistry {
 public:

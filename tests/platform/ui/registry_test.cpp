@@ -35,4 +35,34 @@ TEST(WindowRegistry, OpensTheRegisteredWindowUnlessTheHookAnswers)
     EXPECT_EQ(registry.formClasses(), QStringList{"TfrmOne"});
 }
 
+// Stand-ins for windows: showForm needs only a title and exec().
+struct PlainForm {
+    static inline QString title;
+    void setWindowTitle(const QString& t) { title = t; }
+    int exec() { return 3; }
+};
+struct TaggedForm {
+    static inline int tag = -1;
+    static inline QString title;
+    explicit TaggedForm(int t) { tag = t; }
+    void setWindowTitle(const QString& t) { title = t; }
+    int exec() { return tag; }
+};
+
+TEST(WindowRegistry, ShowFormBuildsTheWindowWithTheRequestsTagAndCaption)
+{
+    ui::WindowRegistry registry;
+    registry.add("TfrmPlain", &ui::showForm<PlainForm>);
+    registry.add("TfrmTagged", &ui::showForm<TaggedForm>);
+
+    EXPECT_EQ(registry.open({"TfrmTagged", 1000900, "Own caption"}), 1000900);  // exec()'s result
+    EXPECT_EQ(TaggedForm::title, QStringLiteral("Own caption"));
+    TaggedForm::title = QStringLiteral("kept");
+    EXPECT_EQ(registry.open({"TfrmTagged", std::nullopt, {}}), 0);  // no Tag: 0
+    EXPECT_EQ(TaggedForm::title, QStringLiteral("kept"));           // no caption: the window's own
+
+    EXPECT_EQ(registry.open({"TfrmPlain", 5, "Plain"}), 3);  // a window without a Tag ignores it
+    EXPECT_EQ(PlainForm::title, QStringLiteral("Plain"));
+}
+
 }  // namespace
