@@ -1,15 +1,9 @@
 #include "assets/claimgeneration.h"
 
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
-
-namespace {
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-}  // namespace
 
 GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, const QString& GlCode,
                                          const ui::Progress& Progress)
