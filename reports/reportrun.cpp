@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/db/database.h"
@@ -834,6 +835,25 @@ QString ReportLogModule(const ReportCriteria& c)
     if (c.tag != mod::PrintPriceTableList) return c.caption;
     static const char* orders[] = {" Ordered By Debtor", " Ordered By Stock", " Ordered By Salesmen"};
     return c.caption + QString::fromLatin1(orders[std::clamp(c.order, 0, 2)]);
+}
+
+ReportRun::ReportRun(db::Query& Configured, const QString& Sql)
+    : query_(std::make_unique<db::Query>(Configured.databaseName(), Sql))
+{
+    for (int i = 0; i < Configured.paramCount(); ++i)
+        if (db::Param* p = query_->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
+    // The columns print with the pictures of the data modules' queries.
+    db::Query* q = query_.get();
+    q->addListener([q](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && q->active()) ApplyColumnFormats(*q);
+    });
+}
+
+ReportRun::~ReportRun() = default;
+
+BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress)
+{
+    return BuildReportData(Config, Criteria, *query_, Progress);
 }
 
 QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace db {
 class Query;
@@ -74,6 +75,26 @@ struct RunProgress {
 // errors reach the caller, who restores the query's text.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
                              const RunProgress& Progress = {});
+
+// One run of the print and list dialog's report. It owns its query: a copy
+// of the configured report query (its database, the text the configuration
+// gives it and its parameters' values) that the branch rewrites at will, so
+// that no query of the data modules changes for a run and nothing has to
+// be put back afterwards. The report prints from query().
+class ReportRun {
+public:
+    ReportRun(db::Query& Configured, const QString& Sql);
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    db::Query& query() { return *query_; }
+    // BuildReportData on the run's own query.
+    BranchResult build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress = {});
+
+private:
+    std::unique_ptr<db::Query> query_;
+};
 
 // The document print's statement changes: "a.do4supp," removed for the
 // codes that have no such column, " and a.fromcsn " for invoices printed

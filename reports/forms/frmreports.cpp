@@ -427,11 +427,12 @@ void TfrmReports::applyConfig()
 
     ReportQuery = ReportQueryOf(c);
     if (!ReportQuery) ReportQuery = &dtaQry->qrySumsales;
-    pristineQuery_ = ReportQuery;
-    pristineSql_ = ReportQuery->sqlText();
-    if (!c.fixedSql.isEmpty()) ReportQuery->setSqlText(c.fixedSql);
-    if (!c.replacements.isEmpty()) ReportQuery->setSqlText(ApplySqlReplacements(ReportQuery->sqlText(), c.replacements));
-    SavedReportSQL = ReportQuery->sqlText();
+    // The configured rewrites go into the runs' own copies; the data
+    // module's query, shared by every form, keeps its text.
+    configuredQuery_ = ReportQuery;
+    configuredSql_ = c.fixedSql.isEmpty() ? ReportQuery->sqlText() : c.fixedSql;
+    if (!c.replacements.isEmpty()) configuredSql_ = ApplySqlReplacements(configuredSql_, c.replacements);
+    SavedReportSQL = configuredSql_;
     LookupQuery = LookupQueryOf(c);
     RunReport.setPasses(c.passes);
 
@@ -509,7 +510,7 @@ void TfrmReports::switchClicked(int Which)
     rdbPrinter->setText(config_.printerCaption);
     if (config_.reportQuery != before) {
         ReportQuery = ReportQueryOf(config_);
-        SavedReportSQL = ReportQuery->sqlText();
+        SavedReportSQL = ReportQuery == configuredQuery_ ? configuredSql_ : ReportQuery->sqlText();
         bindPipeline();
     }
     grpOutput->setTitle(ReportOutputCaption(config_.templateName));
@@ -762,8 +763,9 @@ bool TfrmReports::ShowQueryProgress()
 void TfrmReports::PositionGSTSummary()
 {
     db::Query& sum = dtaQry->qryGstsum;
-    if (!sum.active() || !ReportQuery || !ReportQuery->active()) return;
-    if (db::Field* f = ReportQuery->findField(QStringLiteral("invno"))) sum.locate(QStringLiteral("invno"), f->asString());
+    db::Query* printed = run_ ? &run_->query() : ReportQuery;
+    if (!sum.active() || !printed || !printed->active()) return;
+    if (db::Field* f = printed->findField(QStringLiteral("invno"))) sum.locate(QStringLiteral("invno"), f->asString());
 }
 
 ReportCriteria TfrmReports::criteria() const
@@ -831,6 +833,8 @@ void TfrmReports::cmdOKClick()
     }
     ClearReportVariables();
     const ReportCriteria c = criteria();
+    // The GST-03 return still builds on the data modules' queries and puts
+    // their texts back; every other report runs on a copy of its own.
     const QString savedSql = ReportQuery->sqlText();
     const QString savedReturnSql = dtaQry->qryGst03ret.sqlText();
     gst03::ReturnResult gst03Return;
@@ -852,11 +856,15 @@ void TfrmReports::cmdOKClick()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         progress.progress = [this] { return ShowQueryProgress(); };
-        if (tag_ == mod::PrintGST03FilingReport)
-            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery, dtaQry->qryGst03ret, progress);
-        const BranchResult r = tag_ == mod::PrintGST03FilingReport
-                                   ? gst03Return.data
-                                   : BuildReportData(config_, c, *ReportQuery, progress);
+        if (tag_ == mod::PrintGST03FilingReport) {
+            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery,
+                                                  dtaQry->qryGst03ret, progress);
+        } else {
+            run_ = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
+            mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run_->query());
+            RunReport.setPipeline(mainPipe_.get());
+        }
+        const BranchResult r = run_ ? run_->build(config_, c, progress) : gst03Return.data;
         if (!r.ok) {
             noData = true;
             QApplication::restoreOverrideCursor();
@@ -867,7 +875,7 @@ void TfrmReports::cmdOKClick()
         } else {
             if (dtaQry->qryGstsum.active()) {
                 dtaQry->qrySales.AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-                ReportQuery->AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
+                if (run_) run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
             }
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
@@ -907,7 +915,6 @@ void TfrmReports::cmdOKClick()
         return;
     }
     Settings[slot::ReportFollowUp] = false;
-    ReportQuery->setSqlText(savedSql);
     if (tag_ == mod::ListGLTransactions) dtaQry->qryArpgl.close();
     if (toFile && outputOk) {
         const QString written = WrittenFileMessage(fileName);
@@ -919,6 +926,11 @@ void TfrmReports::cmdOKClick()
 void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, const QString& savedSql)
 {
     ReportQuery->close();
+    if (run_) {
+        RunReport.setPipeline(nullptr);
+        run_.reset();
+        bindPipeline();
+    }
     if (marking && IsDocumentPrintTag(tag_)) {
         staStatus->setText(QStringLiteral("Updating..."));
         qint64 record = -1;
@@ -936,8 +948,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
             if (record > 0) LookupQuery->locate(QStringLiteral("record"), record);
         }
     }
-    ReportQuery->setSqlText(savedSql);
-    ReportQuery->AfterScroll = nullptr;
+    if (tag_ == mod::PrintGST03FilingReport) ReportQuery->setSqlText(savedSql);
     dtaQry->qrySumsales.setSqlText(savedSumsales_);
     dtaQry->qryDetsales.setSqlText(savedDetsales_);
     if (dtaQry->qryGstsum.active()) {
@@ -1015,16 +1026,7 @@ void TfrmReports::closeSteps()
 {
     if (!shown_) return;
     const bool printOk = ErrorFieldCount == 0;
-    if (ReportQuery) {
-        ReportQuery->close();
-        ReportQuery->setSqlText(SavedReportSQL);
-    }
-    // The configured rewrites belong to this dialog: the data module's
-    // query, shared by every form, gets its own text back.
-    if (pristineQuery_) {
-        pristineQuery_->close();
-        pristineQuery_->setSqlText(pristineSql_);
-    }
+    if (ReportQuery) ReportQuery->close();
     if (config_.dateShown && printOk) SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
     dtaQry->qrySumsales.setSqlText(savedSumsales_);
     dtaQry->qryDetsales.setSqlText(savedDetsales_);

@@ -158,6 +158,9 @@ private:
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
     int hotKey_ = 0;
-    db::Query* pristineQuery_ = nullptr;
-    QString pristineSql_;
+    // The report query the configuration names and the text it gives it.
+    db::Query* configuredQuery_ = nullptr;
+    QString configuredSql_;
+    // The run in progress, printing from its own query.
+    std::unique_ptr<ReportRun> run_;
 };
