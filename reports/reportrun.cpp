@@ -38,17 +38,6 @@ void setParam(db::Query& q, const QString& name, const QVariant& value)
     if (db::Param* p = q.findParam(name)) p->setValue(value);
 }
 
-// report-control values by name
-void rp(int index, const QVariant& value)
-{
-    ReportParams[static_cast<size_t>(index)] = value;
-}
-constexpr int RpName = 0, RpStr1 = 4, RpStr2 = 5, RpInt1 = 6, RpBool1 = 7, RpBool2 = 8;
-int sstr(int n)
-{
-    return 9 + n;
-}
-
 QString quotedName(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -108,7 +97,8 @@ void bindCommon(db::Query& q, const ReportCriteria& c)
 
 // ---- document prints
 
-BranchResult documentPrint(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
+                           const RunProgress& progress)
 {
     const int tag = c.tag;
     static const std::map<int, const char*> titles = {
@@ -118,13 +108,13 @@ BranchResult documentPrint(const ReportConfig& cfg, const ReportCriteria& c, db:
         {mod::PrintCreditorsConsignmentSales, "STATEMENT OF SALES"},
         {mod::PrintCreditorsConsignmentReturnsStatement, "STATEMENT OF RETURNS"}};
     const auto t = titles.find(tag);
-    rp(RpName, ReportKeyFor(tag, true));
-    rp(RpStr1, QString());
-    rp(sstr(1), t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second));
-    rp(RpBool1, c.summary);
-    rp(RpBool2, c.taxformat);
-    rp(RpInt1, 0);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(tag, true);
+    h.str1 = QString();
+    h.sstr[1] = t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second);
+    h.bool1 = c.summary;
+    h.bool2 = c.taxformat;
+    h.int1 = 0;
+    PublishReportHeadings(h);
     q.close();
     const QString modeWord = Settings[slot::ModeWord].toString();
     q.setSqlText(DocumentPrintSql(tag, q.sqlText(), modeWord));
@@ -283,7 +273,8 @@ QString orderedBy(const ReportCriteria& c, const QString& byNumber, const QStrin
     return QStringLiteral(" (Ordered By ") + (c.byinv ? byNumber : byDate) + QLatin1Char(')');
 }
 
-BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
+                          const RunProgress& progress)
 {
     const int tag = c.tag;
     const bool summary = c.summaryVisible && c.summary;
@@ -348,14 +339,15 @@ BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::
         default:
             break;
     }
-    rp(RpName, ReportKeyFor(tag, summary));
-    rp(RpStr1, title);
+    h.reportname = ReportKeyFor(tag, summary);
+    h.str1 = title;
     if (inList(tag, {mod::ListGLTransactions, mod::PrintSummarySalesList, mod::PrintDebtorsConsignmentStatusList,
                      mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList,
                      mod::PrintCreditorsCreditNoteList, mod::PrintCreditorsDebitNoteList, mod::ListStockAdjustments}))
-        rp(sstr(1), Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString());
-    if (tag == mod::ListGLTransactions) rp(RpBool2, Settings[slot::GstOn].toBool());
-    WriteReportControl();
+        h.sstr[1] =
+            Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString();
+    if (tag == mod::ListGLTransactions) h.bool2 = Settings[slot::GstOn].toBool();
+    PublishReportHeadings(h);
     q.close();
 
     QString sql = docTables().count(tag) ? documentListSql(tag, summary) : q.sqlText();
@@ -438,7 +430,7 @@ QString analysisFrom(bool lines)
     return s;
 }
 
-BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const Analysis& an = analyses().at(c.tag);
     const bool stock = c.tag == mod::PrintSalesAnalysisByStock;
@@ -448,10 +440,10 @@ BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgr
     QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
     if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
     title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
-    rp(RpName, QString::fromLatin1(an.key));
-    rp(RpStr1, title);
-    rp(sstr(1), QString::fromLatin1(an.word));
-    WriteReportControl();
+    h.reportname = QString::fromLatin1(an.key);
+    h.str1 = title;
+    h.sstr[1] = QString::fromLatin1(an.word);
+    PublishReportHeadings(h);
     q.close();
 
     QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and a.invno<>'!?'");
@@ -490,13 +482,14 @@ BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgr
 // Card sales: the debtors' invoice header keeps no card type; the claim
 // invoices (wcbill, the other sales table) are the only sales that do, so
 // the credit-card analysis groups those. It has no summary form.
-BranchResult creditCardAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult creditCardAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, ReportKeyFor(c.tag, false));
-    rp(RpStr1, QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                   RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    rp(sstr(1), QStringLiteral("credit card type"));
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, false);
+    h.str1 = QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    h.sstr[1] = QStringLiteral("credit card type");
+    PublishReportHeadings(h);
     q.close();
     // Date and number after the card type keep the order within a type stable.
     q.setSqlText(QStringLiteral(
@@ -518,13 +511,14 @@ BranchResult creditCardAnalysis(const ReportCriteria& c, db::Query& q, const Run
     return {true, {}};
 }
 
-BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult debtorAndStock(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repsabydrstk"));
-    rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    h.reportname = QStringLiteral("repsabydrstk");
+    h.str1 = QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2);
     // "Separate Page For Each Debtor", for the template.
-    rp(RpBool1, c.summary);
-    WriteReportControl();
+    h.bool1 = c.summary;
+    PublishReportHeadings(h);
     q.close();
     QString codes;
     const QStringList list = c.arpcodes.mid(0, 10);
@@ -543,12 +537,12 @@ BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProg
 
 // ---- stock expiry
 
-BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repstexpiry"));
-    rp(RpStr1, QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2));
-    rp(sstr(1), QString());
-    WriteReportControl();
+    h.reportname = QStringLiteral("repstexpiry");
+    h.str1 = QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2);
+    h.sstr[1] = QString();
+    PublishReportHeadings(h);
     q.close();
     const QVariantMap asAt{{QStringLiteral("d"), c.date2}};
     auto say = [&](const char* text) {
@@ -588,21 +582,23 @@ BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgres
 
 // ---- consignment status
 
-BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult consignmentStatus(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const bool creditors = c.tag == mod::PrintCreditorsConsignmentStatusReport;
     const QString party = creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor");
     const bool summary = c.summary;
     const bool omit = c.taxformat;  // "&Omit Completed"
-    rp(RpName, ReportKeyFor(c.tag, summary));
-    rp(RpStr1, (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party + QStringLiteral(" Consignment Status Report"));
-    rp(RpStr2, QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                   QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) + QStringLiteral(" To ") + RangeWord(c.code4) +
-                   (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString()));
-    rp(RpBool1, summary);
-    rp(RpBool2, omit);
-    rp(RpInt1, c.simple ? 1 : 0);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, summary);
+    h.str1 = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party +
+             QStringLiteral(" Consignment Status Report");
+    h.str2 = QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) +
+             QStringLiteral(" To ") + RangeWord(c.code4) +
+             (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString());
+    h.bool1 = summary;
+    h.bool2 = omit;
+    h.int1 = c.simple ? 1 : 0;
+    PublishReportHeadings(h);
     q.close();
     const QVariantMap params{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
                              {QStringLiteral("cCode1"), c.code3}, {QStringLiteral("cCode2"), c.code4}};
@@ -651,12 +647,12 @@ BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunP
 
 // ---- party, stock and other lists
 
-BranchResult simpleList(const ReportCriteria& c, db::Query& q, const QString& title, const RunProgress& progress,
-                        const QString& empty = kNoData)
+BranchResult simpleList(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const QString& title,
+                        const RunProgress& progress, const QString& empty = kNoData)
 {
-    rp(RpName, ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString()));
-    rp(RpStr1, title);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString());
+    h.str1 = title;
+    PublishReportHeadings(h);
     q.close();
     bindCommon(q, c);
     if (!openQuery(q, progress)) return {false, empty};
@@ -682,19 +678,19 @@ ReportCriteria withCodes(const ReportCriteria& c)
 // The warranty claim invoice list and print and the expense payment list
 // select by number only (their dialogs show no dates); the rows come by
 // document and line so that each document prints as one group.
-BranchResult claimDocuments(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult claimDocuments(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const bool payments = c.tag == mod::PrintExpenseClaimPaymentList;
-    rp(RpName, ReportKeyFor(c.tag, false));
+    h.reportname = ReportKeyFor(c.tag, false);
     if (c.tag == mod::PrintWarrantyClaimInvoices) {
-        rp(RpStr1, QString());
-        rp(sstr(1), QStringLiteral("INVOICE"));
+        h.str1 = QString();
+        h.sstr[1] = QStringLiteral("INVOICE");
     } else {
-        rp(RpStr1, (payments ? QStringLiteral("Expense Claim Payment List From Transaction Number ")
-                             : QStringLiteral("Warranty Claim Invoice List From Invoice Number ")) +
-                       fromCodes(c));
+        h.str1 = (payments ? QStringLiteral("Expense Claim Payment List From Transaction Number ")
+                           : QStringLiteral("Warranty Claim Invoice List From Invoice Number ")) +
+                 fromCodes(c);
     }
-    WriteReportControl();
+    PublishReportHeadings(h);
     q.close();
     q.setSqlText(q.sqlText().trimmed() + (payments ? QStringLiteral(" order by a.tranno, b.record") : QStringLiteral(" order by a.invno, b.record")));
     ReportCriteria k = c;
@@ -710,12 +706,13 @@ BranchResult claimDocuments(const ReportCriteria& c, db::Query& q, const RunProg
 // Gain or loss on the assets disposed of in the period: cost and
 // depreciation at disposal, net book value, and what the sale brought
 // above (or below) it, summed per category and asset.
-BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult gainLoss(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repgainl"));
-    rp(RpStr1, QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) + QStringLiteral(" And Disposal Dates From ") +
-                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    WriteReportControl();
+    h.reportname = QStringLiteral("repgainl");
+    h.str1 = QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) +
+             QStringLiteral(" And Disposal Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2);
+    PublishReportHeadings(h);
     q.close();
     const QString w1 = workTable(1), w2 = workTable(2);
     saveAs(w1,
@@ -740,12 +737,12 @@ BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& 
 
 // The lines of the asset transactions listed in the dialog's work table,
 // with the asset and its transaction type.
-BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult assetTransactions(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("listasstran"));
-    rp(RpStr1, QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) + QStringLiteral(" And Dates ") +
-                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    WriteReportControl();
+    h.reportname = QStringLiteral("listasstran");
+    h.str1 = QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) +
+             QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     q.close();
     q.setSqlText(QStringLiteral("select a.*, b.desc, b.debit, b.credit, abs(b.taxdebit-b.taxcredit) as gstamt, "
                                 "if(b.debit>0.00,b.debit+b.taxdebit,0.00) as tdebit, if(b.credit>0.00,b.credit+b.taxdebit,0.00) as tcredit, "
@@ -763,15 +760,15 @@ BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunP
     return {true, {}};
 }
 
-BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult auditTrail(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
     QString title = QStringLiteral("Audit Trail From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
                     QStringLiteral(", Action Type: ") + action;
     if (!c.desc.isEmpty()) title += QStringLiteral(" And Contains: ") + c.desc;
-    rp(RpName, ReportKeyFor(c.tag, false));
-    rp(RpStr1, title);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, false);
+    h.str1 = title;
+    PublishReportHeadings(h);
     q.close();
     if (c.desc.isEmpty()) q.setSqlText(q.sqlText().remove(QStringLiteral("and remarks like :cRemarks")));
     setParam(q, QStringLiteral("cUsername1"), c.start);
@@ -853,7 +850,7 @@ ReportRun::~ReportRun() = default;
 
 BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress)
 {
-    return BuildReportData(Config, Criteria, *query_, Progress);
+    return BuildReportData(Config, Criteria, *query_, Progress, &headings_);
 }
 
 QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
@@ -868,18 +865,19 @@ QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
     return s;
 }
 
-BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
-                             const RunProgress& Progress)
+// The branch of the Tag; the headings it sets are published as it goes.
+static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c,
+                                db::Query& Query, const RunProgress& Progress)
 {
     const int tag = c.tag;
-    if (IsDocumentPrintTag(tag)) return documentPrint(Config, c, Query, Progress);
+    if (IsDocumentPrintTag(tag)) return documentPrint(h, Config, c, Query, Progress);
     if (inList(tag, {mod::PrintSummarySalesList, mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList,
                      mod::PrintDebtorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
                      mod::PrintCreditorsDebitNoteList, mod::PrintDebtorsConsignmentStatusList, mod::PrintQuotationList,
                      mod::PrintPurchaseOrderList, mod::ListStockAdjustments, mod::ListGLTransactions}))
-        return documentList(Config, c, Query, Progress);
-    if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
-    if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(c, Query, Progress);
+        return documentList(h, Config, c, Query, Progress);
+    if (analyses().count(tag)) return salesAnalysis(h, c, Query, Progress);
+    if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
     switch (tag) {
         case mod::PrintFinancialStatementFormat:
         case mod::PrintFinancialStatementFromFormat: {
@@ -905,39 +903,39 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         case mod::PrintTransactionsWithoutTaxCodes:
             return gstanalysis::BuildTransactionList(c, Query, Progress);
         case mod::PrintSalesAnalysisByDebtorAndStock:
-            return debtorAndStock(c, Query, Progress);
+            return debtorAndStock(h, c, Query, Progress);
         case mod::PrintAssetList:
-            return simpleList(withCodes(c), Query,
+            return simpleList(h, withCodes(c), Query,
                               (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
                                   QStringLiteral(" Asset List From Codes ") + fromCodes(c) +
                                   QStringLiteral(" And Purchase Dates From ") + dateText(c.date1) +
                                   QStringLiteral(" To ") + dateText(c.date2),
                               Progress);
         case mod::PrintGainLossOnDisposalOfAssets:
-            return gainLoss(c, Query, Progress);
+            return gainLoss(h, c, Query, Progress);
         case mod::PrintWarrantyClaimInvoiceList:
         case mod::PrintWarrantyClaimInvoices:
         case mod::PrintExpenseClaimPaymentList:
-            return claimDocuments(c, Query, Progress);
+            return claimDocuments(h, c, Query, Progress);
         case mod::PrintAssetTransactionList:
-            return assetTransactions(c, Query, Progress);
+            return assetTransactions(h, c, Query, Progress);
         case mod::PrintStockExpiryReport:
-            return stockExpiry(c, Query, Progress);
+            return stockExpiry(h, c, Query, Progress);
         case mod::PrintAuditTrail:
-            return auditTrail(c, Query, Progress);
+            return auditTrail(h, c, Query, Progress);
         case mod::PrintDebtorsList:
-            return simpleList(c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
+            return simpleList(h, c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
         case mod::PrintCreditorsList: {
-            rp(RpBool1, true);
+            h.bool1 = true;
             Query.close();
             Query.setSqlText(
                 QStringLiteral("select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
                                "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and "
                                ":cArpcode2 order by arpcode "));
-            return simpleList(c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
+            return simpleList(h, c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
         }
         case mod::PrintStockPriceList:
-            return simpleList(c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
+            return simpleList(h, c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
         case mod::PrintStockReorderReport:
         case mod::PrintExcessStockReport:
         case mod::PrintBinLabels: {
@@ -957,7 +955,7 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
             ReportCriteria k = c;
             k.code1 = c.start;
             k.code2 = c.end;
-            return simpleList(k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
+            return simpleList(h, k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
         }
         case mod::PrintSummaryBatchList: {
             // The batch summary of the module word's own documents.
@@ -965,9 +963,9 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                                                                   {"CI", "apinv"},   {"CC", "apcn"},   {"CD", "apdn"},
                                                                   {"SR", "stokrct"}, {"SA", "stokadj"}};
             const QString mode = Settings[slot::ModeWord].toString();
-            rp(RpName, ReportKeyFor(tag, true, mode));
-            rp(RpStr1, mode + QStringLiteral(" Batch Summary List"));
-            WriteReportControl();
+            h.reportname = ReportKeyFor(tag, true, mode);
+            h.str1 = mode + QStringLiteral(" Batch Summary List");
+            PublishReportHeadings(h);
             Query.close();
             const auto t = tables.find(mode);
             if (t != tables.end()) {
@@ -993,10 +991,10 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
             else if (c.summary)
                 Query.setSqlText(
                     ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
-            return simpleList(c, Query, title, Progress, kNoDataRequested);
+            return simpleList(h, c, Query, title, Progress, kNoDataRequested);
         }
         case mod::PrintChequePaymentList:
-            return simpleList(withCodes(c), Query,
+            return simpleList(h, withCodes(c), Query,
                               QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) +
                                   QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
                                   dateText(c.date2),
@@ -1006,20 +1004,20 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
             if (c.summary)
                 Query.setSqlText(
                     ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
-            return simpleList(withCodes(c), Query,
+            return simpleList(h, withCodes(c), Query,
                               QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) +
                                   QStringLiteral(" (Used Cheques ") +
                                   (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) +
                                   QLatin1Char(')'),
                               Progress);
         case mod::PrintEmployeeList:
-            return simpleList(c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress,
+            return simpleList(h, c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress,
                               kNoDataRequested);
         case mod::PrintValidationErrorList:
-            return simpleList(c, Query, QStringLiteral("Validation Error List"), Progress,
+            return simpleList(h, c, Query, QStringLiteral("Validation Error List"), Progress,
                               QStringLiteral("No validation errors found"));
         case mod::PrintListOfImportedGIData:
-            return simpleList(c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
+            return simpleList(h, c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
                               QStringLiteral("No imported data available"));
         case mod::PrintDebtorsConsignmentSalesList:
         case mod::PrintDebtorsConsignmentReturnsList:
@@ -1033,12 +1031,12 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                 {mod::ListCreditorsConsignmentSales, "Creditors' Consignment Sales List"},
                 {mod::ListCreditorsConsignmentReturns, "Creditors' Consignment Return List"}};
             const bool given = NumberRangeGiven(c);
-            rp(RpStr2, QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                           RangeWord(c.end) +
-                           (given ? QString()
-                                  : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                                        dateText(c.date2)) +
-                           orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date")));
+            h.str2 = QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") +
+                     RangeWord(c.end) +
+                     (given ? QString()
+                            : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                                  dateText(c.date2)) +
+                     orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
             Query.close();
             if (c.bydate)
                 Query.setSqlText(
@@ -1049,11 +1047,11 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                 k.date1 = QDate(1980, 1, 1);
                 k.date2 = QDate::currentDate();
             }
-            return simpleList(k, Query, QString::fromLatin1(titles.at(tag)), Progress);
+            return simpleList(h, k, Query, QString::fromLatin1(titles.at(tag)), Progress);
         }
         case mod::PrintDebtorsConsignmentStatusReport:
         case mod::PrintCreditorsConsignmentStatusReport:
-            return consignmentStatus(c, Query, Progress);
+            return consignmentStatus(h, c, Query, Progress);
         case mod::PrintPriceTableList: {
             // The three levels in the chosen order.
             struct Level {
@@ -1077,12 +1075,14 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
             QStringList ranges;
             for (const Level& l : levels)
                 ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
-            rp(RpStr2,
-               QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+            h.str2 =
+                QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
             for (int i = 0; i < 3; ++i) {
-                rp(sstr(1 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption));
-                rp(sstr(2 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption));
-                rp(sstr(7 + i), QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word));
+                h.sstr[static_cast<size_t>(1 + 2 * i)] =
+                    QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption);
+                h.sstr[static_cast<size_t>(2 + 2 * i)] =
+                    QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption);
+                h.sstr[static_cast<size_t>(7 + i)] = QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word);
             }
             Query.close();
             const QString sql =
@@ -1104,7 +1104,7 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
                     "a.enddate<:dDate1 "
                     "order by grpcode, subgrpcode, subsubgrpcode");
             Query.setSqlText(sql);
-            return simpleList(c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")),
+            return simpleList(h, c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")),
                               Progress);
         }
     default:
@@ -1115,11 +1115,21 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         k.code1 = c.start;
         k.code2 = c.end;
     }
-    return simpleList(k, Query, QString(), Progress,
+    return simpleList(h, k, Query, QString(), Progress,
                       inList(tag, {mod::PrintListOfItemsToInvoice, mod::PrintDeliveryNote, mod::PrintEmployeeList,
                                    mod::PrintAssetTransactionList})
                           ? kNoDataRequested
                           : kNoData);
+}
+
+BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
+                             const RunProgress& Progress, ReportHeadings* Headings)
+{
+    ReportHeadings h = CurrentReportHeadings();
+    const BranchResult r = buildBranch(h, Config, Criteria, Query, Progress);
+    // Branches built elsewhere publish their headings themselves.
+    if (Headings) *Headings = CurrentReportHeadings();
+    return r;
 }
 
 void SaveAssetTransactionList(const QString& Sql)

@@ -6,6 +6,7 @@
 // behind: documents marked printed. QtCore and the data layers only.
 
 #include "reports/reportconfig.h"
+#include "services/reportcontrol.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -69,12 +70,12 @@ struct RunProgress {
     std::function<bool()> progress;
 };
 
-// Builds the report data of Criteria.tag on Query (the configured report
-// query, its text already the configured one): report-control values,
-// WriteReportControl, the text changes, the parameters, the rows. Engine
-// errors reach the caller, who restores the query's text.
+// Builds the report data of Criteria.tag on Query (a query the caller owns,
+// its text already the configured one): the headings, published to the
+// report-control row, the text changes, the parameters, the rows. Engine
+// errors reach the caller. Headings receives the headings published.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
-                             const RunProgress& Progress = {});
+                             const RunProgress& Progress = {}, ReportHeadings* Headings = nullptr);
 
 // One run of the print and list dialog's report. It owns its query: a copy
 // of the configured report query (its database, the text the configuration
@@ -89,11 +90,14 @@ public:
     ReportRun& operator=(const ReportRun&) = delete;
 
     db::Query& query() { return *query_; }
+    // The headings the report prints, once build() has run.
+    const ReportHeadings& headings() const { return headings_; }
     // BuildReportData on the run's own query.
     BranchResult build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress = {});
 
 private:
     std::unique_ptr<db::Query> query_;
+    ReportHeadings headings_;
 };
 
 // The document print's statement changes: "a.do4supp," removed for the

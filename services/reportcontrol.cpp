@@ -85,6 +85,23 @@ ReportHeadings CurrentReportHeadings()
     return h;
 }
 
+void PublishReportHeadings(const ReportHeadings& h)
+{
+    auto& rp = ReportParams;
+    rp[0] = h.reportname;
+    rp[2] = h.prgdate;
+    rp[3] = h.repdate;
+    rp[4] = h.str1;
+    rp[5] = h.str2;
+    rp[6] = h.int1;
+    rp[7] = h.bool1;
+    rp[8] = h.bool2;
+    for (size_t i = 0; i < h.sstr.size(); ++i) rp[9 + i] = h.sstr[i];
+    rp[34] = h.float1;
+    rp[35] = h.float2;
+    WriteReportControl();
+}
+
 void ClearReportVariables()
 {
     auto& rp = ReportParams;

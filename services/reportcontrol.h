@@ -26,6 +26,11 @@ struct ReportHeadings {
 // The headings the report variables hold now.
 ReportHeadings CurrentReportHeadings();
 
+// Puts Headings into the report variables (the company's name and number
+// and the module list stay) and writes the report-control row
+// (WriteReportControl).
+void PublishReportHeadings(const ReportHeadings& Headings);
+
 // ReportParams back to their starting values: texts empty but sstr10 (the
 // current user's name), both dates the program date, numbers 0, flags False,
 // prgmodule the module list of Settings[slot::ModuleList]. The company name and number
