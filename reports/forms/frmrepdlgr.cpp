@@ -91,7 +91,7 @@ ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
 
 }  // namespace
 
-TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmRepdlgr"));
     build();
@@ -189,9 +189,8 @@ void TfrmRepdlgr::build()
     grpRemind->hide();
     top->addWidget(grpRemind);
 
-    AddOutputGroup(this, top, QStringLiteral("P&rinter"), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
+    addOutput(top, QStringLiteral("P&rinter"));
 
-    auto* buttons = new QHBoxLayout;
     lblRfshcost = new QLabel(QStringLiteral(" Stock Costs Need To Be Refreshed! "), this);
     lblRfshcost->hide();
     cmdLog = new QPushButton(QStringLiteral("View Lo&g"), this);
@@ -204,20 +203,9 @@ void TfrmRepdlgr::build()
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);
     for (QPushButton* b : {cmdLog, cmdFormat, cmdOK, cmdCancel}) b->setAutoDefault(false);
-    buttons->addWidget(lblRfshcost);
-    buttons->addWidget(cmdLog);
-    buttons->addWidget(cmdFormat);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
-    AddStatusLine(this, top, staStatus, gauPrg);
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    addButtons(top, {lblRfshcost, cmdLog, cmdFormat});
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdLog, &QPushButton::clicked, this, [this] { cmdLogClick(); });
-    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
     auto exclusive = [this](QCheckBox* clicked, QCheckBox* other) {
@@ -538,9 +526,7 @@ void TfrmRepdlgr::cmdOKClick()
     }
     if (ErrorFieldCount > 0) return;
     const QString fileName = edtFilename->text().trimmed();
-    if (rdbFile->isChecked() && QFileInfo::exists(fileName) &&
-        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
-                      QStringLiteral("Confirm"))) {
+    if (overwriteDeclined()) {
         SetInitialFocus();
         return;
     }
@@ -657,11 +643,7 @@ void TfrmRepdlgr::cmdOKClick()
                 mailStatements(QString());
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
-                SetReportOutput(Out,
-                                rdbScreen->isChecked() ? ReportOutput::Screen
-                                : rdbFile->isChecked() ? ReportOutput::File
-                                                       : ReportOutput::Printer,
-                                fileName);
+                SetReportOutput(Out, chosenOutput(), fileName);
             }
             if (!(tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
                   chkSummary->isChecked())) {

@@ -7,8 +7,7 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "reports/criteriaconfig.h"
-
-#include <QDialog>
+#include "reports/forms/reportdialog.h"
 
 #include <memory>
 #include <set>
@@ -32,7 +31,7 @@ namespace db {
 class Query;
 }
 
-class TfrmRepdlgr : public QDialog {
+class TfrmRepdlgr : public ReportDialog {
 public:
     explicit TfrmRepdlgr(int Tag, QWidget* parent = nullptr);
     ~TfrmRepdlgr() override;
@@ -66,19 +65,9 @@ public:
     QRadioButton* rdbAmt;
     QSpinBox* spnRemindamt;
     QPushButton* cmdChange;
-    QGroupBox* grpOutput;
-    QRadioButton* rdbScreen;
-    QRadioButton* rdbPrinter;
-    QRadioButton* rdbFile;
-    QLineEdit* edtFilename;
     QLabel* lblRfshcost;
     QPushButton* cmdLog;
     QPlainTextEdit* memLog;
-    QPushButton* cmdFormat;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QLabel* staStatus;
-    QProgressBar* gauPrg;
 
     const CriteriaConfig& config() const { return config_; }
     db::Query* ReportQuery = nullptr;
@@ -86,9 +75,9 @@ public:
     int ErrorFieldCount = 0;
     QDate FirstFiscalDate;
 
-    void cmdOKClick();
+    void cmdOKClick() override;
     void cmdLogClick();
-    void cmdFormatClick();
+    void cmdFormatClick() override;
     void cmdRemarksClick();
     void cmdChangeClick();
     void checkDate(ui::DateEdit* Field);

@@ -90,7 +90,7 @@ void rangePair(QGroupBox* box, QLineEdit* a, QLineEdit* b)
 
 }  // namespace
 
-TfrmReports::TfrmReports(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmReports::TfrmReports(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmReports"));
     build();
@@ -230,9 +230,8 @@ void TfrmReports::build()
     fileLayout->addWidget(staName, 3, 1, 1, 2);
     top->addWidget(grpFile);
 
-    AddOutputGroup(this, top, QStringLiteral("P&rinter "), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
+    addOutput(top, QStringLiteral("P&rinter "));
 
-    auto* buttons = new QHBoxLayout;
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);
     cmdFormat = new QPushButton(QStringLiteral("For&mat"), this);
@@ -242,19 +241,8 @@ void TfrmReports::build()
     cmdOK->setDefault(false);
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
-    buttons->addWidget(cmdGstsub);
-    buttons->addWidget(cmdFormat);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
+    addButtons(top, {cmdGstsub, cmdFormat});
 
-    AddStatusLine(this, top, staStatus, gauPrg);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdGstsub, &QPushButton::clicked, this, [this] { cmdGstsubClick(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdResetClick(); });
     connect(chkByinv, &QCheckBox::clicked, this, [this] { chkBydate->setChecked(!chkByinv->isChecked()); });
@@ -819,9 +807,7 @@ void TfrmReports::cmdOKClick()
     Settings[slot::PrintedFromPreview] = false;
     const bool toFile = rdbFile->isChecked();
     const QString fileName = edtFilename->text().trimmed();
-    if (toFile && QFileInfo::exists(fileName) &&
-        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
-                      QStringLiteral("Confirm"))) {
+    if (overwriteDeclined()) {
         ClearReportVariables();
         Settings[slot::ReportFollowUp] = false;
         SetInitialFocus();
@@ -883,8 +869,7 @@ void TfrmReports::cmdOKClick()
             if (!LoadReportTemplate(RunReport, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             RunReport.setPasses(IsDocumentPrintTag(tag_) ? 2 : config_.passes);
-            SetReportOutput(RunReport, rdbScreen->isChecked() ? ReportOutput::Screen : toFile ? ReportOutput::File : ReportOutput::Printer,
-                            fileName);
+            SetReportOutput(RunReport, chosenOutput(), fileName);
             Settings[slot::ReportFollowUp] = true;
             QApplication::restoreOverrideCursor();
             const report::RunResult result = RunReport.print();

@@ -8,10 +8,9 @@
 
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
+#include "reports/forms/reportdialog.h"
 #include "reports/reportconfig.h"
 #include "reports/reportrun.h"
-
-#include <QDialog>
 
 #include <memory>
 #include <set>
@@ -33,7 +32,7 @@ namespace db {
 class Query;
 }
 
-class TfrmReports : public QDialog {
+class TfrmReports : public ReportDialog {
 public:
     explicit TfrmReports(int Tag, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -79,17 +78,7 @@ public:
     QLineEdit* edtTapdir;
     ui::CodeEdit* edtMsic;
     QLabel* staName;
-    QGroupBox* grpOutput;
-    QRadioButton* rdbScreen;
-    QRadioButton* rdbPrinter;
-    QRadioButton* rdbFile;
-    QLineEdit* edtFilename;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QPushButton* cmdFormat;
     QPushButton* cmdGstsub;
-    QLabel* staStatus;  // status panel 0
-    QProgressBar* gauPrg;
 
     // The configuration in force (template, default file, report data).
     const ReportConfig& config() const { return config_; }
@@ -100,13 +89,13 @@ public:
     int ErrorFieldCount = 0;
 
     // Print: the report run.
-    void cmdOKClick();
+    void cmdOKClick() override;
     // "Clear" of the audit trail: clears the user log up to yesterday.
     // The GST-03 return's checks before its run: the tax codes it needs
     // and the validation question.
     bool gst03Checks();
     void cmdGstsubClick();
-    void cmdFormatClick();
+    void cmdFormatClick() override;
     void cmdResetClick();
     void SetInitialFocus();
     // The exit checks, as leaving the field runs them.
