@@ -470,9 +470,15 @@ void TfrmReports::bindPipeline()
     RunReport.setPipeline(nullptr);
     mainPipe_.reset();
     // The return prints its one row of line fields, with the report rows
-    // under it.
-    mainPipe_ = std::make_unique<report::QueryPipeline>(
-        config_.pipeline, tag_ == mod::PrintGST03FilingReport ? dtaQry->qryGst03ret : *ReportQuery);
+    // under it. Every other report prints from a run's own query, which
+    // the designer also reads between runs.
+    run_.reset();
+    if (tag_ == mod::PrintGST03FilingReport) {
+        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, dtaQry->qryGst03ret);
+    } else {
+        run_ = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
+        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run_->query());
+    }
     if (otherPipes_.empty()) {
         if (tag_ == mod::PrintGST03FilingReport)
             otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
@@ -846,9 +852,7 @@ void TfrmReports::cmdOKClick()
             gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery,
                                                   dtaQry->qryGst03ret, progress);
         } else {
-            run_ = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
-            mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run_->query());
-            RunReport.setPipeline(mainPipe_.get());
+            bindPipeline();  // a fresh run
         }
         const BranchResult r = run_ ? run_->build(config_, c, progress) : gst03Return.data;
         if (!r.ok) {
@@ -912,9 +916,14 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
 {
     ReportQuery->close();
     if (run_) {
-        RunReport.setPipeline(nullptr);
-        run_.reset();
+        // The run's query goes; the next starts afresh from the configured
+        // text, with the values the run bound (the designer reads them).
+        QVector<QPair<QString, QVariant>> bound;
+        for (int i = 0; i < run_->query().paramCount(); ++i)
+            bound.append({run_->query().param(i).name(), run_->query().param(i).value()});
         bindPipeline();
+        for (const auto& [name, value] : bound)
+            if (db::Param* p = run_->query().findParam(name)) p->setValue(value);
     }
     if (marking && IsDocumentPrintTag(tag_)) {
         staStatus->setText(QStringLiteral("Updating..."));

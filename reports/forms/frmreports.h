@@ -144,12 +144,12 @@ private:
     bool preferWasOpen_ = false, repctrlWasOpen_ = false;
     QString savedArcninv_, savedSumsales_, savedDetsales_;
     std::set<const QWidget*> marked_;
+    // The report's run: its own query, which the main pipeline reads.
+    std::unique_ptr<ReportRun> run_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
     int hotKey_ = 0;
     // The report query the configuration names and the text it gives it.
     db::Query* configuredQuery_ = nullptr;
     QString configuredSql_;
-    // The run in progress, printing from its own query.
-    std::unique_ptr<ReportRun> run_;
 };
