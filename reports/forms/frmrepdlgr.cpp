@@ -228,22 +228,6 @@ void TfrmRepdlgr::build()
     for (QLineEdit* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
 }
 
-void TfrmRepdlgr::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    firstShow();
-    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TfrmRepdlgr::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
-        QTimer::singleShot(0, this, [this] { reject(); });
-    return QDialog::event(e);
-}
-
 bool TfrmRepdlgr::checkTemplate()
 {
     return LoadDialogTemplate(RunReport, config_.templateName);

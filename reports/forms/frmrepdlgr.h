@@ -83,20 +83,18 @@ public:
     void checkDate(ui::DateEdit* Field);
     void checkFilename();
     void checkCode(QLineEdit* Field);
-    bool checkTemplate();
+    bool checkTemplate() override;
     bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
     void SetInitialFocus();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
-    void firstShow();
+    void firstShow() override;
     void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
     void setTemplate(const QString& Name, bool Load);
     void bindPipeline();
@@ -104,8 +102,6 @@ private:
 
     int tag_;
     CriteriaConfig config_;
-    bool shown_ = false;
-    bool closing_ = false;
     bool fileDialogUsed_ = false;
     QString savedSql_;
     std::set<const QWidget*> marked_;

@@ -256,23 +256,6 @@ void TfrmReports::build()
 
 // ---- first show
 
-void TfrmReports::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    firstShow();
-    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TfrmReports::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible()) {
-        if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-    }
-    return QDialog::event(e);
-}
-
 bool TfrmReports::checkTemplate()
 {
     return LoadDialogTemplate(RunReport, config_.templateName);

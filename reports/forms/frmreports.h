@@ -106,7 +106,7 @@ public:
     void checkTapdir();
     void checkMsic();
     // The template check of every activation.
-    bool checkTemplate();
+    bool checkTemplate() override;
     // Moves the progress gauge and lets the window repaint; a query's
     // progress event.
     bool ShowQueryProgress();
@@ -118,15 +118,13 @@ public:
     QString FieldCaption(QWidget* Field) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
-    void firstShow();
+    void firstShow() override;
     void applyConfig();
     void switchClicked(int Which);
     void bindPipeline();
@@ -138,8 +136,6 @@ private:
 
     int tag_;
     ReportConfig config_;
-    bool shown_ = false;
-    bool closing_ = false;
     bool fileDialogUsed_ = false;
     bool preferWasOpen_ = false, repctrlWasOpen_ = false;
     QString savedArcninv_, savedSumsales_, savedDetsales_;

@@ -3,10 +3,28 @@
 #include "platform/ui/prompter.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+void ReportDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    firstShow();
+    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool ReportDialog::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
+        QTimer::singleShot(0, this, [this] { reject(); });
+    return QDialog::event(e);
+}
 
 void ReportDialog::addOutput(QBoxLayout* Layout, const QString& PrinterCaption)
 {

@@ -33,9 +33,21 @@ public:
     virtual void cmdOKClick() = 0;
     // "For&mat": the designer on the dialog's template.
     virtual void cmdFormatClick() = 0;
+    // The template check of every activation: false when the template is
+    // missing (the dialog then closes).
+    virtual bool checkTemplate() = 0;
 
 protected:
     explicit ReportDialog(QWidget* parent) : QDialog(parent) {}
+
+    // The dialog's set-up at its first show.
+    virtual void firstShow() = 0;
+    // The first show sets the dialog up; it and every later activation
+    // check the template.
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool shown_ = false;
+    bool closing_ = false;
 
     // The output group, under the dialog's groups in Layout.
     void addOutput(QBoxLayout* Layout, const QString& PrinterCaption);
