@@ -342,5 +342,53 @@ constexpr int ChangePayrollMapping = 2007110;  // Change payroll mapping (the GL
 constexpr int DisplayPayrollMapping = 2007115;  // Display payroll mapping (the GL opening balances' code)
 constexpr int DeletePayrollMapping = 2007120;  // Delete payroll mapping (the GL opening balances' code)
 
+// The prints, lists and dialogs of the reports that are reached from their
+// managers or the print dialogs.
+constexpr int PrintInvoiceDeliveryOrder = 1000945;                  // Print invoice/delivery order
+constexpr int PrintSummarySalesList = 1000975;                      // Print summary sales list
+constexpr int ListStockAdjustments = 1001835;                       // List stock adjustments
+constexpr int PrintQuotationList = 1002030;                         // Print quotation list
+constexpr int PrintQuotations = 1002035;                            // Print quotations
+constexpr int PrintListOfItemsToInvoice = 1002125;                  // Print list of items to invoice
+constexpr int PrintDeliveryNote = 1002130;                          // Print delivery note
+constexpr int PrintDebtorsConsignmentStatusList = 1002245;          // Print debtors' consignment status list
+constexpr int PrintDebtorsConsignments = 1002250;                   // Print debtors' consignments
+constexpr int PrintDebtorsConsignmentSalesList = 1002340;           // Print debtors' consignment sales list
+constexpr int PrintDebtorsConsignmentReturnsList = 1002435;         // Print debtors' consignment returns list
+constexpr int PrintDebtorsCreditNoteList = 1003035;                 // Print debtors' credit note list
+constexpr int PrintDebtorsCreditNotes = 1003040;                    // Print debtors' credit notes
+constexpr int PrintDebtorsDebitNoteList = 1004035;                  // Print debtors' debit note list
+constexpr int PrintDebtorsDebitNotes = 1004040;                     // Print debtors' debit notes
+constexpr int ListCreditorsConsignmentReceipts = 2000135;           // List creditors' consignment receipts
+constexpr int ListCreditorsConsignmentSales = 2000235;              // List creditors' consignment sales
+constexpr int PrintCreditorsConsignmentSales = 2000240;             // Print creditors' consignment sales
+constexpr int ListCreditorsConsignmentReturns = 2000335;            // List creditors' consignment returns
+constexpr int PrintCreditorsConsignmentReturnsStatement = 2000340;  // Print creditors' consignment returns statement
+constexpr int ListCreditorsInvoices = 2001035;                      // List creditors' invoice list
+constexpr int PrintPurchaseOrderList = 2002030;                     // Print purchase order list
+constexpr int PrintPurchaseOrders = 2002035;                        // Print purchase orders
+constexpr int PrintCreditorsDebitNoteList = 2002235;                // Print creditors' debit note list
+constexpr int PrintCreditorsDebitNotes = 2002240;                   // Print creditors' debit notes
+constexpr int PrintCreditorsCreditNoteList = 2002335;               // Print creditors' credit note list
+constexpr int PrintAssetTransactionList = 2004320;                  // Print asset transaction list
+constexpr int PrintEmployeeList = 2005023;                          // Print employee list
+constexpr int AddFinancialStatementFormats = 2008505;               // Add financial statement formats
+constexpr int ChangeFinancialStatementFormats = 2008510;            // Change financial statement formats
+constexpr int DisplayFinancialStatementFormats = 2008515;           // Display financial statement formats
+constexpr int DeleteFinancialStatementFormats = 2008520;            // Delete financial statement formats
+constexpr int CheckFinancialStatementFormats = 2008525;             // Check financial statement formats
+constexpr int PrintFinancialStatementFormat = 2008530;              // Print financial statement format
+constexpr int PrintFinancialStatementFromFormat = 2008535;          // Print financial statement from format
+constexpr int ChangeDebtorsStatementRemarks = 4000067;              // Change debtors' statement remarks
+constexpr int ChangeReminderLetters = 4000082;                      // Change reminder letters
+constexpr int PrintWarrantyList = 4001060;                          // Print warranty list
+constexpr int PrintWarrantyClaimsList = 4001065;                    // Print warranty claims list
+constexpr int PrintGLAccountBalanceSummary = 4001080;               // Print GL account balance summary
+constexpr int PrintSalesAnalysisByDebtorAndStock = 4001205;         // Print sales analysis by debtor and stock
+constexpr int PrintValidationErrorList = 5000013;                   // Print validation error list
+constexpr int ChangeReportFormats = 5000055;                        // Change report formats
+constexpr int PrintListOfImportedGIData = 5000070;  // Print list of imported data from general insurance system
+constexpr int ClearUserLogs = 6000017;              // Clear user logs
+
 }  // namespace mod
 

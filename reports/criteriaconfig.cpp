@@ -1,5 +1,7 @@
 #include "reports/criteriaconfig.h"
 
+#include "core/modulecodes.h"
+
 #include <map>
 
 namespace {
@@ -47,21 +49,22 @@ std::map<int, CriteriaConfig> makeRows()
     auto add = [&m](CriteriaConfig c) -> CriteriaConfig& { return m[c.tag] = std::move(c); };
 
     {
-        CriteriaConfig& c = add(row(4000040, QStringLiteral("Print Stock Data List"), "repStlst.rtm", "STOKLIST.PDF", kStock, 9800100,
-                                    D::Hidden, "qryStocklst", "pDbstocklst"));
+        CriteriaConfig& c = add(row(mod::PrintStockList, QStringLiteral("Print Stock Data List"), "repStlst.rtm",
+                                    "STOKLIST.PDF", kStock, 9800100, D::Hidden, "qryStocklst", "pDbstocklst"));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Detailed Report"), true);
     }
     {
-        CriteriaConfig& c = add(row(4000065, QStringLiteral("Print Debtors' Statement Of Accounts"), "repDstmt.rtm", "DSTMT.PDF", kDebtors,
-                                    9800000, D::Both, "qryDstmt", "pDbdstmt"));
+        CriteriaConfig& c =
+            add(row(mod::PrintBFStatementOfAccounts, QStringLiteral("Print Debtors' Statement Of Accounts"),
+                    "repDstmt.rtm", "DSTMT.PDF", kDebtors, 9800000, D::Both, "qryDstmt", "pDbdstmt"));
         c.criteriaShown = true;
         c.unpaid = on(QStringLiteral("Sho&w Summarised Amounts Only"));
         c.orderbyinv = on(kOrderRef);
         c.remarksShown = true;
     }
-    for (int tag : {4000070, 4001035}) {
-        const bool cr = tag == 4001035;
+    for (int tag : {mod::PrintDebtorsLedger, mod::PrintCreditorsLedger}) {
+        const bool cr = tag == mod::PrintCreditorsLedger;
         CriteriaConfig& c = add(row(tag, cr ? QStringLiteral("Print Creditors' Ledger") : QStringLiteral("Print Debtors' Ledger"), "repDlgr.rtm",
                                     cr ? "CLEDGER.PDF" : "DLEDGER.PDF", cr ? kCreditors : kDebtors, cr ? 9800050 : 9800000, D::Both,
                                     "qryDlgr", "pDbdlgr"));
@@ -70,8 +73,8 @@ std::map<int, CriteriaConfig> makeRows()
         c.orderbyinv = on(kOrderRef);
         c.summary = on(kSepPage);
     }
-    for (int tag : {4000075, 4001037}) {
-        const bool cr = tag == 4001037;
+    for (int tag : {mod::PrintDebtorsAgeing, mod::PrintCreditorsAgeingReport}) {
+        const bool cr = tag == mod::PrintCreditorsAgeingReport;
         CriteriaConfig& c = add(row(tag, QStringLiteral("Print ") + (cr ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) +
                                              QStringLiteral("s' Ageing Report"),
                                     "repDaged.rtm", cr ? "CAGEING.PDF" : "DAGEING.PDF", cr ? kCreditors : kDebtors, cr ? 9800050 : 9800000,
@@ -84,25 +87,28 @@ std::map<int, CriteriaConfig> makeRows()
         c.unpaidHiddenChecked = true;
     }
     {
-        CriteriaConfig& c = add(row(4000080, QStringLiteral("Print Reminder Letters"), "repRmd.rtm", "REMINDER.PDF", kDebtors, 9800000,
-                                    D::Hidden, "qryRmd", "pDbrmd"));
+        CriteriaConfig& c = add(row(mod::PrintReminderLetters, QStringLiteral("Print Reminder Letters"), "repRmd.rtm",
+                                    "REMINDER.PDF", kDebtors, 9800000, D::Hidden, "qryRmd", "pDbrmd"));
         c.remindShown = true;
     }
-    add(row(4000085, QStringLiteral("Print Debtor Mailing Labels"), "repLbl.rtm", "LABEL.PDF", kDebtors, 9800000, D::Hidden, "qryLbl", "pDblbl"));
-    add(row(4001039, QStringLiteral("Print Creditor Mailing Labels"), "repLbl.rtm", "LABEL.PDF", kCreditors, 9800050, D::Hidden, "qryLbl", "pDblbl"));
-    add(row(4000090, QStringLiteral("Print 50 Fastest Paying Debtors' List"), "repFastp.rtm", "FASTPAY.PDF", QString(), 9800000, D::Both,
-            "qryFastpay", "pDbfastpay", QStringLiteral("Payment Dates")));
-    add(row(4000095, QStringLiteral("Print 50 Slowest Paying Debtors' List"), "repFastp.rtm", "SLOWPAY.PDF", QString(), 9800000, D::Both,
-            "qryFastpay", "pDbfastpay", QStringLiteral("Payment Dates")));
-    add(row(4001005, QStringLiteral("Print Chart Of Accounts"), "repChart.rtm", "CHARTACS.PDF", kGl, 9000155, D::Hidden, "qryChartac",
-            "pDbchartac"))
+    add(row(mod::PrintDebtorsMailingLabels, QStringLiteral("Print Debtor Mailing Labels"), "repLbl.rtm", "LABEL.PDF",
+            kDebtors, 9800000, D::Hidden, "qryLbl", "pDblbl"));
+    add(row(mod::PrintCreditorsMailingLabels, QStringLiteral("Print Creditor Mailing Labels"), "repLbl.rtm",
+            "LABEL.PDF", kCreditors, 9800050, D::Hidden, "qryLbl", "pDblbl"));
+    add(row(mod::Print50FastestPayingDebtors, QStringLiteral("Print 50 Fastest Paying Debtors' List"), "repFastp.rtm",
+            "FASTPAY.PDF", QString(), 9800000, D::Both, "qryFastpay", "pDbfastpay", QStringLiteral("Payment Dates")));
+    add(row(mod::Print50SlowestPayingDebtors, QStringLiteral("Print 50 Slowest Paying Debtors' List"), "repFastp.rtm",
+            "SLOWPAY.PDF", QString(), 9800000, D::Both, "qryFastpay", "pDbfastpay", QStringLiteral("Payment Dates")));
+    add(row(mod::PrintChartOfAccounts, QStringLiteral("Print Chart Of Accounts"), "repChart.rtm", "CHARTACS.PDF", kGl,
+            9000155, D::Hidden, "qryChartac", "pDbchartac"))
         .printerCaption = kWideCaps;
-    add(row(4001010, QStringLiteral("Print Trial Balance"), "repTb.rtm", "TBALANCE.PDF", kGl, 9000155, D::Both, "qryTb", "pDbtb"));
-    add(row(4001012, QStringLiteral("Print Group Report "), "repGrrep.rtm", "GROUPREP.PDF", QStringLiteral("Group Codes (Press F2 To Select)"),
-            9000240, D::AsAt, "qryGrprep", "pDbgrprep"));
+    add(row(mod::PrintTrialBalance, QStringLiteral("Print Trial Balance"), "repTb.rtm", "TBALANCE.PDF", kGl, 9000155,
+            D::Both, "qryTb", "pDbtb"));
+    add(row(mod::PrintGroupReport, QStringLiteral("Print Group Report "), "repGrrep.rtm", "GROUPREP.PDF",
+            QStringLiteral("Group Codes (Press F2 To Select)"), 9000240, D::AsAt, "qryGrprep", "pDbgrprep"));
     {
-        CriteriaConfig& c = add(row(4001015, QStringLiteral("Print General Ledger"), "repGlgr.rtm", "GLEDGER.PDF", kGl, 9000155, D::Both,
-                                    "qryGlgr", "pDbglgr"));
+        CriteriaConfig& c = add(row(mod::PrintGeneralLedger, QStringLiteral("Print General Ledger"), "repGlgr.rtm",
+                                    "GLEDGER.PDF", kGl, 9000155, D::Both, "qryGlgr", "pDbglgr"));
         c.criteriaShown = true;
         c.unpaid = on(QStringLiteral("Print F&ull Descriptions"));
         c.orderbyinv = on(QStringLiteral("Separate Pa&ge For Each Code"));
@@ -110,80 +116,91 @@ std::map<int, CriteriaConfig> makeRows()
         c.gltypeShown = true;
     }
     {
-        CriteriaConfig& c = add(row(4001017, QStringLiteral("Print Trend Analysis Report"), "repTrend.rtm", "TREND.PDF", kGl, 9000155, D::AsAt,
-                                    "qryTrend", "pDbtrend"));
+        CriteriaConfig& c = add(row(mod::PrintTrendAnalysisReport, QStringLiteral("Print Trend Analysis Report"),
+                                    "repTrend.rtm", "TREND.PDF", kGl, 9000155, D::AsAt, "qryTrend", "pDbtrend"));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Consolida&te Codes"));
         c.gltypeShown = true;
     }
     {
-        CriteriaConfig& c = add(row(4001040, QStringLiteral("Print Stock Movement Report"), "repStmvd.rtm", "STOKMOVE.PDF", kStock, 9800100,
-                                    D::Both, "qrystkmv", "pDbstkmv"));
+        CriteriaConfig& c = add(row(mod::PrintStockMovementReport, QStringLiteral("Print Stock Movement Report"),
+                                    "repStmvd.rtm", "STOKMOVE.PDF", kStock, 9800100, D::Both, "qrystkmv", "pDbstkmv"));
         c.criteriaShown = true;
         c.zero = on(kSepPage);
         c.unpaidHiddenChecked = true;
         c.printerCaption = kWide;
         c.refreshNotice = true;
     }
-    add(row(4001045, QStringLiteral("Print Asset Categories list"), "repacat.rtm", "ASSETCAT.PDF",
+    add(row(mod::PrintAssetCategoryList, QStringLiteral("Print Asset Categories list"), "repacat.rtm", "ASSETCAT.PDF",
             QStringLiteral("Category Codes (Press F2 To Select)"), 9000245, D::Hidden, "qryAsscat", "pDbasscat"));
     {
-        CriteriaConfig& c = add(row(4001060, QStringLiteral("Print Warranty List"), "repWlist.rtm", "WARRLIST.PDF",
-                                    QStringLiteral("Warranty No. (Press F2 To Select)"), 9000200, D::Both, "qryWlist", "pDbwlist",
-                                    QStringLiteral("Warranty Dates")));
+        CriteriaConfig& c = add(row(mod::PrintWarrantyList, QStringLiteral("Print Warranty List"), "repWlist.rtm",
+                                    "WARRLIST.PDF", QStringLiteral("Warranty No. (Press F2 To Select)"), 9000200,
+                                    D::Both, "qryWlist", "pDbwlist", QStringLiteral("Warranty Dates")));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("&Use Purchase Dates (Alternative is Expiry Dates)"), true);
     }
     {
-        CriteriaConfig& c = add(row(4001065, QStringLiteral("Print Warranty Claims List"), "repWclst.rtm", "WARCLIST.PDF",
-                                    QStringLiteral("Warranty No. (Press F2 To Select)"), 9000200, D::Both, "qryWclist", "pDbwclist",
-                                    QStringLiteral("Transaction Dates")));
+        CriteriaConfig& c = add(row(mod::PrintWarrantyClaimsList, QStringLiteral("Print Warranty Claims List"),
+                                    "repWclst.rtm", "WARCLIST.PDF", QStringLiteral("Warranty No. (Press F2 To Select)"),
+                                    9000200, D::Both, "qryWclist", "pDbwclist", QStringLiteral("Transaction Dates")));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Get All Claims &Until Ending Date (Starting Date Ignored)"));
     }
-    add(row(4001070, QStringLiteral("Print Expense Claims Analysis Report By Employees"), "repExany.rtm", "EXANLY.PDF", kEmployees, 9000320,
-            D::Both, "qryExanly", "pDbexanly", QStringLiteral("Claim Dates")));
-    add(row(4001072, QStringLiteral("Print Expense Claims Analysis Report By Expenses"), "repExany.rtm", "EXANLY.PDF",
-            QStringLiteral("Expense Codes (Press F2 To Select)"), 9000315, D::Both, "qryExanly", "pDbexanly", QStringLiteral("Claim Dates")));
-    add(row(4001074, QStringLiteral("Print Expense Claims Analysis Report By Dates"), "repExan2.rtm", "EXANLY.PDF", QString(), 9000320, D::Both,
-            "qryExanly", "pDbexanly", QStringLiteral("Claim Dates")));
+    add(row(mod::PrintExpenseClaimsAnalysisByEmployee,
+            QStringLiteral("Print Expense Claims Analysis Report By Employees"), "repExany.rtm", "EXANLY.PDF",
+            kEmployees, 9000320, D::Both, "qryExanly", "pDbexanly", QStringLiteral("Claim Dates")));
+    add(row(mod::PrintExpenseClaimsAnalysisByExpenses,
+            QStringLiteral("Print Expense Claims Analysis Report By Expenses"), "repExany.rtm", "EXANLY.PDF",
+            QStringLiteral("Expense Codes (Press F2 To Select)"), 9000315, D::Both, "qryExanly", "pDbexanly",
+            QStringLiteral("Claim Dates")));
+    add(row(mod::PrintExpenseClaimsAnalysisByDates, QStringLiteral("Print Expense Claims Analysis Report By Dates"),
+            "repExan2.rtm", "EXANLY.PDF", QString(), 9000320, D::Both, "qryExanly", "pDbexanly",
+            QStringLiteral("Claim Dates")));
     {
-        CriteriaConfig& c = add(row(4001080, QStringLiteral("Print List Of GL Account Balances"), "repGlasm.rtm", "GLACSUM.PDF",
-                                    QStringLiteral("Group Code (Press F2 To Select)"), 9000240, D::AsAt, "qryGlacsum", "pDbglacsum"));
+        CriteriaConfig& c =
+            add(row(mod::PrintGLAccountBalanceSummary, QStringLiteral("Print List Of GL Account Balances"),
+                    "repGlasm.rtm", "GLACSUM.PDF", QStringLiteral("Group Code (Press F2 To Select)"), 9000240, D::AsAt,
+                    "qryGlacsum", "pDbglacsum"));
         c.singleCode = true;
     }
-    add(row(4001085, QStringLiteral("Print List Of Debtors' Account Balances"), "repDrasm.rtm", "DRACSUM.PDF", kDebtors, 9800000, D::AsAt,
-            "qryDracsum", "pDbdracsum"));
-    add(row(4001090, QStringLiteral("Print List Of Creditors' Account Balances"), "repDrasm.rtm", "CRACSUM.PDF", kCreditors, 9800050, D::AsAt,
-            "qryDracsum", "pDbdracsum"));
-    add(row(4001095, QStringLiteral("Print List Of Outstanding Debtors' Invoices"), "repOutdr.rtm", "OUTDRINV.PDF", kDebtors, 9800000,
-            D::AsAt, "qryOutdrinv", "pDboutdrinv"));
-    add(row(4001100, QStringLiteral("Print List Of Outstanding Creditors' Invoices"), "repOutdr.rtm", "OUTCRINV.PDF", kCreditors, 9800050,
-            D::AsAt, "qryOutdrinv", "pDboutdrinv"));
+    add(row(mod::PrintDLAccountBalanceSummary, QStringLiteral("Print List Of Debtors' Account Balances"),
+            "repDrasm.rtm", "DRACSUM.PDF", kDebtors, 9800000, D::AsAt, "qryDracsum", "pDbdracsum"));
+    add(row(mod::PrintCLAccountBalanceSummary, QStringLiteral("Print List Of Creditors' Account Balances"),
+            "repDrasm.rtm", "CRACSUM.PDF", kCreditors, 9800050, D::AsAt, "qryDracsum", "pDbdracsum"));
+    add(row(mod::PrintDebtorsOutstandingInvoicesList, QStringLiteral("Print List Of Outstanding Debtors' Invoices"),
+            "repOutdr.rtm", "OUTDRINV.PDF", kDebtors, 9800000, D::AsAt, "qryOutdrinv", "pDboutdrinv"));
+    add(row(mod::PrintCreditorsOutstandingInvoicesList, QStringLiteral("Print List Of Outstanding Creditors' Invoices"),
+            "repOutdr.rtm", "OUTCRINV.PDF", kCreditors, 9800050, D::AsAt, "qryOutdrinv", "pDboutdrinv"));
     {
-        CriteriaConfig& c = add(row(4001115, QStringLiteral("Print Stocktake Worksheet"), "repStake.rtm", "STOKTAKE.PDF", kStock, 9800100,
-                                    D::Hidden, "qryStocklst", "pDbstocklst"));
+        CriteriaConfig& c =
+            add(row(mod::PrintStocktakeWorksheet, QStringLiteral("Print Stocktake Worksheet"), "repStake.rtm",
+                    "STOKTAKE.PDF", kStock, 9800100, D::Hidden, "qryStocklst", "pDbstocklst"));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Do Not Print C&urrent Quantities"), true);
     }
-    add(row(4001120, QStringLiteral("Print Receipts From Suppliers Report"), "repRctsu.rtm", "RCTSUPP.PDF", kCreditors, 9800050, D::Both,
-            "qryRctsupp", "pDbRctsupp"));
-    add(row(4001135, QStringLiteral("Print Asset Warranty Expiry list"), "repawar.rtm", "WARRANTY.PDF", QString(), 9000195, D::Both,
-            "qryWarexp", "pDbwarexp", QStringLiteral("Warranty Expiry Dates")));
-    add(row(4001140, QStringLiteral("Print Asset Labels"), "repalbl.rtm", "ASSETLBL.PDF", kAssets, 9000195, D::Hidden, "qryAsslbl",
-            "pDbasslbl"));
+    add(row(mod::PrintReceiptsFromSuppliersReport, QStringLiteral("Print Receipts From Suppliers Report"),
+            "repRctsu.rtm", "RCTSUPP.PDF", kCreditors, 9800050, D::Both, "qryRctsupp", "pDbRctsupp"));
+    add(row(mod::PrintAssetWarrantyExpiryList, QStringLiteral("Print Asset Warranty Expiry list"), "repawar.rtm",
+            "WARRANTY.PDF", QString(), 9000195, D::Both, "qryWarexp", "pDbwarexp",
+            QStringLiteral("Warranty Expiry Dates")));
+    add(row(mod::PrintAssetLabelList, QStringLiteral("Print Asset Labels"), "repalbl.rtm", "ASSETLBL.PDF", kAssets,
+            9000195, D::Hidden, "qryAsslbl", "pDbasslbl"));
     const std::pair<int, const char*> assetLists[] = {
-        {4001145, "Print Asset Depreciation/Amortisation List"}, {4001150, "Print Asset Cost Addition List"},
-        {4001155, "Print Asset Disposal List"},                  {4001160, "Print Asset Revaluation List"},
-        {4001165, "Print Asset Scrap List"},                     {4001170, "Print Asset Repairs And Maintenance List"},
+        {mod::PrintAssetDepreciationAmortisationList, "Print Asset Depreciation/Amortisation List"},
+        {mod::PrintAssetCostAdditionList, "Print Asset Cost Addition List"},
+        {mod::PrintAssetDisposalList, "Print Asset Disposal List"},
+        {mod::PrintAssetRevaluationList, "Print Asset Revaluation List"},
+        {mod::PrintAssetScrapList, "Print Asset Scrap List"},
+        {mod::PrintAssetRepairAndMaintenanceList, "Print Asset Repairs And Maintenance List"},
     };
     for (const auto& [tag, caption] : assetLists)
         add(row(tag, QString::fromLatin1(caption), "repadepn.rtm", "ASSETDPN.PDF", kAssets, 9000195, D::Both, "qryAssdepn", "pDbassdepn",
                 QStringLiteral("Transaction Dates")));
-    add(row(4001175, QStringLiteral("Print 12 Month Depreciation List"), "rep12ass.rtm", "12ASSET.PDF", kAssets, 9000195, D::Both, "qry12ass",
-            "pDb12ass"));
-    for (int tag : {4001180, 4001185}) {
-        const bool cr = tag == 4001185;
+    add(row(mod::Print12MonthAssetMovementList, QStringLiteral("Print 12 Month Depreciation List"), "rep12ass.rtm",
+            "12ASSET.PDF", kAssets, 9000195, D::Both, "qry12ass", "pDb12ass"));
+    for (int tag : {mod::PrintDebtorsGSTVerificationStatusReport, mod::PrintCreditorsGSTVerificationStatusReport}) {
+        const bool cr = tag == mod::PrintCreditorsGSTVerificationStatusReport;
         CriteriaConfig& c = add(row(tag, QStringLiteral("Print ") + (cr ? QStringLiteral("Creditors'") : QStringLiteral("Debtors'")) +
                                              QStringLiteral(" GST Verification Status Report"),
                                     "repGstvs.rtm", cr ? "CGSTVS.PDF" : "DGSTVS.PDF", cr ? kCreditors : kDebtors, cr ? 9800050 : 9800000,
@@ -191,34 +208,37 @@ std::map<int, CriteriaConfig> makeRows()
         c.rangeTitle = QStringLiteral("Selection Range");
     }
     {
-        CriteriaConfig& c = add(row(4001190, QStringLiteral("Print Stock Valuation Report"), "repStkv.rtm", "STKVALUE.PDF", kStock, 9800100,
-                                    D::Both, "qryStkv", "pDbstkv"));
+        CriteriaConfig& c = add(row(mod::PrintStockValuationReport, QStringLiteral("Print Stock Valuation Report"),
+                                    "repStkv.rtm", "STKVALUE.PDF", kStock, 9800100, D::Both, "qryStkv", "pDbstkv"));
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Incl&ude Stocks With No C/F Quantities"));
         c.printerCaption = kWide;
         c.refreshNotice = true;
     }
     {
-        CriteriaConfig& c = add(row(4001200, QStringLiteral("Print GL Transactions With Tax Codes"), "repGltax.rtm", "GLTRNTAX.PDF", kGl,
-                                    9000155, D::Both, "qryGltrantax", "pDbgltrantax"));
+        CriteriaConfig& c =
+            add(row(mod::PrintGLTransactionsWithTaxCodes, QStringLiteral("Print GL Transactions With Tax Codes"),
+                    "repGltax.rtm", "GLTRNTAX.PDF", kGl, 9000155, D::Both, "qryGltrantax", "pDbgltrantax"));
         c.criteriaShown = true;
         c.zero = on(kSepPage);
     }
     {
-        CriteriaConfig& c = add(row(4001210, QStringLiteral("Print GL Transactions List With Non-Normal GST Selections"), "repGlnon.rtm",
-                                    "GLNON.PDF", QString(), 9000155, D::Both, "qryGlnon", "pDbGlnon", QStringLiteral("Transaction Dates")));
+        CriteriaConfig& c = add(row(mod::PrintGLTransactionsWithNonNormalGSTSelections,
+                                    QStringLiteral("Print GL Transactions List With Non-Normal GST Selections"),
+                                    "repGlnon.rtm", "GLNON.PDF", QString(), 9000155, D::Both, "qryGlnon", "pDbGlnon",
+                                    QStringLiteral("Transaction Dates")));
         c.reportQueryModule3 = true;
     }
     {
-        CriteriaConfig& c = add(row(4001215, QStringLiteral("Print Barcodes"), "repbcode.rtm", "BARCODE.PDF", kStock, 9800100, D::Hidden,
-                                    "qryBarcode", "pDbbarcode"));
+        CriteriaConfig& c = add(row(mod::PrintBarcodes, QStringLiteral("Print Barcodes"), "repbcode.rtm", "BARCODE.PDF",
+                                    kStock, 9800100, D::Hidden, "qryBarcode", "pDbbarcode"));
         c.criteriaShown = true;
         c.linesShown = true;
     }
-    add(row(2020025, QStringLiteral("Print Expense Limits List"), "repExlmt.rtm", "EXLIMIT.PDF", kEmployees, 9000320, D::Hidden, "qryExlimit",
-            "pDbexlimit"));
-    add(row(2021030, QStringLiteral("Print Expense Claims List"), "repExclm.rtm", "EXCLAIM.PDF", kEmployees, 9000320, D::Both,
-            "qryExclaimlst", "pDbexclaimlst", QStringLiteral("Claim Dates")))
+    add(row(mod::PrintExpenseLimitsList, QStringLiteral("Print Expense Limits List"), "repExlmt.rtm", "EXLIMIT.PDF",
+            kEmployees, 9000320, D::Hidden, "qryExlimit", "pDbexlimit"));
+    add(row(mod::PrintExpenseClaimsList, QStringLiteral("Print Expense Claims List"), "repExclm.rtm", "EXCLAIM.PDF",
+            kEmployees, 9000320, D::Both, "qryExclaimlst", "pDbexclaimlst", QStringLiteral("Claim Dates")))
         .printerCaption = kWideCaps;
     return m;
 }
@@ -243,8 +263,9 @@ std::optional<CriteriaConfig> CriteriaConfigFor(int Tag, bool EmailOn, const QSt
     const auto found = table().find(Tag);
     if (found == table().end()) return std::nullopt;
     CriteriaConfig c = found->second;
-    if (Tag == 4001012) c.caption += QStringLiteral("(First Fiscal Date: ") + FirstFiscal + QLatin1Char(')');
-    if (Tag == 4000065 && EmailOn) {
+    if (Tag == mod::PrintGroupReport)
+        c.caption += QStringLiteral("(First Fiscal Date: ") + FirstFiscal + QLatin1Char(')');
+    if (Tag == mod::PrintBFStatementOfAccounts && EmailOn) {
         c.zero = on(QStringLiteral("Incl&ude Accounts With No Balances"));
         c.summary = on(QStringLiteral("E&mail Statements (Only Debtors With Email Addresses And Option Enabled)"));
         c.bydays = on(QStringLiteral("E&xclude Debtors With Email Statement Option Enabled (If Not Emailing)"));

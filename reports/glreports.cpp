@@ -1,6 +1,7 @@
 #include "reports/glreports.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "services/companydata.h"
@@ -33,8 +34,10 @@ void replaceTable(const QString& table, const QString& select, const QString& re
 
 bool IsGlReportTag(int Tag)
 {
-    return Tag == 4001005 || Tag == 4001010 || Tag == 4001012 || Tag == 4001015 || Tag == 4001017 || Tag == 4001080 ||
-           Tag == 4001200 || Tag == 4001210;
+    return Tag == mod::PrintChartOfAccounts || Tag == mod::PrintTrialBalance || Tag == mod::PrintGroupReport ||
+           Tag == mod::PrintGeneralLedger || Tag == mod::PrintTrendAnalysisReport ||
+           Tag == mod::PrintGLAccountBalanceSummary || Tag == mod::PrintGLTransactionsWithTaxCodes ||
+           Tag == mod::PrintGLTransactionsWithNonNormalGSTSelections;
 }
 
 namespace {
@@ -324,15 +327,15 @@ BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progres
 
 BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    if (c.tag == 4001200) return taxCodes(c, q, progress);
-    if (c.tag == 4001012) return groupReport(c, q);
-    if (c.tag == 4001015) return generalLedger(c, q, progress);
-    if (c.tag == 4001017) return trend(c, q, progress);
-    if (c.tag == 4001080) return glBalances(c, q, progress);
-    if (c.tag == 4001210) return nonNormal(c, q, progress);
+    if (c.tag == mod::PrintGLTransactionsWithTaxCodes) return taxCodes(c, q, progress);
+    if (c.tag == mod::PrintGroupReport) return groupReport(c, q);
+    if (c.tag == mod::PrintGeneralLedger) return generalLedger(c, q, progress);
+    if (c.tag == mod::PrintTrendAnalysisReport) return trend(c, q, progress);
+    if (c.tag == mod::PrintGLAccountBalanceSummary) return glBalances(c, q, progress);
+    if (c.tag == mod::PrintGLTransactionsWithNonNormalGSTSelections) return nonNormal(c, q, progress);
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     q.close();
-    if (c.tag == 4001005) {
+    if (c.tag == mod::PrintChartOfAccounts) {
         ReportParams[0] = QStringLiteral("repchart");
         ReportParams[4] = QStringLiteral("Chart Of Accounts For Codes ") + S + QStringLiteral(" To ") + E;
         WriteReportControl();

@@ -1,6 +1,7 @@
 #include "reports/gstanalysis.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -76,7 +77,7 @@ GlAmounts SummaryGlAmounts(const QString& TaxType, const QString& TaxCode, doubl
 
 BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
 {
-    const bool acquisitions = c.tag == 4000800;
+    const bool acquisitions = c.tag == mod::PrintSummaryListOfAcquisitions;
     const QString type = acquisitions ? QStringLiteral("P") : QStringLiteral("S");
     ReportParams[0] = acquisitions ? QStringLiteral("repsumacq") : QStringLiteral("repsumsup");
     ReportParams[4] = (acquisitions ? QStringLiteral("GST Summary Sheet For Total Acquisitions And Input Tax For The Taxable Period From ")
@@ -271,8 +272,10 @@ BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const Run
 BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
 {
     const int tag = c.tag;
-    const bool without = tag == 4000870;
-    ReportParams[0] = tag == 4000860 ? QStringLiteral("reppurlist") : without ? QStringLiteral("reptranwotax") : QStringLiteral("repsuplist");
+    const bool without = tag == mod::PrintTransactionsWithoutTaxCodes;
+    ReportParams[0] = tag == mod::PrintPurchaseListing ? QStringLiteral("reppurlist")
+                      : without                        ? QStringLiteral("reptranwotax")
+                                                       : QStringLiteral("repsuplist");
     ReportParams[4] = QStringLiteral("For") +
                       (without ? QString() : QStringLiteral(" Tax Codes From ") + c.start + QStringLiteral(" To ") + c.end + QStringLiteral(" And")) +
                       QStringLiteral(" Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
@@ -280,7 +283,8 @@ BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, con
     Query.close();
     setParam(Query, QStringLiteral("cCode1"), without ? QStringLiteral("!!") : c.start);
     setParam(Query, QStringLiteral("cCode2"), without ? QStringLiteral("zz") : c.end);
-    setParam(Query, QStringLiteral("cType"), tag == 4000860 ? QStringLiteral("P") : QStringLiteral("S"));
+    setParam(Query, QStringLiteral("cType"),
+             tag == mod::PrintPurchaseListing ? QStringLiteral("P") : QStringLiteral("S"));
     if (!openWithProgress(Query, Progress)) return {false, kNoData};
     QMap<qint64, std::pair<QString, QString>> codes;  // record: code, description
     for (Query.first(); !Query.eof(); Query.next())
@@ -313,9 +317,15 @@ BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, con
         if (!meets(code, code)) continue;
         if (without && r.value(10).toString().trimmed() != QLatin1String("PL")) continue;
         const double net = r.value(5).toDouble() - r.value(6).toDouble();
-        rows << Row{QStringLiteral("GLTRAN"), r.value(0).toString(), r.value(1).toString().left(50),
-                    r.value(2).toString() + QStringLiteral(" - ") + r.value(3).toString(), r.value(9).toString(), r.value(4).toDate(),
-                    tag == 4000865 ? -net : net, r.value(7).toDouble(), code};
+        rows << Row{QStringLiteral("GLTRAN"),
+                    r.value(0).toString(),
+                    r.value(1).toString().left(50),
+                    r.value(2).toString() + QStringLiteral(" - ") + r.value(3).toString(),
+                    r.value(9).toString(),
+                    r.value(4).toDate(),
+                    tag == mod::PrintSupplyListing ? -net : net,
+                    r.value(7).toDouble(),
+                    code};
     }
 
     struct Doc {

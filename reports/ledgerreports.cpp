@@ -1,6 +1,7 @@
 #include "reports/ledgerreports.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -77,15 +78,17 @@ void MakeAgeingItemTable(const QString& ar, const QString& S116)
 
 bool IsLedgerReportTag(int Tag)
 {
-    return Tag == 4000070 || Tag == 4001035 || Tag == 4000065 || Tag == 4000075 || Tag == 4001037;
+    return Tag == mod::PrintDebtorsLedger || Tag == mod::PrintCreditorsLedger ||
+           Tag == mod::PrintBFStatementOfAccounts || Tag == mod::PrintDebtorsAgeing ||
+           Tag == mod::PrintCreditorsAgeingReport;
 }
 
 BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const RunProgress& progress)
 {
     const int tag = c.tag;
-    const bool creditors = tag == 4001035 || tag == 4001037;
-    const bool ageing = tag == 4000075 || tag == 4001037;
-    const bool statement = tag == 4000065;
+    const bool creditors = tag == mod::PrintCreditorsLedger || tag == mod::PrintCreditorsAgeingReport;
+    const bool ageing = tag == mod::PrintDebtorsAgeing || tag == mod::PrintCreditorsAgeingReport;
+    const bool statement = tag == mod::PrintBFStatementOfAccounts;
     const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
     const QString invoiceType = creditors ? QStringLiteral("APINV") : QStringLiteral("INV");
     const QString S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
@@ -105,7 +108,7 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     auto& rp = ReportParams;
     QString key, title;
-    if (tag == 4000070 || tag == 4001035) {
+    if (tag == mod::PrintDebtorsLedger || tag == mod::PrintCreditorsLedger) {
         key = creditors ? QStringLiteral("reppclgr") : QStringLiteral("reppdlgr");
         title = (creditors ? QStringLiteral("Creditors' Ledger From Codes ") : QStringLiteral("Debtors' Ledger From Codes ")) + S +
                 QStringLiteral(" To ") + E + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);

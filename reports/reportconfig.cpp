@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 
 #include <algorithm>
 #include <map>
@@ -92,7 +93,7 @@ Row documentPrint(int tag, const QString& caption, Suffix suffix, const QString&
     c.passes = 2;
     c.pipeline = QStringLiteral("pDbOPR");
     c.reportQuery = QStringLiteral("qrySales");
-    if (tag != 1000945) replacements.append({QStringLiteral(", a.roundamt"), QString()});
+    if (tag != mod::PrintInvoiceDeliveryOrder) replacements.append({QStringLiteral(", a.roundamt"), QString()});
     c.replacements = replacements;
     c.lookupQuery = lookupQuery;
     c.templateName = templ;
@@ -173,58 +174,58 @@ std::vector<Row> makeRows()
 
     // ---- document prints
     {
-        ReportConfig& c = add(documentPrint(1000945, QStringLiteral("Print Invoices"), Suffix::Caller,
-                                            QStringLiteral("Invoice Numbers (Press F2 To Select)"),
-                                            QStringLiteral("repInv.rtm"), QStringLiteral("INVOICE.PDF"),
-                                            QStringLiteral("qrySales"), 9800115, {}, false));
+        ReportConfig& c =
+            add(documentPrint(mod::PrintInvoiceDeliveryOrder, QStringLiteral("Print Invoices"), Suffix::Caller,
+                              QStringLiteral("Invoice Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
+                              QStringLiteral("INVOICE.PDF"), QStringLiteral("qrySales"), 9800115, {}, false));
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Deliver&y Order"), false);
     }
-    add(documentPrint(1002035, QStringLiteral("Print Quotation"), Suffix::None,
+    add(documentPrint(mod::PrintQuotations, QStringLiteral("Print Quotation"), Suffix::None,
                       QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
                       QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
                       {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
-    add(documentPrint(2002035, QStringLiteral("Print Purchase Order"), Suffix::None,
+    add(documentPrint(mod::PrintPurchaseOrders, QStringLiteral("Print Purchase Order"), Suffix::None,
                       QStringLiteral("Purchase Order Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
                       QStringLiteral("PORDER.PDF"), QStringLiteral("qryPorder"), 9000285,
                       {{S, QStringLiteral("porder ")},
                        {SD, QStringLiteral("porder2 ")},
                        {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
                       true));
-    add(documentPrint(1003040, QStringLiteral("Print Credit Note"), Suffix::Caller,
+    add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
                       QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                       QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
                       {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true));
-    add(documentPrint(1004040, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
+    add(documentPrint(mod::PrintDebtorsDebitNotes, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
                       QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                       QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
                       {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true));
     {
-        ReportConfig& c = add(documentPrint(2002240, QStringLiteral("Print Creditors' Debit Note"), Suffix::Caller,
-                                            QStringLiteral("D/Note Numbers (Press F2 To Select)"),
-                                            QStringLiteral("reparcn.rtm"), QStringLiteral("CDN.PDF"),
-                                            QStringLiteral("qryApdn"), 9000180, {}, true));
+        ReportConfig& c = add(
+            documentPrint(mod::PrintCreditorsDebitNotes, QStringLiteral("Print Creditors' Debit Note"), Suffix::Caller,
+                          QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
+                          QStringLiteral("CDN.PDF"), QStringLiteral("qryApdn"), 9000180, {}, true));
         c.fixedSql = kApdnSql;
         c.replacements.clear();  // the statement of its own has no roundamt
     }
-    add(documentPrint(1002250, QStringLiteral("Print Consignment Note"), Suffix::None,
+    add(documentPrint(mod::PrintDebtorsConsignments, QStringLiteral("Print Consignment Note"), Suffix::None,
                       QStringLiteral("Consignment Numbers (Press F2 To Select)"), QStringLiteral("repcsn.rtm"),
                       QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
                       {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
     {
-        ReportConfig& c = add(documentPrint(2000240, QStringLiteral("Print Statement Of Sales"), Suffix::None,
-                                            QStringLiteral("CSN Sale Numbers (Press F2 To Select)"),
-                                            QStringLiteral("repcsncs.rtm"), QStringLiteral("CSNCSALE.PDF"),
-                                            QStringLiteral("qryCsncsal"), 9000415, {}, false));
+        ReportConfig& c = add(
+            documentPrint(mod::PrintCreditorsConsignmentSales, QStringLiteral("Print Statement Of Sales"), Suffix::None,
+                          QStringLiteral("CSN Sale Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
+                          QStringLiteral("CSNCSALE.PDF"), QStringLiteral("qryCsncsal"), 9000415, {}, false));
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements.clear();
     }
     {
-        ReportConfig& c = add(documentPrint(2000340, QStringLiteral("Print Statement Of Returns"), Suffix::None,
-                                            QStringLiteral("CSN Return Numbers (Press F2 To Select)"),
-                                            QStringLiteral("repcsncs.rtm"), QStringLiteral("CSNCRETN.PDF"),
-                                            QStringLiteral("qryCsncret"), 9000405, {}, false));
+        ReportConfig& c = add(documentPrint(
+            mod::PrintCreditorsConsignmentReturnsStatement, QStringLiteral("Print Statement Of Returns"), Suffix::None,
+            QStringLiteral("CSN Return Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
+            QStringLiteral("CSNCRETN.PDF"), QStringLiteral("qryCsncret"), 9000405, {}, false));
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements = {{QStringLiteral("csncsal "), QStringLiteral("csncret ")},
@@ -241,10 +242,12 @@ std::vector<Row> makeRows()
         c.summary = sw(kSummary, true);
         return c;
     };
-    summaryList(add(documentList(1000975, QStringLiteral("Print Sales Invoice List"), Suffix::Batch, inv, byInv,
-                                 invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)));
-    summaryList(add(documentList(2001035, QStringLiteral("Print Creditors' Invoice List"), Suffix::Batch, inv, byInv,
-                                 invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9000170)));
+    summaryList(
+        add(documentList(mod::PrintSummarySalesList, QStringLiteral("Print Sales Invoice List"), Suffix::Batch, inv,
+                         byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)));
+    summaryList(add(documentList(mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"),
+                                 Suffix::Batch, inv, byInv, invDates, QStringLiteral("repSums.rtm"),
+                                 QStringLiteral("SUMMSALE.PDF"), 9000170)));
     struct NoteList {
         int tag;
         const char* party;
@@ -252,10 +255,11 @@ std::vector<Row> makeRows()
         const char* file;
         int lookup;
     };
-    for (const NoteList& n : {NoteList{1003035, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150},
-                              NoteList{1004035, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265},
-                              NoteList{2002335, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270},
-                              NoteList{2002235, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180}}) {
+    for (const NoteList& n :
+         {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150},
+          NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265},
+          NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270},
+          NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180}}) {
         const QString kind = QString::fromLatin1(n.kind);
         summaryList(add(documentList(
             n.tag, QStringLiteral("Print ") + QString::fromLatin1(n.party) + kind + QStringLiteral(" Note List"),
@@ -264,28 +268,27 @@ std::vector<Row> makeRows()
             QStringLiteral("repSums.rtm"), QString::fromLatin1(n.file), n.lookup)));
     }
     {
-        ReportConfig& c = add(documentList(1002245, QStringLiteral("Print Consignment Delivery List"), Suffix::Batch,
-                                           QStringLiteral("Consignment Numbers (Press F2 To Select)"),
-                                           QStringLiteral("Order By Consignment Number"),
-                                           QStringLiteral("Consignment Dates"), QStringLiteral("repivlst.rtm"),
-                                           QStringLiteral("CSNLST.PDF"), 9000385));
+        ReportConfig& c =
+            add(documentList(mod::PrintDebtorsConsignmentStatusList, QStringLiteral("Print Consignment Delivery List"),
+                             Suffix::Batch, QStringLiteral("Consignment Numbers (Press F2 To Select)"),
+                             QStringLiteral("Order By Consignment Number"), QStringLiteral("Consignment Dates"),
+                             QStringLiteral("repivlst.rtm"), QStringLiteral("CSNLST.PDF"), 9000385));
         c.reportQuery = QStringLiteral("qryDetsales");
         c.pipeline = QStringLiteral("pDbdetsales");
         c.replacements = {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}};
     }
     {
-        ReportConfig& c = add(documentList(1002030, QStringLiteral("Print Quotation List"), Suffix::None,
-                                           QStringLiteral("Quotation Numbers (Press F2 To Select)"),
-                                           QStringLiteral("Order By &Quotation Number"),
-                                           QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"),
-                                           QStringLiteral("QUOTELST.PDF"), 9000280));
+        ReportConfig& c = add(documentList(
+            mod::PrintQuotationList, QStringLiteral("Print Quotation List"), Suffix::None,
+            QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("Order By &Quotation Number"),
+            QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"), QStringLiteral("QUOTELST.PDF"), 9000280));
         c.range2Shown = true;
         c.range2Title = QStringLiteral("Selection Range 2");
         c.stockShown = false;
         c.orderShown = false;
         c.spLookup = 9800105;
     }
-    add(documentList(2002030, QStringLiteral("Print Purchase Order List"), Suffix::None,
+    add(documentList(mod::PrintPurchaseOrderList, QStringLiteral("Print Purchase Order List"), Suffix::None,
                      QStringLiteral("Purchase Order Numbers (Press F2 To Select)"),
                      QStringLiteral("Order By P/Order Number"), QStringLiteral("Purchase Order Dates"),
                      QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
@@ -293,23 +296,23 @@ std::vector<Row> makeRows()
     const QString byTran = QStringLiteral("Order By Transaction N&umber");
     const QString tranDates = QStringLiteral("Transaction Dates");
     {
-        ReportConfig& c = add(documentList(1001835, QStringLiteral("Print Stock Adjustment List"), Suffix::Batch, tran,
-                                           byTran, tranDates, QStringLiteral("repStadj.rtm"),
+        ReportConfig& c = add(documentList(mod::ListStockAdjustments, QStringLiteral("Print Stock Adjustment List"),
+                                           Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repStadj.rtm"),
                                            QStringLiteral("STOKADJ.PDF"), 9000190));
         c.reportQuery = QStringLiteral("qryStkadjlst");
         c.pipeline = QStringLiteral("pDbstkadjlst");
     }
     {
-        ReportConfig& c = add(documentList(2008045, QStringLiteral("Print GL Transaction List"), Suffix::Batch, tran,
-                                           byTran, tranDates, QStringLiteral("repGltls.rtm"),
+        ReportConfig& c = add(documentList(mod::ListGLTransactions, QStringLiteral("Print GL Transaction List"),
+                                           Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repGltls.rtm"),
                                            QStringLiteral("GLTRANLS.PDF"), 9000165));
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
     }
     {
-        ReportConfig& c = add(documentList(2004320, QStringLiteral("Print Asset Transaction List"), Suffix::None, tran,
-                                           byTran, tranDates, QStringLiteral("repGltls.rtm"),
-                                           QStringLiteral("GLTRANLS.PDF"), 9000325));
+        ReportConfig& c = add(documentList(
+            mod::PrintAssetTransactionList, QStringLiteral("Print Asset Transaction List"), Suffix::None, tran, byTran,
+            tranDates, QStringLiteral("repGltls.rtm"), QStringLiteral("GLTRANLS.PDF"), 9000325));
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
         c.replacements = {{QStringLiteral("and (a.batchrecno=:nBatchrecno)"), QString()}};
@@ -324,21 +327,27 @@ std::vector<Row> makeRows()
         QVector<SqlReplacement> repl;
     };
     const std::vector<CsnList> csnLists = {
-        {1002340, "Debtor", "Sales", "Sales", "CSNSLST.PDF", 9000390, {}},
-        {1002435, "Debtor", "Returns", "Return", "CSNRLST.PDF", 9000395,
-         {{QStringLiteral("csnsale "), QStringLiteral("csnretn ")}, {QStringLiteral("csnsale2 "), QStringLiteral("csnretn2 ")}}},
-        {2000135, "Creditor", "Receipts", "Receipt", "CSNCRCT.PDF", 9000400,
+        {mod::PrintDebtorsConsignmentSalesList, "Debtor", "Sales", "Sales", "CSNSLST.PDF", 9000390, {}},
+        {mod::PrintDebtorsConsignmentReturnsList,
+         "Debtor",
+         "Returns",
+         "Return",
+         "CSNRLST.PDF",
+         9000395,
+         {{QStringLiteral("csnsale "), QStringLiteral("csnretn ")},
+          {QStringLiteral("csnsale2 "), QStringLiteral("csnretn2 ")}}},
+        {mod::ListCreditorsConsignmentReceipts, "Creditor", "Receipts", "Receipt", "CSNCRCT.PDF", 9000400,
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncrct ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncrct2 ")}} +
              kCreditorCsn},
-        {2000235, "Creditor", "Sales", "Sales", "CSNCSALE.PDF", 9000415,
+        {mod::ListCreditorsConsignmentSales, "Creditor", "Sales", "Sales", "CSNCSALE.PDF", 9000415,
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncsal ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncsal2 ")}} +
              kCreditorCsn +
              QVector<SqlReplacement>{{QStringLiteral(" b.qty, "), QStringLiteral(" b.qty, b.invno as binvno, ")},
                                      {QStringLiteral(" consign "), QStringLiteral(" csncrct ")},
                                      {QStringLiteral(" e.invno "), QStringLiteral(" e.tranno ")}}},
-        {2000335, "Creditor", "Returns", "Return", "CSNCRETN.PDF", 9000405,
+        {mod::ListCreditorsConsignmentReturns, "Creditor", "Returns", "Return", "CSNCRETN.PDF", 9000405,
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncret ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncret2 ")}} +
              kCreditorCsn +
@@ -362,131 +371,139 @@ std::vector<Row> makeRows()
 
     // ---- other lists
     {
-        ReportConfig& c = add(otherList(1000580, QStringLiteral(" Batch Summary List"), QString(), QString(),
-                                        QStringLiteral("repsumgl.rtm"), QStringLiteral("SUMGLB.PDF"),
+        ReportConfig& c = add(otherList(mod::PrintSummaryBatchList, QStringLiteral(" Batch Summary List"), QString(),
+                                        QString(), QStringLiteral("repsumgl.rtm"), QStringLiteral("SUMGLB.PDF"),
                                         QStringLiteral("qrySumglb"), QStringLiteral("pDbsumglb"), 9800115));
         c.rangeShown = false;
     }
-    add(otherList(5000013, QStringLiteral("Print Validation Error List"), QString(), QString(),
+    add(otherList(mod::PrintValidationErrorList, QStringLiteral("Print Validation Error List"), QString(), QString(),
                   QStringLiteral("repverr.rtm"), QStringLiteral("VALERROR.PDF"), QStringLiteral("qryValerror"),
                   QStringLiteral("pDbvalerror"), 9800115));
-    add(otherList(5000070, QStringLiteral("Print List Of Imported GI Data"), QString(), QString(),
-                  QStringLiteral("repimpgi.rtm"), QStringLiteral("IMPGILST.PDF"), QStringLiteral("qryImpgi"),
+    add(otherList(mod::PrintListOfImportedGIData, QStringLiteral("Print List Of Imported GI Data"), QString(),
+                  QString(), QStringLiteral("repimpgi.rtm"), QStringLiteral("IMPGILST.PDF"), QStringLiteral("qryImpgi"),
                   QStringLiteral("pDbimpgi"), 9800115));
-    add(otherList(2005023, QStringLiteral("Print List Of Employees"), QStringLiteral("Employee Codes (F2 To Select)"),
-                  QString(), QStringLiteral("repemp.rtm"), QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"),
-                  QStringLiteral("pDbemp"), 9000210));
+    add(otherList(mod::PrintEmployeeList, QStringLiteral("Print List Of Employees"),
+                  QStringLiteral("Employee Codes (F2 To Select)"), QString(), QStringLiteral("repemp.rtm"),
+                  QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"), QStringLiteral("pDbemp"), 9000210));
     {
-        ReportConfig& c = add(otherList(1002125, QStringLiteral("Print List Of Items To Invoice"),
-                                        QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"),
-                                        QStringLiteral("repitem2.rtm"), QStringLiteral("ITEM2INV.PDF"),
-                                        QStringLiteral("qryItem2inv"), QStringLiteral("pDbitem2inv"), 9800000));
+        ReportConfig& c = add(otherList(
+            mod::PrintListOfItemsToInvoice, QStringLiteral("Print List Of Items To Invoice"),
+            QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"), QStringLiteral("repitem2.rtm"),
+            QStringLiteral("ITEM2INV.PDF"), QStringLiteral("qryItem2inv"), QStringLiteral("pDbitem2inv"), 9800000));
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Recurrin&g Items"), true);
     }
-    add(otherList(1002130, QStringLiteral("Print Delivery Note For Items To Invoice"),
+    add(otherList(mod::PrintDeliveryNote, QStringLiteral("Print Delivery Note For Items To Invoice"),
                   QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"),
                   QStringLiteral("repitdn.rtm"), QStringLiteral("ITEMDN.PDF"), QStringLiteral("qryItem2inv"),
                   QStringLiteral("pDbitem2inv"), 9800000));
     {
-        ReportConfig& c = add(otherList(6000015, QStringLiteral("Print Audit Trail"),
-                                        QStringLiteral("User Names (Press F2 To Select)"), QStringLiteral("Logged Dates"),
-                                        QStringLiteral("repatrai.rtm"), QStringLiteral("AUDTRAIL.PDF"),
-                                        QStringLiteral("qryAtrail"), QStringLiteral("pDbatrail"), 9000330));
+        ReportConfig& c =
+            add(otherList(mod::PrintAuditTrail, QStringLiteral("Print Audit Trail"),
+                          QStringLiteral("User Names (Press F2 To Select)"), QStringLiteral("Logged Dates"),
+                          QStringLiteral("repatrai.rtm"), QStringLiteral("AUDTRAIL.PDF"), QStringLiteral("qryAtrail"),
+                          QStringLiteral("pDbatrail"), 9000330));
         c.keepCase = true;
         c.atrailShown = true;
         c.gstsubShown = true;
         c.gstsubCaption = QStringLiteral("Clear");
     }
     {
-        ReportConfig& c = add(otherList(2008530, QStringLiteral("Print Format Listing"), QString(), QString(),
-                                        QStringLiteral("repForm.rtm"), QStringLiteral("FORMAT.XLS"),
-                                        QStringLiteral("qryFormat"), QStringLiteral("pDbformat"), 9800115));
+        ReportConfig& c =
+            add(otherList(mod::PrintFinancialStatementFormat, QStringLiteral("Print Format Listing"), QString(),
+                          QString(), QStringLiteral("repForm.rtm"), QStringLiteral("FORMAT.XLS"),
+                          QStringLiteral("qryFormat"), QStringLiteral("pDbformat"), 9800115));
         c.rangeShown = false;
     }
     {
-        ReportConfig& c = add(otherList(2008535, QStringLiteral("Print Financial Statement"), QString(),
-                                        QStringLiteral("Fiscal Period"), QStringLiteral("repFinst.rtm"),
-                                        QStringLiteral("FINSTMT.XLS"), QStringLiteral("qryFinstmt"),
-                                        QStringLiteral("pDbfinstmt"), 9800115));
+        ReportConfig& c = add(
+            otherList(mod::PrintFinancialStatementFromFormat, QStringLiteral("Print Financial Statement"), QString(),
+                      QStringLiteral("Fiscal Period"), QStringLiteral("repFinst.rtm"), QStringLiteral("FINSTMT.XLS"),
+                      QStringLiteral("qryFinstmt"), QStringLiteral("pDbfinstmt"), 9800115));
         c.rangeTitle = QStringLiteral("Selection");
         c.datePickers = DatePickers::StartingOnly;
         c.startingLabel = QStringLiteral("En&ding:");
     }
 
     // ---- analyses and master-file lists
-    add(analysis(4000000, QStringLiteral("Print Sales Analysis By Debtor"), QStringLiteral("Debtor Codes (Press F2 To Select)"),
-                 QStringLiteral("SUMSAARP.PDF"), 9800000));
-    add(analysis(4000005, QStringLiteral("Print Sales Analysis By Stock"), QStringLiteral("Stock Codes (Press F2 To Select)"),
-                 QStringLiteral("SUMSASTK.PDF"), 9800100));
-    add(analysis(4000010, QStringLiteral("Print Sales Analysis By Location"), QStringLiteral("Location Codes (Press F2 To Select)"),
-                 QStringLiteral("SUMAREA.PDF"), 9000120));
-    add(analysis(4000015, QStringLiteral("Print Sales Analysis By Invoice Dates"), QString(), QStringLiteral("SUMDATE.PDF"),
-                 9800115, QStringLiteral("Date")));
-    add(analysis(4000020, QStringLiteral("Print Sales Analysis By Salesmen"), QStringLiteral("Salesmen Codes (Press F2 To Select)"),
-                 QStringLiteral("SUMSP.PDF"), 9800105));
-    add(analysis(4000025, QStringLiteral("Print Sales Analysis By Business Types"),
+    add(analysis(mod::PrintSalesAnalysisByDebtor, QStringLiteral("Print Sales Analysis By Debtor"),
+                 QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"), 9800000));
+    add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
+                 QStringLiteral("Stock Codes (Press F2 To Select)"), QStringLiteral("SUMSASTK.PDF"), 9800100));
+    add(analysis(mod::PrintSalesAnalysisByLocation, QStringLiteral("Print Sales Analysis By Location"),
+                 QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"), 9000120));
+    add(analysis(mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"), QString(),
+                 QStringLiteral("SUMDATE.PDF"), 9800115, QStringLiteral("Date")));
+    add(analysis(mod::PrintSalesAnalysisBySalesmen, QStringLiteral("Print Sales Analysis By Salesmen"),
+                 QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"), 9800105));
+    add(analysis(mod::PrintSalesAnalysisByBusinessTypes, QStringLiteral("Print Sales Analysis By Business Types"),
                  QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"), 9000125));
     {
-        ReportConfig& c = add(analysis(4000030, QStringLiteral("Print Sales Analysis By Credit Card Types"),
-                                       QStringLiteral("Credit Card Type Codes (Press F2 To Select)"),
-                                       QStringLiteral("SABYCTYP.PDF"), 9000130));
+        ReportConfig& c = add(analysis(
+            mod::PrintSalesAnalysisByCreditCardTypes, QStringLiteral("Print Sales Analysis By Credit Card Types"),
+            QStringLiteral("Credit Card Type Codes (Press F2 To Select)"), QStringLiteral("SABYCTYP.PDF"), 9000130));
         c.criteriaShown = false;
         c.templateName = QStringLiteral("repSanly.rtm");
     }
-    add(analysis(4000035, QStringLiteral("Print Sales Analysis By Payment Types"),
+    add(analysis(mod::PrintSalesAnalysisByPaymentTypes, QStringLiteral("Print Sales Analysis By Payment Types"),
                  QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"), 9000135));
     {
-        ReportConfig& c = add(otherList(4001205, QStringLiteral("Print Sales Analysis By Debtor And Stock"), QString(),
-                                        QStringLiteral("Invoice Dates"), QStringLiteral("repsads.rtm"),
-                                        QStringLiteral("SABYDRST.PDF"), QStringLiteral("qrySabydrstk"),
-                                        QStringLiteral("pDbsabydrstk"), 9800115));
+        ReportConfig& c = add(otherList(
+            mod::PrintSalesAnalysisByDebtorAndStock, QStringLiteral("Print Sales Analysis By Debtor And Stock"),
+            QString(), QStringLiteral("Invoice Dates"), QStringLiteral("repsads.rtm"), QStringLiteral("SABYDRST.PDF"),
+            QStringLiteral("qrySabydrstk"), QStringLiteral("pDbsabydrstk"), 9800115));
         c.arpcodeShown = true;
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Separate Pa&ge For Each Debtor"), true);
         c.summaryExtraWidth = 40;
     }
-    add(otherList(4000050, QStringLiteral("Print Debtors' List"), QStringLiteral("Debtor Codes (Press F2 To Select)"),
-                  QString(), QStringLiteral("repCustl.rtm"), QStringLiteral("CUSTLIST.PDF"), QStringLiteral("qryCustlist"),
-                  QStringLiteral("pDbcustlist"), 9800000));
-    add(otherList(4001030, QStringLiteral("Print Creditors' List"), QStringLiteral("Creditor Codes (Press F2 To Select)"),
-                  QString(), QStringLiteral("repCustl.rtm"), QStringLiteral("CRLIST.PDF"), QStringLiteral("qryCustlist"),
-                  QStringLiteral("pDbcustlist"), 9800050));
+    add(otherList(mod::PrintDebtorsList, QStringLiteral("Print Debtors' List"),
+                  QStringLiteral("Debtor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
+                  QStringLiteral("CUSTLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"),
+                  9800000));
+    add(otherList(mod::PrintCreditorsList, QStringLiteral("Print Creditors' List"),
+                  QStringLiteral("Creditor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
+                  QStringLiteral("CRLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050));
     const QString stk = QStringLiteral("Stock Codes (Press F2 To Select)");
-    add(otherList(4000055, QStringLiteral("Print Stock Price List"), stk, QString(), QStringLiteral("repStpr.rtm"),
-                  QStringLiteral("STKPRICE.PDF"), QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
-    add(otherList(4001105, QStringLiteral("Print Stock Reorder Report"), stk, QString(), QStringLiteral("repReord.rtm"),
-                  QStringLiteral("REORDER.PDF"), QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
-    add(otherList(4001110, QStringLiteral("Print Excess Stock Report"), stk, QString(), QStringLiteral("repReord.rtm"),
-                  QStringLiteral("EXCESS.PDF"), QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
-    add(otherList(4001125, QStringLiteral("Print Bin Labels"), stk, QString(), QStringLiteral("repBlbl.rtm"),
-                  QStringLiteral("BINLABEL.PDF"), QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
+    add(otherList(mod::PrintStockPriceList, QStringLiteral("Print Stock Price List"), stk, QString(),
+                  QStringLiteral("repStpr.rtm"), QStringLiteral("STKPRICE.PDF"), QStringLiteral("qryStocklst"),
+                  QStringLiteral("pDbstocklst"), 9800100));
+    add(otherList(mod::PrintStockReorderReport, QStringLiteral("Print Stock Reorder Report"), stk, QString(),
+                  QStringLiteral("repReord.rtm"), QStringLiteral("REORDER.PDF"), QStringLiteral("qryStocklst"),
+                  QStringLiteral("pDbstocklst"), 9800100));
+    add(otherList(mod::PrintExcessStockReport, QStringLiteral("Print Excess Stock Report"), stk, QString(),
+                  QStringLiteral("repReord.rtm"), QStringLiteral("EXCESS.PDF"), QStringLiteral("qryStocklst"),
+                  QStringLiteral("pDbstocklst"), 9800100));
+    add(otherList(mod::PrintBinLabels, QStringLiteral("Print Bin Labels"), stk, QString(),
+                  QStringLiteral("repBlbl.rtm"), QStringLiteral("BINLABEL.PDF"), QStringLiteral("qryStocklst"),
+                  QStringLiteral("pDbstocklst"), 9800100));
     {
-        ReportConfig& c = add(otherList(4001130, QStringLiteral("Print Stock Expiry Report"), QString(),
-                                        QStringLiteral("Expiry Dates"), QStringLiteral("repStexp.rtm"),
+        ReportConfig& c = add(otherList(mod::PrintStockExpiryReport, QStringLiteral("Print Stock Expiry Report"),
+                                        QString(), QStringLiteral("Expiry Dates"), QStringLiteral("repStexp.rtm"),
                                         QStringLiteral("STEXPIRY.PDF"), QStringLiteral("qryStexpiry"),
                                         QStringLiteral("pDbstexpiry"), 9800115));
         c.datePickers = DatePickers::EndingOnly;
         c.endingLabel = QStringLiteral("&As At:");
     }
     {
-        ReportConfig& c = add(otherList(4001050, QStringLiteral("Print Asset List"), QStringLiteral("Asset Codes (Press F2 To Select)"),
-                                        QStringLiteral("Purchase Dates"), QStringLiteral("repAlsts.rtm"),
-                                        QStringLiteral("ASSETSUM.PDF"), QStringLiteral("qryAssetlst"),
-                                        QStringLiteral("pDbAssetlst"), 9000195));
+        ReportConfig& c = add(otherList(
+            mod::PrintAssetList, QStringLiteral("Print Asset List"), QStringLiteral("Asset Codes (Press F2 To Select)"),
+            QStringLiteral("Purchase Dates"), QStringLiteral("repAlsts.rtm"), QStringLiteral("ASSETSUM.PDF"),
+            QStringLiteral("qryAssetlst"), QStringLiteral("pDbAssetlst"), 9000195));
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         c.printerCaption = kWide;
     }
-    add(otherList(4001054, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
+    add(otherList(mod::PrintGainLossOnDisposalOfAssets, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
                   QStringLiteral("Asset Codes (Press F2 To Select)"), QStringLiteral("Disposal Dates"),
                   QStringLiteral("repGainl.rtm"), QStringLiteral("GAINLOSS.PDF"), QStringLiteral("qryGainloss"),
                   QStringLiteral("pDbgainloss"), 9000195));
     {
-        ReportConfig& c = add(otherList(4000045, QStringLiteral("Print Price Table List"),
-                                        QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("Applicable Dates"),
-                                        QStringLiteral("repprtbl.rtm"), QStringLiteral("PRTABLE.PDF"),
-                                        QStringLiteral("qryPrtbl"), QStringLiteral("pDbprtbl"), 9800000));
+        ReportConfig& c =
+            add(otherList(mod::PrintPriceTableList, QStringLiteral("Print Price Table List"),
+                          QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("Applicable Dates"),
+                          QStringLiteral("repprtbl.rtm"), QStringLiteral("PRTABLE.PDF"), QStringLiteral("qryPrtbl"),
+                          QStringLiteral("pDbprtbl"), 9800000));
         c.range2Shown = true;
         c.stockLookup = 9800100;
         c.spLookup = 9800105;
@@ -497,7 +514,8 @@ std::vector<Row> makeRows()
         const char* party;
         int lookup;
     };
-    for (const CsnStatus& s : {CsnStatus{1002275, "Debtor", 9800000}, CsnStatus{2000365, "Creditor", 9800050}}) {
+    for (const CsnStatus& s : {CsnStatus{mod::PrintDebtorsConsignmentStatusReport, "Debtor", 9800000},
+                               CsnStatus{mod::PrintCreditorsConsignmentStatusReport, "Creditor", 9800050}}) {
         const QString party = QString::fromLatin1(s.party);
         ReportConfig& c = add(otherList(s.tag, QStringLiteral("Print ") + party + QStringLiteral(" Consignment Status Report"),
                                         party + QStringLiteral(" Codes (Press F2 To Select)"), QString(),
@@ -509,79 +527,85 @@ std::vector<Row> makeRows()
         c.summary = sw(kSummary, true);
         c.taxformat = sw(QStringLiteral("&Omit Completed"), true);
         c.simple = sw(QStringLiteral("Separate Pa&ge"), false);
-        if (s.tag == 2000365) c.fixedSql = kCsncstatSql;
+        if (s.tag == mod::PrintCreditorsConsignmentStatusReport) c.fixedSql = kCsncstatSql;
     }
 
     // ---- GST reports and cheque lists
     const QString period = QStringLiteral("Taxable Period");
-    add(otherList(4000800, QStringLiteral("Print GST Summary Sheet For Total Acquisitions And Input Tax"), QString(), period,
+    add(otherList(mod::PrintSummaryListOfAcquisitions,
+                  QStringLiteral("Print GST Summary Sheet For Total Acquisitions And Input Tax"), QString(), period,
                   QStringLiteral("repSacq.rtm"), QStringLiteral("SUMACQ.PDF"), QStringLiteral("qrySumacq"),
                   QStringLiteral("pDbsumacq"), 9800115));
-    add(otherList(4000805, QStringLiteral("Print GST Summary Sheet For Total Supplies And Output Tax"), QString(), period,
+    add(otherList(mod::PrintSummaryListOfSupplies,
+                  QStringLiteral("Print GST Summary Sheet For Total Supplies And Output Tax"), QString(), period,
                   QStringLiteral("repSsup.rtm"), QStringLiteral("SUMSUP.PDF"), QStringLiteral("qrySumacq"),
                   QStringLiteral("pDbsumacq"), 9800115));
     {
-        ReportConfig& c = add(otherList(4000815, QStringLiteral("Print Credit/Debit Note Working Sheet"), QString(), period,
-                                        QStringLiteral("repWkcdn.rtm"), QStringLiteral("WKCDN.PDF"),
-                                        QStringLiteral("qryWorkcdn"), QStringLiteral("pDbWorkcdn"), 9800115));
+        ReportConfig& c =
+            add(otherList(mod::PrintCreditNoteWorkingSheet, QStringLiteral("Print Credit/Debit Note Working Sheet"),
+                          QString(), period, QStringLiteral("repWkcdn.rtm"), QStringLiteral("WKCDN.PDF"),
+                          QStringLiteral("qryWorkcdn"), QStringLiteral("pDbWorkcdn"), 9800115));
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Print For De&btors"), true);
     }
-    add(otherList(4000820, QStringLiteral("Print Bad Debts Working Sheet"), QString(), QStringLiteral("Tax Dates"),
-                  QStringLiteral("repWkbd.rtm"), QStringLiteral("WKBD.PDF"), QStringLiteral("qryWorkbd"),
-                  QStringLiteral("pDbWorkbd"), 9800115));
+    add(otherList(mod::PrintBadDebtClaimsWorkingSheet, QStringLiteral("Print Bad Debts Working Sheet"), QString(),
+                  QStringLiteral("Tax Dates"), QStringLiteral("repWkbd.rtm"), QStringLiteral("WKBD.PDF"),
+                  QStringLiteral("qryWorkbd"), QStringLiteral("pDbWorkbd"), 9800115));
     {
-        ReportConfig& c = add(otherList(4000845, QStringLiteral("Print GST-03 Tax Return And Export TAP File"), QString(),
-                                        period, QStringLiteral("repGst3r.rtm"), QStringLiteral("GST03.PDF"),
-                                        QStringLiteral("qryGst03"), QStringLiteral("pDbgst03ret"), 9800115));
+        ReportConfig& c =
+            add(otherList(mod::PrintGST03FilingReport, QStringLiteral("Print GST-03 Tax Return And Export TAP File"),
+                          QString(), period, QStringLiteral("repGst3r.rtm"), QStringLiteral("GST03.PDF"),
+                          QStringLiteral("qryGst03"), QStringLiteral("pDbgst03ret"), 9800115));
         c.fileShown = true;
         c.gstsubShown = true;
         c.gstsubCaption = QStringLiteral("Upd. Sub.");
         c.msicLookup = 9000420;
     }
     {
-        ReportConfig& c = add(otherList(4000860, QStringLiteral("Print Purchase Listing"), QStringLiteral("Tax Codes (F2 To Select)"),
-                                        QStringLiteral("Date Range"), QStringLiteral("repPurls.rtm"),
-                                        QStringLiteral("PURLIST.PDF"), QStringLiteral("qryPurlist"),
-                                        QStringLiteral("pDbpurlist"), 9000255));
+        ReportConfig& c = add(otherList(mod::PrintPurchaseListing, QStringLiteral("Print Purchase Listing"),
+                                        QStringLiteral("Tax Codes (F2 To Select)"), QStringLiteral("Date Range"),
+                                        QStringLiteral("repPurls.rtm"), QStringLiteral("PURLIST.PDF"),
+                                        QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
         c.taxTypeFilter = QStringLiteral("P");
     }
     {
-        ReportConfig& c = add(otherList(4000865, QStringLiteral("Print Supply Listing"), QStringLiteral("Tax Codes (F2 To Select)"),
-                                        QStringLiteral("Date Range"), QStringLiteral("repPurls.rtm"),
-                                        QStringLiteral("SUPLIST.PDF"), QStringLiteral("qryPurlist"),
-                                        QStringLiteral("pDbpurlist"), 9000255));
+        ReportConfig& c = add(otherList(mod::PrintSupplyListing, QStringLiteral("Print Supply Listing"),
+                                        QStringLiteral("Tax Codes (F2 To Select)"), QStringLiteral("Date Range"),
+                                        QStringLiteral("repPurls.rtm"), QStringLiteral("SUPLIST.PDF"),
+                                        QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
         c.taxTypeFilter = QStringLiteral("S");
     }
-    add(otherList(4000870, QStringLiteral("Print Transactions Without Tax Codes Listing"), QString(), QStringLiteral("Date Range"),
-                  QStringLiteral("reptwotx.rtm"), QStringLiteral("TWOTLIST.PDF"), QStringLiteral("qryPurlist"),
-                  QStringLiteral("pDbpurlist"), 9800115));
-    add(otherList(4000925, QStringLiteral("Print Capital Goods Adjustment Report"),
+    add(otherList(mod::PrintTransactionsWithoutTaxCodes, QStringLiteral("Print Transactions Without Tax Codes Listing"),
+                  QString(), QStringLiteral("Date Range"), QStringLiteral("reptwotx.rtm"),
+                  QStringLiteral("TWOTLIST.PDF"), QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9800115));
+    add(otherList(mod::PrintCapitalGoodsAdjustmentCGAReport, QStringLiteral("Print Capital Goods Adjustment Report"),
                   QStringLiteral("Asset Codes With CGA (F2 To Select)"), QStringLiteral("Interval Period"),
-                  QStringLiteral("repCga.rtm"), QStringLiteral("CGA.PDF"), QStringLiteral("qryCga"), QStringLiteral("pDbcga"),
-                  9000335));
-    add(otherList(2003055, QStringLiteral("Print Cheque Payment List"), QStringLiteral("Bank Codes (F2 To Select)"),
-                  QStringLiteral("Cheque Dates"), QStringLiteral("repChqpy.rtm"), QStringLiteral("CHQPAY.PDF"),
-                  QStringLiteral("qryChqpay"), QStringLiteral("pDbchqpay"), 9000290));
+                  QStringLiteral("repCga.rtm"), QStringLiteral("CGA.PDF"), QStringLiteral("qryCga"),
+                  QStringLiteral("pDbcga"), 9000335));
+    add(otherList(mod::PrintChequePaymentList, QStringLiteral("Print Cheque Payment List"),
+                  QStringLiteral("Bank Codes (F2 To Select)"), QStringLiteral("Cheque Dates"),
+                  QStringLiteral("repChqpy.rtm"), QStringLiteral("CHQPAY.PDF"), QStringLiteral("qryChqpay"),
+                  QStringLiteral("pDbchqpay"), 9000290));
     {
-        ReportConfig& c = add(otherList(2003060, QStringLiteral("Print Allocated Cheque List"),
-                                        QStringLiteral("Bank Codes (F2 To Select)"), QString(), QStringLiteral("repAlchq.rtm"),
-                                        QStringLiteral("ALLOCHQ.PDF"), QStringLiteral("qryAllochq"),
-                                        QStringLiteral("pDballochq"), 9000290));
+        ReportConfig& c = add(otherList(mod::PrintAllocatedChequeList, QStringLiteral("Print Allocated Cheque List"),
+                                        QStringLiteral("Bank Codes (F2 To Select)"), QString(),
+                                        QStringLiteral("repAlchq.rtm"), QStringLiteral("ALLOCHQ.PDF"),
+                                        QStringLiteral("qryAllochq"), QStringLiteral("pDballochq"), 9000290));
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Used Che&ques"), true);
     }
 
     // ---- claims lists printed through this dialog
-    add(otherList(2012040, QStringLiteral("Print Warranty Claim Invoice List"),
+    add(otherList(mod::PrintWarrantyClaimInvoiceList, QStringLiteral("Print Warranty Claim Invoice List"),
                   QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcilst.rtm"),
-                  QStringLiteral("WCINVLST.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115));
-    add(otherList(2012045, QStringLiteral("Print Warranty Claim Invoices"),
+                  QStringLiteral("WCINVLST.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"),
+                  9800115));
+    add(otherList(mod::PrintWarrantyClaimInvoices, QStringLiteral("Print Warranty Claim Invoices"),
                   QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcinv.rtm"),
                   QStringLiteral("WCINV.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115));
-    add(otherList(2022040, QStringLiteral("Print Expense Claim Payment List"), tran, QString(),
-                  QStringLiteral("repExpay.rtm"), QStringLiteral("EXPAYLST.PDF"), QStringLiteral("qryExpaylst"),
-                  QStringLiteral("pDbexpaylst"), 9800115));
+    add(otherList(mod::PrintExpenseClaimPaymentList, QStringLiteral("Print Expense Claim Payment List"), tran,
+                  QString(), QStringLiteral("repExpay.rtm"), QStringLiteral("EXPAYLST.PDF"),
+                  QStringLiteral("qryExpaylst"), QStringLiteral("pDbexpaylst"), 9800115));
     return rows;
 }
 
@@ -623,7 +647,10 @@ QVector<int> ReportTags()
 
 bool IsDocumentPrintTag(int Tag)
 {
-    return inList(Tag, {1000945, 1002250, 2000240, 2000340, 1002035, 2002035, 1003040, 1004040, 2002240});
+    return inList(Tag,
+                  {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsConsignments, mod::PrintCreditorsConsignmentSales,
+                   mod::PrintCreditorsConsignmentReturnsStatement, mod::PrintQuotations, mod::PrintPurchaseOrders,
+                   mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes, mod::PrintCreditorsDebitNotes});
 }
 
 std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Context)
@@ -634,9 +661,10 @@ std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Contex
     ReportConfig c = row.config;
 
     const QString batch = QStringLiteral(" (Batch ID: ") + Context.batchId + QLatin1Char(')');
-    if (Tag == 1000945 && Context.gstOn) c.caption = QStringLiteral("Print Tax Invoices");
-    if (Tag == 1000580) c.caption = QStringLiteral("Print ") + Context.modeWord + c.caption;
-    if (Tag == 2008530 || Tag == 2008535) c.caption += QStringLiteral(" (") + Context.formName + QLatin1Char(')');
+    if (Tag == mod::PrintInvoiceDeliveryOrder && Context.gstOn) c.caption = QStringLiteral("Print Tax Invoices");
+    if (Tag == mod::PrintSummaryBatchList) c.caption = QStringLiteral("Print ") + Context.modeWord + c.caption;
+    if (Tag == mod::PrintFinancialStatementFormat || Tag == mod::PrintFinancialStatementFromFormat)
+        c.caption += QStringLiteral(" (") + Context.formName + QLatin1Char(')');
     if (row.suffix == Suffix::Batch && Context.batchesOn) c.caption += batch;
     if (row.suffix == Suffix::Caller) {
         if (Context.modeWord == QLatin1String("CSNS")) c.caption += QStringLiteral(" (Called From Consignment Sales)");
@@ -648,7 +676,7 @@ std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Contex
     // goes without GST.
     if (row.documentPrint && c.criteriaShown) {
         c.taxformat = ReportSwitch{Context.gstOn, QStringLiteral("Ta&x Format"), Context.gstOn};
-        if (Tag == 1000945 && Context.modeWord == QLatin1String("CSNS")) {
+        if (Tag == mod::PrintInvoiceDeliveryOrder && Context.modeWord == QLatin1String("CSNS")) {
             c.summary.shown = false;
             c.criteriaShown = Context.gstOn;
         }
@@ -658,12 +686,15 @@ std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Contex
         c.summary.shown = false;
         c.taxformat = ReportSwitch{true, QStringLiteral("Ta&x Format"), Context.gstOn};
     }
-    if (Tag == 2008045 && !Context.batchesOn)
+    if (Tag == mod::ListGLTransactions && !Context.batchesOn)
         c.replacements.append({QStringLiteral("and (a.batchrecno=:nBatchrecno)"), QString()});
 
     // Range edits keep the typed case only where the numbers are not codes.
-    if (c.invoiceCaption.contains(QLatin1String("Codes")) && Tag != 6000015) c.keepCase = false;
-    if (inList(Tag, {1000975, 1001835, 1002030, 1003035, 1004035, 2001035, 2002030, 2002235, 2002335, 6000015}))
+    if (c.invoiceCaption.contains(QLatin1String("Codes")) && Tag != mod::PrintAuditTrail) c.keepCase = false;
+    if (inList(Tag, {mod::PrintSummarySalesList, mod::ListStockAdjustments, mod::PrintQuotationList,
+                     mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList, mod::ListCreditorsInvoices,
+                     mod::PrintPurchaseOrderList, mod::PrintCreditorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
+                     mod::PrintAuditTrail}))
         c.keepCase = true;
     return c;
 }
@@ -671,27 +702,77 @@ std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Contex
 QString ReportKeyFor(int Tag, bool Summary, const QString& ModeWord)
 {
     static const std::map<int, const char*> keys = {
-        {1000945, "printinv"}, {1002250, "printconsign"}, {2000240, "printcsncsale"}, {2000340, "printcsncretn"},
-        {1002035, "printquote"}, {2002035, "printporder"}, {1003040, "printarcn"}, {1004040, "printardn"},
-        {2002240, "printapdn"}, {1003035, "listarcn"}, {1004035, "listardn"}, {2002335, "listapcn"},
-        {2002235, "listapdn"}, {1001835, "liststkadj"}, {2001035, "listapinv"}, {1002030, "listquote"},
-        {2002030, "listporder"}, {2008045, "listgltran"}, {1002245, "listconsign"}, {4001130, "repstexpiry"},
-        {4000000, "repsabyarp"}, {4000005, "repsabystk"}, {4000010, "repsabyarea"}, {4000015, "repsabydate"},
-        {4000020, "repsabysp"}, {4000025, "repsabyarptype"}, {4000030, "repsabycctype"}, {4000035, "repsabypaytype"},
-        {4000050, "repcustlst"}, {4001030, "repclist"}, {1002275, "repcsnstat"}, {2000365, "repcsncstat"},
-        {5000070, "listgidata"}, {1002125, "listitem2inv"}, {1002130, "printitem2inv"}, {2005023, "listemp"},
-        {2004320, "listasstran"}, {5000013, "repvalerror"}, {4001054, "repgainl"}, {4001105, "repreorder"},
-        {4001110, "repexcess"}, {4001125, "repbinlbl"}, {4000055, "repstkprlst"}, {4000045, "repprtbllst"},
-        {2003055, "repchqpaylst"}, {2003060, "repallochqlst"}, {2008530, "listformat"}, {2008535, "printformat"},
-        {6000015, "repatrail"}, {1002340, "listcsnsales"}, {1002435, "listcsnretn"}, {2000135, "listcsncrct"},
-        {2000235, "listcsncsale"}, {2000335, "listcsncretn"}, {4001205, "repsabydrstk"}, {4000845, "repgst03"},
-        {4000800, "repsumacq"}, {4000805, "repsumsup"}, {4000815, "repworkcdn"}, {4000820, "repworkbd"},
-        {4000860, "reppurlist"}, {4000865, "repsuplist"}, {4000870, "reptranwotax"}, {4000925, "repcga"},
-        {2012040, "listwcinv"}, {2012045, "printwcinv"}, {2022040, "listexpay"},
+        {mod::PrintInvoiceDeliveryOrder, "printinv"},
+        {mod::PrintDebtorsConsignments, "printconsign"},
+        {mod::PrintCreditorsConsignmentSales, "printcsncsale"},
+        {mod::PrintCreditorsConsignmentReturnsStatement, "printcsncretn"},
+        {mod::PrintQuotations, "printquote"},
+        {mod::PrintPurchaseOrders, "printporder"},
+        {mod::PrintDebtorsCreditNotes, "printarcn"},
+        {mod::PrintDebtorsDebitNotes, "printardn"},
+        {mod::PrintCreditorsDebitNotes, "printapdn"},
+        {mod::PrintDebtorsCreditNoteList, "listarcn"},
+        {mod::PrintDebtorsDebitNoteList, "listardn"},
+        {mod::PrintCreditorsCreditNoteList, "listapcn"},
+        {mod::PrintCreditorsDebitNoteList, "listapdn"},
+        {mod::ListStockAdjustments, "liststkadj"},
+        {mod::ListCreditorsInvoices, "listapinv"},
+        {mod::PrintQuotationList, "listquote"},
+        {mod::PrintPurchaseOrderList, "listporder"},
+        {mod::ListGLTransactions, "listgltran"},
+        {mod::PrintDebtorsConsignmentStatusList, "listconsign"},
+        {mod::PrintStockExpiryReport, "repstexpiry"},
+        {mod::PrintSalesAnalysisByDebtor, "repsabyarp"},
+        {mod::PrintSalesAnalysisByStock, "repsabystk"},
+        {mod::PrintSalesAnalysisByLocation, "repsabyarea"},
+        {mod::PrintSalesAnalysisByDate, "repsabydate"},
+        {mod::PrintSalesAnalysisBySalesmen, "repsabysp"},
+        {mod::PrintSalesAnalysisByBusinessTypes, "repsabyarptype"},
+        {mod::PrintSalesAnalysisByCreditCardTypes, "repsabycctype"},
+        {mod::PrintSalesAnalysisByPaymentTypes, "repsabypaytype"},
+        {mod::PrintDebtorsList, "repcustlst"},
+        {mod::PrintCreditorsList, "repclist"},
+        {mod::PrintDebtorsConsignmentStatusReport, "repcsnstat"},
+        {mod::PrintCreditorsConsignmentStatusReport, "repcsncstat"},
+        {mod::PrintListOfImportedGIData, "listgidata"},
+        {mod::PrintListOfItemsToInvoice, "listitem2inv"},
+        {mod::PrintDeliveryNote, "printitem2inv"},
+        {mod::PrintEmployeeList, "listemp"},
+        {mod::PrintAssetTransactionList, "listasstran"},
+        {mod::PrintValidationErrorList, "repvalerror"},
+        {mod::PrintGainLossOnDisposalOfAssets, "repgainl"},
+        {mod::PrintStockReorderReport, "repreorder"},
+        {mod::PrintExcessStockReport, "repexcess"},
+        {mod::PrintBinLabels, "repbinlbl"},
+        {mod::PrintStockPriceList, "repstkprlst"},
+        {mod::PrintPriceTableList, "repprtbllst"},
+        {mod::PrintChequePaymentList, "repchqpaylst"},
+        {mod::PrintAllocatedChequeList, "repallochqlst"},
+        {mod::PrintFinancialStatementFormat, "listformat"},
+        {mod::PrintFinancialStatementFromFormat, "printformat"},
+        {mod::PrintAuditTrail, "repatrail"},
+        {mod::PrintDebtorsConsignmentSalesList, "listcsnsales"},
+        {mod::PrintDebtorsConsignmentReturnsList, "listcsnretn"},
+        {mod::ListCreditorsConsignmentReceipts, "listcsncrct"},
+        {mod::ListCreditorsConsignmentSales, "listcsncsale"},
+        {mod::ListCreditorsConsignmentReturns, "listcsncretn"},
+        {mod::PrintSalesAnalysisByDebtorAndStock, "repsabydrstk"},
+        {mod::PrintGST03FilingReport, "repgst03"},
+        {mod::PrintSummaryListOfAcquisitions, "repsumacq"},
+        {mod::PrintSummaryListOfSupplies, "repsumsup"},
+        {mod::PrintCreditNoteWorkingSheet, "repworkcdn"},
+        {mod::PrintBadDebtClaimsWorkingSheet, "repworkbd"},
+        {mod::PrintPurchaseListing, "reppurlist"},
+        {mod::PrintSupplyListing, "repsuplist"},
+        {mod::PrintTransactionsWithoutTaxCodes, "reptranwotax"},
+        {mod::PrintCapitalGoodsAdjustmentCGAReport, "repcga"},
+        {mod::PrintWarrantyClaimInvoiceList, "listwcinv"},
+        {mod::PrintWarrantyClaimInvoices, "printwcinv"},
+        {mod::PrintExpenseClaimPaymentList, "listexpay"},
     };
-    if (Tag == 1000975) return Summary ? QStringLiteral("printsumms") : QStringLiteral("detivlst");
-    if (Tag == 4001050) return Summary ? QStringLiteral("repalsts") : QStringLiteral("repalstd");
-    if (Tag == 1000580) return QStringLiteral("sum") + ModeWord + QStringLiteral("batch");
+    if (Tag == mod::PrintSummarySalesList) return Summary ? QStringLiteral("printsumms") : QStringLiteral("detivlst");
+    if (Tag == mod::PrintAssetList) return Summary ? QStringLiteral("repalsts") : QStringLiteral("repalstd");
+    if (Tag == mod::PrintSummaryBatchList) return QStringLiteral("sum") + ModeWord + QStringLiteral("batch");
     const auto found = keys.find(Tag);
     return found == keys.end() ? QString() : QString::fromLatin1(found->second);
 }
@@ -726,12 +807,17 @@ bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool T
                          SwitchEffect& Effect)
 {
     const int tag = Config.tag;
-    if (inList(tag, {4000000, 4000005, 4000010, 4000015, 4000020, 4000025, 4000035})) {
+    if (inList(tag, {mod::PrintSalesAnalysisByDebtor, mod::PrintSalesAnalysisByStock, mod::PrintSalesAnalysisByLocation,
+                     mod::PrintSalesAnalysisByDate, mod::PrintSalesAnalysisBySalesmen,
+                     mod::PrintSalesAnalysisByBusinessTypes, mod::PrintSalesAnalysisByPaymentTypes})) {
         static const std::map<int, std::pair<const char*, const char*>> files = {
-            {4000000, {"SUMSAARP.PDF", "SABYARP.PDF"}}, {4000005, {"SUMSASTK.PDF", "SABYSTK.PDF"}},
-            {4000010, {"SUMAREA.PDF", "SABYAREA.PDF"}}, {4000015, {"SUMDATE.PDF", "SABYDATE.PDF"}},
-            {4000020, {"SUMSP.PDF", "SABYSP.PDF"}},     {4000025, {"SUMTYPE.PDF", "SABYBTYP.PDF"}},
-            {4000035, {"SUMPTYPE.PDF", "SABYPTYP.PDF"}},
+            {mod::PrintSalesAnalysisByDebtor, {"SUMSAARP.PDF", "SABYARP.PDF"}},
+            {mod::PrintSalesAnalysisByStock, {"SUMSASTK.PDF", "SABYSTK.PDF"}},
+            {mod::PrintSalesAnalysisByLocation, {"SUMAREA.PDF", "SABYAREA.PDF"}},
+            {mod::PrintSalesAnalysisByDate, {"SUMDATE.PDF", "SABYDATE.PDF"}},
+            {mod::PrintSalesAnalysisBySalesmen, {"SUMSP.PDF", "SABYSP.PDF"}},
+            {mod::PrintSalesAnalysisByBusinessTypes, {"SUMTYPE.PDF", "SABYBTYP.PDF"}},
+            {mod::PrintSalesAnalysisByPaymentTypes, {"SUMPTYPE.PDF", "SABYPTYP.PDF"}},
         };
         if (Clicked == 0) {
             Effect.taxformatEnabled = Summary;
@@ -741,7 +827,8 @@ bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool T
                 Config.templateName = QStringLiteral("repsaarp.rtm");
                 Config.defaultFileName = QString::fromLatin1(f.first);
             } else {
-                Config.templateName = tag == 4000005 ? QStringLiteral("repSastk.rtm") : QStringLiteral("repsanly.rtm");
+                Config.templateName = tag == mod::PrintSalesAnalysisByStock ? QStringLiteral("repSastk.rtm")
+                                                                            : QStringLiteral("repsanly.rtm");
                 Config.defaultFileName = QString::fromLatin1(f.second);
             }
         } else if (Clicked == 2) {
@@ -749,9 +836,12 @@ bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool T
         }
         return true;
     }
-    if (tag == 1000945) return true;
-    if (!inList(tag, {1000975, 1002030, 1003035, 1004035, 2001035, 2002030, 2002235, 2002335, 4001050})) return false;
-    if (tag == 4001050) {
+    if (tag == mod::PrintInvoiceDeliveryOrder) return true;
+    if (!inList(tag, {mod::PrintSummarySalesList, mod::PrintQuotationList, mod::PrintDebtorsCreditNoteList,
+                      mod::PrintDebtorsDebitNoteList, mod::ListCreditorsInvoices, mod::PrintPurchaseOrderList,
+                      mod::PrintCreditorsDebitNoteList, mod::PrintCreditorsCreditNoteList, mod::PrintAssetList}))
+        return false;
+    if (tag == mod::PrintAssetList) {
         Config.templateName = Summary ? QStringLiteral("repAlsts.rtm") : QStringLiteral("repAlstd.rtm");
         Config.defaultFileName = Summary ? QStringLiteral("ASSETSUM.PDF") : QStringLiteral("ASSETDET.PDF");
         Config.printerCaption = Summary ? kWide : QStringLiteral("P&rinter");
@@ -763,8 +853,10 @@ bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool T
         Config.reportQuery = QStringLiteral("qrySumsales");
         Config.pipeline = QStringLiteral("pDbsumsales");
     } else {
-        static const std::map<int, const char*> notes = {
-            {1003035, "ARCN"}, {1004035, "ARDN"}, {2002235, "APDN"}, {2002335, "APCN"}};
+        static const std::map<int, const char*> notes = {{mod::PrintDebtorsCreditNoteList, "ARCN"},
+                                                         {mod::PrintDebtorsDebitNoteList, "ARDN"},
+                                                         {mod::PrintCreditorsDebitNoteList, "APDN"},
+                                                         {mod::PrintCreditorsCreditNoteList, "APCN"}};
         const auto note = notes.find(tag);
         if (note != notes.end()) {
             Config.templateName = QStringLiteral("repCnlst.rtm");

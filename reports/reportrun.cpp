@@ -3,6 +3,8 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/db/database.h"
@@ -34,17 +36,6 @@ bool inList(int tag, std::initializer_list<int> tags)
 void setParam(db::Query& q, const QString& name, const QVariant& value)
 {
     if (db::Param* p = q.findParam(name)) p->setValue(value);
-}
-
-// report-control values by name
-void rp(int index, const QVariant& value)
-{
-    ReportParams[static_cast<size_t>(index)] = value;
-}
-constexpr int RpName = 0, RpStr1 = 4, RpStr2 = 5, RpInt1 = 6, RpBool1 = 7, RpBool2 = 8;
-int sstr(int n)
-{
-    return 9 + n;
 }
 
 QString quotedName(const QString& name)
@@ -106,29 +97,32 @@ void bindCommon(db::Query& q, const ReportCriteria& c)
 
 // ---- document prints
 
-BranchResult documentPrint(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
+                           const RunProgress& progress)
 {
     const int tag = c.tag;
-    static const std::map<int, const char*> titles = {{1002035, "QUOTATION"},
-                                                      {2002035, "PURCHASE ORDER"},
-                                                      {1002250, "CONSIGNMENT NOTE"},
-                                                      {2000240, "STATEMENT OF SALES"},
-                                                      {2000340, "STATEMENT OF RETURNS"}};
+    static const std::map<int, const char*> titles = {
+        {mod::PrintQuotations, "QUOTATION"},
+        {mod::PrintPurchaseOrders, "PURCHASE ORDER"},
+        {mod::PrintDebtorsConsignments, "CONSIGNMENT NOTE"},
+        {mod::PrintCreditorsConsignmentSales, "STATEMENT OF SALES"},
+        {mod::PrintCreditorsConsignmentReturnsStatement, "STATEMENT OF RETURNS"}};
     const auto t = titles.find(tag);
-    rp(RpName, ReportKeyFor(tag, true));
-    rp(RpStr1, QString());
-    rp(sstr(1), t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second));
-    rp(RpBool1, c.summary);
-    rp(RpBool2, c.taxformat);
-    rp(RpInt1, 0);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(tag, true);
+    h.str1 = QString();
+    h.sstr[1] = t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second);
+    h.bool1 = c.summary;
+    h.bool2 = c.taxformat;
+    h.int1 = 0;
+    PublishReportHeadings(h);
     q.close();
     const QString modeWord = Settings[slot::ModeWord].toString();
     q.setSqlText(DocumentPrintSql(tag, q.sqlText(), modeWord));
     setParam(q, QStringLiteral("cInvno1"), c.start);
     setParam(q, QStringLiteral("cInvno2"), c.end);
     if (!openQuery(q, progress)) return {false, kNoData};
-    if (tag == 2000240 || tag == 2000340) return {true, {}};
+    if (tag == mod::PrintCreditorsConsignmentSales || tag == mod::PrintCreditorsConsignmentReturnsStatement)
+        return {true, {}};
 
     // The rows as work table 2, read back in document and line order.
     const QString work = workTable(2);
@@ -136,7 +130,8 @@ BranchResult documentPrint(const ReportConfig& cfg, const ReportCriteria& c, db:
     const QString sql = q.sqlText();
     q.close();
     saveAs(work, sql, params);
-    if (inList(tag, {1000945, 1003040, 1004040, 2002240, 1002035, 2002035})) {
+    if (inList(tag, {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes,
+                     mod::PrintCreditorsDebitNotes, mod::PrintQuotations, mod::PrintPurchaseOrders})) {
         if (progress.status) progress.status(QStringLiteral("Processing Amount In Words..."));
         db::Query& sum = dtaQry->qryGstsum;
         sum.close();
@@ -202,10 +197,13 @@ struct DocTables {
 const std::map<int, DocTables>& docTables()
 {
     static const std::map<int, DocTables> t = {
-        {2001035, {"apinv", "apinv2", "apdata"}}, {1003035, {"arcn", "arcn2", "ardata"}},
-        {1004035, {"ardn", "ardn2", "ardata"}},   {2002335, {"apcn", "apcn2", "apdata"}},
-        {2002235, {"apdn", "apdn2", "apdata"}},   {1002030, {"quote", "quote2", "ardata"}},
-        {2002030, {"porder", "porder2", "apdata"}},
+        {mod::ListCreditorsInvoices, {"apinv", "apinv2", "apdata"}},
+        {mod::PrintDebtorsCreditNoteList, {"arcn", "arcn2", "ardata"}},
+        {mod::PrintDebtorsDebitNoteList, {"ardn", "ardn2", "ardata"}},
+        {mod::PrintCreditorsCreditNoteList, {"apcn", "apcn2", "apdata"}},
+        {mod::PrintCreditorsDebitNoteList, {"apdn", "apdn2", "apdata"}},
+        {mod::PrintQuotationList, {"quote", "quote2", "ardata"}},
+        {mod::PrintPurchaseOrderList, {"porder", "porder2", "apdata"}},
     };
     return t;
 }
@@ -214,10 +212,13 @@ QString documentListSql(int tag, bool summary)
 {
     const DocTables& t = docTables().at(tag);
     const QString H = QString::fromLatin1(t.header), L = QString::fromLatin1(t.lines), P = QString::fromLatin1(t.party);
-    const bool cashsale = tag == 2001035;
-    const bool attn = inList(tag, {1003035, 1004035, 1002030, 2002030});
-    const bool signer = inList(tag, {1003035, 1004035, 1002030, 2002030, 2002235});
-    const bool quote = tag == 1002030;
+    const bool cashsale = tag == mod::ListCreditorsInvoices;
+    const bool attn = inList(tag, {mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList,
+                                   mod::PrintQuotationList, mod::PrintPurchaseOrderList});
+    const bool signer =
+        inList(tag, {mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList, mod::PrintQuotationList,
+                     mod::PrintPurchaseOrderList, mod::PrintCreditorsDebitNoteList});
+    const bool quote = tag == mod::PrintQuotationList;
     const QString where = QStringLiteral(
         " where (a.invno between :cInvno1 and :cInvno2) and (a.date between\n"
         " :dDate1 and :dDate2) and a.batchrecno=:nBatchrecno");
@@ -272,7 +273,8 @@ QString orderedBy(const ReportCriteria& c, const QString& byNumber, const QStrin
     return QStringLiteral(" (Ordered By ") + (c.byinv ? byNumber : byDate) + QLatin1Char(')');
 }
 
-BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
+                          const RunProgress& progress)
 {
     const int tag = c.tag;
     const bool summary = c.summaryVisible && c.summary;
@@ -285,74 +287,84 @@ BranchResult documentList(const ReportConfig& cfg, const ReportCriteria& c, db::
     };
     QString title;
     switch (tag) {
-    case 1000975:
-        title = SD + QStringLiteral(" Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
-                orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
-        break;
-    case 2001035:
-        title = SD + QStringLiteral(" Creditors' Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
-                orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
-        break;
-    case 1003035:
-    case 1004035:
-    case 2002335:
-    case 2002235: {
-        const QString party = tag < 2000000 ? QStringLiteral("Debtors' ") : QStringLiteral("Creditors' ");
-        const QString note = (tag == 1003035 || tag == 2002335) ? QStringLiteral("C/Note") : QStringLiteral("D/Note");
-        title = SD + QLatin1Char(' ') + party + note + QStringLiteral(" List For ") + forRange(note + QStringLiteral(" Numbers ")) +
-                orderedBy(c, note + QLatin1Char('s'), QStringLiteral("Dates"));
-        break;
+        case mod::PrintSummarySalesList:
+            title = SD + QStringLiteral(" Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
+                    orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
+            break;
+        case mod::ListCreditorsInvoices:
+            title = SD + QStringLiteral(" Creditors' Invoice List For ") +
+                    forRange(QStringLiteral("Invoice Numbers ")) +
+                    orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
+            break;
+        case mod::PrintDebtorsCreditNoteList:
+        case mod::PrintDebtorsDebitNoteList:
+        case mod::PrintCreditorsCreditNoteList:
+        case mod::PrintCreditorsDebitNoteList: {
+            const QString party = tag < 2000000 ? QStringLiteral("Debtors' ") : QStringLiteral("Creditors' ");
+            const QString note = (tag == mod::PrintDebtorsCreditNoteList || tag == mod::PrintCreditorsCreditNoteList)
+                                     ? QStringLiteral("C/Note")
+                                     : QStringLiteral("D/Note");
+            title = SD + QLatin1Char(' ') + party + note + QStringLiteral(" List For ") +
+                    forRange(note + QStringLiteral(" Numbers ")) +
+                    orderedBy(c, note + QLatin1Char('s'), QStringLiteral("Dates"));
+            break;
+        }
+        case mod::PrintDebtorsConsignmentStatusList:
+            title = QStringLiteral("Consignment Delivery List For ") +
+                    forRange(QStringLiteral("COnsignment Numbers ")) +
+                    orderedBy(c, QStringLiteral("Consignments"), QStringLiteral("Dates"));
+            break;
+        case mod::ListStockAdjustments:
+            title = QStringLiteral("Stock Adjustment List For ") +
+                    (given ? QStringLiteral("Tran. Number ") + a + QStringLiteral(" To ") + b
+                           : QStringLiteral("Dates From ") + d1 + QStringLiteral(" To ") + d2) +
+                    orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+            break;
+        case mod::PrintQuotationList:
+            title = QStringLiteral("Quotation List - Nos. ") + a + QStringLiteral(" To ") + b +
+                    QStringLiteral(", Salesmen ") + RangeWord(c.sp1) + QStringLiteral(" To ") + RangeWord(c.sp2) +
+                    QStringLiteral(", Dates ") + d1 + QStringLiteral(" To ") + d2 + QStringLiteral(" (Ord. By ") +
+                    (c.byinv ? QStringLiteral("Nos.") : QStringLiteral("Dates")) + QLatin1Char(')');
+            break;
+        case mod::PrintPurchaseOrderList:
+            title = QStringLiteral("Purchase Order List For PO Numbers ") + a + QStringLiteral(" To ") + b +
+                    QStringLiteral(" And Dates ") + d1 + QStringLiteral(" To ") + d2 +
+                    orderedBy(c, QStringLiteral("PO Numbers"), QStringLiteral("Dates"));
+            break;
+        case mod::ListGLTransactions:
+            title = QStringLiteral("GL Transaction List From Tran. Number ") + a + QStringLiteral(" To ") + b +
+                    QStringLiteral(" And Dates From ") + d1 + QStringLiteral(" To ") + d2 +
+                    orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+            break;
+        default:
+            break;
     }
-    case 1002245:
-        title = QStringLiteral("Consignment Delivery List For ") + forRange(QStringLiteral("COnsignment Numbers ")) +
-                orderedBy(c, QStringLiteral("Consignments"), QStringLiteral("Dates"));
-        break;
-    case 1001835:
-        title = QStringLiteral("Stock Adjustment List For ") +
-                (given ? QStringLiteral("Tran. Number ") + a + QStringLiteral(" To ") + b
-                       : QStringLiteral("Dates From ") + d1 + QStringLiteral(" To ") + d2) +
-                orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
-        break;
-    case 1002030:
-        title = QStringLiteral("Quotation List - Nos. ") + a + QStringLiteral(" To ") + b + QStringLiteral(", Salesmen ") +
-                RangeWord(c.sp1) + QStringLiteral(" To ") + RangeWord(c.sp2) + QStringLiteral(", Dates ") + d1 +
-                QStringLiteral(" To ") + d2 + QStringLiteral(" (Ord. By ") + (c.byinv ? QStringLiteral("Nos.") : QStringLiteral("Dates")) +
-                QLatin1Char(')');
-        break;
-    case 2002030:
-        title = QStringLiteral("Purchase Order List For PO Numbers ") + a + QStringLiteral(" To ") + b +
-                QStringLiteral(" And Dates ") + d1 + QStringLiteral(" To ") + d2 +
-                orderedBy(c, QStringLiteral("PO Numbers"), QStringLiteral("Dates"));
-        break;
-    case 2008045:
-        title = QStringLiteral("GL Transaction List From Tran. Number ") + a + QStringLiteral(" To ") + b +
-                QStringLiteral(" And Dates From ") + d1 + QStringLiteral(" To ") + d2 +
-                orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
-        break;
-    default:
-        break;
-    }
-    rp(RpName, ReportKeyFor(tag, summary));
-    rp(RpStr1, title);
-    if (inList(tag, {2008045, 1000975, 1002245, 2001035, 1003035, 1004035, 2002335, 2002235, 1001835}))
-        rp(sstr(1), Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString());
-    if (tag == 2008045) rp(RpBool2, Settings[slot::GstOn].toBool());
-    WriteReportControl();
+    h.reportname = ReportKeyFor(tag, summary);
+    h.str1 = title;
+    if (inList(tag, {mod::ListGLTransactions, mod::PrintSummarySalesList, mod::PrintDebtorsConsignmentStatusList,
+                     mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList,
+                     mod::PrintCreditorsCreditNoteList, mod::PrintCreditorsDebitNoteList, mod::ListStockAdjustments}))
+        h.sstr[1] =
+            Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString();
+    if (tag == mod::ListGLTransactions) h.bool2 = Settings[slot::GstOn].toBool();
+    PublishReportHeadings(h);
     q.close();
 
     QString sql = docTables().count(tag) ? documentListSql(tag, summary) : q.sqlText();
     const bool batches = Settings[slot::BatchesOn].toBool();
-    const bool quoteOrPo = tag == 1002030 || tag == 2002030;
+    const bool quoteOrPo = tag == mod::PrintQuotationList || tag == mod::PrintPurchaseOrderList;
     if (!batches || quoteOrPo) sql.remove(QStringLiteral("and a.batchrecno=:nBatchrecno"));
     if (sql.contains(QLatin1String("a.do4supp,"))) sql.remove(QStringLiteral("a.do4supp,"));
-    const bool tranNumbers = tag == 2008045 || tag == 1001835;
+    const bool tranNumbers = tag == mod::ListGLTransactions || tag == mod::ListStockAdjustments;
     // Qualified: the line tables have an invno of their own.
     const QString number = tranNumbers ? QStringLiteral("a.tranno") : QStringLiteral("a.invno");
-    const QString date = tag == 2008045 ? QStringLiteral("a.trandate") : QStringLiteral("a.date");
+    const QString date = tag == mod::ListGLTransactions ? QStringLiteral("a.trandate") : QStringLiteral("a.date");
     sql = sql.trimmed() + QStringLiteral(" order by ") + (c.byinv ? number : date + QStringLiteral(", ") + number);
-    if (tag == 1002245) sql += QStringLiteral(", stkcode");
+    if (tag == mod::PrintDebtorsConsignmentStatusList) sql += QStringLiteral(", stkcode");
     if (!summary && sql.contains(QLatin1String("detrecord")) &&
-        inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002030, 2002030}))
+        inList(tag, {mod::PrintSummarySalesList, mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList,
+                     mod::PrintDebtorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
+                     mod::PrintCreditorsDebitNoteList, mod::PrintQuotationList, mod::PrintPurchaseOrderList}))
         sql += QStringLiteral(", detrecord");
     q.setSqlText(sql);
     bindCommon(q, c);
@@ -380,20 +392,27 @@ struct Analysis {
 const std::map<int, Analysis>& analyses()
 {
     static const std::map<int, Analysis> a = {
-        {4000000, {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
-                   " Sales Analysis Report By Debtor From Codes "}},
-        {4000005, {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
-                   " Sales Analysis Report By Stock From Codes "}},
-        {4000010, {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
-                   " Sales Analysis Report By Location From Codes "}},
-        {4000015, {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
-                   " Sales Analysis Report By Invoice Dates From "}},
-        {4000020, {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
-                   " Sales Analysis Report By Salesmen From Codes "}},
-        {4000025, {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
-                   " Sales Analysis Report By Business Types From Codes "}},
-        {4000035, {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
-                   " Sales Analysis Report By Payment Types From Codes "}},
+        {mod::PrintSalesAnalysisByDebtor,
+         {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+          " Sales Analysis Report By Debtor From Codes "}},
+        {mod::PrintSalesAnalysisByStock,
+         {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
+          " Sales Analysis Report By Stock From Codes "}},
+        {mod::PrintSalesAnalysisByLocation,
+         {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
+          " Sales Analysis Report By Location From Codes "}},
+        {mod::PrintSalesAnalysisByDate,
+         {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+          " Sales Analysis Report By Invoice Dates From "}},
+        {mod::PrintSalesAnalysisBySalesmen,
+         {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
+          " Sales Analysis Report By Salesmen From Codes "}},
+        {mod::PrintSalesAnalysisByBusinessTypes,
+         {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
+          " Sales Analysis Report By Business Types From Codes "}},
+        {mod::PrintSalesAnalysisByPaymentTypes,
+         {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
+          " Sales Analysis Report By Payment Types From Codes "}},
     };
     return a;
 }
@@ -411,20 +430,20 @@ QString analysisFrom(bool lines)
     return s;
 }
 
-BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const Analysis& an = analyses().at(c.tag);
-    const bool stock = c.tag == 4000005;
+    const bool stock = c.tag == mod::PrintSalesAnalysisByStock;
     const bool summary = c.summaryVisible && c.summary;
     const QString code = QString::fromLatin1(an.code);
     const QString mark = c.simple ? QStringLiteral("(C)") : c.taxformat ? QStringLiteral("(A)") : QStringLiteral("(D)");
     QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
     if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
     title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
-    rp(RpName, QString::fromLatin1(an.key));
-    rp(RpStr1, title);
-    rp(sstr(1), QString::fromLatin1(an.word));
-    WriteReportControl();
+    h.reportname = QString::fromLatin1(an.key);
+    h.str1 = title;
+    h.sstr[1] = QString::fromLatin1(an.word);
+    PublishReportHeadings(h);
     q.close();
 
     QString where = QStringLiteral(" where a.date between :dDate1 and :dDate2 and a.invno<>'!?'");
@@ -463,13 +482,14 @@ BranchResult salesAnalysis(const ReportCriteria& c, db::Query& q, const RunProgr
 // Card sales: the debtors' invoice header keeps no card type; the claim
 // invoices (wcbill, the other sales table) are the only sales that do, so
 // the credit-card analysis groups those. It has no summary form.
-BranchResult creditCardAnalysis(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult creditCardAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, ReportKeyFor(c.tag, false));
-    rp(RpStr1, QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                   RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    rp(sstr(1), QStringLiteral("credit card type"));
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, false);
+    h.str1 = QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    h.sstr[1] = QStringLiteral("credit card type");
+    PublishReportHeadings(h);
     q.close();
     // Date and number after the card type keep the order within a type stable.
     q.setSqlText(QStringLiteral(
@@ -491,13 +511,14 @@ BranchResult creditCardAnalysis(const ReportCriteria& c, db::Query& q, const Run
     return {true, {}};
 }
 
-BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult debtorAndStock(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repsabydrstk"));
-    rp(RpStr1, QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
+    h.reportname = QStringLiteral("repsabydrstk");
+    h.str1 = QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2);
     // "Separate Page For Each Debtor", for the template.
-    rp(RpBool1, c.summary);
-    WriteReportControl();
+    h.bool1 = c.summary;
+    PublishReportHeadings(h);
     q.close();
     QString codes;
     const QStringList list = c.arpcodes.mid(0, 10);
@@ -516,12 +537,12 @@ BranchResult debtorAndStock(const ReportCriteria& c, db::Query& q, const RunProg
 
 // ---- stock expiry
 
-BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repstexpiry"));
-    rp(RpStr1, QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2));
-    rp(sstr(1), QString());
-    WriteReportControl();
+    h.reportname = QStringLiteral("repstexpiry");
+    h.str1 = QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2);
+    h.sstr[1] = QString();
+    PublishReportHeadings(h);
     q.close();
     const QVariantMap asAt{{QStringLiteral("d"), c.date2}};
     auto say = [&](const char* text) {
@@ -561,21 +582,23 @@ BranchResult stockExpiry(const ReportCriteria& c, db::Query& q, const RunProgres
 
 // ---- consignment status
 
-BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult consignmentStatus(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    const bool creditors = c.tag == 2000365;
+    const bool creditors = c.tag == mod::PrintCreditorsConsignmentStatusReport;
     const QString party = creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor");
     const bool summary = c.summary;
     const bool omit = c.taxformat;  // "&Omit Completed"
-    rp(RpName, ReportKeyFor(c.tag, summary));
-    rp(RpStr1, (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party + QStringLiteral(" Consignment Status Report"));
-    rp(RpStr2, QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                   QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) + QStringLiteral(" To ") + RangeWord(c.code4) +
-                   (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString()));
-    rp(RpBool1, summary);
-    rp(RpBool2, omit);
-    rp(RpInt1, c.simple ? 1 : 0);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, summary);
+    h.str1 = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QLatin1Char(' ') + party +
+             QStringLiteral(" Consignment Status Report");
+    h.str2 = QStringLiteral("For ") + party + QStringLiteral(" Codes From ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Stock Codes From ") + RangeWord(c.code3) +
+             QStringLiteral(" To ") + RangeWord(c.code4) +
+             (omit ? QStringLiteral(" (Completed Consignments Omitted)") : QString());
+    h.bool1 = summary;
+    h.bool2 = omit;
+    h.int1 = c.simple ? 1 : 0;
+    PublishReportHeadings(h);
     q.close();
     const QVariantMap params{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},
                              {QStringLiteral("cCode1"), c.code3}, {QStringLiteral("cCode2"), c.code4}};
@@ -624,12 +647,12 @@ BranchResult consignmentStatus(const ReportCriteria& c, db::Query& q, const RunP
 
 // ---- party, stock and other lists
 
-BranchResult simpleList(const ReportCriteria& c, db::Query& q, const QString& title, const RunProgress& progress,
-                        const QString& empty = kNoData)
+BranchResult simpleList(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const QString& title,
+                        const RunProgress& progress, const QString& empty = kNoData)
 {
-    rp(RpName, ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString()));
-    rp(RpStr1, title);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString());
+    h.str1 = title;
+    PublishReportHeadings(h);
     q.close();
     bindCommon(q, c);
     if (!openQuery(q, progress)) return {false, empty};
@@ -655,19 +678,19 @@ ReportCriteria withCodes(const ReportCriteria& c)
 // The warranty claim invoice list and print and the expense payment list
 // select by number only (their dialogs show no dates); the rows come by
 // document and line so that each document prints as one group.
-BranchResult claimDocuments(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult claimDocuments(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    const bool payments = c.tag == 2022040;
-    rp(RpName, ReportKeyFor(c.tag, false));
-    if (c.tag == 2012045) {
-        rp(RpStr1, QString());
-        rp(sstr(1), QStringLiteral("INVOICE"));
+    const bool payments = c.tag == mod::PrintExpenseClaimPaymentList;
+    h.reportname = ReportKeyFor(c.tag, false);
+    if (c.tag == mod::PrintWarrantyClaimInvoices) {
+        h.str1 = QString();
+        h.sstr[1] = QStringLiteral("INVOICE");
     } else {
-        rp(RpStr1, (payments ? QStringLiteral("Expense Claim Payment List From Transaction Number ")
-                             : QStringLiteral("Warranty Claim Invoice List From Invoice Number ")) +
-                       fromCodes(c));
+        h.str1 = (payments ? QStringLiteral("Expense Claim Payment List From Transaction Number ")
+                           : QStringLiteral("Warranty Claim Invoice List From Invoice Number ")) +
+                 fromCodes(c);
     }
-    WriteReportControl();
+    PublishReportHeadings(h);
     q.close();
     q.setSqlText(q.sqlText().trimmed() + (payments ? QStringLiteral(" order by a.tranno, b.record") : QStringLiteral(" order by a.invno, b.record")));
     ReportCriteria k = c;
@@ -683,12 +706,13 @@ BranchResult claimDocuments(const ReportCriteria& c, db::Query& q, const RunProg
 // Gain or loss on the assets disposed of in the period: cost and
 // depreciation at disposal, net book value, and what the sale brought
 // above (or below) it, summed per category and asset.
-BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult gainLoss(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("repgainl"));
-    rp(RpStr1, QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) + QStringLiteral(" And Disposal Dates From ") +
-                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    WriteReportControl();
+    h.reportname = QStringLiteral("repgainl");
+    h.str1 = QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) +
+             QStringLiteral(" And Disposal Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2);
+    PublishReportHeadings(h);
     q.close();
     const QString w1 = workTable(1), w2 = workTable(2);
     saveAs(w1,
@@ -713,12 +737,12 @@ BranchResult gainLoss(const ReportCriteria& c, db::Query& q, const RunProgress& 
 
 // The lines of the asset transactions listed in the dialog's work table,
 // with the asset and its transaction type.
-BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult assetTransactions(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    rp(RpName, QStringLiteral("listasstran"));
-    rp(RpStr1, QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) + QStringLiteral(" And Dates ") +
-                   dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-    WriteReportControl();
+    h.reportname = QStringLiteral("listasstran");
+    h.str1 = QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) +
+             QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     q.close();
     q.setSqlText(QStringLiteral("select a.*, b.desc, b.debit, b.credit, abs(b.taxdebit-b.taxcredit) as gstamt, "
                                 "if(b.debit>0.00,b.debit+b.taxdebit,0.00) as tdebit, if(b.credit>0.00,b.credit+b.taxdebit,0.00) as tcredit, "
@@ -736,15 +760,15 @@ BranchResult assetTransactions(const ReportCriteria& c, db::Query& q, const RunP
     return {true, {}};
 }
 
-BranchResult auditTrail(const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult auditTrail(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
 {
     const QString action = c.action;
     QString title = QStringLiteral("Audit Trail From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
                     QStringLiteral(", Action Type: ") + action;
     if (!c.desc.isEmpty()) title += QStringLiteral(" And Contains: ") + c.desc;
-    rp(RpName, ReportKeyFor(c.tag, false));
-    rp(RpStr1, title);
-    WriteReportControl();
+    h.reportname = ReportKeyFor(c.tag, false);
+    h.str1 = title;
+    PublishReportHeadings(h);
     q.close();
     if (c.desc.isEmpty()) q.setSqlText(q.sqlText().remove(QStringLiteral("and remarks like :cRemarks")));
     setParam(q, QStringLiteral("cUsername1"), c.start);
@@ -787,7 +811,7 @@ bool NumberRangeGiven(const ReportCriteria& Criteria)
 QString ReportLogRemarks(const ReportCriteria& c)
 {
     QStringList parts;
-    const bool format = c.tag == 2008530 || c.tag == 2008535;
+    const bool format = c.tag == mod::PrintFinancialStatementFormat || c.tag == mod::PrintFinancialStatementFromFormat;
     if (c.invoiceVisible && !format) parts << QStringLiteral("Range: ") + c.start + QStringLiteral(" To ") + c.end;
     if (c.stockVisible) parts << QStringLiteral("Stk Range: ") + c.code1 + QStringLiteral(" To ") + c.code2;
     if (c.spVisible) parts << QStringLiteral("SP Range: ") + c.sp1 + QStringLiteral(" To ") + c.sp2;
@@ -805,221 +829,284 @@ QString ReportLogRemarks(const ReportCriteria& c)
 
 QString ReportLogModule(const ReportCriteria& c)
 {
-    if (c.tag != 4000045) return c.caption;
+    if (c.tag != mod::PrintPriceTableList) return c.caption;
     static const char* orders[] = {" Ordered By Debtor", " Ordered By Stock", " Ordered By Salesmen"};
     return c.caption + QString::fromLatin1(orders[std::clamp(c.order, 0, 2)]);
+}
+
+ReportRun::ReportRun(db::Query& Configured, const QString& Sql)
+    : query_(std::make_unique<db::Query>(Configured.databaseName(), Sql))
+{
+    for (int i = 0; i < Configured.paramCount(); ++i)
+        if (db::Param* p = query_->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
+    // The columns print with the pictures of the data modules' queries.
+    db::Query* q = query_.get();
+    q->addListener([q](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && q->active()) ApplyColumnFormats(*q);
+    });
+}
+
+ReportRun::~ReportRun() = default;
+
+BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress)
+{
+    return BuildReportData(Config, Criteria, *query_, Progress, &headings_);
 }
 
 QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
 {
     QString s = Sql;
-    if (s.contains(QLatin1String("a.do4supp")) && !inList(Tag, {1000945, 1002250, 2000240, 2000340}))
+    if (s.contains(QLatin1String("a.do4supp")) &&
+        !inList(Tag, {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsConsignments,
+                      mod::PrintCreditorsConsignmentSales, mod::PrintCreditorsConsignmentReturnsStatement}))
         s.remove(QStringLiteral("a.do4supp,"));
-    if (Tag == 1000945 && ModeWord == QLatin1String("CSNS")) s += QStringLiteral(" and a.fromcsn ");
+    if (Tag == mod::PrintInvoiceDeliveryOrder && ModeWord == QLatin1String("CSNS"))
+        s += QStringLiteral(" and a.fromcsn ");
     return s;
 }
 
-BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
-                             const RunProgress& Progress)
+// The branch of the Tag; the headings it sets are published as it goes.
+static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c,
+                                db::Query& Query, const RunProgress& Progress)
 {
     const int tag = c.tag;
-    if (IsDocumentPrintTag(tag)) return documentPrint(Config, c, Query, Progress);
-    if (inList(tag, {1000975, 2001035, 1003035, 1004035, 2002335, 2002235, 1002245, 1002030, 2002030, 1001835, 2008045}))
-        return documentList(Config, c, Query, Progress);
-    if (analyses().count(tag)) return salesAnalysis(c, Query, Progress);
-    if (tag == 4000030) return creditCardAnalysis(c, Query, Progress);
+    if (IsDocumentPrintTag(tag)) return documentPrint(h, Config, c, Query, Progress);
+    if (inList(tag, {mod::PrintSummarySalesList, mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList,
+                     mod::PrintDebtorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
+                     mod::PrintCreditorsDebitNoteList, mod::PrintDebtorsConsignmentStatusList, mod::PrintQuotationList,
+                     mod::PrintPurchaseOrderList, mod::ListStockAdjustments, mod::ListGLTransactions}))
+        return documentList(h, Config, c, Query, Progress);
+    if (analyses().count(tag)) return salesAnalysis(h, c, Query, Progress);
+    if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
     switch (tag) {
-    case 2008530:
-    case 2008535: {
-        const int format = dtaQry3 && dtaQry3->qryGlformat.active() && !dtaQry3->qryGlformat.isEmpty()
-                               ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
-                               : 0;
-        QString templateName;
-        BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
-        r.templateName = templateName;
-        return r;
-    }
-    case 4000800:
-    case 4000805:
-        return gstanalysis::BuildSummarySheet(c, Query, Progress);
-    case 4000815:
-        return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
-    case 4000820:
-        return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
-    case 4000925:
-        return gstanalysis::BuildCgaReport(c, Query, Progress);
-    case 4000860:
-    case 4000865:
-    case 4000870:
-        return gstanalysis::BuildTransactionList(c, Query, Progress);
-    case 4001205:
-        return debtorAndStock(c, Query, Progress);
-    case 4001050:
-        return simpleList(withCodes(c), Query,
-                          (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
-                              QStringLiteral(" Asset List From Codes ") + fromCodes(c) + QStringLiteral(" And Purchase Dates From ") +
-                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
-                          Progress);
-    case 4001054:
-        return gainLoss(c, Query, Progress);
-    case 2012040:
-    case 2012045:
-    case 2022040:
-        return claimDocuments(c, Query, Progress);
-    case 2004320:
-        return assetTransactions(c, Query, Progress);
-    case 4001130:
-        return stockExpiry(c, Query, Progress);
-    case 6000015:
-        return auditTrail(c, Query, Progress);
-    case 4000050:
-        return simpleList(c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
-    case 4001030: {
-        rp(RpBool1, true);
-        Query.close();
-        Query.setSqlText(QStringLiteral(
-            "select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
-            "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and :cArpcode2 order by arpcode "));
-        return simpleList(c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
-    }
-    case 4000055:
-        return simpleList(c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
-    case 4001105:
-    case 4001110:
-    case 4001125: {
-        static const std::map<int, std::pair<const char*, const char*>> stock = {
-            {4001105, {"Stock Reorder Report From Codes ", " where qtyonhand<minimum and not nonstock and "}},
-            {4001110, {"Excess Stock Report From Codes ", " where qtyonhand>maximum and not nonstock and "}},
-            {4001125, {"Bin Labels From Codes ", " where not nonstock and "}},
-        };
-        const auto& s = stock.at(tag);
-        Query.close();
-        Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("where "), QString::fromLatin1(s.second)}}));
-        // The stock list's first condition names the code unqualified.
-        // Stock codes are also in the code pair.
-        ReportCriteria k = c;
-        k.code1 = c.start;
-        k.code2 = c.end;
-        return simpleList(k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
-    }
-    case 1000580: {
-        // The batch summary of the module word's own documents.
-        static const std::map<QString, const char*> tables = {{"DI", "sales"}, {"DC", "arcn"}, {"DD", "ardn"}, {"CI", "apinv"},
-                                                              {"CC", "apcn"},  {"CD", "apdn"}, {"SR", "stokrct"}, {"SA", "stokadj"}};
-        const QString mode = Settings[slot::ModeWord].toString();
-        rp(RpName, ReportKeyFor(tag, true, mode));
-        rp(RpStr1, mode + QStringLiteral(" Batch Summary List"));
-        WriteReportControl();
-        Query.close();
-        const auto t = tables.find(mode);
-        if (t != tables.end()) {
-            QVector<SqlReplacement> r{{QStringLiteral("left join gltran"), QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
-            if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
-            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
+        case mod::PrintFinancialStatementFormat:
+        case mod::PrintFinancialStatementFromFormat: {
+            const int format = dtaQry3 && dtaQry3->qryGlformat.active() && !dtaQry3->qryGlformat.isEmpty()
+                                   ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
+                                   : 0;
+            QString templateName;
+            BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
+            r.templateName = templateName;
+            return r;
         }
-        setParam(Query, QStringLiteral("cModule"), mode);
-        if (!openQuery(Query, Progress)) return {false, kNoData};
-        return {true, {}};
-    }
-    case 1002125:
-    case 1002130: {
-        const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                              dateText(c.date2) + QStringLiteral(" (") + (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
-                              QStringLiteral(" Recurring Items)");
-        Query.close();
-        if (tag == 1002130)
-            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QStringLiteral("and a.dnote")}}));
-        else if (c.summary)
-            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
-        return simpleList(c, Query, title, Progress, kNoDataRequested);
-    }
-    case 2003055:
-        return simpleList(withCodes(c), Query,
-                          QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) + QStringLiteral(" And Dates From ") +
-                              dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2),
-                          Progress);
-    case 2003060:
-        Query.close();
-        if (c.summary) Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
-        return simpleList(withCodes(c), Query,
-                          QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) + QStringLiteral(" (Used Cheques ") +
-                              (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')'),
-                          Progress);
-    case 2005023:
-        return simpleList(c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress, kNoDataRequested);
-    case 5000013:
-        return simpleList(c, Query, QStringLiteral("Validation Error List"), Progress, QStringLiteral("No validation errors found"));
-    case 5000070:
-        return simpleList(c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
-                          QStringLiteral("No imported data available"));
-    case 1002340:
-    case 1002435:
-    case 2000135:
-    case 2000235:
-    case 2000335: {
-        static const std::map<int, const char*> titles = {{1002340, "Debtors' Consignment Sales List"},
-                                                          {1002435, "Debtors' Consignment Return List"},
-                                                          {2000135, "Creditors' Consignment Receipt List"},
-                                                          {2000235, "Creditors' Consignment Sales List"},
-                                                          {2000335, "Creditors' Consignment Return List"}};
-        const bool given = NumberRangeGiven(c);
-        rp(RpStr2, QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                       (given ? QString() : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2)) +
-                       orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date")));
-        Query.close();
-        if (c.bydate)
-            Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral(" order by a.tranno, d.code"),
-                                                                     QStringLiteral(" order by a.date, a.tranno, d.code")}}));
-        ReportCriteria k = c;
-        if (given) {
-            k.date1 = QDate(1980, 1, 1);
-            k.date2 = QDate::currentDate();
+        case mod::PrintSummaryListOfAcquisitions:
+        case mod::PrintSummaryListOfSupplies:
+            return gstanalysis::BuildSummarySheet(c, Query, Progress);
+        case mod::PrintCreditNoteWorkingSheet:
+            return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
+        case mod::PrintBadDebtClaimsWorkingSheet:
+            return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
+        case mod::PrintCapitalGoodsAdjustmentCGAReport:
+            return gstanalysis::BuildCgaReport(c, Query, Progress);
+        case mod::PrintPurchaseListing:
+        case mod::PrintSupplyListing:
+        case mod::PrintTransactionsWithoutTaxCodes:
+            return gstanalysis::BuildTransactionList(c, Query, Progress);
+        case mod::PrintSalesAnalysisByDebtorAndStock:
+            return debtorAndStock(h, c, Query, Progress);
+        case mod::PrintAssetList:
+            return simpleList(h, withCodes(c), Query,
+                              (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
+                                  QStringLiteral(" Asset List From Codes ") + fromCodes(c) +
+                                  QStringLiteral(" And Purchase Dates From ") + dateText(c.date1) +
+                                  QStringLiteral(" To ") + dateText(c.date2),
+                              Progress);
+        case mod::PrintGainLossOnDisposalOfAssets:
+            return gainLoss(h, c, Query, Progress);
+        case mod::PrintWarrantyClaimInvoiceList:
+        case mod::PrintWarrantyClaimInvoices:
+        case mod::PrintExpenseClaimPaymentList:
+            return claimDocuments(h, c, Query, Progress);
+        case mod::PrintAssetTransactionList:
+            return assetTransactions(h, c, Query, Progress);
+        case mod::PrintStockExpiryReport:
+            return stockExpiry(h, c, Query, Progress);
+        case mod::PrintAuditTrail:
+            return auditTrail(h, c, Query, Progress);
+        case mod::PrintDebtorsList:
+            return simpleList(h, c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
+        case mod::PrintCreditorsList: {
+            h.bool1 = true;
+            Query.close();
+            Query.setSqlText(
+                QStringLiteral("select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
+                               "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and "
+                               ":cArpcode2 order by arpcode "));
+            return simpleList(h, c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
         }
-        return simpleList(k, Query, QString::fromLatin1(titles.at(tag)), Progress);
-    }
-    case 1002275:
-    case 2000365:
-        return consignmentStatus(c, Query, Progress);
-    case 4000045: {
-        // The three levels in the chosen order.
-        struct Level {
-            const char* range;
-            QString a, b;
-            const char* codeCaption;
-            const char* nameCaption;
-            const char* word;
-            const char* code;
-            const char* name;
-        };
-        const Level debtor{"Debtor Codes: ", c.start, c.end, "Debtor Code", "Debtor Name", "debtor", "b.arpcode", "b.arpname"};
-        const Level stock{"Stock Codes: ", c.code1, c.code2, "Stock Code", "Stock Name", "stock", "c.code", "c.name"};
-        const Level sp{"Salesmen Codes: ", c.sp1, c.sp2, "Salesman Code", "Salesman Name", "salesman", "d.code", "d.name"};
-        const std::array<Level, 3> levels = c.order == 1 ? std::array<Level, 3>{stock, debtor, sp}
-                                            : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
-                                                           : std::array<Level, 3>{debtor, stock, sp};
-        QStringList ranges;
-        for (const Level& l : levels) ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
-        rp(RpStr2, QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2));
-        for (int i = 0; i < 3; ++i) {
-            rp(sstr(1 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption));
-            rp(sstr(2 + 2 * i), QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption));
-            rp(sstr(7 + i), QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word));
+        case mod::PrintStockPriceList:
+            return simpleList(h, c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
+        case mod::PrintStockReorderReport:
+        case mod::PrintExcessStockReport:
+        case mod::PrintBinLabels: {
+            static const std::map<int, std::pair<const char*, const char*>> stock = {
+                {mod::PrintStockReorderReport,
+                 {"Stock Reorder Report From Codes ", " where qtyonhand<minimum and not nonstock and "}},
+                {mod::PrintExcessStockReport,
+                 {"Excess Stock Report From Codes ", " where qtyonhand>maximum and not nonstock and "}},
+                {mod::PrintBinLabels, {"Bin Labels From Codes ", " where not nonstock and "}},
+            };
+            const auto& s = stock.at(tag);
+            Query.close();
+            Query.setSqlText(
+                ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("where "), QString::fromLatin1(s.second)}}));
+            // The stock list's first condition names the code unqualified.
+            // Stock codes are also in the code pair.
+            ReportCriteria k = c;
+            k.code1 = c.start;
+            k.code2 = c.end;
+            return simpleList(h, k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
         }
-        Query.close();
-        const QString sql = QStringLiteral("select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, c.name, "
-                                           "d.code as spcode, d.name as spname, ") +
-                            QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") + QString::fromLatin1(levels[0].name) +
-                            QStringLiteral(" as grpname, ") + QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
-                            QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") + QString::fromLatin1(levels[2].code) +
-                            QStringLiteral(" as subsubgrpcode, ") + QString::fromLatin1(levels[2].name) +
-                            QStringLiteral(" as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
-                                           "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
-                                           "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
-                                           "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not a.enddate<:dDate1 "
-                                           "order by grpcode, subgrpcode, subsubgrpcode");
-        Query.setSqlText(sql);
-        return simpleList(c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")), Progress);
-    }
+        case mod::PrintSummaryBatchList: {
+            // The batch summary of the module word's own documents.
+            static const std::map<QString, const char*> tables = {{"DI", "sales"},   {"DC", "arcn"},   {"DD", "ardn"},
+                                                                  {"CI", "apinv"},   {"CC", "apcn"},   {"CD", "apdn"},
+                                                                  {"SR", "stokrct"}, {"SA", "stokadj"}};
+            const QString mode = Settings[slot::ModeWord].toString();
+            h.reportname = ReportKeyFor(tag, true, mode);
+            h.str1 = mode + QStringLiteral(" Batch Summary List");
+            PublishReportHeadings(h);
+            Query.close();
+            const auto t = tables.find(mode);
+            if (t != tables.end()) {
+                QVector<SqlReplacement> r{{QStringLiteral("left join gltran"),
+                                           QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
+                if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
+                Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
+            }
+            setParam(Query, QStringLiteral("cModule"), mode);
+            if (!openQuery(Query, Progress)) return {false, kNoData};
+            return {true, {}};
+        }
+        case mod::PrintListOfItemsToInvoice:
+        case mod::PrintDeliveryNote: {
+            const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) +
+                                  QStringLiteral(" To ") + dateText(c.date2) + QStringLiteral(" (") +
+                                  (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
+                                  QStringLiteral(" Recurring Items)");
+            Query.close();
+            if (tag == mod::PrintDeliveryNote)
+                Query.setSqlText(ApplySqlReplacements(
+                    Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QStringLiteral("and a.dnote")}}));
+            else if (c.summary)
+                Query.setSqlText(
+                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
+            return simpleList(h, c, Query, title, Progress, kNoDataRequested);
+        }
+        case mod::PrintChequePaymentList:
+            return simpleList(h, withCodes(c), Query,
+                              QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) +
+                                  QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                                  dateText(c.date2),
+                              Progress);
+        case mod::PrintAllocatedChequeList:
+            Query.close();
+            if (c.summary)
+                Query.setSqlText(
+                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
+            return simpleList(h, withCodes(c), Query,
+                              QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) +
+                                  QStringLiteral(" (Used Cheques ") +
+                                  (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) +
+                                  QLatin1Char(')'),
+                              Progress);
+        case mod::PrintEmployeeList:
+            return simpleList(h, c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress,
+                              kNoDataRequested);
+        case mod::PrintValidationErrorList:
+            return simpleList(h, c, Query, QStringLiteral("Validation Error List"), Progress,
+                              QStringLiteral("No validation errors found"));
+        case mod::PrintListOfImportedGIData:
+            return simpleList(h, c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
+                              QStringLiteral("No imported data available"));
+        case mod::PrintDebtorsConsignmentSalesList:
+        case mod::PrintDebtorsConsignmentReturnsList:
+        case mod::ListCreditorsConsignmentReceipts:
+        case mod::ListCreditorsConsignmentSales:
+        case mod::ListCreditorsConsignmentReturns: {
+            static const std::map<int, const char*> titles = {
+                {mod::PrintDebtorsConsignmentSalesList, "Debtors' Consignment Sales List"},
+                {mod::PrintDebtorsConsignmentReturnsList, "Debtors' Consignment Return List"},
+                {mod::ListCreditorsConsignmentReceipts, "Creditors' Consignment Receipt List"},
+                {mod::ListCreditorsConsignmentSales, "Creditors' Consignment Sales List"},
+                {mod::ListCreditorsConsignmentReturns, "Creditors' Consignment Return List"}};
+            const bool given = NumberRangeGiven(c);
+            h.str2 = QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") +
+                     RangeWord(c.end) +
+                     (given ? QString()
+                            : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                                  dateText(c.date2)) +
+                     orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+            Query.close();
+            if (c.bydate)
+                Query.setSqlText(
+                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral(" order by a.tranno, d.code"),
+                                                            QStringLiteral(" order by a.date, a.tranno, d.code")}}));
+            ReportCriteria k = c;
+            if (given) {
+                k.date1 = QDate(1980, 1, 1);
+                k.date2 = QDate::currentDate();
+            }
+            return simpleList(h, k, Query, QString::fromLatin1(titles.at(tag)), Progress);
+        }
+        case mod::PrintDebtorsConsignmentStatusReport:
+        case mod::PrintCreditorsConsignmentStatusReport:
+            return consignmentStatus(h, c, Query, Progress);
+        case mod::PrintPriceTableList: {
+            // The three levels in the chosen order.
+            struct Level {
+                const char* range;
+                QString a, b;
+                const char* codeCaption;
+                const char* nameCaption;
+                const char* word;
+                const char* code;
+                const char* name;
+            };
+            const Level debtor{"Debtor Codes: ", c.start,  c.end,       "Debtor Code",
+                               "Debtor Name",    "debtor", "b.arpcode", "b.arpname"};
+            const Level stock{"Stock Codes: ", c.code1, c.code2,  "Stock Code",
+                              "Stock Name",    "stock", "c.code", "c.name"};
+            const Level sp{"Salesmen Codes: ", c.sp1,      c.sp2,    "Salesman Code",
+                           "Salesman Name",    "salesman", "d.code", "d.name"};
+            const std::array<Level, 3> levels = c.order == 1   ? std::array<Level, 3>{stock, debtor, sp}
+                                                : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
+                                                               : std::array<Level, 3>{debtor, stock, sp};
+            QStringList ranges;
+            for (const Level& l : levels)
+                ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
+            h.str2 =
+                QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+            for (int i = 0; i < 3; ++i) {
+                h.sstr[static_cast<size_t>(1 + 2 * i)] =
+                    QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption);
+                h.sstr[static_cast<size_t>(2 + 2 * i)] =
+                    QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption);
+                h.sstr[static_cast<size_t>(7 + i)] = QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word);
+            }
+            Query.close();
+            const QString sql =
+                QStringLiteral(
+                    "select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, "
+                    "c.name, "
+                    "d.code as spcode, d.name as spname, ") +
+                QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") +
+                QString::fromLatin1(levels[0].name) + QStringLiteral(" as grpname, ") +
+                QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
+                QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") +
+                QString::fromLatin1(levels[2].code) + QStringLiteral(" as subsubgrpcode, ") +
+                QString::fromLatin1(levels[2].name) +
+                QStringLiteral(
+                    " as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
+                    "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
+                    "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
+                    "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not "
+                    "a.enddate<:dDate1 "
+                    "order by grpcode, subgrpcode, subsubgrpcode");
+            Query.setSqlText(sql);
+            return simpleList(h, c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")),
+                              Progress);
+        }
     default:
         break;
     }
@@ -1028,8 +1115,21 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& c
         k.code1 = c.start;
         k.code2 = c.end;
     }
-    return simpleList(k, Query, QString(), Progress,
-                      inList(tag, {1002125, 1002130, 2005023, 2004320}) ? kNoDataRequested : kNoData);
+    return simpleList(h, k, Query, QString(), Progress,
+                      inList(tag, {mod::PrintListOfItemsToInvoice, mod::PrintDeliveryNote, mod::PrintEmployeeList,
+                                   mod::PrintAssetTransactionList})
+                          ? kNoDataRequested
+                          : kNoData);
+}
+
+BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
+                             const RunProgress& Progress, ReportHeadings* Headings)
+{
+    ReportHeadings h = CurrentReportHeadings();
+    const BranchResult r = buildBranch(h, Config, Criteria, Query, Progress);
+    // Branches built elsewhere publish their headings themselves.
+    if (Headings) *Headings = CurrentReportHeadings();
+    return r;
 }
 
 void SaveAssetTransactionList(const QString& Sql)
@@ -1041,25 +1141,31 @@ void SaveAssetTransactionList(const QString& Sql)
 
 void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)
 {
-    static const std::map<int, const char*> tables = {{1000945, "sales"}, {1002250, "consign"}, {1002035, "quote"},
-                                                      {2002035, "porder"}, {1003040, "arcn"}, {1004040, "ardn"},
-                                                      {2002240, "apdn"}};
+    static const std::map<int, const char*> tables = {
+        {mod::PrintInvoiceDeliveryOrder, "sales"}, {mod::PrintDebtorsConsignments, "consign"},
+        {mod::PrintQuotations, "quote"},           {mod::PrintPurchaseOrders, "porder"},
+        {mod::PrintDebtorsCreditNotes, "arcn"},    {mod::PrintDebtorsDebitNotes, "ardn"},
+        {mod::PrintCreditorsDebitNotes, "apdn"}};
     const QVariantMap range{{QStringLiteral("cInvno1"), Start}, {QStringLiteral("cInvno2"), End}};
     db::Transaction tx(cdata::database());
-    if (Tag == 2000240 || Tag == 2000340) {
+    if (Tag == mod::PrintCreditorsConsignmentSales || Tag == mod::PrintCreditorsConsignmentReturnsStatement) {
         // The creditors' consignment statements are numbered by tranno and
         // have no invoice flags.
-        cdata::execute(QStringLiteral("update ") + (Tag == 2000240 ? QStringLiteral("csncsal") : QStringLiteral("csncret")) +
-                           QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
-                       range);
+        cdata::execute(
+            QStringLiteral("update ") +
+                (Tag == mod::PrintCreditorsConsignmentSales ? QStringLiteral("csncsal") : QStringLiteral("csncret")) +
+                QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
+            range);
     } else {
         const auto t = tables.find(Tag);
         if (t == tables.end()) return;
-        cdata::execute(QStringLiteral("update ") + QString::fromLatin1(t->second) + QStringLiteral(" set invprinted=True, ") +
-                           (Tag == 1000945 && DeliveryOrder ? QStringLiteral("doprinted=True, ") : QString()) +
+        cdata::execute(QStringLiteral("update ") + QString::fromLatin1(t->second) +
+                           QStringLiteral(" set invprinted=True, ") +
+                           (Tag == mod::PrintInvoiceDeliveryOrder && DeliveryOrder ? QStringLiteral("doprinted=True, ")
+                                                                                   : QString()) +
                            QStringLiteral("printed=True where invno between :cInvno1 and :cInvno2 "),
                        range);
-        if (Tag == 1000945 && FromCsnSales)
+        if (Tag == mod::PrintInvoiceDeliveryOrder && FromCsnSales)
             cdata::execute(QStringLiteral("update csnsale set printed=True where invrecno>0 and invno between :cInvno1 and :cInvno2 "),
                            range);
     }

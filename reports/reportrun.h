@@ -6,6 +6,7 @@
 // behind: documents marked printed. QtCore and the data layers only.
 
 #include "reports/reportconfig.h"
+#include "services/reportcontrol.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace db {
 class Query;
@@ -68,12 +70,35 @@ struct RunProgress {
     std::function<bool()> progress;
 };
 
-// Builds the report data of Criteria.tag on Query (the configured report
-// query, its text already the configured one): report-control values,
-// WriteReportControl, the text changes, the parameters, the rows. Engine
-// errors reach the caller, who restores the query's text.
+// Builds the report data of Criteria.tag on Query (a query the caller owns,
+// its text already the configured one): the headings, published to the
+// report-control row, the text changes, the parameters, the rows. Engine
+// errors reach the caller. Headings receives the headings published.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
-                             const RunProgress& Progress = {});
+                             const RunProgress& Progress = {}, ReportHeadings* Headings = nullptr);
+
+// One run of the print and list dialog's report. It owns its query: a copy
+// of the configured report query (its database, the text the configuration
+// gives it and its parameters' values) that the branch rewrites at will, so
+// that no query of the data modules changes for a run and nothing has to
+// be put back afterwards. The report prints from query().
+class ReportRun {
+public:
+    ReportRun(db::Query& Configured, const QString& Sql);
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    db::Query& query() { return *query_; }
+    // The headings the report prints, once build() has run.
+    const ReportHeadings& headings() const { return headings_; }
+    // BuildReportData on the run's own query.
+    BranchResult build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress = {});
+
+private:
+    std::unique_ptr<db::Query> query_;
+    ReportHeadings headings_;
+};
 
 // The document print's statement changes: "a.do4supp," removed for the
 // codes that have no such column, " and a.fromcsn " for invoices printed

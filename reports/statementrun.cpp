@@ -1,6 +1,7 @@
 #include "reports/statementrun.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "reports/formatlanguage.h"
 #include "services/reportcontrol.h"
@@ -25,7 +26,7 @@ BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementD
 {
     TemplateName.clear();
     Query.close();
-    if (Tag == 2008530) {
+    if (Tag == mod::PrintFinancialStatementFormat) {
         ReportParams[0] = QStringLiteral("listformat");
         ReportParams[4] = QStringLiteral("Format Listing");
         WriteReportControl();

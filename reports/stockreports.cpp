@@ -1,6 +1,7 @@
 #include "reports/stockreports.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -186,25 +187,42 @@ BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const RunProgre
 
 bool IsStockReportTag(int Tag)
 {
-    return Tag == 4001040 || Tag == 4001190 || Tag == 2020025;
+    return Tag == mod::PrintStockMovementReport || Tag == mod::PrintStockValuationReport ||
+           Tag == mod::PrintExpenseLimitsList;
 }
 
 BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const RunProgress& progress)
 {
-    if (c.tag == 4001040) return movement(c, q, progress);
-    if (c.tag == 4001190) return valuation(c, q, progress);
+    if (c.tag == mod::PrintStockMovementReport) return movement(c, q, progress);
+    if (c.tag == mod::PrintStockValuationReport) return valuation(c, q, progress);
     return expenseLimits(c, q, progress);
 }
 
 bool IsListReportTag(int Tag)
 {
     switch (Tag) {
-    case 4000040: case 4001115: case 4001120: case 4001045: case 4001140: case 4001145: case 4001150: case 4001155:
-    case 4001160: case 4001165: case 4001170: case 4001175: case 4001135: case 4001065: case 2021030: case 4001070:
-    case 4001072: case 4001074: case 4001060:
-        return true;
-    default:
-        return false;
+        case mod::PrintStockList:
+        case mod::PrintStocktakeWorksheet:
+        case mod::PrintReceiptsFromSuppliersReport:
+        case mod::PrintAssetCategoryList:
+        case mod::PrintAssetLabelList:
+        case mod::PrintAssetDepreciationAmortisationList:
+        case mod::PrintAssetCostAdditionList:
+        case mod::PrintAssetDisposalList:
+        case mod::PrintAssetRevaluationList:
+        case mod::PrintAssetScrapList:
+        case mod::PrintAssetRepairAndMaintenanceList:
+        case mod::Print12MonthAssetMovementList:
+        case mod::PrintAssetWarrantyExpiryList:
+        case mod::PrintWarrantyClaimsList:
+        case mod::PrintExpenseClaimsList:
+        case mod::PrintExpenseClaimsAnalysisByEmployee:
+        case mod::PrintExpenseClaimsAnalysisByExpenses:
+        case mod::PrintExpenseClaimsAnalysisByDates:
+        case mod::PrintWarrantyList:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -220,105 +238,131 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const RunProgr
     q.close();
     QString sql = q.sqlText();
     switch (c.tag) {
-    case 4000040:
-        key = QStringLiteral("repstklst");
-        title = (c.zero ? QStringLiteral("Detailed ") : QStringLiteral("Summary ")) + QStringLiteral("Stock Data List For Codes ") + range;
-        rp[7] = c.zero;
-        rp[8] = true;
-        break;
-    case 4001115:
-        key = QStringLiteral("repstocktake");
-        title = QStringLiteral("Stocktake Worksheet For Codes ") + range;
-        rp[7] = c.zero;
-        rp[8] = true;
-        sql = ApplySqlReplacements(sql, {{QStringLiteral("where "), QStringLiteral(" where not nonstock and ")},
-                                         {QStringLiteral("order by "), QStringLiteral(" order by a.binno, ")}});
-        break;
-    case 4001120:
-        key = QStringLiteral("reprctsupp");
-        title = QStringLiteral("Receipts From Suppliers Report For Creditor Codes ") + range + QStringLiteral(" And Dates From ") + dates;
-        break;
-    case 4001045:
-        key = QStringLiteral("assetcat");
-        title = QStringLiteral("Asset Category List From Codes ") + range;
-        break;
-    case 4001140:
-        key = QStringLiteral("asslabel");
-        break;
-    case 4001145: case 4001150: case 4001155: case 4001160: case 4001165: case 4001170: {
-        static const std::map<int, std::tuple<const char*, const char*, const char*>> assets = {
-            {4001145, {"assdepn", "Asset Depreciation/Amortisation List", "DEPN"}},
-            {4001150, {"asscostadd", "Asset Cost Additions List", "ADD"}},
-            {4001155, {"assdisposal", "Asset Disposals List", "SALE"}},
-            {4001160, {"assrevalue", "Asset Revaluation List", "REVALUE"}},
-            {4001165, {"assscrap", "Asset Scrap List", "SCRAP"}},
-            {4001170, {"assrepair", "Asset Repairs And Maintenance List", "REPAIR"}},
-        };
-        const auto& [k, t, code] = assets.at(c.tag);
-        key = QString::fromLatin1(k);
-        title = QString::fromLatin1(t) + QStringLiteral(" From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
-        atrn = QString::fromLatin1(code);
-        break;
-    }
-    case 4001175: {
-        key = QStringLiteral("12ass");
-        title = QStringLiteral("12 Month Depreciation List From Codes ") + range + QStringLiteral(" And Dates From ") + dates;
-        QDate m = c.date1;
-        for (int n = 1; n <= 12; ++n, m = m.addMonths(1))
-            rp[static_cast<size_t>(9 + n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) + QStringLiteral(" '") +
-                                             m.toString(QStringLiteral("yy")) + (n <= 6 ? QStringLiteral("/") : QString());
-        break;
-    }
-    case 4001135:
-        key = QStringLiteral("asswarranty");
-        title = QStringLiteral("Asset Warranty Expiry List From Dates ") + dates;
-        break;
-    case 4001065:
-        key = QStringLiteral("wclist");
-        title = QStringLiteral("Warranty Claims List For Warranty Numbers ") + range + QStringLiteral(" And Transaction Dates From ") +
-                (c.zero ? QStringLiteral("Beginning") : dateText(c.date1)) + QStringLiteral(" To ") + dateText(c.date2);
-        rp[7] = c.zero;
-        if (c.zero) date1 = QDate(1980, 1, 1);
-        break;
-    case 2021030:
-        key = QStringLiteral("listexclaim");
-        title = QStringLiteral("Expense Claims List For Employee Codes ") + range + QStringLiteral(" And Claim Dates From ") + dates;
-        break;
-    case 4001070:
-        key = QStringLiteral("repexanlyemp");
-        title = QStringLiteral("Expense Claims Analysis Report For Employees ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
-        break;
-    case 4001072:
-        key = QStringLiteral("repexanlyexp");
-        title = QStringLiteral("Expense Claims Analysis Report For Expenses ") + range + QStringLiteral(" And Incurred Dates From ") + dates;
-        // Grouped by expense account, then employee; the range is of GL codes.
-        sql = QStringLiteral("select c.glname as col1, c.glcode as col2, d.ename as col3, d.eno as col4, a.trandate, a.amt, b.tranno "
-                             "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
-                             "left join employee d on (b.emprecno=d.record) where c.glcode between :cEno1 and :cEno2 "
-                             "and a.trandate between :dDate1 and :dDate2 order by col1, col3, a.trandate");
-        break;
-    case 4001074:
-        key = QStringLiteral("repexanlyemp");
-        title = QStringLiteral("Expense Claims Analysis Report For Incurred Dates From ") + dates;
-        // Every claim line of the period, by date and claim number.
-        sql = QStringLiteral("select d.ename as col1, d.eno as col2, c.glname as col3, c.glcode as col4, a.trandate, a.amt, b.tranno "
-                             "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
-                             "left join employee d on (b.emprecno=d.record) where a.trandate between :dDate1 and :dDate2 "
-                             "order by a.trandate, b.tranno");
-        break;
-    case 4001060: {
-        key = QStringLiteral("wlist");
-        title = QStringLiteral("Warranty List For Warranty Numbers ") + range + QStringLiteral(" And ") +
-                (c.zero ? QStringLiteral("Purchase") : QStringLiteral("Expiry")) + QStringLiteral(" Dates From ") + dates;
-        // The dates select the purchase date or the warranty's end date.
-        const QString dateField = c.zero ? QStringLiteral("a.pdate") : QStringLiteral("a.enddate");
-        sql = QStringLiteral("select a.*, b.arpname, b.arpcode, c.code, c.name, d.maxqty, d.unitcost, d.maxqty*d.unitcost as totalcost, "
-                             "d.enddate as enddate2, d.remarks, e.code as stkcode2, e.name as stkname2 from warranty a left join ardata b "
-                             "on (a.arprecno=b.record) left join stokdat c on (a.stkrecno=c.record) left join wperiod d on (a.record=d.wrecno) "
-                             "left join stokdat e on (d.stkrecno=e.record) where (a.wno between :cWno1 and :cWno2) and (") +
-              dateField + QStringLiteral(" between :dDate1 and :dDate2) order by a.wno");
-        break;
-    }
+        case mod::PrintStockList:
+            key = QStringLiteral("repstklst");
+            title = (c.zero ? QStringLiteral("Detailed ") : QStringLiteral("Summary ")) +
+                    QStringLiteral("Stock Data List For Codes ") + range;
+            rp[7] = c.zero;
+            rp[8] = true;
+            break;
+        case mod::PrintStocktakeWorksheet:
+            key = QStringLiteral("repstocktake");
+            title = QStringLiteral("Stocktake Worksheet For Codes ") + range;
+            rp[7] = c.zero;
+            rp[8] = true;
+            sql = ApplySqlReplacements(sql, {{QStringLiteral("where "), QStringLiteral(" where not nonstock and ")},
+                                             {QStringLiteral("order by "), QStringLiteral(" order by a.binno, ")}});
+            break;
+        case mod::PrintReceiptsFromSuppliersReport:
+            key = QStringLiteral("reprctsupp");
+            title = QStringLiteral("Receipts From Suppliers Report For Creditor Codes ") + range +
+                    QStringLiteral(" And Dates From ") + dates;
+            break;
+        case mod::PrintAssetCategoryList:
+            key = QStringLiteral("assetcat");
+            title = QStringLiteral("Asset Category List From Codes ") + range;
+            break;
+        case mod::PrintAssetLabelList:
+            key = QStringLiteral("asslabel");
+            break;
+        case mod::PrintAssetDepreciationAmortisationList:
+        case mod::PrintAssetCostAdditionList:
+        case mod::PrintAssetDisposalList:
+        case mod::PrintAssetRevaluationList:
+        case mod::PrintAssetScrapList:
+        case mod::PrintAssetRepairAndMaintenanceList: {
+            static const std::map<int, std::tuple<const char*, const char*, const char*>> assets = {
+                {mod::PrintAssetDepreciationAmortisationList,
+                 {"assdepn", "Asset Depreciation/Amortisation List", "DEPN"}},
+                {mod::PrintAssetCostAdditionList, {"asscostadd", "Asset Cost Additions List", "ADD"}},
+                {mod::PrintAssetDisposalList, {"assdisposal", "Asset Disposals List", "SALE"}},
+                {mod::PrintAssetRevaluationList, {"assrevalue", "Asset Revaluation List", "REVALUE"}},
+                {mod::PrintAssetScrapList, {"assscrap", "Asset Scrap List", "SCRAP"}},
+                {mod::PrintAssetRepairAndMaintenanceList,
+                 {"assrepair", "Asset Repairs And Maintenance List", "REPAIR"}},
+            };
+            const auto& [k, t, code] = assets.at(c.tag);
+            key = QString::fromLatin1(k);
+            title = QString::fromLatin1(t) + QStringLiteral(" From Codes ") + range +
+                    QStringLiteral(" And Dates From ") + dates;
+            atrn = QString::fromLatin1(code);
+            break;
+        }
+        case mod::Print12MonthAssetMovementList: {
+            key = QStringLiteral("12ass");
+            title = QStringLiteral("12 Month Depreciation List From Codes ") + range +
+                    QStringLiteral(" And Dates From ") + dates;
+            QDate m = c.date1;
+            for (int n = 1; n <= 12; ++n, m = m.addMonths(1))
+                rp[static_cast<size_t>(9 + n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) +
+                                                 QStringLiteral(" '") + m.toString(QStringLiteral("yy")) +
+                                                 (n <= 6 ? QStringLiteral("/") : QString());
+            break;
+        }
+        case mod::PrintAssetWarrantyExpiryList:
+            key = QStringLiteral("asswarranty");
+            title = QStringLiteral("Asset Warranty Expiry List From Dates ") + dates;
+            break;
+        case mod::PrintWarrantyClaimsList:
+            key = QStringLiteral("wclist");
+            title = QStringLiteral("Warranty Claims List For Warranty Numbers ") + range +
+                    QStringLiteral(" And Transaction Dates From ") +
+                    (c.zero ? QStringLiteral("Beginning") : dateText(c.date1)) + QStringLiteral(" To ") +
+                    dateText(c.date2);
+            rp[7] = c.zero;
+            if (c.zero) date1 = QDate(1980, 1, 1);
+            break;
+        case mod::PrintExpenseClaimsList:
+            key = QStringLiteral("listexclaim");
+            title = QStringLiteral("Expense Claims List For Employee Codes ") + range +
+                    QStringLiteral(" And Claim Dates From ") + dates;
+            break;
+        case mod::PrintExpenseClaimsAnalysisByEmployee:
+            key = QStringLiteral("repexanlyemp");
+            title = QStringLiteral("Expense Claims Analysis Report For Employees ") + range +
+                    QStringLiteral(" And Incurred Dates From ") + dates;
+            break;
+        case mod::PrintExpenseClaimsAnalysisByExpenses:
+            key = QStringLiteral("repexanlyexp");
+            title = QStringLiteral("Expense Claims Analysis Report For Expenses ") + range +
+                    QStringLiteral(" And Incurred Dates From ") + dates;
+            // Grouped by expense account, then employee; the range is of GL codes.
+            sql = QStringLiteral(
+                "select c.glname as col1, c.glcode as col2, d.ename as col3, d.eno as col4, a.trandate, a.amt, "
+                "b.tranno "
+                "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
+                "left join employee d on (b.emprecno=d.record) where c.glcode between :cEno1 and :cEno2 "
+                "and a.trandate between :dDate1 and :dDate2 order by col1, col3, a.trandate");
+            break;
+        case mod::PrintExpenseClaimsAnalysisByDates:
+            key = QStringLiteral("repexanlyemp");
+            title = QStringLiteral("Expense Claims Analysis Report For Incurred Dates From ") + dates;
+            // Every claim line of the period, by date and claim number.
+            sql = QStringLiteral(
+                "select d.ename as col1, d.eno as col2, c.glname as col3, c.glcode as col4, a.trandate, a.amt, "
+                "b.tranno "
+                "from exclaim2 a left join exclaim b on (a.exrecno=b.record) left join glac c on (a.glrecno=c.record) "
+                "left join employee d on (b.emprecno=d.record) where a.trandate between :dDate1 and :dDate2 "
+                "order by a.trandate, b.tranno");
+            break;
+        case mod::PrintWarrantyList: {
+            key = QStringLiteral("wlist");
+            title = QStringLiteral("Warranty List For Warranty Numbers ") + range + QStringLiteral(" And ") +
+                    (c.zero ? QStringLiteral("Purchase") : QStringLiteral("Expiry")) + QStringLiteral(" Dates From ") +
+                    dates;
+            // The dates select the purchase date or the warranty's end date.
+            const QString dateField = c.zero ? QStringLiteral("a.pdate") : QStringLiteral("a.enddate");
+            sql = QStringLiteral(
+                      "select a.*, b.arpname, b.arpcode, c.code, c.name, d.maxqty, d.unitcost, d.maxqty*d.unitcost as "
+                      "totalcost, "
+                      "d.enddate as enddate2, d.remarks, e.code as stkcode2, e.name as stkname2 from warranty a left "
+                      "join ardata b "
+                      "on (a.arprecno=b.record) left join stokdat c on (a.stkrecno=c.record) left join wperiod d on "
+                      "(a.record=d.wrecno) "
+                      "left join stokdat e on (d.stkrecno=e.record) where (a.wno between :cWno1 and :cWno2) and (") +
+                  dateField + QStringLiteral(" between :dDate1 and :dDate2) order by a.wno");
+            break;
+        }
     default:
         return {false, kNoData};
     }

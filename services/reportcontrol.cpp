@@ -67,6 +67,41 @@ void showInQuery(const QVector<QPair<QString, QVariant>>& values)
 
 }  // namespace
 
+ReportHeadings CurrentReportHeadings()
+{
+    const auto& rp = ReportParams;
+    ReportHeadings h;
+    h.reportname = rp[0].toString();
+    h.prgdate = rp[2].toDate();
+    h.repdate = rp[3].toDate();
+    h.str1 = rp[4].toString();
+    h.str2 = rp[5].toString();
+    h.int1 = rp[6].toInt();
+    h.bool1 = rp[7].toBool();
+    h.bool2 = rp[8].toBool();
+    for (size_t i = 0; i < h.sstr.size(); ++i) h.sstr[i] = rp[9 + i].toString();
+    h.float1 = rp[34].toDouble();
+    h.float2 = rp[35].toDouble();
+    return h;
+}
+
+void PublishReportHeadings(const ReportHeadings& h)
+{
+    auto& rp = ReportParams;
+    rp[0] = h.reportname;
+    rp[2] = h.prgdate;
+    rp[3] = h.repdate;
+    rp[4] = h.str1;
+    rp[5] = h.str2;
+    rp[6] = h.int1;
+    rp[7] = h.bool1;
+    rp[8] = h.bool2;
+    for (size_t i = 0; i < h.sstr.size(); ++i) rp[9 + i] = h.sstr[i];
+    rp[34] = h.float1;
+    rp[35] = h.float2;
+    WriteReportControl();
+}
+
 void ClearReportVariables()
 {
     auto& rp = ReportParams;

@@ -7,6 +7,30 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
+
+// The headings a report's templates read from its report-control row, by
+// the row's column names: the report's key, the program and report dates,
+// the two title lines, a number, two switches, the numbered texts (column
+// labels and extra lines) and two amounts.
+struct ReportHeadings {
+    QString reportname;
+    QDate prgdate, repdate;
+    QString str1, str2;
+    int int1 = 0;
+    bool bool1 = false, bool2 = false;
+    std::array<QString, 25> sstr;  // sstr0 .. sstr24
+    double float1 = 0, float2 = 0;
+};
+
+// The headings the report variables hold now.
+ReportHeadings CurrentReportHeadings();
+
+// Puts Headings into the report variables (the company's name and number
+// and the module list stay) and writes the report-control row
+// (WriteReportControl).
+void PublishReportHeadings(const ReportHeadings& Headings);
+
 // ReportParams back to their starting values: texts empty but sstr10 (the
 // current user's name), both dates the program date, numbers 0, flags False,
 // prgmodule the module list of Settings[slot::ModuleList]. The company name and number

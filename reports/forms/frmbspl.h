@@ -4,6 +4,7 @@
 // user and in the preferences; Print computes the statement and prints its
 // work table.
 
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "reports/bsplcompute.h"
 
@@ -35,10 +36,10 @@ class SpinEdit;
 class TfrmBspl : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmBspl(int Tag = 4001020, QWidget* parent = nullptr);
+    explicit TfrmBspl(int Tag = mod::PrintProfitAndLossAccount, QWidget* parent = nullptr);
     ~TfrmBspl() override;
 
-    bool balanceSheet() const { return tag_ == 4001025; }
+    bool balanceSheet() const { return tag_ == mod::PrintBalanceSheet; }
     QString templateName() const { return templateName_; }
     QDate firstFiscalDate() const { return firstFiscal_; }
 

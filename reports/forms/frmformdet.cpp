@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/formhelp.h"
@@ -28,8 +29,8 @@ namespace {
 
 ui::FormMode modeOfTag(int Tag)
 {
-    if (Tag == 2008505) return ui::FormMode::Adding;
-    if (Tag == 2008510) return ui::FormMode::Changing;
+    if (Tag == mod::AddFinancialStatementFormats) return ui::FormMode::Adding;
+    if (Tag == mod::ChangeFinancialStatementFormats) return ui::FormMode::Changing;
     return ui::FormMode::Displaying;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
@@ -31,12 +32,12 @@ TfrmFormed::TfrmFormed(int, QWidget* parent) : ui::BrowseForm(parent)
     setObjectName(QStringLiteral("frmFormed"));
     setWindowTitle(QStringLiteral("Format Editor For Financial Statements"));
     resize(560, 420);
-    setOperation(Op::Add, 2008505, [this](int c) { cmdAddChangeDisplay(c); });
-    setOperation(Op::Change, 2008510, [this](int c) { cmdAddChangeDisplay(c); });
-    setOperation(Op::Display, 2008515, [this](int c) { cmdAddChangeDisplay(c); });
-    setOperation(Op::Delete, 2008520, [this](int) { cmdDeleteClick(); });
-    setOperation(Op::List, 2008530, [this](int) { cmdListClick(); });
-    setOperation(Op::Print, 2008535, [this](int) { cmdPrintClick(); });
+    setOperation(Op::Add, mod::AddFinancialStatementFormats, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Change, mod::ChangeFinancialStatementFormats, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Display, mod::DisplayFinancialStatementFormats, [this](int c) { cmdAddChangeDisplay(c); });
+    setOperation(Op::Delete, mod::DeleteFinancialStatementFormats, [this](int) { cmdDeleteClick(); });
+    setOperation(Op::List, mod::PrintFinancialStatementFormat, [this](int) { cmdListClick(); });
+    setOperation(Op::Print, mod::PrintFinancialStatementFromFormat, [this](int) { cmdPrintClick(); });
     cmdCheck_ = new QPushButton(QStringLiteral("Chec&k"), this);
     cmdCheck_->setObjectName(QStringLiteral("cmdCheck"));
     // Among the operations, after Delete.
@@ -67,7 +68,8 @@ void TfrmFormed::cmdAddChangeDisplay(int ModuleCode)
     const qint64 was = currentRecord();
     ui::OpenWindow(QStringLiteral("TfrmFormdet"), ModuleCode);
     const qint64 saved = Settings[slot::ChosenRecNo].toLongLong();
-    if (ModuleCode == 2008505 || ModuleCode == 2008510) refreshTo(saved > 0 ? saved : was);
+    if (ModuleCode == mod::AddFinancialStatementFormats || ModuleCode == mod::ChangeFinancialStatementFormats)
+        refreshTo(saved > 0 ? saved : was);
 }
 
 void TfrmFormed::cmdDeleteClick()
@@ -109,13 +111,13 @@ int TfrmFormed::checkCurrent(bool Interactive)
 
 void TfrmFormed::cmdCheckClick()
 {
-    if (!hasCurrentRow() || !ui::checkAccess(2008525)) return;
+    if (!hasCurrentRow() || !ui::checkAccess(mod::CheckFinancialStatementFormats)) return;
     checkCurrent(true);
 }
 
 void TfrmFormed::cmdListClick()
 {
-    ui::OpenWindow(QStringLiteral("TfrmReports"), 2008530);
+    ui::OpenWindow(QStringLiteral("TfrmReports"), mod::PrintFinancialStatementFormat);
 }
 
 void TfrmFormed::cmdPrintClick()
@@ -124,7 +126,7 @@ void TfrmFormed::cmdPrintClick()
         ui::showWarning(QStringLiteral("Error(s) encountered in format. Please correct."));
         return;
     }
-    ui::OpenWindow(QStringLiteral("TfrmReports"), 2008535);
+    ui::OpenWindow(QStringLiteral("TfrmReports"), mod::PrintFinancialStatementFromFormat);
 }
 
 void TfrmFormed::done(int result)

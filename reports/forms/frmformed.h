@@ -2,6 +2,7 @@
 // TfrmFormed: the list of financial-statement formats with their add,
 // change, display, delete, check, listing and statement printing.
 
+#include "core/modulecodes.h"
 #include "platform/ui/widgets/browseform.h"
 
 class QPushButton;
@@ -13,7 +14,7 @@ class Query;
 class TfrmFormed : public ui::BrowseForm {
     Q_OBJECT
 public:
-    explicit TfrmFormed(int Tag = 2008500, QWidget* parent = nullptr);
+    explicit TfrmFormed(int Tag = mod::ManageFinancialStatementFormats, QWidget* parent = nullptr);
     ~TfrmFormed() override;
 
     QPushButton* cmdCheck() const { return cmdCheck_; }

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
@@ -43,7 +44,7 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmPvr"));
     QString caption = QStringLiteral("Print Vouchers/Receipts");
-    if (tag_ == 2008050 && Settings[slot::BatchesOn].toBool())
+    if (tag_ == mod::PrintGLTransactions && Settings[slot::BatchesOn].toBool())
         caption += QStringLiteral(" (Batch ID: ") + Settings[slot::BatchId].toString() + QLatin1Char(')');
     setWindowTitle(caption);
     OpenQueryList({QStringLiteral("repctrl")}, true);
@@ -73,11 +74,11 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
         });
     }
     // Expense payments have no journal vouchers; the others close up.
-    if (tag_ == 2022045) rdbJournal_->hide();
+    if (tag_ == mod::PrintExpenseClaimPaymentVouchers) rdbJournal_->hide();
 
     auto* grpNumbers = new QGroupBox(QStringLiteral("Transaction Numbers (F2)"), this);
     auto* nl = new QFormLayout(grpNumbers);
-    const int lookupCode = tag_ == 2022045 ? 9000225 : 9000165;
+    const int lookupCode = tag_ == mod::PrintExpenseClaimPaymentVouchers ? 9000225 : 9000165;
     auto numberEdit = [&](const char* name) {
         auto* e = new ui::CodeEdit(grpNumbers);
         e->setObjectName(QString::fromLatin1(name));
@@ -153,7 +154,7 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
 
     // Opened on a GL transaction: its number and its kind.
     VoucherKind preset = VoucherKind::Payment;
-    if (tag_ == 2008050 && dtaQry3 && dtaQry3->qryGltran.active() && !dtaQry3->qryGltran.isEmpty()) {
+    if (tag_ == mod::PrintGLTransactions && dtaQry3 && dtaQry3->qryGltran.active() && !dtaQry3->qryGltran.isEmpty()) {
         const QString type = dtaQry3->qryGltran.fieldByName(QStringLiteral("trantype")).asString();
         const QString src = cdata::scalar(QStringLiteral("select srcdoc from gltype where typeno=:t"), {{QStringLiteral("t"), type}}).toString();
         for (VoucherKind k : {VoucherKind::Payment, VoucherKind::PettyCash, VoucherKind::Receipt, VoucherKind::Journal}) {
@@ -254,8 +255,13 @@ void TfrmPvr::cmdPrintClick()
     if (rdbFile_->isChecked() && !fileLeft_ && QFile::exists(file) &&
         !ui::askYesNo(QStringLiteral("File name ") + file + QStringLiteral(" exists. Do you wish to overwrite?"), false, QStringLiteral("Confirm")))
         return;
-    VoucherCriteria c{k, edtStarting_->text(), edtEnding_->text(), datStarting_->date(), datEnding_->date(),
-                      Settings[slot::BatchesOn].toBool(), tag_ == 2022045 ? 1 : Settings[slot::BatchRecNo].toInt()};
+    VoucherCriteria c{k,
+                      edtStarting_->text(),
+                      edtEnding_->text(),
+                      datStarting_->date(),
+                      datEnding_->date(),
+                      Settings[slot::BatchesOn].toBool(),
+                      tag_ == mod::PrintExpenseClaimPaymentVouchers ? 1 : Settings[slot::BatchRecNo].toInt()};
     QString from, to;
     QDate d1, d2;
     VoucherRange(c, from, to, d1, d2);
@@ -267,7 +273,8 @@ void TfrmPvr::cmdPrintClick()
                      QStringLiteral("Range: ") + from + QStringLiteral(" To ") + to + QStringLiteral(", Dates: ") + dateText(d1) +
                          QStringLiteral(" To ") + dateText(d2) + QStringLiteral(", ") + output);
         ClearReportVariables();
-        ReportParams[0] = tag_ == 2022045 ? QStringLiteral("printexpay") : QStringLiteral("printgltran");
+        ReportParams[0] = tag_ == mod::PrintExpenseClaimPaymentVouchers ? QStringLiteral("printexpay")
+                                                                        : QStringLiteral("printgltran");
         ReportParams[4] = QString();
         const QString typeNo = VoucherTypeNumber(k);
         ReportParams[10] = typeNo == QLatin1String("1") ? QStringLiteral("PC") : typeNo == QLatin1String("2") ? QStringLiteral("PV") : QStringLiteral("JV");

@@ -3,6 +3,7 @@
 // a range of GL transactions. Its Tag is the caller's module code: 2008050
 // (GL transactions) or 2022045 (expense payments).
 
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "reports/vouchers.h"
 
@@ -29,7 +30,7 @@ class DateEdit;
 class TfrmPvr : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPvr(int Tag = 2008050, QWidget* parent = nullptr);
+    explicit TfrmPvr(int Tag = mod::PrintGLTransactions, QWidget* parent = nullptr);
     ~TfrmPvr() override;
 
     QRadioButton* rdbPayment() const { return rdbPayment_; }

@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/report/designer.h"
@@ -90,7 +91,7 @@ ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
 
 }  // namespace
 
-TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmRepdlgr"));
     build();
@@ -188,9 +189,8 @@ void TfrmRepdlgr::build()
     grpRemind->hide();
     top->addWidget(grpRemind);
 
-    AddOutputGroup(this, top, QStringLiteral("P&rinter"), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
+    addOutput(top, QStringLiteral("P&rinter"));
 
-    auto* buttons = new QHBoxLayout;
     lblRfshcost = new QLabel(QStringLiteral(" Stock Costs Need To Be Refreshed! "), this);
     lblRfshcost->hide();
     cmdLog = new QPushButton(QStringLiteral("View Lo&g"), this);
@@ -203,55 +203,29 @@ void TfrmRepdlgr::build()
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);
     for (QPushButton* b : {cmdLog, cmdFormat, cmdOK, cmdCancel}) b->setAutoDefault(false);
-    buttons->addWidget(lblRfshcost);
-    buttons->addWidget(cmdLog);
-    buttons->addWidget(cmdFormat);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
-    AddStatusLine(this, top, staStatus, gauPrg);
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    addButtons(top, {lblRfshcost, cmdLog, cmdFormat});
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdLog, &QPushButton::clicked, this, [this] { cmdLogClick(); });
-    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
     auto exclusive = [this](QCheckBox* clicked, QCheckBox* other) {
-        if (tag_ == 4000065) {
+        if (tag_ == mod::PrintBFStatementOfAccounts) {
             if (clicked == chkSummary) grpOutput->setEnabled(!chkSummary->isChecked());
             return;
         }
-        if (tag_ == 4000070 || tag_ == 4001015 || tag_ == 4001035) return;
+        if (tag_ == mod::PrintDebtorsLedger || tag_ == mod::PrintGeneralLedger || tag_ == mod::PrintCreditorsLedger)
+            return;
         if (clicked->isChecked() && other->isChecked()) other->setChecked(false);
     };
     connect(chkOrderbyinv, &QCheckBox::clicked, this, [this, exclusive] { exclusive(chkOrderbyinv, chkSummary); });
     connect(chkSummary, &QCheckBox::clicked, this, [this, exclusive] { exclusive(chkSummary, chkOrderbyinv); });
     connect(chkBydays, &QCheckBox::clicked, this, [this] {
-        if (tag_ != 4000065) setTemplate(AgeingTemplate(chkBydays->isChecked()), false);
+        if (tag_ != mod::PrintBFStatementOfAccounts) setTemplate(AgeingTemplate(chkBydays->isChecked()), false);
     });
     connect(chkZero, &QCheckBox::clicked, this, [this] {
-        if (tag_ == 4000040) setTemplate(StockListTemplate(chkZero->isChecked()), true);
+        if (tag_ == mod::PrintStockList) setTemplate(StockListTemplate(chkZero->isChecked()), true);
     });
     for (QLineEdit* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
-}
-
-void TfrmRepdlgr::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    firstShow();
-    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TfrmRepdlgr::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
-        QTimer::singleShot(0, this, [this] { reject(); });
-    return QDialog::event(e);
 }
 
 bool TfrmRepdlgr::checkTemplate()
@@ -351,7 +325,7 @@ void TfrmRepdlgr::firstShow()
     ReportQuery = module->FindQuery(c.reportQuery);
     if (!ReportQuery) ReportQuery = &dtaQry->qryDlgr;
     savedSql_ = ReportQuery->sqlText();
-    if (tag_ == 4001035)
+    if (tag_ == mod::PrintCreditorsLedger)
         ReportQuery->setSqlText(ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
                                                                  {QStringLiteral("ardata"), QStringLiteral("apdata")}}));
     bindPipeline();
@@ -363,7 +337,7 @@ void TfrmRepdlgr::firstShow()
     edtFilename->setText(file.isEmpty() ? DefaultExportFileName(QDir::currentPath(), c.defaultFileName) : file);
     grpOutput->setTitle(ReportOutputCaption(c.templateName));
     if (datesShown) {
-        if (tag_ == 4001175) {
+        if (tag_ == mod::Print12MonthAssetMovementList) {
             datStarting->setDate(FirstFiscalDate);
             datEnding->setDate(LastDayOfMonth(FirstFiscalDate.addMonths(11)));
         } else {
@@ -409,7 +383,7 @@ void TfrmRepdlgr::MarkField(QWidget* Field, bool Valid, const QString& Msg)
 void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
 {
     const bool blank = Field->isBlank() || !Field->date().isValid();
-    if (tag_ == 4001012) {
+    if (tag_ == mod::PrintGroupReport) {
         const bool ok = !blank && Field->date() >= FirstFiscalDate;
         MarkField(Field, ok, QStringLiteral("Date must be later than or equal to the first fiscal date"));
         return;
@@ -418,7 +392,8 @@ void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
         MarkField(Field, false, QStringLiteral("Date cannot be blank"));
         return;
     }
-    if ((tag_ >= 4001080 && tag_ <= 4001100) || tag_ == 4000075 || tag_ == 4001037) {
+    if ((tag_ >= mod::PrintGLAccountBalanceSummary && tag_ <= mod::PrintCreditorsOutstandingInvoicesList) ||
+        tag_ == mod::PrintDebtorsAgeing || tag_ == mod::PrintCreditorsAgeingReport) {
         MarkField(Field, true);
         return;
     }
@@ -429,7 +404,7 @@ void TfrmRepdlgr::checkDate(ui::DateEdit* Field)
     if (e < s) {
         msg = Field == datStarting ? QStringLiteral("Starting date must be earlier than or equal to the ending date")
                                    : QStringLiteral("Ending date must be later than or equal to the starting date");
-    } else if (tag_ == 4001175) {
+    } else if (tag_ == mod::Print12MonthAssetMovementList) {
         const int months = e.year() * 12 + e.month() - (s.year() * 12 + s.month());
         if (months != 11) msg = QStringLiteral("The number of months between the starting and ending dates should be 12");
         else if (Field == datStarting && s.day() != 1) msg = QStringLiteral("Date is not the first day of month");
@@ -447,7 +422,7 @@ void TfrmRepdlgr::checkFilename()
 void TfrmRepdlgr::checkCode(QLineEdit* Field)
 {
     const QString text = Field->text();
-    if (tag_ == 4001080 && Field == edtStarting) {
+    if (tag_ == mod::PrintGLAccountBalanceSummary && Field == edtStarting) {
         const bool ok = text.isEmpty() ||
                         !cdata::select(QStringLiteral("select glname from glac where glcode=:c"), {{QStringLiteral("c"), text}}).rows.isEmpty();
         MarkField(Field, ok, QStringLiteral("Group code is not valid"));
@@ -477,7 +452,7 @@ bool TfrmRepdlgr::eventFilter(QObject* watched, QEvent* e)
         if ((edit == edtStarting || edit == edtEnding) && !k->text().isEmpty() && k->text().at(0).isPrint() &&
             ui::DetailForm::overwrites(*edit, k->text()))
             edit->setSelection(edit->cursorPosition(), 1);
-    } else if (e->type() == QEvent::FocusIn && tag_ == 4001080 && edit == edtStarting) {
+    } else if (e->type() == QEvent::FocusIn && tag_ == mod::PrintGLAccountBalanceSummary && edit == edtStarting) {
         QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
     } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
         if (edit == datStarting || edit == datEnding) checkDate(static_cast<ui::DateEdit*>(edit));
@@ -495,20 +470,20 @@ void TfrmRepdlgr::keyPressEvent(QKeyEvent* k)
 
 void TfrmRepdlgr::cmdRemarksClick()
 {
-    if (CheckModuleAccess(4000067)) ui::OpenWindow(QStringLiteral("TfrmStmtremarks"));
+    if (CheckModuleAccess(mod::ChangeDebtorsStatementRemarks)) ui::OpenWindow(QStringLiteral("TfrmStmtremarks"));
 }
 
 void TfrmRepdlgr::cmdChangeClick()
 {
-    if (!CheckModuleAccess(4000082)) return;
+    if (!CheckModuleAccess(mod::ChangeReminderLetters)) return;
     Settings[slot::LetterNo] = spnLetterno->value();
     ui::OpenWindow(QStringLiteral("TfrmChgLetter"));
 }
 
 void TfrmRepdlgr::cmdLogClick()
 {
-    if (tag_ == 4001040 || tag_ == 4001190) {
-        if (!CheckModuleAccess(1001950)) return;
+    if (tag_ == mod::PrintStockMovementReport || tag_ == mod::PrintStockValuationReport) {
+        if (!CheckModuleAccess(mod::RefreshStockCosts)) return;
         Settings[slot::StockCostsRefreshed] = false;
         ui::OpenWindow(QStringLiteral("TfrmRfshstk"), 0);
         if (Settings[slot::StockCostsRefreshed].toBool()) {
@@ -535,9 +510,7 @@ void TfrmRepdlgr::cmdOKClick()
     }
     if (ErrorFieldCount > 0) return;
     const QString fileName = edtFilename->text().trimmed();
-    if (rdbFile->isChecked() && QFileInfo::exists(fileName) &&
-        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
-                      QStringLiteral("Confirm"))) {
+    if (overwriteDeclined()) {
         SetInitialFocus();
         return;
     }
@@ -589,7 +562,8 @@ void TfrmRepdlgr::cmdOKClick()
             c.unpaid = chkUnpaid->isChecked();
             c.orderbyinv = chkOrderbyinv->isChecked();
             c.summary = chkSummary->isChecked();
-            c.emailExcluded = tag_ == 4000065 && chkSummary->isVisibleTo(this) && !chkSummary->isChecked() && chkBydays->isChecked();
+            c.emailExcluded = tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
+                              !chkSummary->isChecked() && chkBydays->isChecked();
             r = BuildLedgerReport(c, *ReportQuery, progress);
         } else if (IsPartyReportTag(tag_)) {
             PartyCriteria c;
@@ -642,24 +616,21 @@ void TfrmRepdlgr::cmdOKClick()
             staStatus->setText(QStringLiteral("Printing ..."));
             // The trend prints through the report container's trend report,
             // whose group header event charts each account's months.
-            report::Report* trend = tag_ == 4001017 ? report::trendReport() : nullptr;
+            report::Report* trend = tag_ == mod::PrintTrendAnalysisReport ? report::trendReport() : nullptr;
             report::Report& Out = trend ? *trend : RunReport;
             if (trend) trend->setImageFolder(DataDir);
             if (!LoadReportTemplate(Out, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
-            Out.setPasses(tag_ == 4000065 ? 2 : 1);
-            if (tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
+            Out.setPasses(tag_ == mod::PrintBFStatementOfAccounts ? 2 : 1);
+            if (tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
                 QApplication::restoreOverrideCursor();
                 mailStatements(QString());
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
-                SetReportOutput(Out,
-                                rdbScreen->isChecked() ? ReportOutput::Screen
-                                : rdbFile->isChecked() ? ReportOutput::File
-                                                       : ReportOutput::Printer,
-                                fileName);
+                SetReportOutput(Out, chosenOutput(), fileName);
             }
-            if (!(tag_ == 4000065 && chkSummary->isVisibleTo(this) && chkSummary->isChecked())) {
+            if (!(tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
+                  chkSummary->isChecked())) {
                 Settings[slot::ReportFollowUp] = true;
                 QApplication::restoreOverrideCursor();
                 Out.print();
@@ -673,9 +644,11 @@ void TfrmRepdlgr::cmdOKClick()
     ReportQuery->close();
     if (dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.close();
     Settings[slot::ReportFollowUp] = false;
-    ReportQuery->setSqlText(tag_ == 4001035 ? ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
-                                                                                {QStringLiteral("ardata"), QStringLiteral("apdata")}})
-                                            : savedSql_);
+    ReportQuery->setSqlText(
+        tag_ == mod::PrintCreditorsLedger
+            ? ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
+                                               {QStringLiteral("ardata"), QStringLiteral("apdata")}})
+            : savedSql_);
     gauPrg->setValue(0);
     const QString written = printedToFile && error.isEmpty() ? WrittenFileMessage(fileName) : QString();
     staStatus->setText(written.isEmpty() ? QStringLiteral("Ready") : written);
@@ -785,7 +758,8 @@ void TfrmRepdlgr::done(int result)
     if (!closing_ && shown_) {
         closing_ = true;
         const bool endShown = grpDate->isVisibleTo(this) && datEnding->isVisibleTo(this);
-        if (tag_ == 4001010 || tag_ == 4001017 || (endShown && ErrorFieldCount == 0 && tag_ != 4001175))
+        if (tag_ == mod::PrintTrialBalance || tag_ == mod::PrintTrendAnalysisReport ||
+            (endShown && ErrorFieldCount == 0 && tag_ != mod::Print12MonthAssetMovementList))
             SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
         SaveExportFileName(QString::number(tag_), edtFilename->text());
         if (ReportQuery) {

@@ -7,8 +7,7 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "reports/criteriaconfig.h"
-
-#include <QDialog>
+#include "reports/forms/reportdialog.h"
 
 #include <memory>
 #include <set>
@@ -32,7 +31,7 @@ namespace db {
 class Query;
 }
 
-class TfrmRepdlgr : public QDialog {
+class TfrmRepdlgr : public ReportDialog {
 public:
     explicit TfrmRepdlgr(int Tag, QWidget* parent = nullptr);
     ~TfrmRepdlgr() override;
@@ -66,19 +65,9 @@ public:
     QRadioButton* rdbAmt;
     QSpinBox* spnRemindamt;
     QPushButton* cmdChange;
-    QGroupBox* grpOutput;
-    QRadioButton* rdbScreen;
-    QRadioButton* rdbPrinter;
-    QRadioButton* rdbFile;
-    QLineEdit* edtFilename;
     QLabel* lblRfshcost;
     QPushButton* cmdLog;
     QPlainTextEdit* memLog;
-    QPushButton* cmdFormat;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QLabel* staStatus;
-    QProgressBar* gauPrg;
 
     const CriteriaConfig& config() const { return config_; }
     db::Query* ReportQuery = nullptr;
@@ -86,28 +75,26 @@ public:
     int ErrorFieldCount = 0;
     QDate FirstFiscalDate;
 
-    void cmdOKClick();
+    void cmdOKClick() override;
     void cmdLogClick();
-    void cmdFormatClick();
+    void cmdFormatClick() override;
     void cmdRemarksClick();
     void cmdChangeClick();
     void checkDate(ui::DateEdit* Field);
     void checkFilename();
     void checkCode(QLineEdit* Field);
-    bool checkTemplate();
+    bool checkTemplate() override;
     bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
     void SetInitialFocus();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
-    void firstShow();
+    void firstShow() override;
     void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
     void setTemplate(const QString& Name, bool Load);
     void bindPipeline();
@@ -115,8 +102,6 @@ private:
 
     int tag_;
     CriteriaConfig config_;
-    bool shown_ = false;
-    bool closing_ = false;
     bool fileDialogUsed_ = false;
     QString savedSql_;
     std::set<const QWidget*> marked_;

@@ -90,7 +90,7 @@ void rangePair(QGroupBox* box, QLineEdit* a, QLineEdit* b)
 
 }  // namespace
 
-TfrmReports::TfrmReports(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmReports::TfrmReports(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmReports"));
     build();
@@ -230,9 +230,8 @@ void TfrmReports::build()
     fileLayout->addWidget(staName, 3, 1, 1, 2);
     top->addWidget(grpFile);
 
-    AddOutputGroup(this, top, QStringLiteral("P&rinter "), grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
+    addOutput(top, QStringLiteral("P&rinter "));
 
-    auto* buttons = new QHBoxLayout;
     cmdOK = new QPushButton(QStringLiteral("&Print"), this);
     cmdCancel = new QPushButton(QStringLiteral("Close"), this);
     cmdFormat = new QPushButton(QStringLiteral("For&mat"), this);
@@ -242,19 +241,8 @@ void TfrmReports::build()
     cmdOK->setDefault(false);
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
-    buttons->addWidget(cmdGstsub);
-    buttons->addWidget(cmdFormat);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    top->addLayout(buttons);
+    addButtons(top, {cmdGstsub, cmdFormat});
 
-    AddStatusLine(this, top, staStatus, gauPrg);
-    top->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
     connect(cmdGstsub, &QPushButton::clicked, this, [this] { cmdGstsubClick(); });
     connect(cmdReset, &QPushButton::clicked, this, [this] { cmdResetClick(); });
     connect(chkByinv, &QCheckBox::clicked, this, [this] { chkBydate->setChecked(!chkByinv->isChecked()); });
@@ -267,23 +255,6 @@ void TfrmReports::build()
 }
 
 // ---- first show
-
-void TfrmReports::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    firstShow();
-    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TfrmReports::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible()) {
-        if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-    }
-    return QDialog::event(e);
-}
 
 bool TfrmReports::checkTemplate()
 {
@@ -298,8 +269,8 @@ void TfrmReports::firstShow()
     if (!preferWasOpen_) OpenQueries(QStringLiteral("prefer"), true);
     if (!repctrlWasOpen_) OpenQueries(QStringLiteral("repctrl"), true);
     if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) OpenQueries(QStringLiteral("arship"), true);
-    if (tag_ == 4001205) OpenQueries(QStringLiteral("ardata"), true);
-    if (tag_ == 2004320) SaveAssetTransactionList(dtaQry->qryAsstran.sqlText());
+    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) OpenQueries(QStringLiteral("ardata"), true);
+    if (tag_ == mod::PrintAssetTransactionList) SaveAssetTransactionList(dtaQry->qryAsstran.sqlText());
 
     const QDate today = QDate::currentDate();
     datStarting->setDate(FirstDayOfMonth(today));
@@ -307,9 +278,15 @@ void TfrmReports::firstShow()
     savedArcninv_ = dtaQry->qryArcninv.sqlText();
     savedSumsales_ = dtaQry->qrySumsales.sqlText();
     savedDetsales_ = dtaQry->qryDetsales.sqlText();
-    if (tag_ == 1004035) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("ardninv")}}));
-    if (tag_ == 2002335) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apcninv")}}));
-    if (tag_ == 2002235) dtaQry->qryArcninv.setSqlText(ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apdninv")}}));
+    if (tag_ == mod::PrintDebtorsDebitNoteList)
+        dtaQry->qryArcninv.setSqlText(
+            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("ardninv")}}));
+    if (tag_ == mod::PrintCreditorsCreditNoteList)
+        dtaQry->qryArcninv.setSqlText(
+            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apcninv")}}));
+    if (tag_ == mod::PrintCreditorsDebitNoteList)
+        dtaQry->qryArcninv.setSqlText(
+            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apdninv")}}));
 
     const auto found = ReportConfigFor(tag_, CurrentReportContext());
     if (found) {
@@ -333,19 +310,20 @@ void TfrmReports::firstShow()
         LoadReportDates(CurrentUserName, QString::number(tag_), d1, d2);
         // The return opens on dates it can print: remembered dates that are
         // not a whole return period give way to the current period.
-        if (tag_ == 4000845 && !gst03::IsReturnPeriodLength(d1, d2)) gst03::CurrentReturnPeriod(ProgramDate, d1, d2);
+        if (tag_ == mod::PrintGST03FilingReport && !gst03::IsReturnPeriodLength(d1, d2))
+            gst03::CurrentReturnPeriod(ProgramDate, d1, d2);
         datStarting->setDate(d1);
         datEnding->setDate(d2);
     }
-    if (tag_ == 4000845) renewTapLabel();
-    if (tag_ == 4001205) {
+    if (tag_ == mod::PrintGST03FilingReport) renewTapLabel();
+    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) {
         const db::Result r = cdata::select(QStringLiteral(
             "select arpcode1, arpcode2, arpcode3, arpcode4, arpcode5, arpcode6, arpcode7, arpcode8, arpcode9, arpcode10 from prefer"));
         if (!r.rows.isEmpty())
             for (int i = 0; i < 10; ++i) edtArpcode[i]->setText(r.rows.first().value(i).toString());
         checkArpcode(0);
     }
-    if (tag_ == 4000845) {
+    if (tag_ == mod::PrintGST03FilingReport) {
         const db::Result r = cdata::select(QStringLiteral("select tapdir, defmsic from prefer"));
         const QString dir = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
         // Folders keep their case: on Linux the capitalised name is another folder.
@@ -420,11 +398,12 @@ void TfrmReports::applyConfig()
 
     ReportQuery = ReportQueryOf(c);
     if (!ReportQuery) ReportQuery = &dtaQry->qrySumsales;
-    pristineQuery_ = ReportQuery;
-    pristineSql_ = ReportQuery->sqlText();
-    if (!c.fixedSql.isEmpty()) ReportQuery->setSqlText(c.fixedSql);
-    if (!c.replacements.isEmpty()) ReportQuery->setSqlText(ApplySqlReplacements(ReportQuery->sqlText(), c.replacements));
-    SavedReportSQL = ReportQuery->sqlText();
+    // The configured rewrites go into the runs' own copies; the data
+    // module's query, shared by every form, keeps its text.
+    configuredQuery_ = ReportQuery;
+    configuredSql_ = c.fixedSql.isEmpty() ? ReportQuery->sqlText() : c.fixedSql;
+    if (!c.replacements.isEmpty()) configuredSql_ = ApplySqlReplacements(configuredSql_, c.replacements);
+    SavedReportSQL = configuredSql_;
     LookupQuery = LookupQueryOf(c);
     RunReport.setPasses(c.passes);
 
@@ -432,7 +411,10 @@ void TfrmReports::applyConfig()
         // The range is the document the calling manager stands on.
         QString number;
         db::Query* source = LookupQuery;
-        const QString field = (tag_ == 2000240 || tag_ == 2000340) ? QStringLiteral("tranno") : QStringLiteral("invno");
+        const QString field =
+            (tag_ == mod::PrintCreditorsConsignmentSales || tag_ == mod::PrintCreditorsConsignmentReturnsStatement)
+                ? QStringLiteral("tranno")
+                : QStringLiteral("invno");
         if (source && (!source->active() || source->isEmpty())) source = &dtaQry3->qrySales;
         if (source && source->active() && !source->isEmpty()) {
             if (db::Field* f = source->findField(field)) number = f->asString();
@@ -471,10 +453,18 @@ void TfrmReports::bindPipeline()
     RunReport.setPipeline(nullptr);
     mainPipe_.reset();
     // The return prints its one row of line fields, with the report rows
-    // under it.
-    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, tag_ == 4000845 ? dtaQry->qryGst03ret : *ReportQuery);
+    // under it. Every other report prints from a run's own query, which
+    // the designer also reads between runs.
+    run_.reset();
+    if (tag_ == mod::PrintGST03FilingReport) {
+        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, dtaQry->qryGst03ret);
+    } else {
+        run_ = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
+        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run_->query());
+    }
     if (otherPipes_.empty()) {
-        if (tag_ == 4000845) otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
+        if (tag_ == mod::PrintGST03FilingReport)
+            otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
         otherPipes_.push_back(std::make_unique<GstSummaryPipeline>());
@@ -497,7 +487,7 @@ void TfrmReports::switchClicked(int Which)
     rdbPrinter->setText(config_.printerCaption);
     if (config_.reportQuery != before) {
         ReportQuery = ReportQueryOf(config_);
-        SavedReportSQL = ReportQuery->sqlText();
+        SavedReportSQL = ReportQuery == configuredQuery_ ? configuredSql_ : ReportQuery->sqlText();
         bindPipeline();
     }
     grpOutput->setTitle(ReportOutputCaption(config_.templateName));
@@ -549,10 +539,10 @@ void TfrmReports::checkDate(ui::DateEdit* Field)
         MarkField(Field, false, QStringLiteral("Date cannot be blank"));
         return;
     }
-    if (tag_ != 2008535) {
+    if (tag_ != mod::PrintFinancialStatementFromFormat) {
         MarkField(datStarting, true);
         MarkField(datEnding, true);
-        if (tag_ == 4000845) {
+        if (tag_ == mod::PrintGST03FilingReport) {
             if (Field == datStarting) datStarting->setDate(FirstDayOfMonth(datStarting->date()));
             else datEnding->setDate(LastDayOfMonth(datEnding->date()));
             const int months = cdata::scalar(QStringLiteral("select gstretnmonth from prefer")).toInt();
@@ -570,7 +560,7 @@ void TfrmReports::checkDate(ui::DateEdit* Field)
     }
     if (msg.isEmpty()) ValidateEntryDate(msg, Field->date());
     MarkField(Field, msg.isEmpty(), msg);
-    if (tag_ == 4000845 && Field == datEnding && msg.isEmpty()) renewTapLabel();
+    if (tag_ == mod::PrintGST03FilingReport && Field == datEnding && msg.isEmpty()) renewTapLabel();
 }
 
 void TfrmReports::renewTapLabel()
@@ -658,13 +648,16 @@ void TfrmReports::checkMsic()
 void TfrmReports::SetInitialFocus()
 {
     const int t = tag_;
-    if (t == 1000580 || t == 2008530 || t == 5000013 || t == 5000070) {
+    if (t == mod::PrintSummaryBatchList || t == mod::PrintFinancialStatementFormat ||
+        t == mod::PrintValidationErrorList || t == mod::PrintListOfImportedGIData) {
         (rdbScreen->isChecked() ? rdbScreen : rdbPrinter->isChecked() ? rdbPrinter : rdbFile)->setFocus();
         return;
     }
-    const bool datesFirst =
-        t == 2008535 || t == 4000015 || t == 4000800 || t == 4000805 || t == 4000815 || t == 4000820 || t == 4000845 ||
-        t == 4000870 || t == 4001130 || t == 4001205;
+    const bool datesFirst = t == mod::PrintFinancialStatementFromFormat || t == mod::PrintSalesAnalysisByDate ||
+                            t == mod::PrintSummaryListOfAcquisitions || t == mod::PrintSummaryListOfSupplies ||
+                            t == mod::PrintCreditNoteWorkingSheet || t == mod::PrintBadDebtClaimsWorkingSheet ||
+                            t == mod::PrintGST03FilingReport || t == mod::PrintTransactionsWithoutTaxCodes ||
+                            t == mod::PrintStockExpiryReport || t == mod::PrintSalesAnalysisByDebtorAndStock;
     if (datesFirst) {
         if (datStarting->isVisibleTo(this) && grpDate->isVisibleTo(this)) {
             if (datEnding->isVisibleTo(this)) datEnding->setFocus();
@@ -747,8 +740,9 @@ bool TfrmReports::ShowQueryProgress()
 void TfrmReports::PositionGSTSummary()
 {
     db::Query& sum = dtaQry->qryGstsum;
-    if (!sum.active() || !ReportQuery || !ReportQuery->active()) return;
-    if (db::Field* f = ReportQuery->findField(QStringLiteral("invno"))) sum.locate(QStringLiteral("invno"), f->asString());
+    db::Query* printed = run_ ? &run_->query() : ReportQuery;
+    if (!sum.active() || !printed || !printed->active()) return;
+    if (db::Field* f = printed->findField(QStringLiteral("invno"))) sum.locate(QStringLiteral("invno"), f->asString());
 }
 
 ReportCriteria TfrmReports::criteria() const
@@ -802,20 +796,20 @@ void TfrmReports::cmdOKClick()
     Settings[slot::PrintedFromPreview] = false;
     const bool toFile = rdbFile->isChecked();
     const QString fileName = edtFilename->text().trimmed();
-    if (toFile && QFileInfo::exists(fileName) &&
-        !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() + QStringLiteral(" exists. Do you wish to overwrite?"), false,
-                      QStringLiteral("Confirm"))) {
+    if (overwriteDeclined()) {
         ClearReportVariables();
         Settings[slot::ReportFollowUp] = false;
         SetInitialFocus();
         return;
     }
-    if (tag_ == 4000845 && !gst03Checks()) {
+    if (tag_ == mod::PrintGST03FilingReport && !gst03Checks()) {
         SetInitialFocus();
         return;
     }
     ClearReportVariables();
     const ReportCriteria c = criteria();
+    // The GST-03 return still builds on the data modules' queries and puts
+    // their texts back; every other report runs on a copy of its own.
     const QString savedSql = ReportQuery->sqlText();
     const QString savedReturnSql = dtaQry->qryGst03ret.sqlText();
     gst03::ReturnResult gst03Return;
@@ -837,19 +831,24 @@ void TfrmReports::cmdOKClick()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         progress.progress = [this] { return ShowQueryProgress(); };
-        if (tag_ == 4000845)
-            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery, dtaQry->qryGst03ret, progress);
-        const BranchResult r = tag_ == 4000845 ? gst03Return.data : BuildReportData(config_, c, *ReportQuery, progress);
+        if (tag_ == mod::PrintGST03FilingReport) {
+            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery,
+                                                  dtaQry->qryGst03ret, progress);
+        } else {
+            bindPipeline();  // a fresh run
+        }
+        const BranchResult r = run_ ? run_->build(config_, c, progress) : gst03Return.data;
         if (!r.ok) {
             noData = true;
             QApplication::restoreOverrideCursor();
-            if (tag_ == 4000845) ui::showWarning(r.message);
+            if (tag_ == mod::PrintGST03FilingReport)
+                ui::showWarning(r.message);
             else ui::showInformation(r.message);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
             if (dtaQry->qryGstsum.active()) {
                 dtaQry->qrySales.AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-                ReportQuery->AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
+                if (run_) run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
             }
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
@@ -857,8 +856,7 @@ void TfrmReports::cmdOKClick()
             if (!LoadReportTemplate(RunReport, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             RunReport.setPasses(IsDocumentPrintTag(tag_) ? 2 : config_.passes);
-            SetReportOutput(RunReport, rdbScreen->isChecked() ? ReportOutput::Screen : toFile ? ReportOutput::File : ReportOutput::Printer,
-                            fileName);
+            SetReportOutput(RunReport, chosenOutput(), fileName);
             Settings[slot::ReportFollowUp] = true;
             QApplication::restoreOverrideCursor();
             const report::RunResult result = RunReport.print();
@@ -874,7 +872,7 @@ void TfrmReports::cmdOKClick()
     const bool marking = error.isEmpty() && ((outputOk && (printer || Settings[slot::PrintedFromPreview].toBool())) ||
                                              (noData && printer));
     runClosingSteps(marking, outputOk, c, savedSql);
-    if (tag_ == 4000845) {
+    if (tag_ == mod::PrintGST03FilingReport) {
         dtaQry->qryGst03ret.close();
         dtaQry->qryGst03ret.setSqlText(savedReturnSql);
         if (error.isEmpty() && !gst03Return.tapFile.isEmpty()) {
@@ -889,8 +887,7 @@ void TfrmReports::cmdOKClick()
         return;
     }
     Settings[slot::ReportFollowUp] = false;
-    ReportQuery->setSqlText(savedSql);
-    if (tag_ == 2008045) dtaQry->qryArpgl.close();
+    if (tag_ == mod::ListGLTransactions) dtaQry->qryArpgl.close();
     if (toFile && outputOk) {
         const QString written = WrittenFileMessage(fileName);
         if (!written.isEmpty()) staStatus->setText(written);
@@ -901,13 +898,24 @@ void TfrmReports::cmdOKClick()
 void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, const QString& savedSql)
 {
     ReportQuery->close();
+    if (run_) {
+        // The run's query goes; the next starts afresh from the configured
+        // text, with the values the run bound (the designer reads them).
+        QVector<QPair<QString, QVariant>> bound;
+        for (int i = 0; i < run_->query().paramCount(); ++i)
+            bound.append({run_->query().param(i).name(), run_->query().param(i).value()});
+        bindPipeline();
+        for (const auto& [name, value] : bound)
+            if (db::Param* p = run_->query().findParam(name)) p->setValue(value);
+    }
     if (marking && IsDocumentPrintTag(tag_)) {
         staStatus->setText(QStringLiteral("Updating..."));
         qint64 record = -1;
         if (LookupQuery && LookupQuery->active() && !LookupQuery->isEmpty())
             if (db::Field* f = LookupQuery->findField(QStringLiteral("record"))) record = f->asLargeInt();
         try {
-            MarkDocumentsPrinted(tag_, c.start, c.end, tag_ == 1000945 && chkSummary->isChecked(),
+            MarkDocumentsPrinted(tag_, c.start, c.end,
+                                 tag_ == mod::PrintInvoiceDeliveryOrder && chkSummary->isChecked(),
                                  Settings[slot::ModeWord].toString() == QLatin1String("CSNS"));
         } catch (const std::exception& e) {
             ui::showError(QString::fromUtf8(e.what()));
@@ -917,8 +925,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
             if (record > 0) LookupQuery->locate(QStringLiteral("record"), record);
         }
     }
-    ReportQuery->setSqlText(savedSql);
-    ReportQuery->AfterScroll = nullptr;
+    if (tag_ == mod::PrintGST03FilingReport) ReportQuery->setSqlText(savedSql);
     dtaQry->qrySumsales.setSqlText(savedSumsales_);
     dtaQry->qryDetsales.setSqlText(savedDetsales_);
     if (dtaQry->qryGstsum.active()) {
@@ -955,13 +962,13 @@ bool TfrmReports::gst03Checks()
 
 void TfrmReports::cmdGstsubClick()
 {
-    if (tag_ != 6000015) {
+    if (tag_ != mod::PrintAuditTrail) {
         // The GST submission data, for the reports that show the button.
-        if (CheckModuleAccess(4000875)) ui::OpenWindow(QStringLiteral("TfrmGstsub"));
+        if (CheckModuleAccess(mod::ManageGSTSubmissionData)) ui::OpenWindow(QStringLiteral("TfrmGstsub"));
         SetInitialFocus();
         return;
     }
-    if (!CheckModuleAccess(6000017)) return;
+    if (!CheckModuleAccess(mod::ClearUserLogs)) return;
     const QDate yesterday = QDate::currentDate().addDays(-1);
     const QDateTime limit(yesterday, QTime(23, 59, 0));
     const QString date = dateText(yesterday);
@@ -996,22 +1003,13 @@ void TfrmReports::closeSteps()
 {
     if (!shown_) return;
     const bool printOk = ErrorFieldCount == 0;
-    if (ReportQuery) {
-        ReportQuery->close();
-        ReportQuery->setSqlText(SavedReportSQL);
-    }
-    // The configured rewrites belong to this dialog: the data module's
-    // query, shared by every form, gets its own text back.
-    if (pristineQuery_) {
-        pristineQuery_->close();
-        pristineQuery_->setSqlText(pristineSql_);
-    }
+    if (ReportQuery) ReportQuery->close();
     if (config_.dateShown && printOk) SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
     dtaQry->qrySumsales.setSqlText(savedSumsales_);
     dtaQry->qryDetsales.setSqlText(savedDetsales_);
     SaveExportFileName(QString::number(tag_), edtFilename->text());
     try {
-        if (tag_ == 4001205 && printOk) {
+        if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock && printOk) {
             QVariantMap p;
             QStringList sets;
             for (int i = 0; i < 10; ++i) {
@@ -1020,7 +1018,7 @@ void TfrmReports::closeSteps()
             }
             cdata::execute(QStringLiteral("update prefer set ") + sets.join(QStringLiteral(", ")), p);
         }
-        if (tag_ == 4000845 && printOk)
+        if (tag_ == mod::PrintGST03FilingReport && printOk)
             cdata::execute(QStringLiteral("update prefer set tapdir=:t, defmsic=:m"),
                            {{QStringLiteral("t"), edtTapdir->text()}, {QStringLiteral("m"), edtMsic->text()}});
     } catch (const std::exception& e) {
@@ -1032,10 +1030,13 @@ void TfrmReports::closeSteps()
         dtaQry3->qryArship.setFiltered(false);
         dtaQry3->qryArship.close();
     }
-    if (tag_ == 1003035 || tag_ == 1004035 || tag_ == 2002235 || tag_ == 2002335) {
+    if (tag_ == mod::PrintDebtorsCreditNoteList || tag_ == mod::PrintDebtorsDebitNoteList ||
+        tag_ == mod::PrintCreditorsDebitNoteList || tag_ == mod::PrintCreditorsCreditNoteList) {
         dtaQry->qryArcninv.close();
         dtaQry->qryArcninv.setSqlText(savedArcninv_);
     }
-    if (tag_ == 1004035 || tag_ == 2002335 || tag_ == 2002235) dtaQry->qryArcninv.setSqlText(savedArcninv_);
-    if (tag_ == 4001205) dtaQry3->qryArdata.close();
+    if (tag_ == mod::PrintDebtorsDebitNoteList || tag_ == mod::PrintCreditorsCreditNoteList ||
+        tag_ == mod::PrintCreditorsDebitNoteList)
+        dtaQry->qryArcninv.setSqlText(savedArcninv_);
+    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) dtaQry3->qryArdata.close();
 }

@@ -8,10 +8,9 @@
 
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
+#include "reports/forms/reportdialog.h"
 #include "reports/reportconfig.h"
 #include "reports/reportrun.h"
-
-#include <QDialog>
 
 #include <memory>
 #include <set>
@@ -33,7 +32,7 @@ namespace db {
 class Query;
 }
 
-class TfrmReports : public QDialog {
+class TfrmReports : public ReportDialog {
 public:
     explicit TfrmReports(int Tag, QWidget* parent = nullptr);
     ~TfrmReports() override;
@@ -79,17 +78,7 @@ public:
     QLineEdit* edtTapdir;
     ui::CodeEdit* edtMsic;
     QLabel* staName;
-    QGroupBox* grpOutput;
-    QRadioButton* rdbScreen;
-    QRadioButton* rdbPrinter;
-    QRadioButton* rdbFile;
-    QLineEdit* edtFilename;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-    QPushButton* cmdFormat;
     QPushButton* cmdGstsub;
-    QLabel* staStatus;  // status panel 0
-    QProgressBar* gauPrg;
 
     // The configuration in force (template, default file, report data).
     const ReportConfig& config() const { return config_; }
@@ -100,13 +89,13 @@ public:
     int ErrorFieldCount = 0;
 
     // Print: the report run.
-    void cmdOKClick();
+    void cmdOKClick() override;
     // "Clear" of the audit trail: clears the user log up to yesterday.
     // The GST-03 return's checks before its run: the tax codes it needs
     // and the validation question.
     bool gst03Checks();
     void cmdGstsubClick();
-    void cmdFormatClick();
+    void cmdFormatClick() override;
     void cmdResetClick();
     void SetInitialFocus();
     // The exit checks, as leaving the field runs them.
@@ -117,7 +106,7 @@ public:
     void checkTapdir();
     void checkMsic();
     // The template check of every activation.
-    bool checkTemplate();
+    bool checkTemplate() override;
     // Moves the progress gauge and lets the window repaint; a query's
     // progress event.
     bool ShowQueryProgress();
@@ -129,15 +118,13 @@ public:
     QString FieldCaption(QWidget* Field) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
-    void firstShow();
+    void firstShow() override;
     void applyConfig();
     void switchClicked(int Which);
     void bindPipeline();
@@ -149,15 +136,16 @@ private:
 
     int tag_;
     ReportConfig config_;
-    bool shown_ = false;
-    bool closing_ = false;
     bool fileDialogUsed_ = false;
     bool preferWasOpen_ = false, repctrlWasOpen_ = false;
     QString savedArcninv_, savedSumsales_, savedDetsales_;
     std::set<const QWidget*> marked_;
+    // The report's run: its own query, which the main pipeline reads.
+    std::unique_ptr<ReportRun> run_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
     int hotKey_ = 0;
-    db::Query* pristineQuery_ = nullptr;
-    QString pristineSql_;
+    // The report query the configuration names and the text it gives it.
+    db::Query* configuredQuery_ = nullptr;
+    QString configuredSql_;
 };

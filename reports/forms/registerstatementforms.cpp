@@ -1,5 +1,6 @@
 #include "reports/forms/registerreportforms_p.h"
 
+#include "core/modulecodes.h"
 #include "platform/ui/registry.h"
 #include "reports/forms/frmbspl.h"
 #include "reports/forms/frmbudget.h"
@@ -27,10 +28,10 @@ void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag
 // The profit and loss account and balance sheet dialog, the financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
-    addForm<TfrmFormed>(Registry, "TfrmFormed", 2008500);
-    addForm<TfrmFormdet>(Registry, "TfrmFormdet", 2008515);
-    addForm<TfrmBspl>(Registry, "TfrmBspl", 4001020);
+    addForm<TfrmFormed>(Registry, "TfrmFormed", mod::ManageFinancialStatementFormats);
+    addForm<TfrmFormdet>(Registry, "TfrmFormdet", mod::DisplayFinancialStatementFormats);
+    addForm<TfrmBspl>(Registry, "TfrmBspl", mod::PrintProfitAndLossAccount);
     addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
     addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
-    addForm<TfrmPvr>(Registry, "TfrmPvr", 2008050);
+    addForm<TfrmPvr>(Registry, "TfrmPvr", mod::PrintGLTransactions);
 }

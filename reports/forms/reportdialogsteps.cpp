@@ -1,6 +1,7 @@
 #include "reports/forms/reportdialogsteps.h"
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "core/utils.h"
 #include "platform/report/designer.h"
 #include "platform/report/pipeline.h"
@@ -53,7 +54,7 @@ bool DesignerKeyPressed(QKeyEvent* Key, int HotKey, QWidget* Format)
 void OpenDialogDesigner(const QString& TemplateName, const QString& TemplateFile, report::QueryPipeline* Main,
                         const std::vector<std::unique_ptr<report::Pipeline>>& Others)
 {
-    if (!CheckModuleAccess(5000055)) return;
+    if (!CheckModuleAccess(mod::ChangeReportFormats)) return;
     WriteUserLog(QStringLiteral("Format Report"), QStringLiteral("FORMAT"), AsciiUpper(TemplateName));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "reports/statementrun.h"
 #include "reports/formatlanguage.h"
+#include "services/reportcontrol.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
@@ -277,9 +278,9 @@ TEST_F(FormatStatement, ReportRunPutsTheTitlesOnTheReportAndPicksTheTemplate)
         QString templateName;
         ASSERT_TRUE(BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), q, templateName).ok) << k.head;
         EXPECT_EQ(templateName, k.templateName) << k.head;
-        EXPECT_EQ(ReportParams[0].toString(), "printformat");
-        EXPECT_EQ(ReportParams[6].toInt(), k.headingColumn) << k.head;
-        EXPECT_EQ(ReportParams[7].toBool(), QString(k.head).contains(".#")) << k.head;
+        EXPECT_EQ(CurrentReportHeadings().reportname, "printformat");
+        EXPECT_EQ(CurrentReportHeadings().int1, k.headingColumn) << k.head;
+        EXPECT_EQ(CurrentReportHeadings().bool1, QString(k.head).contains(".#")) << k.head;
         q.last();
         EXPECT_EQ(q.fieldByName("linedesc").asString(), "Cash");
         EXPECT_EQ(q.fieldByName("col2").asString(), k.col2) << k.head;
@@ -289,8 +290,8 @@ TEST_F(FormatStatement, ReportRunPutsTheTitlesOnTheReportAndPicksTheTemplate)
     const int rec = format(contents(".RHBalance Sheet\r\n.RHAs At \\DAY \\MONTHWC \\YEAR\r\n1:CYM", {"01000"}));
     QString templateName;
     BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), dtaQry->qryFinstmt, templateName);
-    EXPECT_EQ(ReportParams[4].toString(), "Balance Sheet");
-    EXPECT_EQ(ReportParams[5].toString(), "As At 31 MARCH 2024");
+    EXPECT_EQ(CurrentReportHeadings().str1, "Balance Sheet");
+    EXPECT_EQ(CurrentReportHeadings().str2, "As At 31 MARCH 2024");
     dtaQry->qryFinstmt.close();
     // The listing shows the format's own row.
     ASSERT_TRUE(BuildFormatReport(2008530, rec, {}, {}, dtaQry->qryFormat, templateName).ok);

@@ -372,6 +372,25 @@ TEST_F(FrmReports, EngineErrorInsideABranchLeavesTheDialogReady)
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
 }
 
+TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
+{
+    // The quotation print reads the sales statement rewritten onto the
+    // quotation tables; the rewrite is the run's, not the data module's.
+    const QString before = dtaQry->qrySales.sqlText();
+    auto f = open(1002035);
+    EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+    EXPECT_TRUE(f->SavedReportSQL.contains("quote2 "));
+    f->edtStarting->setText("NONE");
+    f->edtEnding->setText("NONE");
+    f->rdbPrinter->setChecked(true);
+    f->cmdOKClick();
+    EXPECT_EQ(prompter_.records().back().message.text, "No data available within criteria selected");
+    EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+    EXPECT_EQ(f->staStatus->text(), "Ready");
+    f->reject();
+    EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+}
+
 TEST_F(FrmReports, NoToOverwriteRunsNothing)
 {
     auto f = open(1000975);

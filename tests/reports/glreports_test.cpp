@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "platform/db/query.h"
 #include "reports/glreports.h"
+#include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(GlReports, TrialBalanceCarriesEarlierProfitOnRetainedEarnings)
         ASSERT_TRUE(BuildGlReport(c, query).ok);
         EXPECT_EQ(rows(), k.rows);
     }
-    EXPECT_EQ(ReportParams[4].toString(), "Trial Balance For Codes 4000 To End From 01/01/2024 To 31/12/2024");
+    EXPECT_EQ(CurrentReportHeadings().str1, "Trial Balance For Codes 4000 To End From 01/01/2024 To 31/12/2024");
 }
 
 TEST_F(GlReports, TaxCodeListJoinsLinesOfOneAccountAndCode)
@@ -112,8 +113,9 @@ TEST_F(GlReports, TrendSpreadsPostingsOverTwentyFourMonths)
         }
         EXPECT_EQ(got, k.rows);
     }
-    EXPECT_EQ(ReportParams[9].toString(), "OB");
-    EXPECT_EQ(ReportParams[10].toString(), "Apr '23");
-    EXPECT_EQ(ReportParams[33].toString(), "Mar '25");
-    EXPECT_EQ(ReportParams[4].toString(), "Consolidated Trend Analysis Report From GL Code Beginning To End As At 15/03/2025");
+    EXPECT_EQ(CurrentReportHeadings().sstr[0], "OB");
+    EXPECT_EQ(CurrentReportHeadings().sstr[1], "Apr '23");
+    EXPECT_EQ(CurrentReportHeadings().sstr[24], "Mar '25");
+    EXPECT_EQ(CurrentReportHeadings().str1,
+              "Consolidated Trend Analysis Report From GL Code Beginning To End As At 15/03/2025");
 }

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "reports/gst03run.h"
+#include "services/reportcontrol.h"
 #include "tests/support/companyfixture.h"
 
 #include <QDir>
@@ -154,8 +155,8 @@ TEST_F(Gst03Run, OneMonthReturnWritesTheTapFileAndItsTables)
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct1").asFloat(), 64.29);
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct2").asFloat(), 35.71);
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct6").asFloat(), 0.00);
-    EXPECT_EQ(ReportParams[4].toString(), "GST-03 Tax Return For The Taxable Period From 01/04/2017 To 30/04/2017");
-    EXPECT_EQ(ReportParams[10].toString(), "Apr/17");
+    EXPECT_EQ(CurrentReportHeadings().str1, "GST-03 Tax Return For The Taxable Period From 01/04/2017 To 30/04/2017");
+    EXPECT_EQ(CurrentReportHeadings().sstr[1], "Apr/17");
 }
 
 TEST_F(Gst03Run, MonthColumnsSignsAndTheZeroRatedChange)

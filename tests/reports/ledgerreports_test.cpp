@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "reports/criteriaconfig.h"
 #include "reports/ledgerreports.h"
+#include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST_F(LedgerReports, DetailedLedgerBroughtForwardAndPaymentsUnderTheirReference
     ASSERT_TRUE(BuildLedgerReport(criteria(4000070), query).ok);
     EXPECT_EQ(rows(query, "arpcode,invref,runbal"),
               QStringList({"ABC *B/F* 100.00", "ABC I2 50.00", "ABC R1 -70.00", "PAID *B/F* 30.00", "PAID R2 -30.00"}));
-    EXPECT_EQ(ReportParams[4].toString(), "Debtors' Ledger From Codes Beginning To End And Dates From 01/03/2024 To 31/03/2024");
+    EXPECT_EQ(CurrentReportHeadings().str1,
+              "Debtors' Ledger From Codes Beginning To End And Dates From 01/03/2024 To 31/03/2024");
 }
 
 TEST_F(LedgerReports, SummarisedLedgerOneLinePerOpenInvoice)
@@ -90,9 +92,9 @@ TEST_F(LedgerReports, AgeingKeepsSettledAccountsOnlyOnSeparatePages)
     query.close();
     ASSERT_TRUE(BuildLedgerReport(c, query).ok);
     EXPECT_EQ(rows(query, "arpcode").join(","), "ABC,ABC");
-    EXPECT_EQ(ReportParams[9].toString(), "seppage");
-    EXPECT_EQ(ReportParams[10].toString(), "Mar 2024");
-    EXPECT_EQ(ReportParams[29].toString(), "30");
+    EXPECT_EQ(CurrentReportHeadings().sstr[0], "seppage");
+    EXPECT_EQ(CurrentReportHeadings().sstr[1], "Mar 2024");
+    EXPECT_EQ(CurrentReportHeadings().sstr[20], "30");
 }
 
 TEST_F(LedgerReports, StatementFillsItsAgeing)
@@ -100,7 +102,7 @@ TEST_F(LedgerReports, StatementFillsItsAgeing)
     ASSERT_TRUE(BuildLedgerReport(criteria(4000065), query).ok);
     EXPECT_DOUBLE_EQ(scalar("select days2 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
     EXPECT_DOUBLE_EQ(scalar("select days1 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
-    EXPECT_EQ(ReportParams[3].toDate(), QDate(2024, 3, 31));
+    EXPECT_EQ(CurrentReportHeadings().repdate, QDate(2024, 3, 31));
 }
 
 TEST(CriteriaConfig, EveryTagOfTheCriteriaDialog)

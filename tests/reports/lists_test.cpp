@@ -6,6 +6,7 @@
 #include "tests/reports/reportfixture.h"
 
 #include "platform/ui/widgets/edits.h"
+#include "services/reportcontrol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -390,9 +391,9 @@ TEST_F(Lists, PriceTableGroupsByTheChosenOrder)
     EXPECT_EQ(column("dbtGGrpcode"), QStringList{"PEN"});  // the 2025 price is outside the dates
     EXPECT_EQ(column("dbtSubsubgrpcode"), QStringList{"S1"});
     EXPECT_EQ(title(), "Price Table List By Stock Codes: Beginning To End, Debtor Codes: Beginning To End, Salesmen Codes: Beginning To End");
-    EXPECT_EQ(ReportParams[10].toString(), "Stock Code");
-    EXPECT_EQ(ReportParams[16].toString(), "salesman");
-    EXPECT_EQ(ReportParams[17].toString(), "debtor");
+    EXPECT_EQ(CurrentReportHeadings().sstr[1], "Stock Code");
+    EXPECT_EQ(CurrentReportHeadings().sstr[7], "salesman");
+    EXPECT_EQ(CurrentReportHeadings().sstr[8], "debtor");
     f->reject();
 }
 
@@ -415,6 +416,7 @@ TEST_F(Lists, ConsignmentStatusOmitsCompletedDeliveries)
     f->chkTaxformat->setChecked(false);
     f->cmdOKClick();
     EXPECT_EQ(column("dbtDocno"), QStringList({"C1", "C2"}));
-    EXPECT_EQ(ReportParams[5].toString(), "For Debtor Codes From Beginning To End And Stock Codes From Beginning To End");
+    EXPECT_EQ(CurrentReportHeadings().str2,
+              "For Debtor Codes From Beginning To End And Stock Codes From Beginning To End");
     f->reject();
 }

@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "platform/db/query.h"
 #include "reports/stockreports.h"
+#include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +91,12 @@ TEST_F(StockReports, StocktakeWorksheetByBinWithoutNonStockItems)
     ListCriteria c{4001115, QStringLiteral("!!"), QStringLiteral("zz"), {}, {}, true, 1};
     ASSERT_TRUE(BuildListReport(c, query).ok);
     EXPECT_EQ(rows("code"), QStringList({"PEN", "INK"}));
-    EXPECT_EQ(ReportParams[4].toString(), "Stocktake Worksheet For Codes Beginning To End");
+    EXPECT_EQ(CurrentReportHeadings().str1, "Stocktake Worksheet For Codes Beginning To End");
     query.close();
     query.setSqlText(dtaQry->qryStocklst.sqlText());
     c.tag = 4000040;
     c.zero = false;
     ASSERT_TRUE(BuildListReport(c, query).ok);
     EXPECT_EQ(rows("code"), QStringList({"INK", "PAD", "PEN"}));
-    EXPECT_EQ(ReportParams[4].toString(), "Summary Stock Data List For Codes Beginning To End");
+    EXPECT_EQ(CurrentReportHeadings().str1, "Summary Stock Data List For Codes Beginning To End");
 }

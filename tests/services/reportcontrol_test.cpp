@@ -79,6 +79,36 @@ TEST_F(ReportControlTest, OneRowPerReportNameHoldsEveryVariable)
     EXPECT_EQ(dtaQry3->qryRepctrl.recordCount(), 2);
 }
 
+TEST_F(ReportControlTest, PublishedHeadingsReachTheRowAndKeepTheCompany)
+{
+    CurrentUserName = QStringLiteral("jo");
+    ClearReportVariables();
+    ReportParams[1] = QStringLiteral("Ali Sdn Bhd");
+    ReportParams[36] = QStringLiteral("12-a");
+    ReportHeadings h = CurrentReportHeadings();
+    EXPECT_EQ(h.sstr[10], QStringLiteral("jo"));
+    h.reportname = QStringLiteral("repsums");
+    h.str2 = QStringLiteral("From Beginning To End");
+    h.bool2 = true;
+    h.sstr[3] = QStringLiteral("Qty");
+    h.float1 = 1.5;
+    PublishReportHeadings(h);
+
+    const db::Result r =
+        sql("select coname, conumber, str2, bool2, sstr3, sstr10, float1 from repctrl "
+            "where reportname='repsums'");
+    ASSERT_EQ(r.rows.size(), 1);
+    const db::Row& row = r.rows[0];
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("ALI SDN BHD"));
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("12-A"));
+    EXPECT_EQ(row.value(2).toString(), QStringLiteral("From Beginning To End"));
+    EXPECT_TRUE(row.value(3).toBool());
+    EXPECT_EQ(row.value(4).toString(), QStringLiteral("Qty"));
+    EXPECT_EQ(row.value(5).toString(), QStringLiteral("jo"));
+    EXPECT_DOUBLE_EQ(row.value(6).toDouble(), 1.5);
+    EXPECT_EQ(CurrentReportHeadings().str2, h.str2);
+}
+
 TEST_F(ReportControlTest, ReportDatesPerUserAndReport)
 {
     ProgramDate = QDate(2024, 5, 15);

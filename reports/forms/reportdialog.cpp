@@ -1,0 +1,63 @@
+#include "reports/forms/reportdialog.h"
+
+#include "platform/ui/prompter.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+void ReportDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    firstShow();
+    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool ReportDialog::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
+        QTimer::singleShot(0, this, [this] { reject(); });
+    return QDialog::event(e);
+}
+
+void ReportDialog::addOutput(QBoxLayout* Layout, const QString& PrinterCaption)
+{
+    AddOutputGroup(this, Layout, PrinterCaption, grpOutput, rdbScreen, rdbPrinter, rdbFile, edtFilename);
+}
+
+void ReportDialog::addButtons(QBoxLayout* Layout, const QList<QWidget*>& Leading)
+{
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : Leading) buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    Layout->addLayout(buttons);
+    AddStatusLine(this, Layout, staStatus, gauPrg);
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdFormat, &QPushButton::clicked, this, [this] { cmdFormatClick(); });
+}
+
+bool ReportDialog::overwriteDeclined()
+{
+    return rdbFile->isChecked() && QFileInfo::exists(edtFilename->text().trimmed()) &&
+           !ui::askYesNo(QStringLiteral("File name ") + edtFilename->text() +
+                             QStringLiteral(" exists. Do you wish to overwrite?"),
+                         false, QStringLiteral("Confirm"));
+}
+
+ReportOutput ReportDialog::chosenOutput() const
+{
+    return rdbScreen->isChecked() ? ReportOutput::Screen
+           : rdbFile->isChecked() ? ReportOutput::File
+                                  : ReportOutput::Printer;
+}

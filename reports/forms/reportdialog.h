@@ -1,0 +1,63 @@
+#pragma once
+// What the print and list dialog and the criteria dialog share: the output
+// group, the Print and Close buttons with the hidden "For&mat", the status
+// line, and the questions and choices around the output.
+
+#include "reports/forms/reportdialogsteps.h"
+
+#include <QDialog>
+#include <QList>
+
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+class ReportDialog : public QDialog {
+public:
+    QGroupBox* grpOutput = nullptr;
+    QRadioButton* rdbScreen = nullptr;
+    QRadioButton* rdbPrinter = nullptr;
+    QRadioButton* rdbFile = nullptr;
+    QLineEdit* edtFilename = nullptr;
+    QPushButton* cmdFormat = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* staStatus = nullptr;
+    QProgressBar* gauPrg = nullptr;
+
+    // Print: the report run.
+    virtual void cmdOKClick() = 0;
+    // "For&mat": the designer on the dialog's template.
+    virtual void cmdFormatClick() = 0;
+    // The template check of every activation: false when the template is
+    // missing (the dialog then closes).
+    virtual bool checkTemplate() = 0;
+
+protected:
+    explicit ReportDialog(QWidget* parent) : QDialog(parent) {}
+
+    // The dialog's set-up at its first show.
+    virtual void firstShow() = 0;
+    // The first show sets the dialog up; it and every later activation
+    // check the template.
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool shown_ = false;
+    bool closing_ = false;
+
+    // The output group, under the dialog's groups in Layout.
+    void addOutput(QBoxLayout* Layout, const QString& PrinterCaption);
+    // The button row (the dialog's own widgets on the left, then Print and
+    // Close, which the dialog has made), the status line, the size fixed;
+    // Print, Close and "For&mat" connected.
+    void addButtons(QBoxLayout* Layout, const QList<QWidget*>& Leading);
+    // Whether the user declines to overwrite the existing file the output
+    // goes to; nothing is asked for the screen or the printer.
+    bool overwriteDeclined();
+    // The output device chosen.
+    ReportOutput chosenOutput() const;
+};
