@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -160,8 +161,14 @@ int main(int argc, char** argv)
             step = next;
             stepStart = now;
         };
-        RunProgress progress;
-        progress.status = endStep;
+        struct StepTimes : ui::ProgressSink {
+            std::function<void(const QString&)> onStep;
+            void step(const QString& text) override { onStep(text); }
+            void position(int, int) override {}
+            void logLine(const QString&) override {}
+        } times;
+        times.onStep = endStep;
+        const ui::Progress progress(times);
         r = BuildLedgerReport(c, query, progress);
         endStep(QStringLiteral("Reading"));
         rows = 0;

@@ -44,7 +44,7 @@ namespace {
 
 // GL transactions and document lines with a tax code, one row per
 // account, document and tax code.
-BranchResult taxCodes(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult taxCodes(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     ReportParams[0] = QStringLiteral("repgltrantax");
     ReportParams[4] = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") +
@@ -73,7 +73,7 @@ BranchResult taxCodes(const GlCriteria& c, db::Query& q, const RunProgress& prog
         {"ardn", "ardn2", "ardata", "0.00 as debit, b.total-b.taxamt as credit"},
     };
     for (const Kind& k : kinds) {
-        if (progress.status) progress.status(QStringLiteral("Extracting ") + QString::fromLatin1(k.header).toUpper() + QStringLiteral("..."));
+        progress.step(QStringLiteral("Extracting ") + QString::fromLatin1(k.header).toUpper() + QStringLiteral("..."));
         cdata::execute(QStringLiteral("insert into ") + S116 +
                            QStringLiteral(" (glcode, glname, trandate, tranno, addref, \"desc\", batchid, debit, credit, taxcode) "
                                           "select e.glcode, e.glname, a.date, a.invno as tranno, a.othrref as addref, c.arpname as desc, f.batchid, ") +
@@ -89,7 +89,7 @@ BranchResult taxCodes(const GlCriteria& c, db::Query& q, const RunProgress& prog
     q.setSqlText(QStringLiteral("select glcode, glname, trandate, tranno, addref, \"desc\", batchid, sum(debit) as debit, sum(credit) as credit, "
                                 "taxcode from ") +
                  S116 + QStringLiteral(" group by glcode, tranno, taxcode order by glcode, trandate, tranno "));
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
@@ -105,9 +105,9 @@ QString filterText(const QString& t)
            (fa ? QStringLiteral("FA and AD") : t);
 }
 
-BranchResult openRows(db::Query& q, const RunProgress& progress)
+BranchResult openRows(db::Query& q, const ui::Progress& progress)
 {
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
@@ -161,7 +161,7 @@ BranchResult groupReport(const GlCriteria& c, db::Query& q)
 
 // The postings of the period per account with a brought-forward row;
 // accounts with nothing to show are left out.
-BranchResult generalLedger(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult generalLedger(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString T = c.gltype.isEmpty() ? QStringLiteral("NO") : c.gltype;
     const bool anyType = T == QLatin1String("NO") || T == QLatin1String("FA");
@@ -186,7 +186,7 @@ BranchResult generalLedger(const GlCriteria& c, db::Query& q, const RunProgress&
         if (at >= 0) sql.replace(at, 9, QStringLiteral("(b.fincategory in ('FA','AD')) and (b.gltype"));
     }
     const qsizetype order = sql.lastIndexOf(QLatin1String(" order by"));
-    if (progress.status) progress.status(QStringLiteral("Extracting GL transactions..."));
+    progress.step(QStringLiteral("Extracting GL transactions..."));
     saveQueryInto(S116, order >= 0 ? sql.left(order) : sql, QStringLiteral(" from gledger"), params);
     // Brought forward: what the account held before the period.
     replaceTable(S111, QStringLiteral("select b.glcode, b.glname, sum(a.debit) as debit, sum(a.credit) as credit"),
@@ -215,7 +215,7 @@ BranchResult generalLedger(const GlCriteria& c, db::Query& q, const RunProgress&
 }
 
 // Balances up to B of the accounts of one group code, or of a range.
-BranchResult glBalances(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult glBalances(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString end = c.start != QLatin1String("!!") ? c.start : c.end;
     ReportParams[0] = QStringLiteral("repglacsum");
@@ -231,7 +231,7 @@ BranchResult glBalances(const GlCriteria& c, db::Query& q, const RunProgress& pr
 }
 
 // GL lines with a non-normal GST selection, from A to B.
-BranchResult nonNormal(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult nonNormal(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     ReportParams[0] = QStringLiteral("repglnon");
     ReportParams[4] = QStringLiteral("GL Transactions List For Non-Normal GST Selections From ") + dateText(c.date1) + QStringLiteral(" To ") +
@@ -245,7 +245,7 @@ BranchResult nonNormal(const GlCriteria& c, db::Query& q, const RunProgress& pro
 
 // The trend over the 24 months ending with the as-at month: column n holds
 // the movement of month n, column 0 everything before the first month.
-BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult trend(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString T = c.gltype.isEmpty() ? QStringLiteral("NO") : c.gltype;
     const QDate B = c.date1;
@@ -279,7 +279,7 @@ BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progres
                      QStringLiteral("cast(0 as decimal(12,2)) as cbalance"),
                  QStringLiteral("from glac where glcode between :cCode1 and :cCode2 ") + typeCondition, params);
     // The postings, summed in cents per account and month.
-    if (progress.status) progress.status(QStringLiteral("Processing ..."));
+    progress.step(QStringLiteral("Processing ..."));
     const db::Result postings = cdata::select(
         QStringLiteral("select glrecno, trandate, debit-credit as amt from gledger where trandate<=:dDate and glrecno in "
                        "(select record from glac where glcode between :cCode1 and :cCode2) order by glrecno "),
@@ -304,7 +304,7 @@ BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progres
         }
         values.insert(QStringLiteral("cb"), static_cast<double>(total) / 100.0);
         cdata::execute(update, values);
-        if (progress.progress) progress.progress();
+        progress.pulse();
     }
     replaceTable(S116, QStringLiteral("select *"), QStringLiteral("from ") + S111 + QStringLiteral(" where cbalance<>0.00"));
     q.close();
@@ -325,7 +325,7 @@ BranchResult trend(const GlCriteria& c, db::Query& q, const RunProgress& progres
 
 }  // namespace
 
-BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     if (c.tag == mod::PrintGLTransactionsWithTaxCodes) return taxCodes(c, q, progress);
     if (c.tag == mod::PrintGroupReport) return groupReport(c, q);
@@ -341,7 +341,7 @@ BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress&
         WriteReportControl();
         q.paramByName(QStringLiteral("cCode1")).setValue(c.start);
         q.paramByName(QStringLiteral("cCode2")).setValue(c.end);
-        if (progress.progress) q.OnProgress = progress.progress;
+        if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
         q.open();
         q.OnProgress = nullptr;
         if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
@@ -377,7 +377,7 @@ BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const RunProgress&
                  QStringLiteral(" a left join glac b on (a.glrecno=b.record) where b.glcode between :cCode1 and :cCode2 and a.bal<>0.00 order by b.glcode "));
     q.paramByName(QStringLiteral("cCode1")).setValue(c.start);
     q.paramByName(QStringLiteral("cCode2")).setValue(c.end);
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};

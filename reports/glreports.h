@@ -29,4 +29,4 @@ bool IsGlReportTag(int Tag);
 // Runs the report of Criteria.tag on Query (the configured qryChartac or
 // qryTb): the trial balance carries the profit-and-loss balances before the
 // starting date on the retained-earnings account.
-BranchResult BuildGlReport(const GlCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+BranchResult BuildGlReport(const GlCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

@@ -41,9 +41,9 @@ QString workTable(int n)
     return Settings[slot::ScratchName1 + n - 1].toString();
 }
 
-void status(const RunProgress& p, const QString& text)
+void status(const ui::Progress& p, const QString& text)
 {
-    if (p.status) p.status(text);
+    p.step(text);
 }
 
 // One per-tax-code row of the worksheet.
@@ -497,7 +497,7 @@ QString MissingTaxCodeMessage(const QString& Code)
     return QStringLiteral("Tax code ") + Code + QStringLiteral(" not found in tax code table");
 }
 
-bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const RunProgress& Progress)
+bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const ui::Progress& Progress)
 {
     db::Transaction tx(cdata::database());
     Worksheets w(From, To, DefaultMsic);
@@ -514,7 +514,7 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
     w.addGl(glLines(period));
     for (const Source& s : kSources) {
         status(Progress, QStringLiteral("Extracting taxes from ") + QString::fromLatin1(s.name) + QStringLiteral("..."));
-        if (Progress.progress) Progress.progress();
+        Progress.pulse();
         w.addDocuments(s, documentAmounts(s, period));
     }
     w.writeIndustryTable(work3);
@@ -525,7 +525,7 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
 }
 
 ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder, const QString& DefaultMsic, db::Query& RowsQuery,
-                              db::Query& ReturnQuery, const RunProgress& Progress)
+                              db::Query& ReturnQuery, const ui::Progress& Progress)
 {
     ReturnResult result;
     db::Transaction tx(cdata::database());

@@ -37,7 +37,7 @@ QString MissingTaxCodeMessage(const QString& Code);
 // holding the copy of `xsecomp`. True when at least one amount was added.
 // Runs inside the caller's transaction when there is one. Engine errors
 // reach the caller.
-bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const RunProgress& Progress = {});
+bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& DefaultMsic, const ui::Progress& Progress = {});
 
 // What the return leaves for the dialog.
 struct ReturnResult {
@@ -54,6 +54,6 @@ struct ReturnResult {
 // data, ReturnQuery (qryGst03ret) is open on work table 1 with the industry
 // shares. Engine errors reach the caller (nothing is kept).
 ReturnResult BuildGst03Return(const ReportCriteria& Criteria, const QString& TapFolder, const QString& DefaultMsic,
-                              db::Query& RowsQuery, db::Query& ReturnQuery, const RunProgress& Progress = {});
+                              db::Query& RowsQuery, db::Query& ReturnQuery, const ui::Progress& Progress = {});
 
 }  // namespace gst03

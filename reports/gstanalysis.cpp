@@ -23,9 +23,9 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void status(const RunProgress& p, const QString& text)
+void status(const ui::Progress& p, const QString& text)
 {
-    if (p.status) p.status(text);
+    p.step(text);
 }
 
 QString dateText(const QDate& d)
@@ -75,7 +75,7 @@ GlAmounts SummaryGlAmounts(const QString& TaxType, const QString& TaxCode, doubl
     return a;
 }
 
-BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
     const bool acquisitions = c.tag == mod::PrintSummaryListOfAcquisitions;
     const QString type = acquisitions ? QStringLiteral("P") : QStringLiteral("S");
@@ -106,7 +106,7 @@ BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const 
     const QVariantMap period{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
 
     status(Progress, QStringLiteral("Extracting GL amounts..."));
-    if (Progress.progress) Progress.progress();
+    Progress.pulse();
     for (const db::Row& r : cdata::select(QStringLiteral("select b.taxrecno, b.debit, b.credit, b.taxdebit, b.isdebit"
                                                          " from gltran a join gltran2 b on (a.record=b.gltranrecno)"
                                                          " where b.taxrecno>0 and a.trandate between :dDate1 and :dDate2"
@@ -204,10 +204,10 @@ void setParam(db::Query& q, const QString& name, const QVariant& value)
     if (db::Param* p = q.findParam(name)) p->setValue(value);
 }
 
-bool openWithProgress(db::Query& q, const RunProgress& progress)
+bool openWithProgress(db::Query& q, const ui::Progress& progress)
 {
     q.close();
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     try {
         q.open();
     } catch (...) {
@@ -220,7 +220,7 @@ bool openWithProgress(db::Query& q, const RunProgress& progress)
 
 }  // namespace
 
-BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
     ReportParams[0] = QStringLiteral("repworkbd");
     ReportParams[4] = QStringLiteral("Bad Debts Working Sheet For Tax Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
@@ -233,7 +233,7 @@ BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const
     return {true, {}};
 }
 
-BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
     ReportParams[0] = QStringLiteral("repcga");
     ReportParams[4] = QStringLiteral("Capital Goods Adjustment (CGA) Report For Asset Codes ") + c.start + QStringLiteral(" To ") + c.end;
@@ -269,7 +269,7 @@ BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const Run
     return {true, {}};
 }
 
-BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
     const int tag = c.tag;
     const bool without = tag == mod::PrintTransactionsWithoutTaxCodes;
@@ -411,7 +411,7 @@ BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, con
     return {true, {}};
 }
 
-BranchResult BuildNoteWorkingSheet(const ReportCriteria& c, db::Query& Query, const RunProgress& Progress)
+BranchResult BuildNoteWorkingSheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
     const bool debtors = c.summary;
     ReportParams[0] = QStringLiteral("repworkcdn");
@@ -449,7 +449,7 @@ BranchResult BuildNoteWorkingSheet(const ReportCriteria& c, db::Query& Query, co
 
     status(Progress, QStringLiteral("Processing..."));
     for (const db::Row& n : notes.rows) {
-        if (Progress.progress) Progress.progress();
+        Progress.pulse();
         const QString side = n.value(0).toString().left(2).toUpper();
         const bool ar = side == QLatin1String("AR");
         const QString invoices = ar ? QStringLiteral("sales") : QStringLiteral("apinv");

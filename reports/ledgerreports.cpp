@@ -31,9 +31,9 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-void status(const RunProgress& p, const QString& text)
+void status(const ui::Progress& p, const QString& text)
 {
-    if (p.status) p.status(text);
+    p.step(text);
 }
 
 // A select into made in two steps: the table is made empty (a select into
@@ -83,7 +83,7 @@ bool IsLedgerReportTag(int Tag)
            Tag == mod::PrintCreditorsAgeingReport;
 }
 
-BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const RunProgress& progress)
+BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const ui::Progress& progress)
 {
     const int tag = c.tag;
     const bool creditors = tag == mod::PrintCreditorsLedger || tag == mod::PrintCreditorsAgeingReport;

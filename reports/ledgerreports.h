@@ -31,4 +31,4 @@ bool IsLedgerReportTag(int Tag);
 // parameters set, left closed for the report to read as it prints); false
 // with the message when nothing is left to print. Engine errors reach the
 // caller.
-BranchResult BuildLedgerReport(const LedgerCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+BranchResult BuildLedgerReport(const LedgerCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

@@ -34,18 +34,18 @@ void setParam(db::Query& q, const QString& name, const QVariant& value)
     if (db::Param* p = q.findParam(name)) p->setValue(value);
 }
 
-BranchResult open(db::Query& q, const RunProgress& progress, const QString& empty = kNoData)
+BranchResult open(db::Query& q, const ui::Progress& progress, const QString& empty = kNoData)
 {
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     if (q.isEmpty()) return {false, empty};
     return {true, {}};
 }
 
-void status(const RunProgress& p, const QString& text)
+void status(const ui::Progress& p, const QString& text)
 {
-    if (p.status) p.status(text);
+    p.step(text);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ bool IsPartyReportTag(int Tag)
     }
 }
 
-BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const int tag = c.tag;
     const bool creditors = tag == mod::PrintCreditorsMailingLabels || tag == mod::PrintCLAccountBalanceSummary ||

@@ -29,4 +29,4 @@ bool IsPartyReportTag(int Tag);
 
 // Runs the report of Criteria.tag on Query (the configured query of the
 // Tag, its text replaced where the report says so).
-BranchResult BuildPartyReport(const PartyCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+BranchResult BuildPartyReport(const PartyCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

@@ -68,10 +68,10 @@ QVariantMap paramsOf(db::Query& q)
 }
 
 // Opens the query with progress; false when it has no row.
-bool openQuery(db::Query& q, const RunProgress& progress)
+bool openQuery(db::Query& q, const ui::Progress& progress)
 {
     q.close();
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     try {
         q.open();
     } catch (...) {
@@ -98,7 +98,7 @@ void bindCommon(db::Query& q, const ReportCriteria& c)
 // ---- document prints
 
 BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
-                           const RunProgress& progress)
+                           const ui::Progress& progress)
 {
     const int tag = c.tag;
     static const std::map<int, const char*> titles = {
@@ -132,7 +132,7 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
     saveAs(work, sql, params);
     if (inList(tag, {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes,
                      mod::PrintCreditorsDebitNotes, mod::PrintQuotations, mod::PrintPurchaseOrders})) {
-        if (progress.status) progress.status(QStringLiteral("Processing Amount In Words..."));
+        progress.step(QStringLiteral("Processing Amount In Words..."));
         db::Query& sum = dtaQry->qryGstsum;
         sum.close();
         sum.open();
@@ -274,7 +274,7 @@ QString orderedBy(const ReportCriteria& c, const QString& byNumber, const QStrin
 }
 
 BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const ReportCriteria& c, db::Query& q,
-                          const RunProgress& progress)
+                          const ui::Progress& progress)
 {
     const int tag = c.tag;
     const bool summary = c.summaryVisible && c.summary;
@@ -430,7 +430,7 @@ QString analysisFrom(bool lines)
     return s;
 }
 
-BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const Analysis& an = analyses().at(c.tag);
     const bool stock = c.tag == mod::PrintSalesAnalysisByStock;
@@ -482,7 +482,7 @@ BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query
 // Card sales: the debtors' invoice header keeps no card type; the claim
 // invoices (wcbill, the other sales table) are the only sales that do, so
 // the credit-card analysis groups those. It has no summary form.
-BranchResult creditCardAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult creditCardAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = ReportKeyFor(c.tag, false);
     h.str1 = QStringLiteral("Sales Analysis Report By Credit Card Types From Codes ") + RangeWord(c.start) +
@@ -511,7 +511,7 @@ BranchResult creditCardAnalysis(ReportHeadings& h, const ReportCriteria& c, db::
     return {true, {}};
 }
 
-BranchResult debtorAndStock(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult debtorAndStock(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("repsabydrstk");
     h.str1 = QStringLiteral("Sales Analysis By Debtor And Stock From ") + dateText(c.date1) + QStringLiteral(" To ") +
@@ -537,7 +537,7 @@ BranchResult debtorAndStock(ReportHeadings& h, const ReportCriteria& c, db::Quer
 
 // ---- stock expiry
 
-BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("repstexpiry");
     h.str1 = QStringLiteral("Stock Expiry Report For Expiry Dates As At ") + dateText(c.date2);
@@ -546,7 +546,7 @@ BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& 
     q.close();
     const QVariantMap asAt{{QStringLiteral("d"), c.date2}};
     auto say = [&](const char* text) {
-        if (progress.status) progress.status(QString::fromLatin1(text));
+        progress.step(QString::fromLatin1(text));
     };
     say("Extracting receipts...");
     const QString receipts = QStringLiteral(
@@ -582,7 +582,7 @@ BranchResult stockExpiry(ReportHeadings& h, const ReportCriteria& c, db::Query& 
 
 // ---- consignment status
 
-BranchResult consignmentStatus(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult consignmentStatus(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const bool creditors = c.tag == mod::PrintCreditorsConsignmentStatusReport;
     const QString party = creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor");
@@ -648,7 +648,7 @@ BranchResult consignmentStatus(ReportHeadings& h, const ReportCriteria& c, db::Q
 // ---- party, stock and other lists
 
 BranchResult simpleList(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const QString& title,
-                        const RunProgress& progress, const QString& empty = kNoData)
+                        const ui::Progress& progress, const QString& empty = kNoData)
 {
     h.reportname = ReportKeyFor(c.tag, c.summaryVisible && c.summary, Settings[slot::ModeWord].toString());
     h.str1 = title;
@@ -678,7 +678,7 @@ ReportCriteria withCodes(const ReportCriteria& c)
 // The warranty claim invoice list and print and the expense payment list
 // select by number only (their dialogs show no dates); the rows come by
 // document and line so that each document prints as one group.
-BranchResult claimDocuments(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult claimDocuments(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const bool payments = c.tag == mod::PrintExpenseClaimPaymentList;
     h.reportname = ReportKeyFor(c.tag, false);
@@ -706,7 +706,7 @@ BranchResult claimDocuments(ReportHeadings& h, const ReportCriteria& c, db::Quer
 // Gain or loss on the assets disposed of in the period: cost and
 // depreciation at disposal, net book value, and what the sale brought
 // above (or below) it, summed per category and asset.
-BranchResult gainLoss(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult gainLoss(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("repgainl");
     h.str1 = QStringLiteral("Gain/Loss On Disposal Of Assets For Codes ") + fromCodes(c) +
@@ -737,7 +737,7 @@ BranchResult gainLoss(ReportHeadings& h, const ReportCriteria& c, db::Query& q, 
 
 // The lines of the asset transactions listed in the dialog's work table,
 // with the asset and its transaction type.
-BranchResult assetTransactions(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult assetTransactions(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("listasstran");
     h.str1 = QStringLiteral("Asset Transaction List From Transaction Nos. ") + fromCodes(c) +
@@ -760,7 +760,7 @@ BranchResult assetTransactions(ReportHeadings& h, const ReportCriteria& c, db::Q
     return {true, {}};
 }
 
-BranchResult auditTrail(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult auditTrail(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString action = c.action;
     QString title = QStringLiteral("Audit Trail From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
@@ -848,7 +848,7 @@ ReportRun::ReportRun(db::Query& Configured, const QString& Sql)
 
 ReportRun::~ReportRun() = default;
 
-BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress)
+BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const ui::Progress& Progress)
 {
     return BuildReportData(Config, Criteria, *query_, Progress, &headings_);
 }
@@ -867,7 +867,7 @@ QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
 
 // The branch of the Tag; the headings it sets are published as it goes.
 static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c,
-                                db::Query& Query, const RunProgress& Progress)
+                                db::Query& Query, const ui::Progress& Progress)
 {
     const int tag = c.tag;
     if (IsDocumentPrintTag(tag)) return documentPrint(h, Config, c, Query, Progress);
@@ -1123,7 +1123,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
 }
 
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
-                             const RunProgress& Progress, ReportHeadings* Headings)
+                             const ui::Progress& Progress, ReportHeadings* Headings)
 {
     ReportHeadings h = CurrentReportHeadings();
     const BranchResult r = buildBranch(h, Config, Criteria, Query, Progress);

@@ -5,6 +5,7 @@
 // report query's text, its parameters, its rows); then what a run leaves
 // behind: documents marked printed. QtCore and the data layers only.
 
+#include "platform/sys/progress.h"
 #include "reports/reportconfig.h"
 #include "services/reportcontrol.h"
 
@@ -63,19 +64,12 @@ struct BranchResult {
     QString templateName = {};
 };
 
-// Hooks of a branch into the window: status texts and the progress of long
-// queries. Either may be empty.
-struct RunProgress {
-    std::function<void(const QString&)> status;
-    std::function<bool()> progress;
-};
-
 // Builds the report data of Criteria.tag on Query (a query the caller owns,
 // its text already the configured one): the headings, published to the
 // report-control row, the text changes, the parameters, the rows. Engine
 // errors reach the caller. Headings receives the headings published.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
-                             const RunProgress& Progress = {}, ReportHeadings* Headings = nullptr);
+                             const ui::Progress& Progress = {}, ReportHeadings* Headings = nullptr);
 
 // One run of the print and list dialog's report. It owns its query: a copy
 // of the configured report query (its database, the text the configuration
@@ -93,7 +87,7 @@ public:
     // The headings the report prints, once build() has run.
     const ReportHeadings& headings() const { return headings_; }
     // BuildReportData on the run's own query.
-    BranchResult build(const ReportConfig& Config, const ReportCriteria& Criteria, const RunProgress& Progress = {});
+    BranchResult build(const ReportConfig& Config, const ReportCriteria& Criteria, const ui::Progress& Progress = {});
 
 private:
     std::unique_ptr<db::Query> query_;

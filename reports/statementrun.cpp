@@ -10,10 +10,10 @@ namespace {
 
 const QString kNoData = QStringLiteral("No data available within criteria selected");
 
-bool openFor(db::Query& q, int rec, const RunProgress& progress = {})
+bool openFor(db::Query& q, int rec, const ui::Progress& progress = {})
 {
     q.paramByName(QStringLiteral("nRecord")).setValue(rec);
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     return !q.isEmpty();

@@ -32,20 +32,20 @@ void replaceTable(const QString& table, const QString& select, const QString& re
     cdata::execute(select + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest, params);
 }
 
-void status(const RunProgress& p, const QString& text)
+void status(const ui::Progress& p, const QString& text)
 {
-    if (p.status) p.status(text);
+    p.step(text);
 }
 
-BranchResult openQuery(db::Query& q, const RunProgress& progress)
+BranchResult openQuery(db::Query& q, const ui::Progress& progress)
 {
-    if (progress.progress) q.OnProgress = progress.progress;
+    if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
     q.open();
     q.OnProgress = nullptr;
     return q.isEmpty() ? BranchResult{false, kNoData} : BranchResult{true, {}};
 }
 
-BranchResult movement(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     auto& rp = ReportParams;
     rp[0] = QStringLiteral("repstkmove");
@@ -114,7 +114,7 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const RunProgress& p
     return openQuery(q, progress);
 }
 
-BranchResult valuation(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult valuation(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     auto& rp = ReportParams;
     rp[0] = QStringLiteral("repstkvalue");
@@ -153,7 +153,7 @@ BranchResult valuation(const StockCriteria& c, db::Query& q, const RunProgress& 
     return openQuery(q, progress);
 }
 
-BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     auto& rp = ReportParams;
     rp[0] = QStringLiteral("listexlimit");
@@ -191,7 +191,7 @@ bool IsStockReportTag(int Tag)
            Tag == mod::PrintExpenseLimitsList;
 }
 
-BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     if (c.tag == mod::PrintStockMovementReport) return movement(c, q, progress);
     if (c.tag == mod::PrintStockValuationReport) return valuation(c, q, progress);
@@ -226,7 +226,7 @@ bool IsListReportTag(int Tag)
     }
 }
 
-BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const RunProgress& progress)
+BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     const QString range = S + QStringLiteral(" To ") + E;

@@ -21,7 +21,7 @@ struct StockCriteria {
 };
 
 bool IsStockReportTag(int Tag);
-BranchResult BuildStockReport(const StockCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+BranchResult BuildStockReport(const StockCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});
 
 // The list family of the criteria dialog: the report key and title of the
 // Tag, its query's range and dates bound and opened (the stocktake
@@ -36,4 +36,4 @@ struct ListCriteria {
     int copies = 1;     // spnLines
 };
 bool IsListReportTag(int Tag);
-BranchResult BuildListReport(const ListCriteria& Criteria, db::Query& Query, const RunProgress& Progress = {});
+BranchResult BuildListReport(const ListCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

@@ -24,6 +24,9 @@ public:
     // The last log line's work is done: "Done" and the suffix are added to
     // that line, where the window keeps a log.
     virtual void lineDone(const QString& suffix) { (void)suffix; }
+    // Work goes on whose end is not known (a long query): the gauge moves
+    // round to show it is alive.
+    virtual void pulse() {}
 };
 
 // What a routine receives: a sink or nothing. Cheap to copy and to call.
@@ -48,6 +51,10 @@ public:
     void lineDone(const QString& suffix = QString()) const
     {
         if (sink_) sink_->lineDone(suffix);
+    }
+    void pulse() const
+    {
+        if (sink_) sink_->pulse();
     }
     bool connected() const { return sink_ != nullptr; }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "reports/glreports.h"
@@ -537,16 +538,8 @@ void TfrmRepdlgr::cmdOKClick()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     staStatus->setText(QStringLiteral("Extracting ..."));
-    RunProgress progress;
-    progress.status = [this](const QString& s) {
-        staStatus->setText(s);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    progress.progress = [this] {
-        gauPrg->setValue(gauPrg->value() >= 95 ? 5 : gauPrg->value() + 5);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    };
+    ui::ProgressView view(staStatus, gauPrg);
+    const ui::Progress progress(view);
     QString error;
     bool printedToFile = false;
     try {

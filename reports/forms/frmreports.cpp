@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -730,13 +731,6 @@ void TfrmReports::cmdFormatClick()
 
 // ---- the run
 
-bool TfrmReports::ShowQueryProgress()
-{
-    gauPrg->setValue(gauPrg->value() >= 95 ? 5 : gauPrg->value() + 5);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return true;
-}
-
 void TfrmReports::PositionGSTSummary()
 {
     db::Query& sum = dtaQry->qryGstsum;
@@ -825,12 +819,8 @@ void TfrmReports::cmdOKClick()
     bool noData = false;
     QString error;
     try {
-        RunProgress progress;
-        progress.status = [this](const QString& s) {
-            staStatus->setText(s);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-        progress.progress = [this] { return ShowQueryProgress(); };
+        ui::ProgressView view(staStatus, gauPrg);
+        const ui::Progress progress(view);
         if (tag_ == mod::PrintGST03FilingReport) {
             gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery,
                                                   dtaQry->qryGst03ret, progress);

@@ -109,7 +109,6 @@ public:
     bool checkTemplate() override;
     // Moves the progress gauge and lets the window repaint; a query's
     // progress event.
-    bool ShowQueryProgress();
     // Moves the GST summary to the document the report prints.
     void PositionGSTSummary();
     // The criteria as the run reads them.

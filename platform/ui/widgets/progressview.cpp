@@ -79,6 +79,20 @@ void ProgressView::position(int position, int maximum)
     onMain(gauge_.data(), [g = gauge_, position, maximum] { showGauge(g.data(), position, maximum); });
 }
 
+void ProgressView::pulse()
+{
+    onMain(gauge_.data(), [g = gauge_] {
+        if (!g) return;
+        // A gauge that showed a position out of another maximum starts over.
+        if (g->minimum() != 0 || g->maximum() != 100) {
+            g->setRange(0, 100);
+            g->setValue(0);
+        }
+        g->setValue(g->value() >= 95 ? 5 : g->value() + 5);
+        g->repaint();
+    });
+}
+
 void ProgressView::logLine(const QString& line)
 {
     if (!log_) return;

@@ -32,6 +32,8 @@ public:
     void step(const QString& text) override;
     void position(int position, int maximum) override;
     void logLine(const QString& line) override;
+    // The gauge steps by a twentieth and starts again near the beginning.
+    void pulse() override;
 
     // Back to the ready state: empty text, gauge at 0.
     void clear();

@@ -40,6 +40,16 @@ TEST(ProgressView, MainThreadReportsShowAtOnceAndClearBackToReady)
     }
     p.position(7, 3);  // never past its maximum
     EXPECT_EQ(w.gauge.value(), 3);
+    // A query of unknown length: the gauge goes round in twentieths.
+    QList<int> pulses;
+    for (int i = 0; i < 21; ++i) {
+        p.pulse();
+        pulses << w.gauge.value();
+    }
+    EXPECT_EQ(w.gauge.maximum(), 100);
+    EXPECT_EQ(pulses.first(), 5);
+    EXPECT_EQ(pulses.at(18), 95);
+    EXPECT_EQ(pulses.at(19), 5);
     p.logLine("Asset 1");
     EXPECT_EQ(log, QStringList{"Asset 1"});
     w.view.clear();
