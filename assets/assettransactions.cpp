@@ -70,7 +70,7 @@ AssetTranBatch AssetTransactionBatch(int BatchRecord)
     return b;
 }
 
-bool DeleteAssetTransaction(int Record, const QString& Remarks)
+bool DeleteAssetTransaction(int Record, const QString& Remarks, SaveResult* Outcome)
 {
-    return DeleteGLTransaction(Record, S("Delete Asset Transaction"), S("DELEASSTRAN"), Remarks);
+    return DeleteGLTransaction(Record, S("Delete Asset Transaction"), S("DELEASSTRAN"), Remarks, Outcome);
 }

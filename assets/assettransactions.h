@@ -2,6 +2,8 @@
 // The GL transactions that carry asset lines (a line with both an asset and
 // an asset transaction type), the depreciation journals among them.
 
+#include "services/saveoutcome.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -45,5 +47,5 @@ AssetTranBatch AssetTransactionBatch(int BatchRecord);
 // lines, applications, party-ledger rows and asset-ledger rows, any asset
 // row it created that no asset-ledger row refers to any more, and the
 // header; the touched assets' totals are recomputed. False on any failure
-// (nothing written).
-bool DeleteAssetTransaction(int Record, const QString& Remarks);
+// (nothing written); Outcome, when given, receives why.
+bool DeleteAssetTransaction(int Record, const QString& Remarks, SaveResult* Outcome = nullptr);

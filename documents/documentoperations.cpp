@@ -71,11 +71,14 @@ QStringList columnsOf(const QString& Table)
 
 
 // Runs Work in one transaction; false, with nothing kept, when it fails (a
-// failure's cause goes to the diagnostics log under Routine).
+// failure's cause goes to the diagnostics log under Routine). Outcome, when
+// given, receives what became of it.
 template <typename Work>
-bool inTransaction(const QString& Routine, Work work)
+bool inTransaction(const QString& Routine, SaveResult* Outcome, Work work)
 {
-    return RunSave(Routine, work).saved();
+    const SaveResult r = RunSave(Routine, work);
+    if (Outcome) *Outcome = r;
+    return r.saved();
 }
 
 // Gives back what the document's postings did: party rows (Delete: gone,
@@ -357,9 +360,9 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record)
                    key);
 }
 
-bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
+bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
-    return inTransaction(QStringLiteral("CancelDocumentWithLog"), [&] {
+    return inTransaction(QStringLiteral("CancelDocumentWithLog"), Outcome, [&] {
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
@@ -371,18 +374,18 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
     });
 }
 
-bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
+bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
-    return inTransaction(QStringLiteral("RemoveCancellation"), [&] {
+    return inTransaction(QStringLiteral("RemoveCancellation"), Outcome, [&] {
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=False where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Doc.record}});
         WriteUserLog(Caption + QStringLiteral(": Remove Cancellation"), QStringLiteral("UNCANCEL"), Doc.number);
     });
 }
 
-bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption)
+bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
-    return inTransaction(QStringLiteral("DeleteDocument"), [&] {
+    return inTransaction(QStringLiteral("DeleteDocument"), Outcome, [&] {
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +
@@ -394,9 +397,9 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
     });
 }
 
-bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption)
+bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption, SaveResult* Outcome)
 {
-    return inTransaction(QStringLiteral("SetDocumentLocked"), [&] {
+    return inTransaction(QStringLiteral("SetDocumentLocked"), Outcome, [&] {
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set locked=:lLocked where record=:nRecord"),
                        {{QStringLiteral("lLocked"), Locked}, {QStringLiteral("nRecord"), Doc.record}});
         const QString word = Locked ? QStringLiteral("Lock") : QStringLiteral("Unlock");
@@ -406,9 +409,9 @@ bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool
 }
 
 bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& SourceBatchId,
-                      const QString& TargetBatchId, const QString& Caption)
+                      const QString& TargetBatchId, const QString& Caption, SaveResult* Outcome)
 {
-    return inTransaction(QStringLiteral("TransferDocument"), [&] {
+    return inTransaction(QStringLiteral("TransferDocument"), Outcome, [&] {
         const BatchInfo target = FindBatch(QString::fromLatin1(Kind.module), TargetBatchId);
         if (target.record <= 0) throw db::Error(db::ErrEngine, QStringLiteral("Target batch ID not found"));
         WriteUserLog(Caption + QStringLiteral(": Transfer Transaction"), QStringLiteral("TRANSFER"),

@@ -3,7 +3,10 @@
 // the refusals of a change, cancellation, deletion, lock and transfer, and
 // the writes of cancel, remove cancellation, delete, lock and transfer. Each
 // write runs in one transaction with its user-log row; a failure rolls all
-// of it back and the caller shows the operation's own message.
+// of it back and the caller shows the lock or maintenance message, or the
+// operation's own message for any other failure.
+
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -78,13 +81,18 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record);
 
 // The writes of the operations, each in one transaction with its user-log
 // row (Module is the manager's caption; each adds its own words). False
-// when anything failed: nothing of it stays.
-bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
-bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
-bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption);
-bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption);
+// when anything failed: nothing of it stays. Outcome, when given, receives
+// why (another workstation's lock, a maintenance job, a failure).
+bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,
+                           SaveResult* Outcome = nullptr);
+bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,
+                        SaveResult* Outcome = nullptr);
+bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,
+                    SaveResult* Outcome = nullptr);
+bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption,
+                       SaveResult* Outcome = nullptr);
 bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& SourceBatchId,
-                      const QString& TargetBatchId, const QString& Caption);
+                      const QString& TargetBatchId, const QString& Caption, SaveResult* Outcome = nullptr);
 
 // Whether a credit or debit note line of the same party names the invoice
 // (DI and CI), or a consignment sale was invoiced with it (DI made from

@@ -13,7 +13,6 @@
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 
-#include <exception>
 
 namespace {
 
@@ -51,15 +50,15 @@ void postInvoice(const db::Result& Head, int Index, int Batch)
 }  // namespace
 
 ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption,
-                                      const ui::Progress& Progress)
+                                      const ui::Progress& Progress, SaveResult* Outcome)
 {
     ItemsPostingResult result;
-    try {
-        Progress.step(QStringLiteral("Posting..."));
-        db::Transaction tr(cdata::database());
+    int count = 0;
+    Progress.step(QStringLiteral("Posting..."));
+    const SaveResult outcome = RunSave(QStringLiteral("PostItemsToInvoice"), [&] {
         const db::Result head = cdata::select(QStringLiteral("select * from sales where batchrecno=:nBatch order by date, record"),
                                               {{QStringLiteral("nBatch"), TempBatchRecNo}});
-        const int count = static_cast<int>(head.rows.size());
+        count = static_cast<int>(head.rows.size());
         for (int i = 0; i < count; ++i) {
             Progress.position(i + 1, count);
             postInvoice(head, i, TargetBatchRecNo);
@@ -69,16 +68,16 @@ ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, 
                                       "delete from item2inv where not recurring; update item2inv set invoiced=False; "),
                        {{QStringLiteral("nTarget"), TargetBatchRecNo}, {QStringLiteral("nTemp"), TempBatchRecNo}});
         WriteUserLog(Caption + QStringLiteral(": Post Items To Invoice"), QStringLiteral("POST"), QString());
-        tr.commit();
-        result.posted = true;
-        result.invoices = count;
-        Progress.step(QStringLiteral("Completed"));
-        Progress.position(count, count);
-    } catch (const db::Error& e) {
-        result.error = e.message();
-    } catch (const std::exception& e) {
-        result.error = QString::fromLocal8Bit(e.what());
+    });
+    if (Outcome) *Outcome = outcome;
+    if (!outcome.saved()) {
+        result.error = outcome.message;
+        return result;
     }
+    result.posted = true;
+    result.invoices = count;
+    Progress.step(QStringLiteral("Completed"));
+    Progress.position(count, count);
     return result;
 }
 

@@ -4,13 +4,14 @@
 // moves them into a target batch, in one transaction.
 
 #include "platform/sys/progress.h"
+#include "services/saveoutcome.h"
 
 #include <QString>
 
 struct ItemsPostingResult {
     bool posted = false;
     int invoices = 0;  // invoices listed in the temporary batch
-    QString error{};   // the engine's message on failure
+    QString error{};   // the lock, maintenance or engine message on failure
 };
 
 // Posts every invoice of batch TempBatchRecNo, in date order: a number of
@@ -24,9 +25,11 @@ struct ItemsPostingResult {
 // longer invoiced, and the user-log row is written (Caption + ": Post Items
 // To Invoice", "POST"). Nothing stays when anything fails. Progress is told
 // "Posting..." with the gauge at each invoice, "Updating..." for the move,
-// and "Completed" with the gauge full once it is committed.
+// and "Completed" with the gauge full once it is committed. Outcome, when
+// given, receives what became of the posting (another workstation's lock, a
+// maintenance job, a failure).
 ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, const QString& Caption,
-                                      const ui::Progress& Progress = {});
+                                      const ui::Progress& Progress = {}, SaveResult* Outcome = nullptr);
 
 // "n invoice(s) posted successfully".
 QString ItemsPostedMessage(int Invoices);

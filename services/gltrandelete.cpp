@@ -13,8 +13,6 @@
 
 #include <QSet>
 
-#include <exception>
-
 namespace {
 
 // The asset table's cached rows after a rollback: they may hold totals that
@@ -30,11 +28,10 @@ void refreshAssets()
 }  // namespace
 
 bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& LogAction,
-                         const std::optional<QString>& Remarks)
+                         const std::optional<QString>& Remarks, SaveResult* Outcome)
 {
     const QVariantMap byRecord = {{S("nRecord"), Record}};
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult outcome = RunSave(S("DeleteGLTransaction"), [&] {
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();
@@ -73,11 +70,8 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
             if (!wasOpen) asset.close();
             if (!catOpen) dtaMod->tblAssetcat.close();
         }
-        tx.commit();
-        return true;
-    } catch (...) {
-        SaveResultOf(std::current_exception(), S("DeleteGLTransaction"));
-        refreshAssets();
-        return false;
-    }
+    });
+    if (!outcome.saved()) refreshAssets();
+    if (Outcome) *Outcome = outcome;
+    return outcome.saved();
 }

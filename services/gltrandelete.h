@@ -2,6 +2,8 @@
 // Deleting a GL transaction with everything it posted, shared by the GL
 // transaction manager and the asset transaction manager.
 
+#include "services/saveoutcome.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,7 @@
 // its GL rows, lines, applications and party-ledger rows, its asset-ledger
 // rows, the assets it created that no asset-ledger row refers to any more,
 // and the header; the assets it touched get their totals recomputed. False
-// on any failure, with nothing written.
+// on any failure, with nothing written; Outcome, when given, receives why.
 bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"),
                          const QString& LogAction = QStringLiteral("DELETE"),
-                         const std::optional<QString>& Remarks = std::nullopt);
+                         const std::optional<QString>& Remarks = std::nullopt, SaveResult* Outcome = nullptr);

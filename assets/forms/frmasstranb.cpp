@@ -278,8 +278,10 @@ void TfrmAsstranb::cmdDeleteClick()
         return;
     }
     if (!ui::askYesNo(S("Are you sure you want to DELETE this transaction?"), false, S("Confirm"))) return;
-    if (!DeleteAssetTransaction(record, cboType_->currentText() + S(", ") + edtAsset_->text())) {
-        ui::showWarning(S("This transaction could not be deleted at this time. Please try again later."));
+    SaveResult outcome;
+    if (!DeleteAssetTransaction(record, cboType_->currentText() + S(", ") + edtAsset_->text(), &outcome)) {
+        ui::showWarning(
+            SaveMessage(outcome, S("This transaction could not be deleted at this time. Please try again later.")));
         return;
     }
     list_.removeAt(row);

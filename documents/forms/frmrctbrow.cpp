@@ -580,17 +580,20 @@ void TfrmRctbrow::cancelDocument()
             ok = true;
         } else {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            ok = RemoveCancellation(*kind_, doc, caption());
+            SaveResult outcome;
+            ok = RemoveCancellation(*kind_, doc, caption(), &outcome);
             QApplication::restoreOverrideCursor();
             if (!ok)
-                ui::showWarning(QStringLiteral("This transaction's cancelled status cannot be removed at this time. Please try again later."));
+                ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction's cancelled status cannot be removed at this time. Please try again later.")));
         }
     } else if (ui::askYesNo(QStringLiteral("Are you sure you want to CANCEL this ") + word(*kind_) + QStringLiteral("?"), false,
                             QStringLiteral("Confirm"))) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ok = CancelDocumentWithLog(*kind_, doc, caption());
+        SaveResult outcome;
+        ok = CancelDocumentWithLog(*kind_, doc, caption(), &outcome);
         QApplication::restoreOverrideCursor();
-        if (!ok) ui::showWarning(QStringLiteral("This transaction cannot be cancelled at this time. Please try again later."));
+        if (!ok)
+            ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction cannot be cancelled at this time. Please try again later.")));
     }
     if (!ok) return;
     Settings[slot::SavedRecNo] = record;
@@ -615,10 +618,11 @@ void TfrmRctbrow::deleteDocument()
                       false, QStringLiteral("Confirm")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = DeleteDocument(*kind_, doc, caption());
+    SaveResult outcome;
+    const bool ok = DeleteDocument(*kind_, doc, caption(), &outcome);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        ui::showWarning(QStringLiteral("This transaction could not be deleted at this time. Please try again later."));
+        ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction could not be deleted at this time. Please try again later.")));
         return;
     }
     // The deleted row leaves the list.
@@ -638,8 +642,9 @@ void TfrmRctbrow::lockDocument()
                           QStringLiteral(". Are you sure you want to change the status to ") + next + QStringLiteral("?"),
                       false, QStringLiteral("Confirm")))
         return;
-    if (!SetDocumentLocked(*kind_, doc, !doc.locked, caption())) {
-        ui::showWarning(QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later."));
+    SaveResult outcome;
+    if (!SetDocumentLocked(*kind_, doc, !doc.locked, caption(), &outcome)) {
+        ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later.")));
         return;
     }
     // The listed row shows the new state.
@@ -750,10 +755,11 @@ void TfrmRctbrow::startTransfer()
     if (ui::askYesNo(QStringLiteral("Are you sure you want to TRANSFER this transaction to batch ") + target + QStringLiteral("?"),
                      false, QStringLiteral("Confirm"))) {
         const DocumentRow doc = ReadDocumentRow(*kind_, record);
-        if (doc.record > 0 && TransferDocument(*kind_, doc, Settings[slot::BatchId].toString(), target, caption())) {
+        SaveResult outcome{SaveOutcome::Failed, QString()};
+        if (doc.record > 0 && TransferDocument(*kind_, doc, Settings[slot::BatchId].toString(), target, caption(), &outcome)) {
             RefreshDocumentList();
         } else {
-            ui::showWarning(QStringLiteral("This transaction could not be transferred at this time. Please try again later."));
+            ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction could not be transferred at this time. Please try again later.")));
         }
     }
     SetTransferMode(false);
@@ -771,12 +777,13 @@ void TfrmRctbrow::postItems(const QString& Target)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     ui::ProgressView progress(staBar, 0);
-    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption(), progress);
+    SaveResult outcome;
+    const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption(), progress, &outcome);
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!r.posted) {
         progress.clear();
-        ui::showWarning(QStringLiteral("This transaction could not be posted at this time. Please try again later."));
+        ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction could not be posted at this time. Please try again later.")));
         return;
     }
     RefreshDocumentList();

@@ -422,13 +422,15 @@ void TfrmGltranb::cmdDeleteClick()
     if (!ui::askYesNo(S("Are you sure you want to DELETE this transaction?"), false, S("Confirm"))) return;
     const int neighbour = neighbourRecord();
     bool ok = false;
+    SaveResult outcome;
     {
         svc::BusyCursor busy;
-        ok = DeleteGLTransaction(s.record);
+        ok = DeleteGLTransaction(s.record, S("Delete GL Tran"), S("DELETE"), std::nullopt, &outcome);
     }
     if (!ok) {
         // The row stays: nothing was deleted.
-        ui::showWarning(S("This transaction could not be deleted at this time. Please try again later."));
+        ui::showWarning(
+            SaveMessage(outcome, S("This transaction could not be deleted at this time. Please try again later.")));
         return;
     }
     RefreshTransactionList(neighbour);

@@ -8,6 +8,7 @@
 #include "documents/stockadjustments.h"
 #include "services/arap_posting.h"
 #include "services/batchrules.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -164,6 +165,55 @@ TEST_F(DocumentOperations, AFailedCancelLeavesEverything)
     EXPECT_EQ(count("userlog"), logRows);
     EXPECT_FALSE(ReadDocumentRow(kind(1000900), inv).cancelled);
     EXPECT_DOUBLE_EQ(onHand(item1), 98);
+}
+
+// Another workstation's lock, its maintenance job or an engine failure stops
+// each operation: it says why and nothing of it stays.
+TEST_F(DocumentOperations, EachOperationStoppedFromOutsideSaysWhyAndLeavesEverything)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    const int inv = saveInvoice();
+    const ManagerKindInfo& di = kind(1000900);
+    const auto state = [&] {
+        QStringList rows;
+        rows << scalar("select cancelled || ' ' || locked || ' ' || batchrecno || ' ' || netamt from sales where record=:r",
+                       {{"r", inv}})
+                    .toString();
+        for (const char* t : {"salesdet", "arledger", "gledger", "stokmove", "userlog"}) rows << QString::number(count(t));
+        rows << QString::number(onHand(item1));
+        return rows;
+    };
+    const QStringList before = state();
+    const DocumentRow doc = ReadDocumentRow(di, inv);
+    const QString m = "Manage Debtors' Invoices";
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        QList<SaveResult> outcomes;
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "userlog");
+            SaveResult r;
+            EXPECT_FALSE(CancelDocumentWithLog(di, doc, m, &r));
+            outcomes << r;
+            EXPECT_FALSE(RemoveCancellation(di, doc, m, &r));
+            outcomes << r;
+            EXPECT_FALSE(DeleteDocument(di, doc, m, &r));
+            outcomes << r;
+            EXPECT_FALSE(SetDocumentLocked(di, doc, true, m, &r));
+            outcomes << r;
+            EXPECT_FALSE(TransferDocument(di, doc, "1", "2", m, &r));
+            outcomes << r;
+        }
+        for (const SaveResult& o : outcomes) {
+            EXPECT_EQ(o.outcome, c.outcome);
+            EXPECT_TRUE(o.message.contains(c.message)) << o.message.toStdString();
+        }
+        EXPECT_EQ(state(), before);
+    }
+    // Only the failures are logged.
+    EXPECT_EQ(log.entries(), 5);
+    for (const char* routine : {"CancelDocumentWithLog", "RemoveCancellation", "DeleteDocument", "SetDocumentLocked",
+                                "TransferDocument"})
+        EXPECT_TRUE(log.text().contains(routine)) << routine;
 }
 
 TEST_F(DocumentOperations, DeleteRefusesAnInvoiceNamedByANoteOfTheSameDebtor)

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "core/dtaqry.h"
 #include "tests/documents/docfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include "documents/stockadjustments.h"
@@ -287,6 +288,34 @@ TEST_F(ManagerWindowTest, CancelLockAndAnotherWorkstationsLock)
               "This invoice data is currently LOCKED. Are you sure you want to change the status to UNLOCKED?");
     EXPECT_FALSE(scalar("select locked from sales where record=:r", {{"r", inv}}).toBool());
     EXPECT_FALSE(form.list().fieldByName("locked").asBoolean());
+}
+
+// Another workstation's write lock or maintenance job stops a cancellation,
+// a deletion or a lock: the window says so as a warning, and the row stays.
+TEST_F(ManagerWindowTest, AnotherWorkstationsLockOrMaintenanceIsShownAsAWarning)
+{
+    const int inv = saveInvoice(batch1);
+    TfrmRctbrow form(1000900);
+    ASSERT_EQ(form.currentRecord(), inv);
+    const int logs = count("userlog");
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        if (c.outcome == SaveOutcome::Failed) continue;  // the operation's own message, above
+        for (QPushButton* b : {form.cmdCanrct, form.cmdDelete, form.cmdLock}) {
+            SCOPED_TRACE(std::string(c.name) + " " + b->text().toStdString());
+            prompter_.clear();
+            prompter_.answer(ui::Button::Yes);
+            {
+                testsupport::StoppedSaves stop(c, DataDir, conn(), "userlog");
+                b->click();
+            }
+            ASSERT_EQ(prompter_.records().size(), 2);
+            EXPECT_EQ(prompter_.records().last().message.text, c.message);
+            EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
+            EXPECT_EQ(form.currentRecord(), inv);
+            EXPECT_EQ(scalar("select cancelled or locked from sales where record=:r", {{"r", inv}}).toBool(), false);
+            EXPECT_EQ(count("userlog"), logs);
+        }
+    }
 }
 
 TEST_F(ManagerWindowTest, TransferChecksItsTargetAndMovesTheHeaderOnly)

@@ -7,6 +7,7 @@
 #include "documents/itemsposting.h"
 #include "services/batchrules.h"
 #include "tests/support/recordingsink.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -107,6 +108,31 @@ TEST_F(ItemsPosting, AFailureLeavesEverything)
     for (const char* t : {"gledger", "stokmove", "arledger", "userlog"}) EXPECT_EQ(count(t), 0) << t;
     EXPECT_EQ(count("item2inv"), 2);
     EXPECT_DOUBLE_EQ(onHand(item1), 100);
+}
+
+TEST_F(ItemsPosting, APostingStoppedFromOutsideSaysWhyAndLeavesEverything)
+{
+    invoice(QDate(2024, 5, 1), 2, 50.00, 6.00);
+    const int counter = scalar("select nextinvno from prefer").toInt();
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        SaveResult outcome;
+        ItemsPostingResult r;
+        {
+            // The user-log row is the last write: a failure there undoes it all.
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "userlog");
+            r = PostItemsToInvoice(temp, target, "m", {}, &outcome);
+        }
+        EXPECT_FALSE(r.posted);
+        EXPECT_EQ(outcome.outcome, c.outcome);
+        EXPECT_TRUE(outcome.message.contains(c.message)) << outcome.message.toStdString();
+        EXPECT_EQ(r.error, outcome.message);
+        EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), counter);
+        EXPECT_EQ(scalar("select count(*) from sales where invno='!?' and batchrecno=:b", {{"b", temp}}).toInt(), 1);
+        for (const char* t : {"gledger", "stokmove", "arledger", "userlog"}) EXPECT_EQ(count(t), 0) << t;
+        EXPECT_EQ(count("item2inv"), 2);
+        EXPECT_DOUBLE_EQ(onHand(item1), 100);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -115,6 +116,22 @@ TEST_F(GLTranManager, DeleteKeepsTheRowWhenTheDatabaseRefuses)
     const int r = saved(receipt(40));
     TfrmGltranb form(mod::ManageGLTransactions);
     form.show();
+    // Another workstation's lock or maintenance job: its message, as a warning.
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        if (c.outcome == SaveOutcome::Failed) continue;  // the window's own message, below
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        prompter_.answer(ui::Button::Yes);
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran", {"delete"});
+            form.button(Op::Delete)->click();
+        }
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().last().message.text, c.message);
+        EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(form.transactionList()->recordCount(), 1);
+        EXPECT_EQ(count("gledger"), 2);
+    }
     native("create trigger fail_delete before delete on gltran begin select raise(abort, 'forced failure'); end;");
     prompter_.answer(ui::Button::Yes);
     form.button(Op::Delete)->click();

@@ -200,7 +200,7 @@ TEST_F(GLTransactions, DrawnNumbersSkipThoseStoredAndAFailedSaveGivesTheNumberBa
     EXPECT_EQ(CheckGLTranNumber("RT'%", 0, true), "");
 }
 
-// An add, a change and a cancellation stopped by another workstation's lock,
+// An add, a change, a cancellation and a deletion stopped by another workstation's lock,
 // its maintenance job or an engine failure: each says why, nothing is
 // half-written (a drawn number is given back), and only failures are logged.
 TEST_F(GLTransactions, EachEndingOfASaveIsToldAndLeavesNothingWritten)
@@ -228,14 +228,19 @@ TEST_F(GLTransactions, EachEndingOfASaveIsToldAndLeavesNothingWritten)
         change.header.record = r.record;
         change.header.tranno = r.tranno;
         GLTranSaveResult added, changed;
-        SaveResult cancelled;
+        SaveResult cancelled, deleted;
         {
             testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran2", {"insert", "update"});
             added = SaveGLTransaction(add);
             changed = SaveGLTransaction(change);
             EXPECT_FALSE(CancelGLTran(r.record, &cancelled));
         }
-        for (const SaveResult& o : {added.outcome, changed.outcome, cancelled}) {
+        {
+            // The header is the last row a deletion removes.
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran", {"delete"});
+            EXPECT_FALSE(DeleteGLTransaction(r.record, "Delete GL Tran", "DELETE", std::nullopt, &deleted));
+        }
+        for (const SaveResult& o : {added.outcome, changed.outcome, cancelled, deleted}) {
             EXPECT_EQ(o.outcome, c.outcome);
             EXPECT_TRUE(o.message.contains(c.message)) << o.message.toStdString();
         }
@@ -243,9 +248,10 @@ TEST_F(GLTransactions, EachEndingOfASaveIsToldAndLeavesNothingWritten)
         EXPECT_FALSE(changed.ok);
         EXPECT_EQ(state(), before);
     }
-    EXPECT_EQ(log.entries(), 3);
+    EXPECT_EQ(log.entries(), 4);
     EXPECT_EQ(log.text().count("SaveGLTransaction"), 2);
     EXPECT_TRUE(log.text().contains("CancelGLTran"));
+    EXPECT_TRUE(log.text().contains("DeleteGLTransaction"));
 }
 
 TEST_F(GLTransactions, ChangingAReceiptReplacesItsRows)
