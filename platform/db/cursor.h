@@ -59,7 +59,7 @@ public:
     void setStreamed(bool Streamed) { streamed_ = Streamed; }
     // The memory the held rows may take before the rest go to a temporary
     // file (set before the first next()).
-    static constexpr qsizetype kHeldMemoryLimit = 32 * 1024 * 1024;
+    static constexpr qsizetype kHeldMemoryLimit = 8 * 1024 * 1024;
     void setHeldMemoryLimit(qsizetype bytes) { heldLimit_ = bytes; }
     // Drops the rows not read yet.
     void close();
