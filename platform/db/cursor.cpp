@@ -7,6 +7,16 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace db {
@@ -68,6 +78,263 @@ Result readResult(Connection& conn, Statement& st, const QString& dialectSql)
     return r;
 }
 
+// ---------------------------------------------------------------- held rows
+
+namespace {
+
+// The current row's cells, each read once (one call into SQLite per column
+// rather than one per property).
+void readColumns(sqlite3_stmt* h, std::vector<RawCell>& cells)
+{
+    for (size_t i = 0; i < cells.size(); ++i) {
+        RawCell& c = cells[i];
+        sqlite3_value* v = sqlite3_column_value(h, static_cast<int>(i));
+        c = RawCell();
+        c.type = sqlite3_value_type(v);
+        switch (c.type) {
+            case SQLITE_INTEGER:
+                c.integer = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                c.real = sqlite3_value_double(v);
+                break;
+            case SQLITE_TEXT:
+                c.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                c.size = sqlite3_value_bytes(v);
+                break;
+            case SQLITE_BLOB:
+                c.data = static_cast<const char*>(sqlite3_value_blob(v));
+                c.size = sqlite3_value_bytes(v);
+                break;
+            default:
+                c.type = SQLITE_NULL;
+                break;
+        }
+    }
+}
+
+qsizetype packedSize(const std::vector<RawCell>& cells)
+{
+    qsizetype size = 0;
+    for (const RawCell& c : cells) {
+        size += 1;
+        if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) size += 8;
+        else if (c.type == SQLITE_TEXT || c.type == SQLITE_BLOB) size += 4 + c.size;
+    }
+    return size;
+}
+
+Error fileError(const char* what)
+{
+    return Error(ErrEngine, QStringLiteral("Could not %1 the rows read in the temporary folder (%2)")
+                                .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+}  // namespace
+
+// The rows of a result, in SQLite's own types: each cell a type byte, then
+// eight bytes of a number or the four-byte length and bytes of a text or
+// blob. A row never spans two blocks. The first blocks stay in memory up to
+// the limit, the rest go to a temporary file with no name (gone with its
+// descriptor, whatever ends the process) and come back one at a time into
+// one buffer as the walk reaches them.
+class Cursor::HeldRows {
+public:
+    HeldRows(int columns, qsizetype memoryLimit)
+        : columns_(columns), limit_(std::max<qsizetype>(0, memoryLimit)),
+          blockSize_(std::clamp<qsizetype>(limit_ / 8, 256, 64 * 1024))
+    {
+    }
+    ~HeldRows()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldRows(const HeldRows&) = delete;
+    HeldRows& operator=(const HeldRows&) = delete;
+
+    void add(const std::vector<RawCell>& cells)
+    {
+        const qsizetype size = packedSize(cells);
+        if (used_ + size > capacity_) seal();
+        if (size > capacity_) {
+            // A row larger than a block gets a block of its own size.
+            fill_.reset(new char[static_cast<size_t>(size)]);
+            capacity_ = size;
+        }
+        char* p = fill_.get() + used_;
+        for (const RawCell& c : cells) {
+            *p++ = static_cast<char>(c.type);
+            switch (c.type) {
+                case SQLITE_INTEGER:
+                    std::memcpy(p, &c.integer, 8);
+                    p += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    std::memcpy(p, &c.real, 8);
+                    p += 8;
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const qint32 n = c.size;
+                    std::memcpy(p, &n, 4);
+                    if (n > 0) std::memcpy(p + 4, c.data, static_cast<size_t>(n));
+                    p += 4 + n;
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        used_ += size;
+    }
+
+    // Every row added: the last block joins the others.
+    void finish()
+    {
+        seal();
+        fill_.reset();
+        capacity_ = 0;
+    }
+
+    // The next row's cells, pointing into the block that holds it; false
+    // after the last row.
+    bool next(std::vector<RawCell>& cells)
+    {
+        while (at_ >= size_) {
+            if (block_ < blocks_.size()) blocks_[block_].data.reset();  // passed: let it go
+            if (++block_ >= blocks_.size()) {
+                block_ = blocks_.size();
+                return false;
+            }
+            load(blocks_[block_]);
+        }
+        const char* p = base_ + at_;
+        cells.resize(static_cast<size_t>(columns_));
+        for (RawCell& c : cells) {
+            c = RawCell();
+            c.type = static_cast<unsigned char>(*p++);
+            switch (c.type) {
+                case SQLITE_INTEGER:
+                    std::memcpy(&c.integer, p, 8);
+                    p += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    std::memcpy(&c.real, p, 8);
+                    p += 8;
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    qint32 n = 0;
+                    std::memcpy(&n, p, 4);
+                    c.data = p + 4;
+                    c.size = n;
+                    p += 4 + n;
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        at_ = p - base_;
+        return true;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> data;  // in memory, else in the file
+        qint64 offset = 0;
+        qsizetype size = 0;
+    };
+
+    void seal()
+    {
+        if (used_ > 0) {
+            Block b;
+            b.size = used_;
+            if (fd_ < 0 && inMemory_ + capacity_ <= limit_) {
+                inMemory_ += capacity_;
+                b.data = std::move(fill_);
+                capacity_ = 0;
+            } else {
+                write(b);
+            }
+            blocks_.push_back(std::move(b));
+            used_ = 0;
+        }
+        if (!fill_) {
+            fill_.reset(new char[static_cast<size_t>(blockSize_)]);
+            capacity_ = blockSize_;
+        }
+    }
+
+    void write(Block& b)
+    {
+        if (fd_ < 0) openFile();
+        b.offset = fileEnd_;
+        const char* p = fill_.get();
+        qsizetype left = b.size;
+        while (left > 0) {
+            const ssize_t n = ::pwrite(fd_, p, static_cast<size_t>(left), static_cast<off_t>(fileEnd_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw fileError("keep");
+            p += n;
+            left -= n;
+            fileEnd_ += n;
+        }
+    }
+
+    void openFile()
+    {
+        const QByteArray dir = QFile::encodeName(QDir::tempPath());
+        fd_ = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            // A file system without unnamed files: a named one, unlinked at once.
+            QByteArray name = dir + "/ledgro-rows-XXXXXX";
+            fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0) ::unlink(name.constData());
+        }
+        if (fd_ < 0) throw fileError("keep");
+    }
+
+    void load(Block& b)
+    {
+        at_ = 0;
+        size_ = b.size;
+        if (b.data) {
+            base_ = b.data.get();
+            return;
+        }
+        if (static_cast<qsizetype>(readBuffer_.size()) < b.size) readBuffer_.resize(static_cast<size_t>(b.size));
+        char* p = readBuffer_.data();
+        qsizetype done = 0;
+        while (done < b.size) {
+            const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(b.size - done), static_cast<off_t>(b.offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw fileError("read back");
+            done += n;
+        }
+        base_ = p;
+    }
+
+    const int columns_;
+    const qsizetype limit_;
+    const qsizetype blockSize_;
+    // Writing.
+    std::unique_ptr<char[]> fill_;
+    qsizetype capacity_ = 0;
+    qsizetype used_ = 0;
+    qsizetype inMemory_ = 0;
+    int fd_ = -1;
+    qint64 fileEnd_ = 0;
+    std::vector<Block> blocks_;
+    // Reading.
+    size_t block_ = static_cast<size_t>(-1);
+    const char* base_ = nullptr;
+    qsizetype at_ = 0;
+    qsizetype size_ = 0;
+    std::vector<char> readBuffer_;
+};
+
 // ---------------------------------------------------------------- Cursor
 
 Cursor::Cursor(Database& database, const QString& dialectSql, const QVariantMap& params)
@@ -98,6 +365,7 @@ void Cursor::start(Connection& conn, const QString& dialectSql, const QVariantMa
         fields_ << c.def;
         certain_ << c.certain;
     }
+    cells_.resize(static_cast<size_t>(fields_.size()));
 }
 
 void Cursor::readAll()
@@ -105,15 +373,17 @@ void Cursor::readAll()
     // Read at once and let go: a statement left part-read would keep the
     // folder's files locked for as long as the caller waits between rows.
     std::unique_ptr<Statement> st = std::move(st_);
-    const int n = static_cast<int>(fields_.size());
-    PackedRows packer;
+    auto held = std::make_unique<HeldRows>(static_cast<int>(fields_.size()), heldLimit_);
     sqlite3_stmt* h = st->handle();
-    try {
-        while (st->step()) rows_.push_back(packer.add(h, 0, n));
-    } catch (...) {
-        rows_.clear();  // never a part of the result as if it were the whole
-        throw;
+    // Never a part of the result as if it were the whole: on a failure
+    // nothing is kept.
+    while (st->step()) {
+        readColumns(h, cells_);
+        held->add(cells_);
     }
+    st.reset();
+    held->finish();
+    held_ = std::move(held);
 }
 
 bool Cursor::next()
@@ -130,15 +400,17 @@ bool Cursor::next()
             close();
             return false;
         }
-        rows_.assign(1, packer_.add(st_->handle(), 0, static_cast<int>(fields_.size())));
-        at_ = 0;
+        readColumns(st_->handle(), cells_);
         onRow_ = true;
         return true;
     }
     if (st_) readAll();
-    if (onRow_) rows_[static_cast<size_t>(at_)] = PackedRow();  // passed: its block may go
-    ++at_;
-    onRow_ = at_ < static_cast<qsizetype>(rows_.size());
+    try {
+        onRow_ = held_ && held_->next(cells_);
+    } catch (...) {
+        close();
+        throw;
+    }
     if (!onRow_) close();
     return onRow_;
 }
@@ -146,8 +418,7 @@ bool Cursor::next()
 void Cursor::close()
 {
     st_.reset();
-    std::vector<PackedRow>().swap(rows_);
-    at_ = 0;
+    held_.reset();
     onRow_ = false;
 }
 
@@ -162,7 +433,7 @@ int Cursor::columnIndex(const QString& name) const
 QVariant Cursor::value(int column) const
 {
     if (!onRow_ || column < 0 || column >= fields_.size()) return QVariant();
-    return current().value(column, fields_[column]);
+    return fieldValue(fields_[column], cells_[static_cast<size_t>(column)]);
 }
 
 QVariant Cursor::value(const QString& name) const
@@ -175,19 +446,21 @@ QVariant Cursor::value(const QString& name) const
 bool Cursor::isNull(int column) const
 {
     if (!onRow_ || column < 0 || column >= fields_.size()) return true;
-    return current().cell(column).type == SQLITE_NULL;
+    return cells_[static_cast<size_t>(column)].type == SQLITE_NULL;
 }
 
 Row Cursor::row() const
 {
-    if (!onRow_) return Row(fields_.size());
-    return current().typed(fields_);
+    Row r(fields_.size());
+    if (!onRow_) return r;
+    for (int i = 0; i < fields_.size(); ++i) r[i] = fieldValue(fields_[i], cells_[static_cast<size_t>(i)]);
+    return r;
 }
 
 PackedRow Cursor::packedRow()
 {
     if (!onRow_) return PackedRow();
-    return current();
+    return packer_.add(cells_);
 }
 
 }  // namespace db

@@ -18,9 +18,12 @@
 // folder's files, and a caller may stop half-way for as long as it likes (a
 // report in the preview, a list left open). So the first next() reads the
 // whole result at once, as one consistent view of the files, and lets go of
-// the statement; the rows are then held packed as SQLite gave them, each
-// released once the cursor has moved past it. No lock is held between the
-// caller's steps, whether the rows are read to the end or not.
+// the statement; the rows are then held packed as SQLite gave them, in
+// blocks of memory each released once the cursor has moved past it, and
+// past a limit (heldMemoryLimit) in an unnamed temporary file read back
+// block by block, so a result of any size holds bounded memory. No lock is
+// held between the caller's steps, whether the rows are read to the end or
+// not.
 
 #include "platform/db/database.h"
 
@@ -54,6 +57,10 @@ public:
     // destroyed: only for a caller that reads on without waiting on anyone
     // (an export writing a file).
     void setStreamed(bool Streamed) { streamed_ = Streamed; }
+    // The memory the held rows may take before the rest go to a temporary
+    // file (set before the first next()).
+    static constexpr qsizetype kHeldMemoryLimit = 8 * 1024 * 1024;
+    void setHeldMemoryLimit(qsizetype bytes) { heldLimit_ = bytes; }
     // Drops the rows not read yet.
     void close();
     // True when the script's last statement gives rows.
@@ -82,9 +89,10 @@ public:
     bool typeCertain(int column) const { return certain_.value(column); }
 
 private:
+    class HeldRows;
+
     void start(Connection& conn, const QString& dialectSql, const QVariantMap& params);
     void readAll();
-    const PackedRow& current() const { return rows_[static_cast<size_t>(at_)]; }
 
     std::shared_ptr<Connection> hold_;
     std::unique_ptr<Statement> st_;  // until the rows are read
@@ -93,10 +101,11 @@ private:
     QVector<bool> certain_;
     qint64 rowsAffected_ = 0;
     bool onRow_ = false;
-    std::vector<PackedRow> rows_;
-    qsizetype at_ = -1;
     bool streamed_ = false;
-    PackedRows packer_;  // the streamed rows' memory
+    qsizetype heldLimit_ = kHeldMemoryLimit;
+    std::unique_ptr<HeldRows> held_;
+    std::vector<RawCell> cells_;  // the current row, valid until the next step
+    PackedRows packer_;           // the memory of the rows packedRow() gives
 };
 
 }  // namespace db

@@ -556,6 +556,21 @@ qsizetype readCells(sqlite3_stmt* stmt, int first, int count, std::vector<RawCel
     return PackedHeader::payloadAt(count) + payload;
 }
 
+// A cell's packed bytes: numbers take eight whatever size the cell says.
+qsizetype cellBytes(const RawCell& c)
+{
+    switch (c.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return 8;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            return c.size;
+        default:
+            return 0;
+    }
+}
+
 void writeCells(char* p, const std::vector<RawCell>& cells)
 {
     const int count = static_cast<int>(cells.size());
@@ -579,7 +594,7 @@ void writeCells(char* p, const std::vector<RawCell>& cells)
             default:
                 break;
         }
-        at += c.size;
+        at += cellBytes(c);
     }
     put<qint32>(p + PackedHeader::offsetsAt(count) + 4 * count, at);
 }
@@ -602,9 +617,21 @@ PackedRow PackedRow::fromStatement(sqlite3_stmt* stmt, int first, int count)
 
 PackedRow PackedRows::add(sqlite3_stmt* stmt, int first, int count)
 {
-    constexpr qsizetype kChunk = 64 * 1024;
     thread_local std::vector<RawCell> cells;
     const qsizetype size = readCells(stmt, first, count, cells);
+    return place(cells, size);
+}
+
+PackedRow PackedRows::add(const std::vector<RawCell>& cells)
+{
+    qsizetype size = PackedHeader::payloadAt(static_cast<int>(cells.size()));
+    for (const RawCell& c : cells) size += cellBytes(c);
+    return place(cells, size);
+}
+
+PackedRow PackedRows::place(const std::vector<RawCell>& cells, qsizetype size)
+{
+    constexpr qsizetype kChunk = 64 * 1024;
     if (!chunk_ || used_ + size > capacity_) {
         capacity_ = std::max(kChunk, size);
         chunk_ = std::shared_ptr<char[]>(new char[static_cast<size_t>(capacity_)]);

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -113,8 +114,12 @@ private:
 class PackedRows {
 public:
     PackedRow add(sqlite3_stmt* stmt, int first, int count);
+    // A row of cells as SQLite gave them (RawCell::ofColumn or read back).
+    PackedRow add(const std::vector<RawCell>& cells);
 
 private:
+    PackedRow place(const std::vector<RawCell>& cells, qsizetype size);
+
     std::shared_ptr<char[]> chunk_;
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;

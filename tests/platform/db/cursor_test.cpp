@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 
 #include <atomic>
 #include <thread>
@@ -230,6 +231,79 @@ TEST_F(ReadPath, AStreamedCursorGivesTheSameRowsAndLetsGoAtItsEnd)
     EXPECT_EQ(row, 3);
     EXPECT_FALSE(cursor.next());
     EXPECT_NO_THROW(db::runSql(other, "update trans set qty = 1"));
+}
+
+int openFiles()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(ReadPath, HeldRowsPastTheMemoryLimitReadBackFromATemporaryFile)
+{
+    db::TableDef def;
+    def.name = QStringLiteral("spill");
+    def.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc")) << db::field(QStringLiteral("n"), QStringLiteral("Integer"))
+               << db::field(QStringLiteral("r"), QStringLiteral("Float")) << db::field(QStringLiteral("t"), QStringLiteral("Memo"))
+               << db::field(QStringLiteral("b"), QStringLiteral("Blob"));
+    def.indexes << db::primaryIndex(QStringLiteral("RecordID"));
+    db::createTable(data, def);
+    // Nulls in every column now and then, texts of every length (some far
+    // larger than a block), blobs with zero bytes.
+    auto expected = [](int i) {
+        db::Row row(4);
+        if (i % 7) row[0] = static_cast<int>(i * 1000003 % 2000000011) - 1000000000;
+        if (i % 5) row[1] = i / 8.0 - 3;
+        if (i % 11) row[2] = QStringLiteral("Ünï %1 ").arg(i).repeated(i % 50 == 1 ? 400 : i % 9);
+        if (i % 13) row[3] = QByteArray("\0\xff\x01", 3).repeated(i % 6 + 1);
+        return row;
+    };
+    constexpr int kRows = 400;
+    {
+        db::Transaction tx(data);
+        for (int i = 0; i < kRows; ++i) {
+            const db::Row v = expected(i);
+            db::insertRow(data, "spill", {{"n", v[0]}, {"r", v[1]}, {"t", v[2]}, {"b", v[3]}});
+        }
+        tx.commit();
+    }
+    const char* select = "select n, r, t, b from spill order by record";
+    db::Database other(QString(), temp.path());
+    other.setPrivate(true);
+    other.setBusyTimeout(100);
+    for (qsizetype limit : {db::Cursor::kHeldMemoryLimit, qsizetype(4096), qsizetype(0)}) {
+        SCOPED_TRACE(limit);
+        const int filesBefore = openFiles();
+        db::Cursor cursor(data, select);
+        cursor.setHeldMemoryLimit(limit);
+        int i = 0;
+        while (cursor.next()) {
+            ASSERT_LT(i, kRows);
+            const db::Row want = expected(i);
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(cursor.isNull(c), want[c].isNull()) << i << " " << c;
+                if (!want[c].isNull()) {
+                    EXPECT_EQ(cursor.value(c), want[c]) << i << " " << c;
+                }
+            }
+            if (i == 0) {
+                // Held in memory or on file, nothing locks the folder.
+                EXPECT_EQ(openFiles(), filesBefore + (limit < 100000 ? 1 : 0));
+                EXPECT_NO_THROW(db::runSql(other, "update trans set qty = 1"));
+            }
+            ++i;
+        }
+        EXPECT_EQ(i, kRows);
+        EXPECT_EQ(openFiles(), filesBefore);
+        // Closed half-way, the file goes with it.
+        db::Cursor half(data, select);
+        half.setHeldMemoryLimit(limit);
+        ASSERT_TRUE(half.next());
+        ASSERT_TRUE(half.next());
+        EXPECT_EQ(half.value(2), expected(1)[2]);
+        half.close();
+        EXPECT_EQ(openFiles(), filesBefore);
+        EXPECT_FALSE(half.next());
+    }
 }
 
 TEST_F(ReadPath, EditedQueryRowsKeepTheirValuesBesideRowsNotRead)
