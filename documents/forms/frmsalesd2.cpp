@@ -591,7 +591,10 @@ QString TfrmSalesd2::checkCode()
     const QString text = edtCode->text().trimmed();
     const bool changed = text != previousCode_;
     const bool adding = mode() == ui::FormMode::Adding;
-    showStockItem((adding || changed) && !loadedFromInvoice_);
+    // The item's descriptions replace the line's only when the code changes:
+    // the save checks every field again, and a description the user typed
+    // for this line must reach the document (empty ones are filled anyway).
+    showStockItem(changed && !loadedFromInvoice_);
     Settings[slot::StockRecNo] = 0;
     cmdInv->setEnabled(!text.isEmpty());
     if (text.isEmpty()) {

@@ -362,7 +362,13 @@ TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
     EXPECT_TRUE(f.isMarked(f.edtQty));
     f.edtQty->setText("2");
     f.checkField(f.edtQty);
+    // Descriptions typed for this line survive the save's check of every field.
+    f.edtMaindesc->setText("ITEM2 cut to size");
+    f.chkEditdesc->setChecked(true);
+    f.memAdddesc->setPlainText("Cut to 2 m lengths");
     ASSERT_TRUE(f.save()) << marks(f);
+    EXPECT_EQ(form.lineRows().fieldByName("maindesc").asString(), "ITEM2 cut to size");
+    EXPECT_EQ(form.lineRows().fieldByName("adddesc").asString(), "Cut to 2 m lengths");
     // The next line keeps the code with price 0.
     EXPECT_EQ(f.edtCode->text(), "ITEM2");
     EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 0);
