@@ -86,31 +86,7 @@ namespace {
 // rather than one per property).
 void readColumns(sqlite3_stmt* h, std::vector<RawCell>& cells)
 {
-    for (size_t i = 0; i < cells.size(); ++i) {
-        RawCell& c = cells[i];
-        sqlite3_value* v = sqlite3_column_value(h, static_cast<int>(i));
-        c = RawCell();
-        c.type = sqlite3_value_type(v);
-        switch (c.type) {
-            case SQLITE_INTEGER:
-                c.integer = sqlite3_value_int64(v);
-                break;
-            case SQLITE_FLOAT:
-                c.real = sqlite3_value_double(v);
-                break;
-            case SQLITE_TEXT:
-                c.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                c.size = sqlite3_value_bytes(v);
-                break;
-            case SQLITE_BLOB:
-                c.data = static_cast<const char*>(sqlite3_value_blob(v));
-                c.size = sqlite3_value_bytes(v);
-                break;
-            default:
-                c.type = SQLITE_NULL;
-                break;
-        }
-    }
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = RawCell::ofColumn(h, static_cast<int>(i));
 }
 
 qsizetype packedSize(const std::vector<RawCell>& cells)

@@ -395,24 +395,28 @@ QVariant fieldValue(const FieldDef& f, const QVariant& stored)
 
 RawCell RawCell::ofColumn(sqlite3_stmt* stmt, int i)
 {
+    // One call into SQLite for the column, then its properties.
+    sqlite3_value* v = sqlite3_column_value(stmt, i);
     RawCell c;
-    c.type = sqlite3_column_type(stmt, i);
+    c.type = sqlite3_value_type(v);
     switch (c.type) {
         case SQLITE_INTEGER:
-            c.integer = sqlite3_column_int64(stmt, i);
+            c.integer = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
-            c.real = sqlite3_column_double(stmt, i);
+            c.real = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
-            c.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            c.size = sqlite3_column_bytes(stmt, i);
+            // The text's bytes are asked for after the text, as SQLite wants.
+            c.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            c.size = sqlite3_value_bytes(v);
             break;
         case SQLITE_BLOB:
-            c.data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-            c.size = sqlite3_column_bytes(stmt, i);
+            c.data = static_cast<const char*>(sqlite3_value_blob(v));
+            c.size = sqlite3_value_bytes(v);
             break;
         default:
+            c.type = SQLITE_NULL;
             break;
     }
     return c;
@@ -520,42 +524,6 @@ T get(const char* p)
 
 namespace {
 
-// One pass reads every cell (for a text its bytes after its text, as SQLite
-// asks); returns the packed size.
-qsizetype readCells(sqlite3_stmt* stmt, int first, int count, std::vector<RawCell>& cells)
-{
-    cells.resize(static_cast<size_t>(count));
-    qsizetype payload = 0;
-    for (int i = 0; i < count; ++i) {
-        RawCell& c = cells[static_cast<size_t>(i)];
-        sqlite3_value* v = sqlite3_column_value(stmt, first + i);
-        c.type = sqlite3_value_type(v);
-        switch (c.type) {
-            case SQLITE_INTEGER:
-                c.integer = sqlite3_value_int64(v);
-                c.size = 8;
-                break;
-            case SQLITE_FLOAT:
-                c.real = sqlite3_value_double(v);
-                c.size = 8;
-                break;
-            case SQLITE_TEXT:
-                c.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                c.size = sqlite3_value_bytes(v);
-                break;
-            case SQLITE_BLOB:
-                c.data = static_cast<const char*>(sqlite3_value_blob(v));
-                c.size = sqlite3_value_bytes(v);
-                break;
-            default:
-                c.size = 0;
-                break;
-        }
-        payload += c.size;
-    }
-    return PackedHeader::payloadAt(count) + payload;
-}
-
 // A cell's packed bytes: numbers take eight whatever size the cell says.
 qsizetype cellBytes(const RawCell& c)
 {
@@ -569,6 +537,21 @@ qsizetype cellBytes(const RawCell& c)
         default:
             return 0;
     }
+}
+
+qsizetype packedSize(const std::vector<RawCell>& cells)
+{
+    qsizetype size = PackedHeader::payloadAt(static_cast<int>(cells.size()));
+    for (const RawCell& c : cells) size += cellBytes(c);
+    return size;
+}
+
+// Reads every cell of the row once; returns the packed size.
+qsizetype readCells(sqlite3_stmt* stmt, int first, int count, std::vector<RawCell>& cells)
+{
+    cells.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) cells[static_cast<size_t>(i)] = RawCell::ofColumn(stmt, first + i);
+    return packedSize(cells);
 }
 
 void writeCells(char* p, const std::vector<RawCell>& cells)
@@ -624,9 +607,7 @@ PackedRow PackedRows::add(sqlite3_stmt* stmt, int first, int count)
 
 PackedRow PackedRows::add(const std::vector<RawCell>& cells)
 {
-    qsizetype size = PackedHeader::payloadAt(static_cast<int>(cells.size()));
-    for (const RawCell& c : cells) size += cellBytes(c);
-    return place(cells, size);
+    return place(cells, packedSize(cells));
 }
 
 PackedRow PackedRows::place(const std::vector<RawCell>& cells, qsizetype size)
