@@ -55,7 +55,7 @@ bool confirmTyped(const QString& prompt, const QString& word, const QString& cap
 
 Button ScriptedPrompter::message(const Message& message)
 {
-    records_.append({QStringLiteral("message"), message, QString()});
+    records_.append({QStringLiteral("message"), message, QString(), QString()});
     if (buttons_.empty()) return message.defaultButton;
     const Button b = buttons_.front();
     buttons_.pop_front();
@@ -67,29 +67,29 @@ bool ScriptedPrompter::input(const QString& caption, const QString& prompt, QStr
     Message m;
     m.caption = caption;
     m.text = prompt;
-    records_.append({QStringLiteral("input"), m, prompt});
+    records_.append({QStringLiteral("input"), m, prompt, QString()});
     if (inputs_.empty()) return false;
     value = inputs_.front();
     inputs_.pop_front();
     return true;
 }
 
-QString ScriptedPrompter::openFile(const QString& caption, const QString& folder, const QString&)
+QString ScriptedPrompter::openFile(const QString& caption, const QString& folder, const QString& filter)
 {
     Message m;
     m.caption = caption;
-    records_.append({QStringLiteral("openFile"), m, folder});
+    records_.append({QStringLiteral("openFile"), m, folder, filter});
     if (files_.empty()) return QString();
     const QString f = files_.front();
     files_.pop_front();
     return f;
 }
 
-QString ScriptedPrompter::saveFile(const QString& caption, const QString& fileName, const QString&)
+QString ScriptedPrompter::saveFile(const QString& caption, const QString& fileName, const QString& filter)
 {
     Message m;
     m.caption = caption;
-    records_.append({QStringLiteral("saveFile"), m, fileName});
+    records_.append({QStringLiteral("saveFile"), m, fileName, filter});
     if (files_.empty()) return QString();
     const QString f = files_.front();
     files_.pop_front();
@@ -100,7 +100,7 @@ QString ScriptedPrompter::chooseFolder(const QString& caption, const QString& fo
 {
     Message m;
     m.caption = caption;
-    records_.append({QStringLiteral("chooseFolder"), m, folder});
+    records_.append({QStringLiteral("chooseFolder"), m, folder, QString()});
     if (files_.empty()) return QString();
     const QString f = files_.front();
     files_.pop_front();

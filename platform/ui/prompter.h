@@ -79,6 +79,7 @@ public:
         QString what;  // "message", "input", "openFile", "saveFile", "chooseFolder"
         Message message;
         QString prompt;
+        QString filter;  // a file dialog's filter
     };
 
     Button message(const Message& message) override;

@@ -14,21 +14,6 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
-
-// Keeps the filter of each file dialog, which the scripted prompter drops.
-class FilterPrompter : public ui::ScriptedPrompter {
-public:
-    QString openFile(const QString& caption, const QString& folder, const QString& filter) override
-    {
-        filters << filter;
-        return ui::ScriptedPrompter::openFile(caption, folder, filter);
-    }
-    QStringList filters;
-};
-
-}  // namespace
-
 class FrmImpqodataTest : public CompanyFixture {
 protected:
     void SetUp() override
@@ -129,7 +114,7 @@ TEST_F(FrmImpqodataTest, EarlierEditionNeedsItsMarkerTables)
 
 TEST_F(FrmImpqodataTest, BrowseButtonsGoThroughThePromptersChoosers)
 {
-    FilterPrompter chooser;
+    ui::ScriptedPrompter chooser;
     ui::setPrompter(&chooser);
     {
         // The earlier edition: a folder dialog, the chosen folder checked at once.
@@ -162,7 +147,7 @@ TEST_F(FrmImpqodataTest, BrowseButtonsGoThroughThePromptersChoosers)
         ASSERT_EQ(chooser.records().size(), 1);
         EXPECT_EQ(chooser.records().first().what, "openFile");
         EXPECT_EQ(chooser.records().first().message.caption, "Select GIS File");
-        EXPECT_EQ(chooser.filters, QStringList{"Paradox files (*.db)|*.DB"});
+        EXPECT_EQ(chooser.records().first().filter, "Paradox files (*.db)|*.DB");
         EXPECT_EQ(f.edtFilename->text(), temp_.path() + "/missing.db");
         EXPECT_EQ(f.edtFilename->toolTip(), "File does not exist");
     }

@@ -9,21 +9,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-namespace {
-
-// Keeps the filter of each file dialog, which the scripted prompter drops.
-class FilterPrompter : public ui::ScriptedPrompter {
-public:
-    QString openFile(const QString& caption, const QString& folder, const QString& filter) override
-    {
-        filters << filter;
-        return ui::ScriptedPrompter::openFile(caption, folder, filter);
-    }
-    QStringList filters;
-};
-
-}  // namespace
-
 class FrmImpubsTest : public CompanyFixture {};
 
 TEST_F(FrmImpubsTest, ChecksImportsAndKeepsItsSettings)
@@ -105,7 +90,7 @@ TEST_F(FrmImpubsTest, BrowseButtonsGoThroughThePromptersChoosers)
     QFile f(dir + "/st.csv");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    FilterPrompter chooser;
+    ui::ScriptedPrompter chooser;
     ui::setPrompter(&chooser);
     {
         TfrmImpubs w;
@@ -125,7 +110,6 @@ TEST_F(FrmImpubsTest, BrowseButtonsGoThroughThePromptersChoosers)
                               {"edtStnameBrowse", w.edtStname, "Select Stock File"}};
         for (const Case& c : cases) {
             chooser.clear();
-            chooser.filters.clear();
             chooser.answerFile(dir + "/st.csv");
             auto* browse = w.findChild<QToolButton*>(c.button);
             ASSERT_NE(browse, nullptr) << c.button;
@@ -133,7 +117,7 @@ TEST_F(FrmImpubsTest, BrowseButtonsGoThroughThePromptersChoosers)
             ASSERT_EQ(chooser.records().size(), 1) << c.button;
             EXPECT_EQ(chooser.records().first().message.caption, c.caption);
             EXPECT_EQ(chooser.records().first().prompt, dir) << "starts in the source folder";
-            EXPECT_EQ(chooser.filters, QStringList{"CSV files (*.csv)|*.CSV"});
+            EXPECT_EQ(chooser.records().first().filter, "CSV files (*.csv)|*.CSV");
             EXPECT_EQ(c.box->text(), dir + "/ST.CSV");
             EXPECT_FALSE(c.box->property("invalid").toBool()) << c.button;
         }
