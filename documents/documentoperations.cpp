@@ -1,10 +1,12 @@
 #include "documents/documentoperations.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
 #include "documents/stockadjustments.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
 #include "services/arap_posting.h"
 #include "services/batchrules.h"
 #include "services/companydata.h"
@@ -13,6 +15,7 @@
 #include "services/moduleaccess.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
+#include "services/validation.h"
 
 #include <exception>
 
@@ -420,6 +423,50 @@ bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set batchrecno=:nBatchrecno where record=:nRecord"),
                        {{QStringLiteral("nBatchrecno"), target.record}, {QStringLiteral("nRecord"), Doc.record}});
     });
+}
+
+namespace {
+
+DocumentKind validationKind(ManagerKind Kind)
+{
+    switch (Kind) {
+    case ManagerKind::DN: return DocumentKind::Consignment;
+    case ManagerKind::DC: return DocumentKind::ArCreditNote;
+    case ManagerKind::DD: return DocumentKind::ArDebitNote;
+    case ManagerKind::CI: return DocumentKind::ApInvoice;
+    case ManagerKind::CC: return DocumentKind::ApCreditNote;
+    case ManagerKind::CD: return DocumentKind::ApDebitNote;
+    case ManagerKind::SA: return DocumentKind::StockAdjustment;
+    default: return DocumentKind::SalesInvoice;
+    }
+}
+
+}  // namespace
+
+int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, db::DataSet& Parties, const ui::Progress& Progress)
+{
+    // The statement of the kind's list, run by a query of this walk alone:
+    // whoever stands on the shared list query keeps its text, parameters
+    // and row.
+    const db::Query* shared = dtaQry3 ? dtaQry3->FindQuery(QString::fromLatin1(Kind.listQuery)) : nullptr;
+    if (!shared) throw db::Error(db::ErrEngine, QStringLiteral("No list query for ") + QString::fromLatin1(Kind.caption));
+    db::Query documents(shared->databaseName(), shared->sqlText());
+    for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
+        if (db::Param* p = documents.findParam(QLatin1String(n))) p->setAsInteger(BatchRecNo);
+    Progress.step(QStringLiteral("Validating..."));
+    documents.open();
+    const int count = documents.recordCount();
+    if (!Parties.active()) Parties.open();
+    int errors = 0;
+    int done = 0;
+    for (documents.first(); !documents.eof(); documents.next()) {
+        ValidateDocument(Parties, documents, errors, QString::fromLatin1(Kind.kindWord), validationKind(Kind.kind));
+        Progress.position(++done, count);
+    }
+    documents.close();
+    Progress.step(QStringLiteral("Completed"));
+    Progress.position(count, count);
+    return errors;
 }
 
 QString ValidationSummary(int ErrorCount)

@@ -6,6 +6,7 @@
 // of it back and the caller shows the lock or maintenance message, or the
 // operation's own message for any other failure.
 
+#include "platform/sys/progress.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>
@@ -98,6 +99,21 @@ bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const
 // (DI and CI), or a consignment sale was invoiced with it (DI made from
 // consignment sales).
 bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc);
+
+namespace db {
+class DataSet;
+}
+
+// Validates every document of the batch, in the order of the kind's list,
+// through a query of its own (the shared list query is left as it is), with
+// Parties the open debtors or creditors: each finding goes to `valerror` and
+// to the document's and line's `valerror` field; cancelled documents and
+// those numbered "!?" are passed over. Progress is told "Validating...", the
+// gauge from 1 to the number of documents as each is done, then "Completed"
+// with the gauge at its maximum. Returns the number of errors found. An
+// engine failure reaches the caller (without "Completed"); the findings
+// written before it stay.
+int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, db::DataSet& Parties, const ui::Progress& Progress = {});
 
 // "Validation completed WITH n error(s)", or "Validation completed without
 // errors" for none.

@@ -27,7 +27,6 @@
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
-#include "services/validation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -52,20 +52,6 @@ constexpr int BatchLookupCode = 9000260;
 constexpr int SearchCode = 1000900;
 
 QString word(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
-
-DocumentKind validationKind(ManagerKind Kind)
-{
-    switch (Kind) {
-    case ManagerKind::DN: return DocumentKind::Consignment;
-    case ManagerKind::DC: return DocumentKind::ArCreditNote;
-    case ManagerKind::DD: return DocumentKind::ArDebitNote;
-    case ManagerKind::CI: return DocumentKind::ApInvoice;
-    case ManagerKind::CC: return DocumentKind::ApCreditNote;
-    case ManagerKind::CD: return DocumentKind::ApDebitNote;
-    case ManagerKind::SA: return DocumentKind::StockAdjustment;
-    default: return DocumentKind::SalesInvoice;
-    }
-}
 
 bool isQuoteOrOrder(const ManagerKindInfo& Kind) { return Kind.kind == ManagerKind::QT || Kind.kind == ManagerKind::PO; }
 
@@ -251,7 +237,15 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent)
     gridColumn()->addWidget(dbtValerror);
     staBar = new ui::StatusBar(this);
     staBar->addPanel(ui::StatusBar::Panel::Text, 0);
-    gridColumn()->addWidget(staBar);
+    prgBar = new QProgressBar(this);
+    prgBar->setObjectName(QStringLiteral("prgBar"));
+    prgBar->setRange(0, 100);
+    prgBar->setValue(0);
+    prgBar->setTextVisible(false);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(staBar, 1);
+    statusRow->addWidget(prgBar, 1);
+    gridColumn()->addLayout(statusRow);
     for (QWidget* w : {static_cast<QWidget*>(lblBatchto), static_cast<QWidget*>(edtBatchto), static_cast<QWidget*>(cmdStart)})
         w->hide();
 
@@ -661,38 +655,29 @@ bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
 {
     if (!list_->active() || list_->isEmpty()) return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    staBar->setPanelText(0, QStringLiteral("Validating..."));
     setEnabled(false);
     const int keep = currentRecord();
     db::DataSet& parties = kind_->partyTable == QByteArray("apdata") ? static_cast<db::DataSet&>(dtaQry3->qryApdata)
                                                                       : static_cast<db::DataSet&>(dtaQry3->qryArdata);
-    if (!parties.active()) parties.open();
+    ui::ProgressView progress(staBar, 0, prgBar);
     int errors = 0;
-    // The validation walks every document of the batch: it reads them
-    // through the shared query over the batch, and the list shows what it
-    // stored afterwards.
-    db::Query& all = *dtaQry3->FindQuery(sharedQuery_);
-    const bool wasActive = all.active();
-    QList<QPair<QString, QVariant>> kept;
-    for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
-        if (db::Param* p = all.findParam(QLatin1String(n))) kept.append({QLatin1String(n), p->value()});
+    SaveResult failure;
     try {
-        all.close();
-        for (const auto& [name, value] : kept) all.paramByName(name).setAsInteger(CurrentBatchRecNo());
-        all.open();
-        for (all.first(); !all.eof(); all.next())
-            ValidateDocument(parties, all, errors, word(*kind_), validationKind(kind_->kind));
-    } catch (const db::Error&) {
-        ++errors;
+        errors = ValidateBatch(*kind_, CurrentBatchRecNo(), parties, progress);
+    } catch (...) {
+        // Not one more finding: the user learns what stopped the walk, and
+        // its cause goes to the diagnostics log.
+        failure = SaveResultOf(std::current_exception(), QStringLiteral("ValidateBatchDocuments"));
+        progress.clear();
     }
-    all.close();
-    for (const auto& [name, value] : kept) all.paramByName(name).setValue(value);
-    if (wasActive) all.open();
-    staBar->setPanelText(0, QStringLiteral("Completed"));
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     Settings[slot::SavedRecNo] = keep;
     RefreshDocumentList();
+    if (!failure.saved()) {
+        ui::showError(failure.message);
+        return false;
+    }
     if (errors > 0) {
         ui::showError(ValidationSummary(errors));
     } else if (ShowSuccess) {
@@ -776,7 +761,7 @@ void TfrmRctbrow::postItems(const QString& Target)
     const BatchInfo target = FindBatch(QStringLiteral("DI"), Target);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    ui::ProgressView progress(staBar, 0);
+    ui::ProgressView progress(staBar, 0, prgBar);
     SaveResult outcome;
     const ItemsPostingResult r = PostItemsToInvoice(CurrentBatchRecNo(), target.record, caption(), progress, &outcome);
     setEnabled(true);

@@ -15,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace db {
@@ -38,6 +39,7 @@ public:
     QPushButton *cmdAdd, *cmdAddfrom, *cmdChange, *cmdDisplay, *cmdCanrct, *cmdDelete, *cmdLock, *cmdValidate,
         *cmdTransfer, *cmdList, *cmdPrint, *cmdSearch, *cmdStart, *cmdCancel;
     ui::StatusBar* staBar;
+    QProgressBar* prgBar;
 
     const ManagerKindInfo& kind() const { return *kind_; }
     // The batch's documents, read a page at a time as the grid needs them;

@@ -8,6 +8,10 @@
 #include "documents/stockadjustments.h"
 #include "services/arap_posting.h"
 #include "services/batchrules.h"
+#include "core/dtaqry3.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "tests/support/recordingsink.h"
 #include "tests/support/saveoutcomes.h"
 
 namespace {
@@ -322,6 +326,47 @@ TEST_F(DocumentOperations, QuotationsOnlyTakeTheFlagsAndItemsModeDeletesWithoutR
     EXPECT_EQ(count("sales"), 0);
     EXPECT_EQ(count("salesdet"), 0);
     EXPECT_EQ(scalar("select count(*) from stokmove where tranrecno=:r", {{"r", inv}}).toInt(), 2);
+}
+
+// The validation walks the batch's documents in list order on a query of
+// its own: whoever stands on the shared list query finds it as it was.
+TEST_F(DocumentOperations, ValidateBatchWalksTheBatchOnItsOwnQuery)
+{
+    saveInvoice();
+    saveInvoice();
+    sql("insert into sales (invno, arprecno, date, ctrlrecno, netamt, batchrecno) values ('BAD', 0, '2024-05-02', :c, 1, :b)",
+        {{"c", DCTRL}, {"b", batch1}});
+    const int other = saveInvoice();
+    // Another batch's document, which would fail as BAD does.
+    sql("update sales set batchrecno=:b, arprecno=0 where record=:r", {{"b", batch2}, {"r", other}});
+    sql("update salesdet set maindesc='Item', adddesc='Item'");
+    db::Query& shared = dtaQry3->qrySales;
+    const QString text = shared.sqlText();
+    shared.close();
+    shared.paramByName("nBatchrecno1").setAsInteger(batch2);
+    shared.paramByName("nBatchrecno2").setAsInteger(batch2);
+    shared.open();
+    ASSERT_EQ(shared.recordCount(), 1);
+
+    testsupport::RecordingSink sink;
+    EXPECT_EQ(ValidateBatch(kind(1000900), batch1, dtaQry3->qryArdata, sink), 1);
+    EXPECT_EQ(sink.seen, QStringList({"Validating...", "1/3", "2/3", "3/3", "Completed", "3/3"}));
+    EXPECT_EQ(scalar("select count(*) from valerror").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from sales where valerror<>''").toInt(), 1);
+    EXPECT_EQ(scalar("select valerror from sales where invno='BAD'").toString(), "Debtor's code is not valid");
+
+    EXPECT_EQ(shared.sqlText(), text);
+    ASSERT_TRUE(shared.active());
+    EXPECT_EQ(shared.paramByName("nBatchrecno1").asInteger(), batch2);
+    EXPECT_EQ(shared.recordCount(), 1);
+    EXPECT_EQ(shared.fieldByName("record").asInteger(), other);
+
+    // An engine failure reaches the caller, before "Completed".
+    testsupport::injectWriteFailure("sales", "update");
+    sink.seen.clear();
+    EXPECT_THROW(ValidateBatch(kind(1000900), batch1, dtaQry3->qryArdata, sink), db::Error);
+    testsupport::clearWriteFailure("sales", "update");
+    EXPECT_EQ(sink.seen, QStringList({"Validating..."}));
 }
 
 TEST_F(DocumentOperations, ValidationSummaries)

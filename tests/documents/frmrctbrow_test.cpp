@@ -19,6 +19,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "services/batchrules.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -364,6 +366,10 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     ASSERT_EQ(form.list().recordCount(), 3);
     form.cmdValidate->click();
     EXPECT_EQ(message(0), "Validation completed WITH 2 errors");
+    EXPECT_EQ(form.staBar->panelText(0), "Completed");
+    EXPECT_EQ(form.prgBar->maximum(), 3);
+    EXPECT_EQ(form.prgBar->value(), 3);
+    EXPECT_TRUE(form.isEnabled());
     sql("update stokadj set \"desc\"='x' where tranno='SA-'");
     sql("delete from valerror");
     prompter_.clear();
@@ -376,6 +382,27 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     prompter_.clear();
     form.cmdValidate->click();
     EXPECT_EQ(message(0), "Validation completed without errors");
+}
+
+// An engine failure in the middle of the walk is not one more finding: the
+// user reads the engine's message and its cause goes to the diagnostics log.
+TEST_F(ManagerWindowTest, AnEngineFailureDuringValidationIsShownAndLogged)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    const int first = saveInvoice(batch1);
+    saveInvoice(batch1);
+    TfrmRctbrow form(1000900);
+    ASSERT_TRUE(form.list().locate("record", first));
+    testsupport::injectWriteFailure("sales", "update");
+    form.cmdValidate->click();
+    testsupport::clearWriteFailure("sales", "update");
+    EXPECT_EQ(message(0), "injected engine failure");
+    EXPECT_EQ(prompter_.messages().size(), 1);
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(log.text().contains("ValidateBatchDocuments"));
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.currentRecord(), first) << "the selected document is found again";
 }
 
 TEST_F(ManagerWindowTest, TheReportDialogFindsTheSelectedDocumentOnTheSharedQuery)
