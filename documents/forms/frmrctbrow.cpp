@@ -674,8 +674,13 @@ bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
     QApplication::restoreOverrideCursor();
     Settings[slot::SavedRecNo] = keep;
     RefreshDocumentList();
-    if (!failure.saved()) {
+    if (failure.outcome == SaveOutcome::Failed) {
         ui::showError(failure.message);
+        return false;
+    }
+    if (!failure.saved()) {
+        // Another workstation's lock or maintenance job.
+        ui::showWarning(failure.message);
         return false;
     }
     if (errors > 0) {

@@ -384,25 +384,38 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     EXPECT_EQ(message(0), "Validation completed without errors");
 }
 
-// An engine failure in the middle of the walk is not one more finding: the
-// user reads the engine's message and its cause goes to the diagnostics log.
-TEST_F(ManagerWindowTest, AnEngineFailureDuringValidationIsShownAndLogged)
+// What stops the walk from outside is not one more finding: the user reads
+// why (another workstation's lock or job, the engine's message), and an
+// engine failure's cause goes to the diagnostics log.
+TEST_F(ManagerWindowTest, AWalkStoppedFromOutsideSaysWhy)
 {
     testsupport::DiagnosticsLog log(DataDir);
     const int first = saveInvoice(batch1);
     saveInvoice(batch1);
     TfrmRctbrow form(1000900);
-    ASSERT_TRUE(form.list().locate("record", first));
-    testsupport::injectWriteFailure("sales", "update");
-    form.cmdValidate->click();
-    testsupport::clearWriteFailure("sales", "update");
-    EXPECT_EQ(message(0), "injected engine failure");
-    EXPECT_EQ(prompter_.messages().size(), 1);
-    EXPECT_EQ(log.entries(), 1);
+    // The walk alone is stopped, not the user-log row written before it.
+    Settings[slot::LogUser] = false;
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        // Its writes are not one transaction: a maintenance mark, which is
+        // read when a transaction begins, is no stop of its.
+        if (c.outcome == SaveOutcome::Maintenance) continue;
+        SCOPED_TRACE(c.name);
+        const QString said = c.outcome == SaveOutcome::Locked ? QString("is currently locked. Please retry at a later time.") : c.message;
+        ASSERT_TRUE(form.list().locate("record", first));
+        prompter_.clear();
+        const int entries = log.entries();
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "sales", {"update"});
+            form.cmdValidate->click();
+        }
+        EXPECT_EQ(prompter_.messages().size(), 1);
+        EXPECT_TRUE(prompter_.messages().value(0).contains(said)) << message(0);
+        EXPECT_EQ(log.entries() - entries, c.outcome == SaveOutcome::Failed ? 1 : 0);
+        EXPECT_EQ(form.staBar->panelText(0), "");
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_EQ(form.currentRecord(), first) << "the selected document is found again";
+    }
     EXPECT_TRUE(log.text().contains("ValidateBatchDocuments"));
-    EXPECT_EQ(form.staBar->panelText(0), "");
-    EXPECT_TRUE(form.isEnabled());
-    EXPECT_EQ(form.currentRecord(), first) << "the selected document is found again";
 }
 
 TEST_F(ManagerWindowTest, TheReportDialogFindsTheSelectedDocumentOnTheSharedQuery)

@@ -1,5 +1,6 @@
 #include "maintenance/importcsn.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/progresslog.h"
 
 class ImportCsnTest : public CompanyFixture {
 protected:
@@ -60,8 +61,13 @@ TEST_F(ImportCsnTest, SoldQuantitiesAreMatchedAgainstDeliveriesInOrder)
     sql("insert into consign (invno) values ('OLD')");
 
     bool asked = false;
-    const CsnImportOutcome o = ImportConsignments(marks_, 7, [&] { return asked = true; });
+    testsupport::ProgressLog progress;
+    const CsnImportOutcome o = ImportConsignments(marks_, 7, [&] { return asked = true; }, progress);
     ASSERT_EQ(o.result, CsnImportOutcome::Done) << o.error.toStdString();
+    EXPECT_EQ(progress.steps, (QStringList{"Removing Data From Consignments And Consignment Sales...", "Preparing To Import...",
+                                           "Importing...", "Assigning Consignment Numbers To Consignment Sales...",
+                                           "Completed"}));
+    EXPECT_EQ(progress.gauge, progress.gaugeMax);
     EXPECT_TRUE(asked);
     EXPECT_EQ(o.added, 10);
     EXPECT_EQ(o.errors, 2);
