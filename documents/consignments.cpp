@@ -600,18 +600,22 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record)
 }
 
 int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
-                         const std::function<void(int)>& Progress)
+                         const ui::Progress& Progress)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const int count = static_cast<int>(Records.size());
+    Progress.step(S("Preparing..."));
+    Progress.position(0, count);
     const QVariantMap d{{S("dDate"), From}};
     cdata::execute(S("update ") + k.header + S(" set valerror='' where date>=:dDate"), d);
     cdata::execute(S("update ") + k.lines + S(" set valerror='' where salerecno in (select record from ") + k.header +
                        S(" where date>=:dDate)"),
                    d);
     const QDate lastAllowed = dateOf(cdata::scalar(S("select entrydate2 from prefer")));
+    Progress.step(S("Validating..."));
     int errors = 0, checked = 0;
     for (qint64 rec : Records) {
-        if (Progress) Progress(++checked);
+        Progress.position(++checked, count);
         const CsnHeader h = ReadCsnHeader(Kind, rec);
         if (h.record <= 0 || h.cancelled) continue;
         QString msg;
@@ -661,6 +665,8 @@ int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>&
         ++errors;
         cdata::execute(S("update ") + k.header + S(" set valerror=:m where record=:n"), {{S("m"), msg}, {S("n"), rec}});
     }
+    Progress.step(S("Completed"));
+    Progress.position(count, count);
     return errors;
 }
 

@@ -170,9 +170,12 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record);
 
 // Validates the listed documents (those dated on or after From, in the
 // order given); returns the number of failing documents and lines.
-// Progress, when given, is told the count of documents checked so far.
+// Progress is told "Preparing..." while the old messages are cleared,
+// "Validating..." with the gauge moving from 1 to the number of documents
+// as each is checked, then "Completed" with the gauge at its maximum. An
+// engine failure reaches the caller (without "Completed").
 int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
-                         const std::function<void(int)>& Progress = {});
+                         const ui::Progress& Progress = {});
 QString CsnValidationMessage(int Errors);
 
 // `inuse` of a delivery from the sale and return lines that name it.

@@ -11,6 +11,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -285,7 +286,6 @@ void TfrmCsn::validate()
     const qint64 at = currentRecord();
     if (at <= 0) return;
     WriteUserLog(info().caption + S(": Validate Transactions"), S("VALIDATE"), QString());
-    StatusBar1->setPanelText(0, S("Preparing..."));
     setEnabled(false);
     QVector<qint64> records;
     db::Query& q = list();
@@ -293,20 +293,26 @@ void TfrmCsn::validate()
         const db::Row r = q.recordAt(i);
         records.append(r.value(q.fieldByName(S("record")).index()).toLongLong());
     }
-    Gauge->setMaximum(static_cast<int>(records.size()));
-    StatusBar1->setPanelText(0, S("Validating..."));
-    const int errors =
-        ValidateConsignments(kind_, datFilter->date(), records, [this](int done) { Gauge->setValue(done); });
-    StatusBar1->setPanelText(0, S("Completed"));
-    Gauge->setValue(Gauge->maximum());
+    ui::ProgressView progress(StatusBar1, 0, Gauge);
+    int errors = 0;
+    SaveResult failure;
+    try {
+        errors = ValidateConsignments(kind_, datFilter->date(), records, progress);
+    } catch (...) {
+        // The user learns what stopped the walk rather than a count of
+        // errors; an engine failure's cause goes to the diagnostics log.
+        failure = SaveResultOf(std::current_exception(), S("ValidateConsignments"));
+    }
     setEnabled(true);
-    if (errors > 0)
+    if (failure.outcome == SaveOutcome::Failed)
+        ui::showError(failure.message);
+    else if (!failure.saved())
+        ui::showWarning(failure.message);
+    else if (errors > 0)
         ui::showError(CsnValidationMessage(errors));
     else
         ui::showInformation(CsnValidationMessage(errors));
-    StatusBar1->setPanelText(0, QString());
-    Gauge->setMaximum(100);
-    Gauge->setValue(0);
+    progress.clear();
     refresh(at);
     grdList->setFocus();
 }

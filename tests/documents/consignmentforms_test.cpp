@@ -13,7 +13,9 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QAbstractItemModel>
@@ -21,6 +23,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -150,6 +153,18 @@ TEST_F(ConsignmentFormsTest, ManagerRefusesLockedDocumentsAndLocksWithAQuestion)
     form.cmdValidate->click();
     EXPECT_EQ(prompter_.messages().value(4), "Validation completed WITH 1 error");
     EXPECT_EQ(form.lblValerror->text(), "Error(s) found in body section");
+    EXPECT_EQ(form.StatusBar1->panelText(0), "");
+    EXPECT_EQ(form.Gauge->value(), 0);
+
+    // An engine failure is not a count of errors: its message, logged, and
+    // the window usable again.
+    testsupport::DiagnosticsLog log(DataDir);
+    testsupport::injectWriteFailure("csnretn2", "update");
+    form.cmdValidate->click();
+    testsupport::clearWriteFailure("csnretn2", "update");
+    EXPECT_EQ(prompter_.messages().value(5), "injected engine failure");
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(form.isEnabled());
     form.reject();
 }
 

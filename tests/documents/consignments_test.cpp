@@ -327,7 +327,10 @@ TEST_F(ConsignmentTest, ValidationMarksHeadersAndLines)
     const int cancelled = storeDoc("csnsale", "csnsale2", "S7", {});
     sql("update csnsale set cancelled=True, valerror='old' where record=:r", {{"r", cancelled}});
     const QVector<qint64> all{good, badLine, empty, dup, late, unnumbered, cancelled};
-    const int errors = ValidateConsignments(CsnKind::DebtorSale, QDate(2026, 1, 1), all);
+    testsupport::RecordingSink progress;
+    const int errors = ValidateConsignments(CsnKind::DebtorSale, QDate(2026, 1, 1), all, progress);
+    EXPECT_EQ(progress.seen, QStringList({"Preparing...", "0/7", "Validating...", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7",
+                                          "7/7", "Completed", "7/7"}));
     auto err = [&](int r) { return scalar("select valerror from csnsale where record=:r", {{"r", r}}).toString(); };
     EXPECT_EQ(err(good), "Duplicate transaction number found");  // S1 twice for D1
     EXPECT_EQ(err(dup), "Duplicate transaction number found");
