@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
@@ -184,7 +185,8 @@ void TfrmImpcsn::waitForJob()
 void TfrmImpcsn::done(int Result)
 {
     if (jobRunning()) return;
-    StatusBar1->setPanelText(0, QStringLiteral("Saving Changes..."));
+    // Painted at once: the save runs before the window goes.
+    ui::ProgressView(StatusBar1, 0).step(QStringLiteral("Saving Changes..."));
     try {
         SaveConsignmentMarks(marks());
     } catch (const db::Error&) {

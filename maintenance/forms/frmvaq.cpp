@@ -5,6 +5,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -423,7 +424,9 @@ void TfrmVaq::run(bool Test)
     const QString script = mmoScript->toPlainText();
     if (script.trimmed().isEmpty()) return;
     if (!CheckModuleAccess(kRun)) return;
-    StatusBar1->setPanelText(0, QStringLiteral("Verifying..."));
+    // Painted at once: the script runs on this thread and a long one would
+    // otherwise leave the old text up until it ends.
+    ui::ProgressView(StatusBar1, 0).step(QStringLiteral("Verifying..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     const QueryRunOutcome o = RunQueryScript(script, Test);
