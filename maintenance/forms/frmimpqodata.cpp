@@ -332,13 +332,10 @@ void TfrmImpqodata::cmdOKClick()
         // imported.
         ui::JobOptions o;
         o.transaction = false;
-        auto error = std::make_shared<QString>();
-        importError_ = error;
+        auto outcome = std::make_shared<EarlierImportOutcome>();
+        import_ = outcome;
         const QString folder = dirEdit->text().trimmed();
-        runner_->start(o, [folder, error](ui::JobReport& Report) {
-            const EarlierImportOutcome r = ImportEarlierEdition(folder, Report);
-            if (!r.ok) *error = r.error.isEmpty() ? QStringLiteral("The import could not be carried out") : r.error;
-        });
+        runner_->start(o, [folder, outcome](ui::JobReport& Report) { *outcome = ImportEarlierEdition(folder, Report); });
         return;
     }
     Settings[slot::DataChanged] = false;
@@ -389,13 +386,13 @@ void TfrmImpqodata::earlierImportEnded(const ui::JobResult& Result)
     StatusBar1->setPanelText(0, QStringLiteral("Ready"));
     // A failure outside the import (it reports its own) has had its message
     // shown by the runner.
-    const std::shared_ptr<QString> error = std::move(importError_);
-    if (!Result.committed() || !error) return;
-    if (error->isEmpty()) {
+    const std::shared_ptr<EarlierImportOutcome> outcome = std::move(import_);
+    if (!Result.committed() || !outcome) return;
+    if (outcome->ok) {
         ui::showInformation(QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
         accept();
     } else {
-        ui::showError(*error);
+        ui::showError(outcome->error);
     }
 }
 

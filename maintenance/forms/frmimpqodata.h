@@ -10,6 +10,7 @@
 #include <memory>
 
 class ConfirmEdit;
+struct EarlierImportOutcome;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -71,7 +72,7 @@ private:
 
     bool earlier_;
     ui::JobRunner* runner_;
-    std::shared_ptr<QString> importError_;  // the running import's failure, written by it
+    std::shared_ptr<EarlierImportOutcome> import_;  // the running import's outcome, written by it
     bool canPost_ = false;
     QString fallbackBatch_;
 };
