@@ -6,7 +6,8 @@
 // (status text, log lines, the gauge, the closing message) is handed to the
 // window by queued signals, so the worker never waits on the window.
 //
-// The transaction is the runner's, not the job's:
+// The transaction is the runner's, not the job's (a job that keeps its own
+// transactions or files runs without it: JobOptions::transaction):
 // - it begins before the job function runs (BEGIN IMMEDIATE). When another
 //   workstation holds the write lock longer than the lock wait, the user is
 //   told as the lock messages say ("The table you are trying to access is
