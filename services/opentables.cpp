@@ -11,7 +11,9 @@
 #include "services/defaultrows.h"
 #include "services/modulerights.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -23,15 +25,24 @@ namespace {
 
 const QString kTablesFailed = QStringLiteral("One or more tables could not opened. Please contact technical support.");
 
+// The main window's status panel and message boxes belong to the main
+// thread: a job that opens tables on its worker shows neither (its failure
+// is its own to report).
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 void showStatus(const QString& text)
 {
-    if (SetMainStatusTextHook) SetMainStatusTextHook(text);
+    if (SetMainStatusTextHook && onMainThread()) SetMainStatusTextHook(text);
 }
 
 // Puts the status panel's text back however the call ends.
 class StatusKeeper {
 public:
-    StatusKeeper() : saved_(MainStatusTextHook ? MainStatusTextHook() : QString()) {}
+    StatusKeeper() : saved_(MainStatusTextHook && onMainThread() ? MainStatusTextHook() : QString()) {}
     ~StatusKeeper() { showStatus(saved_); }
 
 private:
@@ -300,7 +311,7 @@ bool OpenTables(const QString& Names, bool Active, bool ShowProgress)
         }
         return true;
     } catch (...) {
-        ui::showError(kTablesFailed);
+        if (onMainThread()) ui::showError(kTablesFailed);
         return false;
     }
 }

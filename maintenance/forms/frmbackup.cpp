@@ -3,11 +3,14 @@
 #include "core/globals.h"
 #include "maintenance/backup.h"
 #include "maintenance/forms/confirmedit.h"
-#include "services/companydata.h"
+#include "platform/db/database.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -36,6 +39,13 @@ QString stamp()
 const QString kBackupWarning = QStringLiteral("Make sure that no one else is using VELTA Ledgro+!");
 
 }  // namespace
+
+struct TfrmBackup::Run {
+    bool completed = false;  // the archive was made, or the restore went through
+    int count = 0;           // files archived or restored
+    QString message;
+    ui::MessageKind kind = ui::MessageKind::Information;
+};
 
 TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : QDialog(parent), restore_(Tag == kRestoreTag)
 {
@@ -135,6 +145,22 @@ TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : QDialog(parent), restore_(Tag
     }
     updateStart();
 
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::logLine, this, [this](const QString& Line) {
+        lstStatus->addItem(Line);
+        lstStatus->scrollToBottom();
+        ProgressBar1->setValue(0);
+    });
+    connect(runner_, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
+        if (QListWidgetItem* last = lstStatus->item(lstStatus->count() - 1)) last->setText(last->text() + QStringLiteral("Done") + Suffix);
+    });
+    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+        // The maximum is always 100: the percentage of the current file.
+        if (Command == ui::GaugeCommand::Progress) ProgressBar1->setValue(Value);
+        if (Command == ui::GaugeCommand::Done) ProgressBar1->setValue(ProgressBar1->maximum());
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmBackup::jobEnded);
+
     edtFile->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmBackup::updateStart);
     connect(cmdStart, &QPushButton::clicked, this, &TfrmBackup::cmdStartClick);
@@ -229,68 +255,91 @@ void TfrmBackup::cmdStartClick()
     lblWarning->setText(QStringLiteral("* WARNING * Do not interrupt the ") + word.toLower() + QStringLiteral(" process!"));
     setEnabled(false);
 
-    // Each line in the status list, done when its stage ends; the
-    // percentage of the current file on the gauge.
-    struct Sink : ui::ProgressSink {
-        TfrmBackup* form = nullptr;
-        void step(const QString& Text) override { (void)Text; }
-        void position(int Percent, int Maximum) override
-        {
-            (void)Maximum;  // always 100
-            form->ProgressBar1->setValue(Percent);
-        }
-        void logLine(const QString& Line) override
-        {
-            form->lstStatus->addItem(Line);
-            form->lstStatus->scrollToBottom();
-            form->ProgressBar1->setValue(0);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        void lineDone(const QString& Suffix) override
-        {
-            QListWidget* list = form->lstStatus;
-            if (QListWidgetItem* last = list->item(list->count() - 1)) last->setText(last->text() + QStringLiteral("Done") + Suffix);
-        }
-    } progress;
-    progress.form = this;
-
-    QString message;
-    ui::MessageKind kind = ui::MessageKind::Information;
-    bool completed = false;
-    int count = 0;
+    // The job's outcome, as the window tells it when the job has ended.
+    auto run = std::make_shared<Run>();
+    run_ = run;
+    ui::JobOptions o;
+    o.transaction = false;
     if (restore_) {
-        const RestoreOutcome r = RunRestore(archive, name, progress);
-        if (r.refused) {
-            message = r.error;
-            kind = ui::MessageKind::Error;
-        } else {
-            completed = true;
-            count = r.restored;
-            message = RestoreMessage(r);
-            if (r.notRestored > 0) kind = ui::MessageKind::Error;
-            if (!r.warning.isEmpty()) {
-                message += QLatin1Char('\n') + r.warning;
-                if (kind == ui::MessageKind::Information) kind = ui::MessageKind::Warning;
-            }
-        }
-    } else {
-        const BackupOutcome b = RunBackup(archive, name, progress);
-        if (b.ok) {
-            completed = true;
-            count = b.count;
-            message = BackupMessage(b.count);
-            if (!b.warning.isEmpty()) {
-                message += QLatin1Char('\n') + b.warning;
-                kind = ui::MessageKind::Warning;
-            }
-        } else {
-            message = b.error;
-            kind = ui::MessageKind::Error;
-        }
+        // The main thread lets go of the folder's files before they are
+        // replaced, and opens the restored ones at its next use after.
+        const QString company = DataDir;
+        o.before = [company] { db::Session::reopenFolder(company); };
+        o.after = [company] { db::Session::reopenFolder(company); };
     }
+    const bool restore = restore_;
+    runner_->start(o, [run, restore, archive, name](ui::JobReport& Report) {
+        // Each stage and file a line of the status list, done when it ends;
+        // the percentage of the current file on the gauge.
+        if (restore) {
+            const RestoreOutcome r = RunRestore(archive, name, Report);
+            if (r.refused) {
+                run->message = r.error;
+                run->kind = ui::MessageKind::Error;
+                return;
+            }
+            run->completed = true;
+            run->count = r.restored;
+            run->message = RestoreMessage(r);
+            if (r.notRestored > 0) run->kind = ui::MessageKind::Error;
+            if (!r.warning.isEmpty()) {
+                run->message += QLatin1Char('\n') + r.warning;
+                if (run->kind == ui::MessageKind::Information) run->kind = ui::MessageKind::Warning;
+            }
+            return;
+        }
+        const BackupOutcome b = RunBackup(archive, name, Report);
+        if (!b.ok) {
+            run->message = b.error;
+            run->kind = ui::MessageKind::Error;
+            return;
+        }
+        run->completed = true;
+        run->count = b.count;
+        run->message = BackupMessage(b.count);
+        if (!b.warning.isEmpty()) {
+            run->message += QLatin1Char('\n') + b.warning;
+            run->kind = ui::MessageKind::Warning;
+        }
+    });
+}
+
+bool TfrmBackup::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmBackup::waitForJob()
+{
+    runner_->wait();
+}
+
+void TfrmBackup::done(int Result)
+{
+    if (runner_->running()) return;
+    QDialog::done(Result);
+}
+
+void TfrmBackup::closeEvent(QCloseEvent* Event)
+{
+    if (runner_->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
+void TfrmBackup::jobEnded(const ui::JobResult& Result)
+{
+    const std::shared_ptr<Run> run = std::move(run_);
+    const QString word = restore_ ? QStringLiteral("Restore") : QStringLiteral("Backup");
+    // A job that failed outside the routines (they report their own
+    // failures) has had its message shown by the runner.
+    const bool ended = Result.committed() && run;
+    const bool completed = ended && run->completed;
     if (completed) {
         setStatus(word + QStringLiteral(" Completed"));
-        lstStatus->addItem(QString::number(count) + QStringLiteral(" Files Processed."));
+        lstStatus->addItem(QString::number(run->count) + QStringLiteral(" Files Processed."));
         lstStatus->addItem(word + QStringLiteral(" Completed At ") + stamp());
     } else {
         lstStatus->addItem(word + QStringLiteral(" Not Completed At ") + stamp());
@@ -298,10 +347,12 @@ void TfrmBackup::cmdStartClick()
     lstStatus->scrollToBottom();
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    ui::Message m;
-    m.kind = kind;
-    m.text = message;
-    ui::prompter().message(m);
+    if (ended) {
+        ui::Message m;
+        m.kind = run->kind;
+        m.text = run->message;
+        ui::prompter().message(m);
+    }
 
     ProgressBar1->setValue(0);
     setStatus(QStringLiteral("Ready"));

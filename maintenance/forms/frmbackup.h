@@ -1,8 +1,13 @@
 #pragma once
 // TfrmBackup: the backup of the company folder into a ZIP archive (Tag
-// 3000005) or its restore from one (Tag 3000010).
+// 3000005) or its restore from one (Tag 3000010). The backup or restore
+// runs on the window's job runner, outside its transaction (the routines
+// keep their own files and transactions); the window stays open until it
+// has ended.
 
 #include <QDialog>
+
+#include <memory>
 
 class ConfirmEdit;
 class QLabel;
@@ -14,7 +19,9 @@ class QPushButton;
 class QToolButton;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
+struct JobResult;
 }
 
 class TfrmBackup : public QDialog {
@@ -38,13 +45,24 @@ public:
     // Leaving the file name: its rules; false (warning shown, focus back)
     // when the name does not pass.
     bool edtFileExit();
+    // Starts the backup or restore; it goes on after the call returns.
     void cmdStartClick();
     void cmdBrowseClick();
 
+    bool jobRunning() const;
+    // Blocks until the running backup or restore has ended and the window
+    // has shown its outcome (tests).
+    void waitForJob();
+    // Esc, Cancel and the close box do nothing while the job runs.
+    void done(int Result) override;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
+    struct Run;
+    void jobEnded(const ui::JobResult& Result);
     void updateStart();
     QString statusText() const;
     void setStatus(const QString& Text);
@@ -52,4 +70,6 @@ private:
     bool restore_;
     bool browsed_ = false;
     QString folder_;
+    ui::JobRunner* runner_;
+    std::shared_ptr<Run> run_;  // the running job's outcome, written by it
 };

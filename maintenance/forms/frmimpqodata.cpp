@@ -5,6 +5,7 @@
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/importearlier.h"
 #include "maintenance/importgi.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
@@ -15,6 +16,7 @@
 #include "services/moduleaccess.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -201,6 +203,10 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
         canPost_ = false;
         loadGrid();
     }
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::logLine, memLog, &QPlainTextEdit::appendPlainText);
+    connect(runner_, &ui::JobRunner::lineDone, this, &TfrmImpqodata::logDone);
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::earlierImportEnded);
     for (QLineEdit* e : {dirEdit, edtFilename, edtImpid}) e->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpqodata::updateButtons);
     connect(edtImpid, &QLineEdit::textEdited, this, [this](const QString& T) {
@@ -318,36 +324,18 @@ void TfrmImpqodata::cmdOKClick()
     setEnabled(false);
     memLog->clear();
     if (earlier_) {
-        logLine(QStringLiteral("Preparing tables..."));
+        memLog->appendPlainText(QStringLiteral("Preparing tables..."));
         logDone();
-        // Each table's line in the log, done when it is imported.
-        struct Sink : ui::ProgressSink {
-            TfrmImpqodata* form = nullptr;
-            void step(const QString& Text) override { (void)Text; }
-            void position(int Position, int Maximum) override
-            {
-                (void)Position;
-                (void)Maximum;
-            }
-            void logLine(const QString& Line) override { form->logLine(Line); }
-            void lineDone(const QString& Suffix) override
-            {
-                (void)Suffix;
-                form->logDone();
-            }
-        } p;
-        p.form = this;
-        const EarlierImportOutcome o = ImportEarlierEdition(dirEdit->text().trimmed(), p);
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-        edtYes->clear();
-        StatusBar1->setPanelText(0, QStringLiteral("Ready"));
-        if (o.ok) {
-            ui::showInformation(QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
-            accept();
-        } else {
-            ui::showError(o.error);
-        }
+        // The import keeps its own transaction (and its connection's
+        // temporary storage, set before it begins) on the worker's
+        // connection; each table's line in the log, done when it is
+        // imported.
+        ui::JobOptions o;
+        o.transaction = false;
+        auto outcome = std::make_shared<EarlierImportOutcome>();
+        import_ = outcome;
+        const QString folder = dirEdit->text().trimmed();
+        runner_->start(o, [folder, outcome](ui::JobReport& Report) { *outcome = ImportEarlierEdition(folder, Report); });
         return;
     }
     Settings[slot::DataChanged] = false;
@@ -388,6 +376,43 @@ void TfrmImpqodata::cmdOKClick()
     WriteUserLog(windowTitle(), QStringLiteral("IMPORT"), edtFilename->text().trimmed());
     edtYes->clear();
     updateButtons();
+}
+
+void TfrmImpqodata::earlierImportEnded(const ui::JobResult& Result)
+{
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    edtYes->clear();
+    StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+    // A failure outside the import (it reports its own) has had its message
+    // shown by the runner.
+    const std::shared_ptr<EarlierImportOutcome> outcome = std::move(import_);
+    if (!Result.committed() || !outcome) return;
+    if (outcome->ok) {
+        ui::showInformation(QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
+        accept();
+    } else {
+        ui::showError(outcome->error);
+    }
+}
+
+bool TfrmImpqodata::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmImpqodata::waitForJob()
+{
+    runner_->wait();
+}
+
+void TfrmImpqodata::closeEvent(QCloseEvent* Event)
+{
+    if (runner_->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
 }
 
 void TfrmImpqodata::cmdListClick()
@@ -446,6 +471,7 @@ void TfrmImpqodata::cmdBackupClick()
 
 void TfrmImpqodata::done(int Result)
 {
+    if (runner_->running()) return;
     if (earlier_) {
         cdata::execute(QStringLiteral("update prefer set impqodir=:cDir"), {{QStringLiteral("cDir"), dirEdit->text().trimmed()}});
     } else {

@@ -1,11 +1,16 @@
 #pragma once
 // TfrmImpqodata: with Tag 5000060 the import of a company from the earlier
 // edition; with any other Tag the import, check and posting of the
-// general-insurance journal data.
+// general-insurance journal data. The earlier edition's import runs on the
+// window's job runner, in its own transaction; the window stays open until
+// it has ended.
 
 #include <QDialog>
 
+#include <memory>
+
 class ConfirmEdit;
+struct EarlierImportOutcome;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +21,9 @@ class QTabWidget;
 class QTableWidget;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
+struct JobResult;
 }
 
 class TfrmImpqodata : public QDialog {
@@ -43,10 +50,17 @@ public:
     void cmdListClick();
     void cmdPostClick();
     void cmdBackupClick();
+    // Esc, Cancel and the close box do nothing while the import runs.
     void done(int Result) override;
+
+    bool jobRunning() const;
+    // Blocks until the running import has ended and the window has shown
+    // its outcome (tests).
+    void waitForJob();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void mark(QLineEdit* Edit, const QString& Reason);
@@ -54,8 +68,11 @@ private:
     void loadGrid();
     void logLine(const QString& Text);
     void logDone();
+    void earlierImportEnded(const ui::JobResult& Result);
 
     bool earlier_;
+    ui::JobRunner* runner_;
+    std::shared_ptr<EarlierImportOutcome> import_;  // the running import's outcome, written by it
     bool canPost_ = false;
     QString fallbackBatch_;
 };

@@ -1,14 +1,21 @@
 #include "maintenance/forms/frmreset.h"
 
+#include "core/dtamod.h"
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "maintenance/forms/confirmedit.h"
-#include "services/moduleaccess.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/moduleaccess.h"
+#include "services/opentables.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +44,43 @@ QCheckBox* progressTick(QWidget* parent, const QString& text, const char* name)
     return c;
 }
 
+// The module's cursors and queries open on the main thread that the reset
+// opens itself.
+struct HeldOpen {
+    QVector<db::Table*> tables;
+    bool companies = false;  // the company list's query
+};
+
+HeldOpen closeHeldOpen()
+{
+    HeldOpen held;
+    if (dtaMod) {
+        for (const TdtaMod::Entry& e : dtaMod->Tables()) {
+            if (e.table && e.table->active()) held.tables << e.table;
+        }
+    }
+    for (db::Table* t : held.tables) t->close();
+    if (dtaQry3) {
+        db::Query* q = dtaQry3->FindQuery(QStringLiteral("qrycosele"));
+        held.companies = q && q->active();
+        if (held.companies) OpenQueries(QStringLiteral("cosele"), false);
+    }
+    return held;
+}
+
+void reopen(const HeldOpen& Held)
+{
+    for (db::Table* t : Held.tables) t->open();
+    if (Held.companies) OpenQueries(QStringLiteral("cosele"), true);
+}
+
 }  // namespace
+
+struct TfrmReset::Run {
+    HeldOpen held;
+    bool ok = false;
+    QString refusal;
+};
 
 TfrmReset::TfrmReset(QWidget* parent) : QDialog(parent)
 {
@@ -127,6 +170,18 @@ TfrmReset::TfrmReset(QWidget* parent) : QDialog(parent)
                         QStringLiteral("</span> To Confirm:"));
     Settings[slot::DataChanged] = false;
 
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::logLine, this, [this](const QString& Step) {
+        StatusBar1->setPanelText(0, Step);
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    });
+    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Done) {
+        if (Command != ui::GaugeCommand::Progress) return;
+        const QList<QCheckBox*> ticks{chkDoneGl, chkDoneAr, chkDoneAp, chkDoneStock, chkDoneMisc};
+        for (int g = 0; g < Done && g < ticks.size(); ++g) ticks.at(g)->setChecked(true);
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmReset::jobEnded);
+
     connect(chkArcode, &QCheckBox::toggled, this, [this](bool On) {
         if (!On) chkMisc->setChecked(false);
         chkMisc->setEnabled(On);
@@ -180,29 +235,69 @@ void TfrmReset::cmdStartClick()
     cmdStart->setEnabled(false);
     cmdCancel->setEnabled(false);
     setEnabled(false);
+
+    auto run = std::make_shared<Run>();
+    run_ = run;
+    ui::JobOptions o;
+    // The reset holds its own transaction; the default rows go in through
+    // the module's cursors, which the job opens on its own connection. Those
+    // the main thread has open are closed first and opened again after.
+    o.transaction = false;
+    o.before = [run] { run->held = closeHeldOpen(); };
+    o.after = [run] { reopen(run->held); };
+    const ResetOptions chosen = options();
+    runner_->start(o, [run, chosen](ui::JobReport& Report) {
+        // Each step a line of the job (never merged with the next), which
+        // the window shows on its status bar, one more on the gauge; the
+        // groups done on the gauge's positions.
+        struct Steps : ui::ProgressSink {
+            ui::JobReport* report = nullptr;
+            void step(const QString& Text) override { report->log(Text); }
+            void position(int Done, int Groups) override
+            {
+                (void)Groups;
+                report->gauge(ui::GaugeCommand::Progress, Done);
+            }
+            void logLine(const QString& Line) override { (void)Line; }
+        } steps;
+        steps.report = &Report;
+        run->ok = RunReset(chosen, steps, &run->refusal);
+    });
+}
+
+bool TfrmReset::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmReset::waitForJob()
+{
+    runner_->wait();
+}
+
+void TfrmReset::done(int Result)
+{
+    if (runner_->running()) return;
+    QDialog::done(Result);
+}
+
+void TfrmReset::closeEvent(QCloseEvent* Event)
+{
+    if (runner_->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
+void TfrmReset::jobEnded(const ui::JobResult& Result)
+{
+    const std::shared_ptr<Run> run = std::move(run_);
+    // A failure outside the reset (it reports its own) has had its message
+    // shown by the runner.
+    const bool ended = Result.committed() && run;
+    const bool ok = ended && run->ok;
     const QList<QCheckBox*> ticks{chkDoneGl, chkDoneAr, chkDoneAp, chkDoneStock, chkDoneMisc};
-    // Each step on the status bar and one more on the gauge; the groups
-    // done ticked.
-    struct Sink : ui::ProgressSink {
-        TfrmReset* form;
-        QList<QCheckBox*> ticks;
-        void step(const QString& Text) override
-        {
-            form->StatusBar1->setPanelText(0, Text);
-            form->ProgressBar1->setValue(form->ProgressBar1->value() + 1);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        void position(int Done, int Groups) override
-        {
-            (void)Groups;
-            for (int g = 0; g < Done && g < ticks.size(); ++g) ticks.at(g)->setChecked(true);
-        }
-        void logLine(const QString& Line) override { (void)Line; }
-    } p;
-    p.form = this;
-    p.ticks = ticks;
-    QString refusal;
-    const bool ok = RunReset(options(), p, &refusal);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (ok) {
@@ -211,8 +306,10 @@ void TfrmReset::cmdStartClick()
     } else {
         for (QCheckBox* c : ticks) c->setChecked(false);
         StatusBar1->setPanelText(0, QStringLiteral("Error"));
-        ui::showWarning(refusal.isEmpty() ? QStringLiteral("The reset process could not be carried out at this time. Please try again later.")
-                                          : refusal);
+        if (ended) {
+            ui::showWarning(run->refusal.isEmpty() ? QStringLiteral("The reset process could not be carried out at this time. Please try again later.")
+                                                   : run->refusal);
+        }
     }
     ProgressBar1->setValue(0);
     cmdCancel->setEnabled(true);

@@ -1,10 +1,14 @@
 #pragma once
 // TfrmReset: empties the company's tables for a fresh start, after a backup
-// made from this window and the drawn number typed.
+// made from this window and the drawn number typed. The reset runs on the
+// window's job runner, in its own transaction; the window stays open until
+// it has ended.
 
 #include "maintenance/reset.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class ConfirmEdit;
 class QCheckBox;
@@ -13,7 +17,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
+struct JobResult;
 }
 
 class TfrmReset : public QDialog {
@@ -31,10 +37,25 @@ public:
 
     const QString& number() const { return number_; }
     void cmdBackupClick();
+    // Starts the reset; it goes on after the call returns.
     void cmdStartClick();
     void updateStart();
 
+    bool jobRunning() const;
+    // Blocks until the running reset has ended and the window has shown its
+    // outcome (tests).
+    void waitForJob();
+    // Esc, Cancel and the close box do nothing while the reset runs.
+    void done(int Result) override;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
 private:
+    struct Run;
     ResetOptions options() const;
+    void jobEnded(const ui::JobResult& Result);
     QString number_;
+    ui::JobRunner* runner_;
+    std::shared_ptr<Run> run_;
 };

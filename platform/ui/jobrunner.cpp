@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -69,6 +70,46 @@ void tellOutcome(const JobResult& r, bool failureAsWarning)
     }
 }
 
+// The text of the exception being handled.
+QString exceptionText()
+{
+    try {
+        throw;
+    } catch (const db::Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("The job ended with an unknown error.");
+    }
+}
+
+// The main thread's step before the worker; false, with the failure in
+// Result, when it throws.
+bool runBefore(const JobOptions& options, JobResult& result)
+{
+    if (!options.before) return true;
+    try {
+        options.before();
+        return true;
+    } catch (...) {
+        result.end = JobEnd::Failed;
+        result.message = exceptionText();
+        return false;
+    }
+}
+
+// The main thread's step after the worker; its failure is shown.
+void runAfter(const std::function<void()>& after)
+{
+    if (!after) return;
+    try {
+        after();
+    } catch (...) {
+        showWarning(exceptionText());
+    }
+}
+
 }  // namespace
 
 QString JobLockMessage()
@@ -89,6 +130,12 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
     JobResult r;
     FinishKeeper keeper(report);
     try {
+        if (!options.transaction) {
+            job(keeper);
+            r.end = JobEnd::Committed;
+            r.finishText = keeper.text();
+            return r;
+        }
         std::unique_ptr<db::Database> local;
         db::Database* d = db::Database::find(options.databaseName);
         if (!d) {
@@ -170,9 +217,17 @@ bool JobRunner::start(const JobOptions& options, JobFunction job)
 {
     if (thread_) return false;
     emit started();
+    failureAsWarning_ = options.failureAsWarning;
+    JobResult refused;
+    if (!runBefore(options, refused)) {
+        result_ = refused;
+        tellOutcome(result_, failureAsWarning_);
+        emit finished(result_);
+        return true;
+    }
+    after_ = options.after;
     auto queue = std::make_shared<Queue>();
     queue_ = queue;
-    failureAsWarning_ = options.failureAsWarning;
 
     // The worker's side: queue a hand-over and, when none is waiting to be
     // delivered, ask the main thread to deliver.
@@ -276,6 +331,7 @@ void JobRunner::ended()
     delete t;
     result_ = queue_->result;
     queue_.reset();
+    runAfter(std::exchange(after_, nullptr));
     if (result_.committed()) {
         if (!result_.finishText.isEmpty()) {
             emit finishing(result_.finishText);
@@ -320,13 +376,16 @@ JobResult SyncJobRunner::run(const JobOptions& options, const JobFunction& job)
     };
     Recorder recorder(handOvers_);
     JobResult result;
-    QThread* t = QThread::create([&]() {
-        result = RunJobInTransaction(options, recorder, job);
-        db::Session::closeAll();
-    });
-    t->start();
-    t->wait();
-    delete t;
+    if (runBefore(options, result)) {
+        QThread* t = QThread::create([&]() {
+            result = RunJobInTransaction(options, recorder, job);
+            db::Session::closeAll();
+        });
+        t->start();
+        t->wait();
+        delete t;
+        runAfter(options.after);
+    }
     tellOutcome(result, options.failureAsWarning);
     return result;
 }

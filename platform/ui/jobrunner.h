@@ -6,7 +6,8 @@
 // (status text, log lines, the gauge, the closing message) is handed to the
 // window by queued signals, so the worker never waits on the window.
 //
-// The transaction is the runner's, not the job's:
+// The transaction is the runner's, not the job's (a job that keeps its own
+// transactions or files runs without it: JobOptions::transaction):
 // - it begins before the job function runs (BEGIN IMMEDIATE). When another
 //   workstation holds the write lock longer than the lock wait, the user is
 //   told as the lock messages say ("The table you are trying to access is
@@ -102,6 +103,21 @@ struct JobOptions {
     // The failure's message is shown as a warning instead of an error (jobs
     // whose failures are the user's to mend, not faults).
     bool failureAsWarning = false;
+    // False for a job that keeps its own transactions or works on files (a
+    // restore, a reset, an import): the job function runs on the worker's
+    // connection with no transaction of the runner's around it and no lock
+    // taken at the start. What it committed stays committed when it fails
+    // afterwards; an exception still ends it as failed, with its text.
+    bool transaction = true;
+    // Short steps on the main thread around the worker's part, for what only
+    // the main thread may touch (its open tables, its connection to a folder
+    // whose files the job replaces). Before runs just before the worker
+    // starts: when it throws, the job does not run and fails with its text.
+    // After runs once the worker has ended, whatever its outcome, before any
+    // message is shown and before finished(); when it throws, its text is
+    // shown as a warning (the job's outcome stays as it was).
+    std::function<void()> before;
+    std::function<void()> after;
 };
 
 enum class JobEnd {
@@ -121,8 +137,9 @@ struct JobResult {
 using JobFunction = std::function<void(JobReport&)>;
 
 // Runs a job function on the calling thread: takes the write lock, runs the
-// job, commits or rolls back. Hand-overs go to Report as they come. Used by
-// the runners below; a job never calls it itself.
+// job, commits or rolls back (without options.transaction: runs the job
+// only). Hand-overs go to Report as they come. Used by the runners below; a
+// job never calls it itself. Neither runs options.before nor options.after.
 JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, const JobFunction& job);
 
 // The runner a window owns. Lives on the main thread; start(), the
@@ -136,8 +153,10 @@ public:
     ~JobRunner() override;
 
     // Emits started() at once (the window's start handler: disable itself,
-    // clear its log, "Preparing..."), then runs the job on a worker thread.
-    // False, and nothing happens, while a job is still running.
+    // clear its log, "Preparing..."), runs options.before, then the job on a
+    // worker thread. False, and nothing happens, while a job is still
+    // running. When options.before fails, its failure is shown and
+    // finished() emitted before start() returns (true: the job has ended).
     bool start(const JobOptions& options, JobFunction job);
     bool running() const { return thread_ != nullptr; }
 
@@ -166,10 +185,12 @@ private:
     std::shared_ptr<Queue> queue_;
     JobResult result_;
     bool failureAsWarning_ = false;
+    std::function<void()> after_;
 };
 
 // Runs a job on a worker thread of its own (own connection, as the window's
-// runner does) and waits for it; records each hand-over in order as text:
+// runner does), with options.before and options.after on the calling
+// thread, and waits for it; records each hand-over in order as text:
 // "status:<text>", "log:<line>", "done:<suffix>", "gauge:max:<n>",
 // "gauge:prg:<n>", "gauge:done", "busy:on"/"busy:off", "finish:<text>".
 // Shows the lock and failure messages through the prompter as the window's

@@ -1,10 +1,13 @@
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/forms/frmbackup.h"
+#include "services/companydata.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,11 +45,19 @@ TEST_F(FrmBackupTest, BackupRunFromTheWindow)
     f.show();
     f.edtFile->setText("weekly");
     f.cmdStartClick();
+    // The backup runs on: the window refuses to close meanwhile.
+    EXPECT_TRUE(f.jobRunning());
+    f.reject();
+    EXPECT_TRUE(f.isVisible());
+    f.waitForJob();
+    EXPECT_FALSE(f.jobRunning());
     EXPECT_EQ(f.edtFile->text(), "WEEKLY.ZIP");
     EXPECT_TRUE(QFile::exists(out_ + "/WEEKLY.ZIP"));
     EXPECT_EQ(prompter_.messages().last(), "Backup of 2 data files completed successfully");
     const QStringList l = lines(f);
     EXPECT_TRUE(l.first().startsWith("Backup Started At "));
+    EXPECT_TRUE(l.contains("Deleting Temporary Files ... Done"));
+    EXPECT_EQ(l.filter(QRegularExpression("^Processing .*TABLES\\.DAT \\.\\.\\.$")).size(), 1);
     EXPECT_TRUE(l.contains("2 Files Processed."));
     EXPECT_TRUE(l.last().startsWith("Backup Completed At "));
     EXPECT_EQ(f.cmdCancel->text(), "Close");
@@ -57,6 +68,7 @@ TEST_F(FrmBackupTest, BackupRunFromTheWindow)
     prompter_.clear();
     prompter_.answer(ui::Button::No);
     f.cmdStartClick();
+    EXPECT_FALSE(f.jobRunning());
     EXPECT_EQ(prompter_.messages(), QStringList({"File WEEKLY.ZIP exists. Overwrite?"}));
 }
 
@@ -83,7 +95,64 @@ TEST_F(FrmBackupTest, OpenedFromAnotherWindowClosesAfterTheBackup)
     TfrmBackup f(3000005);
     f.show();
     f.cmdStartClick();
+    f.waitForJob();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_TRUE(Settings[slot::BackupThisRun].toBool());
     OpenedFromForm = false;
+}
+
+TEST_F(FrmBackupTest, RestoreFromTheWindowIsWhatTheMainThreadReadsAfterwards)
+{
+    {
+        TfrmBackup backup(3000005);
+        backup.show();
+        backup.edtFile->setText("KEEP");
+        backup.cmdStartClick();
+        backup.waitForJob();
+    }
+    // Read (and so connected) on the main thread before the restore.
+    sql("update prefer set coname='Changed Co'");
+    EXPECT_EQ(cdata::scalar("select coname from prefer").toString(), "Changed Co");
+
+    prompter_.clear();
+    TfrmBackup f(3000010);
+    f.show();
+    f.edtFile->setText("KEEP.ZIP");
+    QTest::keyClicks(f.edtYes, "YES");
+    f.cmdStartClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
+    EXPECT_EQ(prompter_.messages(), QStringList{"Restore of 2 data files completed successfully"});
+    const QStringList l = lines(f);
+    EXPECT_TRUE(l.first().startsWith("Restore Started At "));
+    EXPECT_TRUE(l.contains("2 Files Processed."));
+    EXPECT_TRUE(l.last().startsWith("Restore Completed At "));
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+    EXPECT_TRUE(f.edtYes->text().isEmpty());
+    // The main thread reads the restored files, with the restore recorded.
+    EXPECT_EQ(cdata::scalar("select coname from prefer").toString(), "Test Co");
+    EXPECT_EQ(cdata::scalar("select lastbackup from prefer").toString(), "KEEP.ZIP");
+}
+
+TEST_F(FrmBackupTest, FailedRestoreShowsItsMessageAndKeepsTheFiles)
+{
+    // Not an archive at all.
+    {
+        QFile bad(out_ + "/BAD.ZIP");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a zip archive");
+    }
+    TfrmBackup f(3000010);
+    f.show();
+    f.edtFile->setText("BAD.ZIP");
+    QTest::keyClicks(f.edtYes, "YES");
+    f.cmdStartClick();
+    f.waitForJob();
+    ASSERT_EQ(prompter_.records().size(), 1);
+    EXPECT_EQ(prompter_.records()[0].message.kind, ui::MessageKind::Error);
+    EXPECT_FALSE(prompter_.records()[0].message.text.isEmpty());
+    EXPECT_TRUE(lines(f).last().startsWith("Restore Not Completed At "));
+    EXPECT_FALSE(lines(f).contains("2 Files Processed."));
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+    EXPECT_EQ(cdata::scalar("select coname from prefer").toString(), "Test Co");
 }

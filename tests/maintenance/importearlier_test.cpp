@@ -1,9 +1,15 @@
+#include "maintenance/forms/confirmedit.h"
+#include "maintenance/forms/frmimpqodata.h"
 #include "maintenance/importearlier.h"
 #include "platform/db/schema.h"
 #include "services/companydata.h"
 #include "services/passwords.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/progresslog.h"
+#include "platform/ui/widgets/statusbar.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 
 namespace {
@@ -192,4 +198,61 @@ TEST_F(ImportEarlierTest, FolderChecksAndAFailureChangesNothing)
     EXPECT_FALSE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(scalar("select count(*) from area where code='OLD'").toInt(), 1);
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Co");
+}
+
+TEST_F(ImportEarlierTest, WindowRunsTheImportOnItsRunnerAndEndsWithItsText)
+{
+    struct Case {
+        const char* name;
+        const char* without;  // a source table left out
+        bool ok;
+    };
+    // The failing one first: it leaves the company as it was.
+    const Case cases[] = {{"no gltran2", "gltran2", false}, {"whole source", "", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        src_ = temp_.sub(QString("earlier%1").arg(++n));
+        std::vector<SourceTable> tables;
+        for (const SourceTable& t : fullSource())
+            if (QString(t.name) != c.without) tables.push_back(t);
+        makeSource(tables);
+        cdata::database().setTempStore(1);
+
+        TfrmImpqodata f(5000060);
+        f.show();
+        f.dirEdit->setText(src_);
+        f.edtYes->setText("YES");
+        f.checkFields();
+        ASSERT_TRUE(f.cmdOK->isEnabled());
+        f.cmdOKClick();
+        // The import runs on: the window refuses to close meanwhile.
+        EXPECT_TRUE(f.jobRunning());
+        f.reject();
+        EXPECT_TRUE(f.jobRunning());
+        f.waitForJob();
+
+        const QStringList log = f.memLog->toPlainText().split('\n');
+        EXPECT_EQ(log.first(), "Preparing tables...Done");
+        EXPECT_EQ(log.value(1), "Removing and importing area codes...Done");
+        EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+        EXPECT_TRUE(f.edtYes->text().isEmpty());
+        // The main thread's connection keeps its own temporary storage.
+        EXPECT_EQ(tempStore(), 1);
+        ASSERT_EQ(prompter_.records().size(), 1);
+        const ui::Message& m = prompter_.records()[0].message;
+        if (c.ok) {
+            EXPECT_EQ(log.last(), "Import completed.");
+            EXPECT_EQ(m.text, "Import process completed successfully. Click OK to start the rebuild and validation process.");
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            EXPECT_EQ(scalar("select coname from prefer").toString(), "Earlier Co");
+        } else {
+            EXPECT_FALSE(log.contains("Import completed."));
+            EXPECT_EQ(m.kind, ui::MessageKind::Error);
+            EXPECT_FALSE(m.text.isEmpty());
+            EXPECT_NE(f.result(), QDialog::Accepted);
+            EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Co");
+        }
+    }
 }

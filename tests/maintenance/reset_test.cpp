@@ -63,11 +63,21 @@ TEST_F(ResetTest, StartNeedsOptionBackupAndTheWholeNumber)
 
 TEST_F(ResetTest, ResetEmptiesTheTablesAndPutsTheDefaultsBack)
 {
+    // A cursor the main thread holds open on a table whose default rows
+    // the reset puts back: open again afterwards.
+    dtaMod->tblBatch.open();
     TfrmReset f;
     f.chkStkcode->setChecked(false);
     f.cmdBackupClick();
     f.edtNumber->setText(f.number());
     f.cmdStartClick();
+    // The reset runs on: the window refuses to close meanwhile.
+    EXPECT_TRUE(f.jobRunning());
+    f.reject();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(prompter_.messages().last(), "The reset process has completed successfully and VELTA Ledgro+ will now close");
     for (QCheckBox* c : {f.chkDoneGl, f.chkDoneAr, f.chkDoneAp, f.chkDoneStock, f.chkDoneMisc}) EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
@@ -80,6 +90,7 @@ TEST_F(ResetTest, ResetEmptiesTheTablesAndPutsTheDefaultsBack)
     // The default rows are back.
     EXPECT_EQ(count("prefer"), 1);
     EXPECT_GT(count("batch"), 0);
+    EXPECT_TRUE(dtaMod->tblBatch.active());
     EXPECT_GT(count("mnpsmain"), 0);
     EXPECT_EQ(scalar("select count(*) from mnpsmain where name='ADMIN'").toInt(), 0);
 }
@@ -92,6 +103,7 @@ TEST_F(ResetTest, AFailureChangesNothing)
     f.cmdBackupClick();
     f.edtNumber->setText(f.number());
     f.cmdStartClick();
+    f.waitForJob();
     EXPECT_EQ(prompter_.messages().last(), "The reset process could not be carried out at this time. Please try again later.");
     EXPECT_FALSE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(count("glac"), glac);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <stdexcept>
@@ -224,4 +226,85 @@ TEST_F(JobRunnerTest, RoutineProgressBecomesTheJobsHandOvers)
                            "status:Counting...", "gauge:max:1", "gauge:prg:1", "log:Counted"}));
     // A headless caller leaves the progress empty.
     countRows(ui::Progress{}, 3);
+}
+
+TEST_F(JobRunnerTest, JobWithoutTransactionKeepsWhatItCommittedItselfAndReportsItsFailure)
+{
+    options.transaction = false;
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failing" : "succeeding");
+        prompter.clear();
+        bool nested = true;
+        ui::SyncJobRunner runner;
+        const ui::JobResult r = runner.run(options, [&](ui::JobReport& rep) {
+            db::Transaction own(db::Database::named("JobData"));
+            nested = own.nested();
+            db::runSql(db::Database::named("JobData"), "insert into jobrows (amount) values (2.00)");
+            own.commit();
+            if (fail) throw db::Error(db::ErrEngine, "The archive is damaged");
+            rep.finish("Restored.");
+        });
+        // The job's own transaction is an outer one: nothing of the runner's
+        // is around it.
+        EXPECT_FALSE(nested);
+        if (fail) {
+            EXPECT_EQ(r.end, ui::JobEnd::Failed);
+            EXPECT_EQ(r.message, "The archive is damaged");
+            EXPECT_EQ(prompter.messages(), QStringList{"The archive is damaged"});
+            EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00", "2.00"}));
+        } else {
+            EXPECT_EQ(r.end, ui::JobEnd::Committed);
+            EXPECT_EQ(r.finishText, "Restored.");
+            EXPECT_TRUE(prompter.messages().isEmpty());
+            EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00"}));
+        }
+    }
+}
+
+TEST_F(JobRunnerTest, MainThreadStepsRunOnTheMainThreadAroundTheWorker)
+{
+    const QThread* main = QThread::currentThread();
+    QStringList order;
+    QMutex mutex;
+    auto note = [&](const QString& step, bool onMain) {
+        QMutexLocker lock(&mutex);
+        order << QString("%1:%2").arg(step, onMain ? "main" : "worker");
+    };
+    options.transaction = false;
+    options.before = [&] { note("before", QThread::currentThread() == main); };
+    options.after = [&] { note("after", QThread::currentThread() == main); };
+    auto job = [&](ui::JobReport& rep) {
+        note("job", QThread::currentThread() == main);
+        rep.finish("Done.");
+    };
+    const QStringList expected{"before:main", "job:worker", "after:main"};
+
+    ui::SyncJobRunner sync;
+    EXPECT_TRUE(sync.run(options, job).committed());
+    EXPECT_EQ(order, expected);
+
+    // The window's runner: the after step comes before the finish message.
+    order.clear();
+    prompter.clear();
+    ui::JobRunner runner;
+    QObject::connect(&runner, &ui::JobRunner::finishing, [&] { note("finishing", QThread::currentThread() == main); });
+    ASSERT_TRUE(runner.start(options, job));
+    runner.wait();
+    EXPECT_EQ(order, (QStringList{"before:main", "job:worker", "after:main", "finishing:main"}));
+
+    // A failing before step: no worker, no after step, its text the failure.
+    order.clear();
+    prompter.clear();
+    options.before = [&] {
+        note("before", true);
+        throw std::runtime_error("The tables cannot be closed");
+    };
+    ui::JobResult ended;
+    QObject::connect(&runner, &ui::JobRunner::finished, [&](const ui::JobResult& r) { ended = r; });
+    ASSERT_TRUE(runner.start(options, job));
+    EXPECT_FALSE(runner.running());
+    EXPECT_EQ(ended.end, ui::JobEnd::Failed);
+    EXPECT_EQ(ended.message, "The tables cannot be closed");
+    EXPECT_EQ(order, QStringList{"before:main"});
+    EXPECT_EQ(prompter.messages(), QStringList{"The tables cannot be closed"});
 }
