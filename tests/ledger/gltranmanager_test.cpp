@@ -246,7 +246,8 @@ TEST_F(GLTranManager, AValidationStoppedFromOutsideSaysWhy)
         }
         ASSERT_EQ(prompter_.records().size(), 1);
         EXPECT_TRUE(prompter_.records().last().message.text.contains(
-            c.outcome == SaveOutcome::Locked ? QString("is currently locked. Please retry at a later time.") : c.message))
+            c.outcome == SaveOutcome::Locked ? QString("is currently locked. Please retry at a later time.")
+                                             : c.message))
             << prompter_.messages().join("/").toStdString();
         EXPECT_EQ(prompter_.records().last().message.kind,
                   c.outcome == SaveOutcome::Failed ? ui::MessageKind::Error : ui::MessageKind::Warning);

@@ -282,10 +282,11 @@ TEST_F(GLValidationTest, TheBatchIsWalkedOnAQueryOfItsOwn)
     testsupport::RecordingSink sink;
     EXPECT_EQ(ValidateGLTransactions(1, sink, true, QStringLiteral("gltran")), 1);
     EXPECT_EQ(sink.seen, QStringList({"Validating...", "1/3", "2/3", "3/3", "Completed", "3/3"}));
-    EXPECT_EQ(scalar("select group_concat(t, ',') from (select tranno || ':' || coalesce(valerror, '') as t from gltran "
-                         "order by trandate)")
-                  .toString(),
-              "JV00009:,JV00001:,JV00002:Description is blank,JV00003:");
+    EXPECT_EQ(
+        scalar("select group_concat(t, ',') from (select tranno || ':' || coalesce(valerror, '') as t from gltran "
+               "order by trandate)")
+            .toString(),
+        "JV00009:,JV00001:,JV00002:Description is blank,JV00003:");
     EXPECT_EQ(scalar("select group_concat(ref, ',') from valerror").toString(), "JV00002");
 
     EXPECT_EQ(shared.sqlText(), text);
