@@ -702,14 +702,19 @@ GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool 
     return checkGLTranRow(rows.first(), TableName, CheckNumber);
 }
 
-int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, const QString& TableName)
+int ValidateGLTransactions(int BatchRecNo, const ui::Progress& Progress, bool ShowProgress, const QString& TableName)
 {
     if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
-    db::Query& q = dtaQry3->qryGltran;
+    // The statement of the batch query, run by a query of this walk alone:
+    // whoever stands on the shared one keeps its text, parameters and row.
+    const db::Query& shared = dtaQry3->qryGltran;
+    db::Query q(shared.databaseName(), shared.sqlText());
+    q.paramByName(QStringLiteral("nBatchrecno1")).setAsInteger(BatchRecNo);
+    q.paramByName(QStringLiteral("nBatchrecno2")).setAsInteger(BatchRecNo);
     if (ShowProgress) Progress.step(QStringLiteral("Validating..."));
+    q.open();
     int errors = 0;
     const int count = q.recordCount();
-    const db::Bookmark here = q.getBookmark();
     int position = 0;
     for (q.first(); !q.eof(); q.next()) {
         ++position;
@@ -725,7 +730,6 @@ int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, cons
         // failing transaction.
         if (c.totalsFailed) ++errors;
         const QString& message = c.message;
-        setField(q, QStringLiteral("valerror"), message);
         updateValerror(TableName, message, record);
         if (!message.isEmpty()) {
             ++errors;
@@ -736,7 +740,7 @@ int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, cons
                             {QStringLiteral("cErrmsg"), message}});
         }
     }
-    if (q.bookmarkValid(here)) q.gotoBookmark(here);
+    q.close();
     if (ShowProgress) Progress.step(QStringLiteral("Completed"));
     Progress.position(count, count);
     return errors;

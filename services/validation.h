@@ -94,10 +94,12 @@ struct GLTranRowCheck {
 // checked line's `valerror` is written; the header's is left to the caller.
 GLTranRowCheck CheckGLTransactionRow(const QString& TableName, int Record, bool CheckNumber);
 
-// Validates every GL transaction of qryGltran (the transactions of the
-// current batch) that is not cancelled and returns the number of failures
-// (one per failing line and one per failing transaction). The query keeps
-// its position. TableName is "gltran". Progress is told the steps
+// Validates every GL transaction of the batch BatchRecNo that is not
+// cancelled, in the order of qryGltran's statement, and returns the number
+// of failures (one per failing line and one per failing transaction). It
+// walks a query of its own: the shared qryGltran is left as it is (text,
+// parameters, row). TableName is "gltran". Progress is told the steps
 // ("Validating...", "Completed", only when ShowProgress) and the gauge, which
-// moves per transaction.
-int ValidateGLTransactions(const ui::Progress& Progress, bool ShowProgress, const QString& TableName);
+// moves per transaction. An engine failure reaches the caller (without
+// "Completed"); the findings written before it stay.
+int ValidateGLTransactions(int BatchRecNo, const ui::Progress& Progress, bool ShowProgress, const QString& TableName);

@@ -187,7 +187,7 @@ void TfrmCompdepn::cmdStartClick()
     const QDate start = datStart_->date();
     const QDate end = datEnd_->date();
     if (!chkReset_->isChecked()) {
-        status_->setText(S("Checking..."));
+        ui::ProgressView(status_).step(S("Checking..."));  // painted while the ledger is read
         if (ComputedDepreciationExists(end) &&
             !ui::askYesNo(S("Depreciation/Amortisation has been computed using ") + DateToStr(end) +
                               S("! Are you sure you want to CLEAR the previous data and recompute?"),
@@ -199,7 +199,7 @@ void TfrmCompdepn::cmdStartClick()
             return;
         }
     }
-    status_->setText(S("Preparing..."));
+    ui::ProgressView(status_).step(S("Preparing..."));  // painted while the run waits for the company data
     setEnabled(false);
     DepreciationRun run;
     run.startDate = start;

@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/overwritetyping.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/numbering.h"
@@ -268,7 +269,7 @@ void TfrmExdate::updateStart()
 void TfrmExdate::cmdOKClick()
 {
     if (!cmdOK->isEnabled()) return;
-    lblStatus->setText(S("Updating..."));
+    ui::ProgressView(lblStatus).step(S("Updating..."));  // painted before the limits are written
     const ExLimitChange mode = optDates->isChecked()    ? ExLimitChange::DatesOnly
                                : optAmount->isChecked() ? ExLimitChange::AmountOnly
                                                         : ExLimitChange::Both;

@@ -10,10 +10,10 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -155,9 +155,9 @@ void TfrmItem2invb::createClick()
                         "you want to CREATE invoices from items to invoice?"),
                       false, S("Confirm")))
         return;
-    lblStatus->setText(S("Preparing..."));
+    // Painted at once, without letting events in while the invoices are made.
+    ui::ProgressView(lblStatus).step(S("Preparing..."));
     setEnabled(false);
-    QApplication::processEvents();
     int made = -1;
     try {
         made = CreateInvoicesFromItems();

@@ -196,7 +196,7 @@ void TfrmCsn::applyFilter()
 
 void TfrmCsn::refresh(qint64 Record)
 {
-    StatusBar1->setPanelText(0, S("Refreshing..."));
+    ui::ProgressView(StatusBar1, 0).step(S("Refreshing..."));  // painted before the list is read again
     db::Query& q = list();
     q.close();
     q.open();

@@ -202,7 +202,7 @@ void TfrmSeleinv::addInvoices()
 void TfrmSeleinv::autoApply()
 {
     if (RoundDecimals(2, ApplyRemaining) == 0.0) return;
-    StatusBar1->setPanelText(0, S("Auto applying..."));
+    ui::ProgressView(StatusBar1, 0).step(S("Auto applying..."));  // painted at once: the walk runs on this thread
     const bool any = AutoApplyInvoices(rows_, ApplyRemaining, debtors_, selected_);
     StatusBar1->setPanelText(0, QString());
     refill();

@@ -499,42 +499,32 @@ void TfrmGltranb::cmdValidateClick()
     setEnabled(false);
     dbtValerror->clear();
     int errors = 0;
-    bool failed = false;
+    SaveResult failure;
     ui::ProgressView progress(staBar, 0, prgBar);
     try {
         svc::BusyCursor busy;
-        staBar->setPanelText(0, S("Validating..."));
-        // The validation walks every transaction of the batch, so it reads
-        // them through the shared batch query rather than the paged list.
-        db::Query& all = dtaQry3->qryGltran;
-        const int batch = CurrentBatchRecNo();
-        all.close();
-        all.paramByName(S("nBatchrecno1")).setAsInteger(batch);
-        all.paramByName(S("nBatchrecno2")).setAsInteger(batch);
-        all.open();
-        try {
-            errors = ValidateGLTransactions(progress, true, S("gltran"));
-        } catch (...) {
-            all.close();
-            throw;
-        }
-        all.close();
+        errors = ValidateGLTransactions(CurrentBatchRecNo(), progress, true, S("gltran"));
         WriteUserLog(S("Validate GL Transactions"), S("VALIDATE"), cboBatch->currentText());
-    } catch (const std::exception&) {
-        failed = true;
+    } catch (...) {
+        // Not a finding of the validation: the user learns what stopped it,
+        // and an engine failure's cause goes to the diagnostics log.
+        failure = SaveResultOf(std::current_exception(), S("ValidateGLTransactions"));
+        progress.clear();
     }
     setEnabled(true);
     RefreshTransactionList(record);
-    if (!failed) {
-        staBar->setPanelText(0, S("Completed"));
-        prgBar->setValue(prgBar->maximum());
-        if (errors == 0) ui::showInformation(S("Validation completed without errors"));
-        else ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
-                           (errors == 1 ? QString() : S("s")));
+    if (failure.outcome == SaveOutcome::Failed) {
+        ui::showError(failure.message);
+    } else if (!failure.saved()) {
+        // Another workstation's lock or maintenance job.
+        ui::showWarning(failure.message);
+    } else if (errors == 0) {
+        ui::showInformation(S("Validation completed without errors"));
+    } else {
+        ui::showError(S("Validation completed WITH ") + QString::number(errors) + S(" error") +
+                      (errors == 1 ? QString() : S("s")));
     }
-    staBar->setPanelText(0, QString());
-    prgBar->setMaximum(100);
-    prgBar->setValue(0);
+    progress.clear();
 }
 
 void TfrmGltranb::cmdTransferClick()

@@ -1,6 +1,7 @@
 #include "assets/forms/frmcompdepn.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/assetfixture.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
@@ -111,10 +112,16 @@ TEST_F(CompdepnForm, TheGaugeCountsTheAssetsAndIsFullWhenTheRunCompletes)
     peek.seen = [&] {
         shown = status->text() + " " + QString::number(gauge->value()) + "/" + QString::number(gauge->maximum());
     };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    testsupport::PaintedTexts painted(status);
     {
         ui::PrompterScope scope(&peek);
         f.cmdStartClick();
     }
+    // The run holds the window's thread: each step is painted as it comes.
+    EXPECT_EQ(painted.texts.mid(0, 3),
+              QStringList({"Checking...", "Preparing...", "Removing Previous Transactions..."}))
+        << painted.texts.join("|").toStdString();
     EXPECT_EQ(peek.messages(), QStringList({"Computation completed. 2 assets processed."}));
     EXPECT_EQ(shown, "Completed 2/2");
     EXPECT_EQ(status->text(), "Ready");

@@ -4,6 +4,7 @@
 #include "assets/forms/frmexjobs.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/typing.h"
 
 #include <QCheckBox>
@@ -110,7 +111,14 @@ TEST_F(ExJobWindowTest, GlobalChangeOfOneCode)
     form.edtAmt->setValue(250.00);
     form.edtYes->setText("YES");
     EXPECT_TRUE(form.cmdOK->isEnabled());
-    form.cmdOK->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    {
+        // The limits are written on the window's thread: the text is painted
+        // before.
+        testsupport::PaintedTexts painted(form.lblStatus);
+        form.cmdOK->click();
+        EXPECT_EQ(painted.texts, QStringList{"Updating..."});
+    }
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("1 record updated")});
     EXPECT_EQ(scalar("select amt from exlimit where glrecno=:g", {{"g", gl("6200")}}).toDouble(), 250.00);
     EXPECT_TRUE(form.edtYes->text().isEmpty());

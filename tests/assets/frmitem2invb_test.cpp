@@ -8,9 +8,12 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +68,12 @@ TEST_F(Item2invWindowTest, CreateInvoicesThenRemoveThem)
     form.createClick();  // No to the question: nothing made
     EXPECT_EQ(count("sales"), 0);
     prompter_.answer(ui::Button::Yes);
-    form.createClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    {
+        testsupport::PaintedTexts painted(form.lblStatus);
+        form.createClick();
+        EXPECT_EQ(painted.texts, QStringList{"Preparing..."});
+    }
     EXPECT_EQ(prompter_.messages().last(), QStringLiteral("2 invoices created successfully"));
     EXPECT_EQ(count("sales"), 2);
     EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 2);

@@ -15,6 +15,7 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 #include <functional>
@@ -114,6 +116,22 @@ TEST_F(ConsignmentFormsTest, FilterDateStartsInJanuaryAndIsKept)
     TfrmCsn again(1002300);
     EXPECT_EQ(again.datFilter->date(), QDate(2025, 6, 1));
     again.reject();
+}
+
+// The list is read again on the window's thread: its text is painted at
+// once, and the bar is back to its ready text afterwards.
+TEST_F(ConsignmentFormsTest, RefreshingIsPaintedWhileTheListIsReadAgain)
+{
+    TfrmCsn form(1002300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    {
+        testsupport::PaintedTexts painted(form.StatusBar1->panel(0));
+        form.refresh(0);
+        EXPECT_EQ(painted.texts, QStringList{"Refreshing..."});
+    }
+    EXPECT_EQ(form.StatusBar1->panelText(0), "");
+    form.reject();
 }
 
 TEST_F(ConsignmentFormsTest, EmptyListOnlyAdds)

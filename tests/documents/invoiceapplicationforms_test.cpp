@@ -13,7 +13,9 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 class ApplicationFormsTest : public ConsignmentFixture {
 protected:
@@ -128,7 +131,12 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
         // The view repaints only the cells it is told have changed.
         const QAbstractItemModel* shown = sel.grdInvoice->view()->model();
         QSignalSpy told(shown, &QAbstractItemModel::dataChanged);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
+        testsupport::PaintedTexts painted(sel.StatusBar1->panel(0));
         sel.autoApply();
+        // The walk runs on the window's thread: its text is painted at once.
+        EXPECT_EQ(painted.texts, QStringList{"Auto applying..."});
+        EXPECT_EQ(sel.StatusBar1->panelText(0), "");
         ASSERT_FALSE(told.isEmpty());
         const QModelIndex from = told.last().at(0).value<QModelIndex>(), to = told.last().at(1).value<QModelIndex>();
         EXPECT_TRUE(from.row() <= 0 && to.row() >= 1 && from.column() <= 3 && to.column() >= 4);

@@ -8,6 +8,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -212,6 +214,50 @@ TEST_F(GLTranManager, ValidateCountsTheFailingTransactions)
     form.cmdValidate->click();
     EXPECT_EQ(prompter_.messages().last(), "Validation completed WITH 1 error");
     EXPECT_EQ(scalar("select action from userlog order by record desc").toString(), "VALIDATE");
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    EXPECT_EQ(form.prgBar->value(), 0);
+    EXPECT_TRUE(form.isEnabled());
+}
+
+// What stops the validation from outside is not one more finding: the user
+// reads why (another workstation's lock, the engine's message), an engine
+// failure's cause goes to the diagnostics log, and the window is usable
+// again on the same transaction.
+TEST_F(GLTranManager, AValidationStoppedFromOutsideSaysWhy)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    const int a = saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+    saved(journal({line(rent, 20, 0), line(bank, 0, 20)}));
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    // The walk alone is stopped, not the user-log row written after it.
+    Settings[slot::LogUser] = false;
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        // Its writes are not one transaction: a maintenance mark, which is
+        // read when a transaction begins, is no stop of its.
+        if (c.outcome == SaveOutcome::Maintenance) continue;
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form.transactionList()->locate("record", a));
+        prompter_.clear();
+        const int entries = log.entries();
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran", {"update"});
+            form.cmdValidate->click();
+        }
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_TRUE(prompter_.records().last().message.text.contains(
+            c.outcome == SaveOutcome::Locked ? QString("is currently locked. Please retry at a later time.")
+                                             : c.message))
+            << prompter_.messages().join("/").toStdString();
+        EXPECT_EQ(prompter_.records().last().message.kind,
+                  c.outcome == SaveOutcome::Failed ? ui::MessageKind::Error : ui::MessageKind::Warning);
+        EXPECT_EQ(log.entries() - entries, c.outcome == SaveOutcome::Failed ? 1 : 0);
+        EXPECT_EQ(form.staBar->panelText(0), "");
+        EXPECT_EQ(form.prgBar->value(), 0);
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_EQ(form.currentRecord(), a);
+    }
+    EXPECT_TRUE(log.text().contains("ValidateGLTransactions"));
 }
 
 TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)

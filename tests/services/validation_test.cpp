@@ -6,6 +6,10 @@
 #include "tests/support/companyfixture.h"
 
 #include "core/dtaqry3.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "tests/support/recordingsink.h"
+#include "tests/support/saveoutcomes.h"
 
 namespace {
 
@@ -192,15 +196,8 @@ protected:
 
     QString validate(int* errors)
     {
-        db::Query& q = dtaQry3->qryGltran;
-        q.close();
-        q.paramByName(QStringLiteral("nBatchrecno1")).setAsInteger(0);
-        q.paramByName(QStringLiteral("nBatchrecno2")).setAsInteger(99999);
-        q.open();
-        *errors = ValidateGLTransactions({}, false, QStringLiteral("gltran"));
-        const QString field = q.fieldByName(QStringLiteral("valerror")).asString();
-        EXPECT_EQ(scalar("select valerror from gltran").toString(), field);
-        return field;
+        *errors = ValidateGLTransactions(1, {}, false, QStringLiteral("gltran"));
+        return scalar("select valerror from gltran order by record").toString();
     }
 };
 
@@ -262,6 +259,55 @@ TEST_F(GLValidationTest, TransactionChecks)
     int errors = 0;
     validate(&errors);
     EXPECT_EQ(scalar("select errmsg from valerror").toString(), QStringLiteral("Duplicate transaction number found"));
+}
+
+// The batch is walked in date order on a query of its own: whoever stands
+// on the shared batch query finds it as it was.
+TEST_F(GLValidationTest, TheBatchIsWalkedOnAQueryOfItsOwn)
+{
+    makeTransaction("", "", "");  // batch 1, 2024-05-15, passes
+    sql("insert into gltran (trandate, tranno, desc, amt, batchrecno) values ('2024-05-16', 'JV00002', '', 5, 1)");
+    sql("insert into gltran (trandate, tranno, desc, amt, batchrecno, cancelled) values ('2024-05-17', 'JV00003', '', "
+        "0, 1, True)");
+    // Another batch's transaction, which would fail as JV00002 does.
+    sql("insert into gltran (trandate, tranno, desc, amt, batchrecno) values ('2024-05-14', 'JV00009', '', 5, 2)");
+    db::Query& shared = dtaQry3->qryGltran;
+    const QString text = shared.sqlText();
+    shared.close();
+    shared.paramByName("nBatchrecno1").setAsInteger(2);
+    shared.paramByName("nBatchrecno2").setAsInteger(2);
+    shared.open();
+    ASSERT_EQ(shared.recordCount(), 1);
+
+    testsupport::RecordingSink sink;
+    EXPECT_EQ(ValidateGLTransactions(1, sink, true, QStringLiteral("gltran")), 1);
+    EXPECT_EQ(sink.seen, QStringList({"Validating...", "1/3", "2/3", "3/3", "Completed", "3/3"}));
+    EXPECT_EQ(
+        scalar("select group_concat(t, ',') from (select tranno || ':' || coalesce(valerror, '') as t from gltran "
+               "order by trandate)")
+            .toString(),
+        "JV00009:,JV00001:,JV00002:Description is blank,JV00003:");
+    EXPECT_EQ(scalar("select group_concat(ref, ',') from valerror").toString(), "JV00002");
+
+    EXPECT_EQ(shared.sqlText(), text);
+    ASSERT_TRUE(shared.active());
+    EXPECT_EQ(shared.paramByName("nBatchrecno1").asInteger(), 2);
+    EXPECT_EQ(shared.paramByName("nBatchrecno2").asInteger(), 2);
+    EXPECT_EQ(shared.recordCount(), 1);
+    EXPECT_EQ(shared.fieldByName("tranno").asString(), "JV00009");
+
+    // Without ShowProgress the gauge alone moves.
+    sink.seen.clear();
+    ValidateGLTransactions(1, sink, false, QStringLiteral("gltran"));
+    EXPECT_EQ(sink.seen, QStringList({"1/3", "2/3", "3/3", "3/3"}));
+
+    // An engine failure reaches the caller, before "Completed".
+    testsupport::injectWriteFailure("gltran", "update");
+    sink.seen.clear();
+    EXPECT_THROW(ValidateGLTransactions(1, sink, true, QStringLiteral("gltran")), db::Error);
+    testsupport::clearWriteFailure("gltran", "update");
+    EXPECT_EQ(sink.seen, QStringList({"Validating...", "1/3"}));
+    EXPECT_EQ(shared.recordCount(), 1);
 }
 
 TEST_F(ValidationTest, EntryDatesIncludeBothEnds)
