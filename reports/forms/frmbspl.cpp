@@ -9,6 +9,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
 #include "reports/forms/reportdialogsteps.h"
@@ -534,7 +535,8 @@ void TfrmBspl::run()
     c.Cumulate = chkCumulate->isChecked();
     c.Caps = chkCaps->isChecked();
     c.ToFile = rdbFile->isChecked();
-    const BsplRun result = RunStatement(o, c, [this](int percent) { gauge->setValue(percent); });
+    ui::ProgressView view(lblStatus, gauge);
+    const BsplRun result = RunStatement(o, c, view);
     if (result.check != BsplCheck::Passed) {
         // Another workstation changed the chart since the check above.
         ui::showWarning(BsplCheckReport(result.check));
