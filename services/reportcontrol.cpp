@@ -309,3 +309,8 @@ void SetCompanyName(const QString& Name, QString& Shown)
     }
     ReportParams[1] = Shown;
 }
+
+QString ReportCompanyName()
+{
+    return ReportParams[1].toString();
+}

@@ -69,3 +69,6 @@ void FindMissingSignatureFile(QString& Msg);
 // single "&" would mark an access key in a caption); Shown also becomes the
 // company name of the reports (ReportParams item 1).
 void SetCompanyName(const QString& Name, QString& Shown);
+// The company name the reports head their pages with, as SetCompanyName
+// left it.
+QString ReportCompanyName();

@@ -555,20 +555,20 @@ void TfrmBspl::run()
     query_.open();
 
     ClearReportVariables();
-    ReportParams[0] = (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) +
-                      (o.Comparison ? QStringLiteral("cyly") : o.TwelveMonth ? QStringLiteral("12") : QString());
-    ReportParams[4] = o.BalanceSheet ? QStringLiteral("BALANCE SHEET") : edtPltitle->text();
-    ReportParams[5] = result.title;
-    ReportParams[6] = o.Comparison ? o.Months : o.windowMonths();
-    ReportParams[7] = result.fixedAssetWithDepreciation;
-    ReportParams[8] = o.BalanceSheet;
-    constexpr int sstr0 = 9;
-    ReportParams[sstr0 + 1] = chkCurryear->isChecked() ? QStringLiteral("ytdonly") : QString();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname = (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) +
+                   (o.Comparison ? QStringLiteral("cyly") : o.TwelveMonth ? QStringLiteral("12") : QString());
+    h.str1 = o.BalanceSheet ? QStringLiteral("BALANCE SHEET") : edtPltitle->text();
+    h.str2 = result.title;
+    h.int1 = o.Comparison ? o.Months : o.windowMonths();
+    h.bool1 = result.fixedAssetWithDepreciation;
+    h.bool2 = o.BalanceSheet;
+    h.sstr[1] = chkCurryear->isChecked() ? QStringLiteral("ytdonly") : QString();
     // The twelve months fill sstr1 on; the other layouts leave sstr1 to
     // "ytdonly" and head their two amount columns from sstr2.
-    int at = sstr0 + (o.TwelveMonth ? 1 : 2);
-    for (const QString& heading : BsplColumnHeadings(o)) ReportParams[at++] = heading;
-    WriteReportControl();
+    size_t at = o.TwelveMonth ? 1 : 2;
+    for (const QString& heading : BsplColumnHeadings(o)) h.sstr.at(at++) = heading;
+    PublishReportHeadings(h);
 
     lblStatus->setText(QStringLiteral("Printing ..."));
     report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
