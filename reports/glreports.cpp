@@ -263,7 +263,8 @@ BranchResult trend(ReportHeadings& h, const GlCriteria& c, db::Query& q, const u
     h.str1 = (c.zero ? QStringLiteral("Consolidated") : QStringLiteral("Individual")) +
                       QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
                       QStringLiteral(" As At ") + dateText(B) + filterText(T);
-    PublishReportHeadings(h);
+    // The trend chart reads the row back from the table.
+    SaveReportHeadings(h);
     const QString S111 = scratch(1), S116 = scratch(6);
     QString columns;
     for (int n = 0; n <= 24; ++n) columns += QStringLiteral("cast(0 as decimal(12,2)) as c%1, ").arg(n);

@@ -343,7 +343,8 @@ void TfrmBankrec::cmdPrintClick()
     h.reportname = S("bankrec");
     h.str1 = S("Bank Reconciliation Statement For ") + glname_;
     h.sstr[1] = S("As At ") + DateToStr(datDate2_->date());
-    PublishReportHeadings(h);
+    // The statement window reads the row back from the table.
+    SaveReportHeadings(h);
     saveFlags();
     statusText_->clear();
     CurrentBankRecStatement() = {edtBankcode_->text(), datDate2_->date()};

@@ -240,7 +240,7 @@ void TfrmExpgaf::cmdPrintClick()
         h.reportname = S("repgaf");
         h.str1 = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") + DateToStr(datEnding_->date()) +
                  S(" (") + filePath_ + S(" - ") + GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
-        PublishReportHeadings(h);
+        SaveReportHeadings(h);
 
         report::QueryPipeline gaf(S("pdbGAF"), listing);
         report::CurrentRowPipeline repctrl(S("pDbrepctrl"), dtaQry3->qryRepctrl);

@@ -269,7 +269,7 @@ void TfrmPbankrec::cmdOKClick()
         h.float1 = s.bookBalance;
         h.float2 = s.bankBalance;
         h.int1 = s.itemCount;
-        PublishReportHeadings(h);
+        SaveReportHeadings(h);
         if (query) query->setSqlText(S("select * from ") + BankRecStatementTable() + S(" "));
 
         statusText_->setText(S("Printing ..."));

@@ -13,6 +13,7 @@
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
 #include "reports/forms/reportdialogsteps.h"
+#include "reports/headingspipeline.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -453,8 +454,7 @@ void TfrmBspl::cmdFormatClick()
         query_.open();
         report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
         std::vector<std::unique_ptr<report::Pipeline>> others;
-        others.push_back(
-            std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        others.push_back(std::make_unique<HeadingsPipeline>());
         OpenDialogDesigner(templateName_, report_->templateFileName(), &main, others);
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));
@@ -572,7 +572,7 @@ void TfrmBspl::run()
 
     lblStatus->setText(QStringLiteral("Printing ..."));
     report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
-    report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+    HeadingsPipeline repctrl([h] { return h; });
     report::Report rep;
     if (!LoadReportTemplate(rep, templateName_, true)) return;
     rep.setPipeline(&main);

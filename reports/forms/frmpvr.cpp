@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "reports/headingspipeline.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -284,7 +285,7 @@ void TfrmPvr::cmdPrintClick()
             ui::showInformation(r.message);
         } else if (report::Report rep; LoadReportTemplate(rep, VoucherTemplate(k), true)) {
             report::QueryPipeline main(QStringLiteral("pDbpvr"), query_);
-            report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+            HeadingsPipeline repctrl([h] { return h; });
             rep.setPipeline(&main);
             rep.pipelines().add(repctrl);
             rep.setPasses(2);

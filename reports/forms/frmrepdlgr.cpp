@@ -361,7 +361,7 @@ void TfrmRepdlgr::bindPipeline()
     RunReport.setPipeline(nullptr);
     mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
     if (otherPipes_.empty()) {
-        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        otherPipes_.push_back(std::make_unique<HeadingsPipeline>());
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
         otherPipes_.push_back(std::make_unique<PartyRowPipeline>(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 4].toString()));
         for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
