@@ -307,8 +307,9 @@ private:
 
 }  // namespace
 
-QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
-                                    bool& FixedAssetWithDepreciation, const ui::Progress& Progress)
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry,
+                                    bool Cumulate, bool Caps, bool ToFile, bool& FixedAssetWithDepreciation,
+                                    const ui::Progress& Progress)
 {
     struct Section {
         QString code, heading;

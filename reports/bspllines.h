@@ -48,8 +48,9 @@ QString BalanceSheetTitle(const BsplOptions& O);
 // balances in the twelve-month layout (else monthly movements); Caps puts
 // the profit line in capitals. FixedAssetWithDepreciation is set when a
 // fixed asset with a linked depreciation account was written (plain layout).
-QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
-                                    bool& FixedAssetWithDepreciation, const ui::Progress& Progress = {});
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry,
+                                    bool Cumulate, bool Caps, bool ToFile, bool& FixedAssetWithDepreciation,
+                                    const ui::Progress& Progress = {});
 
 // Creates the work table (scratch slot 110, the fields of `bspltemp` and
 // `required`) and appends the lines in printing order; its name in double

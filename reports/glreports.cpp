@@ -47,8 +47,9 @@ namespace {
 BranchResult taxCodes(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("repgltrantax");
-    h.str1 = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                      RangeWord(c.end) + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    h.str1 = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
     h.bool1 = c.zero;
     PublishReportHeadings(h);
     const QString S116 = scratch(6);
@@ -129,8 +130,9 @@ BranchResult groupReport(ReportHeadings& h, const GlCriteria& c, db::Query& q)
     const int month = cdata::scalar(QStringLiteral("select fiscalmonth1 from prefer ")).toInt();
     const QDate F(cdata::scalar(QStringLiteral("select currentyear from prefer ")).toInt(), std::max(1, month), 1);
     h.reportname = QStringLiteral("repgrprep");
-    h.str1 = QStringLiteral("Group Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                      QStringLiteral(" As At ") + dateText(c.date1) + QStringLiteral(" (First Fiscal Date: ") + dateText(F) + QLatin1Char(')');
+    h.str1 = QStringLiteral("Group Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" As At ") + dateText(c.date1) +
+             QStringLiteral(" (First Fiscal Date: ") + dateText(F) + QLatin1Char(')');
     PublishReportHeadings(h);
     const QString S116 = scratch(6), S111 = scratch(1), S112 = scratch(2);
     const QVariantMap range{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}};
@@ -167,7 +169,8 @@ BranchResult generalLedger(ReportHeadings& h, const GlCriteria& c, db::Query& q,
     const bool anyType = T == QLatin1String("NO") || T == QLatin1String("FA");
     const QString type1 = anyType ? QStringLiteral("!!") : T, type2 = anyType ? QStringLiteral("zz") : T;
     h.reportname = QStringLiteral("repglgr");
-    h.str1 = QStringLiteral("General Ledger From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
+    h.str1 =
+        QStringLiteral("General Ledger From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
     QString str2 = QStringLiteral("And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + filterText(T);
     if (c.unpaid) str2 += QStringLiteral(" (With Full Descriptions)");
     if (c.summary) str2 += QStringLiteral(" (Ordered By Tran. Ref. Followed By Additional Reference)");
@@ -220,7 +223,7 @@ BranchResult glBalances(ReportHeadings& h, const GlCriteria& c, db::Query& q, co
     const QString end = c.start != QLatin1String("!!") ? c.start : c.end;
     h.reportname = QStringLiteral("repglacsum");
     h.str1 = QStringLiteral("For Group Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(end) +
-                      QStringLiteral(" And Date As At ") + dateText(c.date1);
+             QStringLiteral(" And Date As At ") + dateText(c.date1);
     PublishReportHeadings(h);
     const QString S116 = scratch(6);
     q.close();
@@ -234,8 +237,8 @@ BranchResult glBalances(ReportHeadings& h, const GlCriteria& c, db::Query& q, co
 BranchResult nonNormal(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     h.reportname = QStringLiteral("repglnon");
-    h.str1 = QStringLiteral("GL Transactions List For Non-Normal GST Selections From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                      dateText(c.date2);
+    h.str1 = QStringLiteral("GL Transactions List For Non-Normal GST Selections From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
     PublishReportHeadings(h);
     q.close();
     q.paramByName(QStringLiteral("dDate1")).setValue(c.date1);
@@ -256,13 +259,13 @@ BranchResult trend(ReportHeadings& h, const GlCriteria& c, db::Query& q, const u
     for (int n = 1; n <= 24; ++n) {
         const QDate m = M1.addMonths(n - 1);
         keys << m.toString(QStringLiteral("yyyy/MM"));
-        h.sstr[static_cast<size_t>(n)] =
-            GetMonthName(m.month(), QStringLiteral("Eng")).left(3) + QStringLiteral(" '") + m.toString(QStringLiteral("yy"));
+        h.sstr[static_cast<size_t>(n)] = GetMonthName(m.month(), QStringLiteral("Eng")).left(3) + QStringLiteral(" '") +
+                                         m.toString(QStringLiteral("yy"));
     }
     h.reportname = QStringLiteral("reptrend");
     h.str1 = (c.zero ? QStringLiteral("Consolidated") : QStringLiteral("Individual")) +
-                      QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                      QStringLiteral(" As At ") + dateText(B) + filterText(T);
+             QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" As At ") + dateText(B) + filterText(T);
     // The trend chart reads the row back from the table.
     SaveReportHeadings(h);
     const QString S111 = scratch(1), S116 = scratch(6);
@@ -351,7 +354,7 @@ BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const ui::Progress
     }
     h.reportname = QStringLiteral("reptb");
     h.str1 = QStringLiteral("Trial Balance For Codes ") + S + QStringLiteral(" To ") + E + QStringLiteral(" From ") +
-                      dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+             dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
     PublishReportHeadings(h);
     const QString S116 = scratch(6), S111 = scratch(1), S112 = scratch(2);
     const QVariantMap params{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2},

@@ -65,8 +65,8 @@ QString FillMailPlaceHolders(const QString& Text, const QString& CompanyName, co
 }
 
 StatementMailResult MailStatements(const StatementMailSettings& S, const QVector<StatementMailDebtor>& Debtors,
-                                   const QString& Folder, const QDate& From, const QDate& To, const StatementMailHooks& H,
-                                   const ui::Progress& Progress)
+                                   const QString& Folder, const QDate& From, const QDate& To,
+                                   const StatementMailHooks& H, const ui::Progress& Progress)
 {
     StatementMailResult out;
     auto status = [&](const QString& t) { Progress.step(t); };

@@ -68,8 +68,8 @@ struct StatementMailResult {
 // "Pausing..." and "Resuming..." around each pause, "Error" when the server
 // cannot be reached.
 StatementMailResult MailStatements(const StatementMailSettings& Settings, const QVector<StatementMailDebtor>& Debtors,
-                                   const QString& Folder, const QDate& From, const QDate& To, const StatementMailHooks& Hooks,
-                                   const ui::Progress& Progress = {});
+                                   const QString& Folder, const QDate& From, const QDate& To,
+                                   const StatementMailHooks& Hooks, const ui::Progress& Progress = {});
 
 // The preference emaillog := the log's lines.
 void SaveStatementMailLog(const QStringList& Log);

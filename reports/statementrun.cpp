@@ -20,8 +20,8 @@ bool openFor(db::Query& q, int rec, const ui::Progress& progress = {})
 
 }  // namespace
 
-BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate, db::Query& Query,
-                               QString& TemplateName, const ui::Progress& Progress)
+BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
+                               db::Query& Query, QString& TemplateName, const ui::Progress& Progress)
 {
     TemplateName.clear();
     Query.close();

@@ -19,5 +19,5 @@ class Query;
 // statement's template ("repfinst.rtm" up to two columns, else
 // "repfins2.rtm") and stays empty for the listing. Progress hears the
 // statement's build. Engine errors reach the caller.
-BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate, db::Query& Query,
-                               QString& TemplateName, const ui::Progress& Progress = {});
+BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
+                               db::Query& Query, QString& TemplateName, const ui::Progress& Progress = {});

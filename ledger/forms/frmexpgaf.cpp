@@ -238,8 +238,9 @@ void TfrmExpgaf::cmdPrintClick()
         ClearReportVariables();
         ReportHeadings h = CurrentReportHeadings();
         h.reportname = S("repgaf");
-        h.str1 = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") + DateToStr(datEnding_->date()) +
-                 S(" (") + filePath_ + S(" - ") + GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
+        h.str1 = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") +
+                 DateToStr(datEnding_->date()) + S(" (") + filePath_ + S(" - ") +
+                 GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
         SaveReportHeadings(h);
 
         report::QueryPipeline gaf(S("pdbGAF"), listing);

@@ -556,8 +556,10 @@ void TfrmBspl::run()
 
     ClearReportVariables();
     ReportHeadings h = CurrentReportHeadings();
-    h.reportname = (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) +
-                   (o.Comparison ? QStringLiteral("cyly") : o.TwelveMonth ? QStringLiteral("12") : QString());
+    h.reportname =
+        (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) + (o.Comparison    ? QStringLiteral("cyly")
+                                                                          : o.TwelveMonth ? QStringLiteral("12")
+                                                                                          : QString());
     h.str1 = o.BalanceSheet ? QStringLiteral("BALANCE SHEET") : edtPltitle->text();
     h.str2 = result.title;
     h.int1 = o.Comparison ? o.Months : o.windowMonths();

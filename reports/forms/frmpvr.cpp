@@ -275,10 +275,13 @@ void TfrmPvr::cmdPrintClick()
                          QStringLiteral(" To ") + dateText(d2) + QStringLiteral(", ") + output);
         ClearReportVariables();
         ReportHeadings h = CurrentReportHeadings();
-        h.reportname = tag_ == mod::PrintExpenseClaimPaymentVouchers ? QStringLiteral("printexpay") : QStringLiteral("printgltran");
+        h.reportname = tag_ == mod::PrintExpenseClaimPaymentVouchers ? QStringLiteral("printexpay")
+                                                                     : QStringLiteral("printgltran");
         h.str1 = QString();
         const QString typeNo = VoucherTypeNumber(k);
-        h.sstr[1] = typeNo == QLatin1String("1") ? QStringLiteral("PC") : typeNo == QLatin1String("2") ? QStringLiteral("PV") : QStringLiteral("JV");
+        h.sstr[1] = typeNo == QLatin1String("1")   ? QStringLiteral("PC")
+                    : typeNo == QLatin1String("2") ? QStringLiteral("PV")
+                                                   : QStringLiteral("JV");
         PublishReportHeadings(h);
         const BranchResult r = BuildVoucherData(c, query_);
         if (!r.ok) {

@@ -226,8 +226,8 @@ TEST_F(BsplCompute, GroupRollUpOneLevel)
     const QString chart = RollUpGroups(sink);
     EXPECT_EQ(chart, "\"nc0113.dat\"");
     // A step of the gauge per account of the chart, then the members zeroed.
-    EXPECT_EQ(sink.seen, QStringList({"0/7", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", "Zeroing dependants ...", "50/100",
-                                      "100/100"}));
+    EXPECT_EQ(sink.seen, QStringList({"0/7", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", "Zeroing dependants ...",
+                                      "50/100", "100/100"}));
     EXPECT_EQ(scalar("select grprecno from glac where glcode='SALES'").toInt(), 0);
     EXPECT_EQ(scalar("select fadepnrecno from glac where glcode='SALES'").toInt(), 0);
     const auto rolled = [&](const char* code, const char* column) {

@@ -217,7 +217,9 @@ TEST_F(FormatStatement, BuildReportsItsStepsAndAGaugePerLine)
         const int rec = format(contents(k.head, {"01000 @d", "01050 @d"}));
         testsupport::RecordingSink sink;
         QString templateName;
-        ASSERT_TRUE(BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), dtaQry->qryFinstmt, templateName, sink).ok);
+        ASSERT_TRUE(BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), dtaQry->qryFinstmt,
+                                      templateName, sink)
+                        .ok);
         dtaQry->qryFinstmt.close();
         EXPECT_EQ(sink.seen, k.seen) << k.head;
     }
