@@ -7,6 +7,7 @@
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
+#include "services/reportcontrol.h"
 
 #include <QDir>
 #include <QFile>
@@ -548,7 +549,7 @@ QString GafCompanyName(const QString& Stored)
     if (!Stored.trimmed().isEmpty()) return Stored.trimmed();
     // The company's name as the caption and the report headings show it,
     // with the "&" that captions double written once.
-    return ReportParams[1].toString().trimmed().replace(S("&&"), S("&"));
+    return ReportCompanyName().trimmed().replace(S("&&"), S("&"));
 }
 
 GafResult ExportGAF(const GafExport& Export)

@@ -182,7 +182,7 @@ struct AccountSums {
 
 }  // namespace
 
-BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(int)>& Progress)
+BsplCarry ComputePeriodColumns(const BsplOptions& O, const ui::Progress& Progress)
 {
     const BsplWindows w = ComputeBsplWindows(O);
     const int n = O.windowMonths();
@@ -231,7 +231,7 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
                 accounts.emplace_back(account, sums);
                 sums = AccountSums{};
                 const int percent = total > 0 ? std::min(99, passed(account) * 100 / total) : 0;
-                if (Progress && percent != lastPercent) Progress(percent);
+                if (percent != lastPercent) Progress.position(percent, 100);
                 lastPercent = percent;
             }
             any = true;
@@ -274,7 +274,7 @@ BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(in
         }
         if (any) {
             accounts.emplace_back(account, sums);
-            if (Progress) Progress(100);
+            Progress.position(100, 100);
         }
     }
 
@@ -315,7 +315,7 @@ QString BsplZeroText(bool TwelveMonth)
     return TwelveMonth ? QStringLiteral("0") : QStringLiteral("0.00");
 }
 
-QString RollUpGroups(const std::function<void(int)>& Progress)
+QString RollUpGroups(const ui::Progress& Progress)
 {
     cdata::execute(QStringLiteral("update glac set grprecno=0 where grprecno>0 and not grprecno in (select record from glac); "));
     cdata::execute(QStringLiteral("update glac set fadepnrecno=0 where fadepnrecno>0 and not fadepnrecno in (select record from glac); "));
@@ -337,6 +337,7 @@ QString RollUpGroups(const std::function<void(int)>& Progress)
     // account that is itself a member passes on only its own postings.
     const db::Result members = cdata::select(QStringLiteral("select * from glac order by glcode"));
     const int total = static_cast<int>(members.rows.size());
+    Progress.position(0, total);
     for (int r = 0; r < total; ++r) {
         const qint64 group = members.value(r, QStringLiteral("grprecno")).toLongLong();
         if (group > 0) {
@@ -344,17 +345,18 @@ QString RollUpGroups(const std::function<void(int)>& Progress)
             for (const QString& c : added) v[c] = members.value(r, c).toDouble();
             cdata::execute(add, v);
         }
-        if (Progress) Progress(static_cast<int>(static_cast<double>(r + 1) / total * 100));
+        Progress.position(r + 1, total);
     }
 
     cdata::execute(QStringLiteral("drop table if exists ") + rolled);
     cdata::execute(QStringLiteral("select * into ") + rolled + QStringLiteral(" from ") + copy + QStringLiteral("; "));
-    if (Progress) Progress(50);
+    Progress.step(QStringLiteral("Zeroing dependants ..."));
+    Progress.position(50, 100);
     QStringList zero{QStringLiteral("glcurr=0"), QStringLiteral("glast=0")};
     for (int i = 0; i <= 24; ++i) zero << QStringLiteral("glcurr%1=0").arg(i) << QStringLiteral("glast%1=0").arg(i);
     for (int i = 1; i <= 24; ++i) zero << QStringLiteral("glb%1=0").arg(i);
     zero << QStringLiteral("bsplcol1=0") << QStringLiteral("bsplcol2=0");
     cdata::execute(QStringLiteral("update ") + rolled + QStringLiteral(" set ") + zero.join(QStringLiteral(", ")) + QStringLiteral(" where grprecno>0 "));
-    if (Progress) Progress(100);
+    Progress.position(100, 100);
     return rolled;
 }

@@ -4,6 +4,8 @@
 // (every posting up to the end of the chosen month summed per account) with
 // the retained-earnings carry, and the amount texts of the statement lines.
 
+#include "platform/sys/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -62,8 +64,9 @@ struct BsplCarry {
 };
 // Overwrites the period columns of every account of `glac` from the
 // postings, and for the balance sheet carries the profit and loss brought
-// forward into the accounts of type RE. Progress gets the percent done.
-BsplCarry ComputePeriodColumns(const BsplOptions& O, const std::function<void(int)>& Progress = {});
+// forward into the accounts of type RE. Progress's gauge shows the percent
+// done.
+BsplCarry ComputePeriodColumns(const BsplOptions& O, const ui::Progress& Progress = {});
 
 // The amount text of a statement line: thousands separators, 2 decimals
 // (twelve-month layout: none), negatives in parentheses, padded on the left
@@ -76,4 +79,6 @@ QString BsplZeroText(bool TwelveMonth);
 // chart (scratch slot 111) gets each member's own amounts added to its
 // group's row, and is saved as the rolled-up chart (slot 113) with the
 // members zeroed. Returns the rolled-up chart's name in double quotes.
-QString RollUpGroups(const std::function<void(int)>& Progress = {});
+// Progress's gauge goes by one per account of the chart, then the members
+// are zeroed under "Zeroing dependants ..." at 50 and 100 of 100.
+QString RollUpGroups(const ui::Progress& Progress = {});

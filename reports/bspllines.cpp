@@ -163,7 +163,7 @@ Amounts combined(const std::array<Amounts, 4>& totals, int sections)
 }  // namespace
 
 QVector<BsplLine> ProfitAndLossLines(const db::Result& Chart, const BsplOptions& O, bool CurrentYearOnly, bool ToFile,
-                                     const std::function<void(int)>& Progress)
+                                     const ui::Progress& Progress)
 {
     struct Section {
         QString code, heading;
@@ -204,7 +204,7 @@ QVector<BsplLine> ProfitAndLossLines(const db::Result& Chart, const BsplOptions&
 
     for (int j = 0; j < 4; ++j) {
         const Section& s = sections[j];
-        if (Progress) Progress((j + 1) * 25);
+        Progress.position((j + 1) * 25, 100);
         if (!plain && hasOi) e = HasCategoryFigures(Chart, QStringLiteral("OI"), O.Comparison, O);
         if (!hasCategory(Chart, s.code) || !HasCategoryFigures(Chart, s.code, withLast, O)) continue;
         b.heading(s.heading);
@@ -307,8 +307,9 @@ private:
 
 }  // namespace
 
-QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
-                                    bool& FixedAssetWithDepreciation, const std::function<void(int)>& Progress)
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry,
+                                    bool Cumulate, bool Caps, bool ToFile, bool& FixedAssetWithDepreciation,
+                                    const ui::Progress& Progress)
 {
     struct Section {
         QString code, heading;
@@ -363,7 +364,7 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
     int lastPrinted = -1;
     for (int j = 0; j < 6; ++j) {
         const Section& s = sections[j];
-        if (Progress) Progress(s.gauge);
+        Progress.position(s.gauge, 100);
         if (j == 5 && !netAssetsShown && lastPrinted >= 0) {
             if (lastPrinted == 0) b.singleRule();
             b.amounts(QString(), sumOf(5), 1, true);

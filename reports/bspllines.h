@@ -35,7 +35,7 @@ QString ProfitAndLossTitle(const BsplOptions& O, bool CurrentYearOnly);
 // The lines of the profit and loss account. ToFile chooses the short single
 // rule; CurrentYearOnly words the net-profit label of the plain layout.
 QVector<BsplLine> ProfitAndLossLines(const db::Result& Chart, const BsplOptions& O, bool CurrentYearOnly, bool ToFile,
-                                     const std::function<void(int)>& Progress = {});
+                                     const ui::Progress& Progress = {});
 
 QString BsplSingleRule(bool ToFile);
 QString BsplDoubleRule();
@@ -48,8 +48,9 @@ QString BalanceSheetTitle(const BsplOptions& O);
 // balances in the twelve-month layout (else monthly movements); Caps puts
 // the profit line in capitals. FixedAssetWithDepreciation is set when a
 // fixed asset with a linked depreciation account was written (plain layout).
-QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry, bool Cumulate, bool Caps, bool ToFile,
-                                    bool& FixedAssetWithDepreciation, const std::function<void(int)>& Progress = {});
+QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& O, const BsplCarry& Carry,
+                                    bool Cumulate, bool Caps, bool ToFile, bool& FixedAssetWithDepreciation,
+                                    const ui::Progress& Progress = {});
 
 // Creates the work table (scratch slot 110, the fields of `bspltemp` and
 // `required`) and appends the lines in printing order; its name in double

@@ -2,7 +2,7 @@
 
 #include "services/companydata.h"
 
-BsplRun RunStatement(const BsplOptions& O, const BsplChoices& C, const std::function<void(int)>& Progress)
+BsplRun RunStatement(const BsplOptions& O, const BsplChoices& C, const ui::Progress& Progress)
 {
     BsplRun run;
     db::Transaction tx(cdata::database());

@@ -21,4 +21,4 @@ struct BsplRun {
     bool fixedAssetWithDepreciation = false;
 };
 
-BsplRun RunStatement(const BsplOptions& O, const BsplChoices& C, const std::function<void(int)>& Progress = {});
+BsplRun RunStatement(const BsplOptions& O, const BsplChoices& C, const ui::Progress& Progress = {});

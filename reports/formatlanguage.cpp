@@ -296,11 +296,18 @@ public:
     QVector<Row> rows;
     StatementBuild result;
 
-    void run(const QVector<FormatLine>& lines)
+    void run(const QVector<FormatLine>& lines, const ui::Progress& progress)
     {
         rows.resize(3);
-        for (const FormatLine& l : lines) line(l);
-        finish();
+        progress.step(QStringLiteral("Parsing..."));
+        const int total = static_cast<int>(lines.size());
+        progress.position(0, total);
+        for (int i = 0; i < total; ++i) {
+            line(lines[i]);
+            progress.position(i + 1, total);
+        }
+        progress.step(QStringLiteral("Updating..."));
+        finish(progress);
     }
 
 private:
@@ -551,7 +558,7 @@ private:
         append(r);
     }
 
-    void finish()
+    void finish(const ui::Progress& progress)
     {
         int d = 0, p = 0;
         for (int c = 0; c < 6; ++c) {
@@ -579,6 +586,7 @@ private:
             }
         }
         if (zeroSuppress_) {
+            progress.step(QStringLiteral("Removing zeroes..."));
             const QString zero = text(0);
             for (int i = 3; i < rows.size(); ++i) {
                 Row& r = rows[i];
@@ -597,8 +605,10 @@ private:
 
 }  // namespace
 
-StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate, int ScratchIndex)
+StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
+                                       const ui::Progress& Progress, int ScratchIndex)
 {
+    Progress.step(QStringLiteral("Preparing Data..."));
     const QString text = cdata::scalar(QStringLiteral("select formcontent from glformat where record=:r"), {{QStringLiteral("r"), FormatRecNo}}).toString();
     const QString work = QLatin1Char('"') + Settings[slot::ScratchName1 + ScratchIndex].toString() + QLatin1Char('"');
     cdata::execute(QStringLiteral("drop table if exists ") + work);
@@ -607,7 +617,7 @@ StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDa
     cdata::execute(QStringLiteral("create index myindex on ") + work + QStringLiteral(" (glcode, trandate); "));
 
     Builder b(StatementDate, SecondDate, work);
-    b.run(ParseFormat(text));
+    b.run(ParseFormat(text), Progress);
 
     db::Transaction tx(cdata::database());
     cdata::execute(QStringLiteral("delete from finstmt where glformrecno=:r"), {{QStringLiteral("r"), FormatRecNo}});

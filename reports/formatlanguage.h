@@ -3,6 +3,8 @@
 // its parser, and the builder that turns one format into the rows of
 // `finstmt` for a statement date.
 
+#include "platform/sys/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,9 @@ struct StatementBuild {
 // (second date for the "2" macros): the format's earlier `finstmt` rows are
 // replaced by the new ones in one transaction, leaving other formats' rows
 // alone. The ledger is copied into the workstation's scratch table
-// (Settings slot::ScratchName1 + ScratchIndex). Engine errors reach the caller.
+// (Settings slot::ScratchName1 + ScratchIndex). Progress hears "Preparing
+// Data...", "Parsing..." with the gauge advancing from 0 by one per format
+// line, "Updating..." and, with zero suppression, "Removing zeroes...".
+// Engine errors reach the caller.
 StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
-                                       int ScratchIndex = 9);
+                                       const ui::Progress& Progress = {}, int ScratchIndex = 9);

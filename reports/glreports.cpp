@@ -44,13 +44,14 @@ namespace {
 
 // GL transactions and document lines with a tax code, one row per
 // account, document and tax code.
-BranchResult taxCodes(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult taxCodes(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    ReportParams[0] = QStringLiteral("repgltrantax");
-    ReportParams[4] = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                      RangeWord(c.end) + QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    ReportParams[7] = c.zero;
-    WriteReportControl();
+    h.reportname = QStringLiteral("repgltrantax");
+    h.str1 = QStringLiteral("GL Transactions With Tax Codes For GL Codes From ") + RangeWord(c.start) +
+             QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    h.bool1 = c.zero;
+    PublishReportHeadings(h);
     const QString S116 = scratch(6);
     const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
                              {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
@@ -124,14 +125,15 @@ void saveQueryInto(const QString& table, const QString& sql, const QString& from
 
 // Balances of the grouped accounts as at B since the first fiscal date;
 // profit and loss before that date belongs to retained earnings.
-BranchResult groupReport(const GlCriteria& c, db::Query& q)
+BranchResult groupReport(ReportHeadings& h, const GlCriteria& c, db::Query& q)
 {
     const int month = cdata::scalar(QStringLiteral("select fiscalmonth1 from prefer ")).toInt();
     const QDate F(cdata::scalar(QStringLiteral("select currentyear from prefer ")).toInt(), std::max(1, month), 1);
-    ReportParams[0] = QStringLiteral("repgrprep");
-    ReportParams[4] = QStringLiteral("Group Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                      QStringLiteral(" As At ") + dateText(c.date1) + QStringLiteral(" (First Fiscal Date: ") + dateText(F) + QLatin1Char(')');
-    WriteReportControl();
+    h.reportname = QStringLiteral("repgrprep");
+    h.str1 = QStringLiteral("Group Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" As At ") + dateText(c.date1) +
+             QStringLiteral(" (First Fiscal Date: ") + dateText(F) + QLatin1Char(')');
+    PublishReportHeadings(h);
     const QString S116 = scratch(6), S111 = scratch(1), S112 = scratch(2);
     const QVariantMap range{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}};
     QVariantMap params = range;
@@ -161,20 +163,21 @@ BranchResult groupReport(const GlCriteria& c, db::Query& q)
 
 // The postings of the period per account with a brought-forward row;
 // accounts with nothing to show are left out.
-BranchResult generalLedger(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult generalLedger(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString T = c.gltype.isEmpty() ? QStringLiteral("NO") : c.gltype;
     const bool anyType = T == QLatin1String("NO") || T == QLatin1String("FA");
     const QString type1 = anyType ? QStringLiteral("!!") : T, type2 = anyType ? QStringLiteral("zz") : T;
-    ReportParams[0] = QStringLiteral("repglgr");
-    ReportParams[4] = QStringLiteral("General Ledger From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
+    h.reportname = QStringLiteral("repglgr");
+    h.str1 =
+        QStringLiteral("General Ledger From Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
     QString str2 = QStringLiteral("And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + filterText(T);
     if (c.unpaid) str2 += QStringLiteral(" (With Full Descriptions)");
     if (c.summary) str2 += QStringLiteral(" (Ordered By Tran. Ref. Followed By Additional Reference)");
-    ReportParams[5] = str2;
-    ReportParams[7] = c.orderbyinv;
-    ReportParams[8] = c.unpaid;
-    WriteReportControl();
+    h.str2 = str2;
+    h.bool1 = c.orderbyinv;
+    h.bool2 = c.unpaid;
+    PublishReportHeadings(h);
     const QString S116 = scratch(6), S111 = scratch(1), S117 = scratch(7);
     QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("cGltype1"), type1},
                        {QStringLiteral("cGltype2"), type2}, {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
@@ -215,13 +218,13 @@ BranchResult generalLedger(const GlCriteria& c, db::Query& q, const ui::Progress
 }
 
 // Balances up to B of the accounts of one group code, or of a range.
-BranchResult glBalances(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult glBalances(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString end = c.start != QLatin1String("!!") ? c.start : c.end;
-    ReportParams[0] = QStringLiteral("repglacsum");
-    ReportParams[4] = QStringLiteral("For Group Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(end) +
-                      QStringLiteral(" And Date As At ") + dateText(c.date1);
-    WriteReportControl();
+    h.reportname = QStringLiteral("repglacsum");
+    h.str1 = QStringLiteral("For Group Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(end) +
+             QStringLiteral(" And Date As At ") + dateText(c.date1);
+    PublishReportHeadings(h);
     const QString S116 = scratch(6);
     q.close();
     saveQueryInto(S116, q.sqlText(), QStringLiteral(" from gledger"),
@@ -231,12 +234,12 @@ BranchResult glBalances(const GlCriteria& c, db::Query& q, const ui::Progress& p
 }
 
 // GL lines with a non-normal GST selection, from A to B.
-BranchResult nonNormal(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult nonNormal(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    ReportParams[0] = QStringLiteral("repglnon");
-    ReportParams[4] = QStringLiteral("GL Transactions List For Non-Normal GST Selections From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                      dateText(c.date2);
-    WriteReportControl();
+    h.reportname = QStringLiteral("repglnon");
+    h.str1 = QStringLiteral("GL Transactions List For Non-Normal GST Selections From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     q.close();
     q.paramByName(QStringLiteral("dDate1")).setValue(c.date1);
     q.paramByName(QStringLiteral("dDate2")).setValue(c.date2);
@@ -245,25 +248,26 @@ BranchResult nonNormal(const GlCriteria& c, db::Query& q, const ui::Progress& pr
 
 // The trend over the 24 months ending with the as-at month: column n holds
 // the movement of month n, column 0 everything before the first month.
-BranchResult trend(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult trend(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const QString T = c.gltype.isEmpty() ? QStringLiteral("NO") : c.gltype;
     const QDate B = c.date1;
     const QDate M1 = QDate(B.year(), B.month(), 1).addMonths(-23);
     QStringList keys;  // keys[n] = "yyyy/mm" of month n; keys[0] the month before M1
     keys << M1.addDays(-1).toString(QStringLiteral("yyyy/MM"));
-    ReportParams[9] = QStringLiteral("OB");
+    h.sstr[0] = QStringLiteral("OB");
     for (int n = 1; n <= 24; ++n) {
         const QDate m = M1.addMonths(n - 1);
         keys << m.toString(QStringLiteral("yyyy/MM"));
-        ReportParams[static_cast<size_t>(9 + n)] =
-            GetMonthName(m.month(), QStringLiteral("Eng")).left(3) + QStringLiteral(" '") + m.toString(QStringLiteral("yy"));
+        h.sstr[static_cast<size_t>(n)] = GetMonthName(m.month(), QStringLiteral("Eng")).left(3) + QStringLiteral(" '") +
+                                         m.toString(QStringLiteral("yy"));
     }
-    ReportParams[0] = QStringLiteral("reptrend");
-    ReportParams[4] = (c.zero ? QStringLiteral("Consolidated") : QStringLiteral("Individual")) +
-                      QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-                      QStringLiteral(" As At ") + dateText(B) + filterText(T);
-    WriteReportControl();
+    h.reportname = QStringLiteral("reptrend");
+    h.str1 = (c.zero ? QStringLiteral("Consolidated") : QStringLiteral("Individual")) +
+             QStringLiteral(" Trend Analysis Report From GL Code ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" As At ") + dateText(B) + filterText(T);
+    // The trend chart reads the row back from the table.
+    SaveReportHeadings(h);
     const QString S111 = scratch(1), S116 = scratch(6);
     QString columns;
     for (int n = 0; n <= 24; ++n) columns += QStringLiteral("cast(0 as decimal(12,2)) as c%1, ").arg(n);
@@ -327,18 +331,19 @@ BranchResult trend(const GlCriteria& c, db::Query& q, const ui::Progress& progre
 
 BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    if (c.tag == mod::PrintGLTransactionsWithTaxCodes) return taxCodes(c, q, progress);
-    if (c.tag == mod::PrintGroupReport) return groupReport(c, q);
-    if (c.tag == mod::PrintGeneralLedger) return generalLedger(c, q, progress);
-    if (c.tag == mod::PrintTrendAnalysisReport) return trend(c, q, progress);
-    if (c.tag == mod::PrintGLAccountBalanceSummary) return glBalances(c, q, progress);
-    if (c.tag == mod::PrintGLTransactionsWithNonNormalGSTSelections) return nonNormal(c, q, progress);
+    ReportHeadings h = CurrentReportHeadings();
+    if (c.tag == mod::PrintGLTransactionsWithTaxCodes) return taxCodes(h, c, q, progress);
+    if (c.tag == mod::PrintGroupReport) return groupReport(h, c, q);
+    if (c.tag == mod::PrintGeneralLedger) return generalLedger(h, c, q, progress);
+    if (c.tag == mod::PrintTrendAnalysisReport) return trend(h, c, q, progress);
+    if (c.tag == mod::PrintGLAccountBalanceSummary) return glBalances(h, c, q, progress);
+    if (c.tag == mod::PrintGLTransactionsWithNonNormalGSTSelections) return nonNormal(h, c, q, progress);
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     q.close();
     if (c.tag == mod::PrintChartOfAccounts) {
-        ReportParams[0] = QStringLiteral("repchart");
-        ReportParams[4] = QStringLiteral("Chart Of Accounts For Codes ") + S + QStringLiteral(" To ") + E;
-        WriteReportControl();
+        h.reportname = QStringLiteral("repchart");
+        h.str1 = QStringLiteral("Chart Of Accounts For Codes ") + S + QStringLiteral(" To ") + E;
+        PublishReportHeadings(h);
         q.paramByName(QStringLiteral("cCode1")).setValue(c.start);
         q.paramByName(QStringLiteral("cCode2")).setValue(c.end);
         if (progress.connected()) q.OnProgress = [progress] { progress.pulse(); return true; };
@@ -347,10 +352,10 @@ BranchResult BuildGlReport(const GlCriteria& c, db::Query& q, const ui::Progress
         if (q.isEmpty()) return {false, QStringLiteral("No data available within criteria selected")};
         return {true, {}};
     }
-    ReportParams[0] = QStringLiteral("reptb");
-    ReportParams[4] = QStringLiteral("Trial Balance For Codes ") + S + QStringLiteral(" To ") + E + QStringLiteral(" From ") +
-                      dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    WriteReportControl();
+    h.reportname = QStringLiteral("reptb");
+    h.str1 = QStringLiteral("Trial Balance For Codes ") + S + QStringLiteral(" To ") + E + QStringLiteral(" From ") +
+             dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     const QString S116 = scratch(6), S111 = scratch(1), S112 = scratch(2);
     const QVariantMap params{{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2},
                              {QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}};

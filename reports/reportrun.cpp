@@ -885,7 +885,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
                                    ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
                                    : 0;
             QString templateName;
-            BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName);
+            BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName, Progress);
             r.templateName = templateName;
             return r;
         }

@@ -65,12 +65,11 @@ QString FillMailPlaceHolders(const QString& Text, const QString& CompanyName, co
 }
 
 StatementMailResult MailStatements(const StatementMailSettings& S, const QVector<StatementMailDebtor>& Debtors,
-                                   const QString& Folder, const QDate& From, const QDate& To, const StatementMailHooks& H)
+                                   const QString& Folder, const QDate& From, const QDate& To,
+                                   const StatementMailHooks& H, const ui::Progress& Progress)
 {
     StatementMailResult out;
-    auto status = [&](const QString& t) {
-        if (H.status) H.status(t);
-    };
+    auto status = [&](const QString& t) { Progress.step(t); };
     auto logLine = [&](const QString& line) {
         out.log << line;
         if (H.log) H.log(out.log);

@@ -4,6 +4,8 @@
 // body, pausing and reconnecting every so many messages, with the run's log
 // kept in the preference emaillog.
 
+#include "platform/sys/progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -41,11 +43,10 @@ QString StatementPdfFolder(const QString& CompanyFolder);
 QString FillMailPlaceHolders(const QString& Text, const QString& CompanyName, const QDate& From, const QDate& To,
                              const QString& Code, const QString& Name);
 
-// What the mailing reports to its window: status texts, the log as it
-// grows, warnings and errors to show, and the pause (a wait that lets the
+// What the mailing hands to its window besides its status texts: the log as
+// it grows, warnings and errors to show, and the pause (a wait that lets the
 // window live). Each may be empty.
 struct StatementMailHooks {
-    std::function<void(const QString&)> status;
     std::function<void(const QStringList&)> log;
     std::function<void(const QString&)> warning;
     std::function<void(const QString&)> error;
@@ -63,8 +64,12 @@ struct StatementMailResult {
 // (others are skipped uncounted); a send error stops the later debtors.
 // Touches no table, so that it can run on a worker thread; the caller keeps
 // the log with SaveStatementMailLog whenever a connection was attempted.
+// Progress hears the steps: "Connecting to server...", "Emailing...",
+// "Pausing..." and "Resuming..." around each pause, "Error" when the server
+// cannot be reached.
 StatementMailResult MailStatements(const StatementMailSettings& Settings, const QVector<StatementMailDebtor>& Debtors,
-                                   const QString& Folder, const QDate& From, const QDate& To, const StatementMailHooks& Hooks);
+                                   const QString& Folder, const QDate& From, const QDate& To,
+                                   const StatementMailHooks& Hooks, const ui::Progress& Progress = {});
 
 // The preference emaillog := the log's lines.
 void SaveStatementMailLog(const QStringList& Log);

@@ -17,7 +17,7 @@ class Query;
 // `str2` of the "printformat" report-control row, the last heading column
 // into `int1` and the ".#" flag into `bool1`. TemplateName receives the
 // statement's template ("repfinst.rtm" up to two columns, else
-// "repfins2.rtm") and stays empty for the listing. Engine errors reach the
-// caller.
-BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate, db::Query& Query,
-                               QString& TemplateName);
+// "repfins2.rtm") and stays empty for the listing. Progress hears the
+// statement's build. Engine errors reach the caller.
+BranchResult BuildFormatReport(int Tag, int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
+                               db::Query& Query, QString& TemplateName, const ui::Progress& Progress = {});

@@ -4,11 +4,13 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "database/companytabledefs.h"
 #include "services/reportdialogs.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/db/values.h"
 #include "services/companydata.h"
 #include "services/statements.h"
 
@@ -20,25 +22,25 @@ namespace {
 // Width of the key fields of `repdate` and `defefile`.
 constexpr int kKeyWidth = 10;
 
-// The `repctrl` columns and their values, in the order of the report
-// variables.
-QVector<QPair<QString, QVariant>> reportControlValues()
+// The `repctrl` columns and their values for Headings, in the order of the
+// report variables.
+QVector<QPair<QString, QVariant>> reportControlValues(const ReportHeadings& h)
 {
     const auto& rp = ReportParams;
-    auto date = [](const QVariant& v) { return v.toDate().isValid() ? QVariant(v.toDate()) : QVariant(); };
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     QVector<QPair<QString, QVariant>> out;
-    out.append({QStringLiteral("reportname"), rp[0].toString()});
+    out.append({QStringLiteral("reportname"), h.reportname});
     out.append({QStringLiteral("coname"), AsciiUpper(rp[1].toString())});
-    out.append({QStringLiteral("prgdate"), date(rp[2])});
-    out.append({QStringLiteral("repdate"), date(rp[3])});
-    out.append({QStringLiteral("str1"), rp[4].toString()});
-    out.append({QStringLiteral("str2"), rp[5].toString()});
-    out.append({QStringLiteral("int1"), rp[6].toInt()});
-    out.append({QStringLiteral("bool1"), rp[7].toBool()});
-    out.append({QStringLiteral("bool2"), rp[8].toBool()});
-    for (int i = 0; i <= 24; ++i) out.append({QStringLiteral("sstr%1").arg(i), rp[9 + i].toString()});
-    out.append({QStringLiteral("float1"), rp[34].toDouble()});
-    out.append({QStringLiteral("float2"), rp[35].toDouble()});
+    out.append({QStringLiteral("prgdate"), date(h.prgdate)});
+    out.append({QStringLiteral("repdate"), date(h.repdate)});
+    out.append({QStringLiteral("str1"), h.str1});
+    out.append({QStringLiteral("str2"), h.str2});
+    out.append({QStringLiteral("int1"), h.int1});
+    out.append({QStringLiteral("bool1"), h.bool1});
+    out.append({QStringLiteral("bool2"), h.bool2});
+    for (size_t i = 0; i < h.sstr.size(); ++i) out.append({QStringLiteral("sstr%1").arg(i), h.sstr[i]});
+    out.append({QStringLiteral("float1"), h.float1});
+    out.append({QStringLiteral("float2"), h.float2});
     out.append({QStringLiteral("conumber"), AsciiUpper(rp[36].toString())});
     out.append({QStringLiteral("prgmodule"), rp[37].toString()});
     // The user who printed, for page footers: a field of its own, as runs
@@ -99,7 +101,29 @@ void PublishReportHeadings(const ReportHeadings& h)
     for (size_t i = 0; i < h.sstr.size(); ++i) rp[9 + i] = h.sstr[i];
     rp[34] = h.float1;
     rp[35] = h.float2;
+    showInQuery(reportControlValues(h));
+}
+
+void SaveReportHeadings(const ReportHeadings& Headings)
+{
+    PublishReportHeadings(Headings);
     WriteReportControl();
+}
+
+QVariantMap ReportControlRow(const ReportHeadings& Headings)
+{
+    // Typed by the table's own columns, as the report-control query would
+    // show them: a text cut to its column's width, a date, a Boolean.
+    const db::TableDef* table = FindCompanyTableDef(QStringLiteral("repctrl"));
+    QVariantMap row;
+    for (const auto& [name, value] : reportControlValues(Headings)) {
+        const db::FieldDef* def = nullptr;
+        if (table)
+            for (const db::FieldDef& f : table->fields)
+                if (f.name == name) def = &f;
+        row.insert(name, def ? db::editValue(*def, value) : value);
+    }
+    return row;
 }
 
 void ClearReportVariables()
@@ -122,7 +146,7 @@ void ClearReportVariables()
 
 void WriteReportControl()
 {
-    const auto values = reportControlValues();
+    const auto values = reportControlValues(CurrentReportHeadings());
     QVariantMap params;
     QStringList columns;
     QStringList names;
@@ -308,4 +332,9 @@ void SetCompanyName(const QString& Name, QString& Shown)
         Shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     }
     ReportParams[1] = Shown;
+}
+
+QString ReportCompanyName()
+{
+    return ReportParams[1].toString();
 }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 #include <array>
 
@@ -27,9 +28,21 @@ struct ReportHeadings {
 ReportHeadings CurrentReportHeadings();
 
 // Puts Headings into the report variables (the company's name and number
-// and the module list stay) and writes the report-control row
-// (WriteReportControl).
+// and the module list stay) and shows them in the report-control query's
+// row when that query is open. Nothing is written: a template reads its
+// headings from memory (ReportControlRow).
 void PublishReportHeadings(const ReportHeadings& Headings);
+
+// PublishReportHeadings, and the report-control row written
+// (WriteReportControl), for the readers that read it back from the table:
+// the trend chart, the bank reconciliation statement and the GAF listing.
+void SaveReportHeadings(const ReportHeadings& Headings);
+
+// The report-control row a template reads for Headings, by column name in
+// lower case, each value as the `repctrl` row holds it: the company name
+// and number in capitals and the module list from the report variables,
+// the printing user from CurrentUserName.
+QVariantMap ReportControlRow(const ReportHeadings& Headings);
 
 // ReportParams back to their starting values: texts empty but sstr10 (the
 // current user's name), both dates the program date, numbers 0, flags False,
@@ -69,3 +82,6 @@ void FindMissingSignatureFile(QString& Msg);
 // single "&" would mark an access key in a caption); Shown also becomes the
 // company name of the reports (ReportParams item 1).
 void SetCompanyName(const QString& Name, QString& Shown);
+// The company name the reports head their pages with, as SetCompanyName
+// left it.
+QString ReportCompanyName();

@@ -339,10 +339,12 @@ void TfrmBankrec::cmdPrintClick()
     }
     statusText_->setText(S("Updating tables..."));
     ClearReportVariables();
-    ReportParams[0] = S("bankrec");
-    ReportParams[4] = S("Bank Reconciliation Statement For ") + glname_;
-    ReportParams[9 + 1] = S("As At ") + DateToStr(datDate2_->date());
-    WriteReportControl();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname = S("bankrec");
+    h.str1 = S("Bank Reconciliation Statement For ") + glname_;
+    h.sstr[1] = S("As At ") + DateToStr(datDate2_->date());
+    // The statement window reads the row back from the table.
+    SaveReportHeadings(h);
     saveFlags();
     statusText_->clear();
     CurrentBankRecStatement() = {edtBankcode_->text(), datDate2_->date()};

@@ -236,11 +236,12 @@ void TfrmExpgaf::cmdPrintClick()
         setStatus(S("Printing..."));
         OpenQueryList({S("prefer"), S("repctrl")}, true);
         ClearReportVariables();
-        ReportParams[0] = S("repgaf");
-        ReportParams[4] = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") +
-                          DateToStr(datEnding_->date()) + S(" (") + filePath_ + S(" - ") +
-                          GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
-        WriteReportControl();
+        ReportHeadings h = CurrentReportHeadings();
+        h.reportname = S("repgaf");
+        h.str1 = S("GAF Report For Taxable Period ") + DateToStr(datStarting_->date()) + S(" To ") +
+                 DateToStr(datEnding_->date()) + S(" (") + filePath_ + S(" - ") +
+                 GetFileDate(filePath_).toString(S("dd/MM/yyyy hh:mm:ss")) + S(")");
+        SaveReportHeadings(h);
 
         report::QueryPipeline gaf(S("pdbGAF"), listing);
         report::CurrentRowPipeline repctrl(S("pDbrepctrl"), dtaQry3->qryRepctrl);

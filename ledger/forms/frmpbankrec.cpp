@@ -265,10 +265,11 @@ void TfrmPbankrec::cmdOKClick()
         statusText_->setText(S("Extracting Data ..."));
         if (query) query->close();
         const BankRecStatement s = BankRecStatementData(account, endDate_);
-        ReportParams[34] = s.bookBalance;  // float1
-        ReportParams[35] = s.bankBalance;  // float2
-        ReportParams[6] = s.itemCount;     // int1
-        WriteReportControl();
+        ReportHeadings h = CurrentReportHeadings();
+        h.float1 = s.bookBalance;
+        h.float2 = s.bankBalance;
+        h.int1 = s.itemCount;
+        SaveReportHeadings(h);
         if (query) query->setSqlText(S("select * from ") + BankRecStatementTable() + S(" "));
 
         statusText_->setText(S("Printing ..."));

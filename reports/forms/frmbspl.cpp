@@ -9,9 +9,11 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/progressview.h"
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
 #include "reports/forms/reportdialogsteps.h"
+#include "reports/headingspipeline.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -452,8 +454,7 @@ void TfrmBspl::cmdFormatClick()
         query_.open();
         report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
         std::vector<std::unique_ptr<report::Pipeline>> others;
-        others.push_back(
-            std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        others.push_back(std::make_unique<HeadingsPipeline>());
         OpenDialogDesigner(templateName_, report_->templateFileName(), &main, others);
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));
@@ -534,7 +535,8 @@ void TfrmBspl::run()
     c.Cumulate = chkCumulate->isChecked();
     c.Caps = chkCaps->isChecked();
     c.ToFile = rdbFile->isChecked();
-    const BsplRun result = RunStatement(o, c, [this](int percent) { gauge->setValue(percent); });
+    ui::ProgressView view(lblStatus, gauge);
+    const BsplRun result = RunStatement(o, c, view);
     if (result.check != BsplCheck::Passed) {
         // Another workstation changed the chart since the check above.
         ui::showWarning(BsplCheckReport(result.check));
@@ -553,24 +555,26 @@ void TfrmBspl::run()
     query_.open();
 
     ClearReportVariables();
-    ReportParams[0] = (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) +
-                      (o.Comparison ? QStringLiteral("cyly") : o.TwelveMonth ? QStringLiteral("12") : QString());
-    ReportParams[4] = o.BalanceSheet ? QStringLiteral("BALANCE SHEET") : edtPltitle->text();
-    ReportParams[5] = result.title;
-    ReportParams[6] = o.Comparison ? o.Months : o.windowMonths();
-    ReportParams[7] = result.fixedAssetWithDepreciation;
-    ReportParams[8] = o.BalanceSheet;
-    constexpr int sstr0 = 9;
-    ReportParams[sstr0 + 1] = chkCurryear->isChecked() ? QStringLiteral("ytdonly") : QString();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname =
+        (o.BalanceSheet ? QStringLiteral("bs") : QStringLiteral("pl")) + (o.Comparison    ? QStringLiteral("cyly")
+                                                                          : o.TwelveMonth ? QStringLiteral("12")
+                                                                                          : QString());
+    h.str1 = o.BalanceSheet ? QStringLiteral("BALANCE SHEET") : edtPltitle->text();
+    h.str2 = result.title;
+    h.int1 = o.Comparison ? o.Months : o.windowMonths();
+    h.bool1 = result.fixedAssetWithDepreciation;
+    h.bool2 = o.BalanceSheet;
+    h.sstr[1] = chkCurryear->isChecked() ? QStringLiteral("ytdonly") : QString();
     // The twelve months fill sstr1 on; the other layouts leave sstr1 to
     // "ytdonly" and head their two amount columns from sstr2.
-    int at = sstr0 + (o.TwelveMonth ? 1 : 2);
-    for (const QString& heading : BsplColumnHeadings(o)) ReportParams[at++] = heading;
-    WriteReportControl();
+    size_t at = o.TwelveMonth ? 1 : 2;
+    for (const QString& heading : BsplColumnHeadings(o)) h.sstr.at(at++) = heading;
+    PublishReportHeadings(h);
 
     lblStatus->setText(QStringLiteral("Printing ..."));
     report::QueryPipeline main(QStringLiteral("pDbbspl"), query_);
-    report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+    HeadingsPipeline repctrl([h] { return h; });
     report::Report rep;
     if (!LoadReportTemplate(rep, templateName_, true)) return;
     rep.setPipeline(&main);

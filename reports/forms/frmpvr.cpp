@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
+#include "reports/headingspipeline.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -273,18 +274,21 @@ void TfrmPvr::cmdPrintClick()
                      QStringLiteral("Range: ") + from + QStringLiteral(" To ") + to + QStringLiteral(", Dates: ") + dateText(d1) +
                          QStringLiteral(" To ") + dateText(d2) + QStringLiteral(", ") + output);
         ClearReportVariables();
-        ReportParams[0] = tag_ == mod::PrintExpenseClaimPaymentVouchers ? QStringLiteral("printexpay")
-                                                                        : QStringLiteral("printgltran");
-        ReportParams[4] = QString();
+        ReportHeadings h = CurrentReportHeadings();
+        h.reportname = tag_ == mod::PrintExpenseClaimPaymentVouchers ? QStringLiteral("printexpay")
+                                                                     : QStringLiteral("printgltran");
+        h.str1 = QString();
         const QString typeNo = VoucherTypeNumber(k);
-        ReportParams[10] = typeNo == QLatin1String("1") ? QStringLiteral("PC") : typeNo == QLatin1String("2") ? QStringLiteral("PV") : QStringLiteral("JV");
-        WriteReportControl();
+        h.sstr[1] = typeNo == QLatin1String("1")   ? QStringLiteral("PC")
+                    : typeNo == QLatin1String("2") ? QStringLiteral("PV")
+                                                   : QStringLiteral("JV");
+        PublishReportHeadings(h);
         const BranchResult r = BuildVoucherData(c, query_);
         if (!r.ok) {
             ui::showInformation(r.message);
         } else if (report::Report rep; LoadReportTemplate(rep, VoucherTemplate(k), true)) {
             report::QueryPipeline main(QStringLiteral("pDbpvr"), query_);
-            report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+            HeadingsPipeline repctrl([h] { return h; });
             rep.setPipeline(&main);
             rep.pipelines().add(repctrl);
             rep.setPasses(2);

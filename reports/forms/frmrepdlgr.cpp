@@ -361,7 +361,7 @@ void TfrmRepdlgr::bindPipeline()
     RunReport.setPipeline(nullptr);
     mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
     if (otherPipes_.empty()) {
-        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        otherPipes_.push_back(std::make_unique<HeadingsPipeline>());
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
         otherPipes_.push_back(std::make_unique<PartyRowPipeline>(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 4].toString()));
         for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
@@ -708,9 +708,7 @@ void TfrmRepdlgr::mailStatements(const QString&)
     QStringList shown;
     QMutex shownLock;
     StatementMailHooks hooks;
-    hooks.status = [this](const QString& text) {
-        QMetaObject::invokeMethod(this, [this, text] { staStatus->setText(text); }, Qt::QueuedConnection);
-    };
+    ui::ProgressView statusView(staStatus);
     hooks.log = [this](const QStringList& lines) {
         QMetaObject::invokeMethod(this, [this, lines] { memLog->setPlainText(lines.join(QLatin1Char('\n'))); }, Qt::QueuedConnection);
     };
@@ -721,7 +719,7 @@ void TfrmRepdlgr::mailStatements(const QString&)
     hooks.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(0, ms))); };
     cmdLog->hide();
     StatementMailResult result;
-    QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks); });
+    QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks, statusView); });
     QEventLoop wait;
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();

@@ -466,7 +466,8 @@ void TfrmReports::bindPipeline()
     if (otherPipes_.empty()) {
         if (tag_ == mod::PrintGST03FilingReport)
             otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
-        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl));
+        otherPipes_.push_back(
+            std::make_unique<HeadingsPipeline>([this] { return run_ ? run_->headings() : CurrentReportHeadings(); }));
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
         otherPipes_.push_back(std::make_unique<GstSummaryPipeline>());
         for (auto& p : otherPipes_) RunReport.pipelines().add(*p);

@@ -3,6 +3,8 @@
 // field marking, the template check of every activation, the designer hot
 // key and "For&mat", the export file-name field and the output device.
 
+#include "reports/headingspipeline.h"
+
 #include <QString>
 
 #include <memory>

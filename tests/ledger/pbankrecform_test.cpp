@@ -69,10 +69,11 @@ protected:
         // What the reconciliation form's Print has done before the dialog opens.
         ReportParams[1] = QStringLiteral("Contoh Sdn Bhd");  // as the login sets it
         ClearReportVariables();
-        ReportParams[0] = QStringLiteral("bankrec");
-        ReportParams[4] = QStringLiteral("Bank Reconciliation Statement For Maybank Current");
-        ReportParams[10] = QStringLiteral("As At 31/01/2017");
-        WriteReportControl();
+        ReportHeadings h = CurrentReportHeadings();
+        h.reportname = QStringLiteral("bankrec");
+        h.str1 = QStringLiteral("Bank Reconciliation Statement For Maybank Current");
+        h.sstr[1] = QStringLiteral("As At 31/01/2017");
+        SaveReportHeadings(h);
     }
 
     // The statement as laid out: "band|element|text" of every item but the

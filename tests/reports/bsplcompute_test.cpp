@@ -3,6 +3,8 @@
 
 #include "reports/bsplcompute.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/progresslog.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -146,9 +148,10 @@ TEST_F(BsplCompute, BalanceSheetColumnsAndRetainedEarnings)
     post("SALES", "2024-04-01", 0, 999);  // after PE: not counted
     sql("update glac set glcurr5=77, glast0=88, glb1=5 where glcode='IDLE'");
 
-    int lastProgress = -1;
-    const BsplCarry carry = ComputePeriodColumns(options(true, "2024-03-31"), [&](int p) { lastProgress = p; });
-    EXPECT_EQ(lastProgress, 100);
+    testsupport::ProgressLog progress;
+    const BsplCarry carry = ComputePeriodColumns(options(true, "2024-03-31"), progress);
+    EXPECT_EQ(progress.gauge, 100);
+    EXPECT_EQ(progress.gaugeMax, 100);
     EXPECT_DOUBLE_EQ(carry.BroughtForward, -1000);
     EXPECT_DOUBLE_EQ(carry.PriorPl, -500);
 
@@ -219,8 +222,12 @@ TEST_F(BsplCompute, GroupRollUpOneLevel)
     sql("update glac set glb1=7 where glcode='RENT'");
     ComputePeriodColumns(options(false, "2024-03-31"));
 
-    const QString chart = RollUpGroups();
+    testsupport::RecordingSink sink;
+    const QString chart = RollUpGroups(sink);
     EXPECT_EQ(chart, "\"nc0113.dat\"");
+    // A step of the gauge per account of the chart, then the members zeroed.
+    EXPECT_EQ(sink.seen, QStringList({"0/7", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", "Zeroing dependants ...",
+                                      "50/100", "100/100"}));
     EXPECT_EQ(scalar("select grprecno from glac where glcode='SALES'").toInt(), 0);
     EXPECT_EQ(scalar("select fadepnrecno from glac where glcode='SALES'").toInt(), 0);
     const auto rolled = [&](const char* code, const char* column) {

@@ -9,6 +9,7 @@
 #include "reports/formatlanguage.h"
 #include "services/reportcontrol.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,30 @@ TEST_F(FormatStatement, ZeroRowsGoButAboveAnUnderlineAndAtTheEnd)
         for (QString& s : r)
             if (QString(k.head).contains("CCM") == false) s = s.section('|', 0, 1);
         EXPECT_EQ(r, k.rows) << k.head;
+    }
+}
+
+TEST_F(FormatStatement, BuildReportsItsStepsAndAGaugePerLine)
+{
+    struct Case {
+        const char* head;
+        QStringList seen;
+    };
+    // Four lines: the header's, "@contents" and two statement lines.
+    const QStringList parsed{"Parsing...", "0/4", "1/4", "2/4", "3/4", "4/4", "Updating..."};
+    const Case cases[] = {
+        {".Z", QStringList{"Preparing Data..."} + parsed + QStringList{"Removing zeroes..."}},
+        {"1:CYM", QStringList{"Preparing Data..."} + parsed},
+    };
+    for (const Case& k : cases) {
+        const int rec = format(contents(k.head, {"01000 @d", "01050 @d"}));
+        testsupport::RecordingSink sink;
+        QString templateName;
+        ASSERT_TRUE(BuildFormatReport(2008535, rec, QDate(2024, 3, 31), QDate(2024, 3, 31), dtaQry->qryFinstmt,
+                                      templateName, sink)
+                        .ok);
+        dtaQry->qryFinstmt.close();
+        EXPECT_EQ(sink.seen, k.seen) << k.head;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmbspl.h"
 #include "services/companydata.h"
+#include "services/reportcontrol.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/shots.h"
@@ -83,9 +84,11 @@ protected:
         sql("insert into gledger (glrecno, trandate, debit, credit) values ((select record from glac where glcode=:c), :d, :dr, :cr)",
             {{"c", code}, {"d", QDate::fromString(date, Qt::ISODate)}, {"dr", debit}, {"cr", credit}});
     }
+    // The report-control row the last run handed its template.
     QVariant control(const char* report, const char* field)
     {
-        return scalar(QStringLiteral("select ") + field + " from repctrl where reportname=:r", {{"r", report}});
+        const QVariantMap row = ReportControlRow(CurrentReportHeadings());
+        return row.value("reportname").toString() == QLatin1String(report) ? row.value(field) : QVariant();
     }
     QStringList previewed_;
 };

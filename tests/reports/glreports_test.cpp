@@ -3,6 +3,7 @@
 #include "core/dtaqry.h"
 #include "platform/db/query.h"
 #include "reports/glreports.h"
+#include "reports/headingspipeline.h"
 #include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
@@ -67,6 +68,17 @@ TEST_F(GlReports, TrialBalanceCarriesEarlierProfitOnRetainedEarnings)
         EXPECT_EQ(rows(), k.rows);
     }
     EXPECT_EQ(CurrentReportHeadings().str1, "Trial Balance For Codes 4000 To End From 01/01/2024 To 31/12/2024");
+    // The template reads the headings in memory: the run writes no row.
+    EXPECT_EQ(scalar("select count(*) from repctrl").toInt(), 0);
+    HeadingsPipeline headings;
+    EXPECT_EQ(headings.value("STR1").toString(), CurrentReportHeadings().str1);
+    EXPECT_EQ(headings.value("reportname").toString(), "reptb");
+    // One pipeline serves a window's runs: the next run reads its own.
+    ReportHeadings next = CurrentReportHeadings();
+    next.str1 = QStringLiteral("Next run");
+    PublishReportHeadings(next);
+    headings.close();
+    EXPECT_EQ(headings.value("str1").toString(), "Next run");
 }
 
 TEST_F(GlReports, TaxCodeListJoinsLinesOfOneAccountAndCode)
@@ -118,4 +130,6 @@ TEST_F(GlReports, TrendSpreadsPostingsOverTwentyFourMonths)
     EXPECT_EQ(CurrentReportHeadings().sstr[24], "Mar '25");
     EXPECT_EQ(CurrentReportHeadings().str1,
               "Consolidated Trend Analysis Report From GL Code Beginning To End As At 15/03/2025");
+    // The trend chart reads its month labels back from the table.
+    EXPECT_EQ(scalar("select sstr24 from repctrl where reportname='reptrend'").toString(), "Mar '25");
 }

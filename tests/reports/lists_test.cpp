@@ -150,7 +150,8 @@ TEST_F(Lists, CreditCardAnalysisGroupsClaimInvoicesByCardType)
         EXPECT_EQ(column("dbtInvno"), k.invoices);
         EXPECT_EQ(column("dbtNetamt"), k.amounts);
         EXPECT_EQ(title(), QString::fromLatin1(k.title));
-        EXPECT_EQ(scalar("select sstr1 from repctrl where reportname='repsabycctype'").toString(), "credit card type");
+        EXPECT_EQ(CurrentReportHeadings().reportname, "repsabycctype");
+        EXPECT_EQ(CurrentReportHeadings().sstr[1], "credit card type");
         f->reject();
     }
 }

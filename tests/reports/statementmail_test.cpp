@@ -1,10 +1,12 @@
 // Statements by e-mail against a loopback SMTP server: pauses and
-// reconnections, place holders, skipped and failing debtors, and the log.
+// reconnections, place holders, skipped and failing debtors, the log and
+// the status texts.
 
 #include "reports/statementmail.h"
 #include "tests/platform/mail/mimereader.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/reports/reportfixture.h"
+#include "tests/support/recordingsink.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +53,11 @@ protected:
         StatementMailHooks hooks;
         hooks.warning = hooks.error = [this](const QString& t) { shown_ << t; };
         hooks.pause = [this](int) { ++pauses_; };
-        return MailStatements(s, debtors, folder_, kFrom, kTo, hooks);
+        status_.seen.clear();
+        return MailStatements(s, debtors, folder_, kFrom, kTo, hooks, status_);
     }
     QString folder_;
+    testsupport::RecordingSink status_;
     QStringList shown_;
     int pauses_ = 0;
 };
@@ -77,6 +81,8 @@ TEST_F(StatementMail, PausesAndReconnectsEverySoManyMessages)
     EXPECT_TRUE(r.log.first().endsWith("...Done"));
     EXPECT_EQ(r.log.filter("Emailing to (D3: Debtor 3) d3@example.test...Done").size(), 1);
     EXPECT_TRUE(r.log.last().startsWith("Disconnecting from mail server at "));
+    const QStringList pause{"Pausing...", "Resuming...", "Emailing..."};
+    EXPECT_EQ(status_.seen, QStringList({"Connecting to server...", "Emailing..."}) + pause + pause);
 }
 
 TEST_F(StatementMail, PlaceHoldersReachTheServer)
@@ -125,6 +131,7 @@ TEST_F(StatementMail, RefusedConnectionAndMailNotSetUp)
     EXPECT_EQ(shown_, QStringList{"Unable to test connect to the mail server"});
     EXPECT_TRUE(refused.log.first().endsWith("...Error"));
     EXPECT_TRUE(refused.attempted);
+    EXPECT_EQ(status_.seen, QStringList({"Connecting to server...", "Error"}));
     SaveStatementMailLog(refused.log);
     EXPECT_EQ(scalar("select emaillog from prefer").toString(), refused.log.join('\n'));
 
@@ -133,6 +140,7 @@ TEST_F(StatementMail, RefusedConnectionAndMailNotSetUp)
     off.server = "-";
     const StatementMailResult notSetUp = run(off, {debtor("A1", "One", "one@example.test")});
     EXPECT_FALSE(notSetUp.attempted);
+    EXPECT_TRUE(status_.seen.isEmpty());
     ASSERT_EQ(shown_.size(), 1);
     EXPECT_TRUE(shown_.first().startsWith("Emailing of PDF files cannot be carried out"));
 }

@@ -79,7 +79,7 @@ TEST_F(ReportControlTest, OneRowPerReportNameHoldsEveryVariable)
     EXPECT_EQ(dtaQry3->qryRepctrl.recordCount(), 2);
 }
 
-TEST_F(ReportControlTest, PublishedHeadingsReachTheRowAndKeepTheCompany)
+TEST_F(ReportControlTest, PublishedHeadingsAreReadInMemoryAndSavedOnlyWhenAsked)
 {
     CurrentUserName = QStringLiteral("jo");
     ClearReportVariables();
@@ -88,25 +88,42 @@ TEST_F(ReportControlTest, PublishedHeadingsReachTheRowAndKeepTheCompany)
     ReportHeadings h = CurrentReportHeadings();
     EXPECT_EQ(h.sstr[10], QStringLiteral("jo"));
     h.reportname = QStringLiteral("repsums");
+    h.str1 = QString(160, QLatin1Char('x'));  // wider than its column
     h.str2 = QStringLiteral("From Beginning To End");
+    h.repdate = QDate();
     h.bool2 = true;
     h.sstr[3] = QStringLiteral("Qty");
     h.float1 = 1.5;
+    dtaQry3->qryRepctrl.open();
     PublishReportHeadings(h);
 
+    // A report reads nothing back: the table is left alone, and the row the
+    // template reads is the one the report-control query shows, value for
+    // value.
+    EXPECT_EQ(count("repctrl"), 0);
+    EXPECT_EQ(CurrentReportHeadings().str2, h.str2);
+    const QVariantMap row = ReportControlRow(h);
+    EXPECT_EQ(row.value("coname").toString(), QStringLiteral("ALI SDN BHD"));
+    EXPECT_EQ(row.value("conumber").toString(), QStringLiteral("12-A"));
+    EXPECT_EQ(row.value("username").toString(), QStringLiteral("jo"));
+    db::Query& q = dtaQry3->qryRepctrl;
+    ASSERT_TRUE(q.locate(QStringLiteral("reportname"), QStringLiteral("repsums")));
+    for (auto it = row.begin(); it != row.end(); ++it)
+        EXPECT_EQ(q.fieldByName(it.key()).value(), it.value()) << it.key().toStdString();
+
+    SaveReportHeadings(h);
     const db::Result r =
         sql("select coname, conumber, str2, bool2, sstr3, sstr10, float1 from repctrl "
             "where reportname='repsums'");
     ASSERT_EQ(r.rows.size(), 1);
-    const db::Row& row = r.rows[0];
-    EXPECT_EQ(row.value(0).toString(), QStringLiteral("ALI SDN BHD"));
-    EXPECT_EQ(row.value(1).toString(), QStringLiteral("12-A"));
-    EXPECT_EQ(row.value(2).toString(), QStringLiteral("From Beginning To End"));
-    EXPECT_TRUE(row.value(3).toBool());
-    EXPECT_EQ(row.value(4).toString(), QStringLiteral("Qty"));
-    EXPECT_EQ(row.value(5).toString(), QStringLiteral("jo"));
-    EXPECT_DOUBLE_EQ(row.value(6).toDouble(), 1.5);
-    EXPECT_EQ(CurrentReportHeadings().str2, h.str2);
+    const db::Row& saved = r.rows[0];
+    EXPECT_EQ(saved.value(0).toString(), QStringLiteral("ALI SDN BHD"));
+    EXPECT_EQ(saved.value(1).toString(), QStringLiteral("12-A"));
+    EXPECT_EQ(saved.value(2).toString(), QStringLiteral("From Beginning To End"));
+    EXPECT_TRUE(saved.value(3).toBool());
+    EXPECT_EQ(saved.value(4).toString(), QStringLiteral("Qty"));
+    EXPECT_EQ(saved.value(5).toString(), QStringLiteral("jo"));
+    EXPECT_DOUBLE_EQ(saved.value(6).toDouble(), 1.5);
 }
 
 TEST_F(ReportControlTest, ReportDatesPerUserAndReport)
