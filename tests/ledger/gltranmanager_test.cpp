@@ -8,6 +8,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "services/transactionsearch.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -214,7 +215,7 @@ TEST_F(GLTranManager, ValidateCountsTheFailingTransactions)
     EXPECT_EQ(scalar("select action from userlog order by record desc").toString(), "VALIDATE");
 }
 
-TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
+TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItHandsBack)
 {
     saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
     GLTranSave other = journal({line(rent, 5, 0), line(bank, 0, 5)});
@@ -223,8 +224,7 @@ TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
     ui::windowRegistry().add("TfrmSearch", [](const ui::WindowRequest&) { return ui::ModalOk; });
     answer_ = [&](const ui::WindowRequest& req) {
         if (req.formClass != "TfrmSearch") return;
-        Settings[slot::SearchText] = "2";
-        Settings[slot::SearchRecNo] = r;
+        *std::any_cast<TransactionSearchChoice*>(req.context) = {"2", r};
     };
     TfrmGltranb form(mod::ManageGLTransactions);
     form.show();
@@ -235,7 +235,7 @@ TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
     EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
 
     // A search closed without a choice changes nothing.
-    answer_ = [](const ui::WindowRequest&) { Settings[slot::SearchText] = QString(); };
+    answer_ = [](const ui::WindowRequest& req) { *std::any_cast<TransactionSearchChoice*>(req.context) = {}; };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2");
     ui::windowRegistry().clear();
