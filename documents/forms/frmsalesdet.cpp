@@ -918,7 +918,8 @@ void TfrmSalesdet::headerTax()
     flushHeader();
     const DocumentKindInfo& k = KindInfo(kind_);
     const int tag = adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag;
-    OpenHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
+    OpenHanded(QStringLiteral("TfrmGstamt"), tag,
+               [&] { return std::make_unique<TfrmGstamt>(tag, *header_, totals_.taxable, this); });
     recalcTotals();
     if (FieldsChanged) setFieldsChanged(true);
 }
