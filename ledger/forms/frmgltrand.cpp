@@ -1,6 +1,5 @@
 #include "ledger/forms/frmgltrand.h"
 
-#include "core/dtaqry.h"
 #include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
