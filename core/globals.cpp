@@ -62,8 +62,6 @@ int CodeTableModule = 0;
 QString FormModeText;
 QString ReportTitle;
 int SessionTempRecNo = -1;
-double ApplyAmount = 0;
-double ApplyRemaining = 0;
 bool BatchEntryOpen = false;
 int GLBatchNo = 0;
 int APBatchNo = 0;
@@ -253,8 +251,6 @@ void ResetGlobals()
     FormModeText.clear();
     ReportTitle.clear();
     SessionTempRecNo = -1;
-    ApplyAmount = 0;
-    ApplyRemaining = 0;
     BatchEntryOpen = false;
     GLBatchNo = 0;
     APBatchNo = 0;

@@ -76,8 +76,6 @@ extern int CodeTableModule;        // which code table the shared code form edit
 extern QString FormModeText;       // mode word handed to a called form
 extern QString ReportTitle;        // report heading (bank reconciliation, P&L / balance sheet)
 extern int SessionTempRecNo;       // negative temporary record number; -1 until made
-extern double ApplyAmount;         // amount handed to the invoice application list
-extern double ApplyRemaining;      // amount still to apply
 extern bool BatchEntryOpen;        // the batch detail form is open
 extern int GLBatchNo;              // batch numbers of the entry-date check's batch test
 extern int APBatchNo;

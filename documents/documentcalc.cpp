@@ -67,7 +67,7 @@ DocTotals RecalcTotals(const QVector<DocLine>& Lines, const DocHeader& Header, c
         t.headerDisc = Header.discamt;
     else if (Header.discprct > 0)
         t.headerDisc = RoundDecimals(2, Header.discprct * 0.01 * t.gross);
-    Settings[slot::GstDifference] = RoundDecimals(2, t.gross - t.headerDisc);
+    t.taxable = RoundDecimals(2, t.gross - t.headerDisc);
     t.headerTax = Header.htaxamt;
     t.net = RoundDecimals(2, t.gross - t.headerDisc + t.lineTax + t.headerTax);
     t.subTotal = t.net;

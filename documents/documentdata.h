@@ -82,6 +82,7 @@ struct DocHeader {
 struct DocTotals {
     double gross = 0;        // sum of line gross less line discounts
     double headerDisc = 0;   // D
+    double taxable = 0;      // gross less the header discount: what the document tax is worked out on
     double lineDisc = 0;     // sum of line discounts
     double lineTax = 0;      // T
     double headerTax = 0;    // H

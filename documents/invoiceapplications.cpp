@@ -2,7 +2,9 @@
 
 #include "core/globals.h"
 #include "core/literal.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
+#include "platform/db/query.h"
 #include "services/companydata.h"
 
 #include <QStringList>
@@ -236,4 +238,19 @@ ApplicationParty FindApplicationParty(bool Debtor, const QString& Code)
 ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record)
 {
     return partyWhere(Debtor, S("record=:r"), {{S("r"), Record}});
+}
+
+void OpenApplicationList(db::Query& List, bool Debtor)
+{
+    const QString name = Debtor ? S("qryArpgldr") : S("qryArpglcr");
+    for (const QueryDef& d : WorkQueryDefs()) {
+        if (d.name != name) continue;
+        List.close();
+        List.setDatabaseName(QueryModuleDatabase);
+        List.setSqlText(d.sql.join(QLatin1Char('\n')));
+        List.paramByName(S("nTranrecno")).setAsInteger(-1);
+        List.open();
+        ApplyColumnFormats(List);
+        return;
+    }
 }

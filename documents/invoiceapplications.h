@@ -15,6 +15,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace db {
+class Query;
+}
+
 // One row of the selection: an invoice of the party with its open balance
 // (`bal`), the amount to apply to it (`pay`) and whether it is ticked.
 // `trandate` is the date of the invoice's own ledger row; invoices typed by
@@ -90,3 +94,17 @@ struct ApplicationParty {
 };
 ApplicationParty FindApplicationParty(bool Debtor, const QString& Code);
 ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record);
+
+// What the applications window hands the windows it opens over its list:
+// the side, the line new applications belong to and the amount still to
+// apply.
+struct ApplicationScope {
+    bool debtors = true;
+    int line = 0;
+    double remaining = 0.0;
+};
+
+// Opens List as an in-memory list of one side's applications: the side's
+// application statement with no rows, its columns with the program's
+// pictures. Rows appended to it reach no table.
+void OpenApplicationList(db::Query& List, bool Debtor);

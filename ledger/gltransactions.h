@@ -11,6 +11,7 @@
 
 #include "platform/sys/progress.h"
 #include "services/gltrandelete.h"
+#include "services/invoiceapplicationrequest.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>
@@ -43,17 +44,6 @@ struct GLTranLine {
     bool isdebit = false;       // side of a GST-only line
     bool pvcprint = false;      // printed on the payment voucher
     int exclaim2recno = 0;      // the expense-claim line an expense payment's line pays
-};
-
-// One invoice application of a control-account line.
-struct GLApplication {
-    int gltranrecno2 = 0;  // the line it belongs to (stored or temporary number)
-    int arprecno = 0;
-    QString arpname;
-    QString invref;
-    QDate invdate;
-    double invamt = 0.0;
-    double amt = 0.0;  // signed: the line's debit minus credit is what the rows add up to
 };
 
 struct GLTranHeader {

@@ -476,9 +476,10 @@ DocKind kindOfTaxTag(int Tag)
 }
 }  // namespace
 
-TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : TfrmGstamt(Tag, HeaderList(kindOfTaxTag(Tag)), parent) {}
+TfrmGstamt::TfrmGstamt(int Tag, QWidget* parent) : TfrmGstamt(Tag, HeaderList(kindOfTaxTag(Tag)), 0.0, parent) {}
 
-TfrmGstamt::TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
+TfrmGstamt::TfrmGstamt(int Tag, db::DataSet& Header, double Taxable, QWidget* parent)
+    : ui::DetailForm(parent), header_(&Header), taxable_(Taxable)
 {
     setObjectName(QStringLiteral("frmGstamt"));
     const std::optional<KindAndMode> km = KindOfTag(Tag);
@@ -574,7 +575,7 @@ QString TfrmGstamt::checkTaxCode()
             return QStringLiteral("Code is not valid");
         }
         lblTaxdesc->setText(r.value(0, QStringLiteral("descr")).toString());
-        amount = RoundDecimals(2, Settings[slot::GstDifference].toDouble() * r.value(0, QStringLiteral("rate")).toDouble() * 0.01);
+        amount = RoundDecimals(2, taxable_ * r.value(0, QStringLiteral("rate")).toDouble() * 0.01);
         if (!cdata::scalar(QStringLiteral("select record from glac where record=:nRecord"),
                            {{"nRecord", r.value(0, QStringLiteral("glrecno"))}})
                  .isValid())

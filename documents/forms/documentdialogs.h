@@ -125,14 +125,15 @@ private:
 
 // TfrmGstamt: one tax code and GST amount for the whole document (the header
 // row's `taxrecno` and `htaxamt`): worked out from the amount after the
-// header discount for the debtor kinds, typed for the creditor kinds.
+// header discount (Taxable, which the entry form hands over) for the debtor
+// kinds, typed for the creditor kinds.
 class TfrmGstamt : public ui::DetailForm {
     Q_OBJECT
 public:
     // Header: the document's header row (the entry form's); the Tag alone
-    // takes the shared header query of the Tag's kind.
+    // takes the shared header query of the Tag's kind and nothing taxable.
     explicit TfrmGstamt(int Tag, QWidget* parent = nullptr);
-    TfrmGstamt(int Tag, db::DataSet& Header, QWidget* parent = nullptr);
+    TfrmGstamt(int Tag, db::DataSet& Header, double Taxable, QWidget* parent = nullptr);
     ui::CodeEdit* edtTaxcode;
     QLabel* lblTaxdesc;
     ui::MoneyEdit* edtTaxamt;
@@ -145,6 +146,7 @@ private:
     QString checkAmount();
     DocKind kind_ = DocKind::SalesInvoice;
     db::DataSet* header_;
+    double taxable_ = 0;
     double kept_ = 0;
     bool saved_ = false;
 };

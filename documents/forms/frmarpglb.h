@@ -1,20 +1,21 @@
 #pragma once
 // TfrmArpglb: the invoice applications of the current line of a GL
-// transaction ("Manage Invoice Applications"). The GL transaction form owns
-// the list (the debtors' or creditors' application query, by FormModeText)
-// and sets ApplyAmount and the read-only slot before opening it; here rows
-// are added, changed and deleted, and the window closes only while the
-// applications add up to the amount to apply (or when read-only).
+// transaction ("Manage Invoice Applications"). The GL transaction form hands
+// it a request (side, read-only, the line, its amount and the side's
+// applications); the window keeps them in a list of its own, where rows are
+// added, changed and deleted, closes only while the line's applications add
+// up to the amount to apply (or when read-only), and writes the list back
+// into the request as it closes.
 
+#include "documents/invoiceapplications.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/linelisteditor.h"
+#include "services/invoiceapplicationrequest.h"
 
 #include <QDialog>
 
 class QProgressBar;
 class QPushButton;
-namespace db {
-class Query;
-}
 namespace ui {
 class StatusBar;
 }
@@ -22,21 +23,26 @@ class StatusBar;
 class TfrmArpglb : public QDialog {
     Q_OBJECT
 public:
+    // Opened by name: an empty list of the debtors' side, nothing to apply.
     explicit TfrmArpglb(int Tag = 0, QWidget* parent = nullptr);
+    TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent = nullptr);
     ~TfrmArpglb() override;
 
     ui::LineListEditor* lines() const { return lines_; }
     ui::Grid* grid() const { return lines_->grid(); }
-    db::Query& list() const;
-    bool debtors() const { return debtors_; }
-    bool readOnly() const { return readOnly_; }
+    db::Query& list() { return list_; }
+    bool debtors() const { return request_.debtors; }
+    bool readOnly() const { return request_.readOnly; }
+    // What the windows opened over the list are handed.
+    ApplicationScope scope() const { return {request_.debtors, request_.line, remaining_}; }
 
     QPushButton *cmdDeleteAll, *cmdInvoice, *cmdClose;
     ui::StatusBar* StatusBar1;
     QProgressBar* Gauge;
     int staTotals = 0;
 
-    // Totals the list into the panel and ApplyRemaining; true when balanced.
+    // Totals the line's applications into the panel and the amount still to
+    // apply; true when balanced.
     bool ShowApplicationTotals();
     QString totalsText() const;
     bool balanced() const { return balanced_; }
@@ -50,10 +56,14 @@ private:
     void detail(int Code);
     void deleteRow();
     bool OpenPartyLists(bool Active);
+    void fillList();
+    void writeBack();
 
+    InvoiceApplicationRequest own_;
+    InvoiceApplicationRequest& request_;
+    db::Query list_;
     ui::LineListEditor* lines_;
-    bool debtors_;
-    bool readOnly_;
+    double remaining_ = 0.0;
     bool balanced_ = false;
     bool openedParties_ = false;
 };

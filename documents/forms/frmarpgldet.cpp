@@ -1,6 +1,5 @@
 #include "documents/forms/frmarpgldet.h"
 
-#include "core/dtaqry.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/literal.h"
@@ -21,22 +20,14 @@
 
 namespace {
 constexpr int kAdd = 2008075, kChange = 2008080;
-
-// The GL transaction line the applications belong to: its temporary number
-// while it is new, else its record.
-int currentGlLine()
-{
-    db::Query& q = dtaQry->qryGltran;
-    if (!q.active() || q.isEmpty()) return 0;
-    if (db::Field* f = q.findField(S("gltranrecno2")))
-        if (f->asInteger() != 0) return static_cast<int>(f->asInteger());
-    return static_cast<int>(q.fieldByName(S("record")).asInteger());
-}
 }  // namespace
 
-TfrmArpgldet::TfrmArpgldet(int Tag, QWidget* parent)
-    : ui::LineDetailForm(parent), debtors_(FormModeText == QLatin1String("debtor"))
+TfrmArpgldet::TfrmArpgldet(int Tag, QWidget* parent) : TfrmArpgldet(Tag, own_, ApplicationScope{}, parent) {}
+
+TfrmArpgldet::TfrmArpgldet(int Tag, db::DataSet& Lines, const ApplicationScope& Scope, QWidget* parent)
+    : ui::LineDetailForm(parent), scope_(Scope), debtors_(Scope.debtors)
 {
+    if (&Lines == &own_) OpenApplicationList(own_, debtors_);
     setObjectName(S("frmArpgldet"));
     edtArpcode = new ui::CodeEdit(this);
     edtArpcode->setUpperCase(true);
@@ -103,14 +94,12 @@ TfrmArpgldet::TfrmArpgldet(int Tag, QWidget* parent)
     connect(this, &ui::DetailForm::saved, this, [] { FieldsChanged = true; });
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { edtArpcode->setFocus(); });
     setTitle(S("Invoice Application"));
-    setLines(&list());
+    setLines(&Lines);
     start(modeOfTag(Tag, kAdd, kChange));
     setFieldsChanged(false);
     edtArpcode->setFocus();
     resize(460, 260);
 }
-
-db::Query& TfrmArpgldet::list() const { return debtors_ ? dtaQry->qryArpgldr : dtaQry->qryArpglcr; }
 
 void TfrmArpgldet::startLine()
 {
@@ -127,12 +116,12 @@ void TfrmArpgldet::startLine()
     edtInvref->setText(S("Some Invoice"));
     datInvdate->setDate(ProgramDate);
     edtInvamt->setValue(0.0);
-    edtAmt->setValue(RoundDecimals(2, ApplyRemaining));
+    edtAmt->setValue(RoundDecimals(2, scope_.remaining));
 }
 
 void TfrmArpgldet::showLine()
 {
-    db::Query& q = list();
+    db::DataSet& q = list();
     arprecno_ = static_cast<int>(q.fieldByName(S("arprecno")).asInteger());
     edtArpcode->setText(ApplicationPartyOfRecord(debtors_, arprecno_).code);
     edtArpname->setText(q.fieldByName(S("arpname")).asString());
@@ -180,10 +169,10 @@ void TfrmArpgldet::writeFields(db::DataSet& q)
     q.fieldByName(S("arprecno")).setAsInteger(arprecno_);
     q.fieldByName(S("arpname")).setAsString(edtArpname->text());
     if (mode() == ui::FormMode::Adding) {
-        q.fieldByName(S("gltranrecno2")).setAsInteger(currentGlLine());
-        ApplyRemaining = ApplyRemaining - amt;
+        q.fieldByName(S("gltranrecno2")).setAsInteger(scope_.line);
+        scope_.remaining = scope_.remaining - amt;
     } else {
-        ApplyRemaining = ApplyRemaining - (amt - q.fieldByName(S("amt")).asFloat());
+        scope_.remaining = scope_.remaining - (amt - q.fieldByName(S("amt")).asFloat());
     }
     q.fieldByName(S("invref")).setAsString(edtInvref->text().trimmed());
     q.fieldByName(S("invdate")).setAsDate(datInvdate->date());

@@ -4,14 +4,13 @@
 // list's current row. A new application proposes "Some Invoice", the
 // program date and the amount still to apply; each save lowers that amount.
 
+#include "documents/invoiceapplications.h"
+#include "platform/db/query.h"
 #include "platform/ui/widgets/linedetailform.h"
 
 class QLineEdit;
 class QPushButton;
 class QLabel;
-namespace db {
-class Query;
-}
 namespace ui {
 class CodeEdit;
 class DateEdit;
@@ -21,7 +20,10 @@ class MoneyEdit;
 class TfrmArpgldet : public ui::LineDetailForm {
     Q_OBJECT
 public:
+    // Lines and Scope: the applications window's list and what it hands
+    // over; opened by name, an empty list of the debtors' side.
     explicit TfrmArpgldet(int Tag, QWidget* parent = nullptr);
+    TfrmArpgldet(int Tag, db::DataSet& Lines, const ApplicationScope& Scope, QWidget* parent = nullptr);
 
     ui::CodeEdit* edtArpcode;
     QLineEdit *edtArpname, *edtInvref;
@@ -30,7 +32,9 @@ public:
     QLabel* lblArpcode;
     QPushButton *cmdOK, *cmdCancel;
 
-    db::Query& list() const;
+    db::DataSet& list() const { return *lines(); }
+    // The amount still to apply after the applications saved here.
+    double remaining() const { return scope_.remaining; }
 
 protected:
     void startLine() override;
@@ -42,6 +46,8 @@ protected:
 private:
     QString checkCode();
     void lookup();
+    db::Query own_;
+    ApplicationScope scope_;
     bool debtors_;
     int arprecno_ = 0;
 };

@@ -697,7 +697,12 @@ DocHeader TfrmSalesdet::headerValues() const
 void TfrmSalesdet::flushHeader()
 {
     if (header_->state() != db::DataSetState::Edit && header_->state() != db::DataSetState::Insert) return;
-    const DocHeader h = headerValues();
+    flushHeader(headerValues());
+}
+
+void TfrmSalesdet::flushHeader(const DocHeader& h)
+{
+    if (header_->state() != db::DataSetState::Edit && header_->state() != db::DataSetState::Insert) return;
     WriteHeader(*header_, h);
     if (db::Field* f = header_->findField(QStringLiteral("cashsale"))) f->setAsBoolean(chkCashsale->isChecked());
     if (db::Field* f = header_->findField(QStringLiteral("do4supp"))) f->setAsBoolean(chkDo4supp->isChecked());
@@ -734,7 +739,11 @@ void TfrmSalesdet::showDocumentStatus()
 
 DocTotals TfrmSalesdet::recalc()
 {
-    DocHeader h = header_ ? headerValues() : DocHeader{};
+    return recalc(header_ ? headerValues() : DocHeader{});
+}
+
+DocTotals TfrmSalesdet::recalc(const DocHeader& h)
+{
     const bool rounding = KindRoundsNet(kind_) && Settings[slot::RoundingOn].toBool();
     totals_ = RecalcTotals(ReadLines(lines_), h, {rounding, docMode_ == DocMode::Display});
     lblCdisc->setText(h.discprct > 0 ? QLocale(QLocale::English).toString(totals_.headerDisc, 'f', 2)
@@ -918,7 +927,8 @@ void TfrmSalesdet::headerTax()
     flushHeader();
     const DocumentKindInfo& k = KindInfo(kind_);
     const int tag = adding_ ? k.addTag : docMode_ == DocMode::Change ? k.changeTag : k.displayTag;
-    OpenHanded(QStringLiteral("TfrmGstamt"), tag, [&] { return std::make_unique<TfrmGstamt>(tag, *header_, this); });
+    OpenHanded(QStringLiteral("TfrmGstamt"), tag,
+               [&] { return std::make_unique<TfrmGstamt>(tag, *header_, totals_.taxable, this); });
     recalcTotals();
     if (FieldsChanged) setFieldsChanged(true);
 }
@@ -1124,13 +1134,16 @@ void TfrmSalesdet::importSalesOrder()
 
 bool TfrmSalesdet::saveDocument()
 {
-    flushHeader();
-    recalc();
+    // The header is read from the window once: the row keeps it, the totals
+    // and the save take it.
+    const DocHeader h = headerValues();
+    flushHeader(h);
+    recalc(h);
     DocumentSaveRequest r;
     r.kind = kind_;
     r.adding = adding_;
     r.itemsToInvoice = itemsToInvoice_;
-    r.header = headerValues();
+    r.header = h;
     r.lines = ReadLines(lines_);
     r.partyCode = edtArpcode->text().trimmed();
     r.do4supp = kind_ == K::SalesInvoice && chkDo4supp->isChecked();

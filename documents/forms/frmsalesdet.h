@@ -100,8 +100,12 @@ private:
     void showLineError();
     void showDocumentStatus();
     void updateCaption();
+    // Writes the window's header (or H, the header it was read into) into the
+    // header row while that row is being edited.
     void flushHeader();
+    void flushHeader(const DocHeader& H);
     DocTotals recalc();
+    DocTotals recalc(const DocHeader& H);
     bool saveDocument();
     void lineOperation(int Code, bool NeedsParty);
     void deleteLine();

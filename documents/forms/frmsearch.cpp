@@ -1,7 +1,6 @@
 #include "documents/forms/frmsearch.h"
 
-#include "core/dtaqry.h"
-#include "core/globals.h"
+#include "core/qrydefs.h"
 #include "documents/documentoperations.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -17,21 +16,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
-
-db::Query& results() { return dtaQry->qryTransrch; }
-
-}  // namespace
-
 TfrmSearch::TfrmSearch(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search For Transaction"));
-    Settings[slot::SearchText] = QString();
-    Settings[slot::SearchRecNo] = 0;
-    db::Query& q = results();
-    q.close();
-    savedSql_ = q.sqlText();
+    results_.setDatabaseName(QueryModuleDatabase);
+    results_.addListener([this](db::DataChange change, int) {
+        if (change == db::DataChange::Reset && results_.active()) ApplyColumnFormats(results_);
+    });
 
     auto* label = new QLabel(QStringLiteral("&Reference:"), this);
     edtSearch = new QLineEdit(this);
@@ -76,20 +68,13 @@ TfrmSearch::TfrmSearch(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
     edtSearch->setFocus();
 }
 
-TfrmSearch::~TfrmSearch()
-{
-    db::Query& q = results();
-    q.close();
-    q.setSqlText(savedSql_);
-}
-
 void TfrmSearch::search()
 {
     const QString text = edtSearch->text();
     if (text.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    db::Query& q = results();
+    db::Query& q = results_;
     q.close();
     q.setSqlText(TransactionSearchSql(tag_));
     q.paramByName(QStringLiteral("cSearch")).setAsString(TransactionSearchPattern(text));
@@ -122,13 +107,13 @@ void TfrmSearch::search()
 
 void TfrmSearch::select()
 {
-    db::Query& q = results();
+    db::Query& q = results_;
     if (!lblNotFound->isHidden() || !q.active() || q.isEmpty() || q.fieldByName(QStringLiteral("record")).asInteger() <= 0) {
         edtSearch->setFocus();
         return;
     }
-    Settings[slot::SearchText] = q.fieldByName(QStringLiteral("batchid")).asString();
-    Settings[slot::SearchRecNo] = q.fieldByName(QStringLiteral("record")).asInteger();
+    choice_.batchid = q.fieldByName(QStringLiteral("batchid")).asString();
+    choice_.record = static_cast<int>(q.fieldByName(QStringLiteral("record")).asInteger());
     accept();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // TfrmSearch: finds documents (or, with Tag 2008005, GL transactions) whose
-// number contains a typed text, in every batch, and hands the chosen one's
-// batch ID and record back in Settings slots 57 and 58 (empty and 0 when
-// nothing was chosen).
+// number contains a typed text, in every batch, and holds the chosen one's
+// batch ID and record for its opener (empty and 0 when nothing was chosen).
+// The rows are read by a query of its own.
+
+#include "platform/db/query.h"
+#include "services/transactionsearch.h"
 
 #include <QDialog>
 
@@ -18,7 +21,6 @@ class TfrmSearch : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSearch(int Tag, QWidget* parent = nullptr);
-    ~TfrmSearch() override;
 
     QLineEdit* edtSearch;
     ui::Grid* grdGrid;
@@ -30,10 +32,14 @@ public:
     // Select (Enter or a double click on a row).
     void select();
 
+    const TransactionSearchChoice& choice() const { return choice_; }
+    db::Query& results() { return results_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int tag_ = 0;
-    QString savedSql_;
+    db::Query results_;
+    TransactionSearchChoice choice_;
 };

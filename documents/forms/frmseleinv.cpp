@@ -1,6 +1,5 @@
 #include "documents/forms/frmseleinv.h"
 
-#include "core/dtaqry.h"
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
@@ -27,20 +26,14 @@
 namespace {
 enum Column { ColInvref, ColDate, ColBal, ColPay, ColSelected };
 const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
-
-int currentGlLine()
-{
-    db::Query& q = dtaQry->qryGltran;
-    if (!q.active() || q.isEmpty()) return 0;
-    if (db::Field* f = q.findField(S("gltranrecno2")))
-        if (f->asInteger() != 0) return static_cast<int>(f->asInteger());
-    return static_cast<int>(q.fieldByName(S("record")).asInteger());
-}
 }  // namespace
 
-TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent)
-    : QDialog(parent), party_(Tag), debtors_(FormModeText == QLatin1String("debtor"))
+TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent) : TfrmSeleinv(Tag, own_, ApplicationScope{}, parent) {}
+
+TfrmSeleinv::TfrmSeleinv(int Tag, db::DataSet& List, const ApplicationScope& Scope, QWidget* parent)
+    : QDialog(parent), list_(List), scope_(Scope), party_(Tag), debtors_(Scope.debtors)
 {
+    if (&List == &own_) OpenApplicationList(own_, debtors_);
     setObjectName(S("frmSeleinv"));
     const ApplicationParty p = ApplicationPartyOfRecord(debtors_, party_);
     partyName_ = p.record > 0 ? p.name : S("Unknown");
@@ -151,7 +144,7 @@ void TfrmSeleinv::refill()
 
 void TfrmSeleinv::showTotals()
 {
-    lblUnapplied->setText(FormatFloat(kMoney, ApplyRemaining));
+    lblUnapplied->setText(FormatFloat(kMoney, scope_.remaining));
     lblSelected->setText(FormatFloat(kMoney, selected_));
 }
 
@@ -201,9 +194,9 @@ void TfrmSeleinv::addInvoices()
 
 void TfrmSeleinv::autoApply()
 {
-    if (RoundDecimals(2, ApplyRemaining) == 0.0) return;
+    if (RoundDecimals(2, scope_.remaining) == 0.0) return;
     ui::ProgressView(StatusBar1, 0).step(S("Auto applying..."));  // painted at once: the walk runs on this thread
-    const bool any = AutoApplyInvoices(rows_, ApplyRemaining, debtors_, selected_);
+    const bool any = AutoApplyInvoices(rows_, scope_.remaining, debtors_, selected_);
     StatusBar1->setPanelText(0, QString());
     refill();
     showTotals();
@@ -217,11 +210,11 @@ void TfrmSeleinv::autoApply()
 
 bool TfrmSeleinv::save()
 {
-    db::Query& list = debtors_ ? dtaQry->qryArpgldr : dtaQry->qryArpglcr;
+    db::DataSet& list = list_;
     StatusBar1->setPanelText(0, S("Saving..."));
     Gauge->setMaximum(static_cast<int>(rows_.size()));
     int appended = 0;
-    const int line = currentGlLine();
+    const int line = scope_.line;
     for (int r = 0; r < rows_.size(); ++r) {
         Gauge->setValue(r + 1);
         const OpenInvoice& i = rows_[r];

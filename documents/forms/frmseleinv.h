@@ -2,10 +2,12 @@
 // TfrmSeleinv: the open invoices of one party ("Select Unpaid Invoices For
 // ..."), Tag = the party's record. Invoices are ticked with an amount to
 // pay, all at once, or by Auto Apply over the line's remainder; Save
-// appends an application per ticked invoice to the list of TfrmArpglb.
+// appends an application per ticked invoice to the list of TfrmArpglb,
+// which hands its list and scope over.
 // The selection lives in two in-memory scratch tables dropped at close.
 
 #include "documents/invoiceapplications.h"
+#include "platform/db/query.h"
 
 #include <QDialog>
 
@@ -21,12 +23,15 @@ class StatusBar;
 class TfrmSeleinv : public QDialog {
     Q_OBJECT
 public:
+    // Opened by name: an empty list of the debtors' side, nothing to apply.
     explicit TfrmSeleinv(int Tag, QWidget* parent = nullptr);
+    TfrmSeleinv(int Tag, db::DataSet& List, const ApplicationScope& Scope, QWidget* parent = nullptr);
     ~TfrmSeleinv() override;
 
     QVector<OpenInvoice>& rows() { return rows_; }
     int party() const { return party_; }
     bool debtors() const { return debtors_; }
+    double remaining() const { return scope_.remaining; }
     double selectedTotal() const { return selected_; }
 
     ui::Grid* grdInvoice;
@@ -51,6 +56,9 @@ private:
     QStandardItemModel* model_;
     QVector<OpenInvoice> rows_;
     SelectionTables tables_;
+    db::Query own_;
+    db::DataSet& list_;
+    ApplicationScope scope_;
     int party_;
     QString partyName_;
     bool debtors_;

@@ -20,7 +20,11 @@ namespace {
 TfrmSeleinvadd::TfrmSeleinvadd(int Tag, QWidget* parent) : TfrmSeleinvadd(Tag, nullptr, parent) {}
 
 TfrmSeleinvadd::TfrmSeleinvadd(int Tag, TfrmSeleinv* Selection, QWidget* parent)
-    : ui::DetailForm(parent), selection_(Selection), party_(Tag), debtors_(FormModeText == QLatin1String("debtor")), remainder_(ApplyRemaining)
+    : ui::DetailForm(parent),
+      selection_(Selection),
+      party_(Tag),
+      debtors_(Selection ? Selection->debtors() : true),
+      remainder_(Selection ? Selection->remaining() : 0.0)
 {
     setObjectName(S("frmSeleinvadd"));
     edtInvref = new QLineEdit(this);

@@ -15,7 +15,14 @@
 // The consignment windows and the invoice applications of GL transactions.
 void RegisterConsignmentForms(ui::WindowRegistry& Registry)
 {
-    Registry.add(QStringLiteral("TfrmArpglb"), &ui::showForm<TfrmArpglb>);
+    // The GL transaction window hands its applications in the request.
+    Registry.add(QStringLiteral("TfrmArpglb"), [](const ui::WindowRequest& Request) {
+        InvoiceApplicationRequest* const* handed = std::any_cast<InvoiceApplicationRequest*>(&Request.context);
+        if (!handed || !*handed) return ui::showForm<TfrmArpglb>(Request);
+        TfrmArpglb form(**handed);
+        if (!Request.caption.isEmpty()) form.setWindowTitle(Request.caption);
+        return form.exec();
+    });
     Registry.add(QStringLiteral("TfrmArpgldet"), &ui::showForm<TfrmArpgldet>);
     Registry.add(QStringLiteral("TfrmSeleinv"), &ui::showForm<TfrmSeleinv>);
     Registry.add(QStringLiteral("TfrmSeleinvadd"), &ui::showForm<TfrmSeleinvadd>);

@@ -1,5 +1,6 @@
 #include "documents/forms/registerdocumentforms_p.h"
 
+#include "core/globals.h"
 #include "documents/forms/frmrctbrow.h"
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmrctdet2.h"
@@ -22,6 +23,23 @@ int showManager(const ui::WindowRequest& r)
     return ui::showForm<TfrmRctbrow>(r);
 }
 
+// The search hands its choice to an opener that hands it a place for it;
+// the document manager, which hands none, reads it from the search slots.
+int showSearch(const ui::WindowRequest& r)
+{
+    TfrmSearch form(r.tag.value_or(0));
+    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+    const int result = form.exec();
+    TransactionSearchChoice* const* handed = std::any_cast<TransactionSearchChoice*>(&r.context);
+    if (handed && *handed) {
+        **handed = form.choice();
+    } else {
+        Settings[slot::SearchText] = form.choice().batchid;
+        Settings[slot::SearchRecNo] = form.choice().record;
+    }
+    return result;
+}
+
 }  // namespace
 
 // The document manager's windows and the stock adjustment entry.
@@ -30,5 +48,5 @@ void RegisterManagerForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmRctbrow"), &showManager);
     Registry.add(QStringLiteral("TfrmRctdet"), &ui::showForm<TfrmRctdet>);
     Registry.add(QStringLiteral("TfrmRctdet2"), &ui::showForm<TfrmRctdet2>);
-    Registry.add(QStringLiteral("TfrmSearch"), &ui::showForm<TfrmSearch>);
+    Registry.add(QStringLiteral("TfrmSearch"), &showSearch);
 }

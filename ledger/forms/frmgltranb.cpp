@@ -18,6 +18,7 @@
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/statements.h"
+#include "services/transactionsearch.h"
 #include "services/validation.h"
 
 #include <QComboBox>
@@ -592,19 +593,19 @@ void TfrmGltranb::cmdStartClick()
 
 void TfrmGltranb::cmdSearchClick()
 {
+    TransactionSearchChoice choice;
     try {
-        if (ui::windowRegistry().has(S("TfrmSearch"))) ui::OpenWindow(S("TfrmSearch"), mod::ManageGLTransactions);
+        if (ui::windowRegistry().has(S("TfrmSearch")))
+            ui::windowRegistry().open({S("TfrmSearch"), mod::ManageGLTransactions, QString(), &choice});
     } catch (...) {
     }
-    const QString batch = Settings[slot::SearchText].toString();
-    if (batch.isEmpty()) return;
+    if (choice.batchid.isEmpty()) return;
     {
         const QSignalBlocker block(cboBatch);
-        cboBatch->setCurrentText(batch);
+        cboBatch->setCurrentText(choice.batchid);
     }
     cboBatchChange();
-    const int record = Settings[slot::SearchRecNo].toInt();
-    if (record > 0) list_->locate(S("record"), record);
+    if (choice.record > 0) list_->locate(S("record"), choice.record);
 }
 
 bool TfrmGltranb::eventFilter(QObject* watched, QEvent* event)

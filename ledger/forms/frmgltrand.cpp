@@ -1,6 +1,5 @@
 #include "ledger/forms/frmgltrand.h"
 
-#include "core/dtaqry.h"
 #include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
@@ -615,54 +614,20 @@ void TfrmGltrand::cmdApplyClick()
     const GLTranLine& l = lines_[row];
     const bool debtor = l.glrecno == cdata::scalar(S("select defdrctrl from prefer")).toInt();
     const bool displaying = mode_ == ui::FormMode::Displaying;
-    FormModeText = debtor ? S("debtor") : S("creditor");
-    ApplyAmount = l.debit - l.credit;
     QList<GLApplication>& apps = debtor ? debtorApps_ : creditorApps_;
-    // The application windows work on the side's application query, filtered
-    // to the line, and read the line's number from the line query's row.
-    db::Query& list = debtor ? dtaQry->qryArpgldr : dtaQry->qryArpglcr;
-    db::Query& line = dtaQry->qryGltran;
-    list.close();
-    list.paramByName(S("nTranrecno")).setAsInteger(-1);
-    list.open();
-    for (const GLApplication& a : apps) {
-        list.append();
-        list.fieldByName(S("gltranrecno")).setAsInteger(header_.record);
-        list.fieldByName(S("gltranrecno2")).setAsInteger(a.gltranrecno2);
-        list.fieldByName(S("arprecno")).setAsInteger(a.arprecno);
-        list.fieldByName(S("arpname")).setAsString(a.arpname);
-        list.fieldByName(S("invref")).setAsString(a.invref);
-        list.fieldByName(S("invdate")).setAsDate(a.invdate);
-        list.fieldByName(S("invamt")).setAsFloat(a.invamt);
-        list.fieldByName(S("amt")).setAsFloat(a.amt);
-        list.post();
-    }
-    list.setFilter(S("gltranrecno2=") + QString::number(l.gltranrecno2));
-    list.setFiltered(true);
-    list.first();
-    line.close();
-    line.paramByName(S("nGltranrecno")).setAsInteger(-1);
-    line.open();
-    line.append();
-    line.fieldByName(S("gltranrecno2")).setAsInteger(l.gltranrecno2);
-    line.post();
-    Settings[slot::ApplyInvoiceMode] = displaying;
-    if (ui::windowRegistry().has(S("TfrmArpglb"))) ui::OpenWindow(S("TfrmArpglb"), header_.record);
-    Settings[slot::ApplyInvoiceMode] = false;
-    list.setFiltered(false);
+    // The applications window is handed every application of the side and
+    // the line it works on, and hands back the side's list as it left it.
+    InvoiceApplicationRequest request;
+    request.debtors = debtor;
+    request.readOnly = displaying;
+    request.transaction = header_.record;
+    request.line = l.gltranrecno2;
+    request.amount = l.debit - l.credit;
+    request.applications = apps;
+    if (ui::windowRegistry().has(S("TfrmArpglb")))
+        ui::windowRegistry().open({S("TfrmArpglb"), header_.record, QString(), &request});
     if (!displaying) {
-        apps.clear();
-        for (list.first(); !list.eof(); list.next()) {
-            GLApplication a;
-            a.gltranrecno2 = list.fieldByName(S("gltranrecno2")).asInteger();
-            a.arprecno = list.fieldByName(S("arprecno")).asInteger();
-            a.arpname = list.fieldByName(S("arpname")).asString();
-            a.invref = list.fieldByName(S("invref")).asString();
-            a.invdate = list.fieldByName(S("invdate")).value().toDate();
-            a.invamt = list.fieldByName(S("invamt")).asFloat();
-            a.amt = list.fieldByName(S("amt")).asFloat();
-            apps << a;
-        }
+        apps = request.applications;
         // The payee follows the party the line's applications name.
         for (const GLApplication& a : apps) {
             if (a.gltranrecno2 == l.gltranrecno2 && !a.arpname.isEmpty() && a.arpname != edtPayee->text()) {
@@ -671,8 +636,6 @@ void TfrmGltrand::cmdApplyClick()
             }
         }
     }
-    list.close();
-    line.close();
 }
 
 bool TfrmGltrand::cmdOKClick()

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,12 +30,15 @@ constexpr int ModalCancel = 2;
 constexpr int ModalOk = 1;
 
 // One request to open a window: its form class, the Tag it is given (none
-// when the opener sets no Tag) and the caption the opener gives it (empty
-// keeps the window's own).
+// when the opener sets no Tag), the caption the opener gives it (empty
+// keeps the window's own) and what the opener hands a window of another
+// subsystem (a pointer to a value the opener owns and reads back after;
+// empty when it hands nothing).
 struct WindowRequest {
     QString formClass;
     std::optional<int> tag;
     QString caption;
+    std::any context = {};
 };
 
 // Creates the window, gives it the request's Tag and caption, shows it

@@ -79,8 +79,6 @@ TEST_F(GlobalsTest, ScalarDefaultsBeforeAnyLogin)
     EXPECT_EQ(FormModeText, "");
     EXPECT_EQ(ReportTitle, "");
     EXPECT_EQ(SessionTempRecNo, -1);
-    EXPECT_EQ(ApplyAmount, 0.0);
-    EXPECT_EQ(ApplyRemaining, 0.0);
     EXPECT_FALSE(BatchEntryOpen);
     EXPECT_EQ(GLBatchNo, 0);
     EXPECT_EQ(APBatchNo, 0);

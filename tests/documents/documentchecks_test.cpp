@@ -145,7 +145,7 @@ TEST_F(DocumentChecks, TotalsDiscountAndRounding)
     DocLine l = line(item1, 1, 33.33, 0);
     DocTotals t = RecalcTotals({l}, h, {false, false});
     EXPECT_DOUBLE_EQ(t.headerDisc, 3.33);
-    EXPECT_DOUBLE_EQ(Settings[slot::GstDifference].toDouble(), 30.00);
+    EXPECT_DOUBLE_EQ(t.taxable, 30.00);
     h.discprct = 0;
     for (auto [price, rounding, net] : {std::tuple{10.02, -0.02, 10.00}, std::tuple{10.03, 0.02, 10.05}}) {
         t = RecalcTotals({line(item1, 1, price, 0)}, h, {true, false});

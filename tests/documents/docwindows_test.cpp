@@ -588,10 +588,9 @@ TEST_F(DocWindows, PriceCheckForexAndDocumentTax)
     // Document tax on a debtors' invoice of 1,000.00.
     TfrmSalesdet form(1000905);
     form.show();
-    Settings[slot::GstDifference] = 1000.00;
     db::Query& h = HeaderList(DocKind::SalesInvoice);
     {
-        TfrmGstamt g(1000905);
+        TfrmGstamt g(1000905, h, 1000.00);
         g.show();
         EXPECT_EQ(g.windowTitle(), "Tax Code And GST Amount For Invoice");
         g.edtTaxcode->setText("SR");

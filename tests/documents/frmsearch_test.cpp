@@ -1,13 +1,17 @@
 // The transaction search: every batch, case ignored, `%` and `_` as typed,
-// the choice handed back in slots 57 and 58, nothing after a cancel.
+// the choice handed back, nothing after a cancel; the shared query untouched.
 
 #include "documents/forms/frmsearch.h"
 #include "tests/support/companyfixture.h"
 
 #include "core/dtaqry.h"
+#include "documents/forms/registerdocumentforms.h"
 #include "platform/db/query.h"
+#include "platform/ui/registry.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,10 +30,10 @@ protected:
             {{"b", b2}, {"t", temp}});
         iv12 = scalar("select record from sales where invno='IV00012'").toInt();
     }
-    QStringList found()
+    static QStringList found(TfrmSearch& form)
     {
         QStringList out;
-        db::Query& q = dtaQry->qryTransrch;
+        db::Query& q = form.results();
         for (q.first(); !q.eof(); q.next())
             out << q.fieldByName("invno").asString() + "@" + q.fieldByName("batchid").asString();
         return out;
@@ -45,20 +49,20 @@ TEST_F(SearchWindowTest, FindsInEveryBatchAndHandsBackTheChoice)
         EXPECT_EQ(form.windowTitle(), "Search For Transaction");
         form.edtSearch->setText("iv000");
         form.search();
-        EXPECT_EQ(found(), QStringList({"IV00012@2", "IV00013@!!TEMP"}));
+        EXPECT_EQ(found(form), QStringList({"IV00012@2", "IV00013@!!TEMP"}));
         EXPECT_TRUE(form.lblNotFound->isHidden());
         EXPECT_TRUE(form.cmdSelect->isEnabled());
-        dtaQry->qryTransrch.first();
+        form.results().first();
         form.select();
         EXPECT_EQ(form.result(), QDialog::Accepted);
-        EXPECT_EQ(Settings[slot::SearchText].toString(), "2");
-        EXPECT_EQ(Settings[slot::SearchRecNo].toInt(), iv12);
+        EXPECT_EQ(form.choice().batchid, "2");
+        EXPECT_EQ(form.choice().record, iv12);
     }
-    EXPECT_EQ(dtaQry->qryTransrch.sqlText(), before) << "the shared statement is put back";
+    EXPECT_EQ(dtaQry->qryTransrch.sqlText(), before) << "the shared statement is untouched";
 
     TfrmSearch again(1000900);
-    EXPECT_EQ(Settings[slot::SearchText].toString(), "") << "a dialog closed without a choice hands back nothing";
-    EXPECT_EQ(Settings[slot::SearchRecNo].toInt(), 0);
+    EXPECT_EQ(again.choice().batchid, "") << "a dialog closed without a choice hands back nothing";
+    EXPECT_EQ(again.choice().record, 0);
     struct Case {
         const char* text;
         QStringList rows;
@@ -72,7 +76,7 @@ TEST_F(SearchWindowTest, FindsInEveryBatchAndHandsBackTheChoice)
         SCOPED_TRACE(c.text);
         again.edtSearch->setText(c.text);
         again.search();
-        EXPECT_EQ(found(), c.rows);
+        EXPECT_EQ(found(again), c.rows);
         EXPECT_EQ(again.lblNotFound->isHidden(), !c.rows.isEmpty());
         EXPECT_EQ(again.cmdSelect->isEnabled(), !c.rows.isEmpty());
     }
@@ -81,7 +85,7 @@ TEST_F(SearchWindowTest, FindsInEveryBatchAndHandsBackTheChoice)
     again.select();
     EXPECT_NE(again.result(), QDialog::Accepted) << "nothing found: Select only refocuses";
     again.reject();
-    EXPECT_EQ(Settings[slot::SearchText].toString(), "");
+    EXPECT_EQ(again.choice().batchid, "");
 }
 
 TEST_F(SearchWindowTest, TheGLTransactionsAndStockAdjustmentsHaveTheirOwnTables)
@@ -92,8 +96,35 @@ TEST_F(SearchWindowTest, TheGLTransactionsAndStockAdjustmentsHaveTheirOwnTables)
         TfrmSearch form(tag);
         form.edtSearch->setText(text);
         form.search();
-        EXPECT_EQ(found(), QStringList{row});
+        EXPECT_EQ(found(form), QStringList{row});
     }
+}
+
+TEST_F(SearchWindowTest, TheRegisteredWindowHandsTheChoiceToItsOpener)
+{
+    ui::WindowRegistry registry;
+    RegisterDocumentForms(registry);
+    const auto chooseOnce = [] {
+        QTimer::singleShot(0, [] {
+            auto* form = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->edtSearch->setText("iv00012");
+            form->search();
+            form->select();
+        });
+    };
+    TransactionSearchChoice choice;
+    chooseOnce();
+    EXPECT_EQ(registry.open({"TfrmSearch", 1000900, {}, &choice}), QDialog::Accepted);
+    EXPECT_EQ(choice.batchid, "2");
+    EXPECT_EQ(choice.record, iv12);
+    EXPECT_EQ(Settings[slot::SearchText].toString(), "") << "a handed place leaves the search slots alone";
+
+    // An opener that hands no place (the document manager) reads the slots.
+    chooseOnce();
+    EXPECT_EQ(registry.open({"TfrmSearch", 1000900, {}}), QDialog::Accepted);
+    EXPECT_EQ(Settings[slot::SearchText].toString(), "2");
+    EXPECT_EQ(Settings[slot::SearchRecNo].toInt(), iv12);
 }
 
 }  // namespace

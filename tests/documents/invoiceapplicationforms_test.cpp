@@ -32,15 +32,8 @@ protected:
     void SetUp() override
     {
         ConsignmentFixture::SetUp();
-        FormModeText = "debtor";
-        ApplyAmount = -500.0;
-        ApplyRemaining = -500.0;
-        Settings[slot::ApplyInvoiceMode] = false;
-        for (db::Query* q : {&dtaQry->qryArpgldr, &dtaQry->qryArpglcr}) {
-            q->close();
-            q->paramByName("nTranrecno").setAsInteger(0);
-            q->open();
-        }
+        request_.amount = -500.0;
+        OpenApplicationList(list_, true);
         dtaQry3->qryArdata.open();
         ledger(d1, "A001", "2026-01-05", 300.00);
         ledger(d1, "A002", "2026-01-06", 400.00);
@@ -62,12 +55,25 @@ protected:
             {{"p", party}, {"i", QString::fromUtf8(invref)}, {"d", QDate::fromString(QString::fromUtf8(date), Qt::ISODate)},
              {"a", debit}});
     }
+    GLApplication application(int line, double amt, const char* invref = "")
+    {
+        GLApplication a;
+        a.gltranrecno2 = line;
+        a.arprecno = d1;
+        a.arpname = "Debtor One";
+        a.invref = QString::fromUtf8(invref);
+        a.amt = amt;
+        return a;
+    }
     QStringList opened_;
+    InvoiceApplicationRequest request_;  // what the GL transaction window hands over
+    db::Query list_;                     // the applications window's list, for the selection
+    const ApplicationScope scope_{true, 0, -500.0};
 };
 
 TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
 {
-    TfrmArpglb form;
+    TfrmArpglb form(request_);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Manage Invoice Applications");
     EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: 0.00, Remaining: -500.00");
@@ -78,7 +84,7 @@ TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
 
     // A typed application proposes the remainder, "Some Invoice" and the date.
     {
-        TfrmArpgldet det(2008075);
+        TfrmArpgldet det(2008075, form.list(), form.scope());
         det.show();
         EXPECT_EQ(det.windowTitle(), "Adding Invoice Application (Count: 1)");
         EXPECT_EQ(det.edtAmt->value(), -500.00);
@@ -104,12 +110,15 @@ TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
     testsupport::saveShot(&form, "frmarpglb.png");
     form.reject();
     EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(request_.applications.size(), 1);  // handed back as it closed
+    EXPECT_EQ(request_.applications[0].arprecno, d1);
+    EXPECT_DOUBLE_EQ(request_.applications[0].amt, -500.00);
 }
 
 TEST_F(ApplicationFormsTest, ReadOnlyHidesChangesAndClosesUnbalanced)
 {
-    Settings[slot::ApplyInvoiceMode] = true;
-    TfrmArpglb form;
+    request_.readOnly = true;
+    TfrmArpglb form(request_);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Display Invoice Applications");
     EXPECT_FALSE(form.cmdDeleteAll->isVisible());
@@ -123,7 +132,7 @@ TEST_F(ApplicationFormsTest, ReadOnlyHidesChangesAndClosesUnbalanced)
 TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
 {
     {
-        TfrmSeleinv sel(d1);
+        TfrmSeleinv sel(d1, list_, scope_);
         sel.show();
         EXPECT_EQ(sel.windowTitle(), "Select Unpaid Invoices For Debtor One");
         ASSERT_EQ(sel.rows().size(), 2);  // the paid invoice is not offered
@@ -149,7 +158,7 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
         testsupport::saveShot(&sel, "frmseleinv.png");
         sel.save();
     }
-    db::Query& list = dtaQry->qryArpgldr;
+    db::Query& list = list_;
     ASSERT_EQ(list.recordCount(), 2);
     list.first();
     EXPECT_EQ(list.fieldByName("invref").asString(), "A001");
@@ -163,8 +172,7 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
 
 TEST_F(ApplicationFormsTest, LeavingAfterChangesAsksAndARefundFindsNothing)
 {
-    ApplyRemaining = 100.0;
-    TfrmSeleinv sel(d1);
+    TfrmSeleinv sel(d1, list_, {true, 0, 100.0});
     sel.show();
     sel.autoApply();
     EXPECT_EQ(prompter_.messages().value(0), "No invoices suitable for auto application available");
@@ -181,7 +189,7 @@ TEST_F(ApplicationFormsTest, LeavingAfterChangesAsksAndARefundFindsNothing)
 
 TEST_F(ApplicationFormsTest, TypedInvoices)
 {
-    TfrmSeleinv sel(d1);
+    TfrmSeleinv sel(d1, list_, scope_);
     sel.show();
     TfrmSeleinvadd add(d1, &sel);
     add.show();
@@ -212,11 +220,8 @@ TEST_F(ApplicationFormsTest, TypedInvoices)
 
 TEST_F(ApplicationFormsTest, InvoicesOpensTheSelectionForTheRowsParty)
 {
-    dtaQry->qryArpgldr.append();
-    dtaQry->qryArpgldr.fieldByName("arprecno").setAsInteger(d1);
-    dtaQry->qryArpgldr.fieldByName("amt").setAsFloat(-500.0);
-    dtaQry->qryArpgldr.post();
-    TfrmArpglb form;
+    request_.applications << application(0, -500.0);
+    TfrmArpglb form(request_);
     form.show();
     form.invoices();
     EXPECT_EQ(opened_, QStringList{"TfrmSeleinv:" + QString::number(d1)});
@@ -228,13 +233,8 @@ TEST_F(ApplicationFormsTest, InvoicesOpensTheSelectionForTheRowsParty)
 
 TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion)
 {
-    for (double amt : {-200.0, -150.0, -150.0}) {
-        dtaQry->qryArpgldr.append();
-        dtaQry->qryArpgldr.fieldByName("arprecno").setAsInteger(d1);
-        dtaQry->qryArpgldr.fieldByName("amt").setAsFloat(amt);
-        dtaQry->qryArpgldr.post();
-    }
-    TfrmArpglb form;
+    for (double amt : {-200.0, -150.0, -150.0}) request_.applications << application(0, amt);
+    TfrmArpglb form(request_);
     form.show();
     FieldsChanged = false;
     prompter_.answer(ui::Button::No);
@@ -251,4 +251,35 @@ TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion
     EXPECT_FALSE(form.Gauge->isVisible());
     EXPECT_TRUE(FieldsChanged);
     EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: 0.00, Remaining: -500.00");
+}
+
+TEST_F(ApplicationFormsTest, TheLinesApplicationsAreShownAndTheSideComesBackInItsOrder)
+{
+    // The side's applications of three lines; the window works on line -2.
+    request_.line = -2;
+    request_.applications = {application(-1, -70.0, "L1"), application(-2, -300.0, "L2a"), application(-3, -10.0, "L3"),
+                             application(-2, -150.0, "L2b")};
+    TfrmArpglb form(request_);
+    form.show();
+    EXPECT_EQ(form.list().recordCount(), 2);
+    EXPECT_EQ(form.totalsText(), "Amount To Apply: -500.00, Amount Applied: -450.00, Remaining: -50.00");
+    form.list().first();
+    prompter_.answer(ui::Button::Yes);
+    form.lines()->setCurrentLine(0);
+    form.lines()->run(ui::LineListEditor::Operation::Delete);
+    {
+        TfrmArpgldet det(2008075, form.list(), form.scope());
+        EXPECT_EQ(det.edtAmt->value(), -350.00);  // what is left after the delete
+        det.edtArpcode->setText("D1");
+        det.edtInvref->setText("L2c");
+        ASSERT_TRUE(det.save());
+        det.setFieldsChanged(false);
+        det.reject();
+    }
+    EXPECT_TRUE(form.ShowApplicationTotals());
+    form.reject();
+    QStringList back;
+    for (const GLApplication& a : request_.applications)
+        back << QString::number(a.gltranrecno2) + ":" + a.invref + ":" + QString::number(a.amt);
+    EXPECT_EQ(back, (QStringList{"-1:L1:-70", "-3:L3:-10", "-2:L2b:-150", "-2:L2c:-350"}));
 }

@@ -516,19 +516,19 @@ TEST_F(GLTranForms, DisplayingWalksTheBatchListAndReloadsTheLines)
 TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
 {
     // The applications window, answered here: it adds one row for the line
-    // the line query stands on, as the real one does.
+    // it is handed, as the real one does.
     ui::windowRegistry().add("TfrmArpglb", [](const ui::WindowRequest&) { return ui::ModalOk; });
     QStringList seen;
     ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
-        seen << r.formClass + ":" + FormModeText + ":" + QString::number(ApplyAmount);
-        db::Query& list = dtaQry->qryArpgldr;
-        list.append();
-        list.fieldByName("gltranrecno2").setAsInteger(dtaQry->qryGltran.fieldByName("gltranrecno2").asInteger());
-        list.fieldByName("arprecno").setAsInteger(debtor);
-        list.fieldByName("arpname").setAsString("Debtor One");
-        list.fieldByName("invref").setAsString("INV-9");
-        list.fieldByName("amt").setAsFloat(-40);
-        list.post();
+        InvoiceApplicationRequest* request = std::any_cast<InvoiceApplicationRequest*>(r.context);
+        seen << r.formClass + ":" + (request->debtors ? "debtor" : "creditor") + ":" + QString::number(request->amount);
+        GLApplication a;
+        a.gltranrecno2 = request->line;
+        a.arprecno = debtor;
+        a.arpname = "Debtor One";
+        a.invref = "INV-9";
+        a.amt = -40;
+        request->applications << a;
         return ui::ModalOk;
     });
     TfrmGltrand form(mod::AddGLTransactions);

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/transactionsearch.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -260,7 +261,7 @@ TEST_F(GLTranManager, AValidationStoppedFromOutsideSaysWhy)
     EXPECT_TRUE(log.text().contains("ValidateGLTransactions"));
 }
 
-TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
+TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItHandsBack)
 {
     saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
     GLTranSave other = journal({line(rent, 5, 0), line(bank, 0, 5)});
@@ -269,8 +270,7 @@ TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
     ui::windowRegistry().add("TfrmSearch", [](const ui::WindowRequest&) { return ui::ModalOk; });
     answer_ = [&](const ui::WindowRequest& req) {
         if (req.formClass != "TfrmSearch") return;
-        Settings[slot::SearchText] = "2";
-        Settings[slot::SearchRecNo] = r;
+        *std::any_cast<TransactionSearchChoice*>(req.context) = {"2", r};
     };
     TfrmGltranb form(mod::ManageGLTransactions);
     form.show();
@@ -281,7 +281,7 @@ TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItLeavesInItsSlots)
     EXPECT_EQ(form.transactionList()->fieldByName("record").asInteger(), r);
 
     // A search closed without a choice changes nothing.
-    answer_ = [](const ui::WindowRequest&) { Settings[slot::SearchText] = QString(); };
+    answer_ = [](const ui::WindowRequest& req) { *std::any_cast<TransactionSearchChoice*>(req.context) = {}; };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2");
     ui::windowRegistry().clear();
