@@ -1,9 +1,8 @@
 #pragma once
 // TfrmImpqodata: with Tag 5000060 the import of a company from the earlier
 // edition; with any other Tag the import, check and posting of the
-// general-insurance journal data. The earlier edition's import runs on the
-// window's job runner, in its own transaction; the window stays open until
-// it has ended.
+// general-insurance journal data. Either import runs on the window's job
+// runner, in its own transactions; the window stays open until it has ended.
 
 #include <QDialog>
 
@@ -11,6 +10,7 @@
 
 class ConfirmEdit;
 struct EarlierImportOutcome;
+struct GiImportOutcome;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,13 +66,15 @@ private:
     void mark(QLineEdit* Edit, const QString& Reason);
     void updateButtons();
     void loadGrid();
-    void logLine(const QString& Text);
     void logDone();
+    void importEnded(const ui::JobResult& Result);
     void earlierImportEnded(const ui::JobResult& Result);
+    void giImportEnded(const ui::JobResult& Result);
 
     bool earlier_;
     ui::JobRunner* runner_;
     std::shared_ptr<EarlierImportOutcome> import_;  // the running import's outcome, written by it
+    std::shared_ptr<GiImportOutcome> gi_;            // the same for the general-insurance import
     bool canPost_ = false;
     QString fallbackBatch_;
 };
