@@ -10,7 +10,6 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/formhelp.h"
-#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -215,7 +214,11 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
     connect(runner_, &ui::JobRunner::logLine, memLog, &QPlainTextEdit::appendPlainText);
     connect(runner_, &ui::JobRunner::lineDone, this, &TfrmImpqodata::logDone);
     connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::importEnded);
+    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+        if (Command == ui::GaugeCommand::Max) ProgressBar1->setRange(0, Value);
+        else ProgressBar1->setValue(Command == ui::GaugeCommand::Done ? ProgressBar1->maximum() : Value);
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::jobEnded);
     for (QLineEdit* e : {dirEdit, edtFilename, edtImpid}) e->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpqodata::updateButtons);
     connect(edtImpid, &QLineEdit::textEdited, this, [this](const QString& T) {
@@ -370,9 +373,11 @@ void TfrmImpqodata::cmdOKClick()
     });
 }
 
-void TfrmImpqodata::importEnded(const ui::JobResult& Result)
+void TfrmImpqodata::jobEnded(const ui::JobResult& Result)
 {
-    if (earlier_) {
+    if (post_) {
+        postEnded(Result);
+    } else if (earlier_) {
         earlierImportEnded(Result);
     } else {
         giImportEnded(Result);
@@ -476,20 +481,33 @@ void TfrmImpqodata::cmdPostClick()
     if (ui::prompter().message(m) != ui::Button::Yes) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const GiPostOutcome p =
-        PostGiRows(cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed(),
-                   edtImpid->text(), progress);
+    // The posting keeps its own transaction, as it does headless: all of it
+    // or none.
+    ui::JobOptions o;
+    o.transaction = false;
+    auto outcome = std::make_shared<GiPostOutcome>();
+    post_ = outcome;
+    const QString batch = cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed();
+    runner_->start(o, [batch, id = edtImpid->text(), outcome](ui::JobReport& Report) { *outcome = PostGiRows(batch, id, Report); });
+}
+
+void TfrmImpqodata::postEnded(const ui::JobResult& Result)
+{
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (p.result != GiPostOutcome::Done) {
-        progress.clear();
-        progress.step(QStringLiteral("Ready"));
+    const std::shared_ptr<GiPostOutcome> outcome = std::move(post_);
+    // A failure the posting did not catch itself has had its message shown
+    // by the runner.
+    const GiPostOutcome::Result end = Result.committed() && outcome ? outcome->result : GiPostOutcome::Failed;
+    if (end != GiPostOutcome::Done) {
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(0);
+        StatusBar1->setPanelText(0, QStringLiteral("Ready"));
     }
-    if (p.result == GiPostOutcome::Invalid) {
-        ui::showWarning(p.error);
-    } else if (p.result == GiPostOutcome::Failed) {
-        ui::showError(p.error);
+    if (end == GiPostOutcome::Invalid) {
+        ui::showWarning(outcome->error);
+    } else if (end == GiPostOutcome::Failed) {
+        if (Result.committed() && outcome) ui::showError(outcome->error);
     } else {
         ui::showInformation(QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
         Settings[slot::DataChanged] = true;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -81,11 +82,31 @@ TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
     testsupport::saveShot(&f, QCoreApplication::applicationDirPath() + "/frmimpqodata.png");
     f.cmdListClick();
     EXPECT_EQ(opened_, QStringList({"TfrmReports:5000070"}));
+    // The posting runs on the runner too, to each of its ends: refused
+    // without an import ID, the rows kept; then posted.
+    f.edtImpid->clear();
     prompter_.clear();
     prompter_.answer(ui::Button::Yes);
     f.cmdPostClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
+    EXPECT_EQ(prompter_.messages().last(), "Either the batch number is not valid or the import ID is blank");
+    EXPECT_EQ(prompter_.records().back().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(count("impgi"), 2);
+    f.edtImpid->setText("G20240331");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    f.cmdPostClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
     EXPECT_EQ(prompter_.messages().first(), "WARNING! Data should be backed up first! 1 error encountered. Do you confirm posting the GI data?");
     EXPECT_EQ(prompter_.messages().last(), "Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process.");
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Completed");
+    EXPECT_EQ(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+    EXPECT_EQ(f.ProgressBar1->maximum(), 2);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(scalar("select count(*) from gltran where impgid='G20240331'").toInt(), 1);
     EXPECT_EQ(count("impgi"), 0);
