@@ -10,10 +10,10 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/formhelp.h"
-#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/opentables.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +45,13 @@ QString money(double V)
 }
 
 }  // namespace
+
+// What the general-insurance import's job leaves for the window.
+struct GiImportOutcome {
+    GiLoadOutcome load;
+    bool validated = false;
+    GiValidation validation;
+};
 
 TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlier_(Tag == kEarlierTag)
 {
@@ -206,7 +213,12 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
     runner_ = new ui::JobRunner(this);
     connect(runner_, &ui::JobRunner::logLine, memLog, &QPlainTextEdit::appendPlainText);
     connect(runner_, &ui::JobRunner::lineDone, this, &TfrmImpqodata::logDone);
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::earlierImportEnded);
+    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+        if (Command == ui::GaugeCommand::Max) ProgressBar1->setRange(0, Value);
+        else ProgressBar1->setValue(Command == ui::GaugeCommand::Done ? ProgressBar1->maximum() : Value);
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::jobEnded);
     for (QLineEdit* e : {dirEdit, edtFilename, edtImpid}) e->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpqodata::updateButtons);
     connect(edtImpid, &QLineEdit::textEdited, this, [this](const QString& T) {
@@ -278,12 +290,6 @@ bool TfrmImpqodata::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-void TfrmImpqodata::logLine(const QString& Text)
-{
-    memLog->appendPlainText(Text);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void TfrmImpqodata::logDone()
 {
     QStringList lines = memLog->toPlainText().split(QLatin1Char('\n'));
@@ -339,30 +345,66 @@ void TfrmImpqodata::cmdOKClick()
         return;
     }
     Settings[slot::DataChanged] = false;
-    logLine(QStringLiteral("Preparing tables..."));
-    logDone();
-    logLine(QStringLiteral("Importing GIS data..."));
-    const GiLoadOutcome l = LoadGiFile(edtFilename->text().trimmed());
     canPost_ = false;
-    if (l.ok) logDone();
+    memLog->appendPlainText(QStringLiteral("Preparing tables..."));
+    logDone();
+    // The load and the check keep their own transactions, as they do
+    // headless: a file that cannot be read leaves `impgi` empty, and the
+    // rows it loaded stay loaded whatever the check meets. The dates the
+    // check allows are read from the preferences opened here, so the worker
+    // only reads them.
+    ui::JobOptions o;
+    o.transaction = false;
+    o.before = [] { OpenQueries(QStringLiteral("prefer"), true); };
+    auto outcome = std::make_shared<GiImportOutcome>();
+    gi_ = outcome;
+    const QString file = edtFilename->text().trimmed();
+    runner_->start(o, [file, outcome](ui::JobReport& Report) {
+        Report.log(QStringLiteral("Importing GIS data..."));
+        outcome->load = LoadGiFile(file);
+        if (!outcome->load.ok) return;
+        Report.done();
+        if (outcome->load.rows == 0) return;
+        Report.log(QStringLiteral("Validating GIS data..."));
+        Report.status(QStringLiteral("Validating..."));
+        outcome->validation = ValidateGiRows();
+        outcome->validated = true;
+        Report.done();
+    });
+}
+
+void TfrmImpqodata::jobEnded(const ui::JobResult& Result)
+{
+    if (post_) {
+        postEnded(Result);
+    } else if (earlier_) {
+        earlierImportEnded(Result);
+    } else {
+        giImportEnded(Result);
+    }
+}
+
+void TfrmImpqodata::giImportEnded(const ui::JobResult& Result)
+{
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (!l.ok || l.rows == 0) {
-        StatusBar1->setPanelText(0, QStringLiteral("Completed"));
-        if (!l.ok) {
-            ui::showError(l.error);
-        } else {
-            ui::showWarning(QStringLiteral("No records imported from GIS"));
+    StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    const std::shared_ptr<GiImportOutcome> outcome = std::move(gi_);
+    // A failure the import did not catch itself has had its message shown
+    // by the runner; the rows it left are shown as they are.
+    if (!Result.committed() || !outcome || !outcome->validated) {
+        if (Result.committed() && outcome) {
+            if (!outcome->load.ok) {
+                ui::showError(outcome->load.error);
+            } else {
+                ui::showWarning(QStringLiteral("No records imported from GIS"));
+            }
         }
         loadGrid();
         updateButtons();
         return;
     }
-    logLine(QStringLiteral("Validating GIS data..."));
-    StatusBar1->setPanelText(0, QStringLiteral("Validating..."));
-    const GiValidation v = ValidateGiRows();
-    logDone();
-    StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    const GiValidation& v = outcome->validation;
     if (v.unequal) ui::showWarning(v.totalsWarning);
     if (v.errors == 0) {
         ui::showInformation(v.message());
@@ -439,20 +481,33 @@ void TfrmImpqodata::cmdPostClick()
     if (ui::prompter().message(m) != ui::Button::Yes) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const GiPostOutcome p =
-        PostGiRows(cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed(),
-                   edtImpid->text(), progress);
+    // The posting keeps its own transaction, as it does headless: all of it
+    // or none.
+    ui::JobOptions o;
+    o.transaction = false;
+    auto outcome = std::make_shared<GiPostOutcome>();
+    post_ = outcome;
+    const QString batch = cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed();
+    runner_->start(o, [batch, id = edtImpid->text(), outcome](ui::JobReport& Report) { *outcome = PostGiRows(batch, id, Report); });
+}
+
+void TfrmImpqodata::postEnded(const ui::JobResult& Result)
+{
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (p.result != GiPostOutcome::Done) {
-        progress.clear();
-        progress.step(QStringLiteral("Ready"));
+    const std::shared_ptr<GiPostOutcome> outcome = std::move(post_);
+    // A failure the posting did not catch itself has had its message shown
+    // by the runner.
+    const GiPostOutcome::Result end = Result.committed() && outcome ? outcome->result : GiPostOutcome::Failed;
+    if (end != GiPostOutcome::Done) {
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(0);
+        StatusBar1->setPanelText(0, QStringLiteral("Ready"));
     }
-    if (p.result == GiPostOutcome::Invalid) {
-        ui::showWarning(p.error);
-    } else if (p.result == GiPostOutcome::Failed) {
-        ui::showError(p.error);
+    if (end == GiPostOutcome::Invalid) {
+        ui::showWarning(outcome->error);
+    } else if (end == GiPostOutcome::Failed) {
+        if (Result.committed() && outcome) ui::showError(outcome->error);
     } else {
         ui::showInformation(QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
         Settings[slot::DataChanged] = true;

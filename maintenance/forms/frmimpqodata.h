@@ -1,9 +1,9 @@
 #pragma once
 // TfrmImpqodata: with Tag 5000060 the import of a company from the earlier
 // edition; with any other Tag the import, check and posting of the
-// general-insurance journal data. The earlier edition's import runs on the
-// window's job runner, in its own transaction; the window stays open until
-// it has ended.
+// general-insurance journal data. Either import, and the posting, run on the
+// window's job runner, in their own transactions; the window stays open
+// until they have ended.
 
 #include <QDialog>
 
@@ -11,6 +11,8 @@
 
 class ConfirmEdit;
 struct EarlierImportOutcome;
+struct GiImportOutcome;
+struct GiPostOutcome;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -50,11 +52,11 @@ public:
     void cmdListClick();
     void cmdPostClick();
     void cmdBackupClick();
-    // Esc, Cancel and the close box do nothing while the import runs.
+    // Esc, Cancel and the close box do nothing while a job runs.
     void done(int Result) override;
 
     bool jobRunning() const;
-    // Blocks until the running import has ended and the window has shown
+    // Blocks until the running job has ended and the window has shown
     // its outcome (tests).
     void waitForJob();
 
@@ -66,13 +68,17 @@ private:
     void mark(QLineEdit* Edit, const QString& Reason);
     void updateButtons();
     void loadGrid();
-    void logLine(const QString& Text);
     void logDone();
+    void jobEnded(const ui::JobResult& Result);
     void earlierImportEnded(const ui::JobResult& Result);
+    void giImportEnded(const ui::JobResult& Result);
+    void postEnded(const ui::JobResult& Result);
 
     bool earlier_;
     ui::JobRunner* runner_;
     std::shared_ptr<EarlierImportOutcome> import_;  // the running import's outcome, written by it
+    std::shared_ptr<GiImportOutcome> gi_;            // the same for the general-insurance import
+    std::shared_ptr<GiPostOutcome> post_;            // and for its posting
     bool canPost_ = false;
     QString fallbackBatch_;
 };

@@ -1,11 +1,13 @@
 #include "maintenance/forms/frmupdreport.h"
 
 #include "core/globals.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFormLayout>
@@ -33,6 +35,13 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name)
 }
 
 }  // namespace
+
+// The entries a run works through (their outcomes added by it) and how many
+// files it copied.
+struct TfrmUpdreport::UpdateRun {
+    QVector<ReportFileEntry> entries;
+    int count = 0;
+};
 
 TfrmUpdreport::TfrmUpdreport(QWidget* parent) : QDialog(parent)
 {
@@ -110,6 +119,11 @@ TfrmUpdreport::TfrmUpdreport(QWidget* parent) : QDialog(parent)
     connect(lstFiles, &QListWidget::itemChanged, this, [](QListWidgetItem* Item) {
         if (Item->data(kSeparatorRole).toBool() && Item->checkState() != Qt::Unchecked) Item->setCheckState(Qt::Unchecked);
     });
+    runner_ = new ui::JobRunner(this);
+    connect(runner_, &ui::JobRunner::gauge, ProgressBar1, [this](ui::GaugeCommand Command, int Value) {
+        if (Command == ui::GaugeCommand::Progress) ProgressBar1->setValue(Value);
+    });
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmUpdreport::updateEnded);
     cmdRetrieveClick();
     checkFolders();
     edtSource->setFocus();
@@ -185,25 +199,59 @@ void TfrmUpdreport::cmdUpdateClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     StatusBar1->setPanelText(0, QStringLiteral("Resetting..."));
-    QVector<ReportFileEntry> list = entries();
+    auto run = std::make_shared<UpdateRun>();
+    run->entries = entries();
+    update_ = run;
     StatusBar1->setPanelText(0, QStringLiteral("Processing..."));
-    ProgressBar1->setRange(0, static_cast<int>(list.size()));
-    const int count = UpdateReportFiles(list, edtSource->text().trimmed(), edtTarget->text().trimmed(), [this](int Index) {
-        ProgressBar1->setValue(Index + 1);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProgressBar1->setRange(0, static_cast<int>(run->entries.size()));
+    // Only files are copied: no transaction of the runner's.
+    ui::JobOptions o;
+    o.transaction = false;
+    runner_->start(o, [run, source = edtSource->text().trimmed(), target = edtTarget->text().trimmed()](ui::JobReport& Report) {
+        const int total = static_cast<int>(run->entries.size());
+        run->count = UpdateReportFiles(run->entries, source, target, [&](int Index) { Report.position(Index + 1, total); });
     });
-    for (int i = 0; i < list.size(); ++i) lstFiles->item(i)->setText(list.at(i).text);
+}
+
+void TfrmUpdreport::updateEnded(const ui::JobResult& Result)
+{
+    const std::shared_ptr<UpdateRun> run = std::move(update_);
+    // A failure outside the copies (each reports its own) has had its
+    // message shown by the runner.
+    if (Result.committed() && run) {
+        for (int i = 0; i < run->entries.size() && i < lstFiles->count(); ++i) lstFiles->item(i)->setText(run->entries.at(i).text);
+    }
     StatusBar1->setPanelText(0, QStringLiteral("Completed"));
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    ui::showInformation(ReportUpdateMessage(count, static_cast<int>(list.size())));
+    if (Result.committed() && run) ui::showInformation(ReportUpdateMessage(run->count, static_cast<int>(run->entries.size())));
     StatusBar1->setPanelText(0, QStringLiteral("Ready"));
     ProgressBar1->setValue(0);
     lstFiles->setFocus();
 }
 
+bool TfrmUpdreport::jobRunning() const
+{
+    return runner_->running();
+}
+
+void TfrmUpdreport::waitForJob()
+{
+    runner_->wait();
+}
+
+void TfrmUpdreport::closeEvent(QCloseEvent* Event)
+{
+    if (runner_->running()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
 void TfrmUpdreport::done(int Result)
 {
+    if (runner_->running()) return;
     ReportFilePreferences p;
     p.skipList = ReportSkipList(entries());
     p.target = edtTarget->text().trimmed();

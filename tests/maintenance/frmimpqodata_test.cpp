@@ -5,14 +5,26 @@
 #include "tests/support/companyfixture.h"
 #include "tests/support/paradoxfile.h"
 #include "tests/support/shots.h"
+#include "platform/ui/widgets/statusbar.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+namespace {
+
+const QVector<testsupport::ParadoxField> kGiFields{{"date", pxfDate, 0},          {"type", pxfAlpha, 10},         {"amount", pxfCurrency, 0},
+                                                  {"debit_ac_no", pxfAlpha, 10},  {"credit_ac_no", pxfAlpha, 10}, {"receipt_no", pxfAlpha, 10},
+                                                  {"payment_part", pxfAlpha, 20}, {"description", pxfAlpha, 100}, {"customer", pxfAlpha, 60}};
+
+}  // namespace
 
 class FrmImpqodataTest : public CompanyFixture {
 protected:
@@ -42,10 +54,7 @@ protected:
 TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
 {
     const QString file = temp_.path() + "/gis.db";
-    const QVector<testsupport::ParadoxField> fields{{"date", pxfDate, 0},          {"type", pxfAlpha, 10},         {"amount", pxfCurrency, 0},
-                                                    {"debit_ac_no", pxfAlpha, 10},  {"credit_ac_no", pxfAlpha, 10}, {"receipt_no", pxfAlpha, 10},
-                                                    {"payment_part", pxfAlpha, 20}, {"description", pxfAlpha, 100}, {"customer", pxfAlpha, 60}};
-    ASSERT_TRUE(testsupport::writeParadoxTable(file, fields,
+    ASSERT_TRUE(testsupport::writeParadoxTable(file, kGiFields,
                                                {{QDate(2024, 3, 1), "PAYMENT", 10.0, "A", "B", "", "P", "Paid", "Cust"},
                                                 {QDate(2024, 3, 1), "PAYMENT", 5.0, "Z", "B", "", "P", "Bad", "Cust"}}));
     TfrmImpqodata f(5000065);
@@ -62,6 +71,7 @@ TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
     EXPECT_TRUE(f.cmdOK->isEnabled());
     EXPECT_EQ(f.lblImpidStatus->text(), "New ID");
     f.cmdOKClick();
+    f.waitForJob();
     EXPECT_EQ(prompter_.messages(), QStringList({"Validation completed. 1 error encountered."}));
     ASSERT_EQ(f.grdImpgi->rowCount(), 2);
     EXPECT_EQ(f.grdImpgi->item(1, 11)->text(), "Debit account is not valid");
@@ -72,14 +82,97 @@ TEST_F(FrmImpqodataTest, GeneralInsuranceImportCheckAndPost)
     testsupport::saveShot(&f, QCoreApplication::applicationDirPath() + "/frmimpqodata.png");
     f.cmdListClick();
     EXPECT_EQ(opened_, QStringList({"TfrmReports:5000070"}));
+    // The posting runs on the runner too, to each of its ends: refused
+    // without an import ID, the rows kept; then posted.
+    f.edtImpid->clear();
     prompter_.clear();
     prompter_.answer(ui::Button::Yes);
     f.cmdPostClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
+    EXPECT_EQ(prompter_.messages().last(), "Either the batch number is not valid or the import ID is blank");
+    EXPECT_EQ(prompter_.records().back().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(count("impgi"), 2);
+    f.edtImpid->setText("G20240331");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    f.cmdPostClick();
+    EXPECT_TRUE(f.jobRunning());
+    f.waitForJob();
     EXPECT_EQ(prompter_.messages().first(), "WARNING! Data should be backed up first! 1 error encountered. Do you confirm posting the GI data?");
     EXPECT_EQ(prompter_.messages().last(), "Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process.");
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Completed");
+    EXPECT_EQ(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+    EXPECT_EQ(f.ProgressBar1->maximum(), 2);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(scalar("select count(*) from gltran where impgid='G20240331'").toInt(), 1);
     EXPECT_EQ(count("impgi"), 0);
+}
+
+TEST_F(FrmImpqodataTest, GeneralInsuranceImportRunsOnTheRunnerToEachEnd)
+{
+    struct Case {
+        const char* name;
+        int file;  // 0: not a table, 1: no rows, 2: rows with unequal totals, 3: clean rows
+        QStringList log;
+        ui::MessageKind kind;
+        QStringList messages;
+        bool canPost;
+    };
+    const QStringList loaded{"Preparing tables...Done", "Importing GIS data...Done"};
+    const Case cases[] = {
+        {"unreadable file", 0, {"Preparing tables...Done", "Importing GIS data..."}, ui::MessageKind::Error, {"File is not in the correct format"}, false},
+        {"no rows", 1, loaded, ui::MessageKind::Warning, {"No records imported from GIS"}, false},
+        {"unequal totals", 2, loaded + QStringList{"Validating GIS data...Done"}, ui::MessageKind::Warning,
+         {"The total for debits is 10.00 while the total for credits is 0.00", "Validation completed. 1 error encountered."}, false},
+        {"clean rows", 3, loaded + QStringList{"Validating GIS data...Done"}, ui::MessageKind::Information, {"Validation completed. 0 errors encountered."}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        const QString file = temp_.path() + QString("/gis%1.db").arg(++n);
+        const QDate d(2024, 3, 1);
+        if (c.file == 0) {
+            QFile bad(file);
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write("not a table at all");
+        } else if (c.file == 1) {
+            ASSERT_TRUE(testsupport::writeParadoxTable(file, kGiFields, {}));
+        } else if (c.file == 2) {
+            ASSERT_TRUE(testsupport::writeParadoxTable(file, kGiFields, {{d, "Journal", 10.0, "A", "", "", "P", "Half", "Cust"}}));
+        } else {
+            ASSERT_TRUE(testsupport::writeParadoxTable(file, kGiFields, {{d, "PAYMENT", 10.0, "A", "B", "", "P", "Paid", "Cust"}}));
+        }
+        TfrmImpqodata f(5000065);
+        f.show();
+        f.edtFilename->setText(file);
+        f.edtYes->setText("YES");
+        f.checkFields();
+        ASSERT_TRUE(f.cmdOK->isEnabled());
+        f.cmdOKClick();
+        // The window stays disabled and open while the import runs.
+        EXPECT_TRUE(f.jobRunning());
+        EXPECT_FALSE(f.isEnabled());
+        f.reject();
+        f.waitForJob();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.isEnabled());
+
+        EXPECT_EQ(f.memLog->toPlainText().split('\n'), c.log);
+        EXPECT_EQ(f.StatusBar1->panelText(0), "Completed");
+        EXPECT_EQ(prompter_.messages(), c.messages);
+        ASSERT_FALSE(prompter_.records().empty());
+        EXPECT_EQ(prompter_.records().back().message.kind, c.kind);
+        EXPECT_EQ(f.grdImpgi->rowCount(), c.file >= 2 ? 1 : 0);
+        EXPECT_EQ(count("impgi"), c.file >= 2 ? 1 : 0);
+        EXPECT_EQ(f.cmdPost->isEnabled(), c.canPost);
+        // Only a checked import clears the confirmation.
+        EXPECT_EQ(f.edtYes->text().isEmpty(), c.file >= 2);
+    }
 }
 
 TEST_F(FrmImpqodataTest, EarlierEditionNeedsItsMarkerTables)

@@ -1,5 +1,6 @@
 #include "maintenance/forms/frmupdreport.h"
 #include "maintenance/reportfiles.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/support/companyfixture.h"
 
 #include <QDateTime>
@@ -102,6 +103,7 @@ TEST_F(UpdreportTest, FolderChecks)
 TEST_F(UpdreportTest, UpdateCopiesMissingOrOlderTargetsOnly)
 {
     TfrmUpdreport f;
+    f.show();
     f.edtSource->setText(source_);
     f.edtTarget->setText(target_);
     f.selectAll(false);
@@ -114,6 +116,14 @@ TEST_F(UpdreportTest, UpdateCopiesMissingOrOlderTargetsOnly)
     f.checkFolders();
     ASSERT_TRUE(f.cmdUpdate->isEnabled());
     f.cmdUpdateClick();
+    // The copies run on: the window stays disabled and open meanwhile.
+    EXPECT_TRUE(f.jobRunning());
+    EXPECT_FALSE(f.isEnabled());
+    f.reject();
+    f.waitForJob();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
     const int total = f.lstFiles->count();
     EXPECT_EQ(prompter_.messages().last(), QString("1 Out Of %1 File Updated").arg(total));
     EXPECT_TRUE(f.lstFiles->item(row(f, "REPPVR.RTM"))->text().endsWith("RTM (*Updated)")) << f.lstFiles->item(row(f, "REPPVR.RTM"))->text().toStdString();
@@ -127,6 +137,7 @@ TEST_F(UpdreportTest, UpdateCopiesMissingOrOlderTargetsOnly)
 
     // A second run replaces the outcomes: the copied file is now the same.
     f.cmdUpdateClick();
+    f.waitForJob();
     EXPECT_EQ(prompter_.messages().last(), QString("0 Out Of %1 Files Updated").arg(total));
     const QString pvr = f.lstFiles->item(row(f, "REPPVR.RTM"))->text();
     EXPECT_TRUE(pvr.endsWith(" (Skipped. Source And Target Files Are The Same)")) << pvr.toStdString();
