@@ -78,7 +78,8 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
                            tag == mod::PrintCreditorsOutstandingInvoicesList ||
                            tag == mod::PrintCreditorsGSTVerificationStatusReport;
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
-    auto& rp = ReportParams;
+    // The headings of the last run stay where this report sets none.
+    ReportHeadings h = CurrentReportHeadings();
     q.close();
     QString sql = q.sqlText();
     if (creditors) {
@@ -90,19 +91,19 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
     switch (tag) {
         case mod::PrintDebtorsMailingLabels:
         case mod::PrintCreditorsMailingLabels:
-            rp[0] = creditors ? QStringLiteral("repclbl") : QStringLiteral("repdlbl");
-            WriteReportControl();
+            h.reportname = creditors ? QStringLiteral("repclbl") : QStringLiteral("repdlbl");
+            PublishReportHeadings(h);
             q.setSqlText(sql);
             setParam(q, QStringLiteral("cCode1"), c.start);
             setParam(q, QStringLiteral("cCode2"), c.end);
             return open(q, progress);
         case mod::PrintDebtorsGSTVerificationStatusReport:
         case mod::PrintCreditorsGSTVerificationStatusReport:
-            rp[0] = creditors ? QStringLiteral("repcgstvstat") : QStringLiteral("repdgstvstat");
-            rp[4] = (creditors ? QStringLiteral("Creditors'") : QStringLiteral("Debtors'")) +
-                    QStringLiteral(" GST Verification Status Report For Codes ") + S + QStringLiteral(" To ") + E +
-                    QStringLiteral(", As At ") + dateText(ProgramDate);
-            WriteReportControl();
+            h.reportname = creditors ? QStringLiteral("repcgstvstat") : QStringLiteral("repdgstvstat");
+            h.str1 = (creditors ? QStringLiteral("Creditors'") : QStringLiteral("Debtors'")) +
+                     QStringLiteral(" GST Verification Status Report For Codes ") + S + QStringLiteral(" To ") + E +
+                     QStringLiteral(", As At ") + dateText(ProgramDate);
+            PublishReportHeadings(h);
             q.setSqlText(sql);
             setParam(q, QStringLiteral("cArpcode1"), c.start);
             setParam(q, QStringLiteral("cArpcode2"), c.end);
@@ -112,12 +113,12 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
         case mod::PrintDebtorsOutstandingInvoicesList:
         case mod::PrintCreditorsOutstandingInvoicesList: {
             const bool balances = tag == mod::PrintDLAccountBalanceSummary || tag == mod::PrintCLAccountBalanceSummary;
-            rp[0] = (balances ? (creditors ? QStringLiteral("repcracsum") : QStringLiteral("repdracsum"))
-                              : (creditors ? QStringLiteral("repoutcr") : QStringLiteral("repoutdr")));
-            rp[4] = QStringLiteral("For Codes ") + S + QStringLiteral(" To ") + E + QStringLiteral(" And Date As At ") +
-                    dateText(c.date1);
-            rp[7] = !creditors;
-            WriteReportControl();
+            h.reportname = (balances ? (creditors ? QStringLiteral("repcracsum") : QStringLiteral("repdracsum"))
+                                     : (creditors ? QStringLiteral("repoutcr") : QStringLiteral("repoutdr")));
+            h.str1 = QStringLiteral("For Codes ") + S + QStringLiteral(" To ") + E +
+                     QStringLiteral(" And Date As At ") + dateText(c.date1);
+            h.bool1 = !creditors;
+            PublishReportHeadings(h);
             const QVariantMap params{{QStringLiteral("cCode1"), c.start},
                                      {QStringLiteral("cCode2"), c.end},
                                      {QStringLiteral("dDate"), c.date1}};
@@ -141,10 +142,10 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
             return open(q, progress);
         }
         case mod::PrintReminderLetters: {
-            rp[0] = QStringLiteral("repremind");
-            rp[23] = QString::number(c.letter);
-            rp[6] = c.threshold;
-            WriteReportControl();
+            h.reportname = QStringLiteral("repremind");
+            h.sstr[14] = QString::number(c.letter);
+            h.int1 = c.threshold;
+            PublishReportHeadings(h);
             status(progress, QStringLiteral("Extracting ..."));
             const QVariantMap range{
                 {QStringLiteral("c1"), c.start}, {QStringLiteral("c2"), c.end}, {QStringLiteral("l"), c.letterDate}};
@@ -203,11 +204,11 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
         case mod::Print50FastestPayingDebtors:
         case mod::Print50SlowestPayingDebtors: {
             const bool fastest = tag == mod::Print50FastestPayingDebtors;
-            rp[0] = fastest ? QStringLiteral("repfastpay") : QStringLiteral("repslowpay");
-            rp[4] = QStringLiteral("50 ") + (fastest ? QStringLiteral("Fastest") : QStringLiteral("Slowest")) +
-                    QStringLiteral(" Paying Debtors' List From Payment Dates ") + dateText(c.date1) +
-                    QStringLiteral(" To ") + dateText(c.date2);
-            WriteReportControl();
+            h.reportname = fastest ? QStringLiteral("repfastpay") : QStringLiteral("repslowpay");
+            h.str1 = QStringLiteral("50 ") + (fastest ? QStringLiteral("Fastest") : QStringLiteral("Slowest")) +
+                     QStringLiteral(" Paying Debtors' List From Payment Dates ") + dateText(c.date1) +
+                     QStringLiteral(" To ") + dateText(c.date2);
+            PublishReportHeadings(h);
             const db::Result payments =
                 cdata::select(QStringLiteral("select arprecno, trandate, invref, sum(debit) from arledger where "
                                              "debit<0.00 and trantype='GLTRAN' "
@@ -242,9 +243,9 @@ BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Pr
             return open(q, progress, QStringLiteral("No data available after processing"));
         }
         case mod::PrintBarcodes: {
-            rp[0] = QStringLiteral("repbarcode");
-            rp[4] = QStringLiteral("Barcode For Codes ") + S + QStringLiteral(" To ") + E;
-            WriteReportControl();
+            h.reportname = QStringLiteral("repbarcode");
+            h.str1 = QStringLiteral("Barcode For Codes ") + S + QStringLiteral(" To ") + E;
+            PublishReportHeadings(h);
             setParam(q, QStringLiteral("cCode1"), c.start);
             setParam(q, QStringLiteral("cCode2"), c.end);
             const BranchResult r = open(q, progress);

@@ -47,14 +47,14 @@ BranchResult openQuery(db::Query& q, const ui::Progress& progress)
 
 BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    auto& rp = ReportParams;
-    rp[0] = QStringLiteral("repstkmove");
-    rp[4] = QStringLiteral("Stock Movement Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-            QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) +
-            (c.zero ? QStringLiteral(" (Sep. Pages)") : QString());
-    rp[7] = c.zero;
-    rp[8] = true;
-    WriteReportControl();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname = QStringLiteral("repstkmove");
+    h.str1 = QStringLiteral("Stock Movement Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2) + (c.zero ? QStringLiteral(" (Sep. Pages)") : QString());
+    h.bool1 = c.zero;
+    h.bool2 = true;
+    PublishReportHeadings(h);
     const QString S111 = scratch(1), S116 = scratch(6), S117 = scratch(7);
     const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
                              {QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
@@ -116,12 +116,13 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
 
 BranchResult valuation(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    auto& rp = ReportParams;
-    rp[0] = QStringLiteral("repstkvalue");
-    rp[4] = QStringLiteral("Stock Valuation Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
-            QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QStringLiteral(" (Zero C/F Quantities ") +
-            (c.zero ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')');
-    WriteReportControl();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname = QStringLiteral("repstkvalue");
+    h.str1 = QStringLiteral("Stock Valuation Report For Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end) + QStringLiteral(" And Dates ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2) + QStringLiteral(" (Zero C/F Quantities ") +
+             (c.zero ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')');
+    PublishReportHeadings(h);
     const QString S111 = scratch(1), S116 = scratch(6);
     const QVariantMap params{{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end},
                              {QStringLiteral("a"), c.date1}, {QStringLiteral("dDate2"), c.date2}};
@@ -155,10 +156,11 @@ BranchResult valuation(const StockCriteria& c, db::Query& q, const ui::Progress&
 
 BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
-    auto& rp = ReportParams;
-    rp[0] = QStringLiteral("listexlimit");
-    rp[4] = QStringLiteral("Expense Limits List For Employee Codes ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end);
-    WriteReportControl();
+    ReportHeadings h = CurrentReportHeadings();
+    h.reportname = QStringLiteral("listexlimit");
+    h.str1 = QStringLiteral("Expense Limits List For Employee Codes ") + RangeWord(c.start) + QStringLiteral(" To ") +
+             RangeWord(c.end);
+    PublishReportHeadings(h);
     q.close();
     q.paramByName(QStringLiteral("cEno1")).setValue(c.start);
     q.paramByName(QStringLiteral("cEno2")).setValue(c.end);
@@ -231,7 +233,7 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Prog
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
     const QString range = S + QStringLiteral(" To ") + E;
     const QString dates = dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    auto& rp = ReportParams;
+    ReportHeadings h = CurrentReportHeadings();
     QString key, title;
     QDate date1 = c.date1;
     QString atrn;
@@ -242,14 +244,14 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Prog
             key = QStringLiteral("repstklst");
             title = (c.zero ? QStringLiteral("Detailed ") : QStringLiteral("Summary ")) +
                     QStringLiteral("Stock Data List For Codes ") + range;
-            rp[7] = c.zero;
-            rp[8] = true;
+            h.bool1 = c.zero;
+            h.bool2 = true;
             break;
         case mod::PrintStocktakeWorksheet:
             key = QStringLiteral("repstocktake");
             title = QStringLiteral("Stocktake Worksheet For Codes ") + range;
-            rp[7] = c.zero;
-            rp[8] = true;
+            h.bool1 = c.zero;
+            h.bool2 = true;
             sql = ApplySqlReplacements(sql, {{QStringLiteral("where "), QStringLiteral(" where not nonstock and ")},
                                              {QStringLiteral("order by "), QStringLiteral(" order by a.binno, ")}});
             break;
@@ -294,7 +296,7 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Prog
                     QStringLiteral(" And Dates From ") + dates;
             QDate m = c.date1;
             for (int n = 1; n <= 12; ++n, m = m.addMonths(1))
-                rp[static_cast<size_t>(9 + n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) +
+                h.sstr[static_cast<size_t>(n)] = GetMonthName(m.month(), QStringLiteral("eng")).left(3) +
                                                  QStringLiteral(" '") + m.toString(QStringLiteral("yy")) +
                                                  (n <= 6 ? QStringLiteral("/") : QString());
             break;
@@ -309,7 +311,7 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Prog
                     QStringLiteral(" And Transaction Dates From ") +
                     (c.zero ? QStringLiteral("Beginning") : dateText(c.date1)) + QStringLiteral(" To ") +
                     dateText(c.date2);
-            rp[7] = c.zero;
+            h.bool1 = c.zero;
             if (c.zero) date1 = QDate(1980, 1, 1);
             break;
         case mod::PrintExpenseClaimsList:
@@ -366,9 +368,9 @@ BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Prog
     default:
         return {false, kNoData};
     }
-    rp[0] = key;
-    rp[4] = title;
-    WriteReportControl();
+    h.reportname = key;
+    h.str1 = title;
+    PublishReportHeadings(h);
     q.setSqlText(sql);
     for (const char* n : {"cCode1", "cArpcode1", "cEno1", "cWno1"})
         if (db::Param* p = q.findParam(QString::fromLatin1(n))) p->setValue(c.start);

@@ -1,11 +1,15 @@
 // Reminder letters, payment speed, outstanding invoices and barcode labels.
 
 #include "core/dtaqry.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "reports/partyreports.h"
+#include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -106,4 +110,58 @@ TEST_F(PartyReports, BarcodesPrintEachItemAsManyTimesAsRows)
     c.end = "PAD";
     ASSERT_TRUE(BuildPartyReport(c, query).ok);
     EXPECT_EQ(rows("code"), QStringList({"INK", "PAD"}));
+}
+
+TEST_F(PartyReports, RunsNameTheirHeadingsAndWriteNoControlRow)
+{
+    ledger("ABC", "INV", "2024-01-10", "I1", 100);
+    struct Case {
+        int tag;
+        const db::Query& source;
+        const char* report;
+        const char* title;
+        std::optional<bool> debtors;  // bool1, where the report sets it
+    } const cases[] = {
+        {mod::PrintDebtorsOutstandingInvoicesList, dtaQry->qryOutdrinv, "repoutdr",
+         "For Codes Beginning To End And Date As At 01/03/2024", true},
+        {mod::PrintCreditorsOutstandingInvoicesList, dtaQry->qryOutdrinv, "repoutcr",
+         "For Codes Beginning To End And Date As At 01/03/2024", false},
+        {mod::PrintDLAccountBalanceSummary, dtaQry->qryDracsum, "repdracsum",
+         "For Codes Beginning To End And Date As At 01/03/2024", true},
+        {mod::Print50SlowestPayingDebtors, dtaQry->qryFastpay, "repslowpay",
+         "50 Slowest Paying Debtors' List From Payment Dates 01/03/2024 To 31/03/2024", std::nullopt},
+        {mod::PrintBarcodes, dtaQry->qryBarcode, "repbarcode", "Barcode For Codes Beginning To End", std::nullopt},
+    };
+    for (const Case& k : cases) {
+        query.close();
+        query.setSqlText(k.source.sqlText());
+        PartyCriteria c;
+        c.tag = k.tag;
+        c.date1 = QDate(2024, 3, 1);
+        c.date2 = QDate(2024, 3, 31);
+        BuildPartyReport(c, query);
+        const ReportHeadings h = CurrentReportHeadings();
+        EXPECT_EQ(h.reportname, k.report);
+        EXPECT_EQ(h.str1, k.title) << k.report;
+        if (k.debtors) {
+            EXPECT_EQ(h.bool1, *k.debtors) << k.report;
+        }
+    }
+
+    // The letter's number and threshold go to their own headings.
+    query.close();
+    query.setSqlText(dtaQry->qryRmd.sqlText());
+    PartyCriteria c;
+    c.tag = mod::PrintReminderLetters;
+    c.letterDate = QDate(2024, 3, 31);
+    c.letter = 2;
+    c.threshold = 45;
+    ASSERT_TRUE(BuildPartyReport(c, query).ok);
+    EXPECT_EQ(CurrentReportHeadings().reportname, "repremind");
+    EXPECT_EQ(CurrentReportHeadings().sstr[14], "2");
+    EXPECT_EQ(CurrentReportHeadings().int1, 45);
+    EXPECT_EQ(ReportControlRow(CurrentReportHeadings()).value("sstr14").toString(), "2");
+
+    // The templates read the headings in memory.
+    EXPECT_EQ(count("repctrl"), 0);
 }

@@ -1,6 +1,7 @@
 // Stock movement with running balances, stock valuation, expense limits.
 
 #include "core/dtaqry.h"
+#include "core/modulecodes.h"
 #include "platform/db/query.h"
 #include "reports/stockreports.h"
 #include "services/reportcontrol.h"
@@ -99,4 +100,53 @@ TEST_F(StockReports, StocktakeWorksheetByBinWithoutNonStockItems)
     ASSERT_TRUE(BuildListReport(c, query).ok);
     EXPECT_EQ(rows("code"), QStringList({"INK", "PAD", "PEN"}));
     EXPECT_EQ(CurrentReportHeadings().str1, "Summary Stock Data List For Codes Beginning To End");
+}
+
+TEST_F(StockReports, RunsNameTheirHeadingsAndWriteNoControlRow)
+{
+    struct Case {
+        int tag;
+        bool zero;
+        const db::Query& source;
+        const char* report;
+        const char* title;
+        bool bool1, bool2;
+    } const cases[] = {
+        {mod::PrintStockMovementReport, true, dtaQry->qrystkmv, "repstkmove",
+         "Stock Movement Report For Codes Beginning To End And Dates 01/03/2024 To 31/03/2024 (Sep. Pages)", true,
+         true},
+        {mod::PrintStockValuationReport, false, dtaQry->qryStkv, "repstkvalue",
+         "Stock Valuation Report For Codes Beginning To End And Dates 01/03/2024 To 31/03/2024 (Zero C/F Quantities "
+         "Excluded)",
+         true, true},  // the switches stay as the movement report left them
+        {mod::PrintExpenseLimitsList, false, dtaQry->qryExlimit, "listexlimit",
+         "Expense Limits List For Employee Codes Beginning To End", true, true},
+    };
+    for (const Case& k : cases) {
+        query.close();
+        query.setSqlText(k.source.sqlText());
+        BuildStockReport(criteria(k.tag, k.zero), query);
+        const ReportHeadings h = CurrentReportHeadings();
+        EXPECT_EQ(h.reportname, k.report);
+        EXPECT_EQ(h.str1, k.title) << k.report;
+        EXPECT_EQ(h.bool1, k.bool1) << k.report;
+        EXPECT_EQ(h.bool2, k.bool2) << k.report;
+    }
+
+    // The twelve month columns are headed from the first month on.
+    query.close();
+    query.setSqlText(dtaQry->qry12ass.sqlText());
+    BuildListReport(ListCriteria{mod::Print12MonthAssetMovementList, QStringLiteral("!!"), QStringLiteral("zz"),
+                                 QDate(2024, 3, 1), QDate(2025, 2, 28), false, 1},
+                    query);
+    const ReportHeadings h = CurrentReportHeadings();
+    EXPECT_EQ(h.reportname, "12ass");
+    EXPECT_EQ(h.sstr[1], "Mar '24/");
+    EXPECT_EQ(h.sstr[6], "Aug '24/");
+    EXPECT_EQ(h.sstr[7], "Sep '24");
+    EXPECT_EQ(h.sstr[12], "Feb '25");
+    EXPECT_EQ(ReportControlRow(h).value("sstr12").toString(), "Feb '25");
+
+    // The templates read the headings in memory.
+    EXPECT_EQ(count("repctrl"), 0);
 }
