@@ -29,6 +29,7 @@
 #include "platform/report/report.h"
 #include "platform/report/template.h"
 #include "reports/ledgerreports.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 
 #include <QDir>
@@ -88,6 +89,30 @@ double rawAgeing(const QString& file, int& rows)
     return s;
 }
 
+// Each statement's ageing, as the print dialog gives it: the debtor's row of
+// the run's own ageing table, read as each statement starts.
+class DebtorAgePipeline : public report::Pipeline {
+public:
+    explicit DebtorAgePipeline(const QString& table) : report::Pipeline(QStringLiteral("pDbstmtage")), table_(table) {}
+    void open(const QVariantMap& params) override
+    {
+        row_.clear();
+        const db::Result r = cdata::select(QStringLiteral("select * from \"") + table_ + QStringLiteral("\" where arprecno=:p"),
+                                           {{QStringLiteral("p"), params.value(QStringLiteral("arprecno"))}});
+        if (!r.rows.isEmpty())
+            for (int i = 0; i < r.columns.size(); ++i) row_.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
+        done_ = row_.isEmpty();
+    }
+    bool eof() const override { return done_; }
+    void next() override { done_ = true; }
+    QVariant value(const QString& field) const override { return done_ ? QVariant() : row_.value(field.toLower()); }
+
+private:
+    QString table_;
+    QVariantMap row_;
+    bool done_ = true;
+};
+
 // One statements run to PDF, debtors D00001 to UpTo, in this process of its
 // own: its figures on stdout, the last line "peak-kb" and the peak.
 int statementsRun(const QString& root, int upTo)
@@ -111,16 +136,34 @@ int statementsRun(const QString& root, int upTo)
         const long before = statusKb("VmHWM");
         QElapsedTimer timer;
         timer.start();
-        const BranchResult built = BuildLedgerReport(s, stmt);
+        // Each step's peaks, SQLite's own and the process's, from the run's
+        // status texts.
+        QStringList steps;
+        struct StepPeaks : ui::ProgressSink {
+            QStringList* steps = nullptr;
+            QString current = QStringLiteral("Start");
+            void step(const QString& text) override { end(text); }
+            void end(const QString& next)
+            {
+                sqlite3_int64 now = 0, high = 0;
+                sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
+                *steps << QStringLiteral("%1 %2/%3").arg(current).arg(static_cast<double>(high) / 1048576.0, 0, 'f', 1).arg(
+                    static_cast<double>(statusKb("VmHWM")) / 1024.0, 0, 'f', 1);
+                current = next;
+            }
+            void position(int, int) override {}
+            void logLine(const QString&) override {}
+        } stepPeaks;
+        stepPeaks.steps = &steps;
+        const BranchResult built = BuildLedgerReport(s, stmt, ui::Progress(stepPeaks));
+        stepPeaks.end(QString());
         const double extractTime = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         const long extracted = statusKb("VmHWM");
         sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
         const double extractedSqlite = static_cast<double>(sqliteHigh) / 1048576.0;
         report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
         report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
-        dtaQry3->qryStmtage.close();
-        dtaQry3->qryStmtage.open();
-        report::CurrentRowPipeline age(QStringLiteral("pDbstmtage"), dtaQry3->qryStmtage);
+        DebtorAgePipeline age(Settings[slot::ScratchName1 + 4].toString());
         report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
         report::Report rep;
         rep.setTemplate(templ);
@@ -147,6 +190,7 @@ int statementsRun(const QString& root, int upTo)
                    .arg(extractedSqlite, 0, 'f', 1)
                    .arg(static_cast<double>(sqliteHigh) / 1048576.0, 0, 'f', 1)
             << Qt::endl;
+        out << QStringLiteral("  extraction steps' peaks (MB, SQLite's/the process's): ") << steps.join(QStringLiteral(", ")) << Qt::endl;
     }
     out << QStringLiteral("peak-kb %1").arg(peak) << Qt::endl;
     FreeTableModule();
