@@ -142,19 +142,24 @@ int statementsRun(const QString& root, int upTo)
         struct StepPeaks : ui::ProgressSink {
             QStringList* steps = nullptr;
             QString current = QStringLiteral("Start");
+            QElapsedTimer clock;
             void step(const QString& text) override { end(text); }
             void end(const QString& next)
             {
                 sqlite3_int64 now = 0, high = 0;
                 sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
-                *steps << QStringLiteral("%1 %2/%3").arg(current).arg(static_cast<double>(high) / 1048576.0, 0, 'f', 1).arg(
-                    static_cast<double>(statusKb("VmHWM")) / 1024.0, 0, 'f', 1);
+                *steps << QStringLiteral("%1 %2/%3 %4 s")
+                              .arg(current)
+                              .arg(static_cast<double>(high) / 1048576.0, 0, 'f', 1)
+                              .arg(static_cast<double>(statusKb("VmHWM")) / 1024.0, 0, 'f', 1)
+                              .arg(static_cast<double>(clock.restart()) / 1000.0, 0, 'f', 2);
                 current = next;
             }
             void position(int, int) override {}
             void logLine(const QString&) override {}
         } stepPeaks;
         stepPeaks.steps = &steps;
+        stepPeaks.clock.start();
         const BranchResult built = BuildLedgerReport(s, stmt, ui::Progress(stepPeaks));
         stepPeaks.end(QString());
         const double extractTime = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -190,7 +195,7 @@ int statementsRun(const QString& root, int upTo)
                    .arg(extractedSqlite, 0, 'f', 1)
                    .arg(static_cast<double>(sqliteHigh) / 1048576.0, 0, 'f', 1)
             << Qt::endl;
-        out << QStringLiteral("  extraction steps' peaks (MB, SQLite's/the process's): ") << steps.join(QStringLiteral(", ")) << Qt::endl;
+        out << QStringLiteral("  extraction steps' peaks (MB, SQLite's/the process's) and times: ") << steps.join(QStringLiteral(", ")) << Qt::endl;
     }
     out << QStringLiteral("peak-kb %1").arg(peak) << Qt::endl;
     FreeTableModule();

@@ -115,10 +115,9 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     const bool ageing = tag == mod::PrintDebtorsAgeing || tag == mod::PrintCreditorsAgeingReport;
     const bool statement = tag == mod::PrintBFStatementOfAccounts;
     const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
-    // The ledgers and statements work on the saved rows of every debtor in
-    // range, more than any page cache keeps.
+    // The ledgers and statements sort and group the saved rows of every
+    // debtor in range (see kRunSortMemory).
     std::optional<db::SortMemoryBound> bound;
-    if (!ageing) bound.emplace(cdata::database().connection(), kRunSortMemory);
     const QString invoiceType = creditors ? QStringLiteral("APINV") : QStringLiteral("INV");
     const QString S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
                   S113 = scratch(slot::ScratchName1 + 3), S116 = scratch(slot::ScratchName1 + 6), S117 = scratch(slot::ScratchName1 + 7);
@@ -226,6 +225,9 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                           range);
         if (cdata::scalar(QStringLiteral("select count(*) from ") + S116).toInt() == 0)
             return {false, QStringLiteral("No data available within criteria selected")};
+        // From here on (the saving above reads the ledger in date order and
+        // wants its cache).
+        bound.emplace(cdata::database().connection(), kRunSortMemory);
 
         // 7. Totals per account.
         status(progress, QStringLiteral("Totalling ..."));
