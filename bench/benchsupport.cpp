@@ -18,21 +18,41 @@
 
 namespace benchsupport {
 
-void MakeCompany(const QString& Root)
+namespace {
+
+void setFolders(const QString& Root)
 {
     ResetGlobals();
     db::Session::setTablePassword(TablePassword);
     ProgramDir = Root + QStringLiteral("/program");
     DataDir = Root + QStringLiteral("/company");
-    QDir().mkpath(ProgramDir);
-    QDir().mkpath(DataDir);
     db::Session::setProgramDir(ProgramDir);
-    CreateProgramFolderTables(ProgramDir);
-    CreateCompanyTables(DataDir);
-    CreateReferenceTables(DataDir);
+}
+
+void createModules()
+{
     CreateTempModule(DataDir, ProgramDir);
     CreateQueryModules();
     CreateTableModule();
+}
+
+}  // namespace
+
+void MakeCompany(const QString& Root)
+{
+    setFolders(Root);
+    QDir().mkpath(ProgramDir);
+    QDir().mkpath(DataDir);
+    CreateProgramFolderTables(ProgramDir);
+    CreateCompanyTables(DataDir);
+    CreateReferenceTables(DataDir);
+    createModules();
+}
+
+void OpenCompany(const QString& Root)
+{
+    setFolders(Root);
+    createModules();
 }
 
 void CheckRaw(int Rc, sqlite3* Db, const char* What)

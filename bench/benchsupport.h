@@ -13,6 +13,10 @@ namespace benchsupport {
 // the reference tables made, and the data modules created.
 void MakeCompany(const QString& Root);
 
+// The company MakeCompany made under Root, opened again (in another process
+// of the bench): the globals reset and the data modules created.
+void OpenCompany(const QString& Root);
+
 // Ends the bench with SQLite's message unless Rc is a success.
 void CheckRaw(int Rc, sqlite3* Db, const char* What);
 

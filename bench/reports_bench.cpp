@@ -6,12 +6,14 @@
 //      per party and invoice and buckets them in SQL, read to the end
 //      (target: under 4 times; each the best of three runs);
 //   2. the statements of the debtors to one PDF, at a tenth of the debtors
-//      and at all of them: the peak memory of each run (VmHWM, reset before
-//      each run), which must stay within 1.25 times, since pages stream and
-//      no report holds its rows.
+//      and at all of them, each run in a process of its own: the peak memory
+//      of each (VmHWM), which must stay within 1.25 times, since pages stream
+//      and no report holds its rows.
 //
-// Usage: reports_bench [invoices]   100000 by default; a smaller number
-// gives a quick run.
+// Usage: reports_bench [invoices] [--keep]   100000 by default; a smaller
+// number gives a quick run. --keep leaves the company folder in place and
+// names it; "reports_bench --statements FOLDER DEBTORS" then runs one
+// statements run on it again.
 
 #include "bench/benchsupport.h"
 #include "core/dtamod.h"
@@ -27,11 +29,13 @@
 #include "platform/report/report.h"
 #include "platform/report/template.h"
 #include "reports/ledgerreports.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -56,11 +60,6 @@ long statusKb(const char* key)
         if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     }
     return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The raw baseline: the open items per party and invoice with their day
@@ -90,17 +89,137 @@ double rawAgeing(const QString& file, int& rows)
     return s;
 }
 
+// Each statement's ageing, as the print dialog gives it: the debtor's row of
+// the run's own ageing table, read as each statement starts.
+class DebtorAgePipeline : public report::Pipeline {
+public:
+    explicit DebtorAgePipeline(const QString& table) : report::Pipeline(QStringLiteral("pDbstmtage")), table_(table) {}
+    void open(const QVariantMap& params) override
+    {
+        row_.clear();
+        const db::Result r = cdata::select(QStringLiteral("select * from \"") + table_ + QStringLiteral("\" where arprecno=:p"),
+                                           {{QStringLiteral("p"), params.value(QStringLiteral("arprecno"))}});
+        if (!r.rows.isEmpty())
+            for (int i = 0; i < r.columns.size(); ++i) row_.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
+        done_ = row_.isEmpty();
+    }
+    bool eof() const override { return done_; }
+    void next() override { done_ = true; }
+    QVariant value(const QString& field) const override { return done_ ? QVariant() : row_.value(field.toLower()); }
+
+private:
+    QString table_;
+    QVariantMap row_;
+    bool done_ = true;
+};
+
+// One statements run to PDF, debtors D00001 to UpTo, in this process of its
+// own: its figures on stdout, the last line "peak-kb" and the peak.
+int statementsRun(const QString& root, int upTo)
+{
+    benchsupport::OpenCompany(root);
+    for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
+    OpenQueries(QStringLiteral("repctrl"), true);
+    OpenQueries(QStringLiteral("prefer"), true);
+    const report::Template templ = report::loadTemplateFile(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/repDstmt.rtm"));
+    LedgerCriteria s;
+    s.tag = 4000065;
+    s.start = QStringLiteral("D00001");
+    s.end = QStringLiteral("D%1").arg(upTo, 5, 10, QLatin1Char('0'));
+    s.date1 = QDate(2024, 12, 1);
+    s.date2 = QDate(2024, 12, 31);
+    long peak = 0;
+    {
+        db::Query stmt(QStringLiteral("MyData"));
+        sqlite3_int64 sqliteNow = 0, sqliteHigh = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
+        const long before = statusKb("VmHWM");
+        QElapsedTimer timer;
+        timer.start();
+        // Each step's peaks, SQLite's own and the process's, from the run's
+        // status texts.
+        QStringList steps;
+        struct StepPeaks : ui::ProgressSink {
+            QStringList* steps = nullptr;
+            QString current = QStringLiteral("Start");
+            QElapsedTimer clock;
+            void step(const QString& text) override { end(text); }
+            void end(const QString& next)
+            {
+                sqlite3_int64 now = 0, high = 0;
+                sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
+                *steps << QStringLiteral("%1 %2/%3 %4 s")
+                              .arg(current)
+                              .arg(static_cast<double>(high) / 1048576.0, 0, 'f', 1)
+                              .arg(static_cast<double>(statusKb("VmHWM")) / 1024.0, 0, 'f', 1)
+                              .arg(static_cast<double>(clock.restart()) / 1000.0, 0, 'f', 2);
+                current = next;
+            }
+            void position(int, int) override {}
+            void logLine(const QString&) override {}
+        } stepPeaks;
+        stepPeaks.steps = &steps;
+        stepPeaks.clock.start();
+        const BranchResult built = BuildLedgerReport(s, stmt, ui::Progress(stepPeaks));
+        stepPeaks.end(QString());
+        const double extractTime = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        const long extracted = statusKb("VmHWM");
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
+        const double extractedSqlite = static_cast<double>(sqliteHigh) / 1048576.0;
+        report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
+        report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
+        DebtorAgePipeline age(Settings[slot::ScratchName1 + 4].toString());
+        report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
+        report::Report rep;
+        rep.setTemplate(templ);
+        rep.setPipeline(&main);
+        rep.pipelines().add(repctrl);
+        rep.pipelines().add(age);
+        rep.pipelines().add(prefer);
+        rep.setPasses(2);
+        rep.setDeviceType(QStringLiteral("PDFFile"));
+        rep.setOutputFileName(root + QStringLiteral("/statements.pdf"));
+        const report::RunResult result = rep.print();
+        peak = statusKb("VmHWM");
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
+        out << QStringLiteral("statements of %1 debtors (%2): %3 pages in %4 s (extraction %5 s), peak %6 MB (%7 MB after the "
+                              "extraction, %8 MB before it; SQLite's own at most %9 MB in the extraction, %10 MB in the printing)")
+                   .arg(upTo)
+                   .arg(built.ok ? QStringLiteral("ok") : built.message)
+                   .arg(result.pages)
+                   .arg(static_cast<double>(timer.nsecsElapsed()) / 1e9, 0, 'f', 2)
+                   .arg(extractTime, 0, 'f', 2)
+                   .arg(static_cast<double>(peak) / 1024.0, 0, 'f', 1)
+                   .arg(static_cast<double>(extracted) / 1024.0, 0, 'f', 1)
+                   .arg(static_cast<double>(before) / 1024.0, 0, 'f', 1)
+                   .arg(extractedSqlite, 0, 'f', 1)
+                   .arg(static_cast<double>(sqliteHigh) / 1048576.0, 0, 'f', 1)
+            << Qt::endl;
+        out << QStringLiteral("  extraction steps' peaks (MB, SQLite's/the process's) and times: ") << steps.join(QStringLiteral(", ")) << Qt::endl;
+    }
+    out << QStringLiteral("peak-kb %1").arg(peak) << Qt::endl;
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 3 && QByteArray(argv[1]) == "--statements") return statementsRun(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     const int invoices = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
     const int debtors = std::max(10, invoices / 20);
     const int receipts = invoices / 2;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-reports-bench-XXXXXX"));
+    if (argc > 2 && QByteArray(argv[2]) == "--keep") {
+        dir.setAutoRemove(false);
+        out << QStringLiteral("company folder kept in %1").arg(dir.path()) << Qt::endl;
+    }
     benchsupport::MakeCompany(dir.path());
     for (int i = 0; i < 10; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc%1.dat").arg(i, 4, 10, QLatin1Char('0'));
 
@@ -199,63 +318,35 @@ int main(int argc, char** argv)
                .arg(raw > 0 ? ours / raw : 0, 0, 'f', 2)
         << Qt::endl;
 
-    // 2. Statements to PDF, a tenth of the debtors and all of them.
-    const report::Template templ = report::loadTemplateFile(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/repDstmt.rtm"));
+    // 2. Statements to PDF, a tenth of the debtors and all of them, each in
+    // a process of its own: what the ageing runs leave behind in this one
+    // (SQLite's caches, the allocator's free memory) would raise the first
+    // peak and hide the growth.
+    FreeTableModule();
+    FreeQueryModules();
+    FreeTempModule();
+    db::Session::closeAll();
     long peaks[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         const int upTo = pass == 0 ? debtors / 10 : debtors;
-        LedgerCriteria s;
-        s.tag = 4000065;
-        s.start = QStringLiteral("D00001");
-        s.end = QStringLiteral("D%1").arg(upTo, 5, 10, QLatin1Char('0'));
-        s.date1 = QDate(2024, 12, 1);
-        s.date2 = QDate(2024, 12, 31);
-        db::Query stmt(QStringLiteral("MyData"));
-        resetPeak();
-        sqlite3_int64 sqliteNow = 0, sqliteHigh = 0;
-        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
-        const long before = statusKb("VmRSS");
-        QElapsedTimer timer;
-        timer.start();
-        BuildLedgerReport(s, stmt);
-        const long extracted = statusKb("VmHWM");
-        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
-        const double extractedSqlite = static_cast<double>(sqliteHigh) / 1048576.0;
-        report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
-        report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
-        dtaQry3->qryStmtage.close();
-        dtaQry3->qryStmtage.open();
-        report::CurrentRowPipeline age(QStringLiteral("pDbstmtage"), dtaQry3->qryStmtage);
-        report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
-        report::Report rep;
-        rep.setTemplate(templ);
-        rep.setPipeline(&main);
-        rep.pipelines().add(repctrl);
-        rep.pipelines().add(age);
-        rep.pipelines().add(prefer);
-        rep.setPasses(2);
-        rep.setDeviceType(QStringLiteral("PDFFile"));
-        rep.setOutputFileName(dir.path() + QStringLiteral("/statements.pdf"));
-        const report::RunResult result = rep.print();
-        peaks[pass] = statusKb("VmHWM");
-        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqliteHigh, 1);
-        out << QStringLiteral("statements of %1 debtors: %2 pages in %3 s, peak %4 MB (%5 MB after the extraction, %6 MB before it; "
-                              "SQLite's own at most %7 MB in the extraction, %8 MB in the printing)")
-                   .arg(upTo)
-                   .arg(result.pages)
-                   .arg(static_cast<double>(timer.nsecsElapsed()) / 1e9, 0, 'f', 2)
-                   .arg(static_cast<double>(peaks[pass]) / 1024.0, 0, 'f', 1)
-                   .arg(static_cast<double>(extracted) / 1024.0, 0, 'f', 1)
-                   .arg(static_cast<double>(before) / 1024.0, 0, 'f', 1)
-                   .arg(extractedSqlite, 0, 'f', 1)
-                   .arg(static_cast<double>(sqliteHigh) / 1048576.0, 0, 'f', 1)
-            << Qt::endl;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--statements"), dir.path(), QString::number(upTo)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            out << QStringLiteral("statements of %1 debtors: the run failed").arg(upTo) << Qt::endl;
+            return 1;
+        }
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("peak-kb ")))
+                peaks[pass] = line.mid(8).toLong();
+            else
+                out << line << Qt::endl;
+        }
     }
     out << QStringLiteral("peak memory ratio %1 (target within 1.25)")
                .arg(peaks[0] > 0 ? static_cast<double>(peaks[1]) / static_cast<double>(peaks[0]) : 0, 0, 'f', 2)
         << Qt::endl;
-    FreeTableModule();
-    FreeQueryModules();
-    FreeTempModule();
     return 0;
 }

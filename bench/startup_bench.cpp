@@ -1,8 +1,11 @@
 // The time from the program's start to the company list and to a ready
 // main window (the end of its first show), offscreen, with the company list
 // and the login answered: on a new company folder (every table created,
-// checked and opened) and on an existing one; beside the time Qt takes to
-// show a plain dialog and a plain main window.
+// checked and opened), on an existing one and on one of 100,000 documents;
+// beside the time Qt takes to show a plain dialog and a plain main window.
+//
+// Usage: startup_bench [runs] [documents]   5 runs and 100000 documents by
+// default.
 
 #include "app/forms/frmmain.h"
 #include "app/forms/programmain.h"
@@ -10,6 +13,7 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/db/sql.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
@@ -60,6 +64,39 @@ Startup runOnce(const QString& programDir)
     return s;
 }
 
+// The company in Folder (made by a first start) given Documents sales
+// invoices of one line each and their debtors' ledger rows, over 1,000
+// debtors, in one save.
+void fillCompany(const QString& folder, int documents)
+{
+    {
+        db::Database data(QStringLiteral("StartupBenchFill"), folder);
+        db::Transaction tx(data);
+        const int debtors = 1000;
+        for (int d = 1; d <= debtors; ++d)
+            db::runSql(data, QStringLiteral("insert into ardata (arpcode, arpname) values (:c, :c)"),
+                       {{QStringLiteral("c"), QStringLiteral("D%1").arg(d, 4, 10, QLatin1Char('0'))}});
+        const int firstDebtor = db::runSql(data, QStringLiteral("select min(record) from ardata")).rows[0][0].toInt();
+        for (int i = 0; i < documents; ++i) {
+            const QString invno = QStringLiteral("IV%1").arg(i, 7, 10, QLatin1Char('0'));
+            const QDate date = QDate(2024, 1, 1).addDays(i % 366);
+            const int debtor = firstDebtor + i % debtors;
+            const int amount = 100 + i % 900;
+            db::runSql(data, QStringLiteral("insert into sales (invno, \"date\", arprecno) values (:n, :d, :p)"),
+                       {{QStringLiteral("n"), invno}, {QStringLiteral("d"), date}, {QStringLiteral("p"), debtor}});
+            const QVariant sale = db::runSql(data, QStringLiteral("select max(record) from sales")).rows[0][0];
+            db::runSql(data, QStringLiteral("insert into salesdet (salerecno, qty, unitp, total) values (:s, 1, :a, :a)"),
+                       {{QStringLiteral("s"), sale}, {QStringLiteral("a"), amount}});
+            db::runSql(data,
+                       QStringLiteral("insert into arledger (arprecno, trantype, trandate, invref, ref, debit, discamt) "
+                                      "values (:p, 'INV', :d, :n, :n, :a, 0)"),
+                       {{QStringLiteral("p"), debtor}, {QStringLiteral("d"), date}, {QStringLiteral("n"), invno}, {QStringLiteral("a"), amount}});
+        }
+        tx.commit();
+    }
+    db::Session::closeAll();
+}
+
 // A plain Qt dialog, then a plain main window, shown and drawn.
 Startup plainQt()
 {
@@ -88,6 +125,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int documents = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
 
     ui::ScriptedPrompter prompter;
     ui::setPrompter(&prompter);
@@ -136,6 +174,37 @@ int main(int argc, char** argv)
         plain.companyList = std::min(plain.companyList, q.companyList);
         plain.ready = std::min(plain.ready, q.ready);
     }
+    // A company of many documents: made by a first start, filled, then
+    // started again.
+    Startup large{0, 0}, largeBest{1e300, 1e300};
+    {
+        QTemporaryDir temp;
+        const QString program = temp.filePath(QStringLiteral("program"));
+        const QString company = temp.filePath(QStringLiteral("company"));
+        QDir().mkpath(program);
+        QDir().mkpath(company);
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(company);
+        runOnce(program);
+        db::Session::closeAll();
+        QElapsedTimer fill;
+        fill.start();
+        fillCompany(company, documents);
+        out << QStringLiteral("company of %1 documents filled in %2 s; load %3")
+                   .arg(documents)
+                   .arg(fill.nsecsElapsed() / 1e9, 0, 'f', 1)
+                   .arg(loadAverage())
+            << Qt::endl;
+        for (int i = 0; i < runs; ++i) {
+            const Startup b = runOnce(program);
+            large.companyList += b.companyList;
+            large.ready += b.ready;
+            largeBest.companyList = std::min(largeBest.companyList, b.companyList);
+            largeBest.ready = std::min(largeBest.ready, b.ready);
+        }
+        QDir::setCurrent(old);
+        db::Session::closeAll();
+    }
     const auto line = [&](const char* what, const Startup& s) {
         out << QStringLiteral("%1 company list %2 ms, ready main window %3 ms (mean)")
                    .arg(QString::fromLatin1(what))
@@ -152,6 +221,17 @@ int main(int argc, char** argv)
                .arg(plain.companyList > 0 ? existing.companyList / runs / plain.companyList : 0, 0, 'f', 1)
                .arg(plain.ready > 0 ? existing.ready / runs / plain.ready : 0, 0, 'f', 1)
         << Qt::endl;
+    out << QStringLiteral("company of %1 documents:   company list %2 ms, ready main window %3 ms (mean); best %4 and %5 ms, "
+                          "%6 and %7 times the plain dialog and window")
+               .arg(documents)
+               .arg(large.companyList / runs, 0, 'f', 1)
+               .arg(large.ready / runs, 0, 'f', 1)
+               .arg(largeBest.companyList, 0, 'f', 1)
+               .arg(largeBest.ready, 0, 'f', 1)
+               .arg(plain.companyList > 0 ? largeBest.companyList / plain.companyList : 0, 0, 'f', 1)
+               .arg(plain.ready > 0 ? largeBest.ready / plain.ready : 0, 0, 'f', 1)
+        << Qt::endl;
+    out << QStringLiteral("load %1").arg(loadAverage()) << Qt::endl;
     ui::setWindowHook(nullptr);
     ui::setPrompter(nullptr);
     return 0;

@@ -239,7 +239,19 @@ void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, 
     WriteStatementAgeing(StatementAgeing(Items, Ending, Limits), WorkTable);
 }
 
-void WriteStatementAgeing(const std::map<int, StatementAge>& ages, const QString& WorkTable)
+void WriteStatementAgeing(const std::map<int, StatementAge>& Ages, const QString& WorkTable)
+{
+    bool given = false;
+    WriteStatementAgeing(
+        [&]() -> std::optional<std::map<int, StatementAge>> {
+            if (given) return std::nullopt;
+            given = true;
+            return Ages;
+        },
+        WorkTable);
+}
+
+void WriteStatementAgeing(const std::function<std::optional<std::map<int, StatementAge>>()>& NextSlice, const QString& WorkTable)
 {
     QStringList columns{QStringLiteral("arprecno")};
     QStringList values{QStringLiteral(":arprecno")};
@@ -257,14 +269,19 @@ void WriteStatementAgeing(const std::map<int, StatementAge>& ages, const QString
                            values.join(QStringLiteral(", ")) + QLatin1Char(')');
     db::Transaction tx(cdata::database());
     cdata::execute(QStringLiteral("delete from stmtage"));
-    for (const auto& [party, a] : ages) {
-        QVariantMap p{{QStringLiteral("arprecno"), party}, {QStringLiteral("ttl"), a.ttl}};
-        for (int i = 0; i < 6; ++i) p.insert(QStringLiteral("days%1").arg(i + 1), a.days[static_cast<size_t>(i)]);
-        for (int i = 0; i < 14; ++i) p.insert(QStringLiteral("month%1").arg(i + 1), a.month[static_cast<size_t>(i)]);
-        cdata::execute(QStringLiteral("insert into stmtage") + insert, p);
+    while (const std::optional<std::map<int, StatementAge>> ages = NextSlice()) {
+        for (const auto& [party, a] : *ages) {
+            QVariantMap p{{QStringLiteral("arprecno"), party}, {QStringLiteral("ttl"), a.ttl}};
+            for (int i = 0; i < 6; ++i) p.insert(QStringLiteral("days%1").arg(i + 1), a.days[static_cast<size_t>(i)]);
+            for (int i = 0; i < 14; ++i) p.insert(QStringLiteral("month%1").arg(i + 1), a.month[static_cast<size_t>(i)]);
+            cdata::execute(QStringLiteral("insert into stmtage") + insert, p);
+        }
     }
     // This run's copy, read by this workstation's statements.
     cdata::execute(QStringLiteral("drop table if exists ") + quoted(WorkTable));
     cdata::execute(QStringLiteral("select * into ") + quoted(WorkTable) + QStringLiteral(" from stmtage"));
+    // Each statement reads its debtor's row as it prints: by the index, not
+    // a scan of every debtor's.
+    cdata::execute(QStringLiteral("create index party on ") + quoted(WorkTable) + QStringLiteral(" (arprecno)"));
     tx.commit();
 }

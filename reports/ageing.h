@@ -10,7 +10,9 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 
 // The five age limits in whole days.
 using AgeLimits = std::array<int, 5>;
@@ -89,3 +91,7 @@ void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, 
 // The same from ageing already worked out (StatementAgeing), one row per
 // debtor of Ages.
 void WriteStatementAgeing(const std::map<int, StatementAge>& Ages, const QString& WorkTable);
+// The same a slice of debtors at a time, so that a run over every debtor
+// never holds all their ages: NextSlice gives each slice's ages in turn
+// (each debtor in one slice only), and nothing after the last.
+void WriteStatementAgeing(const std::function<std::optional<std::map<int, StatementAge>>()>& NextSlice, const QString& WorkTable);

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/ageing.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,11 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+// A run over every debtor sorts and groups more rows than any page cache
+// keeps: its sorts spill to temporary files past this much memory, so the
+// run's memory does not grow with the ledger.
+constexpr qsizetype kRunSortMemory = 2 * 1024 * 1024;
+
 void status(const ui::Progress& p, const QString& text)
 {
     p.step(text);
@@ -46,19 +53,37 @@ void dropAndSelectInto(const QString& table, const QString& selectBeforeFrom, co
     cdata::execute(QStringLiteral("insert into ") + table + QLatin1Char(' ') + selectBeforeFrom + QLatin1Char(' ') + rest, params);
 }
 
-// The items of the debtors From to To (by record) dated up to the ending
-// date, in item order.
-QVector<LedgerItem> readItems(const QString& s116, const QDate& ending, int From, int To)
+// The statement's ageing of the saved rows dated up to the ending date, read
+// in one ordered pass (the cursor holds bounded memory) and worked out a
+// slice of debtors at a time, so a run over every debtor never holds all
+// their items or ages.
+void WriteAgeingOfRows(const QString& s116, const QDate& ending, const AgeLimits& limits, const QString& workTable)
 {
-    QVector<LedgerItem> items;
-    const db::Result r = cdata::select(QStringLiteral("select arprecno, trantype, trandate, invref, debit+discamt from ") + s116 +
-                                           QStringLiteral(" where trandate<=:d and arprecno between :lo and :hi order by arprecno, invref, trandate"),
-                                       {{QStringLiteral("d"), ending}, {QStringLiteral("lo"), From}, {QStringLiteral("hi"), To}});
-    items.reserve(r.rows.size());
-    for (const db::Row& row : r.rows)
-        items.append(LedgerItem{row.value(0).toInt(), row.value(1).toString(), row.value(2).toDate(), row.value(3).toString(),
-                                row.value(4).toDouble()});
-    return items;
+    db::Cursor rows(cdata::database(),
+                    QStringLiteral("select arprecno, trantype, trandate, invref, debit+discamt from ") + s116 +
+                        QStringLiteral(" where trandate<=:d order by arprecno, invref, trandate"),
+                    {{QStringLiteral("d"), ending}});
+    bool more = rows.next();
+    constexpr int kSlice = 1000;
+    WriteStatementAgeing(
+        [&]() -> std::optional<std::map<int, StatementAge>> {
+            if (!more) return std::nullopt;
+            QVector<LedgerItem> items;
+            int parties = 0;
+            int party = 0;
+            for (; more; more = rows.next()) {
+                const int p = rows.value(0).toInt();
+                if (parties == 0 || p != party) {
+                    if (parties == kSlice) break;
+                    ++parties;
+                    party = p;
+                }
+                items.append(LedgerItem{p, rows.value(1).toString(), rows.value(2).toDate(), rows.value(3).toString(),
+                                        rows.value(4).toDouble()});
+            }
+            return StatementAgeing(items, ending, limits);
+        },
+        workTable);
 }
 
 // The ageing's empty item table S116, the table the report reads, with
@@ -90,6 +115,9 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
     const bool ageing = tag == mod::PrintDebtorsAgeing || tag == mod::PrintCreditorsAgeingReport;
     const bool statement = tag == mod::PrintBFStatementOfAccounts;
     const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
+    // The ledgers and statements sort and group the saved rows of every
+    // debtor in range (see kRunSortMemory).
+    std::optional<db::SortMemoryBound> bound;
     const QString invoiceType = creditors ? QStringLiteral("APINV") : QStringLiteral("INV");
     const QString S111 = scratch(slot::ScratchName1 + 1), S112 = scratch(slot::ScratchName1 + 2),
                   S113 = scratch(slot::ScratchName1 + 3), S116 = scratch(slot::ScratchName1 + 6), S117 = scratch(slot::ScratchName1 + 7);
@@ -197,6 +225,9 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                           range);
         if (cdata::scalar(QStringLiteral("select count(*) from ") + S116).toInt() == 0)
             return {false, QStringLiteral("No data available within criteria selected")};
+        // From here on (the saving above reads the ledger in date order and
+        // wants its cache).
+        bound.emplace(cdata::database().connection(), kRunSortMemory);
 
         // 7. Totals per account.
         status(progress, QStringLiteral("Totalling ..."));
@@ -218,20 +249,7 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
         // 9. The statement's ageing.
         if (statement) {
             status(progress, QStringLiteral("Ageing ..."));
-            // A slice of debtors at a time: a run over every debtor never
-            // holds all their rows.
-            const db::Result parties = cdata::select(QStringLiteral("select distinct arprecno from ") + S116 +
-                                                         QStringLiteral(" where trandate<=:d order by arprecno"),
-                                                     {{QStringLiteral("d"), c.date2}});
-            std::map<int, StatementAge> ages;
-            constexpr qsizetype kSlice = 1000;
-            for (qsizetype from = 0; from < parties.rows.size(); from += kSlice) {
-                const qsizetype last = std::min(parties.rows.size(), from + kSlice) - 1;
-                ages.merge(StatementAgeing(readItems(S116, c.date2, parties.rows.at(from).value(0).toInt(),
-                                                     parties.rows.at(last).value(0).toInt()),
-                                           c.date2, limits));
-            }
-            WriteStatementAgeing(ages, Settings[slot::ScratchName1 + 4].toString());
+            WriteAgeingOfRows(S116, c.date2, limits, Settings[slot::ScratchName1 + 4].toString());
         }
 
         // 11. Ledgers and statement.
@@ -281,7 +299,9 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                          (c.orderbyinv ? QString() : QStringLiteral(", a.invref")));
     }
 
-    // 12. The report rows.
+    // 12. The report rows. The ledgers and statements read theirs sorted
+    // over every debtor, as the run's own sorts.
+    query.setSortMemoryLimit(ageing ? 0 : kRunSortMemory);
     const bool fromStart = !ageing && c.unpaid;
     if (db::Param* p = query.findParam(QStringLiteral("dDate1"))) p->setValue(fromStart ? QDate(1980, 1, 1) : c.date1);
     if (db::Param* p = query.findParam(QStringLiteral("dDate2"))) p->setValue(c.date2);

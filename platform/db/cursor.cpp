@@ -332,8 +332,28 @@ Cursor::Cursor(Connection& conn, const QString& dialectSql, const QVariantMap& p
 
 Cursor::~Cursor() = default;
 
+SortMemoryBound::SortMemoryBound(Connection& conn, qsizetype bytes) : conn_(conn)
+{
+    // A negative cache size is in KiB, a positive one in pages.
+    was_ = conn.scalar(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
+    const qint64 wasBytes = was_ < 0 ? -was_ * 1024 : was_ * conn.scalar(QStringLiteral("PRAGMA main.page_size")).toLongLong();
+    if (bytes <= 0 || wasBytes <= bytes) return;
+    conn.exec(QStringLiteral("PRAGMA main.cache_size=-%1").arg(std::max<qint64>(1, bytes / 1024)));
+    set_ = true;
+}
+
+SortMemoryBound::~SortMemoryBound()
+{
+    if (!set_) return;
+    try {
+        conn_.exec(QStringLiteral("PRAGMA main.cache_size=%1").arg(was_));
+    } catch (...) {
+    }
+}
+
 void Cursor::start(Connection& conn, const QString& dialectSql, const QVariantMap& params)
 {
+    conn_ = &conn;
     st_ = prepareSql(conn, dialectSql, params, &rowsAffected_);
     if (!st_) return;
     for (const ResultColumn& c : resultColumns(conn, *st_, dialectSql)) {
@@ -349,6 +369,8 @@ void Cursor::readAll()
     // Read at once and let go: a statement left part-read would keep the
     // folder's files locked for as long as the caller waits between rows.
     std::unique_ptr<Statement> st = std::move(st_);
+    std::optional<SortMemoryBound> bound;
+    if (sortLimit_ > 0) bound.emplace(*conn_, sortLimit_);
     auto held = std::make_unique<HeldRows>(static_cast<int>(fields_.size()), heldLimit_);
     sqlite3_stmt* h = st->handle();
     // Never a part of the result as if it were the whole: on a failure

@@ -37,6 +37,25 @@ namespace db {
 
 class Statement;
 
+// SQLite keeps a sort's rows in memory up to the size of the connection's
+// page cache before it writes them to a temporary file. While this lives,
+// the connection's page cache, and so each sort begun meanwhile, is held to
+// at most Bytes (nothing changes when it is smaller already); the size is
+// put back after. The pages cached beyond the bound are dropped: meant for
+// runs over more rows than any cache keeps.
+class SortMemoryBound {
+public:
+    SortMemoryBound(Connection& conn, qsizetype bytes);
+    ~SortMemoryBound();
+    SortMemoryBound(const SortMemoryBound&) = delete;
+    SortMemoryBound& operator=(const SortMemoryBound&) = delete;
+
+private:
+    Connection& conn_;
+    qint64 was_ = 0;
+    bool set_ = false;
+};
+
 class Cursor {
 public:
     Cursor(Database& database, const QString& dialectSql, const QVariantMap& params = {});
@@ -61,6 +80,10 @@ public:
     // file (set before the first next()).
     static constexpr qsizetype kHeldMemoryLimit = 8 * 1024 * 1024;
     void setHeldMemoryLimit(qsizetype bytes) { heldLimit_ = bytes; }
+    // The memory SQLite's sorts may take while the rows are read, 0 for the
+    // connection's page-cache size (set before the first next(); see
+    // SortMemoryBound).
+    void setSortMemoryLimit(qsizetype bytes) { sortLimit_ = bytes; }
     // Drops the rows not read yet.
     void close();
     // True when the script's last statement gives rows.
@@ -92,6 +115,7 @@ private:
     class HeldRows;
 
     void start(Connection& conn, const QString& dialectSql, const QVariantMap& params);
+    Connection* conn_ = nullptr;
     void readAll();
 
     std::shared_ptr<Connection> hold_;
@@ -103,6 +127,7 @@ private:
     bool onRow_ = false;
     bool streamed_ = false;
     qsizetype heldLimit_ = kHeldMemoryLimit;
+    qsizetype sortLimit_ = 0;
     std::unique_ptr<HeldRows> held_;
     std::vector<RawCell> cells_;  // the current row, valid until the next step
     PackedRows packer_;           // the memory of the rows packedRow() gives

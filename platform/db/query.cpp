@@ -239,6 +239,7 @@ void Query::load()
         ProgressScope scope(c, OnProgress);
         try {
             Cursor cursor(c, sqlText(), paramValues());
+            cursor.setSortMemoryLimit(sortLimit_);
             if (!cursor.hasResult()) throw Error(ErrEngine, QStringLiteral("The statement gives no result to open"), sqlText());
             fieldDefs = cursor.fields();
             affected = cursor.rowsAffected();

@@ -113,6 +113,12 @@ public:
     void execSql();
     qint64 rowsAffected() const { return rowsAffected_; }
 
+    // The memory SQLite's sorts may take while the result is read, by this
+    // query or a cursor over its text (Cursor::setSortMemoryLimit); 0, the
+    // default, for the connection's page-cache size.
+    void setSortMemoryLimit(qsizetype bytes) { sortLimit_ = bytes; }
+    qsizetype sortMemoryLimit() const { return sortLimit_; }
+
     // Called now and then while a statement runs; returning false stops it
     // (the statement then ends with db::Abort).
     std::function<bool()> OnProgress;
@@ -163,6 +169,7 @@ private:
     std::vector<std::unique_ptr<Param>> params_;
     bool prepared_ = false;
     qint64 rowsAffected_ = 0;
+    qsizetype sortLimit_ = 0;
 
     std::shared_ptr<Connection> conn_;
     QVector<SnapRow> rows_;

@@ -26,6 +26,7 @@ void QueryPipeline::open(const QVariantMap& params)
     QVariantMap values;
     for (int i = 0; i < query_.paramCount(); ++i) values.insert(query_.param(i).name(), query_.param(i).value());
     cursor_ = std::make_unique<db::Cursor>(query_.connection(), query_.sqlText(), values);
+    cursor_->setSortMemoryLimit(query_.sortMemoryLimit());
     cursorOnRow_ = cursor_->next();
 }
 

@@ -2,9 +2,11 @@
 // ledger, as the report query leaves its rows.
 
 #include "core/globals.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/criteriaconfig.h"
 #include "reports/ledgerreports.h"
+#include "services/companydata.h"
 #include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 
@@ -103,6 +105,35 @@ TEST_F(LedgerReports, StatementFillsItsAgeing)
     EXPECT_DOUBLE_EQ(scalar("select days2 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
     EXPECT_DOUBLE_EQ(scalar("select days1 from stmtage where arprecno=(select record from ardata where arpcode='ABC')").toDouble(), 40.00);
     EXPECT_EQ(CurrentReportHeadings().repdate, QDate(2024, 3, 31));
+}
+
+TEST_F(LedgerReports, StatementAgesEveryDebtorOfARunOverManySlices)
+{
+    // More debtors than one slice of the ageing holds, some with part of
+    // their invoice paid: each debtor's ageing once, with its own total.
+    constexpr int kDebtors = 2100;
+    {
+        db::Transaction tx(cdata::database());
+        for (int n = 1; n <= kDebtors; ++n) {
+            const QString code = QStringLiteral("D%1").arg(n, 4, 10, QLatin1Char('0'));
+            sql("insert into ardata (arpcode, arpname) values (:c, :c)", {{"c", code}});
+            row(code.toLatin1().constData(), "INV", "2024-03-10", "I", "I", n);
+            if (n % 3 == 0) row(code.toLatin1().constData(), "RCT", "2024-03-20", "I", "R", -1);
+        }
+        tx.commit();
+    }
+    LedgerCriteria c = criteria(4000065);
+    c.start = QStringLiteral("D0001");
+    c.end = QStringLiteral("D9999");
+    ASSERT_TRUE(BuildLedgerReport(c, query).ok);
+    EXPECT_EQ(scalar("select count(*) from stmtage").toInt(), kDebtors);
+    EXPECT_EQ(scalar("select count(distinct arprecno) from stmtage").toInt(), kDebtors);
+    const char* wrong = "select count(*) from %1 s join ardata d on (s.arprecno=d.record) where "
+                        "abs(s.ttl - (cast(substr(d.arpcode, 2) as integer) - case when cast(substr(d.arpcode, 2) as integer) % 3 = 0 "
+                        "then 1 else 0 end)) > 0.001 or s.days1 <> s.ttl";
+    EXPECT_EQ(scalar(QString::fromLatin1(wrong).arg(QStringLiteral("stmtage"))).toInt(), 0);
+    EXPECT_EQ(scalar(QString::fromLatin1(wrong).arg(QStringLiteral("\"nc0014.dat\""))).toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from \"nc0014.dat\"").toInt(), kDebtors);
 }
 
 TEST(CriteriaConfig, EveryTagOfTheCriteriaDialog)

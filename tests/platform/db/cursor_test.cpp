@@ -19,6 +19,9 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -304,6 +307,46 @@ TEST_F(ReadPath, HeldRowsPastTheMemoryLimitReadBackFromATemporaryFile)
         EXPECT_EQ(openFiles(), filesBefore);
         EXPECT_FALSE(half.next());
     }
+}
+
+TEST_F(ReadPath, ABoundedSortSpillsToFileGivesTheSameRowsAndPutsTheCacheBack)
+{
+    db::Connection& conn = data.connection();
+    conn.exec(QStringLiteral("create table big (k integer, pad text); "
+                             "with recursive c(i) as (select 1 union all select i+1 from c where i<40000) "
+                             "insert into big select (i*7919)%40000, printf('%0200d', i) from c"));
+    const QVariant cacheBefore = conn.scalar(QStringLiteral("PRAGMA main.cache_size"));
+    // The keys in the order read, and SQLite's memory at most above what it
+    // held before the read.
+    auto read = [&](qsizetype limit, sqlite3_int64& extra) {
+        sqlite3_int64 start = 0, high = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &start, &high, 1);
+        db::Cursor c(data, QStringLiteral("select k, pad from big order by k desc"));
+        c.setSortMemoryLimit(limit);
+        QVector<int> keys;
+        while (c.next()) keys << c.value(0).toInt();
+        sqlite3_int64 now = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 0);
+        extra = high - start;
+        return keys;
+    };
+    sqlite3_int64 whole = 0, bounded = 0;
+    const QVector<int> inMemory = read(0, whole);
+    ASSERT_EQ(inMemory.size(), 40000);
+    EXPECT_EQ(inMemory.first(), 39999);
+    EXPECT_TRUE(std::is_sorted(inMemory.rbegin(), inMemory.rend()));
+    EXPECT_EQ(read(1024 * 1024, bounded), inMemory);
+    EXPECT_GT(whole, 6 * 1024 * 1024);
+    EXPECT_LT(bounded, 2 * 1024 * 1024);
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA main.cache_size")), cacheBefore);
+    {
+        // A bound above the cache leaves it as it is.
+        const db::SortMemoryBound loose(conn, qsizetype(1) << 40);
+        EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA main.cache_size")), cacheBefore);
+        const db::SortMemoryBound tight(conn, 2 * 1024 * 1024);
+        EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA main.cache_size")).toInt(), -2048);
+    }
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA main.cache_size")), cacheBefore);
 }
 
 TEST_F(ReadPath, EditedQueryRowsKeepTheirValuesBesideRowsNotRead)
