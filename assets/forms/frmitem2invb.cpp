@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
@@ -14,9 +15,12 @@
 #include "services/companydata.h"
 #include "services/opentables.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 using Op = ui::BrowseForm::Operation;
@@ -77,11 +81,25 @@ TfrmItem2invb::TfrmItem2invb(int, QWidget* parent) : ui::BrowseForm(parent)
     connect(cmdCreate, &QPushButton::clicked, this, [this] { createClick(); });
     connect(cmdInvoices, &QPushButton::clicked, this, [this] { invoicesClick(); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeClick(); });
+    trdSub = new ui::JobRunner(this);
+    // The closing message is shown once the invoices are committed; the
+    // window is itself again, with the new state of its list, before it.
+    connect(trdSub, &ui::JobRunner::finishing, this, [this](const QString&) {
+        lblStatus->setText(S("Completed"));
+        setEnabled(true);
+        Settings[slot::DataChanged] = true;
+        refreshTo(currentRecord());
+    });
+    connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& r) { createEnded(r); });
     resize(780, 420);
 }
 
 TfrmItem2invb::~TfrmItem2invb()
 {
+    // A Create still running (the program ending) is waited for with the
+    // window no longer listening.
+    disconnect(trdSub, nullptr, this, nullptr);
+    trdSub->wait();
     setDataSet(nullptr);
     if (openedItems_ && dtaMod) {
         if (dtaMod->tblItem2inv.state() != db::DataSetState::Browse) dtaMod->tblItem2inv.cancel();
@@ -155,26 +173,54 @@ void TfrmItem2invb::createClick()
                         "you want to CREATE invoices from items to invoice?"),
                       false, S("Confirm")))
         return;
-    // Painted at once, without letting events in while the invoices are made.
+    // Painted at once: the window is disabled before the worker starts.
     ui::ProgressView(lblStatus).step(S("Preparing..."));
     setEnabled(false);
-    int made = -1;
-    try {
-        made = CreateInvoicesFromItems();
-    } catch (const std::exception&) {
-        made = -1;
-    }
+    ui::JobOptions options;
+    options.failureAsWarning = true;
+    trdSub->start(options, [](ui::JobReport& R) {
+        int made = 0;
+        try {
+            made = CreateInvoicesFromItems();
+        } catch (const std::exception&) {
+            // Rolled back by the runner; the user is told as for any record.
+            throw std::runtime_error(NotSaved);
+        }
+        R.finish(InvoicesCreatedText(made));
+    });
+}
+
+void TfrmItem2invb::createEnded(const ui::JobResult& Result)
+{
     setEnabled(true);
-    if (made < 0) {
-        lblStatus->clear();
-        ui::showWarning(S(NotSaved));
-        refreshTo(currentRecord());
+    if (Result.committed()) return;  // handled before its message
+    lblStatus->clear();
+    refreshTo(currentRecord());
+}
+
+bool TfrmItem2invb::creating() const
+{
+    return trdSub->running();
+}
+
+void TfrmItem2invb::waitForCreate()
+{
+    trdSub->wait();
+}
+
+void TfrmItem2invb::done(int Result)
+{
+    if (creating()) return;
+    ui::BrowseForm::done(Result);
+}
+
+void TfrmItem2invb::closeEvent(QCloseEvent* Event)
+{
+    if (creating()) {
+        Event->ignore();
         return;
     }
-    lblStatus->setText(S("Completed"));
-    Settings[slot::DataChanged] = true;
-    refreshTo(currentRecord());
-    ui::showInformation(InvoicesCreatedText(made));
+    ui::BrowseForm::closeEvent(Event);
 }
 
 void TfrmItem2invb::invoicesClick()

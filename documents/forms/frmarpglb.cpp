@@ -9,11 +9,11 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 
-#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -182,16 +182,18 @@ void TfrmArpglb::deleteAll()
     db::Query& q = list_;
     if (q.isEmpty() || q.fieldByName(S("arprecno")).asInteger() <= 0) return;
     if (!ui::askYesNo(S("Are you sure you want to delete ALL invoice applications?"), false, S("Confirm"))) return;
-    StatusBar1->setPanelText(staTotals, S("Deleting..."));
+    // The rows are the window's own unsaved list: the work is short and runs
+    // here, the text and gauge painted as they change (no input is taken
+    // in the middle of it).
+    ui::ProgressView progress(StatusBar1, staTotals, Gauge);
     q.first();
-    // The gauge counts the rows as they go; a long list shows it moving.
-    Gauge->setMaximum(q.recordCount());
-    Gauge->setValue(0);
+    const int total = q.recordCount();
     Gauge->show();
+    progress.step(S("Deleting..."));
+    progress.position(0, total);
     for (int done = 1; !q.isEmpty(); ++done) {
         q.deleteRecord();
-        Gauge->setValue(done);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress.position(done, total);
     }
     Gauge->hide();
     FieldsChanged = true;

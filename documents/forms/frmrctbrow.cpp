@@ -27,6 +27,7 @@
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
+#include "services/transactionsearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -835,8 +836,9 @@ void TfrmRctbrow::search()
 {
     // The search window is a window of its own with its own right.
     if (!ui::checkAccess(SearchCode)) return;
-    ui::OpenWindow(QStringLiteral("TfrmSearch"), kind_->tag);
-    const QString batch = Settings[slot::SearchText].toString();
+    TransactionSearchChoice choice;
+    ui::windowRegistry().open({QStringLiteral("TfrmSearch"), kind_->tag, QString(), &choice});
+    const QString batch = choice.batchid;
     if (batch.isEmpty()) return;
     if (cboBatch->findText(batch) < 0) cboBatch->addItem(batch);
     if (cboBatch->currentText() == batch) {
@@ -844,7 +846,7 @@ void TfrmRctbrow::search()
     } else {
         cboBatch->setCurrentText(batch);
     }
-    locateRecord(Settings[slot::SearchRecNo].toInt());
+    locateRecord(choice.record);
 }
 
 bool TfrmRctbrow::eventFilter(QObject* watched, QEvent* event)

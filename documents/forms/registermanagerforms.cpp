@@ -1,6 +1,5 @@
 #include "documents/forms/registerdocumentforms_p.h"
 
-#include "core/globals.h"
 #include "documents/forms/frmrctbrow.h"
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmrctdet2.h"
@@ -23,20 +22,15 @@ int showManager(const ui::WindowRequest& r)
     return ui::showForm<TfrmRctbrow>(r);
 }
 
-// The search hands its choice to an opener that hands it a place for it;
-// the document manager, which hands none, reads it from the search slots.
+// The search hands its choice to the place its opener handed with the
+// request (an opener that hands none gets nothing back).
 int showSearch(const ui::WindowRequest& r)
 {
     TfrmSearch form(r.tag.value_or(0));
     if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
     const int result = form.exec();
     TransactionSearchChoice* const* handed = std::any_cast<TransactionSearchChoice*>(&r.context);
-    if (handed && *handed) {
-        **handed = form.choice();
-    } else {
-        Settings[slot::SearchText] = form.choice().batchid;
-        Settings[slot::SearchRecNo] = form.choice().record;
-    }
+    if (handed && *handed) **handed = form.choice();
     return result;
 }
 

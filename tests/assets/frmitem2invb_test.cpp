@@ -72,8 +72,19 @@ TEST_F(Item2invWindowTest, CreateInvoicesThenRemoveThem)
     {
         testsupport::PaintedTexts painted(form.lblStatus);
         form.createClick();
+        // The invoices are made on the window's job runner: the window is
+        // disabled and stays open until the job has ended.
+        EXPECT_TRUE(form.creating());
+        EXPECT_FALSE(form.isEnabled());
+        form.reject();
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        form.waitForCreate();
         EXPECT_EQ(painted.texts, QStringList{"Preparing..."});
     }
+    EXPECT_FALSE(form.creating());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("Completed"));
     EXPECT_EQ(prompter_.messages().last(), QStringLiteral("2 invoices created successfully"));
     EXPECT_EQ(count("sales"), 2);
     EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 2);
@@ -92,6 +103,39 @@ TEST_F(Item2invWindowTest, CreateInvoicesThenRemoveThem)
     EXPECT_EQ(prompter_.messages().last(), QStringLiteral("Created and unposted invoices removed successfully"));
     EXPECT_EQ(count("sales"), 0);
     EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 0);
+}
+
+// A Create that fails part way writes nothing: the earlier unnumbered
+// invoices it removes first are still there, no item is marked invoiced.
+TEST_F(Item2invWindowTest, AFailedCreateIsRolledBackAndSaysSo)
+{
+    item("D1", 100.00);
+    TfrmItem2invb form;
+    form.show();
+    form.grid()->setCurrentRow(0);
+    prompter_.answer(ui::Button::Yes);
+    form.createClick();
+    form.waitForCreate();
+    ASSERT_EQ(count("sales"), 1);
+    const int earlier = scalar("select record from sales").toInt();
+
+    item("D2", 40.00);
+    // The second debtor's invoice cannot be written: both are unnumbered.
+    sql("create unique index one_unnumbered on sales (invno)");
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.createClick();
+    EXPECT_TRUE(form.creating());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.creating(), 20000);  // its end arrives through the event loop
+    EXPECT_EQ(prompter_.messages().last(),
+              QStringLiteral("This record could not be saved at this time. Please try again later."));
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.lblStatus->text(), QString());
+    EXPECT_EQ(count("sales"), 1);
+    EXPECT_EQ(scalar("select record from sales").toInt(), earlier);
+    EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 1);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(Item2invWindowTest, GstLockedItemIsNeitherChangedNorDeleted)

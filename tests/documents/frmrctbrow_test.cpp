@@ -21,6 +21,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/batchrules.h"
+#include "services/transactionsearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -485,21 +486,21 @@ TEST_F(ManagerWindowTest, SearchSwitchesBatchAndRow)
     ASSERT_EQ(form.cboBatch->currentText(), "1");
     answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
         EXPECT_EQ(r.formClass, "TfrmSearch");
-        Settings[slot::SearchText] = QString("2");
-        Settings[slot::SearchRecNo] = other;
+        *std::any_cast<TransactionSearchChoice*>(r.context) = {"2", other};
         return ui::ModalOk;
     };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2");
     EXPECT_EQ(form.currentRecord(), other);
 
-    answer_ = [&](const ui::WindowRequest&) -> std::optional<int> {
-        Settings[slot::SearchText] = QString();
-        Settings[slot::SearchRecNo] = 0;
+    answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
+        *std::any_cast<TransactionSearchChoice*>(r.context) = {};
         return ui::ModalCancel;
     };
+    Settings[slot::SearchText] = QString("1");
+    Settings[slot::SearchRecNo] = other;
     form.cmdSearch->click();
-    EXPECT_EQ(form.cboBatch->currentText(), "2") << "a cancelled search changes nothing";
+    EXPECT_EQ(form.cboBatch->currentText(), "2") << "a cancelled search changes nothing, whatever the old slots hold";
 }
 
 // The stock receipts' menu item names a Tag the manager has no kind for: it

@@ -120,11 +120,11 @@ TEST_F(SearchWindowTest, TheRegisteredWindowHandsTheChoiceToItsOpener)
     EXPECT_EQ(choice.record, iv12);
     EXPECT_EQ(Settings[slot::SearchText].toString(), "") << "a handed place leaves the search slots alone";
 
-    // An opener that hands no place (the document manager) reads the slots.
+    // An opener that hands no place gets nothing back, and the slots stay.
     chooseOnce();
     EXPECT_EQ(registry.open({"TfrmSearch", 1000900, {}}), QDialog::Accepted);
-    EXPECT_EQ(Settings[slot::SearchText].toString(), "2");
-    EXPECT_EQ(Settings[slot::SearchRecNo].toInt(), iv12);
+    EXPECT_EQ(Settings[slot::SearchText].toString(), "");
+    EXPECT_EQ(Settings[slot::SearchRecNo].toInt(), 0);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class ApplicationFormsTest : public ConsignmentFixture {
 protected:
@@ -234,6 +235,7 @@ TEST_F(ApplicationFormsTest, InvoicesOpensTheSelectionForTheRowsParty)
 TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion)
 {
     for (double amt : {-200.0, -150.0, -150.0}) request_.applications << application(0, amt);
+    bool eventsRan = false;
     TfrmArpglb form(request_);
     form.show();
     FieldsChanged = false;
@@ -243,7 +245,13 @@ TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion
     EXPECT_FALSE(FieldsChanged);
 
     prompter_.answer(ui::Button::Yes);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    testsupport::PaintedTexts painted(form.StatusBar1->panel(form.staTotals));
+    QTimer::singleShot(0, &form, [&eventsRan] { eventsRan = true; });
     form.deleteAll();
+    // Painted at once: the rows go without a pass of the event loop.
+    EXPECT_TRUE(painted.texts.contains("Deleting...")) << painted.texts.join(" | ").toStdString();
+    EXPECT_FALSE(eventsRan);
     EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to delete ALL invoice applications?");
     EXPECT_TRUE(form.list().isEmpty());
     EXPECT_EQ(form.Gauge->maximum(), 3);
