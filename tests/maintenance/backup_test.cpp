@@ -4,6 +4,7 @@
 #include "platform/zip/archive.h"
 #include "services/moduleaccess.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/progresslog.h"
 
 #include <QCryptographicHash>
@@ -22,18 +23,8 @@
 
 namespace {
 
-void writeFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
-
-QByteArray readFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Every file of a folder (sub-folders too) by relative name, as a hash.
 std::map<QString, QByteArray> folderHashes(const QString& Folder)

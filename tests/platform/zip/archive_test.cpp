@@ -24,18 +24,8 @@ struct Reports : ui::ProgressSink {
     void logLine(const QString&) override {}
 };
 
-void writeFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
-
-QByteArray readFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 struct Listed {
     QString name;
