@@ -167,7 +167,10 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     // A delivery order for future supply moves the stock only: it stays out
     // of the GL and the debtors' ledger.
     const bool future = t == QLatin1String("INV") && d.do4supp;
-    const double N = d.netamt, T = d.taxamt, H = d.htaxamt, D = d.discamt + d.cdiscamt, Rd = d.roundamt;
+    // The header's amounts: net, the lines' tax, its own tax, both its
+    // discounts together and the rounding.
+    const double net = d.netamt, lineTax = d.taxamt, headerTax = d.htaxamt, discount = d.discamt + d.cdiscamt,
+                 rounding = d.roundamt;
     // The rows are the user's who saved the document, whoever posts them
     // again.
     const int user = d.userrecno > 0 ? d.userrecno : c.userrecno;
@@ -178,8 +181,8 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                            .trandate = d.date,
                            .invref = d.number,
                            .ref = d.othrref,
-                           .debit = sign * N,
-                           .taxdebit = sign * RoundDecimals(2, T + H),
+                           .debit = sign * net,
+                           .taxdebit = sign * RoundDecimals(2, lineTax + headerTax),
                            .trantype = t,
                            .tranrecno = d.record,
                            .tranrecno2 = d.record,
@@ -206,7 +209,7 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
         if (note) {
             // The first row carries the header discount and the header tax,
             // so that the party rows add up to the control row.
-            const double amt = RoundDecimals(2, l.total - (firstPartyRow ? D - H : 0.0));
+            const double amt = RoundDecimals(2, l.total - (firstPartyRow ? discount - headerTax : 0.0));
             firstPartyRow = false;
             plan.party.append({.arprecno = d.arprecno,
                                .trandate = d.date,
@@ -281,14 +284,18 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     int control = d.ctrlrecno;
     if (d.cashsale && t == QLatin1String("INV")) control = c.defcashsale;
     if (d.cashsale && t == QLatin1String("APINV")) control = c.defcashpur;
-    post(control, creditParty ? 0 : N, creditParty ? N : 0, H, d.taxrecno, d.record);
-    if (D > 0 || lineDiscounts > 0) {
-        const double disc = RoundDecimals(2, D + lineDiscounts);
+    post(control, creditParty ? 0 : net, creditParty ? net : 0, headerTax, d.taxrecno, d.record);
+    if (discount > 0 || lineDiscounts > 0) {
+        const double disc = RoundDecimals(2, discount + lineDiscounts);
         const int account = (t == QLatin1String("APINV") || t == QLatin1String("ARCN")) ? c.defdiscrcv : c.defdiscallowed;
-        post(account, creditParty ? 0 : disc, creditParty ? disc : 0, H, d.taxrecno, d.record);
+        post(account, creditParty ? 0 : disc, creditParty ? disc : 0, headerTax, d.taxrecno, d.record);
     }
-    if (Rd != 0) post(c.defroundingadj, Rd < 0 ? -Rd : 0, Rd > 0 ? Rd : 0, H, d.taxrecno, d.record);
-    if (H > 0) post(c.taxAccount.value(d.taxrecno), creditParty ? H : 0, creditParty ? 0 : H, H, d.taxrecno, d.record);
+    if (rounding != 0)
+        post(c.defroundingadj, rounding < 0 ? -rounding : 0, rounding > 0 ? rounding : 0, headerTax, d.taxrecno,
+             d.record);
+    if (headerTax > 0)
+        post(c.taxAccount.value(d.taxrecno), creditParty ? headerTax : 0, creditParty ? 0 : headerTax, headerTax,
+             d.taxrecno, d.record);
     return plan;
 }
 

@@ -12,31 +12,17 @@
 #include "assets/forms/frmwdet.h"
 #include "platform/ui/registry.h"
 
-namespace {
-
-template <typename Form>
-void addForm(ui::WindowRegistry& Registry, const char* FormClass)
-{
-    Registry.add(QString::fromLatin1(FormClass), [](const ui::WindowRequest& r) {
-        Form form(r.tag.value_or(0));
-        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-        return form.exec();
-    });
-}
-
-}  // namespace
-
 // The windows of warranties, expense claims, their payments and limits.
 void RegisterClaimForms(ui::WindowRegistry& Registry)
 {
-    addForm<TfrmWbrow>(Registry, "TfrmWbrow");
-    addForm<TfrmExcdet>(Registry, "TfrmExcdet");
-    addForm<TfrmWcdet>(Registry, "TfrmWcdet");
-    addForm<TfrmWdet>(Registry, "TfrmWdet");
-    addForm<TfrmGenwcbill>(Registry, "TfrmGenwcbill");
-    addForm<TfrmWcbill>(Registry, "TfrmWcbill");
-    addForm<TfrmPaymap>(Registry, "TfrmPaymap");
-    addForm<TfrmPaymapdet>(Registry, "TfrmPaymapdet");
+    Registry.add(QStringLiteral("TfrmWbrow"), &ui::showForm<TfrmWbrow>);
+    Registry.add(QStringLiteral("TfrmExcdet"), &ui::showForm<TfrmExcdet>);
+    Registry.add(QStringLiteral("TfrmWcdet"), &ui::showForm<TfrmWcdet>);
+    Registry.add(QStringLiteral("TfrmWdet"), &ui::showForm<TfrmWdet>);
+    Registry.add(QStringLiteral("TfrmGenwcbill"), &ui::showForm<TfrmGenwcbill>);
+    Registry.add(QStringLiteral("TfrmWcbill"), &ui::showForm<TfrmWcbill>);
+    Registry.add(QStringLiteral("TfrmPaymap"), &ui::showForm<TfrmPaymap>);
+    Registry.add(QStringLiteral("TfrmPaymapdet"), &ui::showForm<TfrmPaymapdet>);
     Registry.add(QStringLiteral("TfrmPaymapdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the dates form works on a list of its own.
         QVector<PaymapDate> dates;
@@ -44,12 +30,12 @@ void RegisterClaimForms(ui::WindowRegistry& Registry)
         if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
         return form.exec();
     });
-    addForm<TfrmExverify>(Registry, "TfrmExverify");
-    addForm<TfrmExpost>(Registry, "TfrmExpost");
-    addForm<TfrmExdate>(Registry, "TfrmExdate");
-    addForm<TfrmExbrow>(Registry, "TfrmExbrow");
-    addForm<TfrmExlimitdet>(Registry, "TfrmExlimitdet");
-    addForm<TfrmItem2invb>(Registry, "TfrmItem2invb");
+    Registry.add(QStringLiteral("TfrmExverify"), &ui::showForm<TfrmExverify>);
+    Registry.add(QStringLiteral("TfrmExpost"), &ui::showForm<TfrmExpost>);
+    Registry.add(QStringLiteral("TfrmExdate"), &ui::showForm<TfrmExdate>);
+    Registry.add(QStringLiteral("TfrmExbrow"), &ui::showForm<TfrmExbrow>);
+    Registry.add(QStringLiteral("TfrmExlimitdet"), &ui::showForm<TfrmExlimitdet>);
+    Registry.add(QStringLiteral("TfrmItem2invb"), &ui::showForm<TfrmItem2invb>);
     Registry.add(QStringLiteral("TfrmExcdet2"), [](const ui::WindowRequest& r) {
         // Opened on its own, the line form works on a list of its own.
         QVector<ExClaimLine> lines;

@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -96,18 +95,13 @@ TfrmBankrec::TfrmBankrec(QWidget* parent) : QDialog(parent)
     grid_->installEventFilter(this);
     edtBankcode_->installEventFilter(this);
 
-    statusText_ = new QLabel(this);
-    gauge_ = new QProgressBar(this);
-    gauge_->setTextVisible(false);
-    gauge_->setMaximumHeight(10);
-    gauge_->setValue(0);
-    auto* status = new QHBoxLayout;
-    status->addWidget(statusText_, 1);
-    status->addWidget(gauge_);
+    const ui::StatusLine status = ui::makeStatusLine(this);
+    statusText_ = status.text;
+    gauge_ = status.gauge;
     auto* left = new QVBoxLayout;
     left->addLayout(criteria);
     left->addWidget(grid_, 1);
-    left->addLayout(status);
+    left->addLayout(status.row);
     auto* outer = new QHBoxLayout(this);
     outer->addLayout(left, 1);
     outer->addLayout(buttons);

@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -199,8 +198,9 @@ TfrmPrnchq::TfrmPrnchq(QWidget* parent) : QDialog(parent), pipeline_(std::make_u
     buttons->addStretch();
     buttons->addWidget(cmdClose_);
 
-    statusText_ = new QLabel(S("Ready"), this);
-    statusText_->setObjectName(S("staStatus"));
+    const ui::StatusLine status = ui::makeStatusLine(this, S("Ready"));
+    statusText_ = status.text;
+    gauge_ = status.gauge;
     auto* left = new QVBoxLayout;
     left->addWidget(bankBox);
     left->addWidget(gridLabel);
@@ -208,14 +208,7 @@ TfrmPrnchq::TfrmPrnchq(QWidget* parent) : QDialog(parent), pipeline_(std::make_u
     left->addLayout(totals);
     left->addLayout(dateRow);
     left->addWidget(grpOutput_);
-    gauge_ = new QProgressBar(this);
-    gauge_->setTextVisible(false);
-    gauge_->setMaximumHeight(10);
-    gauge_->setValue(0);
-    auto* status = new QHBoxLayout;
-    status->addWidget(statusText_, 1);
-    status->addWidget(gauge_);
-    left->addLayout(status);
+    left->addLayout(status.row);
     auto* outer = new QHBoxLayout(this);
     outer->addLayout(left, 1);
     outer->addLayout(buttons);

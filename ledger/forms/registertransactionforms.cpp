@@ -8,30 +8,12 @@
 #include "ledger/forms/frmgltrand2.h"
 #include "platform/ui/registry.h"
 
-#include <QDialog>
-
-namespace {
-
-// Shows a window of the class modally with the request's Tag (Default when
-// none is given) and caption, frees it and gives its modal result.
-template <typename Form>
-void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag = 0)
-{
-    Registry.add(QString::fromLatin1(FormClass), [DefaultTag](const ui::WindowRequest& r) {
-        Form form(r.tag.value_or(DefaultTag));
-        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-        return form.exec() == QDialog::Accepted ? ui::ModalOk : ui::ModalCancel;
-    });
-}
-
-}  // namespace
-
 // The batches and the GL transactions.
 void RegisterTransactionForms(ui::WindowRegistry& Registry)
 {
-    addForm<TfrmBatch>(Registry, "TfrmBatch", mod::ManageBatches);
-    addForm<TfrmBatchdet>(Registry, "TfrmBatchdet", mod::DisplayBatches);
-    addForm<TfrmGltranb>(Registry, "TfrmGltranb", mod::ManageGLTransactions);
-    addForm<TfrmGltrand>(Registry, "TfrmGltrand", mod::DisplayGLTransactions);
-    addForm<TfrmGltrand2>(Registry, "TfrmGltrand2", 2008115);
+    Registry.add(QStringLiteral("TfrmBatch"), &ui::showOkCancel<TfrmBatch, mod::ManageBatches>);
+    Registry.add(QStringLiteral("TfrmBatchdet"), &ui::showOkCancel<TfrmBatchdet, mod::DisplayBatches>);
+    Registry.add(QStringLiteral("TfrmGltranb"), &ui::showOkCancel<TfrmGltranb, mod::ManageGLTransactions>);
+    Registry.add(QStringLiteral("TfrmGltrand"), &ui::showOkCancel<TfrmGltrand, mod::DisplayGLTransactions>);
+    Registry.add(QStringLiteral("TfrmGltrand2"), &ui::showOkCancel<TfrmGltrand2, 2008115>);
 }

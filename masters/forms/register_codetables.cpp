@@ -8,27 +8,13 @@
 #include "masters/forms/frmstockdet.h"
 #include "platform/ui/registry.h"
 
-namespace {
-
-template <typename Form>
-void addForm(ui::WindowRegistry& Registry, const char* FormClass)
-{
-    Registry.add(QString::fromLatin1(FormClass), [](const ui::WindowRequest& r) {
-        Form form(r.tag.value_or(0));
-        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-        return form.exec();
-    });
-}
-
-}  // namespace
-
 // The windows of the code-table browser, code tables, parties, shipping addresses, stock items and the stock search.
 void RegisterCodeTableForms(ui::WindowRegistry& Registry)
 {
-    addForm<TfrmSpbrow>(Registry, "TfrmSpbrow");
-    addForm<TfrmSpdet>(Registry, "TfrmSpdet");
-    addForm<TfrmAreadet>(Registry, "TfrmAreadet");
-    addForm<TfrmArpcode>(Registry, "TfrmArpcode");
-    addForm<TfrmSrchbcode>(Registry, "TfrmSrchbcode");
-    addForm<TfrmStockdet>(Registry, "TfrmStockdet");
+    Registry.add(QStringLiteral("TfrmSpbrow"), &ui::showForm<TfrmSpbrow>);
+    Registry.add(QStringLiteral("TfrmSpdet"), &ui::showForm<TfrmSpdet>);
+    Registry.add(QStringLiteral("TfrmAreadet"), &ui::showForm<TfrmAreadet>);
+    Registry.add(QStringLiteral("TfrmArpcode"), &ui::showForm<TfrmArpcode>);
+    Registry.add(QStringLiteral("TfrmSrchbcode"), &ui::showForm<TfrmSrchbcode>);
+    Registry.add(QStringLiteral("TfrmStockdet"), &ui::showForm<TfrmStockdet>);
 }

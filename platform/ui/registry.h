@@ -49,25 +49,50 @@ using WindowOpener = std::function<int(const WindowRequest& Request)>;
 // let the registered window open.
 using WindowHook = std::function<std::optional<int>(const WindowRequest& Request)>;
 
-// The opener most windows register: builds Form from the request's Tag (0
-// when none is given) when Form is built from a number, else with no
-// argument; gives it the request's caption when there is one, shows it
-// modally and returns what exec() gives. Form is used only through
-// setWindowTitle and exec, so this header needs no widgets.
+namespace detail {
+
+// Builds Form from the request's Tag (DefaultTag when none is given) when
+// Form is built from a number, else with no argument; gives it the request's
+// caption when there is one, shows it modally and returns what exec() gives.
 template <typename Form>
-int showForm(const WindowRequest& Request)
+int execForm(const WindowRequest& Request, int DefaultTag)
 {
     const auto run = [&Request](Form& form) {
         if (!Request.caption.isEmpty()) form.setWindowTitle(Request.caption);
         return form.exec();
     };
     if constexpr (std::is_constructible_v<Form, int>) {
-        Form form(Request.tag.value_or(0));
+        Form form(Request.tag.value_or(DefaultTag));
         return run(form);
     } else {
         Form form;
         return run(form);
     }
+}
+
+}  // namespace detail
+
+// What QDialog::exec() gives for an accepted dialog (this header names no
+// widgets).
+constexpr int DialogAccepted = 1;
+
+// The opener most windows register: the window built from the request's Tag
+// (DefaultTag when none is given) and caption, shown modally; returns what
+// exec() gives. Form is used only through setWindowTitle and exec, so this
+// header needs no widgets.
+template <typename Form, int DefaultTag = 0>
+int showForm(const WindowRequest& Request)
+{
+    return detail::execForm<Form>(Request, DefaultTag);
+}
+
+// The opener of a window that ends with accept() or reject(), opened as
+// showForm does: an accepted window gives ModalOk, any other end
+// ModalCancel.
+template <typename Form, int DefaultTag = 0>
+int showOkCancel(const WindowRequest& Request)
+{
+    return detail::execForm<Form>(Request, DefaultTag) == DialogAccepted ? ModalOk : ModalCancel;
 }
 
 class WindowRegistry {

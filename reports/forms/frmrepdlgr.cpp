@@ -435,38 +435,30 @@ void TfrmRepdlgr::checkCode(QLineEdit* Field)
     if (!r.rows.isEmpty()) Field->setText(r.rows.first().value(1).toString());
 }
 
-bool TfrmRepdlgr::eventFilter(QObject* watched, QEvent* e)
+bool TfrmRepdlgr::escapeCloses(const QLineEdit* Edit) const
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit) return QDialog::eventFilter(watched, e);
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return true;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape && edit == edtFilename) {
-            reject();
-            return true;
-        }
-        if ((edit == edtStarting || edit == edtEnding) && !k->text().isEmpty() && k->text().at(0).isPrint() &&
-            ui::DetailForm::overwrites(*edit, k->text()))
-            edit->setSelection(edit->cursorPosition(), 1);
-    } else if (e->type() == QEvent::FocusIn && tag_ == mod::PrintGLAccountBalanceSummary && edit == edtStarting) {
-        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-    } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
-        if (edit == datStarting || edit == datEnding) checkDate(static_cast<ui::DateEdit*>(edit));
-        else if (edit == edtFilename) checkFilename();
-        else if (edit == edtStarting || edit == edtEnding) checkCode(edit);
-    }
-    return QDialog::eventFilter(watched, e);
+    return Edit == edtFilename;
 }
 
-void TfrmRepdlgr::keyPressEvent(QKeyEvent* k)
+bool TfrmRepdlgr::typesOver(const QLineEdit* Edit) const
 {
-    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
-    QDialog::keyPressEvent(k);
+    return Edit == edtStarting || Edit == edtEnding;
+}
+
+void TfrmRepdlgr::editEntered(QLineEdit* Edit)
+{
+    if (tag_ == mod::PrintGLAccountBalanceSummary && Edit == edtStarting)
+        QTimer::singleShot(0, Edit, [Edit] { Edit->selectAll(); });
+}
+
+void TfrmRepdlgr::editLeft(QLineEdit* Edit)
+{
+    if (Edit == datStarting || Edit == datEnding)
+        checkDate(static_cast<ui::DateEdit*>(Edit));
+    else if (Edit == edtFilename)
+        checkFilename();
+    else if (Edit == edtStarting || Edit == edtEnding)
+        checkCode(Edit);
 }
 
 void TfrmRepdlgr::cmdRemarksClick()

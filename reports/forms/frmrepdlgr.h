@@ -89,8 +89,10 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool escapeCloses(const QLineEdit* Edit) const override;
+    bool typesOver(const QLineEdit* Edit) const override;
+    void editEntered(QLineEdit* Edit) override;
+    void editLeft(QLineEdit* Edit) override;
 
 private:
     void build();
@@ -107,6 +109,5 @@ private:
     std::set<const QWidget*> marked_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
-    int hotKey_ = 0;
     bool glacWasOpen_ = false, preferWasOpen_ = false;
 };

@@ -675,53 +675,45 @@ void TfrmReports::SetInitialFocus()
 
 // ---- keys
 
-bool TfrmReports::eventFilter(QObject* watched, QEvent* e)
+bool TfrmReports::escapeCloses(const QLineEdit* Edit) const
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit) return QDialog::eventFilter(watched, e);
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return true;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape && (edit == edtFilename || edit == edtTapdir)) {
-            reject();
-            return true;
-        }
-        const bool typeOver = qobject_cast<ui::CodeEdit*>(edit) != nullptr;
-        if (typeOver && !k->text().isEmpty() && k->text().at(0).isPrint() && ui::DetailForm::overwrites(*edit, k->text())) {
-            edit->setSelection(edit->cursorPosition(), 1);
-        }
-    } else if (e->type() == QEvent::FocusIn) {
-        for (int i = 0; i < 10; ++i) {
-            if (edit == edtArpcode[i]) {
-                const db::Result r = cdata::select(QStringLiteral("select arpname from ardata where arpcode=:c"),
-                                                   {{QStringLiteral("c"), edit->text()}});
-                staArpname->setText(r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString());
-            }
-        }
-    } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
-        if (edit == datStarting || edit == datEnding) checkDate(static_cast<ui::DateEdit*>(edit));
-        else if (edit == edtFilename) checkFilename();
-        else if (edit == edtCode1 || edit == edtCode2) checkStockCode(edit);
-        else if ((edit == edtStarting || edit == edtEnding) && grpInvoice->title().contains(QLatin1String("Stock Codes")))
-            checkStockCode(edit);
-        else if (edit == edtTapdir) checkTapdir();
-        else if (edit == edtMsic) checkMsic();
-        else {
-            for (int i = 0; i < 10; ++i)
-                if (edit == edtArpcode[i]) checkArpcode(i);
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+    return Edit == edtFilename || Edit == edtTapdir;
 }
 
-void TfrmReports::keyPressEvent(QKeyEvent* k)
+bool TfrmReports::typesOver(const QLineEdit* Edit) const
 {
-    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
-    QDialog::keyPressEvent(k);
+    return qobject_cast<const ui::CodeEdit*>(Edit) != nullptr;
+}
+
+void TfrmReports::editEntered(QLineEdit* Edit)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (Edit == edtArpcode[i]) {
+            const db::Result r = cdata::select(QStringLiteral("select arpname from ardata where arpcode=:c"),
+                                               {{QStringLiteral("c"), Edit->text()}});
+            staArpname->setText(r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString());
+        }
+    }
+}
+
+void TfrmReports::editLeft(QLineEdit* Edit)
+{
+    if (Edit == datStarting || Edit == datEnding)
+        checkDate(static_cast<ui::DateEdit*>(Edit));
+    else if (Edit == edtFilename)
+        checkFilename();
+    else if (Edit == edtCode1 || Edit == edtCode2)
+        checkStockCode(Edit);
+    else if ((Edit == edtStarting || Edit == edtEnding) && grpInvoice->title().contains(QLatin1String("Stock Codes")))
+        checkStockCode(Edit);
+    else if (Edit == edtTapdir)
+        checkTapdir();
+    else if (Edit == edtMsic)
+        checkMsic();
+    else {
+        for (int i = 0; i < 10; ++i)
+            if (Edit == edtArpcode[i]) checkArpcode(i);
+    }
 }
 
 void TfrmReports::cmdFormatClick()

@@ -118,8 +118,10 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool escapeCloses(const QLineEdit* Edit) const override;
+    bool typesOver(const QLineEdit* Edit) const override;
+    void editEntered(QLineEdit* Edit) override;
+    void editLeft(QLineEdit* Edit) override;
 
 private:
     void build();
@@ -143,7 +145,6 @@ private:
     std::unique_ptr<ReportRun> run_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
-    int hotKey_ = 0;
     // The report query the configuration names and the text it gives it.
     db::Query* configuredQuery_ = nullptr;
     QString configuredSql_;

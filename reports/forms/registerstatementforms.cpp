@@ -9,29 +9,13 @@
 #include "reports/forms/frmlastyear.h"
 #include "reports/forms/frmpvr.h"
 
-#include <QDialog>
-
-namespace {
-
-template <typename Form>
-void addForm(ui::WindowRegistry& Registry, const char* FormClass, int DefaultTag)
-{
-    Registry.add(QString::fromLatin1(FormClass), [DefaultTag](const ui::WindowRequest& r) {
-        Form form(r.tag.value_or(DefaultTag));
-        if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
-        return form.exec() == QDialog::Accepted ? ui::ModalOk : ui::ModalCancel;
-    });
-}
-
-}  // namespace
-
 // The profit and loss account and balance sheet dialog, the financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
 {
-    addForm<TfrmFormed>(Registry, "TfrmFormed", mod::ManageFinancialStatementFormats);
-    addForm<TfrmFormdet>(Registry, "TfrmFormdet", mod::DisplayFinancialStatementFormats);
-    addForm<TfrmBspl>(Registry, "TfrmBspl", mod::PrintProfitAndLossAccount);
-    addForm<TfrmBudget>(Registry, "TfrmBudget", 0);
-    addForm<TfrmLastyear>(Registry, "TfrmLastyear", 0);
-    addForm<TfrmPvr>(Registry, "TfrmPvr", mod::PrintGLTransactions);
+    Registry.add(QStringLiteral("TfrmFormed"), &ui::showOkCancel<TfrmFormed, mod::ManageFinancialStatementFormats>);
+    Registry.add(QStringLiteral("TfrmFormdet"), &ui::showOkCancel<TfrmFormdet, mod::DisplayFinancialStatementFormats>);
+    Registry.add(QStringLiteral("TfrmBspl"), &ui::showOkCancel<TfrmBspl, mod::PrintProfitAndLossAccount>);
+    Registry.add(QStringLiteral("TfrmBudget"), &ui::showOkCancel<TfrmBudget>);
+    Registry.add(QStringLiteral("TfrmLastyear"), &ui::showOkCancel<TfrmLastyear>);
+    Registry.add(QStringLiteral("TfrmPvr"), &ui::showOkCancel<TfrmPvr, mod::PrintGLTransactions>);
 }

@@ -1,10 +1,12 @@
 #include "reports/forms/reportdialog.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets/detailform.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +26,38 @@ bool ReportDialog::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
         QTimer::singleShot(0, this, [this] { reject(); });
     return QDialog::event(e);
+}
+
+bool ReportDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit) return QDialog::eventFilter(watched, e);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return true;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape && escapeCloses(edit)) {
+            reject();
+            return true;
+        }
+        if (typesOver(edit) && !k->text().isEmpty() && k->text().at(0).isPrint() &&
+            ui::DetailForm::overwrites(*edit, k->text()))
+            edit->setSelection(edit->cursorPosition(), 1);
+    } else if (e->type() == QEvent::FocusIn) {
+        editEntered(edit);
+    } else if (e->type() == QEvent::FocusOut && !closing_ && isVisible()) {
+        editLeft(edit);
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void ReportDialog::keyPressEvent(QKeyEvent* k)
+{
+    if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
+    QDialog::keyPressEvent(k);
 }
 
 void ReportDialog::addOutput(QBoxLayout* Layout, const QString& PrinterCaption)

@@ -10,6 +10,7 @@
 
 class QBoxLayout;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -48,6 +49,25 @@ protected:
     bool event(QEvent* event) override;
     bool shown_ = false;
     bool closing_ = false;
+
+    // The keys and focus of the dialog's edits (the dialog installs this
+    // filter on them): the designer's hot key, Enter moves to the next
+    // field, Escape closes from an edit that says so, a printable key types
+    // over the character at the cursor in a type-over edit; focus coming in
+    // and, while the dialog stays open, going out are the dialog's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The designer's hot key anywhere else in the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The designer's hot key (none while 0).
+    int hotKey_ = 0;
+    // Whether Escape in Edit closes the dialog.
+    virtual bool escapeCloses(const QLineEdit* Edit) const = 0;
+    // Whether typing in Edit overwrites rather than inserts.
+    virtual bool typesOver(const QLineEdit* Edit) const = 0;
+    // Edit has got the focus.
+    virtual void editEntered(QLineEdit* Edit) { (void)Edit; }
+    // Edit has lost the focus and the dialog stays open: its check.
+    virtual void editLeft(QLineEdit* Edit) = 0;
 
     // The output group, under the dialog's groups in Layout.
     void addOutput(QBoxLayout* Layout, const QString& PrinterCaption);

@@ -8,6 +8,35 @@
 #include "services/batchrules.h"
 #include "tests/support/companyfixture.h"
 
+namespace testsupport {
+
+// A line of a GL transaction: Debit and Credit on the account; TempNo ties
+// the line's applications to it before it has a record.
+inline GLTranLine glLine(int glrecno, double debit, double credit, int tempNo = 0)
+{
+    GLTranLine l;
+    l.glrecno = glrecno;
+    l.debit = debit;
+    l.credit = credit;
+    l.gltranrecno2 = tempNo;
+    return l;
+}
+
+// A GL transaction of the type on 10/05/2024 in the batch.
+inline GLTranSave glTransaction(const QString& type, const QList<GLTranLine>& lines, int batchrecno,
+                                const QString& desc = QStringLiteral("Header text"))
+{
+    GLTranSave s;
+    s.header.trantype = type;
+    s.header.trandate = QDate(2024, 5, 10);
+    s.header.desc = desc;
+    s.header.batchrecno = batchrecno;
+    s.lines = lines;
+    return s;
+}
+
+}  // namespace testsupport
+
 class GLFixture : public CompanyFixture {
 protected:
     void SetUp() override
@@ -62,23 +91,12 @@ protected:
 
     static GLTranLine line(int glrecno, double debit, double credit, int tempNo = 0)
     {
-        GLTranLine l;
-        l.glrecno = glrecno;
-        l.debit = debit;
-        l.credit = credit;
-        l.gltranrecno2 = tempNo;
-        return l;
+        return testsupport::glLine(glrecno, debit, credit, tempNo);
     }
 
     GLTranSave journal(const QList<GLTranLine>& lines, const QString& type = QStringLiteral("1"))
     {
-        GLTranSave s;
-        s.header.trantype = type;
-        s.header.trandate = QDate(2024, 5, 10);
-        s.header.desc = "Header text";
-        s.header.batchrecno = batch1;
-        s.lines = lines;
-        return s;
+        return testsupport::glTransaction(type, lines, batch1);
     }
 
     // A receipt of Amount applied to INV-9.

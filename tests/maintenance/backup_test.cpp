@@ -4,6 +4,8 @@
 #include "platform/zip/archive.h"
 #include "services/moduleaccess.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/zipentries.h"
 #include "tests/support/progresslog.h"
 
 #include <QCryptographicHash>
@@ -22,18 +24,8 @@
 
 namespace {
 
-void writeFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
-
-QByteArray readFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Every file of a folder (sub-folders too) by relative name, as a hash.
 std::map<QString, QByteArray> folderHashes(const QString& Folder)
@@ -50,24 +42,7 @@ std::map<QString, QByteArray> folderHashes(const QString& Folder)
     return out;
 }
 
-struct Listed {
-    QString name;
-    int method;
-};
-std::vector<Listed> listEntries(const QString& Archive)
-{
-    std::vector<Listed> out;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_RDONLY, &err);
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        out.push_back({QString::fromUtf8(st.name), st.comp_method});
-    }
-    zip_discard(z);
-    return out;
-}
+using testsupport::zipEntries;
 
 }  // namespace
 
@@ -109,7 +84,7 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
     const BackupOutcome o = RunBackup(archive, "B.ZIP", progress);
     ASSERT_TRUE(o.ok) << o.error.toStdString();
     QStringList names;
-    for (const auto& e : listEntries(archive)) {
+    for (const auto& e : zipEntries(archive)) {
         names << e.name;
         EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
     }

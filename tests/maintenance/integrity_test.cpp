@@ -5,6 +5,7 @@
 // back as it was, with its cleared mark and date.
 
 #include "tests/documents/docfixture.h"
+#include "tests/ledger/glfixture.h"
 
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 
 namespace {
+
+using testsupport::glLine;
 
 class Integrity : public DocFixture {
 protected:
@@ -53,25 +56,9 @@ protected:
         return res;
     }
 
-    static GLTranLine glLine(int glrecno, double debit, double credit, int tempNo = 0)
+    static GLTranSave glTran(const QString& type, const QList<GLTranLine>& lines, const QString& desc)
     {
-        GLTranLine l;
-        l.glrecno = glrecno;
-        l.debit = debit;
-        l.credit = credit;
-        l.gltranrecno2 = tempNo;
-        return l;
-    }
-
-    GLTranSave glTran(const QString& type, const QList<GLTranLine>& lines, const QString& desc)
-    {
-        GLTranSave s;
-        s.header.trantype = type;
-        s.header.trandate = QDate(2024, 5, 10);
-        s.header.desc = desc;
-        s.header.batchrecno = 3;
-        s.lines = lines;
-        return s;
+        return testsupport::glTransaction(type, lines, 3, desc);
     }
 
     static GLApplication application(int tempNo, int party, const QString& invref, double amt)

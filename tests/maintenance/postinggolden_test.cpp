@@ -7,6 +7,7 @@
 // Postings of further documents add their cases to the table below.
 
 #include "tests/documents/docfixture.h"
+#include "tests/ledger/glfixture.h"
 #include "tests/support/postingrows.h"
 
 #include "core/utils.h"
@@ -20,6 +21,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::glLine;
 
 struct PostingCase;
 
@@ -119,25 +122,9 @@ public:
         EXPECT_TRUE(SaveStockAdjustment(h, {l}, true, QStringLiteral("Stock Adjustments")).saved);
     }
 
-    GLTranSave glTran(const QString& type, const QList<GLTranLine>& lines)
+    static GLTranSave glTran(const QString& type, const QList<GLTranLine>& lines)
     {
-        GLTranSave s;
-        s.header.trantype = type;
-        s.header.trandate = QDate(2024, 5, 10);
-        s.header.desc = QStringLiteral("Header text");
-        s.header.batchrecno = 3;
-        s.lines = lines;
-        return s;
-    }
-
-    static GLTranLine glLine(int glrecno, double debit, double credit, int tempNo = 0)
-    {
-        GLTranLine l;
-        l.glrecno = glrecno;
-        l.debit = debit;
-        l.credit = credit;
-        l.gltranrecno2 = tempNo;
-        return l;
+        return testsupport::glTransaction(type, lines, 3);
     }
 
     ui::JobOptions options;
@@ -212,7 +199,7 @@ const PostingCase kCases[] = {
      [](Postings& t) {
          const DocumentSaveResult r = t.save(t.invoice());
          const DocumentSaveResult r2 = t.save(t.request(DocKind::SalesInvoice, "D001", {t.line(t.item2, 1, 50.00, t.SR)}));
-         GLTranSave s = t.glTran("2", {Postings::glLine(t.bank, 100, 0, -1), Postings::glLine(t.DCTRL, 0, 100, -2)});
+         GLTranSave s = t.glTran("2", {glLine(t.bank, 100, 0, -1), glLine(t.DCTRL, 0, 100, -2)});
          GLApplication a;
          a.gltranrecno2 = -2;
          a.arprecno = t.debtor;
@@ -227,15 +214,15 @@ const PostingCase kCases[] = {
      }},
     {"gl_journal_with_gst", "A journal with GST on an expense line and a GST-only line on the debit side",
      [](Postings& t) {
-         GLTranLine rent = Postings::glLine(t.expenses, 100, 0);
+         GLTranLine rent = glLine(t.expenses, 100, 0);
          rent.taxrecno = t.TX;
          rent.taxdebit = 6;
          rent.desc = QStringLiteral("Rent March\r\nShop 3");
-         GLTranLine gstOnly = Postings::glLine(t.G2, 0, 0);
+         GLTranLine gstOnly = glLine(t.G2, 0, 0);
          gstOnly.taxrecno = t.TX;
          gstOnly.taxdebit = 2;
          gstOnly.isdebit = true;
-         GLTranSave s = t.glTran("1", {rent, gstOnly, Postings::glLine(t.bank, 0, 108)});
+         GLTranSave s = t.glTran("1", {rent, gstOnly, glLine(t.bank, 0, 108)});
          EXPECT_TRUE(SaveGLTransaction(s).ok);
      }},
 };

@@ -6,6 +6,7 @@
 #include "tests/maintenance/rebuildfixture.h"
 
 #include "platform/db/schema.h"
+#include "tests/support/killedchild.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,13 @@
 
 namespace {
 
-const char* const kChildCompany = "LEDGRO_REBUILD_CHILD_COMPANY";
-const char* const kChildProgram = "LEDGRO_REBUILD_CHILD_PROGRAM";
-
 TEST(RebuildChild, Run)
 {
-    const QString company = qEnvironmentVariable(kChildCompany);
-    if (company.isEmpty()) GTEST_SKIP() << "run by RebuildKill only";
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = qEnvironmentVariable(kChildProgram);
-    DataDir = company;
-    db::Session::setProgramDir(ProgramDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    if (testsupport::childCompany().isEmpty()) GTEST_SKIP() << "run by RebuildKill only";
     ui::ScriptedPrompter prompter;
-    ui::setPrompter(&prompter);
+    testsupport::openChildCompany(prompter);
     Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
     Settings[slot::GstOn] = false;
-    CurrentUserRecNo = 1;
     // Rebuilds until it is killed: every moment falls inside some run.
     for (;;) {
         ui::SyncJobRunner runner;
@@ -63,11 +51,7 @@ TEST_F(RebuildKill, LeavesTheStateBeforeOrAfter)
         const QString folder = temp_.sub(QStringLiteral("kill%1").arg(i));
         testsupport::copyFolderFiles(start, folder);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kChildCompany), folder);
-        env.insert(QLatin1String(kChildProgram), ProgramDir);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RebuildChild.Run")});
+        testsupport::startChild(child, QStringLiteral("RebuildChild.Run"), folder);
         ASSERT_TRUE(child.waitForStarted());
         QThread::msleep(static_cast<unsigned long>(random.bounded(0, 1200)));
         child.kill();

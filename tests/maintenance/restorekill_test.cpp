@@ -9,6 +9,8 @@
 #include "platform/db/schema.h"
 #include "platform/sys/fileops.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/killedchild.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +21,17 @@
 
 namespace {
 
-const char* const kChildCompany = "LEDGRO_RESTORE_CHILD_COMPANY";
-const char* const kChildProgram = "LEDGRO_RESTORE_CHILD_PROGRAM";
 const char* const kChildArchive = "LEDGRO_RESTORE_CHILD_ARCHIVE";
 const char* const kChildKillAt = "LEDGRO_RESTORE_CHILD_KILL_AT";
 
-QByteArray readFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    if (f.open(QIODevice::WriteOnly)) f.write(Bytes);
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 TEST(RestoreChild, Run)
 {
-    const QString company = qEnvironmentVariable(kChildCompany);
-    if (company.isEmpty()) GTEST_SKIP() << "run by RestoreKill only";
-    ResetGlobals();
-    db::Session::setTablePassword(TablePassword);
-    ProgramDir = qEnvironmentVariable(kChildProgram);
-    DataDir = company;
-    db::Session::setProgramDir(ProgramDir);
-    CreateTempModule(DataDir, ProgramDir);
-    CreateQueryModules();
-    CreateTableModule();
+    if (testsupport::childCompany().isEmpty()) GTEST_SKIP() << "run by RestoreKill only";
     ui::ScriptedPrompter prompter;
-    ui::setPrompter(&prompter);
-    CurrentUserRecNo = 1;
+    testsupport::openChildCompany(prompter);
     const int killAt = qEnvironmentVariableIntValue(kChildKillAt);
     int seen = 0;
     sys::setFileOpHook([&](sys::FileOp) {
@@ -110,16 +91,11 @@ TEST_F(RestoreKill, LeavesTheFolderAsItWasOrAsTheArchive)
         const QString folder = temp_.sub(QStringLiteral("kill%1").arg(k));
         testsupport::copyFolderFiles(start, folder);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kChildCompany), folder);
-        env.insert(QLatin1String(kChildProgram), ProgramDir);
-        env.insert(QLatin1String(kChildArchive), archive);
-        env.insert(QLatin1String(kChildKillAt), QString::number(k));
-        child.setProcessEnvironment(env);
         // The backup window moves the current folder into company folders
         // that earlier tests removed.
-        child.setWorkingDirectory(temp_.path());
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RestoreChild.Run")});
+        testsupport::startChild(
+            child, QStringLiteral("RestoreChild.Run"), folder,
+            {{QLatin1String(kChildArchive), archive}, {QLatin1String(kChildKillAt), QString::number(k)}}, temp_.path());
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(child.waitForFinished(60000));
         completed = child.exitStatus() == QProcess::NormalExit;

@@ -1,7 +1,10 @@
 #include "tests/support/tempfolder.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace testsupport {
 
@@ -16,6 +19,19 @@ QString TempFolder::sub(const QString& name) const
 QString TempFolder::helperProgram(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+void writeFile(const QString& Path, const QByteArray& Bytes)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << Path.toStdString();
+    f.write(Bytes);
+}
+
+QByteArray readFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace testsupport

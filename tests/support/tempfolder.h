@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,5 +19,11 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Writes Bytes as the whole of the file at Path; a file that cannot be
+// written fails the test.
+void writeFile(const QString& Path, const QByteArray& Bytes);
+// The bytes of the file at Path, empty when it cannot be read.
+QByteArray readFile(const QString& Path);
 
 }  // namespace testsupport

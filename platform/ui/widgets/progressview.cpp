@@ -3,6 +3,7 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -113,6 +114,21 @@ void ProgressView::clear()
             g->repaint();
         }
     });
+}
+
+StatusLine makeStatusLine(QWidget* parent, const QString& text)
+{
+    StatusLine line;
+    line.text = new QLabel(text, parent);
+    line.text->setObjectName(QStringLiteral("staStatus"));
+    line.gauge = new QProgressBar(parent);
+    line.gauge->setTextVisible(false);
+    line.gauge->setMaximumHeight(10);
+    line.gauge->setValue(0);
+    line.row = new QHBoxLayout;
+    line.row->addWidget(line.text, 1);
+    line.row->addWidget(line.gauge);
+    return line;
 }
 
 }  // namespace ui

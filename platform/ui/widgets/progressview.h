@@ -14,8 +14,10 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QWidget;
 
 namespace ui {
 
@@ -49,5 +51,15 @@ private:
     QPointer<QProgressBar> gauge_;
     std::function<void(const QString&)> log_;
 };
+
+// A window's status line: the status text ("staStatus"), stretched, and a
+// slim gauge without a percentage beside it, in a row the window adds to its
+// layout; a ProgressView over text and gauge reports into it.
+struct StatusLine {
+    QLabel* text = nullptr;
+    QProgressBar* gauge = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+StatusLine makeStatusLine(QWidget* parent, const QString& text = QString());
 
 }  // namespace ui

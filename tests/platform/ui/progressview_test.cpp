@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
 
 namespace {
 
@@ -72,6 +74,28 @@ TEST(ProgressView, ReportsFromAWorkerAreQueuedToTheMainThread)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.bar.panelText(0), "Processing Asset A001...");
     EXPECT_EQ(w.gauge.value(), 2);
+}
+
+TEST(ProgressView, AStatusLineIsTheTextBesideASlimGaugeThatAViewReportsInto)
+{
+    QWidget window;
+    const ui::StatusLine line = ui::makeStatusLine(&window, "Ready");
+    ASSERT_EQ(line.row->count(), 2);
+    EXPECT_EQ(line.row->itemAt(0)->widget(), line.text);
+    EXPECT_EQ(line.row->stretch(0), 1);  // the text takes the room left
+    EXPECT_EQ(line.row->itemAt(1)->widget(), line.gauge);
+    EXPECT_EQ(window.findChild<QLabel*>("staStatus"), line.text);
+    EXPECT_EQ(line.text->text(), "Ready");
+    EXPECT_FALSE(line.gauge->isTextVisible());
+    EXPECT_EQ(line.gauge->value(), 0);
+
+    ui::ProgressView view(line.text, line.gauge);
+    view.step("Printing cheque 000123...");
+    view.position(1, 4);
+    EXPECT_EQ(line.text->text(), "Printing cheque 000123...");
+    EXPECT_EQ(line.gauge->value(), 1);
+    EXPECT_EQ(line.gauge->maximum(), 4);
+    EXPECT_TRUE(ui::makeStatusLine(&window).text->text().isEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include <stdexcept>
 
 namespace {
@@ -41,6 +43,8 @@ struct PlainForm {
     void setWindowTitle(const QString& t) { title = t; }
     int exec() { return 3; }
 };
+static_assert(ui::DialogAccepted == QDialog::Accepted);
+
 struct TaggedForm {
     static inline int tag = -1;
     static inline QString title;
@@ -63,6 +67,44 @@ TEST(WindowRegistry, ShowFormBuildsTheWindowWithTheRequestsTagAndCaption)
 
     EXPECT_EQ(registry.open({"TfrmPlain", 5, "Plain"}), 3);  // a window without a Tag ignores it
     EXPECT_EQ(PlainForm::title, QStringLiteral("Plain"));
+}
+
+// A window that ends with accept() or reject() (or done() of another
+// number) reports only OK or Cancel; its default Tag stands in for a missing
+// one; the raw opener passes exec()'s number through untouched.
+struct EndingForm {
+    static inline int ends = 0;
+    static inline int tag = -1;
+    explicit EndingForm(int t) { tag = t; }
+    void setWindowTitle(const QString&) {}
+    int exec() { return ends; }
+};
+
+TEST(WindowRegistry, OkCancelOpenerMapsTheEndAndDefaultsTheTag)
+{
+    ui::WindowRegistry registry;
+    registry.add("TfrmMapped", &ui::showOkCancel<EndingForm, 1000550>);
+    registry.add("TfrmRaw", &ui::showForm<EndingForm, 1000570>);
+    const struct {
+        const char* formClass;
+        std::optional<int> tag;
+        int ends;
+        int result;
+        int builtWith;
+    } cases[] = {
+        {"TfrmMapped", std::nullopt, QDialog::Accepted, ui::ModalOk, 1000550},
+        {"TfrmMapped", 7, QDialog::Rejected, ui::ModalCancel, 7},
+        {"TfrmMapped", std::nullopt, ui::ModalCancel, ui::ModalCancel, 1000550},
+        {"TfrmMapped", 0, 5, ui::ModalCancel, 0},  // a Tag of 0 is a Tag
+        {"TfrmRaw", std::nullopt, QDialog::Rejected, QDialog::Rejected, 1000570},
+        {"TfrmRaw", 9, 5, 5, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.formClass) + " ends " + std::to_string(c.ends));
+        EndingForm::ends = c.ends;
+        EXPECT_EQ(registry.open({c.formClass, c.tag, {}}), c.result);
+        EXPECT_EQ(EndingForm::tag, c.builtWith);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/zip/archive.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/zipentries.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,39 +25,10 @@ struct Reports : ui::ProgressSink {
     void logLine(const QString&) override {}
 };
 
-void writeFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
-QByteArray readFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct Listed {
-    QString name;
-    int method;
-};
-
-// The entries of an archive as libzip itself reads them.
-std::vector<Listed> listEntries(const QString& Archive)
-{
-    std::vector<Listed> out;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(Archive).constData(), ZIP_RDONLY, &err);
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        out.push_back({QString::fromUtf8(st.name), st.comp_method});
-    }
-    zip_discard(z);
-    return out;
-}
+using testsupport::zipEntries;
 
 // An archive written by libzip directly, with entries named as given.
 void rawArchive(const QString& Archive, const QStringList& Names)
@@ -98,7 +70,7 @@ TEST(ZipArchive, TakesTopLevelFilesOfTheMasksUnderBareNamesDeflated)
     EXPECT_TRUE(written.steps.first().endsWith("/co/b.DAT"));
     EXPECT_GT(written.positions, 6);
     EXPECT_EQ(written.lastPosition, 100);
-    const auto listed = listEntries(archive);
+    const auto listed = zipEntries(archive);
     ASSERT_EQ(listed.size(), 6u);
     for (size_t i = 0; i < listed.size(); ++i) {
         EXPECT_EQ(listed[i].name, names[static_cast<int>(i)]);
