@@ -254,18 +254,20 @@ std::vector<Row> makeRows()
         const char* kind;
         const char* file;
         int lookup;
+        const char* applications;
     };
     for (const NoteList& n :
-         {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150},
-          NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265},
-          NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270},
-          NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180}}) {
+         {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150, "arcninv"},
+          NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265, "ardninv"},
+          NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270, "apcninv"},
+          NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180, "apdninv"}}) {
         const QString kind = QString::fromLatin1(n.kind);
-        summaryList(add(documentList(
+        ReportConfig& c = summaryList(add(documentList(
             n.tag, QStringLiteral("Print ") + QString::fromLatin1(n.party) + kind + QStringLiteral(" Note List"),
             Suffix::Batch, kind + QStringLiteral(" Note Numbers (Press F2 To Select)"),
             QStringLiteral("Order By ") + kind + QStringLiteral(" Note N&umber"), kind + QStringLiteral(" Note Dates"),
             QStringLiteral("repSums.rtm"), QString::fromLatin1(n.file), n.lookup)));
+        c.applicationsTable = QString::fromLatin1(n.applications);
     }
     {
         ReportConfig& c =

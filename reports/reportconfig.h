@@ -73,6 +73,9 @@ struct ReportConfig {
     bool reportQueryModule3 = false;  // a query of TdtaQry3, else TdtaQry
     QVector<SqlReplacement> replacements;
     QString fixedSql;  // a statement of its own in place of the query's text
+    // The note lists: the applications table of the note kind, which the
+    // run's copy of the invoice-applications statement reads (pDbarcninv).
+    QString applicationsTable;
     QString lookupQuery = QStringLiteral("qrySales");  // of TdtaQry3
     QString pipeline = QStringLiteral("pDbsumsales");
     QString templateName = QStringLiteral("repSums.rtm");

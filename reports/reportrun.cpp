@@ -834,19 +834,36 @@ QString ReportLogModule(const ReportCriteria& c)
     return c.caption + QString::fromLatin1(orders[std::clamp(c.order, 0, 2)]);
 }
 
-ReportRun::ReportRun(db::Query& Configured, const QString& Sql)
-    : query_(std::make_unique<db::Query>(Configured.databaseName(), Sql))
+// A query of the run: Configured's database and parameter values, the text
+// Sql, and the columns' pictures of the data modules' queries.
+static std::unique_ptr<db::Query> runCopy(db::Query& Configured, const QString& Sql)
 {
+    auto copy = std::make_unique<db::Query>(Configured.databaseName(), Sql);
     for (int i = 0; i < Configured.paramCount(); ++i)
-        if (db::Param* p = query_->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
-    // The columns print with the pictures of the data modules' queries.
-    db::Query* q = query_.get();
+        if (db::Param* p = copy->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
+    db::Query* q = copy.get();
     q->addListener([q](db::DataChange change, int) {
         if (change == db::DataChange::Reset && q->active()) ApplyColumnFormats(*q);
     });
+    return copy;
 }
 
+ReportRun::ReportRun(db::Query& Configured, const QString& Sql) : query_(runCopy(Configured, Sql)) {}
+
 ReportRun::~ReportRun() = default;
+
+db::Query& ReportRun::addQuery(const QString& Pipeline, db::Query& Configured, const QString& Sql)
+{
+    further_.emplace_back(Pipeline, runCopy(Configured, Sql));
+    return *further_.back().second;
+}
+
+db::Query* ReportRun::queryFor(const QString& Pipeline) const
+{
+    for (const auto& [name, q] : further_)
+        if (name.compare(Pipeline, Qt::CaseInsensitive) == 0) return q.get();
+    return nullptr;
+}
 
 BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const ui::Progress& Progress)
 {
