@@ -72,6 +72,9 @@ std::map<int, CriteriaConfig> makeRows()
         c.unpaid = on(QStringLiteral("Sho&w Summarised Amounts Only"));
         c.orderbyinv = on(kOrderRef);
         c.summary = on(kSepPage);
+        if (cr)
+            c.replacements = {{QStringLiteral("arledger"), QStringLiteral("apledger")},
+                              {QStringLiteral("ardata"), QStringLiteral("apdata")}};
     }
     for (int tag : {mod::PrintDebtorsAgeing, mod::PrintCreditorsAgeingReport}) {
         const bool cr = tag == mod::PrintCreditorsAgeingReport;

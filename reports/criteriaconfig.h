@@ -4,6 +4,8 @@
 // with its lookup, the dates, the criteria switches with their captions and
 // first states, and the report's data set and pipeline. The rows are data.
 
+#include "reports/reportconfig.h"
+
 #include <QString>
 #include <QVector>
 
@@ -41,6 +43,7 @@ struct CriteriaConfig {
     bool refreshNotice = false;
     QString reportQuery = QStringLiteral("qryDlgr");
     bool reportQueryModule3 = false;
+    QVector<SqlReplacement> replacements;  // the run's rewrites of the query's text
     QString pipeline = QStringLiteral("pDbdlgr");
 };
 
