@@ -908,17 +908,17 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
         }
         case mod::PrintSummaryListOfAcquisitions:
         case mod::PrintSummaryListOfSupplies:
-            return gstanalysis::BuildSummarySheet(c, Query, Progress);
+            return gstanalysis::BuildSummarySheet(h, c, Query, Progress);
         case mod::PrintCreditNoteWorkingSheet:
-            return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
+            return gstanalysis::BuildNoteWorkingSheet(h, c, Query, Progress);
         case mod::PrintBadDebtClaimsWorkingSheet:
-            return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
+            return gstanalysis::BuildBadDebtsSheet(h, c, Query, Progress);
         case mod::PrintCapitalGoodsAdjustmentCGAReport:
-            return gstanalysis::BuildCgaReport(c, Query, Progress);
+            return gstanalysis::BuildCgaReport(h, c, Query, Progress);
         case mod::PrintPurchaseListing:
         case mod::PrintSupplyListing:
         case mod::PrintTransactionsWithoutTaxCodes:
-            return gstanalysis::BuildTransactionList(c, Query, Progress);
+            return gstanalysis::BuildTransactionList(h, c, Query, Progress);
         case mod::PrintSalesAnalysisByDebtorAndStock:
             return debtorAndStock(h, c, Query, Progress);
         case mod::PrintAssetList:
