@@ -32,6 +32,10 @@ struct SqlReplacement {
 
 enum class DatePickers { Both, EndingOnly, StartingOnly };
 
+// Where the focus goes when the dialog opens and after each run: the range
+// numbers, the dates, or the output choice.
+enum class FirstFocus { Range, Dates, Output };
+
 struct ReportConfig {
     int tag = 0;
     QString caption;
@@ -59,6 +63,7 @@ struct ReportConfig {
     bool spShown = true;
     bool orderShown = true;
 
+    FirstFocus focus = FirstFocus::Range;
     bool arpcodeShown = false;  // grpArpcode, the ten debtor codes
     bool criteriaShown = false;
     ReportSwitch summary, taxformat, simple;
@@ -69,6 +74,7 @@ struct ReportConfig {
     QString gstsubCaption;
 
     // The report.
+    QString reportKey;  // `reportname` of the run (ReportKeyFor)
     QString reportQuery = QStringLiteral("qrySumsales");
     bool reportQueryModule3 = false;  // a query of TdtaQry3, else TdtaQry
     QVector<SqlReplacement> replacements;

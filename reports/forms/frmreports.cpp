@@ -647,18 +647,11 @@ void TfrmReports::checkMsic()
 
 void TfrmReports::SetInitialFocus()
 {
-    const int t = tag_;
-    if (t == mod::PrintSummaryBatchList || t == mod::PrintFinancialStatementFormat ||
-        t == mod::PrintValidationErrorList || t == mod::PrintListOfImportedGIData) {
+    if (config_.focus == FirstFocus::Output) {
         (rdbScreen->isChecked() ? rdbScreen : rdbPrinter->isChecked() ? rdbPrinter : rdbFile)->setFocus();
         return;
     }
-    const bool datesFirst = t == mod::PrintFinancialStatementFromFormat || t == mod::PrintSalesAnalysisByDate ||
-                            t == mod::PrintSummaryListOfAcquisitions || t == mod::PrintSummaryListOfSupplies ||
-                            t == mod::PrintCreditNoteWorkingSheet || t == mod::PrintBadDebtClaimsWorkingSheet ||
-                            t == mod::PrintGST03FilingReport || t == mod::PrintTransactionsWithoutTaxCodes ||
-                            t == mod::PrintStockExpiryReport || t == mod::PrintSalesAnalysisByDebtorAndStock;
-    if (datesFirst) {
+    if (config_.focus == FirstFocus::Dates) {
         if (datStarting->isVisibleTo(this) && grpDate->isVisibleTo(this)) {
             if (datEnding->isVisibleTo(this)) datEnding->setFocus();
             datStarting->setFocus();

@@ -427,6 +427,25 @@ TEST_F(FrmReports, NoteListsReadTheirKindsApplicationsFromCopiesOfTheirOwn)
     }
 }
 
+TEST_F(FrmReports, TheFocusStartsWhereTheReportAsksFirst)
+{
+    enum Where { Output, StartDate, EndDate, Range };
+    const std::pair<int, Where> cases[] = {{mod::PrintValidationErrorList, Output},
+                                           {mod::PrintSalesAnalysisByDate, StartDate},
+                                           {mod::PrintStockExpiryReport, EndDate},
+                                           {mod::PrintSummarySalesList, Range}};
+    for (const auto& [tag, where] : cases) {
+        SCOPED_TRACE(tag);
+        auto f = open(tag);
+        QWidget* expected = where == Output      ? static_cast<QWidget*>(f->rdbScreen)
+                            : where == StartDate ? static_cast<QWidget*>(f->datStarting)
+                            : where == EndDate   ? static_cast<QWidget*>(f->datEnding)
+                                                 : static_cast<QWidget*>(f->edtStarting);
+        EXPECT_EQ(f->focusWidget(), expected);
+        f->reject();
+    }
+}
+
 TEST_F(FrmReports, NoToOverwriteRunsNothing)
 {
     auto f = open(1000975);
