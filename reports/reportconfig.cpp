@@ -145,8 +145,10 @@ Row otherList(int tag, const QString& caption, const QString& range, const QStri
     return r;
 }
 
-Row analysis(int tag, const QString& caption, const QString& range, const QString& file, int lookup,
-             const QString& third = QStringLiteral("Code"))
+// A sales analysis; its summary switch swaps to the detailed report and
+// DetailFile (none when DetailFile is empty).
+Row analysis(int tag, const QString& caption, const QString& range, const QString& file, const QString& detailFile,
+             int lookup, const QString& third = QStringLiteral("Code"))
 {
     Row r = otherList(tag, caption, range, QStringLiteral("Invoice Dates"), QStringLiteral("repSaarp.rtm"), file,
                       QStringLiteral("qrySanaly"), QStringLiteral("pDbSanaly"), lookup);
@@ -154,8 +156,33 @@ Row analysis(int tag, const QString& caption, const QString& range, const QStrin
     r.config.summary = sw(kSummary, true);
     r.config.taxformat = sw(QStringLiteral("Order By Asc. A&mount"), true);
     r.config.simple = sw(QStringLiteral("Order &By ") + third, false);
+    if (!detailFile.isEmpty()) {
+        SummarySwap& s = r.config.summarySwap;
+        s.analysis = true;
+        s.summaryTemplate = QStringLiteral("repsaarp.rtm");
+        s.summaryFile = file;
+        s.detailTemplate = QStringLiteral("repsanly.rtm");
+        s.detailFile = detailFile;
+    }
     return r;
 }
+
+// The document lists that print in summary from the summary query or in
+// detail, line by line, from the detail query.
+SummarySwap listSwap(const QString& detailTemplate, const QString& detailFile)
+{
+    SummarySwap s;
+    s.summaryTemplate = QStringLiteral("repSums.rtm");
+    s.summaryFile = QStringLiteral("SUMMSALE.PDF");
+    s.summaryQuery = QStringLiteral("qrySumsales");
+    s.summaryPipeline = QStringLiteral("pDbsumsales");
+    s.detailTemplate = detailTemplate;
+    s.detailFile = detailFile;
+    s.detailQuery = QStringLiteral("qryDetsales");
+    s.detailPipeline = QStringLiteral("pDbdetsales");
+    return s;
+}
+const SummarySwap kInvoiceListSwap = listSwap(QStringLiteral("repIvlst.rtm"), QStringLiteral("INVLIST.PDF"));
 
 const QVector<SqlReplacement> kCreditorCsn = {
     {QStringLiteral("a.invno, "), QStringLiteral("cast('' as char(20)) as invno, ")},
@@ -248,6 +275,7 @@ std::vector<Row> makeRows()
     const QString invDates = QStringLiteral("Invoice Dates");
     auto summaryList = [](ReportConfig& c) -> ReportConfig& {
         c.keepCase = true;
+        c.summarySwap = kInvoiceListSwap;
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         return c;
@@ -267,15 +295,16 @@ std::vector<Row> makeRows()
         int lookup;
         const char* applications;
         const char* key;
+        const char* detailFile;
     };
     for (const NoteList& n : {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150,
-                                       "arcninv", "listarcn"},
+                                       "arcninv", "listarcn", "ARCNLIST.PDF"},
                               NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265,
-                                       "ardninv", "listardn"},
+                                       "ardninv", "listardn", "ARDNLIST.PDF"},
                               NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF",
-                                       9000270, "apcninv", "listapcn"},
+                                       9000270, "apcninv", "listapcn", "APCNLIST.PDF"},
                               NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF",
-                                       9000180, "apdninv", "listapdn"}}) {
+                                       9000180, "apdninv", "listapdn", "APDNLIST.PDF"}}) {
         const QString kind = QString::fromLatin1(n.kind);
         ReportConfig& c = summaryList(add(documentList(
             n.tag, QStringLiteral("Print ") + QString::fromLatin1(n.party) + kind + QStringLiteral(" Note List"),
@@ -283,6 +312,8 @@ std::vector<Row> makeRows()
             QStringLiteral("Order By ") + kind + QStringLiteral(" Note N&umber"), kind + QStringLiteral(" Note Dates"),
             QStringLiteral("repSums.rtm"), QString::fromLatin1(n.file), n.lookup)));
         c.applicationsTable = QString::fromLatin1(n.applications);
+        c.summarySwap.detailTemplate = QStringLiteral("repCnlst.rtm");
+        c.summarySwap.detailFile = QString::fromLatin1(n.detailFile);
         c.reportKey = QString::fromLatin1(n.key);
     }
     {
@@ -303,6 +334,7 @@ std::vector<Row> makeRows()
             QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"), QStringLiteral("QUOTELST.PDF"), 9000280));
         c.keepCase = true;
         c.reportKey = QStringLiteral("listquote");
+        c.summarySwap = kInvoiceListSwap;
         c.range2Shown = true;
         c.range2Title = QStringLiteral("Selection Range 2");
         c.stockShown = false;
@@ -317,6 +349,7 @@ std::vector<Row> makeRows()
                              QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
         c.reportKey = QStringLiteral("listporder");
         c.keepCase = true;
+        c.summarySwap = kInvoiceListSwap;
     }
     const QString tran = QStringLiteral("Transaction Numbers (Press F2 To Select)");
     const QString byTran = QStringLiteral("Order By Transaction N&umber");
@@ -480,37 +513,47 @@ std::vector<Row> makeRows()
 
     // ---- analyses and master-file lists
     add(analysis(mod::PrintSalesAnalysisByDebtor, QStringLiteral("Print Sales Analysis By Debtor"),
-                 QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"), 9800000))
+                 QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"),
+                 QStringLiteral("SABYARP.PDF"), 9800000))
         .reportKey = QStringLiteral("repsabyarp");
-    add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
-                 QStringLiteral("Stock Codes (Press F2 To Select)"), QStringLiteral("SUMSASTK.PDF"), 9800100))
-        .reportKey = QStringLiteral("repsabystk");
+    {
+        ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
+                                       QStringLiteral("Stock Codes (Press F2 To Select)"),
+                                       QStringLiteral("SUMSASTK.PDF"), QStringLiteral("SABYSTK.PDF"), 9800100));
+        c.reportKey = QStringLiteral("repsabystk");
+        c.summarySwap.detailTemplate = QStringLiteral("repSastk.rtm");
+    }
     add(analysis(mod::PrintSalesAnalysisByLocation, QStringLiteral("Print Sales Analysis By Location"),
-                 QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"), 9000120))
+                 QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"),
+                 QStringLiteral("SABYAREA.PDF"), 9000120))
         .reportKey = QStringLiteral("repsabyarea");
     {
-        ReportConfig& c =
-            add(analysis(mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"),
-                         QString(), QStringLiteral("SUMDATE.PDF"), 9800115, QStringLiteral("Date")));
+        ReportConfig& c = add(
+            analysis(mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"), QString(),
+                     QStringLiteral("SUMDATE.PDF"), QStringLiteral("SABYDATE.PDF"), 9800115, QStringLiteral("Date")));
         c.reportKey = QStringLiteral("repsabydate");
         c.focus = FirstFocus::Dates;
     }
     add(analysis(mod::PrintSalesAnalysisBySalesmen, QStringLiteral("Print Sales Analysis By Salesmen"),
-                 QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"), 9800105))
+                 QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"),
+                 QStringLiteral("SABYSP.PDF"), 9800105))
         .reportKey = QStringLiteral("repsabysp");
     add(analysis(mod::PrintSalesAnalysisByBusinessTypes, QStringLiteral("Print Sales Analysis By Business Types"),
-                 QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"), 9000125))
+                 QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"),
+                 QStringLiteral("SABYBTYP.PDF"), 9000125))
         .reportKey = QStringLiteral("repsabyarptype");
     {
-        ReportConfig& c = add(analysis(
-            mod::PrintSalesAnalysisByCreditCardTypes, QStringLiteral("Print Sales Analysis By Credit Card Types"),
-            QStringLiteral("Credit Card Type Codes (Press F2 To Select)"), QStringLiteral("SABYCTYP.PDF"), 9000130));
+        ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByCreditCardTypes,
+                                       QStringLiteral("Print Sales Analysis By Credit Card Types"),
+                                       QStringLiteral("Credit Card Type Codes (Press F2 To Select)"),
+                                       QStringLiteral("SABYCTYP.PDF"), QString(), 9000130));
         c.reportKey = QStringLiteral("repsabycctype");
         c.criteriaShown = false;
         c.templateName = QStringLiteral("repSanly.rtm");
     }
     add(analysis(mod::PrintSalesAnalysisByPaymentTypes, QStringLiteral("Print Sales Analysis By Payment Types"),
-                 QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"), 9000135))
+                 QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"),
+                 QStringLiteral("SABYPTYP.PDF"), 9000135))
         .reportKey = QStringLiteral("repsabypaytype");
     {
         ReportConfig& c = add(otherList(
@@ -568,6 +611,13 @@ std::vector<Row> makeRows()
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         c.printerCaption = kWide;
+        SummarySwap& s = c.summarySwap;
+        s.summaryTemplate = QStringLiteral("repAlsts.rtm");
+        s.summaryFile = QStringLiteral("ASSETSUM.PDF");
+        s.summaryPrinter = kWide;
+        s.detailTemplate = QStringLiteral("repAlstd.rtm");
+        s.detailFile = QStringLiteral("ASSETDET.PDF");
+        s.detailPrinter = QStringLiteral("P&rinter");
     }
     add(otherList(mod::PrintGainLossOnDisposalOfAssets, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
                   QStringLiteral("Asset Codes (Press F2 To Select)"), QStringLiteral("Disposal Dates"),
@@ -842,68 +892,28 @@ db::Query* LookupQueryOf(const ReportConfig& Config)
 bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool Taxformat, bool Simple,
                          SwitchEffect& Effect)
 {
-    const int tag = Config.tag;
-    if (inList(tag, {mod::PrintSalesAnalysisByDebtor, mod::PrintSalesAnalysisByStock, mod::PrintSalesAnalysisByLocation,
-                     mod::PrintSalesAnalysisByDate, mod::PrintSalesAnalysisBySalesmen,
-                     mod::PrintSalesAnalysisByBusinessTypes, mod::PrintSalesAnalysisByPaymentTypes})) {
-        static const std::map<int, std::pair<const char*, const char*>> files = {
-            {mod::PrintSalesAnalysisByDebtor, {"SUMSAARP.PDF", "SABYARP.PDF"}},
-            {mod::PrintSalesAnalysisByStock, {"SUMSASTK.PDF", "SABYSTK.PDF"}},
-            {mod::PrintSalesAnalysisByLocation, {"SUMAREA.PDF", "SABYAREA.PDF"}},
-            {mod::PrintSalesAnalysisByDate, {"SUMDATE.PDF", "SABYDATE.PDF"}},
-            {mod::PrintSalesAnalysisBySalesmen, {"SUMSP.PDF", "SABYSP.PDF"}},
-            {mod::PrintSalesAnalysisByBusinessTypes, {"SUMTYPE.PDF", "SABYBTYP.PDF"}},
-            {mod::PrintSalesAnalysisByPaymentTypes, {"SUMPTYPE.PDF", "SABYPTYP.PDF"}},
-        };
+    const SummarySwap& s = Config.summarySwap;
+    if (!s.swaps()) return Config.tag == mod::PrintInvoiceDeliveryOrder;
+    if (s.analysis) {
+        // The amount and order switches count only for the summary; the
+        // amount order gives way to the simple order.
         if (Clicked == 0) {
             Effect.taxformatEnabled = Summary;
             Effect.simpleEnabled = Summary;
-            const auto& f = files.at(tag);
-            if (Summary) {
-                Config.templateName = QStringLiteral("repsaarp.rtm");
-                Config.defaultFileName = QString::fromLatin1(f.first);
-            } else {
-                Config.templateName = tag == mod::PrintSalesAnalysisByStock ? QStringLiteral("repSastk.rtm")
-                                                                            : QStringLiteral("repsanly.rtm");
-                Config.defaultFileName = QString::fromLatin1(f.second);
-            }
-        } else if (Clicked == 2) {
-            Effect.taxformatEnabled = !(Simple && Taxformat);
-        }
-        return true;
-    }
-    if (tag == mod::PrintInvoiceDeliveryOrder) return true;
-    if (!inList(tag, {mod::PrintSummarySalesList, mod::PrintQuotationList, mod::PrintDebtorsCreditNoteList,
-                      mod::PrintDebtorsDebitNoteList, mod::ListCreditorsInvoices, mod::PrintPurchaseOrderList,
-                      mod::PrintCreditorsDebitNoteList, mod::PrintCreditorsCreditNoteList, mod::PrintAssetList}))
-        return false;
-    if (tag == mod::PrintAssetList) {
-        Config.templateName = Summary ? QStringLiteral("repAlsts.rtm") : QStringLiteral("repAlstd.rtm");
-        Config.defaultFileName = Summary ? QStringLiteral("ASSETSUM.PDF") : QStringLiteral("ASSETDET.PDF");
-        Config.printerCaption = Summary ? kWide : QStringLiteral("P&rinter");
-        return true;
-    }
-    if (Summary) {
-        Config.templateName = QStringLiteral("repSums.rtm");
-        Config.defaultFileName = QStringLiteral("SUMMSALE.PDF");
-        Config.reportQuery = QStringLiteral("qrySumsales");
-        Config.pipeline = QStringLiteral("pDbsumsales");
-    } else {
-        static const std::map<int, const char*> notes = {{mod::PrintDebtorsCreditNoteList, "ARCN"},
-                                                         {mod::PrintDebtorsDebitNoteList, "ARDN"},
-                                                         {mod::PrintCreditorsDebitNoteList, "APDN"},
-                                                         {mod::PrintCreditorsCreditNoteList, "APCN"}};
-        const auto note = notes.find(tag);
-        if (note != notes.end()) {
-            Config.templateName = QStringLiteral("repCnlst.rtm");
-            Config.defaultFileName = QString::fromLatin1(note->second) + QStringLiteral("LIST.PDF");
         } else {
-            Config.templateName = QStringLiteral("repIvlst.rtm");
-            Config.defaultFileName = QStringLiteral("INVLIST.PDF");
+            if (Clicked == 2) Effect.taxformatEnabled = !(Simple && Taxformat);
+            return true;
         }
-        Config.reportQuery = QStringLiteral("qryDetsales");
-        Config.pipeline = QStringLiteral("pDbdetsales");
     }
-    Config.reportQueryModule3 = false;
+    Config.templateName = Summary ? s.summaryTemplate : s.detailTemplate;
+    Config.defaultFileName = Summary ? s.summaryFile : s.detailFile;
+    const QString& printer = Summary ? s.summaryPrinter : s.detailPrinter;
+    if (!printer.isEmpty()) Config.printerCaption = printer;
+    const QString& query = Summary ? s.summaryQuery : s.detailQuery;
+    if (!query.isEmpty()) {
+        Config.reportQuery = query;
+        Config.pipeline = Summary ? s.summaryPipeline : s.detailPipeline;
+        Config.reportQueryModule3 = false;
+    }
     return true;
 }

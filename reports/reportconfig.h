@@ -24,6 +24,17 @@ struct ReportSwitch {
     bool checked = false;
 };
 
+// What the summary switch swaps for a report that prints in summary or in
+// detail: each form's template, default file and printer caption, and the
+// data set and pipeline when the detailed form has its own. Empty texts
+// leave the value as it is.
+struct SummarySwap {
+    bool analysis = false;  // the sales analyses: the other switches follow it
+    QString summaryTemplate, summaryFile, summaryQuery, summaryPipeline, summaryPrinter;
+    QString detailTemplate, detailFile, detailQuery, detailPipeline, detailPrinter;
+    bool swaps() const { return !summaryTemplate.isEmpty(); }
+};
+
 // One rewrite of a statement: the first occurrence of `from` becomes `to`.
 struct SqlReplacement {
     QString from;
@@ -88,6 +99,7 @@ struct ReportConfig {
     QString defaultFileName = QStringLiteral("SUMMSALE.PDF");
     QString printerCaption = QStringLiteral("P&rinter ");
     int passes = 1;
+    SummarySwap summarySwap;  // none where the summary switch swaps nothing
 
     // Lookup codes of F2 per field (0: none).
     int rangeLookup = 0;   // edtStarting, edtEnding
