@@ -91,6 +91,7 @@ Row documentPrint(int tag, const QString& caption, Suffix suffix, const QString&
     c.dateShown = false;
     c.dateCaption = QStringLiteral("Invoice Dates");
     c.passes = 2;
+    c.documentTitle = QStringLiteral("INVOICE/DELIVERY ORDER");
     c.pipeline = QStringLiteral("pDbOPR");
     c.reportQuery = QStringLiteral("qrySales");
     if (tag != mod::PrintInvoiceDeliveryOrder) replacements.append({QStringLiteral(", a.roundamt"), QString()});
@@ -209,19 +210,27 @@ std::vector<Row> makeRows()
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Deliver&y Order"), false);
     }
-    add(documentPrint(mod::PrintQuotations, QStringLiteral("Print Quotation"), Suffix::None,
-                      QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
-                      QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
-                      {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true))
-        .reportKey = QStringLiteral("printquote");
-    add(documentPrint(mod::PrintPurchaseOrders, QStringLiteral("Print Purchase Order"), Suffix::None,
-                      QStringLiteral("Purchase Order Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
-                      QStringLiteral("PORDER.PDF"), QStringLiteral("qryPorder"), 9000285,
-                      {{S, QStringLiteral("porder ")},
-                       {SD, QStringLiteral("porder2 ")},
-                       {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
-                      true))
-        .reportKey = QStringLiteral("printporder");
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintQuotations, QStringLiteral("Print Quotation"), Suffix::None,
+                              QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
+                              QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
+                              {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
+        c.reportKey = QStringLiteral("printquote");
+        c.documentTitle = QStringLiteral("QUOTATION");
+    }
+    {
+        ReportConfig& c = add(documentPrint(mod::PrintPurchaseOrders, QStringLiteral("Print Purchase Order"),
+                                            Suffix::None, QStringLiteral("Purchase Order Numbers (Press F2 To Select)"),
+                                            QStringLiteral("repInv.rtm"), QStringLiteral("PORDER.PDF"),
+                                            QStringLiteral("qryPorder"), 9000285,
+                                            {{S, QStringLiteral("porder ")},
+                                             {SD, QStringLiteral("porder2 ")},
+                                             {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
+                                            true));
+        c.reportKey = QStringLiteral("printporder");
+        c.documentTitle = QStringLiteral("PURCHASE ORDER");
+    }
     add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
                       QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                       QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
@@ -241,17 +250,22 @@ std::vector<Row> makeRows()
         c.fixedSql = kApdnSql;
         c.replacements.clear();  // the statement of its own has no roundamt
     }
-    add(documentPrint(mod::PrintDebtorsConsignments, QStringLiteral("Print Consignment Note"), Suffix::None,
-                      QStringLiteral("Consignment Numbers (Press F2 To Select)"), QStringLiteral("repcsn.rtm"),
-                      QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
-                      {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false))
-        .reportKey = QStringLiteral("printconsign");
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsConsignments, QStringLiteral("Print Consignment Note"), Suffix::None,
+                              QStringLiteral("Consignment Numbers (Press F2 To Select)"), QStringLiteral("repcsn.rtm"),
+                              QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
+                              {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
+        c.reportKey = QStringLiteral("printconsign");
+        c.documentTitle = QStringLiteral("CONSIGNMENT NOTE");
+    }
     {
         ReportConfig& c = add(
             documentPrint(mod::PrintCreditorsConsignmentSales, QStringLiteral("Print Statement Of Sales"), Suffix::None,
                           QStringLiteral("CSN Sale Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
                           QStringLiteral("CSNCSALE.PDF"), QStringLiteral("qryCsncsal"), 9000415, {}, false));
         c.reportKey = QStringLiteral("printcsncsale");
+        c.documentTitle = QStringLiteral("STATEMENT OF SALES");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements.clear();
@@ -262,6 +276,7 @@ std::vector<Row> makeRows()
             QStringLiteral("CSN Return Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
             QStringLiteral("CSNCRETN.PDF"), QStringLiteral("qryCsncret"), 9000405, {}, false));
         c.reportKey = QStringLiteral("printcsncretn");
+        c.documentTitle = QStringLiteral("STATEMENT OF RETURNS");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements = {{QStringLiteral("csncsal "), QStringLiteral("csncret ")},
@@ -779,11 +794,6 @@ const std::map<int, Row>& table()
     return rows;
 }
 
-bool inList(int tag, std::initializer_list<int> tags)
-{
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
 }  // namespace
 
 ReportContext CurrentReportContext()
@@ -807,10 +817,8 @@ QVector<int> ReportTags()
 
 bool IsDocumentPrintTag(int Tag)
 {
-    return inList(Tag,
-                  {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsConsignments, mod::PrintCreditorsConsignmentSales,
-                   mod::PrintCreditorsConsignmentReturnsStatement, mod::PrintQuotations, mod::PrintPurchaseOrders,
-                   mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes, mod::PrintCreditorsDebitNotes});
+    const auto found = table().find(Tag);
+    return found != table().end() && found->second.documentPrint;
 }
 
 std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Context)

@@ -99,6 +99,7 @@ struct ReportConfig {
     QString defaultFileName = QStringLiteral("SUMMSALE.PDF");
     QString printerCaption = QStringLiteral("P&rinter ");
     int passes = 1;
+    QString documentTitle;    // a document print's title (sstr1)
     SummarySwap summarySwap;  // none where the summary switch swaps nothing
 
     // Lookup codes of F2 per field (0: none).

@@ -101,16 +101,9 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
                            const ui::Progress& progress)
 {
     const int tag = c.tag;
-    static const std::map<int, const char*> titles = {
-        {mod::PrintQuotations, "QUOTATION"},
-        {mod::PrintPurchaseOrders, "PURCHASE ORDER"},
-        {mod::PrintDebtorsConsignments, "CONSIGNMENT NOTE"},
-        {mod::PrintCreditorsConsignmentSales, "STATEMENT OF SALES"},
-        {mod::PrintCreditorsConsignmentReturnsStatement, "STATEMENT OF RETURNS"}};
-    const auto t = titles.find(tag);
     h.reportname = ReportKeyFor(tag, true);
     h.str1 = QString();
-    h.sstr[1] = t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second);
+    h.sstr[1] = cfg.documentTitle;
     h.bool1 = c.summary;
     h.bool2 = c.taxformat;
     h.int1 = 0;
@@ -380,7 +373,6 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
 // ---- sales analyses
 
 struct Analysis {
-    const char* key;
     const char* code;   // compared with the range ("" none)
     const char* group;  // the group expression
     const char* name;   // the group's name in the summary
@@ -393,25 +385,23 @@ const std::map<int, Analysis>& analyses()
 {
     static const std::map<int, Analysis> a = {
         {mod::PrintSalesAnalysisByDebtor,
-         {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+         {"d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
           " Sales Analysis Report By Debtor From Codes "}},
         {mod::PrintSalesAnalysisByStock,
-         {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
+         {"i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
           " Sales Analysis Report By Stock From Codes "}},
         {mod::PrintSalesAnalysisByLocation,
-         {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
-          " Sales Analysis Report By Location From Codes "}},
+         {"g.code", "g.name", "g.name", "g.name", "location", " Sales Analysis Report By Location From Codes "}},
         {mod::PrintSalesAnalysisByDate,
-         {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+         {"", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
           " Sales Analysis Report By Invoice Dates From "}},
         {mod::PrintSalesAnalysisBySalesmen,
-         {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
-          " Sales Analysis Report By Salesmen From Codes "}},
+         {"f.code", "f.name", "f.name", "f.name", "sales", " Sales Analysis Report By Salesmen From Codes "}},
         {mod::PrintSalesAnalysisByBusinessTypes,
-         {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
+         {"c.code", "c.name", "c.name", "c.name", "business type",
           " Sales Analysis Report By Business Types From Codes "}},
         {mod::PrintSalesAnalysisByPaymentTypes,
-         {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
+         {"e.code", "e.name", "e.name", "e.name", "payment type",
           " Sales Analysis Report By Payment Types From Codes "}},
     };
     return a;
@@ -440,7 +430,7 @@ BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query
     QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
     if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
     title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
-    h.reportname = QString::fromLatin1(an.key);
+    h.reportname = ReportKeyFor(c.tag, summary);
     h.str1 = title;
     h.sstr[1] = QString::fromLatin1(an.word);
     PublishReportHeadings(h);
