@@ -207,6 +207,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("Invoice Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
                               QStringLiteral("INVOICE.PDF"), QStringLiteral("qrySales"), 9800115, {}, false));
         c.reportKey = QStringLiteral("printinv");
+        c.printedTable = QStringLiteral("sales");
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Deliver&y Order"), false);
     }
@@ -217,6 +218,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
                               {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
         c.reportKey = QStringLiteral("printquote");
+        c.printedTable = QStringLiteral("quote");
         c.documentTitle = QStringLiteral("QUOTATION");
     }
     {
@@ -229,24 +231,34 @@ std::vector<Row> makeRows()
                                              {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
                                             true));
         c.reportKey = QStringLiteral("printporder");
+        c.printedTable = QStringLiteral("porder");
         c.documentTitle = QStringLiteral("PURCHASE ORDER");
     }
-    add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
-                      QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
-                      QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
-                      {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true))
-        .reportKey = QStringLiteral("printarcn");
-    add(documentPrint(mod::PrintDebtorsDebitNotes, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
-                      QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
-                      QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
-                      {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true))
-        .reportKey = QStringLiteral("printardn");
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
+                              QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
+                              QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
+                              {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true));
+        c.reportKey = QStringLiteral("printarcn");
+        c.printedTable = QStringLiteral("arcn");
+    }
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsDebitNotes, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
+                              QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
+                              QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
+                              {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true));
+        c.reportKey = QStringLiteral("printardn");
+        c.printedTable = QStringLiteral("ardn");
+    }
     {
         ReportConfig& c = add(
             documentPrint(mod::PrintCreditorsDebitNotes, QStringLiteral("Print Creditors' Debit Note"), Suffix::Caller,
                           QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                           QStringLiteral("CDN.PDF"), QStringLiteral("qryApdn"), 9000180, {}, true));
         c.reportKey = QStringLiteral("printapdn");
+        c.printedTable = QStringLiteral("apdn");
         c.fixedSql = kApdnSql;
         c.replacements.clear();  // the statement of its own has no roundamt
     }
@@ -257,6 +269,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
                               {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
         c.reportKey = QStringLiteral("printconsign");
+        c.printedTable = QStringLiteral("consign");
         c.documentTitle = QStringLiteral("CONSIGNMENT NOTE");
     }
     {
@@ -265,6 +278,8 @@ std::vector<Row> makeRows()
                           QStringLiteral("CSN Sale Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
                           QStringLiteral("CSNCSALE.PDF"), QStringLiteral("qryCsncsal"), 9000415, {}, false));
         c.reportKey = QStringLiteral("printcsncsale");
+        c.printedTable = QStringLiteral("csncsal");
+        c.numberField = QStringLiteral("tranno");
         c.documentTitle = QStringLiteral("STATEMENT OF SALES");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
@@ -276,6 +291,8 @@ std::vector<Row> makeRows()
             QStringLiteral("CSN Return Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
             QStringLiteral("CSNCRETN.PDF"), QStringLiteral("qryCsncret"), 9000405, {}, false));
         c.reportKey = QStringLiteral("printcsncretn");
+        c.printedTable = QStringLiteral("csncret");
+        c.numberField = QStringLiteral("tranno");
         c.documentTitle = QStringLiteral("STATEMENT OF RETURNS");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");

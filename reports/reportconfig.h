@@ -100,6 +100,10 @@ struct ReportConfig {
     QString printerCaption = QStringLiteral("P&rinter ");
     int passes = 1;
     QString documentTitle;    // a document print's title (sstr1)
+    // A document print: the header table whose documents a run marks
+    // printed, and the field that numbers them.
+    QString printedTable;
+    QString numberField = QStringLiteral("invno");
     SummarySwap summarySwap;  // none where the summary switch swaps nothing
 
     // Lookup codes of F2 per field (0: none).

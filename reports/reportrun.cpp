@@ -1146,33 +1146,25 @@ void SaveAssetTransactionList(const QString& Sql)
     saveAs(table, Sql, {});
 }
 
-void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)
+void MarkDocumentsPrinted(const ReportConfig& Config, const QString& Start, const QString& End, bool DeliveryOrder,
+                          bool FromCsnSales)
 {
-    static const std::map<int, const char*> tables = {
-        {mod::PrintInvoiceDeliveryOrder, "sales"}, {mod::PrintDebtorsConsignments, "consign"},
-        {mod::PrintQuotations, "quote"},           {mod::PrintPurchaseOrders, "porder"},
-        {mod::PrintDebtorsCreditNotes, "arcn"},    {mod::PrintDebtorsDebitNotes, "ardn"},
-        {mod::PrintCreditorsDebitNotes, "apdn"}};
+    if (Config.printedTable.isEmpty()) return;
+    const bool invoices = Config.tag == mod::PrintInvoiceDeliveryOrder;
     const QVariantMap range{{QStringLiteral("cInvno1"), Start}, {QStringLiteral("cInvno2"), End}};
     db::Transaction tx(cdata::database());
-    if (Tag == mod::PrintCreditorsConsignmentSales || Tag == mod::PrintCreditorsConsignmentReturnsStatement) {
+    if (Config.numberField == QLatin1String("tranno")) {
         // The creditors' consignment statements are numbered by tranno and
         // have no invoice flags.
-        cdata::execute(
-            QStringLiteral("update ") +
-                (Tag == mod::PrintCreditorsConsignmentSales ? QStringLiteral("csncsal") : QStringLiteral("csncret")) +
-                QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
-            range);
+        cdata::execute(QStringLiteral("update ") + Config.printedTable +
+                           QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
+                       range);
     } else {
-        const auto t = tables.find(Tag);
-        if (t == tables.end()) return;
-        cdata::execute(QStringLiteral("update ") + QString::fromLatin1(t->second) +
-                           QStringLiteral(" set invprinted=True, ") +
-                           (Tag == mod::PrintInvoiceDeliveryOrder && DeliveryOrder ? QStringLiteral("doprinted=True, ")
-                                                                                   : QString()) +
+        cdata::execute(QStringLiteral("update ") + Config.printedTable + QStringLiteral(" set invprinted=True, ") +
+                           (invoices && DeliveryOrder ? QStringLiteral("doprinted=True, ") : QString()) +
                            QStringLiteral("printed=True where invno between :cInvno1 and :cInvno2 "),
                        range);
-        if (Tag == mod::PrintInvoiceDeliveryOrder && FromCsnSales)
+        if (invoices && FromCsnSales)
             cdata::execute(QStringLiteral("update csnsale set printed=True where invrecno>0 and invno between :cInvno1 and :cInvno2 "),
                            range);
     }

@@ -115,10 +115,12 @@ QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord);
 // table, whose name goes into the report dialog's work-table slot.
 void SaveAssetTransactionList(const QString& Sql);
 
-// Marks the documents of the range printed (the invoice print also its
-// delivery orders when DeliveryOrder, and the consignment sales of the
-// invoices when printed from consignment sales). Nothing for other Tags.
-void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales);
+// Marks the documents of the range printed in the configuration's printed
+// table (the invoice print also its delivery orders when DeliveryOrder, and
+// the consignment sales of the invoices when printed from consignment
+// sales). Nothing for a configuration without a printed table.
+void MarkDocumentsPrinted(const ReportConfig& Config, const QString& Start, const QString& End, bool DeliveryOrder,
+                          bool FromCsnSales);
 
 // The output device for a file name: "PDFFile" when the lower-case name
 // holds ".pdf", else "ExcelFile".

@@ -400,10 +400,7 @@ void TfrmReports::applyConfig()
         // The range is the document the calling manager stands on.
         QString number;
         db::Query* source = LookupQuery;
-        const QString field =
-            (tag_ == mod::PrintCreditorsConsignmentSales || tag_ == mod::PrintCreditorsConsignmentReturnsStatement)
-                ? QStringLiteral("tranno")
-                : QStringLiteral("invno");
+        const QString field = config_.numberField;
         if (source && (!source->active() || source->isEmpty())) source = &dtaQry3->qrySales;
         if (source && source->active() && !source->isEmpty()) {
             if (db::Field* f = source->findField(field)) number = f->asString();
@@ -889,7 +886,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c)
         if (LookupQuery && LookupQuery->active() && !LookupQuery->isEmpty())
             if (db::Field* f = LookupQuery->findField(QStringLiteral("record"))) record = f->asLargeInt();
         try {
-            MarkDocumentsPrinted(tag_, c.start, c.end,
+            MarkDocumentsPrinted(config_, c.start, c.end,
                                  tag_ == mod::PrintInvoiceDeliveryOrder && chkSummary->isChecked(),
                                  Settings[slot::ModeWord].toString() == QLatin1String("CSNS"));
         } catch (const std::exception& e) {
