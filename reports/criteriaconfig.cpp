@@ -62,6 +62,7 @@ std::map<int, CriteriaConfig> makeRows()
         c.unpaid = on(QStringLiteral("Sho&w Summarised Amounts Only"));
         c.orderbyinv = on(kOrderRef);
         c.remarksShown = true;
+        c.passes = 2;
     }
     for (int tag : {mod::PrintDebtorsLedger, mod::PrintCreditorsLedger}) {
         const bool cr = tag == mod::PrintCreditorsLedger;
@@ -124,6 +125,7 @@ std::map<int, CriteriaConfig> makeRows()
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Consolida&te Codes"));
         c.gltypeShown = true;
+        c.trendChart = true;
     }
     {
         CriteriaConfig& c = add(row(mod::PrintStockMovementReport, QStringLiteral("Print Stock Movement Report"),

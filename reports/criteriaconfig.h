@@ -45,6 +45,10 @@ struct CriteriaConfig {
     bool reportQueryModule3 = false;
     QVector<SqlReplacement> replacements;  // the run's rewrites of the query's text
     QString pipeline = QStringLiteral("pDbdlgr");
+    int passes = 1;
+    // Printed through the report container's trend report, whose group
+    // header charts each account's months.
+    bool trendChart = false;
 };
 
 // Every Tag of the dialog, ascending.

@@ -638,16 +638,15 @@ void TfrmRepdlgr::cmdOKClick()
         } else {
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
-            // The trend prints through the report container's trend report,
-            // whose group header event charts each account's months; for
-            // this print it reads the run's rows.
-            report::Report* trend = tag_ == mod::PrintTrendAnalysisReport ? report::trendReport() : nullptr;
+            // The trend prints through the report container's trend report;
+            // for this print it reads the run's rows.
+            report::Report* trend = config_.trendChart ? report::trendReport() : nullptr;
             const RowsLent lent(trend, mainPipe_.get());
             report::Report& Out = trend ? *trend : RunReport;
             if (trend) trend->setImageFolder(DataDir);
             if (!LoadReportTemplate(Out, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
-            Out.setPasses(tag_ == mod::PrintBFStatementOfAccounts ? 2 : 1);
+            Out.setPasses(config_.passes);
             if (tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
                 QApplication::restoreOverrideCursor();
                 mailStatements(QString());
