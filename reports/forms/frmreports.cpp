@@ -97,11 +97,7 @@ TfrmReports::TfrmReports(int Tag, QWidget* parent) : ReportDialog(parent), tag_(
     build();
 }
 
-TfrmReports::~TfrmReports()
-{
-    if (ReportQuery) ReportQuery->AfterScroll = nullptr;
-    if (dtaQry) dtaQry->qrySales.AfterScroll = nullptr;
-}
+TfrmReports::~TfrmReports() = default;
 
 void TfrmReports::build()
 {
@@ -820,10 +816,7 @@ void TfrmReports::cmdOKClick()
             else ui::showInformation(r.message);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
-            if (dtaQry->qryGstsum.active()) {
-                dtaQry->qrySales.AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-                run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-            }
+            if (dtaQry->qryGstsum.active()) run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
             if (!r.templateName.isEmpty()) config_.templateName = r.templateName;
@@ -897,10 +890,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c)
             if (record > 0) LookupQuery->locate(QStringLiteral("record"), record);
         }
     }
-    if (dtaQry->qryGstsum.active()) {
-        dtaQry->qryGstsum.close();
-        dtaQry->qrySales.AfterScroll = nullptr;
-    }
+    if (dtaQry->qryGstsum.active()) dtaQry->qryGstsum.close();
     Settings[slot::PrintedFromPreview] = false;
     gauPrg->setRange(0, 100);
     gauPrg->setValue(0);

@@ -427,6 +427,24 @@ TEST_F(FrmReports, NoteListsReadTheirKindsApplicationsFromCopiesOfTheirOwn)
     }
 }
 
+TEST_F(FrmReports, TheDataModulesFollowUpsOutliveTheDialog)
+{
+    // The lists whose queries refresh a detail as they scroll keep that
+    // refresh after a run and after the dialog goes.
+    const std::pair<int, db::Query*> lists[] = {{mod::PrintDebtorsList, &dtaQry->qryCustlist},
+                                                {mod::ListGLTransactions, &dtaQry->qryGltranlst}};
+    for (const auto& [tag, query] : lists) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(query->AfterScroll);
+        {
+            auto f = open(tag);
+            f->cmdOKClick();
+            f->reject();
+        }
+        EXPECT_TRUE(query->AfterScroll);
+    }
+}
+
 TEST_F(FrmReports, TheFocusStartsWhereTheReportAsksFirst)
 {
     enum Where { Output, StartDate, EndDate, Range };
