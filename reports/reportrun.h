@@ -93,7 +93,6 @@ public:
     // The further query read through Pipeline (any letter case); nullptr
     // when the run has none.
     db::Query* queryFor(const QString& Pipeline) const;
-    const std::vector<std::pair<QString, std::unique_ptr<db::Query>>>& furtherQueries() const { return further_; }
     // The headings the report prints, once build() has run.
     const ReportHeadings& headings() const { return headings_; }
     // BuildReportData on the run's own query.
