@@ -148,8 +148,8 @@ Row otherList(int tag, const QString& caption, const QString& range, const QStri
 
 // A sales analysis; its summary switch swaps to the detailed report and
 // DetailFile (none when DetailFile is empty).
-Row analysis(int tag, const QString& caption, const QString& range, const QString& file, const QString& detailFile,
-             int lookup, const QString& third = QStringLiteral("Code"))
+Row analysis(int tag, const QString& caption, const AnalysisColumns& columns, const QString& range, const QString& file,
+             const QString& detailFile, int lookup, const QString& third = QStringLiteral("Code"))
 {
     Row r = otherList(tag, caption, range, QStringLiteral("Invoice Dates"), QStringLiteral("repSaarp.rtm"), file,
                       QStringLiteral("qrySanaly"), QStringLiteral("pDbSanaly"), lookup);
@@ -157,6 +157,7 @@ Row analysis(int tag, const QString& caption, const QString& range, const QStrin
     r.config.summary = sw(kSummary, true);
     r.config.taxformat = sw(QStringLiteral("Order By Asc. A&mount"), true);
     r.config.simple = sw(QStringLiteral("Order &By ") + third, false);
+    r.config.analysis = columns;
     if (!detailFile.isEmpty()) {
         SummarySwap& s = r.config.summarySwap;
         s.analysis = true;
@@ -545,38 +546,50 @@ std::vector<Row> makeRows()
 
     // ---- analyses and master-file lists
     add(analysis(mod::PrintSalesAnalysisByDebtor, QStringLiteral("Print Sales Analysis By Debtor"),
+                 AnalysisColumns{"d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+                                 " Sales Analysis Report By Debtor From Codes "},
                  QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"),
                  QStringLiteral("SABYARP.PDF"), 9800000))
         .reportKey = QStringLiteral("repsabyarp");
     {
         ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
+                                       AnalysisColumns{"i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date",
+                                                       "stock", " Sales Analysis Report By Stock From Codes "},
                                        QStringLiteral("Stock Codes (Press F2 To Select)"),
                                        QStringLiteral("SUMSASTK.PDF"), QStringLiteral("SABYSTK.PDF"), 9800100));
         c.reportKey = QStringLiteral("repsabystk");
         c.summarySwap.detailTemplate = QStringLiteral("repSastk.rtm");
     }
     add(analysis(mod::PrintSalesAnalysisByLocation, QStringLiteral("Print Sales Analysis By Location"),
+                 AnalysisColumns{"g.code", "g.name", "g.name", "g.name", "location",
+                                 " Sales Analysis Report By Location From Codes "},
                  QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"),
                  QStringLiteral("SABYAREA.PDF"), 9000120))
         .reportKey = QStringLiteral("repsabyarea");
     {
-        ReportConfig& c = add(
-            analysis(mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"), QString(),
-                     QStringLiteral("SUMDATE.PDF"), QStringLiteral("SABYDATE.PDF"), 9800115, QStringLiteral("Date")));
+        ReportConfig& c = add(analysis(
+            mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"),
+            AnalysisColumns{"", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+                            " Sales Analysis Report By Invoice Dates From "},
+            QString(), QStringLiteral("SUMDATE.PDF"), QStringLiteral("SABYDATE.PDF"), 9800115, QStringLiteral("Date")));
         c.reportKey = QStringLiteral("repsabydate");
         c.focus = FirstFocus::Dates;
     }
     add(analysis(mod::PrintSalesAnalysisBySalesmen, QStringLiteral("Print Sales Analysis By Salesmen"),
+                 AnalysisColumns{"f.code", "f.name", "f.name", "f.name", "sales",
+                                 " Sales Analysis Report By Salesmen From Codes "},
                  QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"),
                  QStringLiteral("SABYSP.PDF"), 9800105))
         .reportKey = QStringLiteral("repsabysp");
     add(analysis(mod::PrintSalesAnalysisByBusinessTypes, QStringLiteral("Print Sales Analysis By Business Types"),
+                 AnalysisColumns{"c.code", "c.name", "c.name", "c.name", "business type",
+                                 " Sales Analysis Report By Business Types From Codes "},
                  QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"),
                  QStringLiteral("SABYBTYP.PDF"), 9000125))
         .reportKey = QStringLiteral("repsabyarptype");
     {
         ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByCreditCardTypes,
-                                       QStringLiteral("Print Sales Analysis By Credit Card Types"),
+                                       QStringLiteral("Print Sales Analysis By Credit Card Types"), AnalysisColumns{},
                                        QStringLiteral("Credit Card Type Codes (Press F2 To Select)"),
                                        QStringLiteral("SABYCTYP.PDF"), QString(), 9000130));
         c.reportKey = QStringLiteral("repsabycctype");
@@ -584,6 +597,8 @@ std::vector<Row> makeRows()
         c.templateName = QStringLiteral("repSanly.rtm");
     }
     add(analysis(mod::PrintSalesAnalysisByPaymentTypes, QStringLiteral("Print Sales Analysis By Payment Types"),
+                 AnalysisColumns{"e.code", "e.name", "e.name", "e.name", "payment type",
+                                 " Sales Analysis Report By Payment Types From Codes "},
                  QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"),
                  QStringLiteral("SABYPTYP.PDF"), 9000135))
         .reportKey = QStringLiteral("repsabypaytype");

@@ -35,6 +35,20 @@ struct SummarySwap {
     bool swaps() const { return !summaryTemplate.isEmpty(); }
 };
 
+// What a sales analysis groups by: the column compared with the range (""
+// for none), the group expression and the group's name in the summary, the
+// detailed report's order, the word the template reads (sstr1) and the
+// title's middle.
+struct AnalysisColumns {
+    const char* code = "";
+    const char* group = "";
+    const char* name = "";
+    const char* order = "";
+    const char* word = "";
+    const char* title = "";
+    bool any() const { return *group != 0; }
+};
+
 // One rewrite of a statement: the first occurrence of `from` becomes `to`.
 struct SqlReplacement {
     QString from;
@@ -105,6 +119,7 @@ struct ReportConfig {
     QString printedTable;
     QString numberField = QStringLiteral("invno");
     SummarySwap summarySwap;  // none where the summary switch swaps nothing
+    AnalysisColumns analysis;  // a sales analysis's grouping; none for the other reports
 
     // Lookup codes of F2 per field (0: none).
     int rangeLookup = 0;   // edtStarting, edtEnding

@@ -372,41 +372,6 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
 
 // ---- sales analyses
 
-struct Analysis {
-    const char* code;   // compared with the range ("" none)
-    const char* group;  // the group expression
-    const char* name;   // the group's name in the summary
-    const char* order;  // the detailed order
-    const char* word;   // sstr1
-    const char* title;
-};
-
-const std::map<int, Analysis>& analyses()
-{
-    static const std::map<int, Analysis> a = {
-        {mod::PrintSalesAnalysisByDebtor,
-         {"d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
-          " Sales Analysis Report By Debtor From Codes "}},
-        {mod::PrintSalesAnalysisByStock,
-         {"i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
-          " Sales Analysis Report By Stock From Codes "}},
-        {mod::PrintSalesAnalysisByLocation,
-         {"g.code", "g.name", "g.name", "g.name", "location", " Sales Analysis Report By Location From Codes "}},
-        {mod::PrintSalesAnalysisByDate,
-         {"", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
-          " Sales Analysis Report By Invoice Dates From "}},
-        {mod::PrintSalesAnalysisBySalesmen,
-         {"f.code", "f.name", "f.name", "f.name", "sales", " Sales Analysis Report By Salesmen From Codes "}},
-        {mod::PrintSalesAnalysisByBusinessTypes,
-         {"c.code", "c.name", "c.name", "c.name", "business type",
-          " Sales Analysis Report By Business Types From Codes "}},
-        {mod::PrintSalesAnalysisByPaymentTypes,
-         {"e.code", "e.name", "e.name", "e.name", "payment type",
-          " Sales Analysis Report By Payment Types From Codes "}},
-    };
-    return a;
-}
-
 QString analysisFrom(bool lines)
 {
     QString s = QStringLiteral(
@@ -420,9 +385,9 @@ QString analysisFrom(bool lines)
     return s;
 }
 
-BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult salesAnalysis(ReportHeadings& h, const AnalysisColumns& an, const ReportCriteria& c, db::Query& q,
+                           const ui::Progress& progress)
 {
-    const Analysis& an = analyses().at(c.tag);
     const bool stock = c.tag == mod::PrintSalesAnalysisByStock;
     const bool summary = c.summaryVisible && c.summary;
     const QString code = QString::fromLatin1(an.code);
@@ -883,7 +848,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
                      mod::PrintCreditorsDebitNoteList, mod::PrintDebtorsConsignmentStatusList, mod::PrintQuotationList,
                      mod::PrintPurchaseOrderList, mod::ListStockAdjustments, mod::ListGLTransactions}))
         return documentList(h, Config, c, Query, Progress);
-    if (analyses().count(tag)) return salesAnalysis(h, c, Query, Progress);
+    if (Config.analysis.any()) return salesAnalysis(h, Config.analysis, c, Query, Progress);
     if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
     switch (tag) {
         case mod::PrintFinancialStatementFormat:
