@@ -125,8 +125,8 @@ bool TrendChart(const std::function<QVariant(const QString&)>& TrendRow,
 void TfrmRepcon::ppGroupHeaderBand2BeforeGenerate()
 {
     // The rows the report stands on: the trend row of the group about to
-    // print and the report-control row.
-    const report::Pipeline* trend = pipeline(QStringLiteral("pDbtrend"));
+    // print (of the rows the report reads) and the report-control row.
+    const report::Pipeline* trend = ppReport2.pipeline();
     const report::Pipeline* repctrl = pipeline(QStringLiteral("pDbrepctrl"));
     if (!trend || !repctrl || trend->eof()) return;
     auto field = [](const report::Pipeline* p) {

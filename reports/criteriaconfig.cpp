@@ -62,6 +62,7 @@ std::map<int, CriteriaConfig> makeRows()
         c.unpaid = on(QStringLiteral("Sho&w Summarised Amounts Only"));
         c.orderbyinv = on(kOrderRef);
         c.remarksShown = true;
+        c.passes = 2;
     }
     for (int tag : {mod::PrintDebtorsLedger, mod::PrintCreditorsLedger}) {
         const bool cr = tag == mod::PrintCreditorsLedger;
@@ -72,6 +73,9 @@ std::map<int, CriteriaConfig> makeRows()
         c.unpaid = on(QStringLiteral("Sho&w Summarised Amounts Only"));
         c.orderbyinv = on(kOrderRef);
         c.summary = on(kSepPage);
+        if (cr)
+            c.replacements = {{QStringLiteral("arledger"), QStringLiteral("apledger")},
+                              {QStringLiteral("ardata"), QStringLiteral("apdata")}};
     }
     for (int tag : {mod::PrintDebtorsAgeing, mod::PrintCreditorsAgeingReport}) {
         const bool cr = tag == mod::PrintCreditorsAgeingReport;
@@ -121,6 +125,7 @@ std::map<int, CriteriaConfig> makeRows()
         c.criteriaShown = true;
         c.zero = on(QStringLiteral("Consolida&te Codes"));
         c.gltypeShown = true;
+        c.trendChart = true;
     }
     {
         CriteriaConfig& c = add(row(mod::PrintStockMovementReport, QStringLiteral("Print Stock Movement Report"),

@@ -4,6 +4,8 @@
 // with its lookup, the dates, the criteria switches with their captions and
 // first states, and the report's data set and pipeline. The rows are data.
 
+#include "reports/reportconfig.h"
+
 #include <QString>
 #include <QVector>
 
@@ -41,7 +43,12 @@ struct CriteriaConfig {
     bool refreshNotice = false;
     QString reportQuery = QStringLiteral("qryDlgr");
     bool reportQueryModule3 = false;
+    QVector<SqlReplacement> replacements;  // the run's rewrites of the query's text
     QString pipeline = QStringLiteral("pDbdlgr");
+    int passes = 1;
+    // Printed through the report container's trend report, whose group
+    // header charts each account's months.
+    bool trendChart = false;
 };
 
 // Every Tag of the dialog, ascending.

@@ -534,11 +534,13 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
         return result;
     }
 
-    ReportParams[0] = QStringLiteral("repgst03");
-    ReportParams[4] = ReturnTitle(c.date1, c.date2);
+    ReportHeadings& h = result.headings;
+    h = CurrentReportHeadings();
+    h.reportname = QStringLiteral("repgst03");
+    h.str1 = ReturnTitle(c.date1, c.date2);
     const QStringList labels = MonthLabels(c.date1);
-    for (int i = 0; i < 12; ++i) ReportParams[static_cast<size_t>(10 + i)] = labels[i];
-    WriteReportControl();
+    for (int i = 0; i < 12; ++i) h.sstr[static_cast<size_t>(1 + i)] = labels[i];
+    PublishReportHeadings(h);
 
     // The groups from the worksheet rows.
     QList<TaxCodeRow> rows;

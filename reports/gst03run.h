@@ -42,17 +42,21 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
 // What the return leaves for the dialog.
 struct ReturnResult {
     BranchResult data;     // the rows to print, or the no-data message
+    // The headings the return prints: its title in str1 and the month
+    // columns' labels in sstr1 .. sstr12.
+    ReportHeadings headings;
     QString tapFile;       // the full name of the TAP file; empty when none was made
     bool tapWritten = false;
 };
 
-// The whole return of Criteria's period: the worksheets, the report-control
-// values, the report rows appended to RowsQuery (the configured qryGst03,
-// opened on its own text), the TAP
-// file in TapFolder, and work table 1 with the line's fields. The worksheets
-// and work table 1 are written and read in one transaction. When it has
-// data, ReturnQuery (qryGst03ret) is open on work table 1 with the industry
-// shares. Engine errors reach the caller (nothing is kept).
+// The whole return of Criteria's period: the worksheets, the headings
+// (published to the report-control row), the report rows appended to
+// RowsQuery (a copy of qryGst03 the caller owns, opened on its own text),
+// the TAP file in TapFolder, and work table 1 with the line's fields. The
+// worksheets and work table 1 are written and read in one transaction. When
+// it has data, ReturnQuery (the caller's copy of qryGst03ret) is open on
+// work table 1 with the industry shares. Engine errors reach the caller
+// (nothing is kept).
 ReturnResult BuildGst03Return(const ReportCriteria& Criteria, const QString& TapFolder, const QString& DefaultMsic,
                               db::Query& RowsQuery, db::Query& ReturnQuery, const ui::Progress& Progress = {});
 

@@ -75,15 +75,18 @@ GlAmounts SummaryGlAmounts(const QString& TaxType, const QString& TaxCode, doubl
     return a;
 }
 
-BranchResult BuildSummarySheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
+BranchResult BuildSummarySheet(ReportHeadings& h, const ReportCriteria& c, db::Query& Query,
+                               const ui::Progress& Progress)
 {
     const bool acquisitions = c.tag == mod::PrintSummaryListOfAcquisitions;
     const QString type = acquisitions ? QStringLiteral("P") : QStringLiteral("S");
-    ReportParams[0] = acquisitions ? QStringLiteral("repsumacq") : QStringLiteral("repsumsup");
-    ReportParams[4] = (acquisitions ? QStringLiteral("GST Summary Sheet For Total Acquisitions And Input Tax For The Taxable Period From ")
-                                    : QStringLiteral("GST Summary Sheet For Total Supplies And Output Tax For The Taxable Period From ")) +
-                      dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    WriteReportControl();
+    h.reportname = acquisitions ? QStringLiteral("repsumacq") : QStringLiteral("repsumsup");
+    h.str1 =
+        (acquisitions
+             ? QStringLiteral("GST Summary Sheet For Total Acquisitions And Input Tax For The Taxable Period From ")
+             : QStringLiteral("GST Summary Sheet For Total Supplies And Output Tax For The Taxable Period From ")) +
+        dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
 
     db::Transaction tx(cdata::database());
     status(Progress, QStringLiteral("Extracting tax codes..."));
@@ -220,12 +223,13 @@ bool openWithProgress(db::Query& q, const ui::Progress& progress)
 
 }  // namespace
 
-BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
+BranchResult BuildBadDebtsSheet(ReportHeadings& h, const ReportCriteria& c, db::Query& Query,
+                                const ui::Progress& Progress)
 {
-    ReportParams[0] = QStringLiteral("repworkbd");
-    ReportParams[4] = QStringLiteral("Bad Debts Working Sheet For Tax Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                      dateText(c.date2);
-    WriteReportControl();
+    h.reportname = QStringLiteral("repworkbd");
+    h.str1 = QStringLiteral("Bad Debts Working Sheet For Tax Dates From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     Query.close();
     setParam(Query, QStringLiteral("dDate11"), c.date1);
     setParam(Query, QStringLiteral("dDate12"), c.date2);
@@ -233,12 +237,14 @@ BranchResult BuildBadDebtsSheet(const ReportCriteria& c, db::Query& Query, const
     return {true, {}};
 }
 
-BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
+BranchResult BuildCgaReport(ReportHeadings& h, const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
 {
-    ReportParams[0] = QStringLiteral("repcga");
-    ReportParams[4] = QStringLiteral("Capital Goods Adjustment (CGA) Report For Asset Codes ") + c.start + QStringLiteral(" To ") + c.end;
-    ReportParams[5] = QStringLiteral("And Interval Periods Covering ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    WriteReportControl();
+    h.reportname = QStringLiteral("repcga");
+    h.str1 = QStringLiteral("Capital Goods Adjustment (CGA) Report For Asset Codes ") + c.start +
+             QStringLiteral(" To ") + c.end;
+    h.str2 = QStringLiteral("And Interval Periods Covering ") + dateText(c.date1) + QStringLiteral(" To ") +
+             dateText(c.date2);
+    PublishReportHeadings(h);
     Query.close();
     setParam(Query, QStringLiteral("cCode1"), c.start);
     setParam(Query, QStringLiteral("cCode2"), c.end);
@@ -269,17 +275,20 @@ BranchResult BuildCgaReport(const ReportCriteria& c, db::Query& Query, const ui:
     return {true, {}};
 }
 
-BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
+BranchResult BuildTransactionList(ReportHeadings& h, const ReportCriteria& c, db::Query& Query,
+                                  const ui::Progress& Progress)
 {
     const int tag = c.tag;
     const bool without = tag == mod::PrintTransactionsWithoutTaxCodes;
-    ReportParams[0] = tag == mod::PrintPurchaseListing ? QStringLiteral("reppurlist")
-                      : without                        ? QStringLiteral("reptranwotax")
-                                                       : QStringLiteral("repsuplist");
-    ReportParams[4] = QStringLiteral("For") +
-                      (without ? QString() : QStringLiteral(" Tax Codes From ") + c.start + QStringLiteral(" To ") + c.end + QStringLiteral(" And")) +
-                      QStringLiteral(" Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-    WriteReportControl();
+    h.reportname = tag == mod::PrintPurchaseListing ? QStringLiteral("reppurlist")
+                   : without                        ? QStringLiteral("reptranwotax")
+                                                    : QStringLiteral("repsuplist");
+    h.str1 = QStringLiteral("For") +
+             (without ? QString()
+                      : QStringLiteral(" Tax Codes From ") + c.start + QStringLiteral(" To ") + c.end +
+                            QStringLiteral(" And")) +
+             QStringLiteral(" Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    PublishReportHeadings(h);
     Query.close();
     setParam(Query, QStringLiteral("cCode1"), without ? QStringLiteral("!!") : c.start);
     setParam(Query, QStringLiteral("cCode2"), without ? QStringLiteral("zz") : c.end);
@@ -411,15 +420,16 @@ BranchResult BuildTransactionList(const ReportCriteria& c, db::Query& Query, con
     return {true, {}};
 }
 
-BranchResult BuildNoteWorkingSheet(const ReportCriteria& c, db::Query& Query, const ui::Progress& Progress)
+BranchResult BuildNoteWorkingSheet(ReportHeadings& h, const ReportCriteria& c, db::Query& Query,
+                                   const ui::Progress& Progress)
 {
     const bool debtors = c.summary;
-    ReportParams[0] = QStringLiteral("repworkcdn");
-    ReportParams[4] = (debtors ? QStringLiteral("Debtors'") : QStringLiteral("Creditors'")) +
-                      QStringLiteral(" Credit/Debit Note Working Sheet For The Taxable Period From ") + dateText(c.date1) +
-                      QStringLiteral(" To ") + dateText(c.date2);
-    ReportParams[7] = debtors;
-    WriteReportControl();
+    h.reportname = QStringLiteral("repworkcdn");
+    h.str1 = (debtors ? QStringLiteral("Debtors'") : QStringLiteral("Creditors'")) +
+             QStringLiteral(" Credit/Debit Note Working Sheet For The Taxable Period From ") + dateText(c.date1) +
+             QStringLiteral(" To ") + dateText(c.date2);
+    h.bool1 = debtors;
+    PublishReportHeadings(h);
 
     const QString base = Query.sqlText();
     const auto replaced = [](QString sql, const QString& from, const QString& to) {

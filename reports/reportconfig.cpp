@@ -91,6 +91,7 @@ Row documentPrint(int tag, const QString& caption, Suffix suffix, const QString&
     c.dateShown = false;
     c.dateCaption = QStringLiteral("Invoice Dates");
     c.passes = 2;
+    c.documentTitle = QStringLiteral("INVOICE/DELIVERY ORDER");
     c.pipeline = QStringLiteral("pDbOPR");
     c.reportQuery = QStringLiteral("qrySales");
     if (tag != mod::PrintInvoiceDeliveryOrder) replacements.append({QStringLiteral(", a.roundamt"), QString()});
@@ -145,8 +146,10 @@ Row otherList(int tag, const QString& caption, const QString& range, const QStri
     return r;
 }
 
-Row analysis(int tag, const QString& caption, const QString& range, const QString& file, int lookup,
-             const QString& third = QStringLiteral("Code"))
+// A sales analysis; its summary switch swaps to the detailed report and
+// DetailFile (none when DetailFile is empty).
+Row analysis(int tag, const QString& caption, const AnalysisColumns& columns, const QString& range, const QString& file,
+             const QString& detailFile, int lookup, const QString& third = QStringLiteral("Code"))
 {
     Row r = otherList(tag, caption, range, QStringLiteral("Invoice Dates"), QStringLiteral("repSaarp.rtm"), file,
                       QStringLiteral("qrySanaly"), QStringLiteral("pDbSanaly"), lookup);
@@ -154,8 +157,34 @@ Row analysis(int tag, const QString& caption, const QString& range, const QStrin
     r.config.summary = sw(kSummary, true);
     r.config.taxformat = sw(QStringLiteral("Order By Asc. A&mount"), true);
     r.config.simple = sw(QStringLiteral("Order &By ") + third, false);
+    r.config.analysis = columns;
+    if (!detailFile.isEmpty()) {
+        SummarySwap& s = r.config.summarySwap;
+        s.analysis = true;
+        s.summaryTemplate = QStringLiteral("repsaarp.rtm");
+        s.summaryFile = file;
+        s.detailTemplate = QStringLiteral("repsanly.rtm");
+        s.detailFile = detailFile;
+    }
     return r;
 }
+
+// The document lists that print in summary from the summary query or in
+// detail, line by line, from the detail query.
+SummarySwap listSwap(const QString& detailTemplate, const QString& detailFile)
+{
+    SummarySwap s;
+    s.summaryTemplate = QStringLiteral("repSums.rtm");
+    s.summaryFile = QStringLiteral("SUMMSALE.PDF");
+    s.summaryQuery = QStringLiteral("qrySumsales");
+    s.summaryPipeline = QStringLiteral("pDbsumsales");
+    s.detailTemplate = detailTemplate;
+    s.detailFile = detailFile;
+    s.detailQuery = QStringLiteral("qryDetsales");
+    s.detailPipeline = QStringLiteral("pDbdetsales");
+    return s;
+}
+const SummarySwap kInvoiceListSwap = listSwap(QStringLiteral("repIvlst.rtm"), QStringLiteral("INVLIST.PDF"));
 
 const QVector<SqlReplacement> kCreditorCsn = {
     {QStringLiteral("a.invno, "), QStringLiteral("cast('' as char(20)) as invno, ")},
@@ -178,45 +207,81 @@ std::vector<Row> makeRows()
             add(documentPrint(mod::PrintInvoiceDeliveryOrder, QStringLiteral("Print Invoices"), Suffix::Caller,
                               QStringLiteral("Invoice Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
                               QStringLiteral("INVOICE.PDF"), QStringLiteral("qrySales"), 9800115, {}, false));
+        c.reportKey = QStringLiteral("printinv");
+        c.printedTable = QStringLiteral("sales");
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Deliver&y Order"), false);
     }
-    add(documentPrint(mod::PrintQuotations, QStringLiteral("Print Quotation"), Suffix::None,
-                      QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
-                      QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
-                      {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
-    add(documentPrint(mod::PrintPurchaseOrders, QStringLiteral("Print Purchase Order"), Suffix::None,
-                      QStringLiteral("Purchase Order Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
-                      QStringLiteral("PORDER.PDF"), QStringLiteral("qryPorder"), 9000285,
-                      {{S, QStringLiteral("porder ")},
-                       {SD, QStringLiteral("porder2 ")},
-                       {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
-                      true));
-    add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
-                      QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
-                      QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
-                      {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true));
-    add(documentPrint(mod::PrintDebtorsDebitNotes, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
-                      QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
-                      QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
-                      {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true));
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintQuotations, QStringLiteral("Print Quotation"), Suffix::None,
+                              QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("repInv.rtm"),
+                              QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
+                              {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
+        c.reportKey = QStringLiteral("printquote");
+        c.printedTable = QStringLiteral("quote");
+        c.documentTitle = QStringLiteral("QUOTATION");
+    }
+    {
+        ReportConfig& c = add(documentPrint(mod::PrintPurchaseOrders, QStringLiteral("Print Purchase Order"),
+                                            Suffix::None, QStringLiteral("Purchase Order Numbers (Press F2 To Select)"),
+                                            QStringLiteral("repInv.rtm"), QStringLiteral("PORDER.PDF"),
+                                            QStringLiteral("qryPorder"), 9000285,
+                                            {{S, QStringLiteral("porder ")},
+                                             {SD, QStringLiteral("porder2 ")},
+                                             {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
+                                            true));
+        c.reportKey = QStringLiteral("printporder");
+        c.printedTable = QStringLiteral("porder");
+        c.documentTitle = QStringLiteral("PURCHASE ORDER");
+    }
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsCreditNotes, QStringLiteral("Print Credit Note"), Suffix::Caller,
+                              QStringLiteral("C/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
+                              QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
+                              {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true));
+        c.reportKey = QStringLiteral("printarcn");
+        c.printedTable = QStringLiteral("arcn");
+    }
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsDebitNotes, QStringLiteral("Print Debtors' Debit Note"), Suffix::Caller,
+                              QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
+                              QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
+                              {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true));
+        c.reportKey = QStringLiteral("printardn");
+        c.printedTable = QStringLiteral("ardn");
+    }
     {
         ReportConfig& c = add(
             documentPrint(mod::PrintCreditorsDebitNotes, QStringLiteral("Print Creditors' Debit Note"), Suffix::Caller,
                           QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                           QStringLiteral("CDN.PDF"), QStringLiteral("qryApdn"), 9000180, {}, true));
+        c.reportKey = QStringLiteral("printapdn");
+        c.printedTable = QStringLiteral("apdn");
         c.fixedSql = kApdnSql;
         c.replacements.clear();  // the statement of its own has no roundamt
     }
-    add(documentPrint(mod::PrintDebtorsConsignments, QStringLiteral("Print Consignment Note"), Suffix::None,
-                      QStringLiteral("Consignment Numbers (Press F2 To Select)"), QStringLiteral("repcsn.rtm"),
-                      QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
-                      {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
+    {
+        ReportConfig& c =
+            add(documentPrint(mod::PrintDebtorsConsignments, QStringLiteral("Print Consignment Note"), Suffix::None,
+                              QStringLiteral("Consignment Numbers (Press F2 To Select)"), QStringLiteral("repcsn.rtm"),
+                              QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
+                              {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
+        c.reportKey = QStringLiteral("printconsign");
+        c.printedTable = QStringLiteral("consign");
+        c.documentTitle = QStringLiteral("CONSIGNMENT NOTE");
+    }
     {
         ReportConfig& c = add(
             documentPrint(mod::PrintCreditorsConsignmentSales, QStringLiteral("Print Statement Of Sales"), Suffix::None,
                           QStringLiteral("CSN Sale Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
                           QStringLiteral("CSNCSALE.PDF"), QStringLiteral("qryCsncsal"), 9000415, {}, false));
+        c.reportKey = QStringLiteral("printcsncsale");
+        c.printedTable = QStringLiteral("csncsal");
+        c.numberField = QStringLiteral("tranno");
+        c.documentTitle = QStringLiteral("STATEMENT OF SALES");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements.clear();
@@ -226,6 +291,10 @@ std::vector<Row> makeRows()
             mod::PrintCreditorsConsignmentReturnsStatement, QStringLiteral("Print Statement Of Returns"), Suffix::None,
             QStringLiteral("CSN Return Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
             QStringLiteral("CSNCRETN.PDF"), QStringLiteral("qryCsncret"), 9000405, {}, false));
+        c.reportKey = QStringLiteral("printcsncretn");
+        c.printedTable = QStringLiteral("csncret");
+        c.numberField = QStringLiteral("tranno");
+        c.documentTitle = QStringLiteral("STATEMENT OF RETURNS");
         c.reportQuery = QStringLiteral("qryCsncsr");
         c.pipeline = QStringLiteral("pDbCsncsr");
         c.replacements = {{QStringLiteral("csncsal "), QStringLiteral("csncret ")},
@@ -238,6 +307,8 @@ std::vector<Row> makeRows()
     const QString byInv = QStringLiteral("&Order By Invoice N&umber");
     const QString invDates = QStringLiteral("Invoice Dates");
     auto summaryList = [](ReportConfig& c) -> ReportConfig& {
+        c.keepCase = true;
+        c.summarySwap = kInvoiceListSwap;
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         return c;
@@ -245,27 +316,38 @@ std::vector<Row> makeRows()
     summaryList(
         add(documentList(mod::PrintSummarySalesList, QStringLiteral("Print Sales Invoice List"), Suffix::Batch, inv,
                          byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)));
-    summaryList(add(documentList(mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"),
-                                 Suffix::Batch, inv, byInv, invDates, QStringLiteral("repSums.rtm"),
-                                 QStringLiteral("SUMMSALE.PDF"), 9000170)));
+    summaryList(
+        add(documentList(mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"), Suffix::Batch,
+                         inv, byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9000170)))
+        .reportKey = QStringLiteral("listapinv");
     struct NoteList {
         int tag;
         const char* party;
         const char* kind;
         const char* file;
         int lookup;
+        const char* applications;
+        const char* key;
+        const char* detailFile;
     };
-    for (const NoteList& n :
-         {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150},
-          NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265},
-          NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270},
-          NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180}}) {
+    for (const NoteList& n : {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150,
+                                       "arcninv", "listarcn", "ARCNLIST.PDF"},
+                              NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265,
+                                       "ardninv", "listardn", "ARDNLIST.PDF"},
+                              NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF",
+                                       9000270, "apcninv", "listapcn", "APCNLIST.PDF"},
+                              NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF",
+                                       9000180, "apdninv", "listapdn", "APDNLIST.PDF"}}) {
         const QString kind = QString::fromLatin1(n.kind);
-        summaryList(add(documentList(
+        ReportConfig& c = summaryList(add(documentList(
             n.tag, QStringLiteral("Print ") + QString::fromLatin1(n.party) + kind + QStringLiteral(" Note List"),
             Suffix::Batch, kind + QStringLiteral(" Note Numbers (Press F2 To Select)"),
             QStringLiteral("Order By ") + kind + QStringLiteral(" Note N&umber"), kind + QStringLiteral(" Note Dates"),
             QStringLiteral("repSums.rtm"), QString::fromLatin1(n.file), n.lookup)));
+        c.applicationsTable = QString::fromLatin1(n.applications);
+        c.summarySwap.detailTemplate = QStringLiteral("repCnlst.rtm");
+        c.summarySwap.detailFile = QString::fromLatin1(n.detailFile);
+        c.reportKey = QString::fromLatin1(n.key);
     }
     {
         ReportConfig& c =
@@ -273,6 +355,7 @@ std::vector<Row> makeRows()
                              Suffix::Batch, QStringLiteral("Consignment Numbers (Press F2 To Select)"),
                              QStringLiteral("Order By Consignment Number"), QStringLiteral("Consignment Dates"),
                              QStringLiteral("repivlst.rtm"), QStringLiteral("CSNLST.PDF"), 9000385));
+        c.reportKey = QStringLiteral("listconsign");
         c.reportQuery = QStringLiteral("qryDetsales");
         c.pipeline = QStringLiteral("pDbdetsales");
         c.replacements = {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}};
@@ -282,16 +365,25 @@ std::vector<Row> makeRows()
             mod::PrintQuotationList, QStringLiteral("Print Quotation List"), Suffix::None,
             QStringLiteral("Quotation Numbers (Press F2 To Select)"), QStringLiteral("Order By &Quotation Number"),
             QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"), QStringLiteral("QUOTELST.PDF"), 9000280));
+        c.keepCase = true;
+        c.reportKey = QStringLiteral("listquote");
+        c.summarySwap = kInvoiceListSwap;
         c.range2Shown = true;
         c.range2Title = QStringLiteral("Selection Range 2");
         c.stockShown = false;
         c.orderShown = false;
         c.spLookup = 9800105;
     }
-    add(documentList(mod::PrintPurchaseOrderList, QStringLiteral("Print Purchase Order List"), Suffix::None,
-                     QStringLiteral("Purchase Order Numbers (Press F2 To Select)"),
-                     QStringLiteral("Order By P/Order Number"), QStringLiteral("Purchase Order Dates"),
-                     QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
+    {
+        ReportConfig& c =
+            add(documentList(mod::PrintPurchaseOrderList, QStringLiteral("Print Purchase Order List"), Suffix::None,
+                             QStringLiteral("Purchase Order Numbers (Press F2 To Select)"),
+                             QStringLiteral("Order By P/Order Number"), QStringLiteral("Purchase Order Dates"),
+                             QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
+        c.reportKey = QStringLiteral("listporder");
+        c.keepCase = true;
+        c.summarySwap = kInvoiceListSwap;
+    }
     const QString tran = QStringLiteral("Transaction Numbers (Press F2 To Select)");
     const QString byTran = QStringLiteral("Order By Transaction N&umber");
     const QString tranDates = QStringLiteral("Transaction Dates");
@@ -299,6 +391,8 @@ std::vector<Row> makeRows()
         ReportConfig& c = add(documentList(mod::ListStockAdjustments, QStringLiteral("Print Stock Adjustment List"),
                                            Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repStadj.rtm"),
                                            QStringLiteral("STOKADJ.PDF"), 9000190));
+        c.keepCase = true;
+        c.reportKey = QStringLiteral("liststkadj");
         c.reportQuery = QStringLiteral("qryStkadjlst");
         c.pipeline = QStringLiteral("pDbstkadjlst");
     }
@@ -306,6 +400,7 @@ std::vector<Row> makeRows()
         ReportConfig& c = add(documentList(mod::ListGLTransactions, QStringLiteral("Print GL Transaction List"),
                                            Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repGltls.rtm"),
                                            QStringLiteral("GLTRANLS.PDF"), 9000165));
+        c.reportKey = QStringLiteral("listgltran");
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
     }
@@ -313,6 +408,7 @@ std::vector<Row> makeRows()
         ReportConfig& c = add(documentList(
             mod::PrintAssetTransactionList, QStringLiteral("Print Asset Transaction List"), Suffix::None, tran, byTran,
             tranDates, QStringLiteral("repGltls.rtm"), QStringLiteral("GLTRANLS.PDF"), 9000325));
+        c.reportKey = QStringLiteral("listasstran");
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
         c.replacements = {{QStringLiteral("and (a.batchrecno=:nBatchrecno)"), QString()}};
@@ -324,30 +420,33 @@ std::vector<Row> makeRows()
         const char* one;    // Sales, Return, Receipt
         const char* file;
         int lookup;
+        const char* key;
         QVector<SqlReplacement> repl;
     };
     const std::vector<CsnList> csnLists = {
-        {mod::PrintDebtorsConsignmentSalesList, "Debtor", "Sales", "Sales", "CSNSLST.PDF", 9000390, {}},
+        {mod::PrintDebtorsConsignmentSalesList, "Debtor", "Sales", "Sales", "CSNSLST.PDF", 9000390, "listcsnsales", {}},
         {mod::PrintDebtorsConsignmentReturnsList,
          "Debtor",
          "Returns",
          "Return",
          "CSNRLST.PDF",
          9000395,
+         "listcsnretn",
          {{QStringLiteral("csnsale "), QStringLiteral("csnretn ")},
           {QStringLiteral("csnsale2 "), QStringLiteral("csnretn2 ")}}},
         {mod::ListCreditorsConsignmentReceipts, "Creditor", "Receipts", "Receipt", "CSNCRCT.PDF", 9000400,
+         "listcsncrct",
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncrct ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncrct2 ")}} +
              kCreditorCsn},
-        {mod::ListCreditorsConsignmentSales, "Creditor", "Sales", "Sales", "CSNCSALE.PDF", 9000415,
+        {mod::ListCreditorsConsignmentSales, "Creditor", "Sales", "Sales", "CSNCSALE.PDF", 9000415, "listcsncsale",
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncsal ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncsal2 ")}} +
              kCreditorCsn +
              QVector<SqlReplacement>{{QStringLiteral(" b.qty, "), QStringLiteral(" b.qty, b.invno as binvno, ")},
                                      {QStringLiteral(" consign "), QStringLiteral(" csncrct ")},
                                      {QStringLiteral(" e.invno "), QStringLiteral(" e.tranno ")}}},
-        {mod::ListCreditorsConsignmentReturns, "Creditor", "Returns", "Return", "CSNCRETN.PDF", 9000405,
+        {mod::ListCreditorsConsignmentReturns, "Creditor", "Returns", "Return", "CSNCRETN.PDF", 9000405, "listcsncretn",
          QVector<SqlReplacement>{{QStringLiteral("csnsale "), QStringLiteral("csncret ")},
                                  {QStringLiteral("csnsale2 "), QStringLiteral("csncret2 ")}} +
              kCreditorCsn +
@@ -367,6 +466,7 @@ std::vector<Row> makeRows()
         c.reportQueryModule3 = true;
         c.pipeline = QStringLiteral("pDbCsnslst");
         c.replacements = l.repl;
+        c.reportKey = QString::fromLatin1(l.key);
     }
 
     // ---- other lists
@@ -374,35 +474,50 @@ std::vector<Row> makeRows()
         ReportConfig& c = add(otherList(mod::PrintSummaryBatchList, QStringLiteral(" Batch Summary List"), QString(),
                                         QString(), QStringLiteral("repsumgl.rtm"), QStringLiteral("SUMGLB.PDF"),
                                         QStringLiteral("qrySumglb"), QStringLiteral("pDbsumglb"), 9800115));
+        c.focus = FirstFocus::Output;
         c.rangeShown = false;
     }
-    add(otherList(mod::PrintValidationErrorList, QStringLiteral("Print Validation Error List"), QString(), QString(),
-                  QStringLiteral("repverr.rtm"), QStringLiteral("VALERROR.PDF"), QStringLiteral("qryValerror"),
-                  QStringLiteral("pDbvalerror"), 9800115));
-    add(otherList(mod::PrintListOfImportedGIData, QStringLiteral("Print List Of Imported GI Data"), QString(),
-                  QString(), QStringLiteral("repimpgi.rtm"), QStringLiteral("IMPGILST.PDF"), QStringLiteral("qryImpgi"),
-                  QStringLiteral("pDbimpgi"), 9800115));
+    {
+        ReportConfig& c =
+            add(otherList(mod::PrintValidationErrorList, QStringLiteral("Print Validation Error List"), QString(),
+                          QString(), QStringLiteral("repverr.rtm"), QStringLiteral("VALERROR.PDF"),
+                          QStringLiteral("qryValerror"), QStringLiteral("pDbvalerror"), 9800115));
+        c.reportKey = QStringLiteral("repvalerror");
+        c.focus = FirstFocus::Output;
+    }
+    {
+        ReportConfig& c =
+            add(otherList(mod::PrintListOfImportedGIData, QStringLiteral("Print List Of Imported GI Data"), QString(),
+                          QString(), QStringLiteral("repimpgi.rtm"), QStringLiteral("IMPGILST.PDF"),
+                          QStringLiteral("qryImpgi"), QStringLiteral("pDbimpgi"), 9800115));
+        c.reportKey = QStringLiteral("listgidata");
+        c.focus = FirstFocus::Output;
+    }
     add(otherList(mod::PrintEmployeeList, QStringLiteral("Print List Of Employees"),
                   QStringLiteral("Employee Codes (F2 To Select)"), QString(), QStringLiteral("repemp.rtm"),
-                  QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"), QStringLiteral("pDbemp"), 9000210));
+                  QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"), QStringLiteral("pDbemp"), 9000210))
+        .reportKey = QStringLiteral("listemp");
     {
         ReportConfig& c = add(otherList(
             mod::PrintListOfItemsToInvoice, QStringLiteral("Print List Of Items To Invoice"),
             QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"), QStringLiteral("repitem2.rtm"),
             QStringLiteral("ITEM2INV.PDF"), QStringLiteral("qryItem2inv"), QStringLiteral("pDbitem2inv"), 9800000));
+        c.reportKey = QStringLiteral("listitem2inv");
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Recurrin&g Items"), true);
     }
     add(otherList(mod::PrintDeliveryNote, QStringLiteral("Print Delivery Note For Items To Invoice"),
                   QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"),
                   QStringLiteral("repitdn.rtm"), QStringLiteral("ITEMDN.PDF"), QStringLiteral("qryItem2inv"),
-                  QStringLiteral("pDbitem2inv"), 9800000));
+                  QStringLiteral("pDbitem2inv"), 9800000))
+        .reportKey = QStringLiteral("printitem2inv");
     {
         ReportConfig& c =
             add(otherList(mod::PrintAuditTrail, QStringLiteral("Print Audit Trail"),
                           QStringLiteral("User Names (Press F2 To Select)"), QStringLiteral("Logged Dates"),
                           QStringLiteral("repatrai.rtm"), QStringLiteral("AUDTRAIL.PDF"), QStringLiteral("qryAtrail"),
                           QStringLiteral("pDbatrail"), 9000330));
+        c.reportKey = QStringLiteral("repatrail");
         c.keepCase = true;
         c.atrailShown = true;
         c.gstsubShown = true;
@@ -413,6 +528,8 @@ std::vector<Row> makeRows()
             add(otherList(mod::PrintFinancialStatementFormat, QStringLiteral("Print Format Listing"), QString(),
                           QString(), QStringLiteral("repForm.rtm"), QStringLiteral("FORMAT.XLS"),
                           QStringLiteral("qryFormat"), QStringLiteral("pDbformat"), 9800115));
+        c.focus = FirstFocus::Output;
+        c.reportKey = QStringLiteral("listformat");
         c.rangeShown = false;
     }
     {
@@ -420,6 +537,8 @@ std::vector<Row> makeRows()
             otherList(mod::PrintFinancialStatementFromFormat, QStringLiteral("Print Financial Statement"), QString(),
                       QStringLiteral("Fiscal Period"), QStringLiteral("repFinst.rtm"), QStringLiteral("FINSTMT.XLS"),
                       QStringLiteral("qryFinstmt"), QStringLiteral("pDbfinstmt"), 9800115));
+        c.focus = FirstFocus::Dates;
+        c.reportKey = QStringLiteral("printformat");
         c.rangeTitle = QStringLiteral("Selection");
         c.datePickers = DatePickers::StartingOnly;
         c.startingLabel = QStringLiteral("En&ding:");
@@ -427,31 +546,69 @@ std::vector<Row> makeRows()
 
     // ---- analyses and master-file lists
     add(analysis(mod::PrintSalesAnalysisByDebtor, QStringLiteral("Print Sales Analysis By Debtor"),
-                 QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"), 9800000));
-    add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
-                 QStringLiteral("Stock Codes (Press F2 To Select)"), QStringLiteral("SUMSASTK.PDF"), 9800100));
+                 AnalysisColumns{"d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
+                                 " Sales Analysis Report By Debtor From Codes "},
+                 QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("SUMSAARP.PDF"),
+                 QStringLiteral("SABYARP.PDF"), 9800000))
+        .reportKey = QStringLiteral("repsabyarp");
+    {
+        ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByStock, QStringLiteral("Print Sales Analysis By Stock"),
+                                       AnalysisColumns{"i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date",
+                                                       "stock", " Sales Analysis Report By Stock From Codes "},
+                                       QStringLiteral("Stock Codes (Press F2 To Select)"),
+                                       QStringLiteral("SUMSASTK.PDF"), QStringLiteral("SABYSTK.PDF"), 9800100));
+        c.reportKey = QStringLiteral("repsabystk");
+        c.summarySwap.detailTemplate = QStringLiteral("repSastk.rtm");
+    }
     add(analysis(mod::PrintSalesAnalysisByLocation, QStringLiteral("Print Sales Analysis By Location"),
-                 QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"), 9000120));
-    add(analysis(mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"), QString(),
-                 QStringLiteral("SUMDATE.PDF"), 9800115, QStringLiteral("Date")));
-    add(analysis(mod::PrintSalesAnalysisBySalesmen, QStringLiteral("Print Sales Analysis By Salesmen"),
-                 QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"), 9800105));
-    add(analysis(mod::PrintSalesAnalysisByBusinessTypes, QStringLiteral("Print Sales Analysis By Business Types"),
-                 QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"), 9000125));
+                 AnalysisColumns{"g.code", "g.name", "g.name", "g.name", "location",
+                                 " Sales Analysis Report By Location From Codes "},
+                 QStringLiteral("Location Codes (Press F2 To Select)"), QStringLiteral("SUMAREA.PDF"),
+                 QStringLiteral("SABYAREA.PDF"), 9000120))
+        .reportKey = QStringLiteral("repsabyarea");
     {
         ReportConfig& c = add(analysis(
-            mod::PrintSalesAnalysisByCreditCardTypes, QStringLiteral("Print Sales Analysis By Credit Card Types"),
-            QStringLiteral("Credit Card Type Codes (Press F2 To Select)"), QStringLiteral("SABYCTYP.PDF"), 9000130));
+            mod::PrintSalesAnalysisByDate, QStringLiteral("Print Sales Analysis By Invoice Dates"),
+            AnalysisColumns{"", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
+                            " Sales Analysis Report By Invoice Dates From "},
+            QString(), QStringLiteral("SUMDATE.PDF"), QStringLiteral("SABYDATE.PDF"), 9800115, QStringLiteral("Date")));
+        c.reportKey = QStringLiteral("repsabydate");
+        c.focus = FirstFocus::Dates;
+    }
+    add(analysis(mod::PrintSalesAnalysisBySalesmen, QStringLiteral("Print Sales Analysis By Salesmen"),
+                 AnalysisColumns{"f.code", "f.name", "f.name", "f.name", "sales",
+                                 " Sales Analysis Report By Salesmen From Codes "},
+                 QStringLiteral("Salesmen Codes (Press F2 To Select)"), QStringLiteral("SUMSP.PDF"),
+                 QStringLiteral("SABYSP.PDF"), 9800105))
+        .reportKey = QStringLiteral("repsabysp");
+    add(analysis(mod::PrintSalesAnalysisByBusinessTypes, QStringLiteral("Print Sales Analysis By Business Types"),
+                 AnalysisColumns{"c.code", "c.name", "c.name", "c.name", "business type",
+                                 " Sales Analysis Report By Business Types From Codes "},
+                 QStringLiteral("Business Type Codes (Press F2 To Select)"), QStringLiteral("SUMTYPE.PDF"),
+                 QStringLiteral("SABYBTYP.PDF"), 9000125))
+        .reportKey = QStringLiteral("repsabyarptype");
+    {
+        ReportConfig& c = add(analysis(mod::PrintSalesAnalysisByCreditCardTypes,
+                                       QStringLiteral("Print Sales Analysis By Credit Card Types"), AnalysisColumns{},
+                                       QStringLiteral("Credit Card Type Codes (Press F2 To Select)"),
+                                       QStringLiteral("SABYCTYP.PDF"), QString(), 9000130));
+        c.reportKey = QStringLiteral("repsabycctype");
         c.criteriaShown = false;
         c.templateName = QStringLiteral("repSanly.rtm");
     }
     add(analysis(mod::PrintSalesAnalysisByPaymentTypes, QStringLiteral("Print Sales Analysis By Payment Types"),
-                 QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"), 9000135));
+                 AnalysisColumns{"e.code", "e.name", "e.name", "e.name", "payment type",
+                                 " Sales Analysis Report By Payment Types From Codes "},
+                 QStringLiteral("Payment Type Codes (Press F2 To Select)"), QStringLiteral("SUMPTYPE.PDF"),
+                 QStringLiteral("SABYPTYP.PDF"), 9000135))
+        .reportKey = QStringLiteral("repsabypaytype");
     {
         ReportConfig& c = add(otherList(
             mod::PrintSalesAnalysisByDebtorAndStock, QStringLiteral("Print Sales Analysis By Debtor And Stock"),
             QString(), QStringLiteral("Invoice Dates"), QStringLiteral("repsads.rtm"), QStringLiteral("SABYDRST.PDF"),
             QStringLiteral("qrySabydrstk"), QStringLiteral("pDbsabydrstk"), 9800115));
+        c.focus = FirstFocus::Dates;
+        c.reportKey = QStringLiteral("repsabydrstk");
         c.arpcodeShown = true;
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Separate Pa&ge For Each Debtor"), true);
@@ -460,28 +617,36 @@ std::vector<Row> makeRows()
     add(otherList(mod::PrintDebtorsList, QStringLiteral("Print Debtors' List"),
                   QStringLiteral("Debtor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
                   QStringLiteral("CUSTLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"),
-                  9800000));
+                  9800000))
+        .reportKey = QStringLiteral("repcustlst");
     add(otherList(mod::PrintCreditorsList, QStringLiteral("Print Creditors' List"),
                   QStringLiteral("Creditor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
-                  QStringLiteral("CRLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050));
+                  QStringLiteral("CRLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050))
+        .reportKey = QStringLiteral("repclist");
     const QString stk = QStringLiteral("Stock Codes (Press F2 To Select)");
     add(otherList(mod::PrintStockPriceList, QStringLiteral("Print Stock Price List"), stk, QString(),
                   QStringLiteral("repStpr.rtm"), QStringLiteral("STKPRICE.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100));
+                  QStringLiteral("pDbstocklst"), 9800100))
+        .reportKey = QStringLiteral("repstkprlst");
     add(otherList(mod::PrintStockReorderReport, QStringLiteral("Print Stock Reorder Report"), stk, QString(),
                   QStringLiteral("repReord.rtm"), QStringLiteral("REORDER.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100));
+                  QStringLiteral("pDbstocklst"), 9800100))
+        .reportKey = QStringLiteral("repreorder");
     add(otherList(mod::PrintExcessStockReport, QStringLiteral("Print Excess Stock Report"), stk, QString(),
                   QStringLiteral("repReord.rtm"), QStringLiteral("EXCESS.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100));
+                  QStringLiteral("pDbstocklst"), 9800100))
+        .reportKey = QStringLiteral("repexcess");
     add(otherList(mod::PrintBinLabels, QStringLiteral("Print Bin Labels"), stk, QString(),
                   QStringLiteral("repBlbl.rtm"), QStringLiteral("BINLABEL.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100));
+                  QStringLiteral("pDbstocklst"), 9800100))
+        .reportKey = QStringLiteral("repbinlbl");
     {
         ReportConfig& c = add(otherList(mod::PrintStockExpiryReport, QStringLiteral("Print Stock Expiry Report"),
                                         QString(), QStringLiteral("Expiry Dates"), QStringLiteral("repStexp.rtm"),
                                         QStringLiteral("STEXPIRY.PDF"), QStringLiteral("qryStexpiry"),
                                         QStringLiteral("pDbstexpiry"), 9800115));
+        c.focus = FirstFocus::Dates;
+        c.reportKey = QStringLiteral("repstexpiry");
         c.datePickers = DatePickers::EndingOnly;
         c.endingLabel = QStringLiteral("&As At:");
     }
@@ -493,17 +658,26 @@ std::vector<Row> makeRows()
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         c.printerCaption = kWide;
+        SummarySwap& s = c.summarySwap;
+        s.summaryTemplate = QStringLiteral("repAlsts.rtm");
+        s.summaryFile = QStringLiteral("ASSETSUM.PDF");
+        s.summaryPrinter = kWide;
+        s.detailTemplate = QStringLiteral("repAlstd.rtm");
+        s.detailFile = QStringLiteral("ASSETDET.PDF");
+        s.detailPrinter = QStringLiteral("P&rinter");
     }
     add(otherList(mod::PrintGainLossOnDisposalOfAssets, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
                   QStringLiteral("Asset Codes (Press F2 To Select)"), QStringLiteral("Disposal Dates"),
                   QStringLiteral("repGainl.rtm"), QStringLiteral("GAINLOSS.PDF"), QStringLiteral("qryGainloss"),
-                  QStringLiteral("pDbgainloss"), 9000195));
+                  QStringLiteral("pDbgainloss"), 9000195))
+        .reportKey = QStringLiteral("repgainl");
     {
         ReportConfig& c =
             add(otherList(mod::PrintPriceTableList, QStringLiteral("Print Price Table List"),
                           QStringLiteral("Debtor Codes (Press F2 To Select)"), QStringLiteral("Applicable Dates"),
                           QStringLiteral("repprtbl.rtm"), QStringLiteral("PRTABLE.PDF"), QStringLiteral("qryPrtbl"),
                           QStringLiteral("pDbprtbl"), 9800000));
+        c.reportKey = QStringLiteral("repprtbllst");
         c.range2Shown = true;
         c.stockLookup = 9800100;
         c.spLookup = 9800105;
@@ -513,9 +687,11 @@ std::vector<Row> makeRows()
         int tag;
         const char* party;
         int lookup;
+        const char* key;
     };
-    for (const CsnStatus& s : {CsnStatus{mod::PrintDebtorsConsignmentStatusReport, "Debtor", 9800000},
-                               CsnStatus{mod::PrintCreditorsConsignmentStatusReport, "Creditor", 9800050}}) {
+    for (const CsnStatus& s :
+         {CsnStatus{mod::PrintDebtorsConsignmentStatusReport, "Debtor", 9800000, "repcsnstat"},
+          CsnStatus{mod::PrintCreditorsConsignmentStatusReport, "Creditor", 9800050, "repcsncstat"}}) {
         const QString party = QString::fromLatin1(s.party);
         ReportConfig& c = add(otherList(s.tag, QStringLiteral("Print ") + party + QStringLiteral(" Consignment Status Report"),
                                         party + QStringLiteral(" Codes (Press F2 To Select)"), QString(),
@@ -528,34 +704,52 @@ std::vector<Row> makeRows()
         c.taxformat = sw(QStringLiteral("&Omit Completed"), true);
         c.simple = sw(QStringLiteral("Separate Pa&ge"), false);
         if (s.tag == mod::PrintCreditorsConsignmentStatusReport) c.fixedSql = kCsncstatSql;
+        c.reportKey = QString::fromLatin1(s.key);
     }
 
     // ---- GST reports and cheque lists
     const QString period = QStringLiteral("Taxable Period");
-    add(otherList(mod::PrintSummaryListOfAcquisitions,
-                  QStringLiteral("Print GST Summary Sheet For Total Acquisitions And Input Tax"), QString(), period,
-                  QStringLiteral("repSacq.rtm"), QStringLiteral("SUMACQ.PDF"), QStringLiteral("qrySumacq"),
-                  QStringLiteral("pDbsumacq"), 9800115));
-    add(otherList(mod::PrintSummaryListOfSupplies,
-                  QStringLiteral("Print GST Summary Sheet For Total Supplies And Output Tax"), QString(), period,
-                  QStringLiteral("repSsup.rtm"), QStringLiteral("SUMSUP.PDF"), QStringLiteral("qrySumacq"),
-                  QStringLiteral("pDbsumacq"), 9800115));
+    {
+        ReportConfig& c = add(otherList(mod::PrintSummaryListOfAcquisitions,
+                                        QStringLiteral("Print GST Summary Sheet For Total Acquisitions And Input Tax"),
+                                        QString(), period, QStringLiteral("repSacq.rtm"), QStringLiteral("SUMACQ.PDF"),
+                                        QStringLiteral("qrySumacq"), QStringLiteral("pDbsumacq"), 9800115));
+        c.reportKey = QStringLiteral("repsumacq");
+        c.focus = FirstFocus::Dates;
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintSummaryListOfSupplies,
+                                        QStringLiteral("Print GST Summary Sheet For Total Supplies And Output Tax"),
+                                        QString(), period, QStringLiteral("repSsup.rtm"), QStringLiteral("SUMSUP.PDF"),
+                                        QStringLiteral("qrySumacq"), QStringLiteral("pDbsumacq"), 9800115));
+        c.reportKey = QStringLiteral("repsumsup");
+        c.focus = FirstFocus::Dates;
+    }
     {
         ReportConfig& c =
             add(otherList(mod::PrintCreditNoteWorkingSheet, QStringLiteral("Print Credit/Debit Note Working Sheet"),
                           QString(), period, QStringLiteral("repWkcdn.rtm"), QStringLiteral("WKCDN.PDF"),
                           QStringLiteral("qryWorkcdn"), QStringLiteral("pDbWorkcdn"), 9800115));
+        c.focus = FirstFocus::Dates;
+        c.reportKey = QStringLiteral("repworkcdn");
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Print For De&btors"), true);
     }
-    add(otherList(mod::PrintBadDebtClaimsWorkingSheet, QStringLiteral("Print Bad Debts Working Sheet"), QString(),
-                  QStringLiteral("Tax Dates"), QStringLiteral("repWkbd.rtm"), QStringLiteral("WKBD.PDF"),
-                  QStringLiteral("qryWorkbd"), QStringLiteral("pDbWorkbd"), 9800115));
+    {
+        ReportConfig& c = add(
+            otherList(mod::PrintBadDebtClaimsWorkingSheet, QStringLiteral("Print Bad Debts Working Sheet"), QString(),
+                      QStringLiteral("Tax Dates"), QStringLiteral("repWkbd.rtm"), QStringLiteral("WKBD.PDF"),
+                      QStringLiteral("qryWorkbd"), QStringLiteral("pDbWorkbd"), 9800115));
+        c.reportKey = QStringLiteral("repworkbd");
+        c.focus = FirstFocus::Dates;
+    }
     {
         ReportConfig& c =
             add(otherList(mod::PrintGST03FilingReport, QStringLiteral("Print GST-03 Tax Return And Export TAP File"),
                           QString(), period, QStringLiteral("repGst3r.rtm"), QStringLiteral("GST03.PDF"),
                           QStringLiteral("qryGst03"), QStringLiteral("pDbgst03ret"), 9800115));
+        c.focus = FirstFocus::Dates;
+        c.reportKey = QStringLiteral("repgst03");
         c.fileShown = true;
         c.gstsubShown = true;
         c.gstsubCaption = QStringLiteral("Upd. Sub.");
@@ -566,6 +760,7 @@ std::vector<Row> makeRows()
                                         QStringLiteral("Tax Codes (F2 To Select)"), QStringLiteral("Date Range"),
                                         QStringLiteral("repPurls.rtm"), QStringLiteral("PURLIST.PDF"),
                                         QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
+        c.reportKey = QStringLiteral("reppurlist");
         c.taxTypeFilter = QStringLiteral("P");
     }
     {
@@ -573,24 +768,33 @@ std::vector<Row> makeRows()
                                         QStringLiteral("Tax Codes (F2 To Select)"), QStringLiteral("Date Range"),
                                         QStringLiteral("repPurls.rtm"), QStringLiteral("SUPLIST.PDF"),
                                         QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
+        c.reportKey = QStringLiteral("repsuplist");
         c.taxTypeFilter = QStringLiteral("S");
     }
-    add(otherList(mod::PrintTransactionsWithoutTaxCodes, QStringLiteral("Print Transactions Without Tax Codes Listing"),
-                  QString(), QStringLiteral("Date Range"), QStringLiteral("reptwotx.rtm"),
-                  QStringLiteral("TWOTLIST.PDF"), QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9800115));
+    {
+        ReportConfig& c = add(otherList(
+            mod::PrintTransactionsWithoutTaxCodes, QStringLiteral("Print Transactions Without Tax Codes Listing"),
+            QString(), QStringLiteral("Date Range"), QStringLiteral("reptwotx.rtm"), QStringLiteral("TWOTLIST.PDF"),
+            QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9800115));
+        c.reportKey = QStringLiteral("reptranwotax");
+        c.focus = FirstFocus::Dates;
+    }
     add(otherList(mod::PrintCapitalGoodsAdjustmentCGAReport, QStringLiteral("Print Capital Goods Adjustment Report"),
                   QStringLiteral("Asset Codes With CGA (F2 To Select)"), QStringLiteral("Interval Period"),
                   QStringLiteral("repCga.rtm"), QStringLiteral("CGA.PDF"), QStringLiteral("qryCga"),
-                  QStringLiteral("pDbcga"), 9000335));
+                  QStringLiteral("pDbcga"), 9000335))
+        .reportKey = QStringLiteral("repcga");
     add(otherList(mod::PrintChequePaymentList, QStringLiteral("Print Cheque Payment List"),
                   QStringLiteral("Bank Codes (F2 To Select)"), QStringLiteral("Cheque Dates"),
                   QStringLiteral("repChqpy.rtm"), QStringLiteral("CHQPAY.PDF"), QStringLiteral("qryChqpay"),
-                  QStringLiteral("pDbchqpay"), 9000290));
+                  QStringLiteral("pDbchqpay"), 9000290))
+        .reportKey = QStringLiteral("repchqpaylst");
     {
         ReportConfig& c = add(otherList(mod::PrintAllocatedChequeList, QStringLiteral("Print Allocated Cheque List"),
                                         QStringLiteral("Bank Codes (F2 To Select)"), QString(),
                                         QStringLiteral("repAlchq.rtm"), QStringLiteral("ALLOCHQ.PDF"),
                                         QStringLiteral("qryAllochq"), QStringLiteral("pDballochq"), 9000290));
+        c.reportKey = QStringLiteral("repallochqlst");
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Used Che&ques"), true);
     }
@@ -599,13 +803,16 @@ std::vector<Row> makeRows()
     add(otherList(mod::PrintWarrantyClaimInvoiceList, QStringLiteral("Print Warranty Claim Invoice List"),
                   QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcilst.rtm"),
                   QStringLiteral("WCINVLST.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"),
-                  9800115));
+                  9800115))
+        .reportKey = QStringLiteral("listwcinv");
     add(otherList(mod::PrintWarrantyClaimInvoices, QStringLiteral("Print Warranty Claim Invoices"),
                   QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcinv.rtm"),
-                  QStringLiteral("WCINV.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115));
+                  QStringLiteral("WCINV.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115))
+        .reportKey = QStringLiteral("printwcinv");
     add(otherList(mod::PrintExpenseClaimPaymentList, QStringLiteral("Print Expense Claim Payment List"), tran,
                   QString(), QStringLiteral("repExpay.rtm"), QStringLiteral("EXPAYLST.PDF"),
-                  QStringLiteral("qryExpaylst"), QStringLiteral("pDbexpaylst"), 9800115));
+                  QStringLiteral("qryExpaylst"), QStringLiteral("pDbexpaylst"), 9800115))
+        .reportKey = QStringLiteral("listexpay");
     return rows;
 }
 
@@ -617,11 +824,6 @@ const std::map<int, Row>& table()
         return m;
     }();
     return rows;
-}
-
-bool inList(int tag, std::initializer_list<int> tags)
-{
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 }  // namespace
@@ -647,10 +849,8 @@ QVector<int> ReportTags()
 
 bool IsDocumentPrintTag(int Tag)
 {
-    return inList(Tag,
-                  {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsConsignments, mod::PrintCreditorsConsignmentSales,
-                   mod::PrintCreditorsConsignmentReturnsStatement, mod::PrintQuotations, mod::PrintPurchaseOrders,
-                   mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes, mod::PrintCreditorsDebitNotes});
+    const auto found = table().find(Tag);
+    return found != table().end() && found->second.documentPrint;
 }
 
 std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Context)
@@ -691,90 +891,16 @@ std::optional<ReportConfig> ReportConfigFor(int Tag, const ReportContext& Contex
 
     // Range edits keep the typed case only where the numbers are not codes.
     if (c.invoiceCaption.contains(QLatin1String("Codes")) && Tag != mod::PrintAuditTrail) c.keepCase = false;
-    if (inList(Tag, {mod::PrintSummarySalesList, mod::ListStockAdjustments, mod::PrintQuotationList,
-                     mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList, mod::ListCreditorsInvoices,
-                     mod::PrintPurchaseOrderList, mod::PrintCreditorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
-                     mod::PrintAuditTrail}))
-        c.keepCase = true;
     return c;
 }
 
 QString ReportKeyFor(int Tag, bool Summary, const QString& ModeWord)
 {
-    static const std::map<int, const char*> keys = {
-        {mod::PrintInvoiceDeliveryOrder, "printinv"},
-        {mod::PrintDebtorsConsignments, "printconsign"},
-        {mod::PrintCreditorsConsignmentSales, "printcsncsale"},
-        {mod::PrintCreditorsConsignmentReturnsStatement, "printcsncretn"},
-        {mod::PrintQuotations, "printquote"},
-        {mod::PrintPurchaseOrders, "printporder"},
-        {mod::PrintDebtorsCreditNotes, "printarcn"},
-        {mod::PrintDebtorsDebitNotes, "printardn"},
-        {mod::PrintCreditorsDebitNotes, "printapdn"},
-        {mod::PrintDebtorsCreditNoteList, "listarcn"},
-        {mod::PrintDebtorsDebitNoteList, "listardn"},
-        {mod::PrintCreditorsCreditNoteList, "listapcn"},
-        {mod::PrintCreditorsDebitNoteList, "listapdn"},
-        {mod::ListStockAdjustments, "liststkadj"},
-        {mod::ListCreditorsInvoices, "listapinv"},
-        {mod::PrintQuotationList, "listquote"},
-        {mod::PrintPurchaseOrderList, "listporder"},
-        {mod::ListGLTransactions, "listgltran"},
-        {mod::PrintDebtorsConsignmentStatusList, "listconsign"},
-        {mod::PrintStockExpiryReport, "repstexpiry"},
-        {mod::PrintSalesAnalysisByDebtor, "repsabyarp"},
-        {mod::PrintSalesAnalysisByStock, "repsabystk"},
-        {mod::PrintSalesAnalysisByLocation, "repsabyarea"},
-        {mod::PrintSalesAnalysisByDate, "repsabydate"},
-        {mod::PrintSalesAnalysisBySalesmen, "repsabysp"},
-        {mod::PrintSalesAnalysisByBusinessTypes, "repsabyarptype"},
-        {mod::PrintSalesAnalysisByCreditCardTypes, "repsabycctype"},
-        {mod::PrintSalesAnalysisByPaymentTypes, "repsabypaytype"},
-        {mod::PrintDebtorsList, "repcustlst"},
-        {mod::PrintCreditorsList, "repclist"},
-        {mod::PrintDebtorsConsignmentStatusReport, "repcsnstat"},
-        {mod::PrintCreditorsConsignmentStatusReport, "repcsncstat"},
-        {mod::PrintListOfImportedGIData, "listgidata"},
-        {mod::PrintListOfItemsToInvoice, "listitem2inv"},
-        {mod::PrintDeliveryNote, "printitem2inv"},
-        {mod::PrintEmployeeList, "listemp"},
-        {mod::PrintAssetTransactionList, "listasstran"},
-        {mod::PrintValidationErrorList, "repvalerror"},
-        {mod::PrintGainLossOnDisposalOfAssets, "repgainl"},
-        {mod::PrintStockReorderReport, "repreorder"},
-        {mod::PrintExcessStockReport, "repexcess"},
-        {mod::PrintBinLabels, "repbinlbl"},
-        {mod::PrintStockPriceList, "repstkprlst"},
-        {mod::PrintPriceTableList, "repprtbllst"},
-        {mod::PrintChequePaymentList, "repchqpaylst"},
-        {mod::PrintAllocatedChequeList, "repallochqlst"},
-        {mod::PrintFinancialStatementFormat, "listformat"},
-        {mod::PrintFinancialStatementFromFormat, "printformat"},
-        {mod::PrintAuditTrail, "repatrail"},
-        {mod::PrintDebtorsConsignmentSalesList, "listcsnsales"},
-        {mod::PrintDebtorsConsignmentReturnsList, "listcsnretn"},
-        {mod::ListCreditorsConsignmentReceipts, "listcsncrct"},
-        {mod::ListCreditorsConsignmentSales, "listcsncsale"},
-        {mod::ListCreditorsConsignmentReturns, "listcsncretn"},
-        {mod::PrintSalesAnalysisByDebtorAndStock, "repsabydrstk"},
-        {mod::PrintGST03FilingReport, "repgst03"},
-        {mod::PrintSummaryListOfAcquisitions, "repsumacq"},
-        {mod::PrintSummaryListOfSupplies, "repsumsup"},
-        {mod::PrintCreditNoteWorkingSheet, "repworkcdn"},
-        {mod::PrintBadDebtClaimsWorkingSheet, "repworkbd"},
-        {mod::PrintPurchaseListing, "reppurlist"},
-        {mod::PrintSupplyListing, "repsuplist"},
-        {mod::PrintTransactionsWithoutTaxCodes, "reptranwotax"},
-        {mod::PrintCapitalGoodsAdjustmentCGAReport, "repcga"},
-        {mod::PrintWarrantyClaimInvoiceList, "listwcinv"},
-        {mod::PrintWarrantyClaimInvoices, "printwcinv"},
-        {mod::PrintExpenseClaimPaymentList, "listexpay"},
-    };
     if (Tag == mod::PrintSummarySalesList) return Summary ? QStringLiteral("printsumms") : QStringLiteral("detivlst");
     if (Tag == mod::PrintAssetList) return Summary ? QStringLiteral("repalsts") : QStringLiteral("repalstd");
     if (Tag == mod::PrintSummaryBatchList) return QStringLiteral("sum") + ModeWord + QStringLiteral("batch");
-    const auto found = keys.find(Tag);
-    return found == keys.end() ? QString() : QString::fromLatin1(found->second);
+    const auto found = table().find(Tag);
+    return found == table().end() ? QString() : found->second.config.reportKey;
 }
 
 QString ApplySqlReplacements(const QString& Sql, const QVector<SqlReplacement>& Replacements, QStringList* Missed)
@@ -806,68 +932,28 @@ db::Query* LookupQueryOf(const ReportConfig& Config)
 bool ApplyCriteriaSwitch(ReportConfig& Config, int Clicked, bool Summary, bool Taxformat, bool Simple,
                          SwitchEffect& Effect)
 {
-    const int tag = Config.tag;
-    if (inList(tag, {mod::PrintSalesAnalysisByDebtor, mod::PrintSalesAnalysisByStock, mod::PrintSalesAnalysisByLocation,
-                     mod::PrintSalesAnalysisByDate, mod::PrintSalesAnalysisBySalesmen,
-                     mod::PrintSalesAnalysisByBusinessTypes, mod::PrintSalesAnalysisByPaymentTypes})) {
-        static const std::map<int, std::pair<const char*, const char*>> files = {
-            {mod::PrintSalesAnalysisByDebtor, {"SUMSAARP.PDF", "SABYARP.PDF"}},
-            {mod::PrintSalesAnalysisByStock, {"SUMSASTK.PDF", "SABYSTK.PDF"}},
-            {mod::PrintSalesAnalysisByLocation, {"SUMAREA.PDF", "SABYAREA.PDF"}},
-            {mod::PrintSalesAnalysisByDate, {"SUMDATE.PDF", "SABYDATE.PDF"}},
-            {mod::PrintSalesAnalysisBySalesmen, {"SUMSP.PDF", "SABYSP.PDF"}},
-            {mod::PrintSalesAnalysisByBusinessTypes, {"SUMTYPE.PDF", "SABYBTYP.PDF"}},
-            {mod::PrintSalesAnalysisByPaymentTypes, {"SUMPTYPE.PDF", "SABYPTYP.PDF"}},
-        };
+    const SummarySwap& s = Config.summarySwap;
+    if (!s.swaps()) return Config.tag == mod::PrintInvoiceDeliveryOrder;
+    if (s.analysis) {
+        // The amount and order switches count only for the summary; the
+        // amount order gives way to the simple order.
         if (Clicked == 0) {
             Effect.taxformatEnabled = Summary;
             Effect.simpleEnabled = Summary;
-            const auto& f = files.at(tag);
-            if (Summary) {
-                Config.templateName = QStringLiteral("repsaarp.rtm");
-                Config.defaultFileName = QString::fromLatin1(f.first);
-            } else {
-                Config.templateName = tag == mod::PrintSalesAnalysisByStock ? QStringLiteral("repSastk.rtm")
-                                                                            : QStringLiteral("repsanly.rtm");
-                Config.defaultFileName = QString::fromLatin1(f.second);
-            }
-        } else if (Clicked == 2) {
-            Effect.taxformatEnabled = !(Simple && Taxformat);
-        }
-        return true;
-    }
-    if (tag == mod::PrintInvoiceDeliveryOrder) return true;
-    if (!inList(tag, {mod::PrintSummarySalesList, mod::PrintQuotationList, mod::PrintDebtorsCreditNoteList,
-                      mod::PrintDebtorsDebitNoteList, mod::ListCreditorsInvoices, mod::PrintPurchaseOrderList,
-                      mod::PrintCreditorsDebitNoteList, mod::PrintCreditorsCreditNoteList, mod::PrintAssetList}))
-        return false;
-    if (tag == mod::PrintAssetList) {
-        Config.templateName = Summary ? QStringLiteral("repAlsts.rtm") : QStringLiteral("repAlstd.rtm");
-        Config.defaultFileName = Summary ? QStringLiteral("ASSETSUM.PDF") : QStringLiteral("ASSETDET.PDF");
-        Config.printerCaption = Summary ? kWide : QStringLiteral("P&rinter");
-        return true;
-    }
-    if (Summary) {
-        Config.templateName = QStringLiteral("repSums.rtm");
-        Config.defaultFileName = QStringLiteral("SUMMSALE.PDF");
-        Config.reportQuery = QStringLiteral("qrySumsales");
-        Config.pipeline = QStringLiteral("pDbsumsales");
-    } else {
-        static const std::map<int, const char*> notes = {{mod::PrintDebtorsCreditNoteList, "ARCN"},
-                                                         {mod::PrintDebtorsDebitNoteList, "ARDN"},
-                                                         {mod::PrintCreditorsDebitNoteList, "APDN"},
-                                                         {mod::PrintCreditorsCreditNoteList, "APCN"}};
-        const auto note = notes.find(tag);
-        if (note != notes.end()) {
-            Config.templateName = QStringLiteral("repCnlst.rtm");
-            Config.defaultFileName = QString::fromLatin1(note->second) + QStringLiteral("LIST.PDF");
         } else {
-            Config.templateName = QStringLiteral("repIvlst.rtm");
-            Config.defaultFileName = QStringLiteral("INVLIST.PDF");
+            if (Clicked == 2) Effect.taxformatEnabled = !(Simple && Taxformat);
+            return true;
         }
-        Config.reportQuery = QStringLiteral("qryDetsales");
-        Config.pipeline = QStringLiteral("pDbdetsales");
     }
-    Config.reportQueryModule3 = false;
+    Config.templateName = Summary ? s.summaryTemplate : s.detailTemplate;
+    Config.defaultFileName = Summary ? s.summaryFile : s.detailFile;
+    const QString& printer = Summary ? s.summaryPrinter : s.detailPrinter;
+    if (!printer.isEmpty()) Config.printerCaption = printer;
+    const QString& query = Summary ? s.summaryQuery : s.detailQuery;
+    if (!query.isEmpty()) {
+        Config.reportQuery = query;
+        Config.pipeline = Summary ? s.summaryPipeline : s.detailPipeline;
+        Config.reportQueryModule3 = false;
+    }
     return true;
 }

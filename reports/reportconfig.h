@@ -24,6 +24,31 @@ struct ReportSwitch {
     bool checked = false;
 };
 
+// What the summary switch swaps for a report that prints in summary or in
+// detail: each form's template, default file and printer caption, and the
+// data set and pipeline when the detailed form has its own. Empty texts
+// leave the value as it is.
+struct SummarySwap {
+    bool analysis = false;  // the sales analyses: the other switches follow it
+    QString summaryTemplate, summaryFile, summaryQuery, summaryPipeline, summaryPrinter;
+    QString detailTemplate, detailFile, detailQuery, detailPipeline, detailPrinter;
+    bool swaps() const { return !summaryTemplate.isEmpty(); }
+};
+
+// What a sales analysis groups by: the column compared with the range (""
+// for none), the group expression and the group's name in the summary, the
+// detailed report's order, the word the template reads (sstr1) and the
+// title's middle.
+struct AnalysisColumns {
+    const char* code = "";
+    const char* group = "";
+    const char* name = "";
+    const char* order = "";
+    const char* word = "";
+    const char* title = "";
+    bool any() const { return *group != 0; }
+};
+
 // One rewrite of a statement: the first occurrence of `from` becomes `to`.
 struct SqlReplacement {
     QString from;
@@ -31,6 +56,10 @@ struct SqlReplacement {
 };
 
 enum class DatePickers { Both, EndingOnly, StartingOnly };
+
+// Where the focus goes when the dialog opens and after each run: the range
+// numbers, the dates, or the output choice.
+enum class FirstFocus { Range, Dates, Output };
 
 struct ReportConfig {
     int tag = 0;
@@ -59,6 +88,7 @@ struct ReportConfig {
     bool spShown = true;
     bool orderShown = true;
 
+    FirstFocus focus = FirstFocus::Range;
     bool arpcodeShown = false;  // grpArpcode, the ten debtor codes
     bool criteriaShown = false;
     ReportSwitch summary, taxformat, simple;
@@ -69,16 +99,27 @@ struct ReportConfig {
     QString gstsubCaption;
 
     // The report.
+    QString reportKey;  // `reportname` of the run (ReportKeyFor)
     QString reportQuery = QStringLiteral("qrySumsales");
     bool reportQueryModule3 = false;  // a query of TdtaQry3, else TdtaQry
     QVector<SqlReplacement> replacements;
     QString fixedSql;  // a statement of its own in place of the query's text
+    // The note lists: the applications table of the note kind, which the
+    // run's copy of the invoice-applications statement reads (pDbarcninv).
+    QString applicationsTable;
     QString lookupQuery = QStringLiteral("qrySales");  // of TdtaQry3
     QString pipeline = QStringLiteral("pDbsumsales");
     QString templateName = QStringLiteral("repSums.rtm");
     QString defaultFileName = QStringLiteral("SUMMSALE.PDF");
     QString printerCaption = QStringLiteral("P&rinter ");
     int passes = 1;
+    QString documentTitle;    // a document print's title (sstr1)
+    // A document print: the header table whose documents a run marks
+    // printed, and the field that numbers them.
+    QString printedTable;
+    QString numberField = QStringLiteral("invno");
+    SummarySwap summarySwap;  // none where the summary switch swaps nothing
+    AnalysisColumns analysis;  // a sales analysis's grouping; none for the other reports
 
     // Lookup codes of F2 per field (0: none).
     int rangeLookup = 0;   // edtStarting, edtEnding

@@ -101,16 +101,9 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
                            const ui::Progress& progress)
 {
     const int tag = c.tag;
-    static const std::map<int, const char*> titles = {
-        {mod::PrintQuotations, "QUOTATION"},
-        {mod::PrintPurchaseOrders, "PURCHASE ORDER"},
-        {mod::PrintDebtorsConsignments, "CONSIGNMENT NOTE"},
-        {mod::PrintCreditorsConsignmentSales, "STATEMENT OF SALES"},
-        {mod::PrintCreditorsConsignmentReturnsStatement, "STATEMENT OF RETURNS"}};
-    const auto t = titles.find(tag);
     h.reportname = ReportKeyFor(tag, true);
     h.str1 = QString();
-    h.sstr[1] = t == titles.end() ? QStringLiteral("INVOICE/DELIVERY ORDER") : QString::fromLatin1(t->second);
+    h.sstr[1] = cfg.documentTitle;
     h.bool1 = c.summary;
     h.bool2 = c.taxformat;
     h.int1 = 0;
@@ -379,44 +372,6 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
 
 // ---- sales analyses
 
-struct Analysis {
-    const char* key;
-    const char* code;   // compared with the range ("" none)
-    const char* group;  // the group expression
-    const char* name;   // the group's name in the summary
-    const char* order;  // the detailed order
-    const char* word;   // sstr1
-    const char* title;
-};
-
-const std::map<int, Analysis>& analyses()
-{
-    static const std::map<int, Analysis> a = {
-        {mod::PrintSalesAnalysisByDebtor,
-         {"repsabyarp", "d.arpcode", "d.arpcode", "d.arpname", "d.arpcode, a.date", "debtor",
-          " Sales Analysis Report By Debtor From Codes "}},
-        {mod::PrintSalesAnalysisByStock,
-         {"repsabystk", "i.code", "i.code + ': ' + i.name", "i.name", "i.code, a.date", "stock",
-          " Sales Analysis Report By Stock From Codes "}},
-        {mod::PrintSalesAnalysisByLocation,
-         {"repsabyarea", "g.code", "g.name", "g.name", "g.name", "location",
-          " Sales Analysis Report By Location From Codes "}},
-        {mod::PrintSalesAnalysisByDate,
-         {"repsabydate", "", "cast(a.date as char(10))", "cast('' as char(1))", "a.date", "date",
-          " Sales Analysis Report By Invoice Dates From "}},
-        {mod::PrintSalesAnalysisBySalesmen,
-         {"repsabysp", "f.code", "f.name", "f.name", "f.name", "sales",
-          " Sales Analysis Report By Salesmen From Codes "}},
-        {mod::PrintSalesAnalysisByBusinessTypes,
-         {"repsabyarptype", "c.code", "c.name", "c.name", "c.name", "business type",
-          " Sales Analysis Report By Business Types From Codes "}},
-        {mod::PrintSalesAnalysisByPaymentTypes,
-         {"repsabypaytype", "e.code", "e.name", "e.name", "e.name", "payment type",
-          " Sales Analysis Report By Payment Types From Codes "}},
-    };
-    return a;
-}
-
 QString analysisFrom(bool lines)
 {
     QString s = QStringLiteral(
@@ -430,9 +385,9 @@ QString analysisFrom(bool lines)
     return s;
 }
 
-BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query& q, const ui::Progress& progress)
+BranchResult salesAnalysis(ReportHeadings& h, const AnalysisColumns& an, const ReportCriteria& c, db::Query& q,
+                           const ui::Progress& progress)
 {
-    const Analysis& an = analyses().at(c.tag);
     const bool stock = c.tag == mod::PrintSalesAnalysisByStock;
     const bool summary = c.summaryVisible && c.summary;
     const QString code = QString::fromLatin1(an.code);
@@ -440,7 +395,7 @@ BranchResult salesAnalysis(ReportHeadings& h, const ReportCriteria& c, db::Query
     QString title = (summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) + QString::fromLatin1(an.title);
     if (!code.isEmpty()) title += RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) + QStringLiteral(" And Dates ");
     title += dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2) + QLatin1Char(' ') + mark;
-    h.reportname = QString::fromLatin1(an.key);
+    h.reportname = ReportKeyFor(c.tag, summary);
     h.str1 = title;
     h.sstr[1] = QString::fromLatin1(an.word);
     PublishReportHeadings(h);
@@ -834,19 +789,36 @@ QString ReportLogModule(const ReportCriteria& c)
     return c.caption + QString::fromLatin1(orders[std::clamp(c.order, 0, 2)]);
 }
 
-ReportRun::ReportRun(db::Query& Configured, const QString& Sql)
-    : query_(std::make_unique<db::Query>(Configured.databaseName(), Sql))
+// A query of the run: Configured's database and parameter values, the text
+// Sql, and the columns' pictures of the data modules' queries.
+static std::unique_ptr<db::Query> runCopy(db::Query& Configured, const QString& Sql)
 {
+    auto copy = std::make_unique<db::Query>(Configured.databaseName(), Sql);
     for (int i = 0; i < Configured.paramCount(); ++i)
-        if (db::Param* p = query_->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
-    // The columns print with the pictures of the data modules' queries.
-    db::Query* q = query_.get();
+        if (db::Param* p = copy->findParam(Configured.param(i).name())) p->setValue(Configured.param(i).value());
+    db::Query* q = copy.get();
     q->addListener([q](db::DataChange change, int) {
         if (change == db::DataChange::Reset && q->active()) ApplyColumnFormats(*q);
     });
+    return copy;
 }
 
+ReportRun::ReportRun(db::Query& Configured, const QString& Sql) : query_(runCopy(Configured, Sql)) {}
+
 ReportRun::~ReportRun() = default;
+
+db::Query& ReportRun::addQuery(const QString& Pipeline, db::Query& Configured, const QString& Sql)
+{
+    further_.emplace_back(Pipeline, runCopy(Configured, Sql));
+    return *further_.back().second;
+}
+
+db::Query* ReportRun::queryFor(const QString& Pipeline) const
+{
+    for (const auto& [name, q] : further_)
+        if (name.compare(Pipeline, Qt::CaseInsensitive) == 0) return q.get();
+    return nullptr;
+}
 
 BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& Criteria, const ui::Progress& Progress)
 {
@@ -876,7 +848,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
                      mod::PrintCreditorsDebitNoteList, mod::PrintDebtorsConsignmentStatusList, mod::PrintQuotationList,
                      mod::PrintPurchaseOrderList, mod::ListStockAdjustments, mod::ListGLTransactions}))
         return documentList(h, Config, c, Query, Progress);
-    if (analyses().count(tag)) return salesAnalysis(h, c, Query, Progress);
+    if (Config.analysis.any()) return salesAnalysis(h, Config.analysis, c, Query, Progress);
     if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
     switch (tag) {
         case mod::PrintFinancialStatementFormat:
@@ -891,17 +863,17 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
         }
         case mod::PrintSummaryListOfAcquisitions:
         case mod::PrintSummaryListOfSupplies:
-            return gstanalysis::BuildSummarySheet(c, Query, Progress);
+            return gstanalysis::BuildSummarySheet(h, c, Query, Progress);
         case mod::PrintCreditNoteWorkingSheet:
-            return gstanalysis::BuildNoteWorkingSheet(c, Query, Progress);
+            return gstanalysis::BuildNoteWorkingSheet(h, c, Query, Progress);
         case mod::PrintBadDebtClaimsWorkingSheet:
-            return gstanalysis::BuildBadDebtsSheet(c, Query, Progress);
+            return gstanalysis::BuildBadDebtsSheet(h, c, Query, Progress);
         case mod::PrintCapitalGoodsAdjustmentCGAReport:
-            return gstanalysis::BuildCgaReport(c, Query, Progress);
+            return gstanalysis::BuildCgaReport(h, c, Query, Progress);
         case mod::PrintPurchaseListing:
         case mod::PrintSupplyListing:
         case mod::PrintTransactionsWithoutTaxCodes:
-            return gstanalysis::BuildTransactionList(c, Query, Progress);
+            return gstanalysis::BuildTransactionList(h, c, Query, Progress);
         case mod::PrintSalesAnalysisByDebtorAndStock:
             return debtorAndStock(h, c, Query, Progress);
         case mod::PrintAssetList:
@@ -1139,33 +1111,25 @@ void SaveAssetTransactionList(const QString& Sql)
     saveAs(table, Sql, {});
 }
 
-void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales)
+void MarkDocumentsPrinted(const ReportConfig& Config, const QString& Start, const QString& End, bool DeliveryOrder,
+                          bool FromCsnSales)
 {
-    static const std::map<int, const char*> tables = {
-        {mod::PrintInvoiceDeliveryOrder, "sales"}, {mod::PrintDebtorsConsignments, "consign"},
-        {mod::PrintQuotations, "quote"},           {mod::PrintPurchaseOrders, "porder"},
-        {mod::PrintDebtorsCreditNotes, "arcn"},    {mod::PrintDebtorsDebitNotes, "ardn"},
-        {mod::PrintCreditorsDebitNotes, "apdn"}};
+    if (Config.printedTable.isEmpty()) return;
+    const bool invoices = Config.tag == mod::PrintInvoiceDeliveryOrder;
     const QVariantMap range{{QStringLiteral("cInvno1"), Start}, {QStringLiteral("cInvno2"), End}};
     db::Transaction tx(cdata::database());
-    if (Tag == mod::PrintCreditorsConsignmentSales || Tag == mod::PrintCreditorsConsignmentReturnsStatement) {
+    if (Config.numberField == QLatin1String("tranno")) {
         // The creditors' consignment statements are numbered by tranno and
         // have no invoice flags.
-        cdata::execute(
-            QStringLiteral("update ") +
-                (Tag == mod::PrintCreditorsConsignmentSales ? QStringLiteral("csncsal") : QStringLiteral("csncret")) +
-                QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
-            range);
+        cdata::execute(QStringLiteral("update ") + Config.printedTable +
+                           QStringLiteral(" set printed=True where tranno between :cInvno1 and :cInvno2 "),
+                       range);
     } else {
-        const auto t = tables.find(Tag);
-        if (t == tables.end()) return;
-        cdata::execute(QStringLiteral("update ") + QString::fromLatin1(t->second) +
-                           QStringLiteral(" set invprinted=True, ") +
-                           (Tag == mod::PrintInvoiceDeliveryOrder && DeliveryOrder ? QStringLiteral("doprinted=True, ")
-                                                                                   : QString()) +
+        cdata::execute(QStringLiteral("update ") + Config.printedTable + QStringLiteral(" set invprinted=True, ") +
+                           (invoices && DeliveryOrder ? QStringLiteral("doprinted=True, ") : QString()) +
                            QStringLiteral("printed=True where invno between :cInvno1 and :cInvno2 "),
                        range);
-        if (Tag == mod::PrintInvoiceDeliveryOrder && FromCsnSales)
+        if (invoices && FromCsnSales)
             cdata::execute(QStringLiteral("update csnsale set printed=True where invrecno>0 and invno between :cInvno1 and :cInvno2 "),
                            range);
     }

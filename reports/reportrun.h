@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Query;
@@ -75,7 +77,9 @@ BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& C
 // of the configured report query (its database, the text the configuration
 // gives it and its parameters' values) that the branch rewrites at will, so
 // that no query of the data modules changes for a run and nothing has to
-// be put back afterwards. The report prints from query().
+// be put back afterwards. The report prints from query(); further
+// statements the report reads (a detail, the return's line) are copies the
+// run owns in the same way, each under the pipeline name that reads it.
 class ReportRun {
 public:
     ReportRun(db::Query& Configured, const QString& Sql);
@@ -84,6 +88,11 @@ public:
     ReportRun& operator=(const ReportRun&) = delete;
 
     db::Query& query() { return *query_; }
+    // A copy of Configured with the text Sql, read through Pipeline.
+    db::Query& addQuery(const QString& Pipeline, db::Query& Configured, const QString& Sql);
+    // The further query read through Pipeline (any letter case); nullptr
+    // when the run has none.
+    db::Query* queryFor(const QString& Pipeline) const;
     // The headings the report prints, once build() has run.
     const ReportHeadings& headings() const { return headings_; }
     // BuildReportData on the run's own query.
@@ -91,6 +100,7 @@ public:
 
 private:
     std::unique_ptr<db::Query> query_;
+    std::vector<std::pair<QString, std::unique_ptr<db::Query>>> further_;
     ReportHeadings headings_;
 };
 
@@ -104,10 +114,12 @@ QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord);
 // table, whose name goes into the report dialog's work-table slot.
 void SaveAssetTransactionList(const QString& Sql);
 
-// Marks the documents of the range printed (the invoice print also its
-// delivery orders when DeliveryOrder, and the consignment sales of the
-// invoices when printed from consignment sales). Nothing for other Tags.
-void MarkDocumentsPrinted(int Tag, const QString& Start, const QString& End, bool DeliveryOrder, bool FromCsnSales);
+// Marks the documents of the range printed in the configuration's printed
+// table (the invoice print also its delivery orders when DeliveryOrder, and
+// the consignment sales of the invoices when printed from consignment
+// sales). Nothing for a configuration without a printed table.
+void MarkDocumentsPrinted(const ReportConfig& Config, const QString& Start, const QString& End, bool DeliveryOrder,
+                          bool FromCsnSales);
 
 // The output device for a file name: "PDFFile" when the lower-case name
 // holds ".pdf", else "ExcelFile".

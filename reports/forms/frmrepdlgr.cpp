@@ -81,6 +81,27 @@ private:
     bool done_ = true;
 };
 
+// A report of the container reading another pipeline's rows while this
+// lives; its own pipeline again afterwards.
+class RowsLent {
+public:
+    RowsLent(report::Report* Report, report::Pipeline* Rows)
+        : report_(Report), own_(Report ? Report->pipeline() : nullptr)
+    {
+        if (report_) report_->setPipeline(Rows);
+    }
+    ~RowsLent()
+    {
+        if (report_) report_->setPipeline(own_);
+    }
+    RowsLent(const RowsLent&) = delete;
+    RowsLent& operator=(const RowsLent&) = delete;
+
+private:
+    report::Report* report_;
+    report::Pipeline* own_;
+};
+
 ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
 {
     auto* e = new ui::CodeEdit(parent);
@@ -325,10 +346,7 @@ void TfrmRepdlgr::firstShow()
     const QueryModule* module = c.reportQueryModule3 ? static_cast<const QueryModule*>(dtaQry3) : static_cast<const QueryModule*>(dtaQry);
     ReportQuery = module->FindQuery(c.reportQuery);
     if (!ReportQuery) ReportQuery = &dtaQry->qryDlgr;
-    savedSql_ = ReportQuery->sqlText();
-    if (tag_ == mod::PrintCreditorsLedger)
-        ReportQuery->setSqlText(ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
-                                                                 {QStringLiteral("ardata"), QStringLiteral("apdata")}}));
+    configuredSql_ = ApplySqlReplacements(ReportQuery->sqlText(), c.replacements);
     bindPipeline();
     LoadReportTemplate(RunReport, c.templateName, false);
 
@@ -358,8 +376,16 @@ void TfrmRepdlgr::firstShow()
 
 void TfrmRepdlgr::bindPipeline()
 {
+    // A fresh run on a copy of the configured statement, with the values
+    // the last run bound (the designer reads them between runs).
+    auto run = std::make_unique<ReportRun>(*ReportQuery, configuredSql_);
+    if (run_)
+        for (int i = 0; i < run_->query().paramCount(); ++i)
+            if (db::Param* p = run->query().findParam(run_->query().param(i).name()))
+                p->setValue(run_->query().param(i).value());
     RunReport.setPipeline(nullptr);
-    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, *ReportQuery);
+    mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run->query());
+    run_ = std::move(run);
     if (otherPipes_.empty()) {
         otherPipes_.push_back(std::make_unique<HeadingsPipeline>());
         otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
@@ -534,6 +560,8 @@ void TfrmRepdlgr::cmdOKClick()
     const ui::Progress progress(view);
     QString error;
     bool printedToFile = false;
+    bindPipeline();
+    db::Query& query = run_->query();
     try {
         BranchResult r;
         if (IsLedgerReportTag(tag_)) {
@@ -549,7 +577,7 @@ void TfrmRepdlgr::cmdOKClick()
             c.summary = chkSummary->isChecked();
             c.emailExcluded = tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
                               !chkSummary->isChecked() && chkBydays->isChecked();
-            r = BuildLedgerReport(c, *ReportQuery, progress);
+            r = BuildLedgerReport(c, query, progress);
         } else if (IsPartyReportTag(tag_)) {
             PartyCriteria c;
             c.tag = tag_;
@@ -562,34 +590,37 @@ void TfrmRepdlgr::cmdOKClick()
             c.threshold = spnRemindamt->value();
             c.byDays = rdbDay->isChecked();
             c.copies = spnLines->value();
-            r = BuildPartyReport(c, *ReportQuery, progress);
+            r = BuildPartyReport(c, query, progress);
         } else if (IsStockReportTag(tag_)) {
-            r = BuildStockReport(StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()},
-                                 *ReportQuery, progress);
+            r = BuildStockReport(
+                StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()}, query,
+                progress);
         } else if (IsListReportTag(tag_)) {
-            r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked(), spnLines->value()},
-                                *ReportQuery, progress);
+            r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(),
+                                             chkZero->isChecked(), spnLines->value()},
+                                query, progress);
         } else if (IsGlReportTag(tag_)) {
             GlCriteria c{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()};
             c.gltype = cboGltype->currentIndex() <= 0 ? QStringLiteral("NO") : cboGltype->currentText().left(2).toUpper();
             c.unpaid = chkUnpaid->isChecked();
             c.orderbyinv = chkOrderbyinv->isChecked();
             c.summary = chkSummary->isChecked();
-            r = BuildGlReport(c, *ReportQuery, progress);
+            r = BuildGlReport(c, query, progress);
         } else {
             // The report's own data set with the range and dates bound.
-            ReportParams[4] = windowTitle();
-            WriteReportControl();
-            ReportQuery->close();
+            ReportHeadings h = CurrentReportHeadings();
+            h.str1 = windowTitle();
+            PublishReportHeadings(h);
+            query.close();
             for (const char* n : {"cCode1", "cArpcode1", "cGrpcode1", "cEno1", "cWno1"})
-                if (db::Param* p = ReportQuery->findParam(QString::fromLatin1(n))) p->setValue(start);
+                if (db::Param* p = query.findParam(QString::fromLatin1(n))) p->setValue(start);
             for (const char* n : {"cCode2", "cArpcode2", "cGrpcode2", "cEno2", "cWno2"})
-                if (db::Param* p = ReportQuery->findParam(QString::fromLatin1(n))) p->setValue(end);
-            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate1"))) p->setValue(datStarting->date());
-            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate2"))) p->setValue(datEnding->date());
-            if (db::Param* p = ReportQuery->findParam(QStringLiteral("dDate"))) p->setValue(datStarting->date());
-            ReportQuery->open();
-            r.ok = !ReportQuery->isEmpty();
+                if (db::Param* p = query.findParam(QString::fromLatin1(n))) p->setValue(end);
+            if (db::Param* p = query.findParam(QStringLiteral("dDate1"))) p->setValue(datStarting->date());
+            if (db::Param* p = query.findParam(QStringLiteral("dDate2"))) p->setValue(datEnding->date());
+            if (db::Param* p = query.findParam(QStringLiteral("dDate"))) p->setValue(datStarting->date());
+            query.open();
+            r.ok = !query.isEmpty();
             if (!r.ok) r.message = QStringLiteral("No data available within criteria selected");
         }
         if (!r.ok) {
@@ -599,14 +630,15 @@ void TfrmRepdlgr::cmdOKClick()
         } else {
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
-            // The trend prints through the report container's trend report,
-            // whose group header event charts each account's months.
-            report::Report* trend = tag_ == mod::PrintTrendAnalysisReport ? report::trendReport() : nullptr;
+            // The trend prints through the report container's trend report;
+            // for this print it reads the run's rows.
+            report::Report* trend = config_.trendChart ? report::trendReport() : nullptr;
+            const RowsLent lent(trend, mainPipe_.get());
             report::Report& Out = trend ? *trend : RunReport;
             if (trend) trend->setImageFolder(DataDir);
             if (!LoadReportTemplate(Out, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
-            Out.setPasses(tag_ == mod::PrintBFStatementOfAccounts ? 2 : 1);
+            Out.setPasses(config_.passes);
             if (tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
                 QApplication::restoreOverrideCursor();
                 mailStatements(QString());
@@ -626,14 +658,10 @@ void TfrmRepdlgr::cmdOKClick()
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    ReportQuery->close();
     if (dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.close();
     Settings[slot::ReportFollowUp] = false;
-    ReportQuery->setSqlText(
-        tag_ == mod::PrintCreditorsLedger
-            ? ApplySqlReplacements(savedSql_, {{QStringLiteral("arledger"), QStringLiteral("apledger")},
-                                               {QStringLiteral("ardata"), QStringLiteral("apdata")}})
-            : savedSql_);
+    // The run's query goes; the next starts afresh from the configured text.
+    bindPipeline();
     gauPrg->setValue(0);
     const QString written = printedToFile && error.isEmpty() ? WrittenFileMessage(fileName) : QString();
     staStatus->setText(written.isEmpty() ? QStringLiteral("Ready") : written);
@@ -658,21 +686,22 @@ void TfrmRepdlgr::mailStatements(const QString&)
     if (!QDir().mkpath(folder)) throw report::OutputError("Cannot create the folder " + folder.toStdString());
     QVector<StatementMailDebtor> debtors;
     QStringList seen;
-    if (!ReportQuery->active()) ReportQuery->open();
-    for (ReportQuery->first(); !ReportQuery->eof(); ReportQuery->next()) {
-        const QString code = ReportQuery->fieldByName(QStringLiteral("arpcode")).asString();
-        if (seen.contains(code) || !ReportQuery->fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
-            ReportQuery->fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
+    db::Query& query = run_->query();
+    if (!query.active()) query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        const QString code = query.fieldByName(QStringLiteral("arpcode")).asString();
+        if (seen.contains(code) || !query.fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
+            query.fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
             continue;
         seen << code;
-        debtors.append({code, ReportQuery->fieldByName(QStringLiteral("arpname")).asString(),
-                        ReportQuery->fieldByName(QStringLiteral("arpemail")).asString()});
+        debtors.append({code, query.fieldByName(QStringLiteral("arpname")).asString(),
+                        query.fieldByName(QStringLiteral("arpemail")).asString()});
     }
     // Each debtor's rows: the statement's own text narrowed to the debtor.
-    const QString sql = ReportQuery->sqlText();
+    const QString sql = query.sqlText();
     const qsizetype order = sql.lastIndexOf(QLatin1String(" order by "));
     const QString perDebtor = sql.left(order) + QStringLiteral(" and d.arpcode=:cArpcode ") + sql.mid(order);
-    const QVariant from = ReportQuery->paramByName(QStringLiteral("dDate1")).value();
+    const QVariant from = query.paramByName(QStringLiteral("dDate1")).value();
     staStatus->setText(QStringLiteral("Creating PDF Files..."));
     RunReport.setShowCancelDialog(false);
     RunReport.setShowPrintDialog(false);
@@ -680,12 +709,12 @@ void TfrmRepdlgr::mailStatements(const QString&)
     int attempted = 0, exported = 0;
     for (int i = 0; i < debtors.size(); ++i) {
         gauPrg->setValue(debtors.isEmpty() ? 0 : (i + 1) * 100 / static_cast<int>(debtors.size()));
-        ReportQuery->close();
-        ReportQuery->setSqlText(perDebtor);
-        ReportQuery->paramByName(QStringLiteral("dDate1")).setValue(from);
-        ReportQuery->paramByName(QStringLiteral("dDate2")).setValue(d2);
-        ReportQuery->paramByName(QStringLiteral("cArpcode")).setValue(debtors[i].code);
-        ReportQuery->open();
+        query.close();
+        query.setSqlText(perDebtor);
+        query.paramByName(QStringLiteral("dDate1")).setValue(from);
+        query.paramByName(QStringLiteral("dDate2")).setValue(d2);
+        query.paramByName(QStringLiteral("cArpcode")).setValue(debtors[i].code);
+        query.open();
         ++attempted;
         RunReport.setOutputFileName(StatementPdfName(folder, d2, debtors[i].code));
         Settings[slot::ReportFollowUp] = true;
@@ -693,8 +722,7 @@ void TfrmRepdlgr::mailStatements(const QString&)
         ++exported;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    ReportQuery->close();
-    ReportQuery->setSqlText(sql);
+    query.close();
 
     const StatementMailSettings mailSettings = LoadStatementMailSettings();
     QStringList shown;
@@ -745,10 +773,7 @@ void TfrmRepdlgr::done(int result)
             (endShown && ErrorFieldCount == 0 && tag_ != mod::Print12MonthAssetMovementList))
             SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
         SaveExportFileName(QString::number(tag_), edtFilename->text());
-        if (ReportQuery) {
-            ReportQuery->close();
-            ReportQuery->setSqlText(savedSql_);
-        }
+        if (run_) run_->query().close();
         if (!preferWasOpen_) dtaQry3->qryPrefer.close();
         if (!glacWasOpen_) dtaQry3->qryGlac.close();
         dtaQry3->qryRepctrl.close();

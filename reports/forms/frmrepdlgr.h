@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "reports/criteriaconfig.h"
 #include "reports/forms/reportdialog.h"
+#include "reports/reportrun.h"
 
 #include <memory>
 #include <set>
@@ -70,6 +71,8 @@ public:
     QPlainTextEdit* memLog;
 
     const CriteriaConfig& config() const { return config_; }
+    // The data modules' query the configuration names; a run reads a copy
+    // of it (ReportRun), never the query itself.
     db::Query* ReportQuery = nullptr;
     report::Report RunReport;
     int ErrorFieldCount = 0;
@@ -105,8 +108,10 @@ private:
     int tag_;
     CriteriaConfig config_;
     bool fileDialogUsed_ = false;
-    QString savedSql_;
+    // The configured text of the report query: the runs start from it.
+    QString configuredSql_;
     std::set<const QWidget*> marked_;
+    std::unique_ptr<ReportRun> run_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
     bool glacWasOpen_ = false, preferWasOpen_ = false;

@@ -97,11 +97,7 @@ TfrmReports::TfrmReports(int Tag, QWidget* parent) : ReportDialog(parent), tag_(
     build();
 }
 
-TfrmReports::~TfrmReports()
-{
-    if (ReportQuery) ReportQuery->AfterScroll = nullptr;
-    if (dtaQry) dtaQry->qrySales.AfterScroll = nullptr;
-}
+TfrmReports::~TfrmReports() = default;
 
 void TfrmReports::build()
 {
@@ -276,18 +272,6 @@ void TfrmReports::firstShow()
     const QDate today = QDate::currentDate();
     datStarting->setDate(FirstDayOfMonth(today));
     datEnding->setDate(LastDayOfMonth(today));
-    savedArcninv_ = dtaQry->qryArcninv.sqlText();
-    savedSumsales_ = dtaQry->qrySumsales.sqlText();
-    savedDetsales_ = dtaQry->qryDetsales.sqlText();
-    if (tag_ == mod::PrintDebtorsDebitNoteList)
-        dtaQry->qryArcninv.setSqlText(
-            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("ardninv")}}));
-    if (tag_ == mod::PrintCreditorsCreditNoteList)
-        dtaQry->qryArcninv.setSqlText(
-            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apcninv")}}));
-    if (tag_ == mod::PrintCreditorsDebitNoteList)
-        dtaQry->qryArcninv.setSqlText(
-            ApplySqlReplacements(savedArcninv_, {{QStringLiteral("arcninv"), QStringLiteral("apdninv")}}));
 
     const auto found = ReportConfigFor(tag_, CurrentReportContext());
     if (found) {
@@ -412,10 +396,7 @@ void TfrmReports::applyConfig()
         // The range is the document the calling manager stands on.
         QString number;
         db::Query* source = LookupQuery;
-        const QString field =
-            (tag_ == mod::PrintCreditorsConsignmentSales || tag_ == mod::PrintCreditorsConsignmentReturnsStatement)
-                ? QStringLiteral("tranno")
-                : QStringLiteral("invno");
+        const QString field = config_.numberField;
         if (source && (!source->active() || source->isEmpty())) source = &dtaQry3->qrySales;
         if (source && source->active() && !source->isEmpty()) {
             if (db::Field* f = source->findField(field)) number = f->asString();
@@ -451,29 +432,39 @@ void TfrmReports::setLookups()
 
 void TfrmReports::bindPipeline()
 {
-    RunReport.setPipeline(nullptr);
-    mainPipe_.reset();
-    // The return prints its one row of line fields, with the report rows
-    // under it. Every other report prints from a run's own query, which
-    // the designer also reads between runs.
-    run_.reset();
+    // Every run starts from copies of the configured statements, which the
+    // run owns and rewrites; the data modules' queries keep their texts. The
+    // return prints its one row of line fields from its own copy of the
+    // line statement, with the report rows under it; a note list's detail
+    // reads the note kind's applications. The designer reads the same
+    // copies between runs.
+    auto run = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
+    std::vector<std::unique_ptr<report::Pipeline>> pipes;
+    std::unique_ptr<report::QueryPipeline> main;
     if (tag_ == mod::PrintGST03FilingReport) {
-        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, dtaQry->qryGst03ret);
+        db::Query& line = run->addQuery(config_.pipeline, dtaQry->qryGst03ret, dtaQry->qryGst03ret.sqlText());
+        main = std::make_unique<report::QueryPipeline>(config_.pipeline, line);
+        pipes.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), run->query()));
     } else {
-        run_ = std::make_unique<ReportRun>(*ReportQuery, SavedReportSQL);
-        mainPipe_ = std::make_unique<report::QueryPipeline>(config_.pipeline, run_->query());
+        main = std::make_unique<report::QueryPipeline>(config_.pipeline, run->query());
     }
-    if (otherPipes_.empty()) {
-        if (tag_ == mod::PrintGST03FilingReport)
-            otherPipes_.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbgst03"), *ReportQuery));
-        otherPipes_.push_back(
-            std::make_unique<HeadingsPipeline>([this] { return run_ ? run_->headings() : CurrentReportHeadings(); }));
-        otherPipes_.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
-        otherPipes_.push_back(std::make_unique<GstSummaryPipeline>());
-        for (auto& p : otherPipes_) RunReport.pipelines().add(*p);
+    if (!config_.applicationsTable.isEmpty()) {
+        const QString sql = ApplySqlReplacements(dtaQry->qryArcninv.sqlText(),
+                                                 {{QStringLiteral("arcninv"), config_.applicationsTable}});
+        db::Query& applications = run->addQuery(QStringLiteral("pDbarcninv"), dtaQry->qryArcninv, sql);
+        pipes.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbarcninv"), applications));
     }
-    RunReport.setPipeline(mainPipe_.get());
+    pipes.push_back(std::make_unique<HeadingsPipeline>([this] { return run_ ? run_->headings() : CurrentReportHeadings(); }));
+    pipes.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
+    pipes.push_back(std::make_unique<GstSummaryPipeline>());
+    // The new pipelines take the old ones' places by name before the old
+    // ones and the queries they read go.
+    for (auto& p : pipes) RunReport.pipelines().add(*p);
+    RunReport.setPipeline(main.get());
     RunReport.setImageFolder(DataDir);
+    otherPipes_ = std::move(pipes);
+    mainPipe_ = std::move(main);
+    run_ = std::move(run);
 }
 
 // ---- switches
@@ -649,18 +640,11 @@ void TfrmReports::checkMsic()
 
 void TfrmReports::SetInitialFocus()
 {
-    const int t = tag_;
-    if (t == mod::PrintSummaryBatchList || t == mod::PrintFinancialStatementFormat ||
-        t == mod::PrintValidationErrorList || t == mod::PrintListOfImportedGIData) {
+    if (config_.focus == FirstFocus::Output) {
         (rdbScreen->isChecked() ? rdbScreen : rdbPrinter->isChecked() ? rdbPrinter : rdbFile)->setFocus();
         return;
     }
-    const bool datesFirst = t == mod::PrintFinancialStatementFromFormat || t == mod::PrintSalesAnalysisByDate ||
-                            t == mod::PrintSummaryListOfAcquisitions || t == mod::PrintSummaryListOfSupplies ||
-                            t == mod::PrintCreditNoteWorkingSheet || t == mod::PrintBadDebtClaimsWorkingSheet ||
-                            t == mod::PrintGST03FilingReport || t == mod::PrintTransactionsWithoutTaxCodes ||
-                            t == mod::PrintStockExpiryReport || t == mod::PrintSalesAnalysisByDebtorAndStock;
-    if (datesFirst) {
+    if (config_.focus == FirstFocus::Dates) {
         if (datStarting->isVisibleTo(this) && grpDate->isVisibleTo(this)) {
             if (datEnding->isVisibleTo(this)) datEnding->setFocus();
             datStarting->setFocus();
@@ -795,10 +779,6 @@ void TfrmReports::cmdOKClick()
     }
     ClearReportVariables();
     const ReportCriteria c = criteria();
-    // The GST-03 return still builds on the data modules' queries and puts
-    // their texts back; every other report runs on a copy of its own.
-    const QString savedSql = ReportQuery->sqlText();
-    const QString savedReturnSql = dtaQry->qryGst03ret.sqlText();
     gst03::ReturnResult gst03Return;
     WriteUserLog(ReportLogModule(c), QStringLiteral("PRINT"), ReportLogRemarks(c));
 
@@ -814,13 +794,12 @@ void TfrmReports::cmdOKClick()
     try {
         ui::ProgressView view(staStatus, gauPrg);
         const ui::Progress progress(view);
-        if (tag_ == mod::PrintGST03FilingReport) {
-            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), *ReportQuery,
-                                                  dtaQry->qryGst03ret, progress);
-        } else {
-            bindPipeline();  // a fresh run
-        }
-        const BranchResult r = run_ ? run_->build(config_, c, progress) : gst03Return.data;
+        bindPipeline();  // a fresh run
+        if (tag_ == mod::PrintGST03FilingReport)
+            gst03Return = gst03::BuildGst03Return(c, edtTapdir->text(), edtMsic->text(), run_->query(),
+                                                  *run_->queryFor(config_.pipeline), progress);
+        const BranchResult r =
+            tag_ == mod::PrintGST03FilingReport ? gst03Return.data : run_->build(config_, c, progress);
         if (!r.ok) {
             noData = true;
             QApplication::restoreOverrideCursor();
@@ -829,10 +808,7 @@ void TfrmReports::cmdOKClick()
             else ui::showInformation(r.message);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
-            if (dtaQry->qryGstsum.active()) {
-                dtaQry->qrySales.AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-                if (run_) run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
-            }
+            if (dtaQry->qryGstsum.active()) run_->query().AfterScroll = [this](db::DataSet&) { PositionGSTSummary(); };
             gauPrg->setValue(100);
             staStatus->setText(QStringLiteral("Printing ..."));
             if (!r.templateName.isEmpty()) config_.templateName = r.templateName;
@@ -854,10 +830,8 @@ void TfrmReports::cmdOKClick()
     const bool printer = rdbPrinter->isChecked();
     const bool marking = error.isEmpty() && ((outputOk && (printer || Settings[slot::PrintedFromPreview].toBool())) ||
                                              (noData && printer));
-    runClosingSteps(marking, outputOk, c, savedSql);
+    runClosingSteps(marking, outputOk, c);
     if (tag_ == mod::PrintGST03FilingReport) {
-        dtaQry->qryGst03ret.close();
-        dtaQry->qryGst03ret.setSqlText(savedReturnSql);
         if (error.isEmpty() && !gst03Return.tapFile.isEmpty()) {
             if (gst03Return.tapWritten)
                 ui::showInformation(QStringLiteral("The TAP file has been successfully created"));
@@ -878,11 +852,11 @@ void TfrmReports::cmdOKClick()
     SetInitialFocus();
 }
 
-void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, const QString& savedSql)
+void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c)
 {
     ReportQuery->close();
-    if (run_) {
-        // The run's query goes; the next starts afresh from the configured
+    {
+        // The run's queries go; the next starts afresh from the configured
         // text, with the values the run bound (the designer reads them).
         QVector<QPair<QString, QVariant>> bound;
         for (int i = 0; i < run_->query().paramCount(); ++i)
@@ -897,7 +871,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
         if (LookupQuery && LookupQuery->active() && !LookupQuery->isEmpty())
             if (db::Field* f = LookupQuery->findField(QStringLiteral("record"))) record = f->asLargeInt();
         try {
-            MarkDocumentsPrinted(tag_, c.start, c.end,
+            MarkDocumentsPrinted(config_, c.start, c.end,
                                  tag_ == mod::PrintInvoiceDeliveryOrder && chkSummary->isChecked(),
                                  Settings[slot::ModeWord].toString() == QLatin1String("CSNS"));
         } catch (const std::exception& e) {
@@ -908,13 +882,7 @@ void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c, c
             if (record > 0) LookupQuery->locate(QStringLiteral("record"), record);
         }
     }
-    if (tag_ == mod::PrintGST03FilingReport) ReportQuery->setSqlText(savedSql);
-    dtaQry->qrySumsales.setSqlText(savedSumsales_);
-    dtaQry->qryDetsales.setSqlText(savedDetsales_);
-    if (dtaQry->qryGstsum.active()) {
-        dtaQry->qryGstsum.close();
-        dtaQry->qrySales.AfterScroll = nullptr;
-    }
+    if (dtaQry->qryGstsum.active()) dtaQry->qryGstsum.close();
     Settings[slot::PrintedFromPreview] = false;
     gauPrg->setRange(0, 100);
     gauPrg->setValue(0);
@@ -987,9 +955,8 @@ void TfrmReports::closeSteps()
     if (!shown_) return;
     const bool printOk = ErrorFieldCount == 0;
     if (ReportQuery) ReportQuery->close();
-    if (config_.dateShown && printOk) SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
-    dtaQry->qrySumsales.setSqlText(savedSumsales_);
-    dtaQry->qryDetsales.setSqlText(savedDetsales_);
+    if (config_.dateShown && printOk)
+        SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
     SaveExportFileName(QString::number(tag_), edtFilename->text());
     try {
         if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock && printOk) {
@@ -1013,13 +980,5 @@ void TfrmReports::closeSteps()
         dtaQry3->qryArship.setFiltered(false);
         dtaQry3->qryArship.close();
     }
-    if (tag_ == mod::PrintDebtorsCreditNoteList || tag_ == mod::PrintDebtorsDebitNoteList ||
-        tag_ == mod::PrintCreditorsDebitNoteList || tag_ == mod::PrintCreditorsCreditNoteList) {
-        dtaQry->qryArcninv.close();
-        dtaQry->qryArcninv.setSqlText(savedArcninv_);
-    }
-    if (tag_ == mod::PrintDebtorsDebitNoteList || tag_ == mod::PrintCreditorsCreditNoteList ||
-        tag_ == mod::PrintCreditorsDebitNoteList)
-        dtaQry->qryArcninv.setSqlText(savedArcninv_);
     if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) dtaQry3->qryArdata.close();
 }

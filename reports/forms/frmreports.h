@@ -132,16 +132,15 @@ private:
     void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
     void renewTapLabel();
     void closeSteps();
-    void runClosingSteps(bool marking, bool outputOk, const ReportCriteria& c, const QString& savedSql);
+    void runClosingSteps(bool marking, bool outputOk, const ReportCriteria& c);
     void setLookups();
 
     int tag_;
     ReportConfig config_;
     bool fileDialogUsed_ = false;
     bool preferWasOpen_ = false, repctrlWasOpen_ = false;
-    QString savedArcninv_, savedSumsales_, savedDetsales_;
     std::set<const QWidget*> marked_;
-    // The report's run: its own query, which the main pipeline reads.
+    // The report's run: its own queries, which the pipelines read.
     std::unique_ptr<ReportRun> run_;
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;

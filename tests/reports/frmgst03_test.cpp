@@ -70,9 +70,15 @@ TEST_F(FrmGst03, ChecksQuestionReturnAndTapFile)
     EXPECT_EQ(previews_, 0);
     EXPECT_FALSE(QFile::exists(tap));
 
+    // The return and its rows are the run's own; the data modules' queries
+    // keep their texts.
+    const QString returnSql = dtaQry->qryGst03ret.sqlText(), rowsSql = dtaQry->qryGst03.sqlText();
     prompter_.answer(ui::Button::Yes);
     f->cmdOKClick();
     EXPECT_EQ(previews_, 1);
+    EXPECT_EQ(dtaQry->qryGst03ret.sqlText(), returnSql);
+    EXPECT_EQ(dtaQry->qryGst03.sqlText(), rowsSql);
+    EXPECT_FALSE(dtaQry->qryGst03.active());
     EXPECT_TRUE(lastText_.contains("GST Payable")) << lastText_.toStdString();
     EXPECT_TRUE(lastText_.contains("Mar/24"));
     EXPECT_TRUE(QFile::exists(tap));

@@ -1,6 +1,9 @@
 // The criteria dialog: its configuration on screen, its date checks, and
 // the ledgers, ageing and statements it runs to the screen and to PDF.
 
+#include "core/dtaqry.h"
+#include "core/modulecodes.h"
+#include "platform/db/query.h"
 #include "platform/report/designer.h"
 #include "reports/forms/frmrepdlgr.h"
 #include "tests/reports/reportfixture.h"
@@ -113,6 +116,45 @@ TEST_F(FrmRepdlgr, DateChecks)
         EXPECT_EQ(field->toolTip(), QString::fromUtf8(k.hint));
         EXPECT_EQ(f->cmdOK->isEnabled(), QString(k.hint).isEmpty());
         f->reject();
+    }
+}
+
+TEST_F(FrmRepdlgr, RunsRewriteCopiesOfTheirOwnAndLeaveTheSharedQueries)
+{
+    // The creditors' ledger reads the creditors' tables from the debtors'
+    // statement; every run rewrites its copy, never the data module's query.
+    const struct {
+        int tag;
+        const char* reads;
+    } cases[] = {{mod::PrintDebtorsLedger, "arledger"},
+                 {mod::PrintCreditorsLedger, "apledger"},
+                 {mod::PrintBFStatementOfAccounts, "arledger"},
+                 {mod::PrintTrialBalance, "gledger"},
+                 {mod::PrintChartOfAccounts, "glac"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tag);
+        db::Query* query = dtaQry->FindQuery(CriteriaConfigFor(k.tag)->reportQuery);
+        ASSERT_NE(query, nullptr);
+        const QString shared = query->sqlText();
+        auto f = open(k.tag);
+        EXPECT_EQ(f->ReportQuery, query);
+        EXPECT_EQ(query->sqlText(), shared);
+        f->datStarting->setDate(QDate(2024, 3, 1));
+        f->datEnding->setDate(QDate(2024, 3, 31));
+        auto* rows = dynamic_cast<report::QueryPipeline*>(f->RunReport.pipeline());
+        ASSERT_NE(rows, nullptr);
+        const QString configured = rows->query().sqlText();
+        EXPECT_TRUE(configured.contains(k.reads)) << configured.toStdString();
+        f->cmdOKClick();
+        EXPECT_EQ(f->ReportQuery->sqlText(), shared);
+        EXPECT_FALSE(f->ReportQuery->active());
+        // The next run starts from the configured text again.
+        rows = dynamic_cast<report::QueryPipeline*>(f->RunReport.pipeline());
+        ASSERT_NE(rows, nullptr);
+        EXPECT_NE(&rows->query(), f->ReportQuery);
+        EXPECT_EQ(rows->query().sqlText(), configured);
+        f->reject();
+        EXPECT_EQ(query->sqlText(), shared);
     }
 }
 

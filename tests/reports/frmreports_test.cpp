@@ -3,6 +3,8 @@
 
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
+#include "core/modulecodes.h"
+#include "platform/report/pipeline.h"
 #include "reports/forms/frmreports.h"
 #include "reports/forms/registerreportforms.h"
 #include "services/lookups.h"
@@ -389,6 +391,77 @@ TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
     EXPECT_EQ(f->staStatus->text(), "Ready");
     f->reject();
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+}
+
+TEST_F(FrmReports, NoteListsReadTheirKindsApplicationsFromCopiesOfTheirOwn)
+{
+    // The applications statement, and the summary and detail statements a
+    // note list switches between, stay as the data modules hold them.
+    const std::vector<db::Query*> shared = {&dtaQry->qryArcninv, &dtaQry->qrySumsales, &dtaQry->qryDetsales};
+    QStringList before;
+    for (db::Query* q : shared) before << q->sqlText();
+    auto unchanged = [&](const char* when) {
+        for (size_t i = 0; i < shared.size(); ++i)
+            EXPECT_EQ(shared[i]->sqlText(), before[static_cast<qsizetype>(i)]) << when << " " << i;
+    };
+    const std::pair<int, QString> lists[] = {{mod::PrintDebtorsCreditNoteList, "arcninv"},
+                                             {mod::PrintDebtorsDebitNoteList, "ardninv"},
+                                             {mod::PrintCreditorsCreditNoteList, "apcninv"},
+                                             {mod::PrintCreditorsDebitNoteList, "apdninv"}};
+    for (const auto& [tag, table] : lists) {
+        SCOPED_TRACE(tag);
+        auto f = open(tag);
+        unchanged("shown");
+        for (bool summary : {true, false}) {
+            if (f->chkSummary->isChecked() != summary) f->chkSummary->click();
+            f->cmdOKClick();
+            unchanged("run");
+            auto* applications = dynamic_cast<report::QueryPipeline*>(f->RunReport.pipelines().find("pDbarcninv"));
+            ASSERT_NE(applications, nullptr);
+            EXPECT_TRUE(applications->query().sqlText().contains(" from " + table + " "))
+                << applications->query().sqlText().toStdString();
+            EXPECT_NE(&applications->query(), &dtaQry->qryArcninv);
+        }
+        f->reject();
+        unchanged("closed");
+    }
+}
+
+TEST_F(FrmReports, TheDataModulesFollowUpsOutliveTheDialog)
+{
+    // The lists whose queries refresh a detail as they scroll keep that
+    // refresh after a run and after the dialog goes.
+    const std::pair<int, db::Query*> lists[] = {{mod::PrintDebtorsList, &dtaQry->qryCustlist},
+                                                {mod::ListGLTransactions, &dtaQry->qryGltranlst}};
+    for (const auto& [tag, query] : lists) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(query->AfterScroll);
+        {
+            auto f = open(tag);
+            f->cmdOKClick();
+            f->reject();
+        }
+        EXPECT_TRUE(query->AfterScroll);
+    }
+}
+
+TEST_F(FrmReports, TheFocusStartsWhereTheReportAsksFirst)
+{
+    enum Where { Output, StartDate, EndDate, Range };
+    const std::pair<int, Where> cases[] = {{mod::PrintValidationErrorList, Output},
+                                           {mod::PrintSalesAnalysisByDate, StartDate},
+                                           {mod::PrintStockExpiryReport, EndDate},
+                                           {mod::PrintSummarySalesList, Range}};
+    for (const auto& [tag, where] : cases) {
+        SCOPED_TRACE(tag);
+        auto f = open(tag);
+        QWidget* expected = where == Output      ? static_cast<QWidget*>(f->rdbScreen)
+                            : where == StartDate ? static_cast<QWidget*>(f->datStarting)
+                            : where == EndDate   ? static_cast<QWidget*>(f->datEnding)
+                                                 : static_cast<QWidget*>(f->edtStarting);
+        EXPECT_EQ(f->focusWidget(), expected);
+        f->reject();
+    }
 }
 
 TEST_F(FrmReports, NoToOverwriteRunsNothing)

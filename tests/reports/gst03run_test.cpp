@@ -155,8 +155,12 @@ TEST_F(Gst03Run, OneMonthReturnWritesTheTapFileAndItsTables)
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct1").asFloat(), 64.29);
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct2").asFloat(), 35.71);
     EXPECT_DOUBLE_EQ(ret.fieldByName("prct6").asFloat(), 0.00);
-    EXPECT_EQ(CurrentReportHeadings().str1, "GST-03 Tax Return For The Taxable Period From 01/04/2017 To 30/04/2017");
-    EXPECT_EQ(CurrentReportHeadings().sstr[1], "Apr/17");
+    EXPECT_EQ(r.headings.reportname, "repgst03");
+    EXPECT_EQ(r.headings.str1, "GST-03 Tax Return For The Taxable Period From 01/04/2017 To 30/04/2017");
+    EXPECT_EQ(r.headings.sstr[1], "Apr/17");
+    // What the template reads is what the run holds.
+    EXPECT_EQ(CurrentReportHeadings().str1, r.headings.str1);
+    EXPECT_EQ(CurrentReportHeadings().sstr[12], r.headings.sstr[12]);
 }
 
 TEST_F(Gst03Run, MonthColumnsSignsAndTheZeroRatedChange)

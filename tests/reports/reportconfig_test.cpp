@@ -3,6 +3,7 @@
 
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
+#include "core/modulecodes.h"
 #include "reports/reportconfig.h"
 #include "reports/reportrun.h"
 #include "tests/support/companyfixture.h"
@@ -354,4 +355,34 @@ TEST_F(ReportConfigSql, EveryReplacementHitsAndEveryStatementPrepares)
             }
         }
     }
+}
+
+// Each document print marks the documents of its own table, by the field
+// that numbers them; the lists mark nothing.
+TEST_F(ReportConfigSql, DocumentPrintsMarkTheirOwnTablePrinted)
+{
+    const std::pair<int, const char*> prints[] = {{mod::PrintInvoiceDeliveryOrder, "sales"},
+                                                  {mod::PrintQuotations, "quote"},
+                                                  {mod::PrintPurchaseOrders, "porder"},
+                                                  {mod::PrintDebtorsCreditNotes, "arcn"},
+                                                  {mod::PrintDebtorsDebitNotes, "ardn"},
+                                                  {mod::PrintCreditorsDebitNotes, "apdn"},
+                                                  {mod::PrintDebtorsConsignments, "consign"},
+                                                  {mod::PrintCreditorsConsignmentSales, "csncsal"},
+                                                  {mod::PrintCreditorsConsignmentReturnsStatement, "csncret"}};
+    for (const auto& [tag, table] : prints) {
+        SCOPED_TRACE(tag);
+        const ReportConfig c = *ReportConfigFor(tag, plain());
+        const QString t = QString::fromLatin1(table);
+        sql("insert into " + t + " (" + c.numberField + ") values ('M1')");
+        sql("insert into " + t + " (" + c.numberField + ") values ('M2')");
+        MarkDocumentsPrinted(c, "M1", "M1", false, false);
+        const QString printed = "select " + c.numberField + " from " + t + " where printed order by 1";
+        const db::Result r = sql(printed);
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.rows.first().value(0).toString(), "M1");
+    }
+    // A list configured beside them marks nothing.
+    MarkDocumentsPrinted(*ReportConfigFor(mod::PrintSummarySalesList, plain()), "M2", "M2", false, false);
+    EXPECT_EQ(scalar("select count(*) from sales where printed").toInt(), 1);
 }
