@@ -454,7 +454,7 @@ void TfrmReports::bindPipeline()
         db::Query& applications = run->addQuery(QStringLiteral("pDbarcninv"), dtaQry->qryArcninv, sql);
         pipes.push_back(std::make_unique<report::QueryPipeline>(QStringLiteral("pDbarcninv"), applications));
     }
-    pipes.push_back(std::make_unique<HeadingsPipeline>([this] { return run_ ? run_->headings() : CurrentReportHeadings(); }));
+    pipes.push_back(std::make_unique<HeadingsPipeline>());
     pipes.push_back(std::make_unique<report::CurrentRowPipeline>(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer));
     pipes.push_back(std::make_unique<GstSummaryPipeline>());
     // The new pipelines take the old ones' places by name before the old
