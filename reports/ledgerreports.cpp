@@ -134,7 +134,8 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
 
     // 2 to 4. Report-control values.
     const QString S = RangeWord(c.start), E = RangeWord(c.end);
-    auto& rp = ReportParams;
+    // The headings of the last run stay where this report sets none.
+    ReportHeadings h = CurrentReportHeadings();
     QString key, title;
     if (tag == mod::PrintDebtorsLedger || tag == mod::PrintCreditorsLedger) {
         key = creditors ? QStringLiteral("reppclgr") : QStringLiteral("reppdlgr");
@@ -147,21 +148,22 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                 dateText(c.date2) + (c.orderbyinv ? QStringLiteral(". (By Invoice Order)") : QString());
     } else {
         key = QStringLiteral("repdstmt");
-        rp[3] = c.date2;
+        h.repdate = c.date2;
     }
-    rp[0] = key;
-    rp[4] = title;
-    rp[7] = creditors;
-    if (!statement) rp[8] = c.summary;
-    if (ageing) rp[9] = c.zero ? QStringLiteral("seppage") : QString();
+    h.reportname = key;
+    h.str1 = title;
+    h.bool1 = creditors;
+    if (!statement) h.bool2 = c.summary;
+    if (ageing) h.sstr[0] = c.zero ? QStringLiteral("seppage") : QString();
     if (statement || ageing) {
+        // The current month and the thirteen before it, then the age limits.
         const QDate d(c.date2.year(), c.date2.month(), 15);
         auto monthText = [](const QDate& m) { return GetMonthName(m.month(), QStringLiteral("eng")).left(3) + QLatin1Char(' ') + QString::number(m.year()); };
-        rp[10] = monthText(d);
-        for (int n = 1; n <= 13; ++n) rp[static_cast<size_t>(10 + n)] = monthText(d.addMonths(-n));
-        for (int n = 0; n < 5; ++n) rp[static_cast<size_t>(29 + n)] = QString::number(limits[static_cast<size_t>(n)]);
+        for (int n = 0; n <= 13; ++n) h.sstr[static_cast<size_t>(1 + n)] = monthText(d.addMonths(-n));
+        for (int n = 0; n < 5; ++n)
+            h.sstr[static_cast<size_t>(20 + n)] = QString::number(limits[static_cast<size_t>(n)]);
     }
-    WriteReportControl();
+    PublishReportHeadings(h);
 
     // The ledger rows of the range up to the ending date.
     const QVariantMap range{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},

@@ -2,6 +2,7 @@
 // ledger, as the report query leaves its rows.
 
 #include "core/globals.h"
+#include "core/modulecodes.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "reports/criteriaconfig.h"
@@ -134,6 +135,56 @@ TEST_F(LedgerReports, StatementAgesEveryDebtorOfARunOverManySlices)
     EXPECT_EQ(scalar(QString::fromLatin1(wrong).arg(QStringLiteral("stmtage"))).toInt(), 0);
     EXPECT_EQ(scalar(QString::fromLatin1(wrong).arg(QStringLiteral("\"nc0014.dat\""))).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from \"nc0014.dat\"").toInt(), kDebtors);
+}
+
+TEST_F(LedgerReports, RunsNameTheirHeadingsAndWriteNoControlRow)
+{
+    struct Case {
+        int tag;
+        bool summary, orderByInvoice;
+        const char* report;
+        const char* title;
+        bool creditors;
+        const char* firstMonth;  // sstr1, and the age limit sstr20, where the run ages
+    } const cases[] = {
+        {mod::PrintCreditorsLedger, true, false, "reppclgr",
+         "Creditors' Ledger From Codes Beginning To End And Dates From 01/03/2024 To 31/03/2024", true, nullptr},
+        {mod::PrintCreditorsAgeingReport, false, true, "repcageing",
+         "Creditors' Ageing Report For Codes Beginning To End And Dates From 01/03/2024 To 31/03/2024. (By Invoice Order)",
+         true, "Mar 2024"},
+        {mod::PrintBFStatementOfAccounts, false, false, "repdstmt", "", false, "Mar 2024"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.report);
+        // Headings of an earlier run the ledger sets none of.
+        ReportHeadings before = CurrentReportHeadings();
+        before.str2 = QStringLiteral("earlier");
+        PublishReportHeadings(before);
+        LedgerCriteria c = criteria(k.tag);
+        c.summary = k.summary;
+        c.orderbyinv = k.orderByInvoice;
+        query.close();
+        BuildLedgerReport(c, query);
+        const ReportHeadings h = CurrentReportHeadings();
+        EXPECT_EQ(h.reportname, k.report);
+        EXPECT_EQ(h.str1, k.title);
+        EXPECT_EQ(h.bool1, k.creditors);
+        EXPECT_EQ(h.str2, "earlier");
+        if (k.tag != mod::PrintBFStatementOfAccounts) {
+            EXPECT_EQ(h.bool2, k.summary);
+        }
+        if (k.firstMonth) {
+            EXPECT_EQ(h.sstr[1], k.firstMonth);
+            EXPECT_EQ(h.sstr[14], "Feb 2023");
+            EXPECT_EQ(h.sstr[20], "30");
+            EXPECT_EQ(h.sstr[24], "150");
+            EXPECT_EQ(ReportControlRow(h).value("sstr14").toString(), "Feb 2023");
+        }
+    }
+    EXPECT_EQ(CurrentReportHeadings().repdate, QDate(2024, 3, 31));
+
+    // The templates read the headings in memory.
+    EXPECT_EQ(count("repctrl"), 0);
 }
 
 TEST(CriteriaConfig, EveryTagOfTheCriteriaDialog)

@@ -6,6 +6,7 @@
 #include "core/dtaqry3.h"
 #include "reports/forms/frmrepdlgr.h"
 #include "reports/forms/frmreports.h"
+#include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/golden.h"
 
@@ -346,7 +347,10 @@ TEST_F(PartyPages, ThePageFooterNamesTheUserWhateverTheRunFillsItsTextsWith)
     });
     ASSERT_GE(p.pages(), 1);
     EXPECT_EQ(p.of("dbtUser").value(0), "1:ADMIN");
-    EXPECT_EQ(scalar("select count(*) from repctrl where username='ADMIN' and sstr10<>'' and sstr10<>'ADMIN'").toInt(), 1);
+    const QVariantMap headings = ReportControlRow(CurrentReportHeadings());
+    EXPECT_EQ(headings.value("username").toString(), "ADMIN");
+    EXPECT_NE(headings.value("sstr10").toString(), "");
+    EXPECT_NE(headings.value("sstr10").toString(), "ADMIN");
 }
 
 TEST_F(PartyPages, TheLedgersBalanceRunsFromEachAccountsBroughtForward)
@@ -367,7 +371,7 @@ TEST_F(PartyPages, AgeingColumnsAreHeadedByTheirLimitsOrMonths)
     const Printed days = run<TfrmRepdlgr>(4000075, march);
     EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_ageing.txt"), withoutClock(lastText_)));
     QStringList limits;
-    for (int n = 20; n <= 24; ++n) limits << scalar(QStringLiteral("select sstr%1 from repctrl where username='ADMIN' and sstr20<>''").arg(n)).toString();
+    for (size_t n = 20; n <= 24; ++n) limits << CurrentReportHeadings().sstr[n];
     ASSERT_FALSE(limits.contains(QString()));
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(days.of(QStringLiteral("dbtLimit%1").arg(k)).value(0), "1:" + limits[k - 1]);
     EXPECT_EQ(days.of("dbtLimit6").value(0), "1:" + limits[4]);
