@@ -265,8 +265,6 @@ void TfrmReports::firstShow()
     repctrlWasOpen_ = dtaQry3->qryRepctrl.active();
     if (!preferWasOpen_) OpenQueries(QStringLiteral("prefer"), true);
     if (!repctrlWasOpen_) OpenQueries(QStringLiteral("repctrl"), true);
-    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) OpenQueries(QStringLiteral("arship"), true);
-    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) OpenQueries(QStringLiteral("ardata"), true);
     if (tag_ == mod::PrintAssetTransactionList) SaveAssetTransactionList(dtaQry->qryAsstran.sqlText());
 
     const QDate today = QDate::currentDate();
@@ -280,6 +278,7 @@ void TfrmReports::firstShow()
         config_ = ReportConfig{};
         config_.tag = tag_;
     }
+    if (!config_.sideQuery.isEmpty()) OpenQueries(config_.sideQuery, true);
     applyConfig();
     setLookups();
     bindPipeline();
@@ -976,9 +975,10 @@ void TfrmReports::closeSteps()
     }
     if (!preferWasOpen_) dtaQry3->qryPrefer.close();
     if (!repctrlWasOpen_) dtaQry3->qryRepctrl.close();
-    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) {
-        dtaQry3->qryArship.setFiltered(false);
-        dtaQry3->qryArship.close();
+    if (!config_.sideQuery.isEmpty()) {
+        if (config_.sideQueryFiltered)
+            if (db::Query* side = dtaQry3->FindQuery(QStringLiteral("qry") + config_.sideQuery))
+                side->setFiltered(false);
+        OpenQueries(config_.sideQuery, false);
     }
-    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) dtaQry3->qryArdata.close();
 }
