@@ -853,7 +853,6 @@ void TfrmReports::cmdOKClick()
 
 void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c)
 {
-    ReportQuery->close();
     {
         // The run's queries go; the next starts afresh from the configured
         // text, with the values the run bound (the designer reads them).
@@ -953,7 +952,9 @@ void TfrmReports::closeSteps()
 {
     if (!shown_) return;
     const bool printOk = ErrorFieldCount == 0;
-    if (ReportQuery) ReportQuery->close();
+    // The run's own query closes; the data module's, which the dialog never
+    // opened, stays as its owner left it.
+    if (run_) run_->query().close();
     if (config_.dateShown && printOk)
         SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
     SaveExportFileName(QString::number(tag_), edtFilename->text());

@@ -377,8 +377,18 @@ TEST_F(FrmReports, EngineErrorInsideABranchLeavesTheDialogReady)
 TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
 {
     // The quotation print reads the sales statement rewritten onto the
-    // quotation tables; the rewrite is the run's, not the data module's.
+    // quotation tables; the rewrite is the run's, not the data module's,
+    // and the statement another reader has open stays open on its row.
     const QString before = dtaQry->qrySales.sqlText();
+    db::Query& shared = dtaQry->qrySales;
+    shared.paramByName("cInvno1").setValue("INV001");
+    shared.paramByName("cInvno2").setValue("INV004");
+    shared.open();
+    ASSERT_TRUE(shared.locate("invno", "INV002"));
+    auto stillOnItsRow = [&shared](const char* when) {
+        ASSERT_TRUE(shared.active()) << when;
+        EXPECT_EQ(shared.fieldByName("invno").asString(), "INV002") << when;
+    };
     auto f = open(1002035);
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
     EXPECT_TRUE(f->SavedReportSQL.contains("quote2 "));
@@ -389,8 +399,10 @@ TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
     EXPECT_EQ(prompter_.records().back().message.text, "No data available within criteria selected");
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
     EXPECT_EQ(f->staStatus->text(), "Ready");
+    stillOnItsRow("run");
     f->reject();
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+    stillOnItsRow("closed");
 }
 
 TEST_F(FrmReports, NoteListsReadTheirKindsApplicationsFromCopiesOfTheirOwn)
