@@ -548,3 +548,22 @@ TEST_F(FrmReports, AuditTrailClearRemovesUpToYesterday)
               "There are no user logs up to and including " + today.addDays(-1).toString("dd/MM/yyyy") + " to clear");
     f->reject();
 }
+
+TEST_F(FrmReports, TheLookupQueryATemplateReadsBesideItsReportIsOpenWhileTheDialogIs)
+{
+    // The party lists read the delivery addresses, the analysis by debtor
+    // and stock the debtors; a filter left on the addresses goes with the
+    // dialog.
+    const std::pair<int, db::Query*> cases[] = {{mod::PrintDebtorsList, &dtaQry3->qryArship},
+                                                {mod::PrintCreditorsList, &dtaQry3->qryArship},
+                                                {mod::PrintSalesAnalysisByDebtorAndStock, &dtaQry3->qryArdata}};
+    for (const auto& [tag, side] : cases) {
+        SCOPED_TRACE(tag);
+        auto f = open(tag);
+        EXPECT_TRUE(side->active());
+        if (side == &dtaQry3->qryArship) side->setFiltered(true);
+        f->reject();
+        EXPECT_FALSE(side->active());
+        EXPECT_FALSE(side->filtered());
+    }
+}
