@@ -107,7 +107,8 @@ std::map<int, CriteriaConfig> makeRows()
             9000155, D::Hidden, "qryChartac", "pDbchartac"))
         .printerCaption = kWideCaps;
     add(row(mod::PrintTrialBalance, QStringLiteral("Print Trial Balance"), "repTb.rtm", "TBALANCE.PDF", kGl, 9000155,
-            D::Both, "qryTb", "pDbtb"));
+            D::Both, "qryTb", "pDbtb"))
+        .dateMemory = DateMemory::Always;
     add(row(mod::PrintGroupReport, QStringLiteral("Print Group Report "), "repGrrep.rtm", "GROUPREP.PDF",
             QStringLiteral("Group Codes (Press F2 To Select)"), 9000240, D::AsAt, "qryGrprep", "pDbgrprep"));
     {
@@ -126,6 +127,7 @@ std::map<int, CriteriaConfig> makeRows()
         c.zero = on(QStringLiteral("Consolida&te Codes"));
         c.gltypeShown = true;
         c.trendChart = true;
+        c.dateMemory = DateMemory::Always;
     }
     {
         CriteriaConfig& c = add(row(mod::PrintStockMovementReport, QStringLiteral("Print Stock Movement Report"),
@@ -203,7 +205,8 @@ std::map<int, CriteriaConfig> makeRows()
         add(row(tag, QString::fromLatin1(caption), "repadepn.rtm", "ASSETDPN.PDF", kAssets, 9000195, D::Both, "qryAssdepn", "pDbassdepn",
                 QStringLiteral("Transaction Dates")));
     add(row(mod::Print12MonthAssetMovementList, QStringLiteral("Print 12 Month Depreciation List"), "rep12ass.rtm",
-            "12ASSET.PDF", kAssets, 9000195, D::Both, "qry12ass", "pDb12ass"));
+            "12ASSET.PDF", kAssets, 9000195, D::Both, "qry12ass", "pDb12ass"))
+        .dateMemory = DateMemory::Never;
     for (int tag : {mod::PrintDebtorsGSTVerificationStatusReport, mod::PrintCreditorsGSTVerificationStatusReport}) {
         const bool cr = tag == mod::PrintCreditorsGSTVerificationStatusReport;
         CriteriaConfig& c = add(row(tag, QStringLiteral("Print ") + (cr ? QStringLiteral("Creditors'") : QStringLiteral("Debtors'")) +

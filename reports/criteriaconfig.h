@@ -13,6 +13,11 @@
 
 enum class CriteriaDates { Both, AsAt, Hidden };
 
+// When closing the dialog keeps its dates for the next opening: when the
+// ending date shows and the dates are valid, always, or never (dates that
+// follow the fiscal year).
+enum class DateMemory { WhenValid, Always, Never };
+
 // One criteria control: shown, its caption and first state.
 struct CriteriaSwitch {
     bool shown = false;
@@ -32,6 +37,7 @@ struct CriteriaConfig {
     bool singleCode = false;  // only the starting code, labelled "&Select:"
     CriteriaDates dates = CriteriaDates::Both;
     QString dateCaption = QStringLiteral("Dates");
+    DateMemory dateMemory = DateMemory::WhenValid;
     bool criteriaShown = false;
     CriteriaSwitch zero, unpaid, orderbyinv, summary, bydays;
     bool unpaidHiddenChecked = false;  // chkUnpaid checked though hidden

@@ -123,6 +123,21 @@ Row documentList(int tag, const QString& caption, Suffix suffix, const QString& 
     return r;
 }
 
+// A document list over Header, Lines and Party ("" for the configured
+// statement); the batch heads it unless it is a quotation or order list.
+DocumentListing listing(const char* header, const char* lines, const char* party, bool attn, bool signer,
+                        bool lineOrder, bool batchHeading = true)
+{
+    return DocumentListing{.listed = true,
+                           .header = header,
+                           .lines = lines,
+                           .party = party,
+                           .attn = attn,
+                           .signer = signer,
+                           .batchHeading = batchHeading,
+                           .lineOrder = lineOrder};
+}
+
 // A list with the order switches hidden; an empty range caption hides the
 // range, an empty date caption the dates.
 Row otherList(int tag, const QString& caption, const QString& range, const QString& dates, const QString& templ,
@@ -209,6 +224,8 @@ std::vector<Row> makeRows()
                               QStringLiteral("INVOICE.PDF"), QStringLiteral("qrySales"), 9800115, {}, false));
         c.reportKey = QStringLiteral("printinv");
         c.printedTable = QStringLiteral("sales");
+        c.amountInWords = true;
+        c.deliveryColumn = true;
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Deliver&y Order"), false);
     }
@@ -219,6 +236,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("QUOTE.PDF"), QStringLiteral("qryQuote"), 9000280,
                               {{S, QStringLiteral("quote ")}, {SD, QStringLiteral("quote2 ")}}, true));
         c.reportKey = QStringLiteral("printquote");
+        c.amountInWords = true;
         c.printedTable = QStringLiteral("quote");
         c.documentTitle = QStringLiteral("QUOTATION");
     }
@@ -232,6 +250,7 @@ std::vector<Row> makeRows()
                                              {QStringLiteral("ardata "), QStringLiteral("apdata ")}},
                                             true));
         c.reportKey = QStringLiteral("printporder");
+        c.amountInWords = true;
         c.printedTable = QStringLiteral("porder");
         c.documentTitle = QStringLiteral("PURCHASE ORDER");
     }
@@ -242,6 +261,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("CN.PDF"), QStringLiteral("qryArcn"), 9000150,
                               {{S, QStringLiteral("arcn ")}, {SD, QStringLiteral("arcn2 ")}}, true));
         c.reportKey = QStringLiteral("printarcn");
+        c.amountInWords = true;
         c.printedTable = QStringLiteral("arcn");
     }
     {
@@ -251,6 +271,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("DN.PDF"), QStringLiteral("qryArdn"), 9000265,
                               {{S, QStringLiteral("ardn ")}, {SD, QStringLiteral("ardn2 ")}}, true));
         c.reportKey = QStringLiteral("printardn");
+        c.amountInWords = true;
         c.printedTable = QStringLiteral("ardn");
     }
     {
@@ -259,6 +280,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("D/Note Numbers (Press F2 To Select)"), QStringLiteral("reparcn.rtm"),
                           QStringLiteral("CDN.PDF"), QStringLiteral("qryApdn"), 9000180, {}, true));
         c.reportKey = QStringLiteral("printapdn");
+        c.amountInWords = true;
         c.printedTable = QStringLiteral("apdn");
         c.fixedSql = kApdnSql;
         c.replacements.clear();  // the statement of its own has no roundamt
@@ -270,6 +292,7 @@ std::vector<Row> makeRows()
                               QStringLiteral("CSN.PDF"), QStringLiteral("qryConsign"), 9000385,
                               {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}}, false));
         c.reportKey = QStringLiteral("printconsign");
+        c.deliveryColumn = true;
         c.printedTable = QStringLiteral("consign");
         c.documentTitle = QStringLiteral("CONSIGNMENT NOTE");
     }
@@ -279,6 +302,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("CSN Sale Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
                           QStringLiteral("CSNCSALE.PDF"), QStringLiteral("qryCsncsal"), 9000415, {}, false));
         c.reportKey = QStringLiteral("printcsncsale");
+        c.deliveryColumn = true;
         c.printedTable = QStringLiteral("csncsal");
         c.numberField = QStringLiteral("tranno");
         c.documentTitle = QStringLiteral("STATEMENT OF SALES");
@@ -292,6 +316,7 @@ std::vector<Row> makeRows()
             QStringLiteral("CSN Return Numbers (Press F2 To Select)"), QStringLiteral("repcsncs.rtm"),
             QStringLiteral("CSNCRETN.PDF"), QStringLiteral("qryCsncret"), 9000405, {}, false));
         c.reportKey = QStringLiteral("printcsncretn");
+        c.deliveryColumn = true;
         c.printedTable = QStringLiteral("csncret");
         c.numberField = QStringLiteral("tranno");
         c.documentTitle = QStringLiteral("STATEMENT OF RETURNS");
@@ -315,11 +340,15 @@ std::vector<Row> makeRows()
     };
     summaryList(
         add(documentList(mod::PrintSummarySalesList, QStringLiteral("Print Sales Invoice List"), Suffix::Batch, inv,
-                         byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)));
-    summaryList(
-        add(documentList(mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"), Suffix::Batch,
-                         inv, byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9000170)))
-        .reportKey = QStringLiteral("listapinv");
+                         byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)))
+        .listing = listing("", "", "", false, false, true);
+    {
+        ReportConfig& c = summaryList(add(documentList(
+            mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"), Suffix::Batch, inv, byInv,
+            invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9000170)));
+        c.reportKey = QStringLiteral("listapinv");
+        c.listing = listing("apinv", "apinv2", "apdata", false, false, true);
+    }
     struct NoteList {
         int tag;
         const char* party;
@@ -329,15 +358,17 @@ std::vector<Row> makeRows()
         const char* applications;
         const char* key;
         const char* detailFile;
+        DocumentListing listing;
     };
-    for (const NoteList& n : {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150,
-                                       "arcninv", "listarcn", "ARCNLIST.PDF"},
-                              NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265,
-                                       "ardninv", "listardn", "ARDNLIST.PDF"},
-                              NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF",
-                                       9000270, "apcninv", "listapcn", "APCNLIST.PDF"},
-                              NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF",
-                                       9000180, "apdninv", "listapdn", "APDNLIST.PDF"}}) {
+    for (const NoteList& n :
+         {NoteList{mod::PrintDebtorsCreditNoteList, "Debtors' ", "Credit", "SUMMARCN.PDF", 9000150, "arcninv",
+                   "listarcn", "ARCNLIST.PDF", listing("arcn", "arcn2", "ardata", true, true, true)},
+          NoteList{mod::PrintDebtorsDebitNoteList, "Debtors' ", "Debit", "SUMMARDN.PDF", 9000265, "ardninv", "listardn",
+                   "ARDNLIST.PDF", listing("ardn", "ardn2", "ardata", true, true, true)},
+          NoteList{mod::PrintCreditorsCreditNoteList, "Creditors' ", "Credit", "SUMMAPCN.PDF", 9000270, "apcninv",
+                   "listapcn", "APCNLIST.PDF", listing("apcn", "apcn2", "apdata", false, false, true)},
+          NoteList{mod::PrintCreditorsDebitNoteList, "Creditors' ", "Debit", "SUMMAPDN.PDF", 9000180, "apdninv",
+                   "listapdn", "APDNLIST.PDF", listing("apdn", "apdn2", "apdata", false, true, true)}}) {
         const QString kind = QString::fromLatin1(n.kind);
         ReportConfig& c = summaryList(add(documentList(
             n.tag, QStringLiteral("Print ") + QString::fromLatin1(n.party) + kind + QStringLiteral(" Note List"),
@@ -348,6 +379,7 @@ std::vector<Row> makeRows()
         c.summarySwap.detailTemplate = QStringLiteral("repCnlst.rtm");
         c.summarySwap.detailFile = QString::fromLatin1(n.detailFile);
         c.reportKey = QString::fromLatin1(n.key);
+        c.listing = n.listing;
     }
     {
         ReportConfig& c =
@@ -356,6 +388,7 @@ std::vector<Row> makeRows()
                              QStringLiteral("Order By Consignment Number"), QStringLiteral("Consignment Dates"),
                              QStringLiteral("repivlst.rtm"), QStringLiteral("CSNLST.PDF"), 9000385));
         c.reportKey = QStringLiteral("listconsign");
+        c.listing = listing("", "", "", false, false, false);
         c.reportQuery = QStringLiteral("qryDetsales");
         c.pipeline = QStringLiteral("pDbdetsales");
         c.replacements = {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}};
@@ -367,6 +400,7 @@ std::vector<Row> makeRows()
             QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"), QStringLiteral("QUOTELST.PDF"), 9000280));
         c.keepCase = true;
         c.reportKey = QStringLiteral("listquote");
+        c.listing = listing("quote", "quote2", "ardata", true, true, true, false);
         c.summarySwap = kInvoiceListSwap;
         c.range2Shown = true;
         c.range2Title = QStringLiteral("Selection Range 2");
@@ -381,6 +415,7 @@ std::vector<Row> makeRows()
                              QStringLiteral("Order By P/Order Number"), QStringLiteral("Purchase Order Dates"),
                              QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
         c.reportKey = QStringLiteral("listporder");
+        c.listing = listing("porder", "porder2", "apdata", true, true, true, false);
         c.keepCase = true;
         c.summarySwap = kInvoiceListSwap;
     }
@@ -393,6 +428,7 @@ std::vector<Row> makeRows()
                                            QStringLiteral("STOKADJ.PDF"), 9000190));
         c.keepCase = true;
         c.reportKey = QStringLiteral("liststkadj");
+        c.listing = listing("", "", "", false, false, false);
         c.reportQuery = QStringLiteral("qryStkadjlst");
         c.pipeline = QStringLiteral("pDbstkadjlst");
     }
@@ -401,6 +437,7 @@ std::vector<Row> makeRows()
                                            Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repGltls.rtm"),
                                            QStringLiteral("GLTRANLS.PDF"), 9000165));
         c.reportKey = QStringLiteral("listgltran");
+        c.listing = listing("", "", "", false, false, false);
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
     }
@@ -613,16 +650,26 @@ std::vector<Row> makeRows()
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Separate Pa&ge For Each Debtor"), true);
         c.summaryExtraWidth = 40;
+        c.sideQuery = QStringLiteral("ardata");
     }
-    add(otherList(mod::PrintDebtorsList, QStringLiteral("Print Debtors' List"),
-                  QStringLiteral("Debtor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
-                  QStringLiteral("CUSTLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"),
-                  9800000))
-        .reportKey = QStringLiteral("repcustlst");
-    add(otherList(mod::PrintCreditorsList, QStringLiteral("Print Creditors' List"),
-                  QStringLiteral("Creditor Codes (Press F2 To Select)"), QString(), QStringLiteral("repCustl.rtm"),
-                  QStringLiteral("CRLIST.PDF"), QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050))
-        .reportKey = QStringLiteral("repclist");
+    {
+        ReportConfig& c = add(otherList(mod::PrintDebtorsList, QStringLiteral("Print Debtors' List"),
+                                        QStringLiteral("Debtor Codes (Press F2 To Select)"), QString(),
+                                        QStringLiteral("repCustl.rtm"), QStringLiteral("CUSTLIST.PDF"),
+                                        QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800000));
+        c.reportKey = QStringLiteral("repcustlst");
+        c.sideQuery = QStringLiteral("arship");
+        c.sideQueryFiltered = true;
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintCreditorsList, QStringLiteral("Print Creditors' List"),
+                                        QStringLiteral("Creditor Codes (Press F2 To Select)"), QString(),
+                                        QStringLiteral("repCustl.rtm"), QStringLiteral("CRLIST.PDF"),
+                                        QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050));
+        c.reportKey = QStringLiteral("repclist");
+        c.sideQuery = QStringLiteral("arship");
+        c.sideQueryFiltered = true;
+    }
     const QString stk = QStringLiteral("Stock Codes (Press F2 To Select)");
     add(otherList(mod::PrintStockPriceList, QStringLiteral("Print Stock Price List"), stk, QString(),
                   QStringLiteral("repStpr.rtm"), QStringLiteral("STKPRICE.PDF"), QStringLiteral("qryStocklst"),

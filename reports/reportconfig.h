@@ -49,6 +49,21 @@ struct AnalysisColumns {
     bool any() const { return *group != 0; }
 };
 
+// A document list the run builds over its document's tables: the header,
+// line and party tables of a statement of its own (none: the configured
+// statement), the header's attention and signer columns, whether the batch
+// heads the report, and whether the detailed rows come in line order too.
+struct DocumentListing {
+    bool listed = false;
+    const char* header = "";
+    const char* lines = "";
+    const char* party = "";
+    bool attn = false, signer = false;
+    bool batchHeading = false;
+    bool lineOrder = false;
+    bool ownStatement() const { return *header != 0; }
+};
+
 // One rewrite of a statement: the first occurrence of `from` becomes `to`.
 struct SqlReplacement {
     QString from;
@@ -118,6 +133,17 @@ struct ReportConfig {
     // printed, and the field that numbers them.
     QString printedTable;
     QString numberField = QStringLiteral("invno");
+    // A document print whose rows get their amount in words and the GST
+    // summary of each document; whether its statement keeps the delivery
+    // column (a.do4supp).
+    bool amountInWords = false;
+    bool deliveryColumn = false;
+    DocumentListing listing;  // none for the reports that are no document list
+    // A query of the lookup module the template reads beside the report's
+    // own (an OpenQueries name), open while the dialog is; its filter is
+    // cleared on closing where the template filters it.
+    QString sideQuery;
+    bool sideQueryFiltered = false;
     SummarySwap summarySwap;  // none where the summary switch swaps nothing
     AnalysisColumns analysis;  // a sales analysis's grouping; none for the other reports
 

@@ -28,11 +28,6 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-bool inList(int tag, std::initializer_list<int> tags)
-{
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
 void setParam(db::Query& q, const QString& name, const QVariant& value)
 {
     if (db::Param* p = q.findParam(name)) p->setValue(value);
@@ -110,7 +105,7 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
     PublishReportHeadings(h);
     q.close();
     const QString modeWord = Settings[slot::ModeWord].toString();
-    q.setSqlText(DocumentPrintSql(tag, q.sqlText(), modeWord));
+    q.setSqlText(DocumentPrintSql(cfg, q.sqlText(), modeWord));
     setParam(q, QStringLiteral("cInvno1"), c.start);
     setParam(q, QStringLiteral("cInvno2"), c.end);
     if (!openQuery(q, progress)) return {false, kNoData};
@@ -123,8 +118,7 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
     const QString sql = q.sqlText();
     q.close();
     saveAs(work, sql, params);
-    if (inList(tag, {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsCreditNotes, mod::PrintDebtorsDebitNotes,
-                     mod::PrintCreditorsDebitNotes, mod::PrintQuotations, mod::PrintPurchaseOrders})) {
+    if (cfg.amountInWords) {
         progress.step(QStringLiteral("Processing Amount In Words..."));
         db::Query& sum = dtaQry->qryGstsum;
         sum.close();
@@ -181,36 +175,12 @@ BranchResult documentPrint(ReportHeadings& h, const ReportConfig& cfg, const Rep
 
 // ---- document lists
 
-struct DocTables {
-    const char* header;
-    const char* lines;
-    const char* party;
-};
-
-const std::map<int, DocTables>& docTables()
+QString documentListSql(int tag, const DocumentListing& t, bool summary)
 {
-    static const std::map<int, DocTables> t = {
-        {mod::ListCreditorsInvoices, {"apinv", "apinv2", "apdata"}},
-        {mod::PrintDebtorsCreditNoteList, {"arcn", "arcn2", "ardata"}},
-        {mod::PrintDebtorsDebitNoteList, {"ardn", "ardn2", "ardata"}},
-        {mod::PrintCreditorsCreditNoteList, {"apcn", "apcn2", "apdata"}},
-        {mod::PrintCreditorsDebitNoteList, {"apdn", "apdn2", "apdata"}},
-        {mod::PrintQuotationList, {"quote", "quote2", "ardata"}},
-        {mod::PrintPurchaseOrderList, {"porder", "porder2", "apdata"}},
-    };
-    return t;
-}
-
-QString documentListSql(int tag, bool summary)
-{
-    const DocTables& t = docTables().at(tag);
     const QString H = QString::fromLatin1(t.header), L = QString::fromLatin1(t.lines), P = QString::fromLatin1(t.party);
     const bool cashsale = tag == mod::ListCreditorsInvoices;
-    const bool attn = inList(tag, {mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList,
-                                   mod::PrintQuotationList, mod::PrintPurchaseOrderList});
-    const bool signer =
-        inList(tag, {mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList, mod::PrintQuotationList,
-                     mod::PrintPurchaseOrderList, mod::PrintCreditorsDebitNoteList});
+    const bool attn = t.attn;
+    const bool signer = t.signer;
     const bool quote = tag == mod::PrintQuotationList;
     const QString where = QStringLiteral(
         " where (a.invno between :cInvno1 and :cInvno2) and (a.date between\n"
@@ -334,16 +304,14 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
     }
     h.reportname = ReportKeyFor(tag, summary);
     h.str1 = title;
-    if (inList(tag, {mod::ListGLTransactions, mod::PrintSummarySalesList, mod::PrintDebtorsConsignmentStatusList,
-                     mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList, mod::PrintDebtorsDebitNoteList,
-                     mod::PrintCreditorsCreditNoteList, mod::PrintCreditorsDebitNoteList, mod::ListStockAdjustments}))
+    if (cfg.listing.batchHeading)
         h.sstr[1] =
             Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString();
     if (tag == mod::ListGLTransactions) h.bool2 = Settings[slot::GstOn].toBool();
     PublishReportHeadings(h);
     q.close();
 
-    QString sql = docTables().count(tag) ? documentListSql(tag, summary) : q.sqlText();
+    QString sql = cfg.listing.ownStatement() ? documentListSql(tag, cfg.listing, summary) : q.sqlText();
     const bool batches = Settings[slot::BatchesOn].toBool();
     const bool quoteOrPo = tag == mod::PrintQuotationList || tag == mod::PrintPurchaseOrderList;
     if (!batches || quoteOrPo) sql.remove(QStringLiteral("and a.batchrecno=:nBatchrecno"));
@@ -354,10 +322,7 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
     const QString date = tag == mod::ListGLTransactions ? QStringLiteral("a.trandate") : QStringLiteral("a.date");
     sql = sql.trimmed() + QStringLiteral(" order by ") + (c.byinv ? number : date + QStringLiteral(", ") + number);
     if (tag == mod::PrintDebtorsConsignmentStatusList) sql += QStringLiteral(", stkcode");
-    if (!summary && sql.contains(QLatin1String("detrecord")) &&
-        inList(tag, {mod::PrintSummarySalesList, mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList,
-                     mod::PrintDebtorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
-                     mod::PrintCreditorsDebitNoteList, mod::PrintQuotationList, mod::PrintPurchaseOrderList}))
+    if (!summary && sql.contains(QLatin1String("detrecord")) && cfg.listing.lineOrder)
         sql += QStringLiteral(", detrecord");
     q.setSqlText(sql);
     bindCommon(q, c);
@@ -825,14 +790,11 @@ BranchResult ReportRun::build(const ReportConfig& Config, const ReportCriteria& 
     return BuildReportData(Config, Criteria, *query_, Progress, &headings_);
 }
 
-QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord)
+QString DocumentPrintSql(const ReportConfig& Config, const QString& Sql, const QString& ModeWord)
 {
     QString s = Sql;
-    if (s.contains(QLatin1String("a.do4supp")) &&
-        !inList(Tag, {mod::PrintInvoiceDeliveryOrder, mod::PrintDebtorsConsignments,
-                      mod::PrintCreditorsConsignmentSales, mod::PrintCreditorsConsignmentReturnsStatement}))
-        s.remove(QStringLiteral("a.do4supp,"));
-    if (Tag == mod::PrintInvoiceDeliveryOrder && ModeWord == QLatin1String("CSNS"))
+    if (s.contains(QLatin1String("a.do4supp")) && !Config.deliveryColumn) s.remove(QStringLiteral("a.do4supp,"));
+    if (Config.tag == mod::PrintInvoiceDeliveryOrder && ModeWord == QLatin1String("CSNS"))
         s += QStringLiteral(" and a.fromcsn ");
     return s;
 }
@@ -843,11 +805,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
 {
     const int tag = c.tag;
     if (IsDocumentPrintTag(tag)) return documentPrint(h, Config, c, Query, Progress);
-    if (inList(tag, {mod::PrintSummarySalesList, mod::ListCreditorsInvoices, mod::PrintDebtorsCreditNoteList,
-                     mod::PrintDebtorsDebitNoteList, mod::PrintCreditorsCreditNoteList,
-                     mod::PrintCreditorsDebitNoteList, mod::PrintDebtorsConsignmentStatusList, mod::PrintQuotationList,
-                     mod::PrintPurchaseOrderList, mod::ListStockAdjustments, mod::ListGLTransactions}))
-        return documentList(h, Config, c, Query, Progress);
+    if (Config.listing.listed) return documentList(h, Config, c, Query, Progress);
     if (Config.analysis.any()) return salesAnalysis(h, Config.analysis, c, Query, Progress);
     if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
     switch (tag) {
@@ -1087,11 +1045,7 @@ static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, c
         k.code1 = c.start;
         k.code2 = c.end;
     }
-    return simpleList(h, k, Query, QString(), Progress,
-                      inList(tag, {mod::PrintListOfItemsToInvoice, mod::PrintDeliveryNote, mod::PrintEmployeeList,
-                                   mod::PrintAssetTransactionList})
-                          ? kNoDataRequested
-                          : kNoData);
+    return simpleList(h, k, Query, QString(), Progress);
 }
 
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,

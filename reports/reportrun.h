@@ -105,9 +105,9 @@ private:
 };
 
 // The document print's statement changes: "a.do4supp," removed for the
-// codes that have no such column, " and a.fromcsn " for invoices printed
-// from consignment sales.
-QString DocumentPrintSql(int Tag, const QString& Sql, const QString& ModeWord);
+// prints without the delivery column, " and a.fromcsn " for invoices
+// printed from consignment sales.
+QString DocumentPrintSql(const ReportConfig& Config, const QString& Sql, const QString& ModeWord);
 
 // The asset transaction list reads the transactions the manager lists:
 // Sql (the manager's statement) is saved as this workstation's scratch

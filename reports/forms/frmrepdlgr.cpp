@@ -769,8 +769,8 @@ void TfrmRepdlgr::done(int result)
     if (!closing_ && shown_) {
         closing_ = true;
         const bool endShown = grpDate->isVisibleTo(this) && datEnding->isVisibleTo(this);
-        if (tag_ == mod::PrintTrialBalance || tag_ == mod::PrintTrendAnalysisReport ||
-            (endShown && ErrorFieldCount == 0 && tag_ != mod::Print12MonthAssetMovementList))
+        const DateMemory memory = config_.dateMemory;
+        if (memory == DateMemory::Always || (memory == DateMemory::WhenValid && endShown && ErrorFieldCount == 0))
             SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
         SaveExportFileName(QString::number(tag_), edtFilename->text());
         if (run_) run_->query().close();

@@ -265,8 +265,6 @@ void TfrmReports::firstShow()
     repctrlWasOpen_ = dtaQry3->qryRepctrl.active();
     if (!preferWasOpen_) OpenQueries(QStringLiteral("prefer"), true);
     if (!repctrlWasOpen_) OpenQueries(QStringLiteral("repctrl"), true);
-    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) OpenQueries(QStringLiteral("arship"), true);
-    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) OpenQueries(QStringLiteral("ardata"), true);
     if (tag_ == mod::PrintAssetTransactionList) SaveAssetTransactionList(dtaQry->qryAsstran.sqlText());
 
     const QDate today = QDate::currentDate();
@@ -280,6 +278,7 @@ void TfrmReports::firstShow()
         config_ = ReportConfig{};
         config_.tag = tag_;
     }
+    if (!config_.sideQuery.isEmpty()) OpenQueries(config_.sideQuery, true);
     applyConfig();
     setLookups();
     bindPipeline();
@@ -854,7 +853,6 @@ void TfrmReports::cmdOKClick()
 
 void TfrmReports::runClosingSteps(bool marking, bool, const ReportCriteria& c)
 {
-    ReportQuery->close();
     {
         // The run's queries go; the next starts afresh from the configured
         // text, with the values the run bound (the designer reads them).
@@ -954,7 +952,9 @@ void TfrmReports::closeSteps()
 {
     if (!shown_) return;
     const bool printOk = ErrorFieldCount == 0;
-    if (ReportQuery) ReportQuery->close();
+    // The run's own query closes; the data module's, which the dialog never
+    // opened, stays as its owner left it.
+    if (run_) run_->query().close();
     if (config_.dateShown && printOk)
         SaveReportDates(CurrentUserName, QString::number(tag_), datStarting->date(), datEnding->date());
     SaveExportFileName(QString::number(tag_), edtFilename->text());
@@ -976,9 +976,10 @@ void TfrmReports::closeSteps()
     }
     if (!preferWasOpen_) dtaQry3->qryPrefer.close();
     if (!repctrlWasOpen_) dtaQry3->qryRepctrl.close();
-    if (tag_ == mod::PrintDebtorsList || tag_ == mod::PrintCreditorsList) {
-        dtaQry3->qryArship.setFiltered(false);
-        dtaQry3->qryArship.close();
+    if (!config_.sideQuery.isEmpty()) {
+        if (config_.sideQueryFiltered)
+            if (db::Query* side = dtaQry3->FindQuery(QStringLiteral("qry") + config_.sideQuery))
+                side->setFiltered(false);
+        OpenQueries(config_.sideQuery, false);
     }
-    if (tag_ == mod::PrintSalesAnalysisByDebtorAndStock) dtaQry3->qryArdata.close();
 }

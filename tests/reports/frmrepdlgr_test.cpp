@@ -232,3 +232,28 @@ TEST_F(FrmRepdlgr, FormatOpensTheDesignerOnTheTemplateWithItsLogRow)
     report::setDesignerWindow(nullptr);
     f->reject();
 }
+
+TEST_F(FrmRepdlgr, ClosingKeepsTheDatesWhereTheReportRemembersThem)
+{
+    // A ledger keeps valid dates, the trial balance and trend report keep
+    // theirs even where the ending date is hidden, and the twelve-month list
+    // keeps none: its dates follow the fiscal year.
+    const struct {
+        int tag;
+        bool kept;
+    } cases[] = {{mod::PrintDebtorsLedger, true},
+                 {mod::PrintTrendAnalysisReport, true},
+                 {mod::Print12MonthAssetMovementList, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tag);
+        auto f = open(k.tag);
+        f->datStarting->setDate(QDate(2024, 1, 1));
+        f->datEnding->setDate(QDate(2024, 12, 31));
+        f->reject();
+        const int rows = sql("select count(*) from repdate where module=:m", {{"m", QString::number(k.tag)}})
+                             .rows.first()
+                             .value(0)
+                             .toInt();
+        EXPECT_EQ(rows, k.kept ? 1 : 0);
+    }
+}

@@ -377,8 +377,18 @@ TEST_F(FrmReports, EngineErrorInsideABranchLeavesTheDialogReady)
 TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
 {
     // The quotation print reads the sales statement rewritten onto the
-    // quotation tables; the rewrite is the run's, not the data module's.
+    // quotation tables; the rewrite is the run's, not the data module's,
+    // and the statement another reader has open stays open on its row.
     const QString before = dtaQry->qrySales.sqlText();
+    db::Query& shared = dtaQry->qrySales;
+    shared.paramByName("cInvno1").setValue("INV001");
+    shared.paramByName("cInvno2").setValue("INV004");
+    shared.open();
+    ASSERT_TRUE(shared.locate("invno", "INV002"));
+    auto stillOnItsRow = [&shared](const char* when) {
+        ASSERT_TRUE(shared.active()) << when;
+        EXPECT_EQ(shared.fieldByName("invno").asString(), "INV002") << when;
+    };
     auto f = open(1002035);
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
     EXPECT_TRUE(f->SavedReportSQL.contains("quote2 "));
@@ -389,8 +399,10 @@ TEST_F(FrmReports, ARunLeavesTheSharedReportQueryAsItFoundIt)
     EXPECT_EQ(prompter_.records().back().message.text, "No data available within criteria selected");
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
     EXPECT_EQ(f->staStatus->text(), "Ready");
+    stillOnItsRow("run");
     f->reject();
     EXPECT_EQ(dtaQry->qrySales.sqlText(), before);
+    stillOnItsRow("closed");
 }
 
 TEST_F(FrmReports, NoteListsReadTheirKindsApplicationsFromCopiesOfTheirOwn)
@@ -535,4 +547,23 @@ TEST_F(FrmReports, AuditTrailClearRemovesUpToYesterday)
     EXPECT_EQ(prompter_.records().back().message.text,
               "There are no user logs up to and including " + today.addDays(-1).toString("dd/MM/yyyy") + " to clear");
     f->reject();
+}
+
+TEST_F(FrmReports, TheLookupQueryATemplateReadsBesideItsReportIsOpenWhileTheDialogIs)
+{
+    // The party lists read the delivery addresses, the analysis by debtor
+    // and stock the debtors; a filter left on the addresses goes with the
+    // dialog.
+    const std::pair<int, db::Query*> cases[] = {{mod::PrintDebtorsList, &dtaQry3->qryArship},
+                                                {mod::PrintCreditorsList, &dtaQry3->qryArship},
+                                                {mod::PrintSalesAnalysisByDebtorAndStock, &dtaQry3->qryArdata}};
+    for (const auto& [tag, side] : cases) {
+        SCOPED_TRACE(tag);
+        auto f = open(tag);
+        EXPECT_TRUE(side->active());
+        if (side == &dtaQry3->qryArship) side->setFiltered(true);
+        f->reject();
+        EXPECT_FALSE(side->active());
+        EXPECT_FALSE(side->filtered());
+    }
 }

@@ -346,7 +346,7 @@ TEST_F(ReportConfigSql, EveryReplacementHitsAndEveryStatementPrepares)
                 EXPECT_NE(sql, base);
             }
             // The run drops the column that only invoices and consignments have.
-            db::Query probe(QStringLiteral("MyData"), DocumentPrintSql(tag, sql, QStringLiteral("DI")));
+            db::Query probe(QStringLiteral("MyData"), DocumentPrintSql(c, sql, QStringLiteral("DI")));
             EXPECT_NO_THROW(probe.prepare()) << sql.toStdString();
             // The other data of the summary switch prepares too.
             SwitchEffect e;
