@@ -278,7 +278,11 @@ void TfrmReports::firstShow()
         config_ = ReportConfig{};
         config_.tag = tag_;
     }
-    if (!config_.sideQuery.isEmpty()) OpenQueries(config_.sideQuery, true);
+    if (!config_.sideQuery.isEmpty()) {
+        const db::Query* side = dtaQry3->FindQuery(QStringLiteral("qry") + config_.sideQuery);
+        sideWasOpen_ = side && side->active();
+        if (!sideWasOpen_) OpenQueries(config_.sideQuery, true);
+    }
     applyConfig();
     setLookups();
     bindPipeline();
@@ -980,6 +984,6 @@ void TfrmReports::closeSteps()
         if (config_.sideQueryFiltered)
             if (db::Query* side = dtaQry3->FindQuery(QStringLiteral("qry") + config_.sideQuery))
                 side->setFiltered(false);
-        OpenQueries(config_.sideQuery, false);
+        if (!sideWasOpen_) OpenQueries(config_.sideQuery, false);
     }
 }

@@ -139,6 +139,10 @@ private:
     ReportConfig config_;
     bool fileDialogUsed_ = false;
     bool preferWasOpen_ = false, repctrlWasOpen_ = false;
+    // The party list's lookup query may belong to a window still open
+    // behind the dialog (the debtors' browse): it is closed only when the
+    // dialog opened it.
+    bool sideWasOpen_ = false;
     std::set<const QWidget*> marked_;
     // The report's run: its own queries, which the pipelines read.
     std::unique_ptr<ReportRun> run_;

@@ -567,3 +567,21 @@ TEST_F(FrmReports, TheLookupQueryATemplateReadsBesideItsReportIsOpenWhileTheDial
         EXPECT_FALSE(side->filtered());
     }
 }
+
+TEST_F(FrmReports, TheLookupQueryAnotherWindowHasOpenStaysOpenAfterTheDialog)
+{
+    // The debtors' browse behind the dialog keeps reading its addresses and
+    // debtors: the dialog lets go only of what it opened itself.
+    const std::pair<int, db::Query*> cases[] = {{mod::PrintDebtorsList, &dtaQry3->qryArship},
+                                                {mod::PrintSalesAnalysisByDebtorAndStock, &dtaQry3->qryArdata}};
+    for (const auto& [tag, side] : cases) {
+        SCOPED_TRACE(tag);
+        side->open();
+        auto f = open(tag);
+        if (side == &dtaQry3->qryArship) side->setFiltered(true);
+        f->reject();
+        EXPECT_TRUE(side->active());
+        EXPECT_FALSE(side->filtered());
+        side->close();
+    }
+}
