@@ -10,7 +10,6 @@
 #include "services/companydata.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -47,7 +46,7 @@ struct TfrmBackup::Run {
     ui::MessageKind kind = ui::MessageKind::Information;
 };
 
-TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : QDialog(parent), restore_(Tag == kRestoreTag)
+TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : ui::JobDialog(parent), restore_(Tag == kRestoreTag)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(restore_ ? QStringLiteral("Restore Data Files") : QStringLiteral("Backup Data Files"));
@@ -145,21 +144,21 @@ TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : QDialog(parent), restore_(Tag
     }
     updateStart();
 
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::logLine, this, [this](const QString& Line) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::logLine, this, [this](const QString& Line) {
         lstStatus->addItem(Line);
         lstStatus->scrollToBottom();
         ProgressBar1->setValue(0);
     });
-    connect(runner_, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
+    connect(runner, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
         if (QListWidgetItem* last = lstStatus->item(lstStatus->count() - 1)) last->setText(last->text() + QStringLiteral("Done") + Suffix);
     });
-    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+    connect(runner, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
         // The maximum is always 100: the percentage of the current file.
         if (Command == ui::GaugeCommand::Progress) ProgressBar1->setValue(Value);
         if (Command == ui::GaugeCommand::Done) ProgressBar1->setValue(ProgressBar1->maximum());
     });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmBackup::jobEnded);
+    connect(runner, &ui::JobRunner::finished, this, &TfrmBackup::jobEnded);
 
     edtFile->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmBackup::updateStart);
@@ -268,7 +267,7 @@ void TfrmBackup::cmdStartClick()
         o.after = [company] { db::Session::reopenFolder(company); };
     }
     const bool restore = restore_;
-    runner_->start(o, [run, restore, archive, name](ui::JobReport& Report) {
+    jobRunner()->start(o, [run, restore, archive, name](ui::JobReport& Report) {
         // Each stage and file a line of the status list, done when it ends;
         // the percentage of the current file on the gauge.
         if (restore) {
@@ -302,31 +301,6 @@ void TfrmBackup::cmdStartClick()
             run->kind = ui::MessageKind::Warning;
         }
     });
-}
-
-bool TfrmBackup::jobRunning() const
-{
-    return runner_->running();
-}
-
-void TfrmBackup::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmBackup::done(int Result)
-{
-    if (runner_->running()) return;
-    QDialog::done(Result);
-}
-
-void TfrmBackup::closeEvent(QCloseEvent* Event)
-{
-    if (runner_->running()) {
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
 }
 
 void TfrmBackup::jobEnded(const ui::JobResult& Result)

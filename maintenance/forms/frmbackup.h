@@ -5,7 +5,7 @@
 // keep their own files and transactions); the window stays open until it
 // has ended.
 
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 #include <memory>
 
@@ -19,12 +19,10 @@ class QPushButton;
 class QToolButton;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
-struct JobResult;
 }
 
-class TfrmBackup : public QDialog {
+class TfrmBackup : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmBackup(int Tag, QWidget* parent = nullptr);
@@ -49,16 +47,8 @@ public:
     void cmdStartClick();
     void cmdBrowseClick();
 
-    bool jobRunning() const;
-    // Blocks until the running backup or restore has ended and the window
-    // has shown its outcome (tests).
-    void waitForJob();
-    // Esc, Cancel and the close box do nothing while the job runs.
-    void done(int Result) override;
-
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
 
 private:
     struct Run;
@@ -70,6 +60,5 @@ private:
     bool restore_;
     bool browsed_ = false;
     QString folder_;
-    ui::JobRunner* runner_;
     std::shared_ptr<Run> run_;  // the running job's outcome, written by it
 };

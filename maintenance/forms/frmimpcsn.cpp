@@ -33,7 +33,7 @@ QTableWidgetItem* fixedItem(const QString& Text, Qt::Alignment Align = Qt::Align
 
 }  // namespace
 
-TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : QDialog(parent)
+TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : ui::JobDialog(parent)
 {
     setObjectName(QStringLiteral("frmImpcsn"));
     setWindowTitle(QStringLiteral("Import Consignments/Sales Data From Invoice Table"));
@@ -96,9 +96,9 @@ TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : QDialog(parent)
     connect(cmdImport, &QPushButton::clicked, this, &TfrmImpcsn::cmdImportClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
-    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
         if (Command == ui::GaugeCommand::Max) {
             ProgressBar1->setRange(0, Value);
         } else if (Command == ui::GaugeCommand::Progress) {
@@ -107,7 +107,7 @@ TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : QDialog(parent)
             ProgressBar1->setValue(ProgressBar1->maximum());
         }
     });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpcsn::jobFinished);
+    connect(runner, &ui::JobRunner::finished, this, &TfrmImpcsn::jobFinished);
     StatusBar1->setPanelText(0, before);
     grdGrid->setFocus();
 }
@@ -143,7 +143,7 @@ void TfrmImpcsn::cmdImportClick()
     outcome_ = outcome;
     const QVector<CsnMark> marked = marks();
     const int next = spnNextcsnsno->value();
-    runner_->start(ui::JobOptions(), [outcome, marked, next](ui::JobReport& Report) {
+    jobRunner()->start(ui::JobOptions(), [outcome, marked, next](ui::JobReport& Report) {
         *outcome = ImportConsignments(marked, next, {}, Report);
         if (outcome->result == CsnImportOutcome::Failed) {
             throw db::Error(db::ErrEngine, QStringLiteral("The import could not be carried out (") + outcome->error + QStringLiteral(")"));
@@ -172,19 +172,8 @@ void TfrmImpcsn::jobFinished(const ui::JobResult& Result)
     accept();
 }
 
-bool TfrmImpcsn::jobRunning() const
+void TfrmImpcsn::leaving(int)
 {
-    return runner_->running();
-}
-
-void TfrmImpcsn::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmImpcsn::done(int Result)
-{
-    if (jobRunning()) return;
     // Painted at once: the save runs before the window goes.
     ui::ProgressView(StatusBar1, 0).step(QStringLiteral("Saving Changes..."));
     try {
@@ -192,5 +181,4 @@ void TfrmImpcsn::done(int Result)
     } catch (const db::Error&) {
         // The marks are a convenience: the next opening starts without them.
     }
-    QDialog::done(Result);
 }

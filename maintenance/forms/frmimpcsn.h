@@ -3,8 +3,7 @@
 // become the debtors' consignment data.
 
 #include "maintenance/importcsn.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 #include <memory>
 
@@ -14,12 +13,10 @@ class QSpinBox;
 class QTableWidget;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
-struct JobResult;
 }
 
-class TfrmImpcsn : public QDialog {
+class TfrmImpcsn : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmImpcsn(int Tag = 0, QWidget* parent = nullptr);
@@ -32,18 +29,15 @@ public:
 
     void cmdImportClick();
     QVector<CsnMark> marks() const;
-    // Refused while the import runs.
-    void done(int Result) override;
 
-    bool jobRunning() const;
-    // Until the running import has ended and its messages are shown (tests).
-    void waitForJob();
+protected:
+    // Saves the consignment marks as they stand.
+    void leaving(int Result) override;
 
 private:
     void jobFinished(const ui::JobResult& Result);
 
     QVector<CsnMark> rows_;
-    ui::JobRunner* runner_ = nullptr;
     std::shared_ptr<CsnImportOutcome> outcome_;
     QString before_;  // the status text before the import
 };

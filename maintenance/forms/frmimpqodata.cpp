@@ -16,7 +16,6 @@
 #include "services/opentables.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -53,7 +52,7 @@ struct GiImportOutcome {
     GiValidation validation;
 };
 
-TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlier_(Tag == kEarlierTag)
+TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : ui::JobDialog(parent), earlier_(Tag == kEarlierTag)
 {
     setObjectName(QStringLiteral("frmImpqodata"));
     setWindowTitle(earlier_ ? QStringLiteral("Import Data From Pre-MIRA (VELTA) Software") : QStringLiteral("Import Data From General Insurance System"));
@@ -210,15 +209,15 @@ TfrmImpqodata::TfrmImpqodata(int Tag, QWidget* parent) : QDialog(parent), earlie
         canPost_ = false;
         loadGrid();
     }
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::logLine, memLog, &QPlainTextEdit::appendPlainText);
-    connect(runner_, &ui::JobRunner::lineDone, this, &TfrmImpqodata::logDone);
-    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
-    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::logLine, memLog, &QPlainTextEdit::appendPlainText);
+    connect(runner, &ui::JobRunner::lineDone, this, &TfrmImpqodata::logDone);
+    connect(runner, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
         if (Command == ui::GaugeCommand::Max) ProgressBar1->setRange(0, Value);
         else ProgressBar1->setValue(Command == ui::GaugeCommand::Done ? ProgressBar1->maximum() : Value);
     });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmImpqodata::jobEnded);
+    connect(runner, &ui::JobRunner::finished, this, &TfrmImpqodata::jobEnded);
     for (QLineEdit* e : {dirEdit, edtFilename, edtImpid}) e->installEventFilter(this);
     connect(edtYes, &QLineEdit::textChanged, this, &TfrmImpqodata::updateButtons);
     connect(edtImpid, &QLineEdit::textEdited, this, [this](const QString& T) {
@@ -341,7 +340,7 @@ void TfrmImpqodata::cmdOKClick()
         auto outcome = std::make_shared<EarlierImportOutcome>();
         import_ = outcome;
         const QString folder = dirEdit->text().trimmed();
-        runner_->start(o, [folder, outcome](ui::JobReport& Report) { *outcome = ImportEarlierEdition(folder, Report); });
+        jobRunner()->start(o, [folder, outcome](ui::JobReport& Report) { *outcome = ImportEarlierEdition(folder, Report); });
         return;
     }
     Settings[slot::DataChanged] = false;
@@ -359,7 +358,7 @@ void TfrmImpqodata::cmdOKClick()
     auto outcome = std::make_shared<GiImportOutcome>();
     gi_ = outcome;
     const QString file = edtFilename->text().trimmed();
-    runner_->start(o, [file, outcome](ui::JobReport& Report) {
+    jobRunner()->start(o, [file, outcome](ui::JobReport& Report) {
         Report.log(QStringLiteral("Importing GIS data..."));
         outcome->load = LoadGiFile(file);
         if (!outcome->load.ok) return;
@@ -438,25 +437,6 @@ void TfrmImpqodata::earlierImportEnded(const ui::JobResult& Result)
     }
 }
 
-bool TfrmImpqodata::jobRunning() const
-{
-    return runner_->running();
-}
-
-void TfrmImpqodata::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmImpqodata::closeEvent(QCloseEvent* Event)
-{
-    if (runner_->running()) {
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
-}
-
 void TfrmImpqodata::cmdListClick()
 {
     if (GiRows() == 0 || !ui::windowRegistry().has(QStringLiteral("TfrmReports"))) return;
@@ -488,7 +468,7 @@ void TfrmImpqodata::cmdPostClick()
     auto outcome = std::make_shared<GiPostOutcome>();
     post_ = outcome;
     const QString batch = cboBatch->currentText().trimmed().isEmpty() ? fallbackBatch_ : cboBatch->currentText().trimmed();
-    runner_->start(o, [batch, id = edtImpid->text(), outcome](ui::JobReport& Report) { *outcome = PostGiRows(batch, id, Report); });
+    jobRunner()->start(o, [batch, id = edtImpid->text(), outcome](ui::JobReport& Report) { *outcome = PostGiRows(batch, id, Report); });
 }
 
 void TfrmImpqodata::postEnded(const ui::JobResult& Result)
@@ -524,13 +504,11 @@ void TfrmImpqodata::cmdBackupClick()
     edtFilename->setFocus();
 }
 
-void TfrmImpqodata::done(int Result)
+void TfrmImpqodata::leaving(int)
 {
-    if (runner_->running()) return;
     if (earlier_) {
         cdata::execute(QStringLiteral("update prefer set impqodir=:cDir"), {{QStringLiteral("cDir"), dirEdit->text().trimmed()}});
     } else {
         cdata::execute(QStringLiteral("update prefer set impgifile=:cFile"), {{QStringLiteral("cFile"), edtFilename->text().trimmed()}});
     }
-    QDialog::done(Result);
 }

@@ -5,7 +5,7 @@
 // window's job runner, in their own transactions; the window stays open
 // until they have ended.
 
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 #include <memory>
 
@@ -23,12 +23,10 @@ class QTabWidget;
 class QTableWidget;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
-struct JobResult;
 }
 
-class TfrmImpqodata : public QDialog {
+class TfrmImpqodata : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmImpqodata(int Tag, QWidget* parent = nullptr);
@@ -52,17 +50,11 @@ public:
     void cmdListClick();
     void cmdPostClick();
     void cmdBackupClick();
-    // Esc, Cancel and the close box do nothing while a job runs.
-    void done(int Result) override;
-
-    bool jobRunning() const;
-    // Blocks until the running job has ended and the window has shown
-    // its outcome (tests).
-    void waitForJob();
 
 protected:
+    // Keeps the folder (earlier edition) or the file name.
+    void leaving(int Result) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void mark(QLineEdit* Edit, const QString& Reason);
@@ -75,7 +67,6 @@ private:
     void postEnded(const ui::JobResult& Result);
 
     bool earlier_;
-    ui::JobRunner* runner_;
     std::shared_ptr<EarlierImportOutcome> import_;  // the running import's outcome, written by it
     std::shared_ptr<GiImportOutcome> gi_;            // the same for the general-insurance import
     std::shared_ptr<GiPostOutcome> post_;            // and for its posting

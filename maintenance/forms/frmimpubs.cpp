@@ -39,7 +39,7 @@ QLineEdit* box(QWidget* parent, const char* name)
 
 }  // namespace
 
-TfrmImpubs::TfrmImpubs(int, QWidget* parent) : QDialog(parent)
+TfrmImpubs::TfrmImpubs(int, QWidget* parent) : ui::JobDialog(parent)
 {
     setObjectName(QStringLiteral("frmImpubs"));
     setWindowTitle(QStringLiteral("Import Codes From UBS Accounting Program"));
@@ -140,21 +140,21 @@ TfrmImpubs::TfrmImpubs(int, QWidget* parent) : QDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, &TfrmImpubs::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
-    connect(runner_, &ui::JobRunner::logLine, memStatus, &QPlainTextEdit::appendPlainText);
-    connect(runner_, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::status, this, [this](const QString& Text) { StatusBar1->setPanelText(0, Text); });
+    connect(runner, &ui::JobRunner::logLine, memStatus, &QPlainTextEdit::appendPlainText);
+    connect(runner, &ui::JobRunner::lineDone, this, [this](const QString& Suffix) {
         QStringList lines = memStatus->toPlainText().split(QLatin1Char('\n'));
         lines.last() += QStringLiteral("Done") + Suffix;
         memStatus->setPlainText(lines.join(QLatin1Char('\n')));
     });
     // Before the closing message: the window as it is after an import.
-    connect(runner_, &ui::JobRunner::finishing, this, [this] {
+    connect(runner, &ui::JobRunner::finishing, this, [this] {
         if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
         setEnabled(true);
         StatusBar1->setPanelText(0, QStringLiteral("Completed"));
     });
-    connect(runner_, &ui::JobRunner::finished, this, [this] { jobFinished(); });
+    connect(runner, &ui::JobRunner::finished, this, [this] { jobFinished(); });
     dirEdit->setFocus();
 }
 
@@ -216,7 +216,7 @@ void TfrmImpubs::cmdOKClick()
     // The import runs on the runner's worker, in the runner's transaction;
     // its steps, memo lines and messages come back to this window.
     ui::JobOptions options;
-    runner_->start(options, [files, one](ui::JobReport& Report) {
+    jobRunner()->start(options, [files, one](ui::JobReport& Report) {
         const UbsImportOutcome o = ImportUbsFiles(files, one, Report);
         if (!o.ok) throw db::Error(db::ErrEngine, o.error);
         Report.finish(QStringLiteral("Import completed successfully"));
@@ -233,24 +233,12 @@ void TfrmImpubs::jobFinished()
     dirEdit->setFocus();
 }
 
-bool TfrmImpubs::jobRunning() const
+void TfrmImpubs::leaving(int)
 {
-    return runner_->running();
-}
-
-void TfrmImpubs::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmImpubs::done(int Result)
-{
-    if (jobRunning()) return;
     QDir::setCurrent(DataDir);
     checkFields();
     if (invalidFields() == 0) {
         SaveUbsSettings({dirEdit->text().trimmed(), edtGlname->text().trimmed(), edtDrname->text().trimmed(), edtCrname->text().trimmed(),
                          edtStname->text().trimmed()});
     }
-    QDialog::done(Result);
 }

@@ -2,7 +2,7 @@
 // TfrmImpubs: GL codes, debtors, creditors and stock items imported from the
 // code files of the UBS accounting program.
 
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 class ConfirmEdit;
 class QLineEdit;
@@ -12,11 +12,10 @@ class QPushButton;
 class QRadioButton;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
 }
 
-class TfrmImpubs : public QDialog {
+class TfrmImpubs : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmImpubs(int Tag = 0, QWidget* parent = nullptr);
@@ -34,20 +33,14 @@ public:
     int invalidFields() const;
     void cmdOKClick();
     void cmdBackupClick();
-    // Refused while the import runs.
-    void done(int Result) override;
-
-    bool jobRunning() const;
-    // Until the running import has ended and its messages are shown (tests).
-    void waitForJob();
 
 protected:
+    // Keeps the folder and file names when they pass their checks.
+    void leaving(int Result) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void checkField(QLineEdit* Edit);
     void updateStart();
     void jobFinished();
-
-    ui::JobRunner* runner_ = nullptr;
 };

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,7 +81,7 @@ struct TfrmReset::Run {
     QString refusal;
 };
 
-TfrmReset::TfrmReset(QWidget* parent) : QDialog(parent)
+TfrmReset::TfrmReset(QWidget* parent) : ui::JobDialog(parent)
 {
     setObjectName(QStringLiteral("frmReset"));
     setWindowTitle(QStringLiteral("Reset Data Files"));
@@ -170,17 +169,17 @@ TfrmReset::TfrmReset(QWidget* parent) : QDialog(parent)
                         QStringLiteral("</span> To Confirm:"));
     Settings[slot::DataChanged] = false;
 
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::logLine, this, [this](const QString& Step) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::logLine, this, [this](const QString& Step) {
         StatusBar1->setPanelText(0, Step);
         ProgressBar1->setValue(ProgressBar1->value() + 1);
     });
-    connect(runner_, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Done) {
+    connect(runner, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Done) {
         if (Command != ui::GaugeCommand::Progress) return;
         const QList<QCheckBox*> ticks{chkDoneGl, chkDoneAr, chkDoneAp, chkDoneStock, chkDoneMisc};
         for (int g = 0; g < Done && g < ticks.size(); ++g) ticks.at(g)->setChecked(true);
     });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmReset::jobEnded);
+    connect(runner, &ui::JobRunner::finished, this, &TfrmReset::jobEnded);
 
     connect(chkArcode, &QCheckBox::toggled, this, [this](bool On) {
         if (!On) chkMisc->setChecked(false);
@@ -246,7 +245,7 @@ void TfrmReset::cmdStartClick()
     o.before = [run] { run->held = closeHeldOpen(); };
     o.after = [run] { reopen(run->held); };
     const ResetOptions chosen = options();
-    runner_->start(o, [run, chosen](ui::JobReport& Report) {
+    jobRunner()->start(o, [run, chosen](ui::JobReport& Report) {
         // Each step a line of the job (never merged with the next), which
         // the window shows on its status bar, one more on the gauge; the
         // groups done on the gauge's positions.
@@ -263,31 +262,6 @@ void TfrmReset::cmdStartClick()
         steps.report = &Report;
         run->ok = RunReset(chosen, steps, &run->refusal);
     });
-}
-
-bool TfrmReset::jobRunning() const
-{
-    return runner_->running();
-}
-
-void TfrmReset::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmReset::done(int Result)
-{
-    if (runner_->running()) return;
-    QDialog::done(Result);
-}
-
-void TfrmReset::closeEvent(QCloseEvent* Event)
-{
-    if (runner_->running()) {
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
 }
 
 void TfrmReset::jobEnded(const ui::JobResult& Result)

@@ -5,8 +5,7 @@
 // it has ended.
 
 #include "maintenance/reset.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 #include <memory>
 
@@ -17,12 +16,10 @@ class QProgressBar;
 class QPushButton;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
-struct JobResult;
 }
 
-class TfrmReset : public QDialog {
+class TfrmReset : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmReset(QWidget* parent = nullptr);
@@ -41,21 +38,10 @@ public:
     void cmdStartClick();
     void updateStart();
 
-    bool jobRunning() const;
-    // Blocks until the running reset has ended and the window has shown its
-    // outcome (tests).
-    void waitForJob();
-    // Esc, Cancel and the close box do nothing while the reset runs.
-    void done(int Result) override;
-
-protected:
-    void closeEvent(QCloseEvent* Event) override;
-
 private:
     struct Run;
     ResetOptions options() const;
     void jobEnded(const ui::JobResult& Result);
     QString number_;
-    ui::JobRunner* runner_;
     std::shared_ptr<Run> run_;
 };

@@ -7,7 +7,6 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFormLayout>
@@ -43,7 +42,7 @@ struct TfrmUpdreport::UpdateRun {
     int count = 0;
 };
 
-TfrmUpdreport::TfrmUpdreport(QWidget* parent) : QDialog(parent)
+TfrmUpdreport::TfrmUpdreport(QWidget* parent) : ui::JobDialog(parent)
 {
     setObjectName(QStringLiteral("frmUpdreport"));
     setWindowTitle(QStringLiteral("Update Report Files"));
@@ -119,11 +118,11 @@ TfrmUpdreport::TfrmUpdreport(QWidget* parent) : QDialog(parent)
     connect(lstFiles, &QListWidget::itemChanged, this, [](QListWidgetItem* Item) {
         if (Item->data(kSeparatorRole).toBool() && Item->checkState() != Qt::Unchecked) Item->setCheckState(Qt::Unchecked);
     });
-    runner_ = new ui::JobRunner(this);
-    connect(runner_, &ui::JobRunner::gauge, ProgressBar1, [this](ui::GaugeCommand Command, int Value) {
+    ui::JobRunner* runner = jobRunner();
+    connect(runner, &ui::JobRunner::gauge, ProgressBar1, [this](ui::GaugeCommand Command, int Value) {
         if (Command == ui::GaugeCommand::Progress) ProgressBar1->setValue(Value);
     });
-    connect(runner_, &ui::JobRunner::finished, this, &TfrmUpdreport::updateEnded);
+    connect(runner, &ui::JobRunner::finished, this, &TfrmUpdreport::updateEnded);
     cmdRetrieveClick();
     checkFolders();
     edtSource->setFocus();
@@ -207,7 +206,7 @@ void TfrmUpdreport::cmdUpdateClick()
     // Only files are copied: no transaction of the runner's.
     ui::JobOptions o;
     o.transaction = false;
-    runner_->start(o, [run, source = edtSource->text().trimmed(), target = edtTarget->text().trimmed()](ui::JobReport& Report) {
+    jobRunner()->start(o, [run, source = edtSource->text().trimmed(), target = edtTarget->text().trimmed()](ui::JobReport& Report) {
         const int total = static_cast<int>(run->entries.size());
         run->count = UpdateReportFiles(run->entries, source, target, [&](int Index) { Report.position(Index + 1, total); });
     });
@@ -230,32 +229,11 @@ void TfrmUpdreport::updateEnded(const ui::JobResult& Result)
     lstFiles->setFocus();
 }
 
-bool TfrmUpdreport::jobRunning() const
+void TfrmUpdreport::leaving(int)
 {
-    return runner_->running();
-}
-
-void TfrmUpdreport::waitForJob()
-{
-    runner_->wait();
-}
-
-void TfrmUpdreport::closeEvent(QCloseEvent* Event)
-{
-    if (runner_->running()) {
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
-}
-
-void TfrmUpdreport::done(int Result)
-{
-    if (runner_->running()) return;
     ReportFilePreferences p;
     p.skipList = ReportSkipList(entries());
     p.target = edtTarget->text().trimmed();
     p.source = edtSource->text().trimmed();
     SaveReportFilePreferences(p);
-    QDialog::done(Result);
 }

@@ -5,8 +5,7 @@
 // runner; the window stays open until they have ended.
 
 #include "maintenance/reportfiles.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/jobdialog.h"
 
 #include <memory>
 
@@ -17,12 +16,10 @@ class QPushButton;
 class QToolButton;
 
 namespace ui {
-class JobRunner;
 class StatusBar;
-struct JobResult;
 }
 
-class TfrmUpdreport : public QDialog {
+class TfrmUpdreport : public ui::JobDialog {
     Q_OBJECT
 public:
     explicit TfrmUpdreport(QWidget* parent = nullptr);
@@ -40,22 +37,14 @@ public:
     // Both folder checks, marking the boxes; "&Update" follows them.
     void checkFolders();
 
-    // Esc, Cancel and the close box do nothing while the copies run.
-    void done(int Result) override;
-
-    bool jobRunning() const;
-    // Blocks until the running update has ended and the window has shown
-    // its outcome (tests).
-    void waitForJob();
-
 protected:
+    // Keeps both folders and the skip list.
+    void leaving(int Result) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
 
 private:
     struct UpdateRun;
     void updateEnded(const ui::JobResult& Result);
-    ui::JobRunner* runner_;
     std::shared_ptr<UpdateRun> update_;  // the running update's entries, written by it
     QVector<ReportFileEntry> entries() const;
     void showEntries(const QVector<ReportFileEntry>& Entries);

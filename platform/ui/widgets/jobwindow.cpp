@@ -7,7 +7,6 @@
 #include "platform/ui/widgets/statusbar.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -17,9 +16,8 @@
 
 namespace ui {
 
-JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : QDialog(parent)
+JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : JobDialog(parent), trdSub(jobRunner())
 {
-    trdSub = new ui::JobRunner(this);
     staMsg = new ui::StatusBar(this);
     staMsg->setObjectName(QStringLiteral("staMsg"));
     staMsg->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
@@ -63,27 +61,9 @@ JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : QDialog(parent)
     });
 }
 
-void JobWindow::done(int Result)
-{
-    if (trdSub->running()) return;
-    QDialog::done(Result);
-}
-
-void JobWindow::closeEvent(QCloseEvent* Event)
-{
-    if (trdSub->running()) {
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
-}
-
 JobWindow::~JobWindow()
 {
-    // The derived window is gone by now: none of the job's hand-overs may
-    // reach it (its end handler would be a call into a destroyed object).
-    disconnect(trdSub, nullptr, this, nullptr);
-    trdSub->wait();
+    detachAndWait();
     setBusyCursor(false);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // What the windows of the long jobs share (rebuild, cost refresh, year-end
-// closing, the consignment jobs, the claims runs): the job runner that runs
-// the job on its worker thread, the status panel, the gauge and, where the
-// window has one, the log. The runner's hand-overs land here; the window
+// closing, the consignment jobs, the claims runs): beside the job runner and
+// the close refusal of every job window, the status panel, the gauge and,
+// where the window has one, the log. The runner's hand-overs land here; the window
 // stays disabled, with the hourglass, while its job runs and is restored
 // when the job ends, whatever the outcome.
 
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/widgets/jobdialog.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <memory>
@@ -36,36 +36,26 @@ struct JobStart {
     QString workstation;
 };
 
-class JobWindow : public QDialog {
+class JobWindow : public JobDialog {
     Q_OBJECT
 public:
     // What the status panel shows while a committed job's closing message
     // is up: the job's last text, or "Completed".
     enum class FinishStatus { JobText, Completed };
 
-    ui::JobRunner* trdSub;
+    ui::JobRunner* trdSub;  // the base's runner
     ui::StatusBar* staMsg;
     QProgressBar* gauPrg;
     QPlainTextEdit* memLog = nullptr;  // made by the windows that keep a log
 
     QString statusText() const;
     QStringList logLines() const { return log_; }
-    bool jobRunning() const { return trdSub->running(); }
-    // Blocks until the running job has ended and the window has handled its
-    // end (tests).
-    void waitForJob() { trdSub->wait(); }
-
-    // The window stays open while its job runs: the job cannot be stopped
-    // part way, and its end is handled by the window (Esc, Close and the
-    // window's close box do nothing until then).
-    void done(int Result) override;
 
 protected:
     explicit JobWindow(QWidget* parent = nullptr, FinishStatus Finish = FinishStatus::JobText);
-    // Should the window still be destroyed while its job runs (the program
-    // ending), the job is waited for with the window no longer listening.
+    // The job is waited for (as the base does) before the maintenance mark
+    // goes: the mark holds until the job has ended.
     ~JobWindow() override;
-    void closeEvent(QCloseEvent* Event) override;
     QPlainTextEdit* makeLog();
     // Starts Job on the worker (false while one runs, or when the
     // maintenance mark is refused). The window is disabled, the log cleared,
