@@ -2,9 +2,9 @@
 // What the windows of the long jobs share (rebuild, cost refresh, year-end
 // closing, the consignment jobs, the claims runs): beside the job runner and
 // the close refusal of every job window, the status panel, the gauge and,
-// where the window has one, the log. The runner's hand-overs land here; the window
-// stays disabled, with the hourglass, while its job runs and is restored
-// when the job ends, whatever the outcome.
+// where the window has one, the log. The runner's hand-overs land here; the
+// window stays disabled, with the hourglass, while its job runs and is
+// restored when the job ends, whatever the outcome.
 
 #include "platform/ui/jobrunner.h"
 #include "platform/ui/widgets/jobdialog.h"
