@@ -982,7 +982,8 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
 TEST_F(DocWindows, ThePriceCheckOfALineListsItsItemAndFillsTheLine)
 {
     DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item1, 3, 47.5, SR, 0, 10)}, "Q-1");
-    DocumentSaveRequest inv = request(DocKind::SalesInvoice, "D001", {line(item1, 2, 49, SR), line(item2, 1, 12.5, SR)}, "IV-9");
+    DocumentSaveRequest inv =
+        request(DocKind::SalesInvoice, "D001", {line(item1, 2, 49, SR), line(item2, 1, 12.5, SR)}, "IV-9");
     ASSERT_EQ(SaveDocument(qt).outcome, DocumentSaveResult::Saved);
     ASSERT_EQ(SaveDocument(inv).outcome, DocumentSaveResult::Saved);
     // The line form builds the price check itself; every other window is closed.
@@ -1078,8 +1079,10 @@ TEST_F(DocWindows, TheQuotationAndOrderLookupsListTheTypedPartysDocuments)
 {
     const int otherDebtor = party("ardata", "D002", "Kedai Lain");
     const int otherCreditor = party("apdata", "C002", "Syarikat Lain");
-    for (const auto& [kind, code, number] : {std::tuple{DocKind::Quotation, "D001", "Q-1"}, {DocKind::Quotation, "D002", "Q-2"},
-                                             {DocKind::PurchaseOrder, "C001", "PO-1"}, {DocKind::PurchaseOrder, "C002", "PO-2"}}) {
+    for (const auto& [kind, code, number] : {std::tuple{DocKind::Quotation, "D001", "Q-1"},
+                                             {DocKind::Quotation, "D002", "Q-2"},
+                                             {DocKind::PurchaseOrder, "C001", "PO-1"},
+                                             {DocKind::PurchaseOrder, "C002", "PO-2"}}) {
         DocumentSaveRequest r = request(kind, code, {line(item1, 1, 50, 0)}, number);
         ASSERT_EQ(SaveDocument(r).outcome, DocumentSaveResult::Saved);
     }
