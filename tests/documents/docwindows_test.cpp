@@ -58,6 +58,25 @@ struct Typed {
     double price;
 };
 
+// A document form of the kind with the debtor D001 typed, and its line form
+// adding a line, both shown.
+struct LineOfDebtorsDocument {
+    explicit LineOfDebtorsDocument(DocKind Kind)
+        : form(KindInfo(Kind).addTag), line(KindInfo(Kind).lineAddTag, debtorTyped(form))
+    {
+        line.show();
+    }
+    static DocLineContext debtorTyped(TfrmSalesdet& Form)
+    {
+        Form.show();
+        Form.edtArpcode->setText("D001");
+        Form.checkField(Form.edtArpcode);
+        return Form.lineContext();
+    }
+    TfrmSalesdet form;
+    TfrmSalesd2 line;
+};
+
 }  // namespace
 
 class DocWindows : public DocFixture {
@@ -951,12 +970,9 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     ui::setLookupRunner([](int Code, const QString&) {
         return Code == 9000355 ? ui::LookupChoice{true, QStringLiteral("IV-7")} : ui::LookupChoice{};
     });
-    TfrmSalesdet form(KindInfo(DocKind::ArCreditNote).addTag);
-    form.show();
-    form.edtArpcode->setText("D001");
-    form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag, form.lineContext());
-    f.show();
+    LineOfDebtorsDocument open(DocKind::ArCreditNote);
+    TfrmSalesdet& form = open.form;
+    TfrmSalesd2& f = open.line;
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(f.edtInvno, Qt::Key_F2);
@@ -1003,12 +1019,8 @@ TEST_F(DocWindows, ThePriceCheckOfALineListsItsItemAndFillsTheLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.numberCaption);
-        TfrmSalesdet form(KindInfo(c.kind).addTag);
-        form.show();
-        form.edtArpcode->setText("D001");
-        form.checkField(form.edtArpcode);
-        TfrmSalesd2 f(KindInfo(c.kind).lineAddTag, form.lineContext());
-        f.show();
+        LineOfDebtorsDocument open(c.kind);
+        TfrmSalesd2& f = open.line;
         f.edtCode->setText("ITEM1");
         f.checkField(f.edtCode);
         QString caption;
@@ -1055,12 +1067,8 @@ TEST_F(DocWindows, LookupInvoiceListsThePartysInvoicesHoldingTheItem)
         Settings[slot::LookupText] = QDate(2024, 4, 1);  // the dialog hands back the chosen invoice's date
         return ui::LookupChoice{true, QStringLiteral("IV-7")};
     });
-    TfrmSalesdet form(KindInfo(DocKind::ArCreditNote).addTag);
-    form.show();
-    form.edtArpcode->setText("D001");
-    form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag, form.lineContext());
-    f.show();
+    LineOfDebtorsDocument open(DocKind::ArCreditNote);
+    TfrmSalesd2& f = open.line;
     f.edtCode->setText("ITEM2");
     f.checkField(f.edtCode);
     f.cmdInv->click();
