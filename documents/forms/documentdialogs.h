@@ -61,9 +61,9 @@ private:
     void select();
 };
 
-// TfrmPricechk: the ten latest lines of the stock item in Settings slot 6
-// (quotation or purchase-order lines while those are entered); the choice
-// goes back in Settings slots 7 to 12.
+// TfrmPricechk: the ten latest lines of a stock item (quotation or
+// purchase-order lines while those are entered); what the user took is
+// choice() once it has closed.
 class TfrmPricechk : public QDialog {
     Q_OBJECT
 public:
@@ -76,7 +76,8 @@ public:
     // The earlier lines of the stock code: of quotations (Source "QT"),
     // purchase orders ("PO") or debtors' invoices (anything else).
     TfrmPricechk(const QString& Code, const QString& Source, QWidget* parent = nullptr);
-    // By name: the code and source of Settings slots 6 and 36.
+    // By name (the window list), with nothing handed: the code and source
+    // of Settings slots 6 and 36.
     explicit TfrmPricechk(int Tag = 0, QWidget* parent = nullptr);
     ~TfrmPricechk() override;
     ui::Grid* grid;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -67,8 +68,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
     const LineMode lmode = lk ? lk->mode : LineMode::Display;
     note_ = kind_ && IsNoteKind(*kind_);
     HelpFilter = QString(QLatin1Char(kind_ ? KindInfo(*kind_).taxType : 'S'));
-    keptModeWord_ = Settings[slot::ModeWord];
-    if (note_) Settings[slot::ModeWord] = QString::fromLatin1(KindInfo(*kind_).tranType).toLower();
     setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
 
     if (kind_ == K::Consignment) {
@@ -120,7 +119,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
 
 TfrmSalesd2::~TfrmSalesd2()
 {
-    Settings[slot::ModeWord] = keptModeWord_;
     HelpFilter.clear();
 }
 
@@ -595,7 +593,6 @@ QString TfrmSalesd2::checkCode()
     // the save checks every field again, and a description the user typed
     // for this line must reach the document (empty ones are filled anyway).
     showStockItem(changed && !loadedFromInvoice_);
-    Settings[slot::StockRecNo] = 0;
     cmdInv->setEnabled(!text.isEmpty());
     if (text.isEmpty()) {
         stkrecno_ = 0;
@@ -606,7 +603,6 @@ QString TfrmSalesd2::checkCode()
         edtCode->setText(f.code);
         showStockItem(true);
     }
-    Settings[slot::StockRecNo] = f.record;
     stkrecno_ = f.record;
     nonstock_ = f.nonstock;
     QString m = CheckLineStockCode(kind_.value_or(K::Quotation), text, f, ctx_.fromCsn);
@@ -705,11 +701,21 @@ QString TfrmSalesd2::checkGlCode()
 
 void TfrmSalesd2::lookupInvoice()
 {
-    if (Settings[slot::StockRecNo].toInt() > 0 && ctx_.party > 0) {
-        Settings[slot::PriceCheckCode] = edtCode->text();
+    if (stkrecno_ > 0 && ctx_.party > 0) {
+        // The look-up lists the party's invoices holding the item, from the
+        // debtors' or the creditors' side as the note's word says; the word
+        // is the look-up's only while it is open.
         offerPartyToLookups();
+        Settings[slot::StockRecNo] = stkrecno_;
+        Settings[slot::PriceCheckCode] = edtCode->text();
         HelpSelection.clear();
-        const QString chosen = ui::lookupCode(9000375, QString());
+        QString chosen;
+        {
+            const QVariant opener = Settings[slot::ModeWord];
+            const auto putBack = qScopeGuard([&opener] { Settings[slot::ModeWord] = opener; });
+            Settings[slot::ModeWord] = noteWord();
+            chosen = ui::lookupCode(9000375, QString());
+        }
         if (!chosen.isEmpty()) {
             edtInvno->setText(chosen);
             checkField(edtInvno);
@@ -801,6 +807,7 @@ void TfrmSalesd2::priceCheck()
     // for an order, else the opener's own documents.
     const QString source = kind_ == K::Quotation       ? QStringLiteral("QT")
                            : kind_ == K::PurchaseOrder ? QStringLiteral("PO")
+                           : note_                     ? noteWord()
                                                        : Settings[slot::ModeWord].toString();
     TfrmPricechk::Choice c;
     OpenHanded(QStringLiteral("TfrmPricechk"), std::nullopt, [&] {
@@ -837,6 +844,11 @@ bool TfrmSalesd2::storeLine()
     if (!kind_) return storeItem();
     // The engine's word, and the line stays in the form to be saved again.
     return storeInto(lineList(), StoreFailure::EngineText);
+}
+
+QString TfrmSalesd2::noteWord() const
+{
+    return QString::fromLatin1(KindInfo(*kind_).tranType).toLower();
 }
 
 void TfrmSalesd2::offerPartyToLookups() const

@@ -111,6 +111,9 @@ private:
     db::DataSet& lineList() const { return *ctx_.lines; }
     // Hands the document's party to the look-ups of its invoices.
     void offerPartyToLookups() const;
+    // A note's word ("arcn", "ardn", "apcn", "apdn"): which side its
+    // invoices come from.
+    QString noteWord() const;
 
     std::optional<DocKind> kind_;
     DocLineContext ctx_;
@@ -123,7 +126,6 @@ private:
     double taxRate_ = 0;
     bool loadedFromInvoice_ = false;
     int lineNo_ = 1;
-    QVariant keptModeWord_;
     QVector<QPair<int, int>> deliveryItems_;  // (line record, stock record) of a consignment delivery
     int stkrecno_ = 0;
     bool nonstock_ = false;

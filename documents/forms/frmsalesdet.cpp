@@ -330,16 +330,18 @@ void TfrmSalesdet::buildHeader()
 
     const int partyLookup = IsCreditorKind(kind_) ? 9800050 : 9800000;
     setLookup(edtArpcode, [this, partyLookup] {
-        Settings[slot::PartyRecNo] = CheckDocumentParty(kind_, edtArpcode->text().trimmed()).record;
         const QString chosen = ui::lookupCode(partyLookup, edtArpcode->text());
         if (!chosen.isEmpty()) edtArpcode->setText(chosen);
     });
     setLookup(edtQuoteno, [this] {
         const bool quote = kind_ != K::ApInvoice;
-        if (CheckDocumentParty(kind_, edtArpcode->text().trimmed()).record <= 0) {
+        const int party = CheckDocumentParty(kind_, edtArpcode->text().trimmed()).record;
+        if (party <= 0) {
             ui::showWarning(quote ? QStringLiteral("Debtor's code is not valid") : QStringLiteral("Creditor's code is not valid"));
             return;
         }
+        // The look-up lists the typed party's quotations or orders only.
+        Settings[slot::PartyRecNo] = party;
         const QString chosen = ui::lookupCode(quote ? 9000280 : 9000285, edtQuoteno->text());
         if (!chosen.isEmpty()) edtQuoteno->setText(chosen);
     });

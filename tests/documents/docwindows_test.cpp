@@ -21,6 +21,8 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/remarksmemo.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/companydata.h"
+#include "services/lookups.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -31,7 +33,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -51,6 +56,25 @@ struct Typed {
     const char* code;
     double qty;
     double price;
+};
+
+// A document form of the kind with the debtor D001 typed, and its line form
+// adding a line, both shown.
+struct LineOfDebtorsDocument {
+    explicit LineOfDebtorsDocument(DocKind Kind)
+        : form(KindInfo(Kind).addTag), line(KindInfo(Kind).lineAddTag, debtorTyped(form))
+    {
+        line.show();
+    }
+    static DocLineContext debtorTyped(TfrmSalesdet& Form)
+    {
+        Form.show();
+        Form.edtArpcode->setText("D001");
+        Form.checkField(Form.edtArpcode);
+        return Form.lineContext();
+    }
+    TfrmSalesdet form;
+    TfrmSalesd2 line;
 };
 
 }  // namespace
@@ -946,12 +970,9 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     ui::setLookupRunner([](int Code, const QString&) {
         return Code == 9000355 ? ui::LookupChoice{true, QStringLiteral("IV-7")} : ui::LookupChoice{};
     });
-    TfrmSalesdet form(KindInfo(DocKind::ArCreditNote).addTag);
-    form.show();
-    form.edtArpcode->setText("D001");
-    form.checkField(form.edtArpcode);
-    TfrmSalesd2 f(KindInfo(DocKind::ArCreditNote).lineAddTag, form.lineContext());
-    f.show();
+    LineOfDebtorsDocument open(DocKind::ArCreditNote);
+    TfrmSalesdet& form = open.form;
+    TfrmSalesd2& f = open.line;
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(f.edtInvno, Qt::Key_F2);
@@ -969,4 +990,135 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     ASSERT_TRUE(f.save()) << marks(f);
     EXPECT_EQ(form.lineRows().fieldByName("invdate").asDate(), QDate(2024, 4, 1));
     EXPECT_DOUBLE_EQ(form.lineRows().fieldByName("unitp").asFloat(), 12.50);
+}
+
+// The price check of a line lists the line's item from the documents of its
+// own kind (quotations for a quotation, invoices for a note) and "Select All
+// Amounts" fills the line.
+TEST_F(DocWindows, ThePriceCheckOfALineListsItsItemAndFillsTheLine)
+{
+    DocumentSaveRequest qt = request(DocKind::Quotation, "D001", {line(item1, 3, 47.5, SR, 0, 10)}, "Q-1");
+    DocumentSaveRequest inv =
+        request(DocKind::SalesInvoice, "D001", {line(item1, 2, 49, SR), line(item2, 1, 12.5, SR)}, "IV-9");
+    ASSERT_EQ(SaveDocument(qt).outcome, DocumentSaveResult::Saved);
+    ASSERT_EQ(SaveDocument(inv).outcome, DocumentSaveResult::Saved);
+    // The line form builds the price check itself; every other window is closed.
+    ui::setWindowHook([](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass == "TfrmPricechk") return std::nullopt;
+        return ui::ModalCancel;
+    });
+    Settings[slot::ModeWord] = QStringLiteral("DC");  // the manager's word
+    const struct {
+        DocKind kind;
+        const char* numberCaption;
+        const char* number;
+        double qty, unitp, discprct;
+    } cases[] = {
+        {DocKind::Quotation, "Quotation No.", "Q-1", 3, 47.5, 10},
+        {DocKind::ArCreditNote, "Invoice No.", "IV-9", 2, 49, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numberCaption);
+        LineOfDebtorsDocument open(c.kind);
+        TfrmSalesd2& f = open.line;
+        f.edtCode->setText("ITEM1");
+        f.checkField(f.edtCode);
+        QString caption;
+        QStringList numbers;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* check = qobject_cast<TfrmPricechk*>(w);
+                if (!check || !check->isVisible()) continue;
+                caption = check->grid->model()->headerData(1, Qt::Horizontal).toString();
+                for (check->rows().first(); !check->rows().eof(); check->rows().next())
+                    numbers << check->rows().fieldByName("invno").asString();
+                check->rows().first();
+                check->cmdAll->click();
+            }
+        });
+        f.spdCheck->click();
+        EXPECT_EQ(caption, c.numberCaption);
+        EXPECT_EQ(numbers, QStringList{c.number});
+        EXPECT_DOUBLE_EQ(ParseAmount(f.edtQty->text()), c.qty);
+        EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), c.unitp);
+        EXPECT_DOUBLE_EQ(ParseAmount(f.edtDiscprct->text()), c.discprct);
+    }
+}
+
+// "Lookup Invoice" of a note's line lists the party's invoices that hold the
+// line's item; the chosen one's line fills the note's line, and the
+// manager's word is as it was.
+TEST_F(DocWindows, LookupInvoiceListsThePartysInvoicesHoldingTheItem)
+{
+    DocumentSaveRequest inv = request(DocKind::SalesInvoice, "D001", {line(item2, 4, 12.5, SR)}, "IV-7");
+    inv.header.date = QDate(2024, 4, 1);
+    totals(inv);
+    ASSERT_EQ(SaveDocument(inv).outcome, DocumentSaveResult::Saved);
+    DocumentSaveRequest without = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50, SR)}, "IV-8");
+    ASSERT_EQ(SaveDocument(without).outcome, DocumentSaveResult::Saved);
+    Settings[slot::ModeWord] = QStringLiteral("DC");
+    QString title;
+    QStringList listed;
+    ui::setLookupRunner([&](int Code, const QString&) {
+        if (Code != 9000375) return ui::LookupChoice{};
+        const LookupList l = DescribeLookup(Code);
+        title = l.title;
+        for (const db::Row& r : cdata::select(l.sql, l.params).rows) listed << r.value(0).toString();
+        Settings[slot::LookupText] = QDate(2024, 4, 1);  // the dialog hands back the chosen invoice's date
+        return ui::LookupChoice{true, QStringLiteral("IV-7")};
+    });
+    LineOfDebtorsDocument open(DocKind::ArCreditNote);
+    TfrmSalesd2& f = open.line;
+    f.edtCode->setText("ITEM2");
+    f.checkField(f.edtCode);
+    f.cmdInv->click();
+    EXPECT_EQ(title, "Selection Of Debtors' Invoice Numbers With Stock Code ITEM2");
+    EXPECT_EQ(listed, QStringList{"IV-7"});
+    EXPECT_EQ(f.edtInvno->text(), "IV-7");
+    EXPECT_EQ(f.datInvdate->date(), QDate(2024, 4, 1));
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtQty->text()), 4);
+    EXPECT_DOUBLE_EQ(ParseAmount(f.edtUnitp->text()), 12.50);
+    EXPECT_EQ(Settings[slot::ModeWord].toString(), "DC");
+}
+
+// F2 in the quotation or order field lists the typed party's documents only,
+// whatever party an earlier window left for the look-ups.
+TEST_F(DocWindows, TheQuotationAndOrderLookupsListTheTypedPartysDocuments)
+{
+    const int otherDebtor = party("ardata", "D002", "Kedai Lain");
+    const int otherCreditor = party("apdata", "C002", "Syarikat Lain");
+    for (const auto& [kind, code, number] : {std::tuple{DocKind::Quotation, "D001", "Q-1"},
+                                             {DocKind::Quotation, "D002", "Q-2"},
+                                             {DocKind::PurchaseOrder, "C001", "PO-1"},
+                                             {DocKind::PurchaseOrder, "C002", "PO-2"}}) {
+        DocumentSaveRequest r = request(kind, code, {line(item1, 1, 50, 0)}, number);
+        ASSERT_EQ(SaveDocument(r).outcome, DocumentSaveResult::Saved);
+    }
+    const struct {
+        DocKind kind;
+        const char* party;
+        int earlierParty;
+        const char* listed;
+    } cases[] = {
+        {DocKind::SalesInvoice, "D001", otherDebtor, "Q-1"},
+        {DocKind::ApInvoice, "C001", otherCreditor, "PO-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.party);
+        QStringList listed;
+        ui::setLookupRunner([&listed](int Code, const QString&) {
+            const LookupList l = DescribeLookup(Code);
+            for (const db::Row& r : cdata::select(l.sql, l.params).rows) listed << r.value(0).toString();
+            return ui::LookupChoice{};
+        });
+        Settings[slot::PartyRecNo] = c.earlierParty;
+        TfrmSalesdet form(KindInfo(c.kind).addTag);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.edtArpcode->setText(c.party);
+        form.checkField(form.edtArpcode);
+        QTest::keyClick(form.edtQuoteno, Qt::Key_F2);
+        EXPECT_EQ(listed, QStringList{c.listed});
+    }
 }
