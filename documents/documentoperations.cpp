@@ -443,11 +443,12 @@ DocumentKind validationKind(ManagerKind Kind)
 
 }  // namespace
 
-int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, db::DataSet& Parties, const ui::Progress& Progress)
+int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progress& Progress)
 {
     // The statement of the kind's list, run by a query of this walk alone:
     // whoever stands on the shared list query keeps its text, parameters
-    // and row.
+    // and row. The parties are looked up in a list of the walk's own too,
+    // never in a shared one that a window may have filtered.
     const db::Query* shared = dtaQry3 ? dtaQry3->FindQuery(QString::fromLatin1(Kind.listQuery)) : nullptr;
     if (!shared) throw db::Error(db::ErrEngine, QStringLiteral("No list query for ") + QString::fromLatin1(Kind.caption));
     db::Query documents(shared->databaseName(), shared->sqlText());
@@ -456,11 +457,14 @@ int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, db::DataSet& Part
     Progress.step(QStringLiteral("Validating..."));
     documents.open();
     const int count = documents.recordCount();
-    if (!Parties.active()) Parties.open();
+    db::Query parties(shared->databaseName(), QLatin1String(Kind.partyTable) == QLatin1String("apdata")
+                                                  ? QStringLiteral("select record from apdata")
+                                                  : QStringLiteral("select record from ardata"));
+    parties.open();
     int errors = 0;
     int done = 0;
     for (documents.first(); !documents.eof(); documents.next()) {
-        ValidateDocument(Parties, documents, errors, QString::fromLatin1(Kind.kindWord), validationKind(Kind.kind));
+        ValidateDocument(parties, documents, errors, QString::fromLatin1(Kind.kindWord), validationKind(Kind.kind));
         Progress.position(++done, count);
     }
     documents.close();

@@ -105,15 +105,16 @@ class DataSet;
 }
 
 // Validates every document of the batch, in the order of the kind's list,
-// through a query of its own (the shared list query is left as it is), with
-// Parties the open debtors or creditors: each finding goes to `valerror` and
-// to the document's and line's `valerror` field; cancelled documents and
-// those numbered "!?" are passed over. Progress is told "Validating...", the
+// through queries of its own (the shared list and party queries are left as
+// they are), its parties the debtors or creditors (debtors for the kinds of
+// neither side): each finding goes to `valerror` and to the document's and
+// line's `valerror` field; cancelled documents and those numbered "!?" are
+// passed over. Progress is told "Validating...", the
 // gauge from 1 to the number of documents as each is done, then "Completed"
 // with the gauge at its maximum. Returns the number of errors found. An
 // engine failure reaches the caller (without "Completed"); the findings
 // written before it stay.
-int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, db::DataSet& Parties, const ui::Progress& Progress = {});
+int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progress& Progress = {});
 
 // "Validation completed WITH n error(s)", or "Validation completed without
 // errors" for none.

@@ -219,27 +219,6 @@ QString CheckTypedInvoiceNumber(const QString& InvRef, int ArpRecNo, bool Debtor
     return QString();
 }
 
-namespace {
-ApplicationParty partyWhere(bool debtor, const QString& where, const QVariantMap& p)
-{
-    const db::Result r = cdata::select(S("select record, arpcode, arpname from ") +
-                                           (debtor ? S("ardata") : S("apdata")) + S(" where ") + where,
-                                       p);
-    if (r.rows.isEmpty()) return {};
-    return {r.value(0, S("record")).toInt(), r.value(0, S("arpcode")).toString(), r.value(0, S("arpname")).toString()};
-}
-}  // namespace
-
-ApplicationParty FindApplicationParty(bool Debtor, const QString& Code)
-{
-    return partyWhere(Debtor, S("arpcode=:c"), {{S("c"), Code}});
-}
-
-ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record)
-{
-    return partyWhere(Debtor, S("record=:r"), {{S("r"), Record}});
-}
-
 void OpenApplicationList(db::Query& List, bool Debtor)
 {
     const QString name = Debtor ? S("qryArpgldr") : S("qryArpglcr");

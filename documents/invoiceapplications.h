@@ -9,6 +9,7 @@
 // transaction until it is saved.
 
 #include "platform/sys/progress.h"
+#include "services/invoiceapplicationrequest.h"
 
 #include <QDate>
 #include <QString>
@@ -86,22 +87,14 @@ ApplicationTotals ComputeApplicationTotals(double AmountToApply, const QVector<d
 // holds already, or one typed before in this opening (Typed), is refused.
 QString CheckTypedInvoiceNumber(const QString& InvRef, int ArpRecNo, bool Debtor, const QStringList& Typed);
 
-// A debtor (Debtor) or creditor by its code or record; record 0 when none.
-struct ApplicationParty {
-    int record = 0;
-    QString code;
-    QString name;
-};
-ApplicationParty FindApplicationParty(bool Debtor, const QString& Code);
-ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record);
-
 // What the applications window hands the windows it opens over its list:
-// the side, the line new applications belong to and the amount still to
-// apply.
+// the side, the line new applications belong to, the amount still to
+// apply and the party a new application starts with.
 struct ApplicationScope {
     bool debtors = true;
     int line = 0;
     double remaining = 0.0;
+    ApplicationParty party;
 };
 
 // Opens List as an in-memory list of one side's applications: the side's

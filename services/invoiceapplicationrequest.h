@@ -2,7 +2,9 @@
 // The invoice applications of a GL transaction as the transaction's window
 // hands them to the applications window and takes them back. The request
 // travels with the window request (ui::WindowRequest::context) as a pointer
-// the opener owns.
+// the opener owns. The debtors and creditors the applications name are
+// looked up here, through statements of their own: no shared party list is
+// opened or moved.
 
 #include <QDate>
 #include <QList>
@@ -19,6 +21,18 @@ struct GLApplication {
     double amt = 0.0;  // signed: the line's debit minus credit is what the rows add up to
 };
 
+// A debtor or creditor; record 0 when none.
+struct ApplicationParty {
+    int record = 0;
+    QString code;
+    QString name;
+};
+// A debtor (Debtor) or creditor by its code or record.
+ApplicationParty FindApplicationParty(bool Debtor, const QString& Code);
+ApplicationParty ApplicationPartyOfRecord(bool Debtor, int Record);
+// The side's first party by code: none when the side has no party.
+ApplicationParty FirstApplicationParty(bool Debtor);
+
 struct InvoiceApplicationRequest {
     bool debtors = true;    // the debtors' control account, else the creditors'
     bool readOnly = false;  // displaying: nothing changes, and it closes unbalanced
@@ -29,4 +43,7 @@ struct InvoiceApplicationRequest {
     // window closes (it closes only balanced unless read-only), the list as
     // it left it, in its order.
     QList<GLApplication> applications;
+    // The party a new application typed by hand starts with (none: the
+    // code starts blank).
+    ApplicationParty party;
 };

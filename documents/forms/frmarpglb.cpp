@@ -1,6 +1,5 @@
 #include "documents/forms/frmarpglb.h"
 
-#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/literal.h"
 #include "documents/forms/frmarpgldet.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
-#include "services/lookups.h"
 #include "services/moduleaccess.h"
 
 #include <QProgressBar>
@@ -22,8 +20,6 @@
 
 namespace {
 constexpr int kAdd = 2008075, kChange = 2008080;
-
-db::Query& partyList(bool debtors) { return debtors ? dtaQry3->qryArdata : dtaQry3->qryApdata; }
 }  // namespace
 
 TfrmArpglb::TfrmArpglb(int Tag, QWidget* parent) : TfrmArpglb(own_, parent)
@@ -37,7 +33,6 @@ TfrmArpglb::TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent) : QD
     setObjectName(S("frmArpglb"));
     lines_ = ui::LineListEditor::fillWindow(this, cmdClose);
     setWindowTitle(readOnly ? S("Display Invoice Applications") : S("Manage Invoice Applications"));
-    OpenPartyLists(true);
     fillList();
 
     db::Query& q = list_;
@@ -86,8 +81,6 @@ TfrmArpglb::TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent) : QD
     grid()->setFocus();
 }
 
-TfrmArpglb::~TfrmArpglb() { OpenPartyLists(false); }
-
 void TfrmArpglb::fillList()
 {
     // Every application of the side, filtered to the line: what is added
@@ -128,19 +121,6 @@ void TfrmArpglb::writeBack()
     }
     request_.applications = apps;
     list_.setFiltered(true);
-}
-
-bool TfrmArpglb::OpenPartyLists(bool Active)
-{
-    db::Query& p = partyList(request_.debtors);
-    if (Active && !p.active()) {
-        p.open();
-        openedParties_ = true;
-    } else if (!Active && openedParties_) {
-        p.close();
-        openedParties_ = false;
-    }
-    return p.active();
 }
 
 bool TfrmArpglb::ShowApplicationTotals()
@@ -206,11 +186,11 @@ void TfrmArpglb::invoices()
     if (request_.readOnly) return;
     db::Query& q = list_;
     int party = q.active() && !q.isEmpty() ? static_cast<int>(q.fieldByName(S("arprecno")).asInteger()) : 0;
-    if (party <= 0 || partyList(debtors).isEmpty()) {
+    if (party <= 0 || FirstApplicationParty(debtors).record <= 0) {
         HelpSelection.clear();
         ShowLookup(debtors ? 9800000 : 9800050);
         if (HelpSelection.isEmpty()) return;
-        party = GetRecordNoOfCode(HelpSelection, debtors ? S("ardata") : S("apdata"), false);
+        party = FindApplicationParty(debtors, HelpSelection).record;
         if (party <= 0) return;
     }
     OpenHanded(S("TfrmSeleinv"), party, [&] { return std::make_unique<TfrmSeleinv>(party, list_, scope(), this); });

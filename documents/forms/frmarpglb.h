@@ -26,7 +26,6 @@ public:
     // Opened by name: an empty list of the debtors' side, nothing to apply.
     explicit TfrmArpglb(int Tag = 0, QWidget* parent = nullptr);
     TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent = nullptr);
-    ~TfrmArpglb() override;
 
     ui::LineListEditor* lines() const { return lines_; }
     ui::Grid* grid() const { return lines_->grid(); }
@@ -34,7 +33,7 @@ public:
     bool debtors() const { return request_.debtors; }
     bool readOnly() const { return request_.readOnly; }
     // What the windows opened over the list are handed.
-    ApplicationScope scope() const { return {request_.debtors, request_.line, remaining_}; }
+    ApplicationScope scope() const { return {request_.debtors, request_.line, remaining_, request_.party}; }
 
     QPushButton *cmdDeleteAll, *cmdInvoice, *cmdClose;
     ui::StatusBar* StatusBar1;
@@ -55,7 +54,6 @@ private:
     using Operation = ui::LineListEditor::Operation;
     void detail(int Code);
     void deleteRow();
-    bool OpenPartyLists(bool Active);
     void fillList();
     void writeBack();
 
@@ -65,5 +63,4 @@ private:
     ui::LineListEditor* lines_;
     double remaining_ = 0.0;
     bool balanced_ = false;
-    bool openedParties_ = false;
 };

@@ -1,6 +1,5 @@
 #include "documents/forms/frmarpgldet.h"
 
-#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
@@ -103,16 +102,10 @@ TfrmArpgldet::TfrmArpgldet(int Tag, db::DataSet& Lines, const ApplicationScope& 
 
 void TfrmArpgldet::startLine()
 {
-    db::Query& parties = debtors_ ? dtaQry3->qryArdata : dtaQry3->qryApdata;
-    if (parties.active() && !parties.isEmpty()) {
-        arprecno_ = static_cast<int>(parties.fieldByName(S("record")).asInteger());
-        edtArpcode->setText(parties.fieldByName(S("arpcode")).asString());
-        edtArpname->setText(parties.fieldByName(S("arpname")).asString());
-    } else {
-        arprecno_ = 0;
-        edtArpcode->clear();
-        edtArpname->clear();
-    }
+    // The party the opener proposes, handed over in the scope.
+    arprecno_ = scope_.party.record;
+    edtArpcode->setText(scope_.party.code);
+    edtArpname->setText(scope_.party.name);
     edtInvref->setText(S("Some Invoice"));
     datInvdate->setDate(ProgramDate);
     edtInvamt->setValue(0.0);

@@ -1,8 +1,9 @@
 #pragma once
 // TfrmArpgldet: one invoice application typed by hand into the list of
 // TfrmArpglb ("Invoice Application"). Tag 2008075 adds, 2008080 changes the
-// list's current row. A new application proposes "Some Invoice", the
-// program date and the amount still to apply; each save lowers that amount.
+// list's current row. A new application proposes the party its opener
+// hands over, "Some Invoice", the program date and the amount still to
+// apply; each save lowers that amount.
 
 #include "documents/invoiceapplications.h"
 #include "platform/db/query.h"

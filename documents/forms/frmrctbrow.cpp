@@ -658,13 +658,11 @@ bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     const int keep = currentRecord();
-    db::DataSet& parties = kind_->partyTable == QByteArray("apdata") ? static_cast<db::DataSet&>(dtaQry3->qryApdata)
-                                                                      : static_cast<db::DataSet&>(dtaQry3->qryArdata);
     ui::ProgressView progress(staBar, 0, prgBar);
     int errors = 0;
     SaveResult failure;
     try {
-        errors = ValidateBatch(*kind_, CurrentBatchRecNo(), parties, progress);
+        errors = ValidateBatch(*kind_, CurrentBatchRecNo(), progress);
     } catch (...) {
         // Not one more finding: the user learns what stopped the walk, and
         // its cause goes to the diagnostics log.

@@ -624,6 +624,8 @@ void TfrmGltrand::cmdApplyClick()
     request.line = l.gltranrecno2;
     request.amount = l.debit - l.credit;
     request.applications = apps;
+    // A new application starts with the side's first party by code.
+    if (!displaying) request.party = FirstApplicationParty(debtor);
     if (ui::windowRegistry().has(S("TfrmArpglb")))
         ui::windowRegistry().open({S("TfrmArpglb"), header_.record, QString(), &request});
     if (!displaying) {

@@ -348,8 +348,15 @@ TEST_F(DocumentOperations, ValidateBatchWalksTheBatchOnItsOwnQuery)
     shared.open();
     ASSERT_EQ(shared.recordCount(), 1);
 
+    // The shared debtors' list, filtered to none of them by a window, is
+    // neither read nor moved: the parties are found all the same.
+    db::Query& debtors = dtaQry3->qryArdata;
+    debtors.open();
+    debtors.setFilter("arpcode='NONE'");
+    debtors.setFiltered(true);
+
     testsupport::RecordingSink sink;
-    EXPECT_EQ(ValidateBatch(kind(1000900), batch1, dtaQry3->qryArdata, sink), 1);
+    EXPECT_EQ(ValidateBatch(kind(1000900), batch1, sink), 1);
     EXPECT_EQ(sink.seen, QStringList({"Validating...", "1/3", "2/3", "3/3", "Completed", "3/3"}));
     EXPECT_EQ(scalar("select count(*) from valerror").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from sales where valerror<>''").toInt(), 1);
@@ -360,11 +367,15 @@ TEST_F(DocumentOperations, ValidateBatchWalksTheBatchOnItsOwnQuery)
     EXPECT_EQ(shared.paramByName("nBatchrecno1").asInteger(), batch2);
     EXPECT_EQ(shared.recordCount(), 1);
     EXPECT_EQ(shared.fieldByName("record").asInteger(), other);
+    EXPECT_TRUE(debtors.filtered());
+    EXPECT_TRUE(debtors.isEmpty());
+    debtors.setFiltered(false);
+    debtors.close();
 
     // An engine failure reaches the caller, before "Completed".
     testsupport::injectWriteFailure("sales", "update");
     sink.seen.clear();
-    EXPECT_THROW(ValidateBatch(kind(1000900), batch1, dtaQry3->qryArdata, sink), db::Error);
+    EXPECT_THROW(ValidateBatch(kind(1000900), batch1, sink), db::Error);
     testsupport::clearWriteFailure("sales", "update");
     EXPECT_EQ(sink.seen, QStringList({"Validating..."}));
 }

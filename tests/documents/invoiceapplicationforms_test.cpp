@@ -35,7 +35,6 @@ protected:
         ConsignmentFixture::SetUp();
         request_.amount = -500.0;
         OpenApplicationList(list_, true);
-        dtaQry3->qryArdata.open();
         ledger(d1, "A001", "2026-01-05", 300.00);
         ledger(d1, "A002", "2026-01-06", 400.00);
         ledger(d1, "A003", "2026-01-07", 0.00);  // paid
@@ -47,7 +46,6 @@ protected:
     void TearDown() override
     {
         ui::setWindowHook(nullptr);
-        dtaQry3->qryArdata.close();
         ConsignmentFixture::TearDown();
     }
     void ledger(int party, const char* invref, const char* date, double debit)
@@ -69,7 +67,7 @@ protected:
     QStringList opened_;
     InvoiceApplicationRequest request_;  // what the GL transaction window hands over
     db::Query list_;                     // the applications window's list, for the selection
-    const ApplicationScope scope_{true, 0, -500.0};
+    const ApplicationScope scope_{true, 0, -500.0, {}};
 };
 
 TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
@@ -114,6 +112,39 @@ TEST_F(ApplicationFormsTest, ManagerRefusesToCloseUntilBalanced)
     ASSERT_EQ(request_.applications.size(), 1);  // handed back as it closed
     EXPECT_EQ(request_.applications[0].arprecno, d1);
     EXPECT_DOUBLE_EQ(request_.applications[0].amt, -500.00);
+}
+
+TEST_F(ApplicationFormsTest, ANewApplicationStartsWithThePartyTheOpenerHandsOver)
+{
+    struct Case {
+        ApplicationParty handed;
+        const char *code, *name;
+    };
+    for (const Case& c : {Case{{}, "", ""}, Case{{d2, "D2", "Debtor Two"}, "D2", "Debtor Two"}}) {
+        SCOPED_TRACE(c.code);
+        request_.party = c.handed;
+        TfrmArpglb form(request_);
+        TfrmArpgldet det(2008075, form.list(), form.scope());
+        EXPECT_EQ(det.edtArpcode->text(), c.code);
+        EXPECT_EQ(det.edtArpname->text(), c.name);
+        det.setFieldsChanged(false);
+        det.reject();
+    }
+    // Saved as proposed; the next application proposes the same party.
+    TfrmArpglb form(request_);
+    {
+        TfrmArpgldet det(2008075, form.list(), form.scope());
+        det.edtAmt->setValue(-100.0);
+        ASSERT_TRUE(det.save());
+        EXPECT_EQ(det.edtArpcode->text(), "D2");
+        det.setFieldsChanged(false);
+        det.reject();
+    }
+    form.list().first();
+    EXPECT_EQ(form.list().fieldByName("arprecno").asInteger(), d2);
+    EXPECT_EQ(form.list().fieldByName("arpname").asString(), "Debtor Two");
+    // The shared debtors' list is neither opened nor moved for it.
+    EXPECT_FALSE(dtaQry3->qryArdata.active());
 }
 
 TEST_F(ApplicationFormsTest, ReadOnlyHidesChangesAndClosesUnbalanced)
@@ -173,7 +204,7 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
 
 TEST_F(ApplicationFormsTest, LeavingAfterChangesAsksAndARefundFindsNothing)
 {
-    TfrmSeleinv sel(d1, list_, {true, 0, 100.0});
+    TfrmSeleinv sel(d1, list_, {true, 0, 100.0, {}});
     sel.show();
     sel.autoApply();
     EXPECT_EQ(prompter_.messages().value(0), "No invoices suitable for auto application available");

@@ -518,10 +518,15 @@ TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
     // The applications window, answered here: it adds one row for the line
     // it is handed, as the real one does.
     ui::windowRegistry().add("TfrmArpglb", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    sql("insert into ardata (arpcode, arpname) values ('ZZ', 'Last Debtor')");
+    sql("insert into ardata (arpcode, arpname) values ('A0', 'First Debtor')");
+    const int first = scalar("select record from ardata where arpcode='A0'").toInt();
     QStringList seen;
+    ApplicationParty proposed;
     ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
         InvoiceApplicationRequest* request = std::any_cast<InvoiceApplicationRequest*>(r.context);
         seen << r.formClass + ":" + (request->debtors ? "debtor" : "creditor") + ":" + QString::number(request->amount);
+        proposed = request->party;
         GLApplication a;
         a.gltranrecno2 = request->line;
         a.arprecno = debtor;
@@ -537,6 +542,10 @@ TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
     form.lines()->setCurrentLine(1);
     form.cmdApplyClick();
     EXPECT_EQ(seen, QStringList{"TfrmArpglb:debtor:-40"});
+    // A new application starts with the side's first party by code.
+    EXPECT_EQ(proposed.record, first);
+    EXPECT_EQ(proposed.code, "A0");
+    EXPECT_EQ(proposed.name, "First Debtor");
     ASSERT_EQ(form.debtorApps().size(), 1);
     EXPECT_EQ(form.debtorApps().first().gltranrecno2, -2);
     EXPECT_EQ(form.edtPayee->text(), "Debtor One");
