@@ -68,9 +68,9 @@ struct BranchResult {
 
 // Builds the report data on Query (a query the caller owns, its text
 // already the configured one) by the routine Config.branch names: the
-// headings, published to the
-// report-control row, the text changes, the parameters, the rows. Engine
-// errors reach the caller. Headings receives the headings published.
+// headings, published to the report-control row, the text changes, the
+// parameters, the rows. Engine errors reach the caller. Headings receives
+// the headings published.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
                              const ui::Progress& Progress = {}, ReportHeadings* Headings = nullptr);
 

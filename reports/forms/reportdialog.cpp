@@ -2,11 +2,15 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +62,46 @@ void ReportDialog::keyPressEvent(QKeyEvent* k)
 {
     if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
     QDialog::keyPressEvent(k);
+}
+
+QHBoxLayout* ReportDialog::addRangeGroup(QBoxLayout* Layout, QGroupBox*& Group)
+{
+    Group = new QGroupBox(QStringLiteral("Selection Ranges"), this);
+    auto* row = new QHBoxLayout(Group);
+    Layout->addWidget(Group);
+    return row;
+}
+
+QGridLayout* ReportDialog::startEndGrid(QGroupBox* Group, QLabel* StartLabel, QWidget* Start, QLabel* EndLabel,
+                                        QWidget* End)
+{
+    auto* grid = new QGridLayout(Group);
+    for (QLabel* label : {StartLabel, EndLabel})
+        if (label->text().contains(QLatin1Char('&'))) label->setBuddy(label == StartLabel ? Start : End);
+    grid->addWidget(StartLabel, 0, 0);
+    grid->addWidget(Start, 0, 1);
+    grid->addWidget(EndLabel, 1, 0);
+    grid->addWidget(End, 1, 1);
+    return grid;
+}
+
+QGridLayout* ReportDialog::dateGrid(QGroupBox* Group, QLabel*& StartLabel, ui::DateEdit*& Start, QLabel*& EndLabel,
+                                    ui::DateEdit*& End)
+{
+    StartLabel = new QLabel(QStringLiteral("St&arting:"), Group);
+    EndLabel = new QLabel(QStringLiteral("En&ding:"), Group);
+    Start = new ui::DateEdit(Group);
+    End = new ui::DateEdit(Group);
+    return startEndGrid(Group, StartLabel, Start, EndLabel, End);
+}
+
+ui::CodeEdit* ReportDialog::codeEdit(QWidget* Parent, const QString& Name, bool UpperCase)
+{
+    auto* e = new ui::CodeEdit(Parent);
+    e->setObjectName(Name);
+    if (UpperCase) e->setUpperCase(true);
+    e->setMaxLength(20);
+    return e;
 }
 
 void ReportDialog::addOutput(QBoxLayout* Layout, const QString& PrinterCaption)
