@@ -91,6 +91,7 @@ Row documentPrint(int tag, const QString& caption, Suffix suffix, const QString&
     c.dateShown = false;
     c.dateCaption = QStringLiteral("Invoice Dates");
     c.passes = 2;
+    c.branch.kind = BranchKind::DocumentPrint;
     c.documentTitle = QStringLiteral("INVOICE/DELIVERY ORDER");
     c.pipeline = QStringLiteral("pDbOPR");
     c.reportQuery = QStringLiteral("qrySales");
@@ -128,14 +129,29 @@ Row documentList(int tag, const QString& caption, Suffix suffix, const QString& 
 DocumentListing listing(const char* header, const char* lines, const char* party, bool attn, bool signer,
                         bool lineOrder, bool batchHeading = true)
 {
-    return DocumentListing{.listed = true,
-                           .header = header,
+    return DocumentListing{.header = header,
                            .lines = lines,
                            .party = party,
                            .attn = attn,
                            .signer = signer,
                            .batchHeading = batchHeading,
                            .lineOrder = lineOrder};
+}
+
+// Makes C the document list L under Title.
+void listed(ReportConfig& c, DocumentListing l, ListTitle title)
+{
+    l.title = std::move(title);
+    c.listing = std::move(l);
+    c.branch.kind = BranchKind::DocumentList;
+}
+
+// A report of Kind with its title (or title's head), condition and
+// message for no data.
+ReportBranch branch(BranchKind kind, const QString& title = QString(), const QString& where = QString(),
+                    const QString& noData = QString())
+{
+    return ReportBranch{kind, title, where, noData};
 }
 
 // A list with the order switches hidden; an empty range caption hides the
@@ -173,6 +189,7 @@ Row analysis(int tag, const QString& caption, const AnalysisColumns& columns, co
     r.config.taxformat = sw(QStringLiteral("Order By Asc. A&mount"), true);
     r.config.simple = sw(QStringLiteral("Order &By ") + third, false);
     r.config.analysis = columns;
+    r.config.branch.kind = BranchKind::SalesAnalysis;
     if (!detailFile.isEmpty()) {
         SummarySwap& s = r.config.summarySwap;
         s.analysis = true;
@@ -338,16 +355,24 @@ std::vector<Row> makeRows()
         c.summary = sw(kSummary, true);
         return c;
     };
-    summaryList(
-        add(documentList(mod::PrintSummarySalesList, QStringLiteral("Print Sales Invoice List"), Suffix::Batch, inv,
-                         byInv, invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9800115)))
-        .listing = listing("", "", "", false, false, true);
+    listed(summaryList(add(documentList(mod::PrintSummarySalesList, QStringLiteral("Print Sales Invoice List"),
+                                        Suffix::Batch, inv, byInv, invDates, QStringLiteral("repSums.rtm"),
+                                        QStringLiteral("SUMMSALE.PDF"), 9800115))),
+           listing("", "", "", false, false, true),
+           {.name = QStringLiteral(" Invoice List For "),
+            .detailWord = true,
+            .numbers = QStringLiteral("Invoice Numbers "),
+            .byNumber = QStringLiteral("Invoices")});
     {
         ReportConfig& c = summaryList(add(documentList(
             mod::ListCreditorsInvoices, QStringLiteral("Print Creditors' Invoice List"), Suffix::Batch, inv, byInv,
             invDates, QStringLiteral("repSums.rtm"), QStringLiteral("SUMMSALE.PDF"), 9000170)));
         c.reportKey = QStringLiteral("listapinv");
-        c.listing = listing("apinv", "apinv2", "apdata", false, false, true);
+        listed(c, listing("apinv", "apinv2", "apdata", false, false, true),
+               {.name = QStringLiteral(" Creditors' Invoice List For "),
+                .detailWord = true,
+                .numbers = QStringLiteral("Invoice Numbers "),
+                .byNumber = QStringLiteral("Invoices")});
     }
     struct NoteList {
         int tag;
@@ -379,7 +404,13 @@ std::vector<Row> makeRows()
         c.summarySwap.detailTemplate = QStringLiteral("repCnlst.rtm");
         c.summarySwap.detailFile = QString::fromLatin1(n.detailFile);
         c.reportKey = QString::fromLatin1(n.key);
-        c.listing = n.listing;
+        // "C/Note", "D/Note"
+        const QString note = kind.left(1) + QStringLiteral("/Note");
+        listed(c, n.listing,
+               {.name = QLatin1Char(' ') + QString::fromLatin1(n.party) + note + QStringLiteral(" List For "),
+                .detailWord = true,
+                .numbers = note + QStringLiteral(" Numbers "),
+                .byNumber = note + QLatin1Char('s')});
     }
     {
         ReportConfig& c =
@@ -388,7 +419,10 @@ std::vector<Row> makeRows()
                              QStringLiteral("Order By Consignment Number"), QStringLiteral("Consignment Dates"),
                              QStringLiteral("repivlst.rtm"), QStringLiteral("CSNLST.PDF"), 9000385));
         c.reportKey = QStringLiteral("listconsign");
-        c.listing = listing("", "", "", false, false, false);
+        listed(c, listing("", "", "", false, false, false),
+               {.name = QStringLiteral("Consignment Delivery List For "),
+                .numbers = QStringLiteral("COnsignment Numbers "),
+                .byNumber = QStringLiteral("Consignments")});
         c.reportQuery = QStringLiteral("qryDetsales");
         c.pipeline = QStringLiteral("pDbdetsales");
         c.replacements = {{S, QStringLiteral("consign ")}, {SD, QStringLiteral("consign2 ")}};
@@ -400,7 +434,13 @@ std::vector<Row> makeRows()
             QStringLiteral("Quotation Dates"), QStringLiteral("repSums.rtm"), QStringLiteral("QUOTELST.PDF"), 9000280));
         c.keepCase = true;
         c.reportKey = QStringLiteral("listquote");
-        c.listing = listing("quote", "quote2", "ardata", true, true, true, false);
+        listed(c, listing("quote", "quote2", "ardata", true, true, true, false),
+               {.name = QStringLiteral("Quotation List - Nos. "),
+                .dates = QStringLiteral(", Dates "),
+                .both = true,
+                .salesmen = QStringLiteral(", Salesmen "),
+                .byNumber = QStringLiteral("Nos."),
+                .orderHead = QStringLiteral(" (Ord. By ")});
         c.summarySwap = kInvoiceListSwap;
         c.range2Shown = true;
         c.range2Title = QStringLiteral("Selection Range 2");
@@ -415,7 +455,12 @@ std::vector<Row> makeRows()
                              QStringLiteral("Order By P/Order Number"), QStringLiteral("Purchase Order Dates"),
                              QStringLiteral("repSums.rtm"), QStringLiteral("POLST.PDF"), 9000285));
         c.reportKey = QStringLiteral("listporder");
-        c.listing = listing("porder", "porder2", "apdata", true, true, true, false);
+        listed(c, listing("porder", "porder2", "apdata", true, true, true, false),
+               {.name = QStringLiteral("Purchase Order List For "),
+                .numbers = QStringLiteral("PO Numbers "),
+                .dates = QStringLiteral(" And Dates "),
+                .both = true,
+                .byNumber = QStringLiteral("PO Numbers")});
         c.keepCase = true;
         c.summarySwap = kInvoiceListSwap;
     }
@@ -428,7 +473,12 @@ std::vector<Row> makeRows()
                                            QStringLiteral("STOKADJ.PDF"), 9000190));
         c.keepCase = true;
         c.reportKey = QStringLiteral("liststkadj");
-        c.listing = listing("", "", "", false, false, false);
+        listed(c, listing("", "", "", false, false, false),
+               {.name = QStringLiteral("Stock Adjustment List For "),
+                .numbers = QStringLiteral("Tran. Number "),
+                .dates = QStringLiteral("Dates From "),
+                .byNumber = QStringLiteral("Tran. Number"),
+                .byDate = QStringLiteral("Date")});
         c.reportQuery = QStringLiteral("qryStkadjlst");
         c.pipeline = QStringLiteral("pDbstkadjlst");
     }
@@ -437,7 +487,13 @@ std::vector<Row> makeRows()
                                            Suffix::Batch, tran, byTran, tranDates, QStringLiteral("repGltls.rtm"),
                                            QStringLiteral("GLTRANLS.PDF"), 9000165));
         c.reportKey = QStringLiteral("listgltran");
-        c.listing = listing("", "", "", false, false, false);
+        listed(c, listing("", "", "", false, false, false),
+               {.name = QStringLiteral("GL Transaction List From "),
+                .numbers = QStringLiteral("Tran. Number "),
+                .dates = QStringLiteral(" And Dates From "),
+                .both = true,
+                .byNumber = QStringLiteral("Tran. Number"),
+                .byDate = QStringLiteral("Date")});
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
     }
@@ -446,6 +502,7 @@ std::vector<Row> makeRows()
             mod::PrintAssetTransactionList, QStringLiteral("Print Asset Transaction List"), Suffix::None, tran, byTran,
             tranDates, QStringLiteral("repGltls.rtm"), QStringLiteral("GLTRANLS.PDF"), 9000325));
         c.reportKey = QStringLiteral("listasstran");
+        c.branch = branch(BranchKind::AssetTransactions);
         c.reportQuery = QStringLiteral("qryGltranlst");
         c.pipeline = QStringLiteral("pDbgltranlst");
         c.replacements = {{QStringLiteral("and (a.batchrecno=:nBatchrecno)"), QString()}};
@@ -504,6 +561,9 @@ std::vector<Row> makeRows()
         c.pipeline = QStringLiteral("pDbCsnslst");
         c.replacements = l.repl;
         c.reportKey = QString::fromLatin1(l.key);
+        c.branch =
+            branch(BranchKind::ConsignmentList,
+                   QString::fromLatin1(l.party) + QStringLiteral("s' Consignment ") + one + QStringLiteral(" List"));
     }
 
     // ---- other lists
@@ -511,6 +571,7 @@ std::vector<Row> makeRows()
         ReportConfig& c = add(otherList(mod::PrintSummaryBatchList, QStringLiteral(" Batch Summary List"), QString(),
                                         QString(), QStringLiteral("repsumgl.rtm"), QStringLiteral("SUMGLB.PDF"),
                                         QStringLiteral("qrySumglb"), QStringLiteral("pDbsumglb"), 9800115));
+        c.branch = branch(BranchKind::BatchSummary);
         c.focus = FirstFocus::Output;
         c.rangeShown = false;
     }
@@ -520,6 +581,8 @@ std::vector<Row> makeRows()
                           QString(), QStringLiteral("repverr.rtm"), QStringLiteral("VALERROR.PDF"),
                           QStringLiteral("qryValerror"), QStringLiteral("pDbvalerror"), 9800115));
         c.reportKey = QStringLiteral("repvalerror");
+        c.branch = branch(BranchKind::TitledList, QStringLiteral("Validation Error List"), QString(),
+                          QStringLiteral("No validation errors found"));
         c.focus = FirstFocus::Output;
     }
     {
@@ -528,26 +591,38 @@ std::vector<Row> makeRows()
                           QString(), QStringLiteral("repimpgi.rtm"), QStringLiteral("IMPGILST.PDF"),
                           QStringLiteral("qryImpgi"), QStringLiteral("pDbimpgi"), 9800115));
         c.reportKey = QStringLiteral("listgidata");
+        c.branch = branch(BranchKind::TitledList, QStringLiteral("List Of Imported General Insurance Data"), QString(),
+                          QStringLiteral("No imported data available"));
         c.focus = FirstFocus::Output;
     }
-    add(otherList(mod::PrintEmployeeList, QStringLiteral("Print List Of Employees"),
-                  QStringLiteral("Employee Codes (F2 To Select)"), QString(), QStringLiteral("repemp.rtm"),
-                  QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"), QStringLiteral("pDbemp"), 9000210))
-        .reportKey = QStringLiteral("listemp");
+    {
+        ReportConfig& c =
+            add(otherList(mod::PrintEmployeeList, QStringLiteral("Print List Of Employees"),
+                          QStringLiteral("Employee Codes (F2 To Select)"), QString(), QStringLiteral("repemp.rtm"),
+                          QStringLiteral("EMPLIST.PDF"), QStringLiteral("qryEmp"), QStringLiteral("pDbemp"), 9000210));
+        c.reportKey = QStringLiteral("listemp");
+        c.branch = branch(BranchKind::CodeList, QStringLiteral("Employee List From Codes "), QString(),
+                          QStringLiteral("No data available within criteria requested"));
+    }
     {
         ReportConfig& c = add(otherList(
             mod::PrintListOfItemsToInvoice, QStringLiteral("Print List Of Items To Invoice"),
             QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"), QStringLiteral("repitem2.rtm"),
             QStringLiteral("ITEM2INV.PDF"), QStringLiteral("qryItem2inv"), QStringLiteral("pDbitem2inv"), 9800000));
         c.reportKey = QStringLiteral("listitem2inv");
+        c.branch = branch(BranchKind::ItemsToInvoice);
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Recurrin&g Items"), true);
     }
-    add(otherList(mod::PrintDeliveryNote, QStringLiteral("Print Delivery Note For Items To Invoice"),
-                  QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"),
-                  QStringLiteral("repitdn.rtm"), QStringLiteral("ITEMDN.PDF"), QStringLiteral("qryItem2inv"),
-                  QStringLiteral("pDbitem2inv"), 9800000))
-        .reportKey = QStringLiteral("printitem2inv");
+    {
+        ReportConfig& c = add(otherList(
+            mod::PrintDeliveryNote, QStringLiteral("Print Delivery Note For Items To Invoice"),
+            QStringLiteral("Debtor Codes (F2 To Select)"), QStringLiteral("Date Range"), QStringLiteral("repitdn.rtm"),
+            QStringLiteral("ITEMDN.PDF"), QStringLiteral("qryItem2inv"), QStringLiteral("pDbitem2inv"), 9800000));
+        c.reportKey = QStringLiteral("printitem2inv");
+        // The delivery note lists the items marked for one, recurring or not.
+        c.branch = branch(BranchKind::ItemsToInvoice, QString(), QStringLiteral("and a.dnote"));
+    }
     {
         ReportConfig& c =
             add(otherList(mod::PrintAuditTrail, QStringLiteral("Print Audit Trail"),
@@ -555,6 +630,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("repatrai.rtm"), QStringLiteral("AUDTRAIL.PDF"), QStringLiteral("qryAtrail"),
                           QStringLiteral("pDbatrail"), 9000330));
         c.reportKey = QStringLiteral("repatrail");
+        c.branch = branch(BranchKind::AuditTrail);
         c.keepCase = true;
         c.atrailShown = true;
         c.gstsubShown = true;
@@ -567,6 +643,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("qryFormat"), QStringLiteral("pDbformat"), 9800115));
         c.focus = FirstFocus::Output;
         c.reportKey = QStringLiteral("listformat");
+        c.branch = branch(BranchKind::FinancialStatement);
         c.rangeShown = false;
     }
     {
@@ -576,6 +653,7 @@ std::vector<Row> makeRows()
                       QStringLiteral("qryFinstmt"), QStringLiteral("pDbfinstmt"), 9800115));
         c.focus = FirstFocus::Dates;
         c.reportKey = QStringLiteral("printformat");
+        c.branch = branch(BranchKind::FinancialStatement);
         c.rangeTitle = QStringLiteral("Selection");
         c.datePickers = DatePickers::StartingOnly;
         c.startingLabel = QStringLiteral("En&ding:");
@@ -630,6 +708,7 @@ std::vector<Row> makeRows()
                                        QStringLiteral("Credit Card Type Codes (Press F2 To Select)"),
                                        QStringLiteral("SABYCTYP.PDF"), QString(), 9000130));
         c.reportKey = QStringLiteral("repsabycctype");
+        c.branch = branch(BranchKind::CreditCardAnalysis);
         c.criteriaShown = false;
         c.templateName = QStringLiteral("repSanly.rtm");
     }
@@ -646,6 +725,7 @@ std::vector<Row> makeRows()
             QStringLiteral("qrySabydrstk"), QStringLiteral("pDbsabydrstk"), 9800115));
         c.focus = FirstFocus::Dates;
         c.reportKey = QStringLiteral("repsabydrstk");
+        c.branch = branch(BranchKind::DebtorAndStock);
         c.arpcodeShown = true;
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Separate Pa&ge For Each Debtor"), true);
@@ -658,6 +738,7 @@ std::vector<Row> makeRows()
                                         QStringLiteral("repCustl.rtm"), QStringLiteral("CUSTLIST.PDF"),
                                         QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800000));
         c.reportKey = QStringLiteral("repcustlst");
+        c.branch = branch(BranchKind::CodeList, QStringLiteral("Debtor List From Codes "));
         c.sideQuery = QStringLiteral("arship");
         c.sideQueryFiltered = true;
     }
@@ -667,26 +748,42 @@ std::vector<Row> makeRows()
                                         QStringLiteral("repCustl.rtm"), QStringLiteral("CRLIST.PDF"),
                                         QStringLiteral("qryCustlist"), QStringLiteral("pDbcustlist"), 9800050));
         c.reportKey = QStringLiteral("repclist");
+        c.branch = branch(BranchKind::CreditorsList, QStringLiteral("Creditor List From Codes "));
         c.sideQuery = QStringLiteral("arship");
         c.sideQueryFiltered = true;
     }
     const QString stk = QStringLiteral("Stock Codes (Press F2 To Select)");
-    add(otherList(mod::PrintStockPriceList, QStringLiteral("Print Stock Price List"), stk, QString(),
-                  QStringLiteral("repStpr.rtm"), QStringLiteral("STKPRICE.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100))
-        .reportKey = QStringLiteral("repstkprlst");
-    add(otherList(mod::PrintStockReorderReport, QStringLiteral("Print Stock Reorder Report"), stk, QString(),
-                  QStringLiteral("repReord.rtm"), QStringLiteral("REORDER.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100))
-        .reportKey = QStringLiteral("repreorder");
-    add(otherList(mod::PrintExcessStockReport, QStringLiteral("Print Excess Stock Report"), stk, QString(),
-                  QStringLiteral("repReord.rtm"), QStringLiteral("EXCESS.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100))
-        .reportKey = QStringLiteral("repexcess");
-    add(otherList(mod::PrintBinLabels, QStringLiteral("Print Bin Labels"), stk, QString(),
-                  QStringLiteral("repBlbl.rtm"), QStringLiteral("BINLABEL.PDF"), QStringLiteral("qryStocklst"),
-                  QStringLiteral("pDbstocklst"), 9800100))
-        .reportKey = QStringLiteral("repbinlbl");
+    {
+        ReportConfig& c = add(otherList(mod::PrintStockPriceList, QStringLiteral("Print Stock Price List"), stk,
+                                        QString(), QStringLiteral("repStpr.rtm"), QStringLiteral("STKPRICE.PDF"),
+                                        QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
+        c.reportKey = QStringLiteral("repstkprlst");
+        c.branch = branch(BranchKind::CodeList, QStringLiteral("Stock Price List From Codes "));
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintStockReorderReport, QStringLiteral("Print Stock Reorder Report"), stk,
+                                        QString(), QStringLiteral("repReord.rtm"), QStringLiteral("REORDER.PDF"),
+                                        QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
+        c.reportKey = QStringLiteral("repreorder");
+        c.branch = branch(BranchKind::StockCondition, QStringLiteral("Stock Reorder Report From Codes "),
+                          QStringLiteral(" where qtyonhand<minimum and not nonstock and "));
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintExcessStockReport, QStringLiteral("Print Excess Stock Report"), stk,
+                                        QString(), QStringLiteral("repReord.rtm"), QStringLiteral("EXCESS.PDF"),
+                                        QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
+        c.reportKey = QStringLiteral("repexcess");
+        c.branch = branch(BranchKind::StockCondition, QStringLiteral("Excess Stock Report From Codes "),
+                          QStringLiteral(" where qtyonhand>maximum and not nonstock and "));
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintBinLabels, QStringLiteral("Print Bin Labels"), stk, QString(),
+                                        QStringLiteral("repBlbl.rtm"), QStringLiteral("BINLABEL.PDF"),
+                                        QStringLiteral("qryStocklst"), QStringLiteral("pDbstocklst"), 9800100));
+        c.reportKey = QStringLiteral("repbinlbl");
+        c.branch = branch(BranchKind::StockCondition, QStringLiteral("Bin Labels From Codes "),
+                          QStringLiteral(" where not nonstock and "));
+    }
     {
         ReportConfig& c = add(otherList(mod::PrintStockExpiryReport, QStringLiteral("Print Stock Expiry Report"),
                                         QString(), QStringLiteral("Expiry Dates"), QStringLiteral("repStexp.rtm"),
@@ -694,6 +791,7 @@ std::vector<Row> makeRows()
                                         QStringLiteral("pDbstexpiry"), 9800115));
         c.focus = FirstFocus::Dates;
         c.reportKey = QStringLiteral("repstexpiry");
+        c.branch = branch(BranchKind::StockExpiry);
         c.datePickers = DatePickers::EndingOnly;
         c.endingLabel = QStringLiteral("&As At:");
     }
@@ -705,6 +803,7 @@ std::vector<Row> makeRows()
         c.criteriaShown = true;
         c.summary = sw(kSummary, true);
         c.printerCaption = kWide;
+        c.branch = branch(BranchKind::AssetList);
         SummarySwap& s = c.summarySwap;
         s.summaryTemplate = QStringLiteral("repAlsts.rtm");
         s.summaryFile = QStringLiteral("ASSETSUM.PDF");
@@ -713,11 +812,15 @@ std::vector<Row> makeRows()
         s.detailFile = QStringLiteral("ASSETDET.PDF");
         s.detailPrinter = QStringLiteral("P&rinter");
     }
-    add(otherList(mod::PrintGainLossOnDisposalOfAssets, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
-                  QStringLiteral("Asset Codes (Press F2 To Select)"), QStringLiteral("Disposal Dates"),
-                  QStringLiteral("repGainl.rtm"), QStringLiteral("GAINLOSS.PDF"), QStringLiteral("qryGainloss"),
-                  QStringLiteral("pDbgainloss"), 9000195))
-        .reportKey = QStringLiteral("repgainl");
+    {
+        ReportConfig& c = add(
+            otherList(mod::PrintGainLossOnDisposalOfAssets, QStringLiteral("Print Gain/Loss On Asset Disposal Report"),
+                      QStringLiteral("Asset Codes (Press F2 To Select)"), QStringLiteral("Disposal Dates"),
+                      QStringLiteral("repGainl.rtm"), QStringLiteral("GAINLOSS.PDF"), QStringLiteral("qryGainloss"),
+                      QStringLiteral("pDbgainloss"), 9000195));
+        c.reportKey = QStringLiteral("repgainl");
+        c.branch = branch(BranchKind::GainLoss);
+    }
     {
         ReportConfig& c =
             add(otherList(mod::PrintPriceTableList, QStringLiteral("Print Price Table List"),
@@ -725,6 +828,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("repprtbl.rtm"), QStringLiteral("PRTABLE.PDF"), QStringLiteral("qryPrtbl"),
                           QStringLiteral("pDbprtbl"), 9800000));
         c.reportKey = QStringLiteral("repprtbllst");
+        c.branch = branch(BranchKind::PriceTable);
         c.range2Shown = true;
         c.stockLookup = 9800100;
         c.spLookup = 9800105;
@@ -752,6 +856,7 @@ std::vector<Row> makeRows()
         c.simple = sw(QStringLiteral("Separate Pa&ge"), false);
         if (s.tag == mod::PrintCreditorsConsignmentStatusReport) c.fixedSql = kCsncstatSql;
         c.reportKey = QString::fromLatin1(s.key);
+        c.branch = branch(BranchKind::ConsignmentStatus);
     }
 
     // ---- GST reports and cheque lists
@@ -762,6 +867,7 @@ std::vector<Row> makeRows()
                                         QString(), period, QStringLiteral("repSacq.rtm"), QStringLiteral("SUMACQ.PDF"),
                                         QStringLiteral("qrySumacq"), QStringLiteral("pDbsumacq"), 9800115));
         c.reportKey = QStringLiteral("repsumacq");
+        c.branch = branch(BranchKind::GstSummarySheet);
         c.focus = FirstFocus::Dates;
     }
     {
@@ -770,6 +876,7 @@ std::vector<Row> makeRows()
                                         QString(), period, QStringLiteral("repSsup.rtm"), QStringLiteral("SUMSUP.PDF"),
                                         QStringLiteral("qrySumacq"), QStringLiteral("pDbsumacq"), 9800115));
         c.reportKey = QStringLiteral("repsumsup");
+        c.branch = branch(BranchKind::GstSummarySheet);
         c.focus = FirstFocus::Dates;
     }
     {
@@ -779,6 +886,7 @@ std::vector<Row> makeRows()
                           QStringLiteral("qryWorkcdn"), QStringLiteral("pDbWorkcdn"), 9800115));
         c.focus = FirstFocus::Dates;
         c.reportKey = QStringLiteral("repworkcdn");
+        c.branch = branch(BranchKind::GstNoteSheet);
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Print For De&btors"), true);
     }
@@ -788,6 +896,7 @@ std::vector<Row> makeRows()
                       QStringLiteral("Tax Dates"), QStringLiteral("repWkbd.rtm"), QStringLiteral("WKBD.PDF"),
                       QStringLiteral("qryWorkbd"), QStringLiteral("pDbWorkbd"), 9800115));
         c.reportKey = QStringLiteral("repworkbd");
+        c.branch = branch(BranchKind::GstBadDebtsSheet);
         c.focus = FirstFocus::Dates;
     }
     {
@@ -808,6 +917,7 @@ std::vector<Row> makeRows()
                                         QStringLiteral("repPurls.rtm"), QStringLiteral("PURLIST.PDF"),
                                         QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
         c.reportKey = QStringLiteral("reppurlist");
+        c.branch = branch(BranchKind::GstTransactionList);
         c.taxTypeFilter = QStringLiteral("P");
     }
     {
@@ -816,6 +926,7 @@ std::vector<Row> makeRows()
                                         QStringLiteral("repPurls.rtm"), QStringLiteral("SUPLIST.PDF"),
                                         QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9000255));
         c.reportKey = QStringLiteral("repsuplist");
+        c.branch = branch(BranchKind::GstTransactionList);
         c.taxTypeFilter = QStringLiteral("S");
     }
     {
@@ -824,42 +935,62 @@ std::vector<Row> makeRows()
             QString(), QStringLiteral("Date Range"), QStringLiteral("reptwotx.rtm"), QStringLiteral("TWOTLIST.PDF"),
             QStringLiteral("qryPurlist"), QStringLiteral("pDbpurlist"), 9800115));
         c.reportKey = QStringLiteral("reptranwotax");
+        c.branch = branch(BranchKind::GstTransactionList);
         c.focus = FirstFocus::Dates;
     }
-    add(otherList(mod::PrintCapitalGoodsAdjustmentCGAReport, QStringLiteral("Print Capital Goods Adjustment Report"),
-                  QStringLiteral("Asset Codes With CGA (F2 To Select)"), QStringLiteral("Interval Period"),
-                  QStringLiteral("repCga.rtm"), QStringLiteral("CGA.PDF"), QStringLiteral("qryCga"),
-                  QStringLiteral("pDbcga"), 9000335))
-        .reportKey = QStringLiteral("repcga");
-    add(otherList(mod::PrintChequePaymentList, QStringLiteral("Print Cheque Payment List"),
-                  QStringLiteral("Bank Codes (F2 To Select)"), QStringLiteral("Cheque Dates"),
-                  QStringLiteral("repChqpy.rtm"), QStringLiteral("CHQPAY.PDF"), QStringLiteral("qryChqpay"),
-                  QStringLiteral("pDbchqpay"), 9000290))
-        .reportKey = QStringLiteral("repchqpaylst");
+    {
+        ReportConfig& c = add(otherList(
+            mod::PrintCapitalGoodsAdjustmentCGAReport, QStringLiteral("Print Capital Goods Adjustment Report"),
+            QStringLiteral("Asset Codes With CGA (F2 To Select)"), QStringLiteral("Interval Period"),
+            QStringLiteral("repCga.rtm"), QStringLiteral("CGA.PDF"), QStringLiteral("qryCga"), QStringLiteral("pDbcga"),
+            9000335));
+        c.reportKey = QStringLiteral("repcga");
+        c.branch = branch(BranchKind::GstCgaReport);
+    }
+    {
+        ReportConfig& c = add(otherList(mod::PrintChequePaymentList, QStringLiteral("Print Cheque Payment List"),
+                                        QStringLiteral("Bank Codes (F2 To Select)"), QStringLiteral("Cheque Dates"),
+                                        QStringLiteral("repChqpy.rtm"), QStringLiteral("CHQPAY.PDF"),
+                                        QStringLiteral("qryChqpay"), QStringLiteral("pDbchqpay"), 9000290));
+        c.reportKey = QStringLiteral("repchqpaylst");
+        c.branch = branch(BranchKind::ChequePayments);
+    }
     {
         ReportConfig& c = add(otherList(mod::PrintAllocatedChequeList, QStringLiteral("Print Allocated Cheque List"),
                                         QStringLiteral("Bank Codes (F2 To Select)"), QString(),
                                         QStringLiteral("repAlchq.rtm"), QStringLiteral("ALLOCHQ.PDF"),
                                         QStringLiteral("qryAllochq"), QStringLiteral("pDballochq"), 9000290));
         c.reportKey = QStringLiteral("repallochqlst");
+        c.branch = branch(BranchKind::AllocatedCheques);
         c.criteriaShown = true;
         c.summary = sw(QStringLiteral("Include Used Che&ques"), true);
     }
 
     // ---- claims lists printed through this dialog
-    add(otherList(mod::PrintWarrantyClaimInvoiceList, QStringLiteral("Print Warranty Claim Invoice List"),
-                  QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcilst.rtm"),
-                  QStringLiteral("WCINVLST.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"),
-                  9800115))
-        .reportKey = QStringLiteral("listwcinv");
-    add(otherList(mod::PrintWarrantyClaimInvoices, QStringLiteral("Print Warranty Claim Invoices"),
-                  QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcinv.rtm"),
-                  QStringLiteral("WCINV.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115))
-        .reportKey = QStringLiteral("printwcinv");
-    add(otherList(mod::PrintExpenseClaimPaymentList, QStringLiteral("Print Expense Claim Payment List"), tran,
-                  QString(), QStringLiteral("repExpay.rtm"), QStringLiteral("EXPAYLST.PDF"),
-                  QStringLiteral("qryExpaylst"), QStringLiteral("pDbexpaylst"), 9800115))
-        .reportKey = QStringLiteral("listexpay");
+    {
+        ReportConfig& c = add(otherList(
+            mod::PrintWarrantyClaimInvoiceList, QStringLiteral("Print Warranty Claim Invoice List"),
+            QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcilst.rtm"),
+            QStringLiteral("WCINVLST.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115));
+        c.reportKey = QStringLiteral("listwcinv");
+        c.branch = branch(BranchKind::ClaimDocuments);
+    }
+    {
+        ReportConfig& c = add(otherList(
+            mod::PrintWarrantyClaimInvoices, QStringLiteral("Print Warranty Claim Invoices"),
+            QStringLiteral("Invoice Numbers (Press F2 To Select)"), QString(), QStringLiteral("repWcinv.rtm"),
+            QStringLiteral("WCINV.PDF"), QStringLiteral("qryWcinvlst"), QStringLiteral("pDbWcinvlst"), 9800115));
+        c.reportKey = QStringLiteral("printwcinv");
+        c.branch = branch(BranchKind::ClaimDocuments);
+    }
+    {
+        ReportConfig& c =
+            add(otherList(mod::PrintExpenseClaimPaymentList, QStringLiteral("Print Expense Claim Payment List"), tran,
+                          QString(), QStringLiteral("repExpay.rtm"), QStringLiteral("EXPAYLST.PDF"),
+                          QStringLiteral("qryExpaylst"), QStringLiteral("pDbexpaylst"), 9800115));
+        c.reportKey = QStringLiteral("listexpay");
+        c.branch = branch(BranchKind::ClaimDocuments);
+    }
     return rows;
 }
 

@@ -3,7 +3,8 @@
 // code in its Tag: caption, selection groups and their captions, the three
 // criteria switches, the report's data set with the rewrites of its text,
 // the calling manager's query, the pipeline, template and default export
-// file, and the lookup code F2 opens in each field. The rows are data
+// file, the lookup code F2 opens in each field, and the routine a run
+// builds the report's data with. The rows are data
 // (reportconfig.cpp); the values that hang on the company's settings (batch
 // processing, GST, the caller's mode word) are applied by ReportConfigFor.
 
@@ -49,6 +50,22 @@ struct AnalysisColumns {
     bool any() const { return *group != 0; }
 };
 
+// A document list's title: Name (after "Summary"/"Detailed" where
+// DetailWord), then the numbers range, or the dates where no number is
+// given (Both: the numbers, the salesmen where Salesmen names them, and the
+// dates), then the order: OrderHead and ByNumber or ByDate.
+struct ListTitle {
+    QString name = {};
+    bool detailWord = false;
+    QString numbers = {};
+    QString dates = QStringLiteral("Dates ");
+    bool both = false;
+    QString salesmen = {};
+    QString byNumber = {};
+    QString byDate = QStringLiteral("Dates");
+    QString orderHead = QStringLiteral(" (Ordered By ");
+};
+
 // A document list the run builds over its document's tables: the header,
 // line and party tables of a statement of its own (none: the configured
 // statement), the header's attention and signer columns, whether the batch
@@ -61,7 +78,52 @@ struct DocumentListing {
     bool attn = false, signer = false;
     bool batchHeading = false;
     bool lineOrder = false;
+    ListTitle title = {};
     bool ownStatement() const { return *header != 0; }
+};
+
+// The routine of the run that builds a report's data; the reports of one
+// kind share it.
+enum class BranchKind {
+    List,                // the configured statement as it is, titled by nothing
+    DocumentPrint,       // the document prints
+    DocumentList,        // the document lists (the row's listing)
+    SalesAnalysis,       // the sales analyses (the row's analysis columns)
+    CreditCardAnalysis,  // the claim invoices by card type
+    FinancialStatement,  // the format listing and the statement from a format
+    GstSummarySheet,
+    GstNoteSheet,
+    GstBadDebtsSheet,
+    GstCgaReport,
+    GstTransactionList,
+    DebtorAndStock,
+    AssetList,
+    GainLoss,
+    ClaimDocuments,
+    AssetTransactions,
+    StockExpiry,
+    AuditTrail,
+    CodeList,        // Title and the code range
+    TitledList,      // Title alone
+    CreditorsList,   // the creditors' own statement
+    StockCondition,  // the stock list under Where, titled Title and the codes
+    BatchSummary,    // the module word's batch summary
+    ItemsToInvoice,  // Where in the recurring condition's place, if any
+    ChequePayments,
+    AllocatedCheques,
+    ConsignmentList,  // Title, with the numbers or dates under it
+    ConsignmentStatus,
+    PriceTable,
+};
+
+// What a run does for a report: its routine and the little the routine
+// reads of the report (a title or the head of one, a condition, the
+// message for no data; empty where the routine needs none).
+struct ReportBranch {
+    BranchKind kind = BranchKind::List;
+    QString title;
+    QString where;
+    QString noData;
 };
 
 // One rewrite of a statement: the first occurrence of `from` becomes `to`.
@@ -146,6 +208,7 @@ struct ReportConfig {
     bool sideQueryFiltered = false;
     SummarySwap summarySwap;  // none where the summary switch swaps nothing
     AnalysisColumns analysis;  // a sales analysis's grouping; none for the other reports
+    ReportBranch branch;       // how a run builds the data
 
     // Lookup codes of F2 per field (0: none).
     int rangeLookup = 0;   // edtStarting, edtEnding

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -245,63 +246,16 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
     const bool given = NumberRangeGiven(c);
     const QString a = RangeWord(c.start), b = RangeWord(c.end);
     const QString d1 = dateText(c.date1), d2 = dateText(c.date2);
-    auto forRange = [&](const QString& numbers) {
-        return given ? numbers + a + QStringLiteral(" To ") + b : QStringLiteral("Dates ") + d1 + QStringLiteral(" To ") + d2;
-    };
-    QString title;
-    switch (tag) {
-        case mod::PrintSummarySalesList:
-            title = SD + QStringLiteral(" Invoice List For ") + forRange(QStringLiteral("Invoice Numbers ")) +
-                    orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
-            break;
-        case mod::ListCreditorsInvoices:
-            title = SD + QStringLiteral(" Creditors' Invoice List For ") +
-                    forRange(QStringLiteral("Invoice Numbers ")) +
-                    orderedBy(c, QStringLiteral("Invoices"), QStringLiteral("Dates"));
-            break;
-        case mod::PrintDebtorsCreditNoteList:
-        case mod::PrintDebtorsDebitNoteList:
-        case mod::PrintCreditorsCreditNoteList:
-        case mod::PrintCreditorsDebitNoteList: {
-            const QString party = tag < 2000000 ? QStringLiteral("Debtors' ") : QStringLiteral("Creditors' ");
-            const QString note = (tag == mod::PrintDebtorsCreditNoteList || tag == mod::PrintCreditorsCreditNoteList)
-                                     ? QStringLiteral("C/Note")
-                                     : QStringLiteral("D/Note");
-            title = SD + QLatin1Char(' ') + party + note + QStringLiteral(" List For ") +
-                    forRange(note + QStringLiteral(" Numbers ")) +
-                    orderedBy(c, note + QLatin1Char('s'), QStringLiteral("Dates"));
-            break;
-        }
-        case mod::PrintDebtorsConsignmentStatusList:
-            title = QStringLiteral("Consignment Delivery List For ") +
-                    forRange(QStringLiteral("COnsignment Numbers ")) +
-                    orderedBy(c, QStringLiteral("Consignments"), QStringLiteral("Dates"));
-            break;
-        case mod::ListStockAdjustments:
-            title = QStringLiteral("Stock Adjustment List For ") +
-                    (given ? QStringLiteral("Tran. Number ") + a + QStringLiteral(" To ") + b
-                           : QStringLiteral("Dates From ") + d1 + QStringLiteral(" To ") + d2) +
-                    orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
-            break;
-        case mod::PrintQuotationList:
-            title = QStringLiteral("Quotation List - Nos. ") + a + QStringLiteral(" To ") + b +
-                    QStringLiteral(", Salesmen ") + RangeWord(c.sp1) + QStringLiteral(" To ") + RangeWord(c.sp2) +
-                    QStringLiteral(", Dates ") + d1 + QStringLiteral(" To ") + d2 + QStringLiteral(" (Ord. By ") +
-                    (c.byinv ? QStringLiteral("Nos.") : QStringLiteral("Dates")) + QLatin1Char(')');
-            break;
-        case mod::PrintPurchaseOrderList:
-            title = QStringLiteral("Purchase Order List For PO Numbers ") + a + QStringLiteral(" To ") + b +
-                    QStringLiteral(" And Dates ") + d1 + QStringLiteral(" To ") + d2 +
-                    orderedBy(c, QStringLiteral("PO Numbers"), QStringLiteral("Dates"));
-            break;
-        case mod::ListGLTransactions:
-            title = QStringLiteral("GL Transaction List From Tran. Number ") + a + QStringLiteral(" To ") + b +
-                    QStringLiteral(" And Dates From ") + d1 + QStringLiteral(" To ") + d2 +
-                    orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
-            break;
-        default:
-            break;
+    const ListTitle& t = cfg.listing.title;
+    QString title = (t.detailWord ? SD : QString()) + t.name;
+    if (t.both) {
+        title += t.numbers + a + QStringLiteral(" To ") + b;
+        if (!t.salesmen.isEmpty()) title += t.salesmen + RangeWord(c.sp1) + QStringLiteral(" To ") + RangeWord(c.sp2);
+        title += t.dates + d1 + QStringLiteral(" To ") + d2;
+    } else {
+        title += given ? t.numbers + a + QStringLiteral(" To ") + b : t.dates + d1 + QStringLiteral(" To ") + d2;
     }
+    title += t.orderHead + (c.byinv ? t.byNumber : t.byDate) + QLatin1Char(')');
     h.reportname = ReportKeyFor(tag, summary);
     h.str1 = title;
     if (cfg.listing.batchHeading)
@@ -799,253 +753,299 @@ QString DocumentPrintSql(const ReportConfig& Config, const QString& Sql, const Q
     return s;
 }
 
-// The branch of the Tag; the headings it sets are published as it goes.
-static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c,
-                                db::Query& Query, const ui::Progress& Progress)
+namespace {
+
+// ---- the other kinds' routines. What differs between the reports of one
+// kind (a title, a condition, the message for no data) is in their rows.
+
+BranchResult financialStatement(ReportHeadings&, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                                const ui::Progress& Progress)
 {
-    const int tag = c.tag;
-    if (IsDocumentPrintTag(tag)) return documentPrint(h, Config, c, Query, Progress);
-    if (Config.listing.listed) return documentList(h, Config, c, Query, Progress);
-    if (Config.analysis.any()) return salesAnalysis(h, Config.analysis, c, Query, Progress);
-    if (tag == mod::PrintSalesAnalysisByCreditCardTypes) return creditCardAnalysis(h, c, Query, Progress);
-    switch (tag) {
-        case mod::PrintFinancialStatementFormat:
-        case mod::PrintFinancialStatementFromFormat: {
-            const int format = dtaQry3 && dtaQry3->qryGlformat.active() && !dtaQry3->qryGlformat.isEmpty()
-                                   ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
-                                   : 0;
-            QString templateName;
-            BranchResult r = BuildFormatReport(tag, format, c.date1, c.date2, Query, templateName, Progress);
-            r.templateName = templateName;
-            return r;
-        }
-        case mod::PrintSummaryListOfAcquisitions:
-        case mod::PrintSummaryListOfSupplies:
-            return gstanalysis::BuildSummarySheet(h, c, Query, Progress);
-        case mod::PrintCreditNoteWorkingSheet:
-            return gstanalysis::BuildNoteWorkingSheet(h, c, Query, Progress);
-        case mod::PrintBadDebtClaimsWorkingSheet:
-            return gstanalysis::BuildBadDebtsSheet(h, c, Query, Progress);
-        case mod::PrintCapitalGoodsAdjustmentCGAReport:
-            return gstanalysis::BuildCgaReport(h, c, Query, Progress);
-        case mod::PrintPurchaseListing:
-        case mod::PrintSupplyListing:
-        case mod::PrintTransactionsWithoutTaxCodes:
-            return gstanalysis::BuildTransactionList(h, c, Query, Progress);
-        case mod::PrintSalesAnalysisByDebtorAndStock:
-            return debtorAndStock(h, c, Query, Progress);
-        case mod::PrintAssetList:
-            return simpleList(h, withCodes(c), Query,
-                              (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
-                                  QStringLiteral(" Asset List From Codes ") + fromCodes(c) +
-                                  QStringLiteral(" And Purchase Dates From ") + dateText(c.date1) +
-                                  QStringLiteral(" To ") + dateText(c.date2),
-                              Progress);
-        case mod::PrintGainLossOnDisposalOfAssets:
-            return gainLoss(h, c, Query, Progress);
-        case mod::PrintWarrantyClaimInvoiceList:
-        case mod::PrintWarrantyClaimInvoices:
-        case mod::PrintExpenseClaimPaymentList:
-            return claimDocuments(h, c, Query, Progress);
-        case mod::PrintAssetTransactionList:
-            return assetTransactions(h, c, Query, Progress);
-        case mod::PrintStockExpiryReport:
-            return stockExpiry(h, c, Query, Progress);
-        case mod::PrintAuditTrail:
-            return auditTrail(h, c, Query, Progress);
-        case mod::PrintDebtorsList:
-            return simpleList(h, c, Query, QStringLiteral("Debtor List From Codes ") + fromCodes(c), Progress);
-        case mod::PrintCreditorsList: {
-            h.bool1 = true;
-            Query.close();
-            Query.setSqlText(
-                QStringLiteral("select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
-                               "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and "
-                               ":cArpcode2 order by arpcode "));
-            return simpleList(h, c, Query, QStringLiteral("Creditor List From Codes ") + fromCodes(c), Progress);
-        }
-        case mod::PrintStockPriceList:
-            return simpleList(h, c, Query, QStringLiteral("Stock Price List From Codes ") + fromCodes(c), Progress);
-        case mod::PrintStockReorderReport:
-        case mod::PrintExcessStockReport:
-        case mod::PrintBinLabels: {
-            static const std::map<int, std::pair<const char*, const char*>> stock = {
-                {mod::PrintStockReorderReport,
-                 {"Stock Reorder Report From Codes ", " where qtyonhand<minimum and not nonstock and "}},
-                {mod::PrintExcessStockReport,
-                 {"Excess Stock Report From Codes ", " where qtyonhand>maximum and not nonstock and "}},
-                {mod::PrintBinLabels, {"Bin Labels From Codes ", " where not nonstock and "}},
-            };
-            const auto& s = stock.at(tag);
-            Query.close();
-            Query.setSqlText(
-                ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("where "), QString::fromLatin1(s.second)}}));
-            // The stock list's first condition names the code unqualified.
-            // Stock codes are also in the code pair.
-            ReportCriteria k = c;
-            k.code1 = c.start;
-            k.code2 = c.end;
-            return simpleList(h, k, Query, QString::fromLatin1(s.first) + fromCodes(c), Progress);
-        }
-        case mod::PrintSummaryBatchList: {
-            // The batch summary of the module word's own documents.
-            static const std::map<QString, const char*> tables = {{"DI", "sales"},   {"DC", "arcn"},   {"DD", "ardn"},
-                                                                  {"CI", "apinv"},   {"CC", "apcn"},   {"CD", "apdn"},
-                                                                  {"SR", "stokrct"}, {"SA", "stokadj"}};
-            const QString mode = Settings[slot::ModeWord].toString();
-            h.reportname = ReportKeyFor(tag, true, mode);
-            h.str1 = mode + QStringLiteral(" Batch Summary List");
-            PublishReportHeadings(h);
-            Query.close();
-            const auto t = tables.find(mode);
-            if (t != tables.end()) {
-                QVector<SqlReplacement> r{{QStringLiteral("left join gltran"),
-                                           QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
-                if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
-                Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
-            }
-            setParam(Query, QStringLiteral("cModule"), mode);
-            if (!openQuery(Query, Progress)) return {false, kNoData};
-            return {true, {}};
-        }
-        case mod::PrintListOfItemsToInvoice:
-        case mod::PrintDeliveryNote: {
-            const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) +
-                                  QStringLiteral(" To ") + dateText(c.date2) + QStringLiteral(" (") +
-                                  (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
-                                  QStringLiteral(" Recurring Items)");
-            Query.close();
-            if (tag == mod::PrintDeliveryNote)
-                Query.setSqlText(ApplySqlReplacements(
-                    Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QStringLiteral("and a.dnote")}}));
-            else if (c.summary)
-                Query.setSqlText(
-                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
-            return simpleList(h, c, Query, title, Progress, kNoDataRequested);
-        }
-        case mod::PrintChequePaymentList:
-            return simpleList(h, withCodes(c), Query,
-                              QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) +
-                                  QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                                  dateText(c.date2),
-                              Progress);
-        case mod::PrintAllocatedChequeList:
-            Query.close();
-            if (c.summary)
-                Query.setSqlText(
-                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
-            return simpleList(h, withCodes(c), Query,
-                              QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) +
-                                  QStringLiteral(" (Used Cheques ") +
-                                  (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) +
-                                  QLatin1Char(')'),
-                              Progress);
-        case mod::PrintEmployeeList:
-            return simpleList(h, c, Query, QStringLiteral("Employee List From Codes ") + fromCodes(c), Progress,
-                              kNoDataRequested);
-        case mod::PrintValidationErrorList:
-            return simpleList(h, c, Query, QStringLiteral("Validation Error List"), Progress,
-                              QStringLiteral("No validation errors found"));
-        case mod::PrintListOfImportedGIData:
-            return simpleList(h, c, Query, QStringLiteral("List Of Imported General Insurance Data"), Progress,
-                              QStringLiteral("No imported data available"));
-        case mod::PrintDebtorsConsignmentSalesList:
-        case mod::PrintDebtorsConsignmentReturnsList:
-        case mod::ListCreditorsConsignmentReceipts:
-        case mod::ListCreditorsConsignmentSales:
-        case mod::ListCreditorsConsignmentReturns: {
-            static const std::map<int, const char*> titles = {
-                {mod::PrintDebtorsConsignmentSalesList, "Debtors' Consignment Sales List"},
-                {mod::PrintDebtorsConsignmentReturnsList, "Debtors' Consignment Return List"},
-                {mod::ListCreditorsConsignmentReceipts, "Creditors' Consignment Receipt List"},
-                {mod::ListCreditorsConsignmentSales, "Creditors' Consignment Sales List"},
-                {mod::ListCreditorsConsignmentReturns, "Creditors' Consignment Return List"}};
-            const bool given = NumberRangeGiven(c);
-            h.str2 = QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") +
-                     RangeWord(c.end) +
-                     (given ? QString()
-                            : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
-                                  dateText(c.date2)) +
-                     orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
-            Query.close();
-            if (c.bydate)
-                Query.setSqlText(
-                    ApplySqlReplacements(Query.sqlText(), {{QStringLiteral(" order by a.tranno, d.code"),
-                                                            QStringLiteral(" order by a.date, a.tranno, d.code")}}));
-            ReportCriteria k = c;
-            if (given) {
-                k.date1 = QDate(1980, 1, 1);
-                k.date2 = QDate::currentDate();
-            }
-            return simpleList(h, k, Query, QString::fromLatin1(titles.at(tag)), Progress);
-        }
-        case mod::PrintDebtorsConsignmentStatusReport:
-        case mod::PrintCreditorsConsignmentStatusReport:
-            return consignmentStatus(h, c, Query, Progress);
-        case mod::PrintPriceTableList: {
-            // The three levels in the chosen order.
-            struct Level {
-                const char* range;
-                QString a, b;
-                const char* codeCaption;
-                const char* nameCaption;
-                const char* word;
-                const char* code;
-                const char* name;
-            };
-            const Level debtor{"Debtor Codes: ", c.start,  c.end,       "Debtor Code",
-                               "Debtor Name",    "debtor", "b.arpcode", "b.arpname"};
-            const Level stock{"Stock Codes: ", c.code1, c.code2,  "Stock Code",
-                              "Stock Name",    "stock", "c.code", "c.name"};
-            const Level sp{"Salesmen Codes: ", c.sp1,      c.sp2,    "Salesman Code",
-                           "Salesman Name",    "salesman", "d.code", "d.name"};
-            const std::array<Level, 3> levels = c.order == 1   ? std::array<Level, 3>{stock, debtor, sp}
-                                                : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
-                                                               : std::array<Level, 3>{debtor, stock, sp};
-            QStringList ranges;
-            for (const Level& l : levels)
-                ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
-            h.str2 =
-                QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
-            for (int i = 0; i < 3; ++i) {
-                h.sstr[static_cast<size_t>(1 + 2 * i)] =
-                    QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption);
-                h.sstr[static_cast<size_t>(2 + 2 * i)] =
-                    QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption);
-                h.sstr[static_cast<size_t>(7 + i)] = QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word);
-            }
-            Query.close();
-            const QString sql =
-                QStringLiteral(
-                    "select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, "
-                    "c.name, "
-                    "d.code as spcode, d.name as spname, ") +
-                QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") +
-                QString::fromLatin1(levels[0].name) + QStringLiteral(" as grpname, ") +
-                QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
-                QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") +
-                QString::fromLatin1(levels[2].code) + QStringLiteral(" as subsubgrpcode, ") +
-                QString::fromLatin1(levels[2].name) +
-                QStringLiteral(
-                    " as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
-                    "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
-                    "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
-                    "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not "
-                    "a.enddate<:dDate1 "
-                    "order by grpcode, subgrpcode, subsubgrpcode");
-            Query.setSqlText(sql);
-            return simpleList(h, c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")),
-                              Progress);
-        }
-    default:
-        break;
+    const int format = dtaQry3 && dtaQry3->qryGlformat.active() && !dtaQry3->qryGlformat.isEmpty()
+                           ? dtaQry3->qryGlformat.fieldByName(QStringLiteral("record")).asInteger()
+                           : 0;
+    QString templateName;
+    BranchResult r = BuildFormatReport(c.tag, format, c.date1, c.date2, Query, templateName, Progress);
+    r.templateName = templateName;
+    return r;
+}
+
+BranchResult assetList(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                       const ui::Progress& Progress)
+{
+    return simpleList(h, withCodes(c), Query,
+                      (c.summaryVisible && c.summary ? QStringLiteral("Summary") : QStringLiteral("Detailed")) +
+                          QStringLiteral(" Asset List From Codes ") + fromCodes(c) +
+                          QStringLiteral(" And Purchase Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                          dateText(c.date2),
+                      Progress);
+}
+
+QString noDataOf(const ReportConfig& Config)
+{
+    return Config.branch.noData.isEmpty() ? kNoData : Config.branch.noData;
+}
+
+BranchResult codeList(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                      const ui::Progress& Progress)
+{
+    return simpleList(h, c, Query, Config.branch.title + fromCodes(c), Progress, noDataOf(Config));
+}
+
+BranchResult titledList(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                        const ui::Progress& Progress)
+{
+    return simpleList(h, c, Query, Config.branch.title, Progress, noDataOf(Config));
+}
+
+BranchResult creditorsList(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                           const ui::Progress& Progress)
+{
+    h.bool1 = true;
+    Query.close();
+    Query.setSqlText(
+        QStringLiteral("select *, cast('' as char(10)) as areaname, cast('' as char(10)) as businessname, "
+                       "cast('' as char(10)) as spname from apdata where arpcode between :cArpcode1 and "
+                       ":cArpcode2 order by arpcode "));
+    return simpleList(h, c, Query, Config.branch.title + fromCodes(c), Progress);
+}
+
+BranchResult stockCondition(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                            const ui::Progress& Progress)
+{
+    Query.close();
+    Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("where "), Config.branch.where}}));
+    // The stock list's first condition names the code unqualified.
+    // Stock codes are also in the code pair.
+    ReportCriteria k = c;
+    k.code1 = c.start;
+    k.code2 = c.end;
+    return simpleList(h, k, Query, Config.branch.title + fromCodes(c), Progress);
+}
+
+BranchResult batchSummary(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                          const ui::Progress& Progress)
+{
+    // The batch summary of the module word's own documents.
+    static const std::map<QString, const char*> tables = {{"DI", "sales"},   {"DC", "arcn"},   {"DD", "ardn"},
+                                                          {"CI", "apinv"},   {"CC", "apcn"},   {"CD", "apdn"},
+                                                          {"SR", "stokrct"}, {"SA", "stokadj"}};
+    const QString mode = Settings[slot::ModeWord].toString();
+    h.reportname = ReportKeyFor(c.tag, true, mode);
+    h.str1 = mode + QStringLiteral(" Batch Summary List");
+    PublishReportHeadings(h);
+    Query.close();
+    const auto t = tables.find(mode);
+    if (t != tables.end()) {
+        QVector<SqlReplacement> r{
+            {QStringLiteral("left join gltran"), QStringLiteral("left join ") + QString::fromLatin1(t->second)}};
+        if (mode != QLatin1String("SA")) r.append({QStringLiteral("c.amt"), QStringLiteral("c.netamt")});
+        Query.setSqlText(ApplySqlReplacements(Query.sqlText(), r));
     }
+    setParam(Query, QStringLiteral("cModule"), mode);
+    if (!openQuery(Query, Progress)) return {false, kNoData};
+    return {true, {}};
+}
+
+// The recurring items count with the summary switch; a report with a
+// condition of its own lists by that instead.
+BranchResult itemsToInvoice(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                            const ui::Progress& Progress)
+{
+    const QString title = QStringLiteral("List Of Items To Invoice From ") + dateText(c.date1) +
+                          QStringLiteral(" To ") + dateText(c.date2) + QStringLiteral(" (") +
+                          (c.summary ? QStringLiteral("Including") : QStringLiteral("Excluding")) +
+                          QStringLiteral(" Recurring Items)");
+    Query.close();
+    if (!Config.branch.where.isEmpty())
+        Query.setSqlText(
+            ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), Config.branch.where}}));
+    else if (c.summary)
+        Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and a.recurring=False"), QString()}}));
+    return simpleList(h, c, Query, title, Progress, kNoDataRequested);
+}
+
+BranchResult chequePayments(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                            const ui::Progress& Progress)
+{
+    return simpleList(h, withCodes(c), Query,
+                      QStringLiteral("Cheque Payment List For Bank Codes ") + fromCodes(c) +
+                          QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") +
+                          dateText(c.date2),
+                      Progress);
+}
+
+BranchResult allocatedCheques(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                              const ui::Progress& Progress)
+{
+    Query.close();
+    if (c.summary)
+        Query.setSqlText(ApplySqlReplacements(Query.sqlText(), {{QStringLiteral("and not a.used"), QString()}}));
+    return simpleList(h, withCodes(c), Query,
+                      QStringLiteral("Allocated Cheque List For Bank Codes ") + fromCodes(c) +
+                          QStringLiteral(" (Used Cheques ") +
+                          (c.summary ? QStringLiteral("Included") : QStringLiteral("Excluded")) + QLatin1Char(')'),
+                      Progress);
+}
+
+BranchResult consignmentList(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                             const ui::Progress& Progress)
+{
+    const bool given = NumberRangeGiven(c);
+    h.str2 =
+        QStringLiteral("From Tran. Number ") + RangeWord(c.start) + QStringLiteral(" To ") + RangeWord(c.end) +
+        (given ? QString()
+               : QStringLiteral(" And Dates From ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2)) +
+        orderedBy(c, QStringLiteral("Tran. Number"), QStringLiteral("Date"));
+    Query.close();
+    if (c.bydate)
+        Query.setSqlText(ApplySqlReplacements(
+            Query.sqlText(),
+            {{QStringLiteral(" order by a.tranno, d.code"), QStringLiteral(" order by a.date, a.tranno, d.code")}}));
+    ReportCriteria k = c;
+    if (given) {
+        k.date1 = QDate(1980, 1, 1);
+        k.date2 = QDate::currentDate();
+    }
+    return simpleList(h, k, Query, Config.branch.title, Progress);
+}
+
+BranchResult priceTable(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                        const ui::Progress& Progress)
+{
+    // The three levels in the chosen order.
+    struct Level {
+        const char* range;
+        QString a, b;
+        const char* codeCaption;
+        const char* nameCaption;
+        const char* word;
+        const char* code;
+        const char* name;
+    };
+    const Level debtor{"Debtor Codes: ", c.start,  c.end,       "Debtor Code",
+                       "Debtor Name",    "debtor", "b.arpcode", "b.arpname"};
+    const Level stock{"Stock Codes: ", c.code1, c.code2, "Stock Code", "Stock Name", "stock", "c.code", "c.name"};
+    const Level sp{"Salesmen Codes: ", c.sp1, c.sp2, "Salesman Code", "Salesman Name", "salesman", "d.code", "d.name"};
+    const std::array<Level, 3> levels = c.order == 1   ? std::array<Level, 3>{stock, debtor, sp}
+                                        : c.order == 2 ? std::array<Level, 3>{sp, stock, debtor}
+                                                       : std::array<Level, 3>{debtor, stock, sp};
+    QStringList ranges;
+    for (const Level& l : levels)
+        ranges << QString::fromLatin1(l.range) + RangeWord(l.a) + QStringLiteral(" To ") + RangeWord(l.b);
+    h.str2 = QStringLiteral(", Applicable Dates: ") + dateText(c.date1) + QStringLiteral(" To ") + dateText(c.date2);
+    for (int i = 0; i < 3; ++i) {
+        h.sstr[static_cast<size_t>(1 + 2 * i)] = QString::fromLatin1(levels[static_cast<size_t>(i)].codeCaption);
+        h.sstr[static_cast<size_t>(2 + 2 * i)] = QString::fromLatin1(levels[static_cast<size_t>(i)].nameCaption);
+        h.sstr[static_cast<size_t>(7 + i)] = QString::fromLatin1(levels[static_cast<size_t>(2 - i)].word);
+    }
+    Query.close();
+    const QString sql =
+        QStringLiteral(
+            "select a.startdate, a.enddate, a.price, a.discprct, a.discamt, b.arpcode, b.arpname, c.code, "
+            "c.name, "
+            "d.code as spcode, d.name as spname, ") +
+        QString::fromLatin1(levels[0].code) + QStringLiteral(" as grpcode, ") + QString::fromLatin1(levels[0].name) +
+        QStringLiteral(" as grpname, ") + QString::fromLatin1(levels[1].code) + QStringLiteral(" as subgrpcode, ") +
+        QString::fromLatin1(levels[1].name) + QStringLiteral(" as subgrpname, ") + QString::fromLatin1(levels[2].code) +
+        QStringLiteral(" as subsubgrpcode, ") + QString::fromLatin1(levels[2].name) +
+        QStringLiteral(
+            " as subsubgrpname from price a left join ardata b on (a.arprecno=b.record) "
+            "left join stokdat c on (a.stkrecno=c.record) left join sp d on (a.arpsprecno=d.record) "
+            "where (b.arpcode between :cArpcode1 and :cArpcode2) and (c.code between :cCode1 and :cCode2) "
+            "and (d.code between :cSpcode1 and :cSpcode2) and not a.startdate>:dDate2 and not "
+            "a.enddate<:dDate1 "
+            "order by grpcode, subgrpcode, subsubgrpcode");
+    Query.setSqlText(sql);
+    return simpleList(h, c, Query, QStringLiteral("Price Table List By ") + ranges.join(QStringLiteral(", ")),
+                      Progress);
+}
+
+// The configured statement as it is, untitled; its code pair takes the
+// first range where the dialog shows no stock range.
+BranchResult plainList(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                       const ui::Progress& Progress)
+{
     ReportCriteria k = c;
     if (Query.findParam(QStringLiteral("cCode1")) && !c.stockVisible) {
         k.code1 = c.start;
         k.code2 = c.end;
     }
     return simpleList(h, k, Query, QString(), Progress);
+}
+
+using BranchRoutine = BranchResult (*)(ReportHeadings&, const ReportConfig&, const ReportCriteria&, db::Query&,
+                                       const ui::Progress&);
+using CriteriaRoutine = BranchResult (*)(ReportHeadings&, const ReportCriteria&, db::Query&, const ui::Progress&);
+
+// A routine that reads nothing of the report's row.
+template <CriteriaRoutine Routine>
+BranchResult criteriaOnly(ReportHeadings& h, const ReportConfig&, const ReportCriteria& c, db::Query& Query,
+                          const ui::Progress& Progress)
+{
+    return Routine(h, c, Query, Progress);
+}
+
+BranchResult salesAnalysisOf(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c, db::Query& Query,
+                             const ui::Progress& Progress)
+{
+    return salesAnalysis(h, Config.analysis, c, Query, Progress);
+}
+
+struct BranchEntry {
+    BranchKind kind;
+    BranchRoutine routine;
+};
+
+// Each kind's routine, in the order of BranchKind.
+constexpr BranchEntry kBranches[] = {
+    {BranchKind::List, plainList},
+    {BranchKind::DocumentPrint, documentPrint},
+    {BranchKind::DocumentList, documentList},
+    {BranchKind::SalesAnalysis, salesAnalysisOf},
+    {BranchKind::CreditCardAnalysis, criteriaOnly<creditCardAnalysis>},
+    {BranchKind::FinancialStatement, financialStatement},
+    {BranchKind::GstSummarySheet, criteriaOnly<gstanalysis::BuildSummarySheet>},
+    {BranchKind::GstNoteSheet, criteriaOnly<gstanalysis::BuildNoteWorkingSheet>},
+    {BranchKind::GstBadDebtsSheet, criteriaOnly<gstanalysis::BuildBadDebtsSheet>},
+    {BranchKind::GstCgaReport, criteriaOnly<gstanalysis::BuildCgaReport>},
+    {BranchKind::GstTransactionList, criteriaOnly<gstanalysis::BuildTransactionList>},
+    {BranchKind::DebtorAndStock, criteriaOnly<debtorAndStock>},
+    {BranchKind::AssetList, assetList},
+    {BranchKind::GainLoss, criteriaOnly<gainLoss>},
+    {BranchKind::ClaimDocuments, criteriaOnly<claimDocuments>},
+    {BranchKind::AssetTransactions, criteriaOnly<assetTransactions>},
+    {BranchKind::StockExpiry, criteriaOnly<stockExpiry>},
+    {BranchKind::AuditTrail, criteriaOnly<auditTrail>},
+    {BranchKind::CodeList, codeList},
+    {BranchKind::TitledList, titledList},
+    {BranchKind::CreditorsList, creditorsList},
+    {BranchKind::StockCondition, stockCondition},
+    {BranchKind::BatchSummary, batchSummary},
+    {BranchKind::ItemsToInvoice, itemsToInvoice},
+    {BranchKind::ChequePayments, chequePayments},
+    {BranchKind::AllocatedCheques, allocatedCheques},
+    {BranchKind::ConsignmentList, consignmentList},
+    {BranchKind::ConsignmentStatus, criteriaOnly<consignmentStatus>},
+    {BranchKind::PriceTable, priceTable},
+};
+
+constexpr bool branchesInKindOrder()
+{
+    for (std::size_t i = 0; i < std::size(kBranches); ++i)
+        if (static_cast<std::size_t>(kBranches[i].kind) != i) return false;
+    return std::size(kBranches) == static_cast<std::size_t>(BranchKind::PriceTable) + 1;
+}
+static_assert(branchesInKindOrder(), "every branch kind has its routine, in the order of BranchKind");
+
+}  // namespace
+
+// The branch of the report's row; the headings it sets are published as it
+// goes.
+static BranchResult buildBranch(ReportHeadings& h, const ReportConfig& Config, const ReportCriteria& c,
+                                db::Query& Query, const ui::Progress& Progress)
+{
+    return kBranches[static_cast<std::size_t>(Config.branch.kind)].routine(h, Config, c, Query, Progress);
 }
 
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,

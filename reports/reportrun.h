@@ -66,10 +66,11 @@ struct BranchResult {
     QString templateName = {};
 };
 
-// Builds the report data of Criteria.tag on Query (a query the caller owns,
-// its text already the configured one): the headings, published to the
-// report-control row, the text changes, the parameters, the rows. Engine
-// errors reach the caller. Headings receives the headings published.
+// Builds the report data on Query (a query the caller owns, its text
+// already the configured one) by the routine Config.branch names: the
+// headings, published to the report-control row, the text changes, the
+// parameters, the rows. Engine errors reach the caller. Headings receives
+// the headings published.
 BranchResult BuildReportData(const ReportConfig& Config, const ReportCriteria& Criteria, db::Query& Query,
                              const ui::Progress& Progress = {}, ReportHeadings* Headings = nullptr);
 

@@ -102,15 +102,6 @@ private:
     report::Pipeline* own_;
 };
 
-ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(name);
-    e->setUpperCase(true);
-    e->setMaxLength(20);
-    return e;
-}
-
 }  // namespace
 
 TfrmRepdlgr::TfrmRepdlgr(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
@@ -124,35 +115,17 @@ TfrmRepdlgr::~TfrmRepdlgr() = default;
 void TfrmRepdlgr::build()
 {
     auto* top = new QVBoxLayout(this);
-    grpRange = new QGroupBox(QStringLiteral("Selection Ranges"), this);
-    auto* rangeRow = new QHBoxLayout(grpRange);
+    QHBoxLayout* rangeRow = addRangeGroup(top, grpRange);
     grpCode = new QGroupBox(QStringLiteral("Debtor Codes (Press F2 To Select)"), grpRange);
-    auto* codeLayout = new QGridLayout(grpCode);
     lblStarting = new QLabel(QStringLiteral("&Starting:"), grpCode);
     lblEnding = new QLabel(QStringLiteral("&Ending:"), grpCode);
-    edtStarting = codeEdit(grpCode, QStringLiteral("edtStarting"));
-    edtEnding = codeEdit(grpCode, QStringLiteral("edtEnding"));
-    lblStarting->setBuddy(edtStarting);
-    lblEnding->setBuddy(edtEnding);
-    codeLayout->addWidget(lblStarting, 0, 0);
-    codeLayout->addWidget(edtStarting, 0, 1);
-    codeLayout->addWidget(lblEnding, 1, 0);
-    codeLayout->addWidget(edtEnding, 1, 1);
+    edtStarting = codeEdit(grpCode, QStringLiteral("edtStarting"), true);
+    edtEnding = codeEdit(grpCode, QStringLiteral("edtEnding"), true);
+    startEndGrid(grpCode, lblStarting, edtStarting, lblEnding, edtEnding);
     grpDate = new QGroupBox(QStringLiteral("Dates"), grpRange);
-    auto* dateLayout = new QGridLayout(grpDate);
-    lblStartdate = new QLabel(QStringLiteral("St&arting:"), grpDate);
-    lblEnddate = new QLabel(QStringLiteral("En&ding:"), grpDate);
-    datStarting = new ui::DateEdit(grpDate);
-    datEnding = new ui::DateEdit(grpDate);
-    lblStartdate->setBuddy(datStarting);
-    lblEnddate->setBuddy(datEnding);
-    dateLayout->addWidget(lblStartdate, 0, 0);
-    dateLayout->addWidget(datStarting, 0, 1);
-    dateLayout->addWidget(lblEnddate, 1, 0);
-    dateLayout->addWidget(datEnding, 1, 1);
+    dateGrid(grpDate, lblStartdate, datStarting, lblEnddate, datEnding);
     rangeRow->addWidget(grpCode);
     rangeRow->addWidget(grpDate);
-    top->addWidget(grpRange);
 
     grpCriteria = new QGroupBox(QStringLiteral("Criteria"), this);
     auto* crit = new QGridLayout(grpCriteria);

@@ -48,14 +48,6 @@ QString dateText(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-ui::CodeEdit* codeEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new ui::CodeEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(20);
-    return e;
-}
-
 // The per-document GST summary of the document a report prints: the summary
 // query's row of the document number the report hands over.
 class GstSummaryPipeline : public report::Pipeline {
@@ -79,16 +71,6 @@ private:
     bool done_ = true;
 };
 
-// A pair of range edits under their labels.
-void rangePair(QGroupBox* box, QLineEdit* a, QLineEdit* b)
-{
-    auto* g = new QGridLayout(box);
-    g->addWidget(new QLabel(QStringLiteral("From:"), box), 0, 0);
-    g->addWidget(a, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("To:"), box), 1, 0);
-    g->addWidget(b, 1, 1);
-}
-
 }  // namespace
 
 TfrmReports::TfrmReports(int Tag, QWidget* parent) : ReportDialog(parent), tag_(Tag)
@@ -103,34 +85,24 @@ void TfrmReports::build()
 {
     auto* top = new QVBoxLayout(this);
 
-    grpRange = new QGroupBox(QStringLiteral("Selection Ranges"), this);
-    auto* rangeRow = new QHBoxLayout(grpRange);
+    // A pair of range edits after their labels.
+    const auto rangePair = [](QGroupBox* box, QLineEdit* a, QLineEdit* b) {
+        auto* from = new QLabel(QStringLiteral("From:"), box);
+        auto* to = new QLabel(QStringLiteral("To:"), box);
+        return startEndGrid(box, from, a, to, b);
+    };
+    QHBoxLayout* rangeRow = addRangeGroup(top, grpRange);
     grpInvoice = new QGroupBox(QStringLiteral("Invoice Numbers (Press F2 To Select)"), grpRange);
-    auto* invLayout = new QGridLayout(grpInvoice);
     edtStarting = codeEdit(grpInvoice, QStringLiteral("edtStarting"));
     edtEnding = codeEdit(grpInvoice, QStringLiteral("edtEnding"));
     chkByinv = new QCheckBox(QStringLiteral("&Order By Invoice N&umber"), grpInvoice);
     chkByinv->setChecked(true);
-    invLayout->addWidget(new QLabel(QStringLiteral("From:"), grpInvoice), 0, 0);
-    invLayout->addWidget(edtStarting, 0, 1);
-    invLayout->addWidget(new QLabel(QStringLiteral("To:"), grpInvoice), 1, 0);
-    invLayout->addWidget(edtEnding, 1, 1);
-    invLayout->addWidget(chkByinv, 2, 0, 1, 2);
+    rangePair(grpInvoice, edtStarting, edtEnding)->addWidget(chkByinv, 2, 0, 1, 2);
     grpDate = new QGroupBox(QStringLiteral("Invoice Dates"), grpRange);
-    auto* dateLayout = new QGridLayout(grpDate);
-    lblStarting = new QLabel(QStringLiteral("St&arting:"), grpDate);
-    lblEnding = new QLabel(QStringLiteral("En&ding:"), grpDate);
-    datStarting = new ui::DateEdit(grpDate);
+    QGridLayout* dateLayout = dateGrid(grpDate, lblStarting, datStarting, lblEnding, datEnding);
     datStarting->setObjectName(QStringLiteral("datStarting"));
-    datEnding = new ui::DateEdit(grpDate);
     datEnding->setObjectName(QStringLiteral("datEnding"));
-    lblStarting->setBuddy(datStarting);
-    lblEnding->setBuddy(datEnding);
     chkBydate = new QCheckBox(QStringLiteral("&Order By Date"), grpDate);
-    dateLayout->addWidget(lblStarting, 0, 0);
-    dateLayout->addWidget(datStarting, 0, 1);
-    dateLayout->addWidget(lblEnding, 1, 0);
-    dateLayout->addWidget(datEnding, 1, 1);
     dateLayout->addWidget(chkBydate, 2, 0, 1, 2);
     grpStock2 = new QGroupBox(QStringLiteral("Stock Codes (Press F2 To Select)"), grpRange);
     edtCode3 = codeEdit(grpStock2, QStringLiteral("edtCode3"));
@@ -140,10 +112,8 @@ void TfrmReports::build()
     rangeRow->addWidget(grpInvoice);
     rangeRow->addWidget(grpDate);
     rangeRow->addWidget(grpStock2);
-    top->addWidget(grpRange);
 
-    grpRange2 = new QGroupBox(QStringLiteral("Selection Ranges"), this);
-    auto* range2Row = new QHBoxLayout(grpRange2);
+    QHBoxLayout* range2Row = addRangeGroup(top, grpRange2);
     grpStock = new QGroupBox(QStringLiteral("Stock Codes (Press F2 To Select)"), grpRange2);
     edtCode1 = codeEdit(grpStock, QStringLiteral("edtCode1"));
     edtCode2 = codeEdit(grpStock, QStringLiteral("edtCode2"));
@@ -163,7 +133,6 @@ void TfrmReports::build()
     range2Row->addWidget(grpStock);
     range2Row->addWidget(grpSp);
     range2Row->addWidget(rdgOrder);
-    top->addWidget(grpRange2);
 
     grpArpcode = new QGroupBox(QStringLiteral("Debtor Codes (Printout Follows Order Entered. F2 To Select)"), this);
     auto* arpLayout = new QGridLayout(grpArpcode);

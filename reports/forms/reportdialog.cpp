@@ -2,27 +2,90 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/edits.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 void ReportDialog::showEvent(QShowEvent* e)
 {
+    const bool first = !shown_;
+    if (first) {
+        shown_ = true;
+        // Set up before the dialog is placed, and at the size the set-up
+        // leaves it (its groups shown or hidden, their titles), so that it
+        // is placed whole on the screen.
+        firstShow();
+        if (layout()) layout()->activate();
+    }
     QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    firstShow();
-    if (!checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+    if (first && !checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+namespace {
+
+// The window frame's margins around Window's client area: its own once the
+// window manager has framed it, else those of a framed window of the
+// program (the frames are alike), else none.
+QMargins frameMarginsOf(const QWidget* Window)
+{
+    const auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    QMargins m = margins(Window);
+    if (!m.isNull()) return m;
+    QList<const QWidget*> others;
+    if (Window->parentWidget()) others << Window->parentWidget()->window();
+    others << QApplication::activeWindow();
+    for (const QWidget* w : QApplication::topLevelWidgets()) others << w;
+    for (const QWidget* other : others) {
+        if (other && other != Window && other->isVisible()) m = margins(other);
+        if (!m.isNull()) return m;
+    }
+    return m;
+}
+
+}  // namespace
+
+void ReportDialog::keepOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QMargins margins = frameMarginsOf(this);
+    QRect frame = geometry().marginsAdded(margins);
+    // The title bar last, so that it stays reachable when the dialog is
+    // taller than the screen.
+    if (frame.right() > avail.right()) frame.moveRight(avail.right());
+    if (frame.bottom() > avail.bottom()) frame.moveBottom(avail.bottom());
+    if (frame.left() < avail.left()) frame.moveLeft(avail.left());
+    if (frame.top() < avail.top()) frame.moveTop(avail.top());
+    // The client area's geometry: it is placed as given whether or not the
+    // window manager has framed the dialog yet.
+    const QRect client = frame.marginsRemoved(margins);
+    if (client != geometry()) setGeometry(client);
 }
 
 bool ReportDialog::event(QEvent* e)
 {
+    // Where the program put the dialog on its first show (where the user
+    // left it last), the whole frame on the screen.
+    if (e->type() == QEvent::ShowToParent && !placed_) {
+        placed_ = true;
+        keepOnScreen();
+    }
     if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
         QTimer::singleShot(0, this, [this] { reject(); });
     return QDialog::event(e);
@@ -58,6 +121,46 @@ void ReportDialog::keyPressEvent(QKeyEvent* k)
 {
     if (DesignerKeyPressed(k, hotKey_, cmdFormat)) return;
     QDialog::keyPressEvent(k);
+}
+
+QHBoxLayout* ReportDialog::addRangeGroup(QBoxLayout* Layout, QGroupBox*& Group)
+{
+    Group = new QGroupBox(QStringLiteral("Selection Ranges"), this);
+    auto* row = new QHBoxLayout(Group);
+    Layout->addWidget(Group);
+    return row;
+}
+
+QGridLayout* ReportDialog::startEndGrid(QGroupBox* Group, QLabel* StartLabel, QWidget* Start, QLabel* EndLabel,
+                                        QWidget* End)
+{
+    auto* grid = new QGridLayout(Group);
+    for (QLabel* label : {StartLabel, EndLabel})
+        if (label->text().contains(QLatin1Char('&'))) label->setBuddy(label == StartLabel ? Start : End);
+    grid->addWidget(StartLabel, 0, 0);
+    grid->addWidget(Start, 0, 1);
+    grid->addWidget(EndLabel, 1, 0);
+    grid->addWidget(End, 1, 1);
+    return grid;
+}
+
+QGridLayout* ReportDialog::dateGrid(QGroupBox* Group, QLabel*& StartLabel, ui::DateEdit*& Start, QLabel*& EndLabel,
+                                    ui::DateEdit*& End)
+{
+    StartLabel = new QLabel(QStringLiteral("St&arting:"), Group);
+    EndLabel = new QLabel(QStringLiteral("En&ding:"), Group);
+    Start = new ui::DateEdit(Group);
+    End = new ui::DateEdit(Group);
+    return startEndGrid(Group, StartLabel, Start, EndLabel, End);
+}
+
+ui::CodeEdit* ReportDialog::codeEdit(QWidget* Parent, const QString& Name, bool UpperCase)
+{
+    auto* e = new ui::CodeEdit(Parent);
+    e->setObjectName(Name);
+    if (UpperCase) e->setUpperCase(true);
+    e->setMaxLength(20);
+    return e;
 }
 
 void ReportDialog::addOutput(QBoxLayout* Layout, const QString& PrinterCaption)

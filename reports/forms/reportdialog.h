@@ -9,13 +9,20 @@
 #include <QList>
 
 class QBoxLayout;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+class CodeEdit;
+class DateEdit;
+}  // namespace ui
 
 class ReportDialog : public QDialog {
 public:
@@ -49,6 +56,10 @@ protected:
     bool event(QEvent* event) override;
     bool shown_ = false;
     bool closing_ = false;
+    bool placed_ = false;
+    // Moves the dialog so that its frame, title bar first, lies within the
+    // available geometry of its screen.
+    void keepOnScreen();
 
     // The keys and focus of the dialog's edits (the dialog installs this
     // filter on them): the designer's hot key, Enter moves to the next
@@ -68,6 +79,22 @@ protected:
     virtual void editEntered(QLineEdit* Edit) { (void)Edit; }
     // Edit has lost the focus and the dialog stays open: its check.
     virtual void editLeft(QLineEdit* Edit) = 0;
+
+    // The "Selection Ranges" group, added to Layout; its groups go side by
+    // side in the row returned.
+    QHBoxLayout* addRangeGroup(QBoxLayout* Layout, QGroupBox*& Group);
+    // Start and End in a grid of Group, each after its label (the label
+    // the field's buddy where its caption has a mnemonic); the grid, rows
+    // 0 and 1 taken, for the rows a dialog adds below.
+    static QGridLayout* startEndGrid(QGroupBox* Group, QLabel* StartLabel, QWidget* Start, QLabel* EndLabel,
+                                     QWidget* End);
+    // The dates of Group: Start after "St&arting:" and End after
+    // "En&ding:", in startEndGrid.
+    static QGridLayout* dateGrid(QGroupBox* Group, QLabel*& StartLabel, ui::DateEdit*& Start, QLabel*& EndLabel,
+                                 ui::DateEdit*& End);
+    // A code edit of up to twenty characters named Name, upper case where
+    // UpperCase.
+    static ui::CodeEdit* codeEdit(QWidget* Parent, const QString& Name, bool UpperCase = false);
 
     // The output group, under the dialog's groups in Layout.
     void addOutput(QBoxLayout* Layout, const QString& PrinterCaption);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -583,5 +584,38 @@ TEST_F(FrmReports, TheLookupQueryAnotherWindowHasOpenStaysOpenAfterTheDialog)
         EXPECT_TRUE(side->active());
         EXPECT_FALSE(side->filtered());
         side->close();
+    }
+}
+
+// The invoice print opens at the size its set-up leaves it, centred on the
+// window it opens over and whole on the screen, its range group as wide as
+// its title.
+TEST_F(FrmReports, InvoicePrintOpensWholeOnTheScreen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect parent;
+        bool centred;  // there is room to centre it on the parent
+    };
+    const Case cases[] = {
+        {"mid-screen", QRect(avail.left() + 50, avail.top() + 150, 700, 500), true},
+        {"low on the screen", QRect(avail.left(), avail.bottom() - 200, 400, 150), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QWidget parent;
+        parent.setGeometry(k.parent);
+        parent.show();
+        TfrmReports f(mod::PrintInvoiceDeliveryOrder, &parent);
+        f.show();
+        QApplication::processEvents();
+        ASSERT_EQ(f.grpRange->title(), "Selection Range (Cancelled Transactions Will Be Skipped)");
+        EXPECT_GE(f.grpRange->width(), QFontMetrics(f.grpRange->font()).horizontalAdvance(f.grpRange->title()));
+        EXPECT_TRUE(avail.contains(f.frameGeometry())) << f.frameGeometry().y() << " " << f.frameGeometry().height();
+        if (k.centred) {
+            EXPECT_LE((f.frameGeometry().center() - k.parent.center()).manhattanLength(), 4);
+        }
+        f.reject();
     }
 }

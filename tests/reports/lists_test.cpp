@@ -2,6 +2,7 @@
 // the text of their output.
 
 #include "core/dtaqry.h"
+#include "core/modulecodes.h"
 #include "reports/forms/frmreports.h"
 #include "tests/reports/reportfixture.h"
 
@@ -313,6 +314,69 @@ TEST_F(Lists, RangeTextIsOnlyAValue)
     EXPECT_EQ(column("dbtArpcode"), QStringList({"ABC", "XYZ"}));
     EXPECT_EQ(title(), "Debtor List From Codes Beginning To End");
     f->reject();
+}
+
+// The title of each list, its order and its message for no data, for
+// lists that share the routine that builds them.
+TEST_F(Lists, EachListHasItsOwnTitleAndMessage)
+{
+    struct Case {
+        int tag;
+        const char* start;
+        bool byDate;
+        const char* str1;
+        const char* str2;    // nullptr: not looked at
+        const char* noData;  // nullptr: not looked at
+    };
+    const Case cases[] = {
+        {mod::PrintDebtorsCreditNoteList, "CN1", false,
+         "Summary Debtors' C/Note List For C/Note Numbers CN1 To End (Ordered By C/Notes)", nullptr, nullptr},
+        {mod::PrintCreditorsDebitNoteList, "", true,
+         "Summary Creditors' D/Note List For Dates 01/02/2024 To 29/02/2024 (Ordered By Dates)", nullptr, nullptr},
+        {mod::PrintQuotationList, "Q1", false,
+         "Quotation List - Nos. Q1 To End, Salesmen Beginning To End, Dates 01/02/2024 To 29/02/2024 (Ord. By Nos.)",
+         nullptr, nullptr},
+        {mod::PrintPurchaseOrderList, "", true,
+         "Purchase Order List For PO Numbers Beginning To End And Dates 01/02/2024 To 29/02/2024 (Ordered By Dates)",
+         nullptr, nullptr},
+        {mod::ListStockAdjustments, "", false,
+         "Stock Adjustment List For Dates From 01/02/2024 To 29/02/2024 (Ordered By Tran. Number)", nullptr, nullptr},
+        {mod::ListGLTransactions, "JV1", true,
+         "GL Transaction List From Tran. Number JV1 To End And Dates From 01/02/2024 To 29/02/2024 (Ordered By Date)",
+         nullptr, nullptr},
+        {mod::PrintDebtorsConsignmentStatusList, "", false,
+         "Consignment Delivery List For Dates 01/02/2024 To 29/02/2024 (Ordered By Consignments)", nullptr, nullptr},
+        {mod::ListCreditorsConsignmentReturns, "", true, "Creditors' Consignment Return List",
+         "From Tran. Number Beginning To End And Dates From 01/02/2024 To 29/02/2024 (Ordered By Date)", nullptr},
+        {mod::PrintBinLabels, "", false, "Bin Labels From Codes Beginning To End", nullptr, nullptr},
+        {mod::PrintEmployeeList, "", false, "Employee List From Codes Beginning To End", nullptr,
+         "No data available within criteria requested"},
+        {mod::PrintValidationErrorList, "", false, "Validation Error List", nullptr, "No validation errors found"},
+        {mod::PrintListOfImportedGIData, "", false, "List Of Imported General Insurance Data", nullptr,
+         "No imported data available"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        auto f = open(k.tag);
+        if (f->edtStarting->isVisibleTo(f.get())) f->edtStarting->setText(k.start);
+        if (f->datStarting->isVisibleTo(f.get())) {
+            f->datStarting->setDate(QDate(2024, 2, 1));
+            f->datEnding->setDate(QDate(2024, 2, 29));
+        }
+        if (k.byDate) f->chkBydate->click();
+        prompter_.clear();
+        f->cmdOKClick();
+        const ReportHeadings h = CurrentReportHeadings();
+        EXPECT_EQ(h.str1, QString::fromLatin1(k.str1));
+        if (k.str2) {
+            EXPECT_EQ(h.str2, QString::fromLatin1(k.str2));
+        }
+        if (k.noData) {
+            ASSERT_FALSE(prompter_.records().isEmpty());
+            EXPECT_EQ(prompter_.records().back().message.text, QString::fromLatin1(k.noData));
+        }
+        f->reject();
+    }
 }
 
 TEST_F(Lists, StockListsSelectTheirItems)
