@@ -1,11 +1,13 @@
 #include "platform/ui/widgets/windowfit.h"
 
+#include "platform/ui/widgets/skins.h"
 #include "platform/ui/widgets/windowgeometry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPointer>
@@ -64,6 +66,22 @@ int columnShortfall(QWidget* window)
         shortfall = std::max(shortfall, need - view->viewport()->width());
     }
     return shortfall;
+}
+
+// Widens each group box of the window whose title would be cut off, so that
+// the window's layout grows around it.
+void widenGroupTitles(QWidget* window)
+{
+    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        // A box placed by hand, not by a layout, would cover its neighbours.
+        if (box->title().isEmpty() || !box->isVisibleTo(window) || !box->parentWidget()->layout()) continue;
+        // The mnemonic's marker is not drawn; a doubled one draws one '&'.
+        QString text = box->title();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const int need = box->fontMetrics().horizontalAdvance(text) + GroupTitleRoom;
+        if (box->width() < need && box->minimumWidth() < need) box->setMinimumWidth(need);
+    }
 }
 
 QRect availableGeometry(const QWidget* window)
@@ -137,6 +155,7 @@ int fittingWidth(QWidget* window)
 
 void fitWindow(QWidget* window)
 {
+    widenGroupTitles(window);
     // A grid may take only part of what the window grows by, so grow again
     // while that still helps.
     for (int pass = 0; pass < 4; ++pass) {

@@ -4,8 +4,9 @@
 // On its first show a window of the program (a dialog of one of the
 // program's own classes; Qt's standard dialogs are left alone) is put where
 // the user last left a window of its name, then grows, never shrinks, until
-// its caption shows whole and its grids show every column without a
-// horizontal scroll bar, up to the width of the screen it is on. Growing
+// its caption and its group boxes' titles show whole and its grids show
+// every column without a horizontal scroll bar, up to the width of the
+// screen it is on. Growing
 // keeps it centred where it was. When it is hidden its placement is kept in
 // "tavin.ini" in the working folder, in a section named after the window
 // (its object name, else its class name), for the next time it opens.
@@ -26,8 +27,8 @@ int captionWidth(const QWidget* window);
 // The width the window needs for its caption and its grids' columns, at
 // least its current width and at most the width available on its screen.
 int fittingWidth(QWidget* window);
-// Grows the window to fittingWidth(), centred where it was and kept on its
-// screen.
+// Widens the group boxes whose titles would be cut off, then grows the
+// window to fittingWidth(), centred where it was and kept on its screen.
 void fitWindow(QWidget* window);
 
 // The section of "tavin.ini" a window's placement is kept in.

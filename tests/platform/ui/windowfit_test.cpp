@@ -2,16 +2,20 @@
 // columns, up to the screen, and where the user last left them.
 
 #include "platform/ui/windowplacement.h"
+#include "platform/ui/widgets/skins.h"
 #include "platform/ui/widgets/windowfit.h"
 #include "tests/support/tempfolder.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -104,6 +108,38 @@ TEST_F(WindowFitTest, OpensWideEnoughForItsCaptionAndItsColumns)
 
     TfrmSample small("frmSmall", QStringLiteral("Stock"), {50});
     EXPECT_EQ(open(small).size(), QSize(300, 200)) << "a window that is wide enough keeps its size";
+}
+
+TEST_F(WindowFitTest, AGroupBoxShowsItsWholeTitle)
+{
+    // A print dialog sized by its layout: a narrow field under a long group
+    // title, with the skin's indented group titles.
+    QDialog d;
+    d.setObjectName(QStringLiteral("frmGroups"));
+    d.setWindowTitle(QStringLiteral("Print"));
+    d.setStyleSheet(ui::skinStyleSheet(QStringLiteral("Snow Leopard (internal)")));
+    auto* lay = new QVBoxLayout(&d);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    auto* box = new QGroupBox(QStringLiteral("Selection Range (Cancelled Transactions Will Be Skipped)"), &d);
+    (new QVBoxLayout(box))->addWidget(new QLineEdit(box));
+    lay->addWidget(box);
+    auto* mnemonic = new QGroupBox(QStringLiteral("&Output Options && Their Files (Screen, Printer Or PDF)"), &d);
+    (new QVBoxLayout(mnemonic))->addWidget(new QLineEdit(mnemonic));
+    lay->addWidget(mnemonic);
+
+    open(d, [&](QDialog&) {
+        for (QGroupBox* b : {box, mnemonic}) {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(b);
+            opt.text = b->title();
+            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            opt.lineWidth = 1;
+            opt.textAlignment = b->alignment();
+            const QRect label = b->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, b);
+            EXPECT_LE(label.right(), b->width() - 1) << b->title().toStdString();
+            EXPECT_LE(b->geometry().right(), d.width() - 1) << "the window grew around it";
+        }
+    });
 }
 
 TEST_F(WindowFitTest, OpensWhereTheUserLeftIt)
