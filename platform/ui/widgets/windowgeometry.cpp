@@ -7,7 +7,10 @@
 #include <QLayout>
 #include <QList>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -67,7 +70,11 @@ QMargins windowFrameMargins(const QWidget* window)
         if (other && other != window && other->isVisible()) m = margins(other);
         if (!m.isNull()) return m;
     }
-    return m;
+    // None framed yet (the first windows of a start): a title bar of the
+    // style's height over a thin border.
+    const QStyle* style = window->style();
+    const int border = std::max(1, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window));
+    return QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + border, border, border);
 }
 
 QRect frameKeptWithin(const QRect& client, const QMargins& frame, const QRect& avail)
@@ -83,6 +90,7 @@ QRect frameKeptWithin(const QRect& client, const QMargins& frame, const QRect& a
 
 void keepWindowOnScreen(QWidget* window)
 {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     // The client area's geometry is placed as given whether or not the

@@ -24,14 +24,15 @@ bool restoreWindowGeometry(QWidget* window, const QString& iniFile, const QStrin
 
 // The window frame's margins (title bar and borders) around the window's
 // client area: its own once the window system has framed it, else those of
-// another framed window of the program (the frames are alike), else none.
+// another framed window of the program (the frames are alike), else a title
+// bar of the style's height over a thin border.
 QMargins windowFrameMargins(const QWidget* window);
 // Client moved, never resized, so that its frame (Client grown by Frame)
 // lies within Avail. Where it is larger than Avail the title bar's corner
 // stays within, so the window can still be dragged.
 QRect frameKeptWithin(const QRect& client, const QMargins& frame, const QRect& avail);
 // Moves the window so that its whole frame lies within the available
-// geometry of its screen.
+// geometry of its screen (a maximised or minimised one stays as it is).
 void keepWindowOnScreen(QWidget* window);
 
 }  // namespace ui

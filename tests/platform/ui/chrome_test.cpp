@@ -242,6 +242,16 @@ TEST(WindowGeometry, RestoredWithItsWholeFrameOnTheScreen)
             EXPECT_TRUE(a.contains(window.frameGeometry()));
         }
     }
+
+    // Restored before it or any other window is framed (as at the start):
+    // the frame is estimated, a title bar over a border.
+    window.hide();
+    QWidget unframed;
+    const QMargins estimate = ui::windowFrameMargins(&unframed);
+    EXPECT_GT(estimate.top(), estimate.bottom());
+    ui::writeWindowPlacement(ini, "frmSample", {QRect(a.topLeft(), QSize(w, h)), false});
+    ASSERT_TRUE(ui::restoreWindowGeometry(&unframed, ini, "frmSample"));
+    EXPECT_EQ(unframed.geometry(), QRect(a.left() + estimate.left(), a.top() + estimate.top(), w, h));
 }
 
 // ---------------------------------------------------------------- pictures
