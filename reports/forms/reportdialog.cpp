@@ -3,8 +3,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/windowgeometry.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
@@ -15,8 +15,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Keeps Group at least as wide as its title where the style draws it, with
+// as much room after it as before: a style sheet's title indent is not in
+// the group's own minimum size.
+void fitTitle(QGroupBox* Group)
+{
+    if (Group->title().isEmpty()) return;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(Group);
+    opt.text = Group->title();
+    opt.textAlignment = Group->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = Group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, Group);
+    Group->setMinimumWidth(std::max(Group->minimumWidth(), label.left() + label.right() + 1));
+}
+
+}  // namespace
 
 void ReportDialog::showEvent(QShowEvent* e)
 {
@@ -27,55 +49,11 @@ void ReportDialog::showEvent(QShowEvent* e)
         // leaves it (its groups shown or hidden, their titles), so that it
         // is placed whole on the screen.
         firstShow();
+        for (QGroupBox* group : findChildren<QGroupBox*>()) fitTitle(group);
         if (layout()) layout()->activate();
     }
     QDialog::showEvent(e);
     if (first && !checkTemplate()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-namespace {
-
-// The window frame's margins around Window's client area: its own once the
-// window manager has framed it, else those of a framed window of the
-// program (the frames are alike), else none.
-QMargins frameMarginsOf(const QWidget* Window)
-{
-    const auto margins = [](const QWidget* w) {
-        const QRect f = w->frameGeometry(), g = w->geometry();
-        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    };
-    QMargins m = margins(Window);
-    if (!m.isNull()) return m;
-    QList<const QWidget*> others;
-    if (Window->parentWidget()) others << Window->parentWidget()->window();
-    others << QApplication::activeWindow();
-    for (const QWidget* w : QApplication::topLevelWidgets()) others << w;
-    for (const QWidget* other : others) {
-        if (other && other != Window && other->isVisible()) m = margins(other);
-        if (!m.isNull()) return m;
-    }
-    return m;
-}
-
-}  // namespace
-
-void ReportDialog::keepOnScreen()
-{
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect avail = screen->availableGeometry();
-    const QMargins margins = frameMarginsOf(this);
-    QRect frame = geometry().marginsAdded(margins);
-    // The title bar last, so that it stays reachable when the dialog is
-    // taller than the screen.
-    if (frame.right() > avail.right()) frame.moveRight(avail.right());
-    if (frame.bottom() > avail.bottom()) frame.moveBottom(avail.bottom());
-    if (frame.left() < avail.left()) frame.moveLeft(avail.left());
-    if (frame.top() < avail.top()) frame.moveTop(avail.top());
-    // The client area's geometry: it is placed as given whether or not the
-    // window manager has framed the dialog yet.
-    const QRect client = frame.marginsRemoved(margins);
-    if (client != geometry()) setGeometry(client);
 }
 
 bool ReportDialog::event(QEvent* e)
@@ -84,7 +62,7 @@ bool ReportDialog::event(QEvent* e)
     // left it last), the whole frame on the screen.
     if (e->type() == QEvent::ShowToParent && !placed_) {
         placed_ = true;
-        keepOnScreen();
+        ui::keepWindowOnScreen(this);
     }
     if (e->type() == QEvent::WindowActivate && shown_ && !closing_ && isVisible() && !checkTemplate())
         QTimer::singleShot(0, this, [this] { reject(); });

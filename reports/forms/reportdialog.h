@@ -57,9 +57,6 @@ protected:
     bool shown_ = false;
     bool closing_ = false;
     bool placed_ = false;
-    // Moves the dialog so that its frame, title bar first, lies within the
-    // available geometry of its screen.
-    void keepOnScreen();
 
     // The keys and focus of the dialog's edits (the dialog installs this
     // filter on them): the designer's hot key, Enter moves to the next

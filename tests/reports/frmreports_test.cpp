@@ -12,6 +12,7 @@
 #include "tests/support/shots.h"
 
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/skins.h"
 #include "platform/ui/windowkit.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -587,11 +589,26 @@ TEST_F(FrmReports, TheLookupQueryAnotherWindowHasOpenStaysOpenAfterTheDialog)
     }
 }
 
+// Where the group's style draws its title.
+QRect titleRect(const QGroupBox* Group)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(Group);
+    opt.text = Group->title();
+    opt.textAlignment = Group->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return Group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, Group);
+}
+
 // The invoice print opens at the size its set-up leaves it, centred on the
 // window it opens over and whole on the screen, its range group as wide as
-// its title.
+// its title under the skin the program starts with.
 TEST_F(FrmReports, InvoicePrintOpensWholeOnTheScreen)
 {
+    ASSERT_TRUE(ui::applySkin(ui::snowLeopardSkin()));
+    struct NoSkin {
+        ~NoSkin() { qApp->setStyleSheet(QString()); }
+    } noSkin;
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         const char* name;
@@ -612,6 +629,7 @@ TEST_F(FrmReports, InvoicePrintOpensWholeOnTheScreen)
         QApplication::processEvents();
         ASSERT_EQ(f.grpRange->title(), "Selection Range (Cancelled Transactions Will Be Skipped)");
         EXPECT_GE(f.grpRange->width(), QFontMetrics(f.grpRange->font()).horizontalAdvance(f.grpRange->title()));
+        EXPECT_LT(titleRect(f.grpRange).right(), f.grpRange->width()) << "the title where the style draws it";
         EXPECT_TRUE(avail.contains(f.frameGeometry())) << f.frameGeometry().y() << " " << f.frameGeometry().height();
         if (k.centred) {
             EXPECT_LE((f.frameGeometry().center() - k.parent.center()).manhattanLength(), 4);

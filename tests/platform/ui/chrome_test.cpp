@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,6 +197,61 @@ TEST(WindowGeometry, KeptInTheIniFileAndRestored)
     EXPECT_TRUE(lost.screen()->availableGeometry().contains(lost.geometry())) << "a window off every screen comes back";
     EXPECT_TRUE(lost.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(ui::readWindowPlacement(ini, "frmOther").has_value());
+}
+
+// The kept geometry is the client area's; the window comes back with its
+// whole frame, title bar included, on the screen, moved only as far as that
+// takes.
+TEST(WindowGeometry, RestoredWithItsWholeFrameOnTheScreen)
+{
+    testsupport::TempFolder tmp;
+    const QString ini = QDir(tmp.path()).filePath("tavin.ini");
+    QWidget window;
+    window.show();
+    QApplication::processEvents();
+    const QMargins m = ui::windowFrameMargins(&window);
+    ASSERT_GT(m.top(), 0) << "a framed window";
+    const QRect a = window.screen()->availableGeometry();
+    const int w = 400, h = 300;
+    struct Case {
+        const char* name;
+        QRect kept, expected;
+    };
+    const Case cases[] = {
+        {"kept with its top at the screen's", QRect(a.left() + 100, a.top(), w, h),
+         QRect(a.left() + 100, a.top() + m.top(), w, h)},
+        {"kept in the top left corner", QRect(a.topLeft(), QSize(w, h)),
+         QRect(a.left() + m.left(), a.top() + m.top(), w, h)},
+        {"kept off the right edge", QRect(a.right() - 200, a.top() + 100, w, h),
+         QRect(a.right() + 1 - m.right() - w, a.top() + 100, w, h)},
+        {"kept off the bottom edge", QRect(a.left() + 100, a.bottom() - 100, w, h),
+         QRect(a.left() + 100, a.bottom() + 1 - m.bottom() - h, w, h)},
+        {"kept on the screen", QRect(a.left() + m.left() + 10, a.top() + m.top() + 10, w, h),
+         QRect(a.left() + m.left() + 10, a.top() + m.top() + 10, w, h)},
+        {"taller than the screen: the title bar on it", QRect(a.left() + 100, a.top() + 20, w, a.height() + 100),
+         QRect(a.left() + 100, a.top() + m.top(), w, a.height() + 100)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui::writeWindowPlacement(ini, "frmSample", {k.kept, false});
+        ASSERT_TRUE(ui::restoreWindowGeometry(&window, ini, "frmSample"));
+        QApplication::processEvents();
+        EXPECT_EQ(window.geometry(), k.expected);
+        EXPECT_GE(window.frameGeometry().top(), a.top()) << "the title bar on the screen";
+        if (k.expected.height() < a.height()) {
+            EXPECT_TRUE(a.contains(window.frameGeometry()));
+        }
+    }
+
+    // Restored before it or any other window is framed (as at the start):
+    // the frame is estimated, a title bar over a border.
+    window.hide();
+    QWidget unframed;
+    const QMargins estimate = ui::windowFrameMargins(&unframed);
+    EXPECT_GT(estimate.top(), estimate.bottom());
+    ui::writeWindowPlacement(ini, "frmSample", {QRect(a.topLeft(), QSize(w, h)), false});
+    ASSERT_TRUE(ui::restoreWindowGeometry(&unframed, ini, "frmSample"));
+    EXPECT_EQ(unframed.geometry(), QRect(a.left() + estimate.left(), a.top() + estimate.top(), w, h));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -158,6 +158,42 @@ TEST_F(WindowFitTest, OpensWhereTheUserLeftIt)
     EXPECT_GE(open(longer).width(), ui::captionWidth(&longer));
 }
 
+// A dialog that adds to itself as it is shown opens at the size that leaves
+// it, its whole frame on the screen where it was kept in the bottom right
+// corner at a smaller size.
+TEST_F(WindowFitTest, SetUpAsItIsShownAndKeptInTheCornerOpensWholeOnTheScreen)
+{
+    class TfrmSetUpOnShow : public TfrmSample {
+    public:
+        TfrmSetUpOnShow() : TfrmSample(QStringLiteral("frmSetUpOnShow"), QStringLiteral("Stock"))
+        {
+            layout()->addWidget(extra_);
+        }
+
+    protected:
+        void showEvent(QShowEvent* event) override
+        {
+            extra_->setMinimumSize(500, 400);
+            TfrmSample::showEvent(event);
+        }
+        QWidget* extra_ = new QWidget;
+    };
+    const QRect a = screen();
+    ui::writeWindowPlacement(ini(), QStringLiteral("frmSetUpOnShow"),
+                             {QRect(a.right() - 300, a.bottom() - 200, 300, 200), false});
+    TfrmSetUpOnShow d;
+    QRect frame;
+    QSize size;
+    open(d, [&](QDialog& w) {
+        QApplication::processEvents();
+        frame = w.frameGeometry();
+        size = w.size();
+    });
+    EXPECT_GE(size.width(), 500);
+    EXPECT_GE(size.height(), 400);
+    EXPECT_TRUE(a.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
 TEST_F(WindowFitTest, LeavesQtDialogsAndModelessWindowsAlone)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("A rather long caption for such a small box of text"),
