@@ -3,6 +3,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/windowfit.h"
 #include "platform/ui/widgets/windowgeometry.h"
 
 #include <QBoxLayout>
@@ -15,30 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-
-// Keeps Group at least as wide as its title where the style draws it, with
-// as much room after it as before: a style sheet's title indent is not in
-// the group's own minimum size.
-void fitTitle(QGroupBox* Group)
-{
-    if (Group->title().isEmpty()) return;
-    QStyleOptionGroupBox opt;
-    opt.initFrom(Group);
-    opt.text = Group->title();
-    opt.textAlignment = Group->alignment();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect label = Group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, Group);
-    Group->setMinimumWidth(std::max(Group->minimumWidth(), label.left() + label.right() + 1));
-}
-
-}  // namespace
 
 void ReportDialog::showEvent(QShowEvent* e)
 {
@@ -49,7 +29,7 @@ void ReportDialog::showEvent(QShowEvent* e)
         // leaves it (its groups shown or hidden, their titles), so that it
         // is placed whole on the screen.
         firstShow();
-        for (QGroupBox* group : findChildren<QGroupBox*>()) fitTitle(group);
+        ui::fitGroupTitles(this);
         if (layout()) layout()->activate();
     }
     QDialog::showEvent(e);

@@ -20,10 +20,4 @@ bool applySkin(const QString& name);
 // The skin applied last; empty before any.
 QString currentSkin();
 
-// The room a group box's title takes beside its text under either skin: the
-// title is set in 8 pixels from the box's left end with 3 pixels of padding
-// each side, and as much again is left free before the box's right end.
-// Qt sizes a group box for the bare text, so a long title would be cut off.
-constexpr int GroupTitleRoom = 2 * (8 + 3) + 3;
-
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "platform/ui/widgets/windowfit.h"
 
-#include "platform/ui/widgets/skins.h"
 #include "platform/ui/widgets/windowgeometry.h"
 
 #include <QAbstractItemView>
@@ -12,6 +11,8 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTableView>
 #include <QTreeView>
 
@@ -68,22 +69,6 @@ int columnShortfall(QWidget* window)
     return shortfall;
 }
 
-// Widens each group box of the window whose title would be cut off, so that
-// the window's layout grows around it.
-void widenGroupTitles(QWidget* window)
-{
-    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
-        // A box placed by hand, not by a layout, would cover its neighbours.
-        if (box->title().isEmpty() || !box->isVisibleTo(window) || !box->parentWidget()->layout()) continue;
-        // The mnemonic's marker is not drawn; a doubled one draws one '&'.
-        QString text = box->title();
-        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
-        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-        const int need = box->fontMetrics().horizontalAdvance(text) + GroupTitleRoom;
-        if (box->width() < need && box->minimumWidth() < need) box->setMinimumWidth(need);
-    }
-}
-
 QRect availableGeometry(const QWidget* window)
 {
     const QScreen* screen = window->screen();
@@ -138,6 +123,22 @@ QPointer<WindowFitter> fitter;
 
 }  // namespace
 
+void fitGroupTitles(QWidget* window)
+{
+    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        // A box placed by hand, not by a layout, would cover its neighbours.
+        if (box->title().isEmpty() || !box->parentWidget()->layout()) continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.textAlignment = box->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+        // As much room after the title as before it.
+        box->setMinimumWidth(std::max(box->minimumWidth(), label.left() + label.right() + 1));
+    }
+}
+
 int captionWidth(const QWidget* window)
 {
     QFont font = QApplication::font();
@@ -155,7 +156,7 @@ int fittingWidth(QWidget* window)
 
 void fitWindow(QWidget* window)
 {
-    widenGroupTitles(window);
+    fitGroupTitles(window);
     // A grid may take only part of what the window grows by, so grow again
     // while that still helps.
     for (int pass = 0; pass < 4; ++pass) {

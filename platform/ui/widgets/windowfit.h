@@ -27,8 +27,12 @@ int captionWidth(const QWidget* window);
 // The width the window needs for its caption and its grids' columns, at
 // least its current width and at most the width available on its screen.
 int fittingWidth(QWidget* window);
-// Widens the group boxes whose titles would be cut off, then grows the
-// window to fittingWidth(), centred where it was and kept on its screen.
+// Widens each group box of the window, where a layout places it, to show its
+// title whole: the skins indent a title, and Qt sizes a box for the bare
+// text. The window's layout grows around them.
+void fitGroupTitles(QWidget* window);
+// Fits the group boxes' titles, then grows the window to fittingWidth(),
+// centred where it was and kept on its screen.
 void fitWindow(QWidget* window);
 
 // The section of "tavin.ini" a window's placement is kept in.
