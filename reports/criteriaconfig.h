@@ -18,6 +18,14 @@ enum class CriteriaDates { Both, AsAt, Hidden };
 // follow the fiscal year).
 enum class DateMemory { WhenValid, Always, Never };
 
+// Which routine extracts a report's rows when the dialog prints: the party
+// ledgers, statement and ageing; the letters, labels, balances, outstanding
+// invoices, GST status lists and barcodes; the stock movement and valuation
+// and the expense limits; the other lists; the GL reports; or the plain path
+// that opens the report's own data set with the range and dates bound (a
+// Tag without a row).
+enum class ReportFamily { Ledger, Party, Stock, List, Gl, Plain };
+
 // One criteria control: shown, its caption and first state.
 struct CriteriaSwitch {
     bool shown = false;
@@ -27,6 +35,7 @@ struct CriteriaSwitch {
 
 struct CriteriaConfig {
     int tag = 0;
+    ReportFamily family = ReportFamily::Plain;
     QString caption;
     QString templateName = QStringLiteral("repDlgr.rtm");
     QString defaultFileName = QStringLiteral("DLEDGER.PDF");

@@ -30,18 +30,6 @@ void replaceTable(const QString& table, const QString& select, const QString& re
     cdata::execute(select + QStringLiteral(" into ") + table + QLatin1Char(' ') + rest, params);
 }
 
-}  // namespace
-
-bool IsGlReportTag(int Tag)
-{
-    return Tag == mod::PrintChartOfAccounts || Tag == mod::PrintTrialBalance || Tag == mod::PrintGroupReport ||
-           Tag == mod::PrintGeneralLedger || Tag == mod::PrintTrendAnalysisReport ||
-           Tag == mod::PrintGLAccountBalanceSummary || Tag == mod::PrintGLTransactionsWithTaxCodes ||
-           Tag == mod::PrintGLTransactionsWithNonNormalGSTSelections;
-}
-
-namespace {
-
 // GL transactions and document lines with a tax code, one row per
 // account, document and tax code.
 BranchResult taxCodes(ReportHeadings& h, const GlCriteria& c, db::Query& q, const ui::Progress& progress)

@@ -24,8 +24,6 @@ struct GlCriteria {
     bool summary = false;     // chkSummary: ordered by reference
 };
 
-bool IsGlReportTag(int Tag);
-
 // Runs the report of Criteria.tag on Query (the configured qryChartac or
 // qryTb): the trial balance carries the profit-and-loss balances before the
 // starting date on the retained-earnings account.

@@ -101,13 +101,6 @@ void MakeAgeingItemTable(const QString& ar, const QString& S116)
 
 }  // namespace
 
-bool IsLedgerReportTag(int Tag)
-{
-    return Tag == mod::PrintDebtorsLedger || Tag == mod::PrintCreditorsLedger ||
-           Tag == mod::PrintBFStatementOfAccounts || Tag == mod::PrintDebtorsAgeing ||
-           Tag == mod::PrintCreditorsAgeingReport;
-}
-
 BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const ui::Progress& progress)
 {
     const int tag = c.tag;

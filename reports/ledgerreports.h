@@ -25,8 +25,6 @@ struct LedgerCriteria {
     bool emailExcluded = false;  // statement: leave out debtors mailed their statements
 };
 
-bool IsLedgerReportTag(int Tag);
-
 // Runs the report of Criteria.tag on Query (its text replaced and its
 // parameters set, left closed for the report to read as it prints); false
 // with the message when nothing is left to print. Engine errors reach the

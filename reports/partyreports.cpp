@@ -50,27 +50,6 @@ void status(const ui::Progress& p, const QString& text)
 
 }  // namespace
 
-bool IsPartyReportTag(int Tag)
-{
-    switch (Tag) {
-        case mod::PrintReminderLetters:
-        case mod::PrintDebtorsMailingLabels:
-        case mod::PrintCreditorsMailingLabels:
-        case mod::Print50FastestPayingDebtors:
-        case mod::Print50SlowestPayingDebtors:
-        case mod::PrintDLAccountBalanceSummary:
-        case mod::PrintCLAccountBalanceSummary:
-        case mod::PrintDebtorsOutstandingInvoicesList:
-        case mod::PrintCreditorsOutstandingInvoicesList:
-        case mod::PrintDebtorsGSTVerificationStatusReport:
-        case mod::PrintCreditorsGSTVerificationStatusReport:
-        case mod::PrintBarcodes:
-            return true;
-        default:
-            return false;
-    }
-}
-
 BranchResult BuildPartyReport(const PartyCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     const int tag = c.tag;

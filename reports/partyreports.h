@@ -25,8 +25,6 @@ struct PartyCriteria {
     int copies = 1;  // barcodes: labels per item
 };
 
-bool IsPartyReportTag(int Tag);
-
 // Runs the report of Criteria.tag on Query (the configured query of the
 // Tag, its text replaced where the report says so).
 BranchResult BuildPartyReport(const PartyCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

@@ -187,45 +187,11 @@ BranchResult expenseLimits(const StockCriteria& c, db::Query& q, const ui::Progr
 
 }  // namespace
 
-bool IsStockReportTag(int Tag)
-{
-    return Tag == mod::PrintStockMovementReport || Tag == mod::PrintStockValuationReport ||
-           Tag == mod::PrintExpenseLimitsList;
-}
-
 BranchResult BuildStockReport(const StockCriteria& c, db::Query& q, const ui::Progress& progress)
 {
     if (c.tag == mod::PrintStockMovementReport) return movement(c, q, progress);
     if (c.tag == mod::PrintStockValuationReport) return valuation(c, q, progress);
     return expenseLimits(c, q, progress);
-}
-
-bool IsListReportTag(int Tag)
-{
-    switch (Tag) {
-        case mod::PrintStockList:
-        case mod::PrintStocktakeWorksheet:
-        case mod::PrintReceiptsFromSuppliersReport:
-        case mod::PrintAssetCategoryList:
-        case mod::PrintAssetLabelList:
-        case mod::PrintAssetDepreciationAmortisationList:
-        case mod::PrintAssetCostAdditionList:
-        case mod::PrintAssetDisposalList:
-        case mod::PrintAssetRevaluationList:
-        case mod::PrintAssetScrapList:
-        case mod::PrintAssetRepairAndMaintenanceList:
-        case mod::Print12MonthAssetMovementList:
-        case mod::PrintAssetWarrantyExpiryList:
-        case mod::PrintWarrantyClaimsList:
-        case mod::PrintExpenseClaimsList:
-        case mod::PrintExpenseClaimsAnalysisByEmployee:
-        case mod::PrintExpenseClaimsAnalysisByExpenses:
-        case mod::PrintExpenseClaimsAnalysisByDates:
-        case mod::PrintWarrantyList:
-            return true;
-        default:
-            return false;
-    }
 }
 
 BranchResult BuildListReport(const ListCriteria& c, db::Query& q, const ui::Progress& progress)

@@ -20,7 +20,6 @@ struct StockCriteria {
     bool zero = false;  // chkZero
 };
 
-bool IsStockReportTag(int Tag);
 BranchResult BuildStockReport(const StockCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});
 
 // The list family of the criteria dialog: the report key and title of the
@@ -35,5 +34,4 @@ struct ListCriteria {
     bool zero = false;  // chkZero
     int copies = 1;     // spnLines
 };
-bool IsListReportTag(int Tag);
 BranchResult BuildListReport(const ListCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});

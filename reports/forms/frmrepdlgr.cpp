@@ -537,7 +537,8 @@ void TfrmRepdlgr::cmdOKClick()
     db::Query& query = run_->query();
     try {
         BranchResult r;
-        if (IsLedgerReportTag(tag_)) {
+        const ReportFamily family = config_.family;
+        if (family == ReportFamily::Ledger) {
             LedgerCriteria c;
             c.tag = tag_;
             c.start = start;
@@ -551,7 +552,7 @@ void TfrmRepdlgr::cmdOKClick()
             c.emailExcluded = tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
                               !chkSummary->isChecked() && chkBydays->isChecked();
             r = BuildLedgerReport(c, query, progress);
-        } else if (IsPartyReportTag(tag_)) {
+        } else if (family == ReportFamily::Party) {
             PartyCriteria c;
             c.tag = tag_;
             c.start = start;
@@ -564,15 +565,15 @@ void TfrmRepdlgr::cmdOKClick()
             c.byDays = rdbDay->isChecked();
             c.copies = spnLines->value();
             r = BuildPartyReport(c, query, progress);
-        } else if (IsStockReportTag(tag_)) {
+        } else if (family == ReportFamily::Stock) {
             r = BuildStockReport(
                 StockCriteria{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()}, query,
                 progress);
-        } else if (IsListReportTag(tag_)) {
+        } else if (family == ReportFamily::List) {
             r = BuildListReport(ListCriteria{tag_, start, end, datStarting->date(), datEnding->date(),
                                              chkZero->isChecked(), spnLines->value()},
                                 query, progress);
-        } else if (IsGlReportTag(tag_)) {
+        } else if (family == ReportFamily::Gl) {
             GlCriteria c{tag_, start, end, datStarting->date(), datEnding->date(), chkZero->isChecked()};
             c.gltype = cboGltype->currentIndex() <= 0 ? QStringLiteral("NO") : cboGltype->currentText().left(2).toUpper();
             c.unpaid = chkUnpaid->isChecked();

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class LedgerReports : public ReportFixture {
@@ -220,4 +224,46 @@ TEST(CriteriaConfig, EveryTagOfTheCriteriaDialog)
               "E&mail Statements (Only Debtors With Email Addresses And Option Enabled)");
     EXPECT_EQ(AgeingTemplate(false), "repDagem.rtm");
     EXPECT_EQ(StockListTemplate(false), "repstlss.rtm");
+}
+
+// Each criteria report reaches the builder that extracts its rows; none is
+// left to the plain path.
+TEST(CriteriaConfig, EveryTagNamesItsBuilder)
+{
+    const std::pair<ReportFamily, std::vector<int>> families[] = {
+        {ReportFamily::Ledger,
+         {mod::PrintDebtorsLedger, mod::PrintCreditorsLedger, mod::PrintBFStatementOfAccounts, mod::PrintDebtorsAgeing,
+          mod::PrintCreditorsAgeingReport}},
+        {ReportFamily::Party,
+         {mod::PrintReminderLetters, mod::PrintDebtorsMailingLabels, mod::PrintCreditorsMailingLabels,
+          mod::Print50FastestPayingDebtors, mod::Print50SlowestPayingDebtors, mod::PrintDLAccountBalanceSummary,
+          mod::PrintCLAccountBalanceSummary, mod::PrintDebtorsOutstandingInvoicesList,
+          mod::PrintCreditorsOutstandingInvoicesList, mod::PrintDebtorsGSTVerificationStatusReport,
+          mod::PrintCreditorsGSTVerificationStatusReport, mod::PrintBarcodes}},
+        {ReportFamily::Stock,
+         {mod::PrintStockMovementReport, mod::PrintStockValuationReport, mod::PrintExpenseLimitsList}},
+        {ReportFamily::List,
+         {mod::PrintStockList, mod::PrintStocktakeWorksheet, mod::PrintReceiptsFromSuppliersReport,
+          mod::PrintAssetCategoryList, mod::PrintAssetLabelList, mod::PrintAssetDepreciationAmortisationList,
+          mod::PrintAssetCostAdditionList, mod::PrintAssetDisposalList, mod::PrintAssetRevaluationList,
+          mod::PrintAssetScrapList, mod::PrintAssetRepairAndMaintenanceList, mod::Print12MonthAssetMovementList,
+          mod::PrintAssetWarrantyExpiryList, mod::PrintWarrantyClaimsList, mod::PrintExpenseClaimsList,
+          mod::PrintExpenseClaimsAnalysisByEmployee, mod::PrintExpenseClaimsAnalysisByExpenses,
+          mod::PrintExpenseClaimsAnalysisByDates, mod::PrintWarrantyList}},
+        {ReportFamily::Gl,
+         {mod::PrintChartOfAccounts, mod::PrintTrialBalance, mod::PrintGroupReport, mod::PrintGeneralLedger,
+          mod::PrintTrendAnalysisReport, mod::PrintGLAccountBalanceSummary, mod::PrintGLTransactionsWithTaxCodes,
+          mod::PrintGLTransactionsWithNonNormalGSTSelections}},
+    };
+    std::set<int> seen;
+    for (const auto& [family, tags] : families)
+        for (int tag : tags) {
+            SCOPED_TRACE(tag);
+            EXPECT_TRUE(seen.insert(tag).second);
+            const auto c = CriteriaConfigFor(tag);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->family, family);
+        }
+    const QVector<int> all = CriteriaTags();
+    EXPECT_EQ(std::set<int>(all.begin(), all.end()), seen);
 }
