@@ -28,6 +28,7 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/report/template.h"
+#include "reports/partyrowpipeline.h"
 #include "reports/ledgerreports.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
@@ -89,30 +90,6 @@ double rawAgeing(const QString& file, int& rows)
     return s;
 }
 
-// Each statement's ageing, as the print dialog gives it: the debtor's row of
-// the run's own ageing table, read as each statement starts.
-class DebtorAgePipeline : public report::Pipeline {
-public:
-    explicit DebtorAgePipeline(const QString& table) : report::Pipeline(QStringLiteral("pDbstmtage")), table_(table) {}
-    void open(const QVariantMap& params) override
-    {
-        row_.clear();
-        const db::Result r = cdata::select(QStringLiteral("select * from \"") + table_ + QStringLiteral("\" where arprecno=:p"),
-                                           {{QStringLiteral("p"), params.value(QStringLiteral("arprecno"))}});
-        if (!r.rows.isEmpty())
-            for (int i = 0; i < r.columns.size(); ++i) row_.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
-        done_ = row_.isEmpty();
-    }
-    bool eof() const override { return done_; }
-    void next() override { done_ = true; }
-    QVariant value(const QString& field) const override { return done_ ? QVariant() : row_.value(field.toLower()); }
-
-private:
-    QString table_;
-    QVariantMap row_;
-    bool done_ = true;
-};
-
 // One statements run to PDF, debtors D00001 to UpTo, in this process of its
 // own: its figures on stdout, the last line "peak-kb" and the peak.
 int statementsRun(const QString& root, int upTo)
@@ -168,7 +145,7 @@ int statementsRun(const QString& root, int upTo)
         const double extractedSqlite = static_cast<double>(sqliteHigh) / 1048576.0;
         report::QueryPipeline main(QStringLiteral("pDbdstmt"), stmt);
         report::CurrentRowPipeline repctrl(QStringLiteral("pDbrepctrl"), dtaQry3->qryRepctrl);
-        DebtorAgePipeline age(Settings[slot::ScratchName1 + 4].toString());
+        PartyRowPipeline age(QStringLiteral("pDbstmtage"), Settings[slot::ScratchName1 + 4].toString());
         report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
         report::Report rep;
         rep.setTemplate(templ);

@@ -17,6 +17,7 @@
 #include "reports/glreports.h"
 #include "reports/ledgerreports.h"
 #include "reports/partyreports.h"
+#include "reports/partyrowpipeline.h"
 #include "reports/stockreports.h"
 #include "reports/statementmail.h"
 #include "services/companydata.h"
@@ -56,30 +57,6 @@ QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
-
-// One row of a workstation table by the party the report stands on: the
-// statement's ageing boxes.
-class PartyRowPipeline : public report::Pipeline {
-public:
-    PartyRowPipeline(const QString& name, const QString& table) : report::Pipeline(name), table_(table) {}
-    void open(const QVariantMap& params) override
-    {
-        row_.clear();
-        const db::Result r = cdata::select(QStringLiteral("select * from \"") + table_ + QStringLiteral("\" where arprecno=:p"),
-                                           {{QStringLiteral("p"), params.value(QStringLiteral("arprecno"))}});
-        if (!r.rows.isEmpty())
-            for (int i = 0; i < r.columns.size(); ++i) row_.insert(r.columns.at(i).toLower(), r.rows.first().value(i));
-        done_ = row_.isEmpty();
-    }
-    bool eof() const override { return done_; }
-    void next() override { done_ = true; }
-    QVariant value(const QString& field) const override { return done_ ? QVariant() : row_.value(field.toLower()); }
-
-private:
-    QString table_;
-    QVariantMap row_;
-    bool done_ = true;
-};
 
 // A report of the container reading another pipeline's rows while this
 // lives; its own pipeline again afterwards.

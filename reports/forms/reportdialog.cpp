@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include <algorithm>
 
 void ReportDialog::showEvent(QShowEvent* e)
 {

@@ -50,7 +50,7 @@ TEST_F(ExJobWindowTest, PostingStartsOnlyWithYesAndReportsTheRun)
     form.edtYes->setText("YES");
     // The status texts as the status bar shows them.
     QStringList shown;
-    QObject::connect(form.trdSub, &ui::JobRunner::status, &form, [&] { shown << form.statusText(); });
+    QObject::connect(form.jobRunner(), &ui::JobRunner::status, &form, [&] { shown << form.statusText(); });
     form.cmdOK->click();
     EXPECT_FALSE(form.isEnabled());  // while the worker runs
     EXPECT_EQ(form.statusText(), QStringLiteral("Preparing Files..."));

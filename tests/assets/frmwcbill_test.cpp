@@ -57,7 +57,7 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     EXPECT_TRUE(gen.cmdOK->isEnabled());
     // The status texts as the status bar shows them.
     QStringList shown;
-    QObject::connect(gen.trdSub, &ui::JobRunner::status, &gen, [&] { shown << gen.statusText(); });
+    QObject::connect(gen.jobRunner(), &ui::JobRunner::status, &gen, [&] { shown << gen.statusText(); });
     {
         // Another workstation's save holds the write lock: the run waits on
         // its worker while the window, disabled, goes on handling events.

@@ -18,6 +18,8 @@ public:
     // Blocks until the running job has ended and the window has handled its
     // end (tests).
     void waitForJob() { runner_->wait(); }
+    // The runner the window's job runs on (its hand-overs are signals).
+    ui::JobRunner* jobRunner() const { return runner_; }
 
     // Refused while the job runs; otherwise leaving() and the dialog's close.
     void done(int Result) final;
@@ -32,7 +34,6 @@ protected:
     // What the window does on closing, once no job runs (it saves its boxes).
     virtual void leaving(int Result);
 
-    ui::JobRunner* jobRunner() const { return runner_; }
     // Waits for a running job with none of the runner's hand-overs reaching
     // the window or its parts any more. For a derived destructor whose
     // members must outlive the job; the base destructor does it otherwise.

@@ -16,7 +16,7 @@
 
 namespace ui {
 
-JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : JobDialog(parent), trdSub(jobRunner())
+JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : JobDialog(parent)
 {
     staMsg = new ui::StatusBar(this);
     staMsg->setObjectName(QStringLiteral("staMsg"));
@@ -28,10 +28,10 @@ JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : JobDialog(parent), 
     gauPrg->setMaximumHeight(12);
     resetGauge();
 
-    connect(trdSub, &ui::JobRunner::status, this, &JobWindow::setStatus);
-    connect(trdSub, &ui::JobRunner::logLine, this, &JobWindow::appendLog);
-    connect(trdSub, &ui::JobRunner::lineDone, this, &JobWindow::finishLastLine);
-    connect(trdSub, &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
+    connect(jobRunner(), &ui::JobRunner::status, this, &JobWindow::setStatus);
+    connect(jobRunner(), &ui::JobRunner::logLine, this, &JobWindow::appendLog);
+    connect(jobRunner(), &ui::JobRunner::lineDone, this, &JobWindow::finishLastLine);
+    connect(jobRunner(), &ui::JobRunner::gauge, this, [this](ui::GaugeCommand Command, int Value) {
         switch (Command) {
             case ui::GaugeCommand::Max:
                 gauPrg->setRange(0, std::max(Value, 0));
@@ -44,14 +44,14 @@ JobWindow::JobWindow(QWidget* parent, FinishStatus Finish) : JobDialog(parent), 
                 break;
         }
     });
-    connect(trdSub, &ui::JobRunner::busy, this, [this](bool On) { jobBusy(On); });
-    connect(trdSub, &ui::JobRunner::finishing, this, [this, Finish](const QString&) {
+    connect(jobRunner(), &ui::JobRunner::busy, this, [this](bool On) { jobBusy(On); });
+    connect(jobRunner(), &ui::JobRunner::finishing, this, [this, Finish](const QString&) {
         setBusyCursor(false);
         gauPrg->setValue(gauPrg->maximum());
         if (Finish == FinishStatus::Completed) setStatus(QStringLiteral("Completed"));
         setEnabled(true);
     });
-    connect(trdSub, &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
+    connect(jobRunner(), &ui::JobRunner::finished, this, [this](const ui::JobResult& Result) {
         mark_.reset();
         setBusyCursor(false);
         resetGauge();
@@ -107,7 +107,7 @@ void JobWindow::resetGauge()
 
 bool JobWindow::startJob(ui::JobFunction Job, const JobStart& Start)
 {
-    if (trdSub->running()) return false;
+    if (jobRunner()->running()) return false;
     if (!Start.maintenanceJob.isEmpty() && !markMaintenance(Start)) return false;
     setBusyCursor(true);
     setStatus(QStringLiteral("Preparing..."));
@@ -115,7 +115,7 @@ bool JobWindow::startJob(ui::JobFunction Job, const JobStart& Start)
     log_.clear();
     if (memLog) memLog->clear();
     resetGauge();
-    if (trdSub->start(Start.options, std::move(Job))) return true;
+    if (jobRunner()->start(Start.options, std::move(Job))) return true;
     mark_.reset();
     return false;
 }

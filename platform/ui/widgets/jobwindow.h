@@ -43,7 +43,6 @@ public:
     // is up: the job's last text, or "Completed".
     enum class FinishStatus { JobText, Completed };
 
-    ui::JobRunner* trdSub;  // the base's runner
     ui::StatusBar* staMsg;
     QProgressBar* gauPrg;
     QPlainTextEdit* memLog = nullptr;  // made by the windows that keep a log
