@@ -350,7 +350,37 @@ QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
     return {};
 }
 
+QString GLTranLinesAsRead(bool Expense, int Record)
+{
+    QString text;
+    const auto add = [&](const QString& sql) {
+        const db::Result r = cdata::select(sql, {{S("nRecord"), Record}});
+        for (const db::Row& row : r.rows) {
+            for (const QVariant& v : row) text += v.toString() + QChar(0x1f);
+            text += QChar(0x1e);
+        }
+        text += QChar(0x1d);
+    };
+    add(S("select * from ") + (Expense ? S("expay2") : S("gltran2")) + S(" where gltranrecno=:nRecord order by record"));
+    if (!Expense)
+        add(S("select gltranrecno2, arprecno, invref, amt, debtor from arpgl where gltranrecno=:nRecord order by record"));
+    return text;
+}
+
 namespace {
+
+// A change is written against the transaction as the window read it: the
+// header's changed fields held against their values as read, and the lines
+// (which the save writes anew) only while they are still those read.
+void writeChangedHeader(const GLTranSave& Save, const QString& Table, const db::FieldValues& Header)
+{
+    cdata::updateChanged(Table, Save.header.record, Save.headerAsRead, Header,
+                         {S("userrecno"), S("valerror"), S("printed")});
+    if (GLTranLinesAsRead(Save.expense, Save.header.record) != Save.linesAsRead) {
+        throw db::Error(db::ErrRecordChanged, S("Record has been changed by another user in the table '%1'")
+                                                  .arg(Save.expense ? S("expay2") : S("gltran2")));
+    }
+}
 
 // The expense-claim payment variant of the save (a payment is changed, never
 // added here: its number comes from the claims' own numbering).
@@ -369,7 +399,8 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
     if (Save.adding) {
         h.record = static_cast<int>(cdata::insert(S("expay"), header));
     } else {
-        cdata::update(S("expay"), h.record, header);
+        if (Save.headerAsRead.isEmpty()) cdata::update(S("expay"), h.record, header);
+        else writeChangedHeader(Save, S("expay"), header);
         Progress.step(S("Removing previous data..."));
         ReverseGLEntries(S("EXPAY"), h.record, true);
     }
@@ -446,7 +477,8 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progres
         if (Save.adding) {
             h.record = static_cast<int>(cdata::insert(S("gltran"), header));
         } else {
-            cdata::update(S("gltran"), h.record, header);
+            if (Save.headerAsRead.isEmpty()) cdata::update(S("gltran"), h.record, header);
+            else writeChangedHeader(Save, S("gltran"), header);
             assets = AssetsOfGLTran(h.record);
             invoicesBefore = appliedInvoices(h.record);
             // Everything posted before goes; the invoices it paid are
