@@ -224,6 +224,16 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
         // first is kept).
         cdata::execute(S("delete from cwchq where record=:nRecord"), {{S("nRecord"), rows.value(i, S("record"))}});
     }
+    for (const ChequeNumber& c : List) {
+        if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;
+        cdata::execute(S("insert into cwchq (cwbankrecno, chequeno, used, cwlogrecno) values (:nCwbankrecno, "
+                         ":cChequeno, :lUsed, :nCwlogrecno)"),
+                       {{S("nCwbankrecno"), record},
+                        {S("cChequeno"), c.chequeno},
+                        {S("lUsed"), c.used},
+                        {S("nCwlogrecno"), c.cwlogrecno}});
+        stored.insert(c.chequeno);
+    }
     tx.commit();
     Data.record = record;
     return record;

@@ -212,6 +212,28 @@ void saveChangedAddresses(int ArpRecNo, const QVector<ShipAddress>& AsRead, cons
     }
 }
 
+// A change of the party's row against the row as read. A debtor's salesman
+// name follows the salesman stored, whoever chose it: were it held like a
+// typed field, two windows that both fill in a name left blank before would
+// refuse each other.
+void saveChangedParty(bool Debtor, int Record, const QVariantMap& AsRead, db::FieldValues Values)
+{
+    if (!Debtor) {
+        cdata::updateChanged(table(Debtor), Record, AsRead, Values);
+        return;
+    }
+    Values.erase(std::remove_if(Values.begin(), Values.end(),
+                                [](const auto& v) { return v.first == QLatin1String("arpsp"); }),
+                 Values.end());
+    cdata::updateChanged(table(Debtor), Record, AsRead, Values);
+    const QVariantMap rec{{QStringLiteral("nRecord"), Record}};
+    const int salesman = cdata::scalar(QStringLiteral("select arpsprecno from ardata where record=:nRecord"), rec).toInt();
+    const QString name = PartySalesmanText(
+        cdata::scalar(QStringLiteral("select name from sp where record=:nSp"), {{QStringLiteral("nSp"), salesman}}).toString());
+    cdata::execute(QStringLiteral("update ardata set arpsp=:cArpsp where record=:nRecord"),
+                   {{QStringLiteral("cArpsp"), name}, {QStringLiteral("nRecord"), Record}});
+}
+
 }  // namespace
 
 int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& Addresses, const PartyAsRead& AsRead,
@@ -237,7 +259,7 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
         if (adding)
             saved = static_cast<int>(cdata::insert(table(Debtor), values));
         else
-            cdata::updateChanged(table(Debtor), record, AsRead.row, values);
+            saveChangedParty(Debtor, record, AsRead.row, values);
         if (!Debtor) return;
         if (!adding && !AsRead.row.isEmpty()) {
             saveChangedAddresses(saved, AsRead.addresses, Addresses);

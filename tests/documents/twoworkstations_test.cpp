@@ -191,8 +191,12 @@ TEST_F(DocTwoWorkstations, ConflictsAreRefusedWithNothingWritten)
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->edtAttn->text(), QStringLiteral("Mine"));
         EXPECT_EQ(header("attn"), attnStored);
-        if (c.typeLines) EXPECT_EQ(quantities().value(0), 5) << "the other's line stays";
-        if (QLatin1String(c.name) != QLatin1String("the invoice deleted")) EXPECT_EQ(postings(), postedBefore);
+        if (c.typeLines) {
+            EXPECT_EQ(quantities().value(0), 5) << "the other's line stays";
+        }
+        if (QLatin1String(c.name) != QLatin1String("the invoice deleted")) {
+            EXPECT_EQ(postings(), postedBefore);
+        }
         EXPECT_EQ(scalar("select count(*) from salesdet where maindesc='typed here'").toInt(), 0);
         form->setFieldsChanged(false);
         form.reset();

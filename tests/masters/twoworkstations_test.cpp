@@ -40,9 +40,11 @@ struct MasterCase {
     const char* table;
     const char* field[2];  // the stored columns the two workstations change
     const char* changed;   // the 8708 text of the table
+    const char* where;     // the record among the table's rows
     std::function<void()> add;  // the one record, as the parent sets it up
     std::function<std::unique_ptr<ui::DetailForm>()> open;
     std::function<void(ui::DetailForm&, int field, const QString& value)> type;
+    std::function<QString(ui::DetailForm&, int field)> shown;
 };
 
 void reopen(db::Query& q)
@@ -59,7 +61,14 @@ const QVector<MasterCase>& masterCases()
          "ardata",
          {"arptel1", "arpcp"},
          "Record has been changed by another user in the table 'ardata'",
+         "arpcode='D1'",
          [] {
+             // A debtor needs its location, business type and salesman.
+             if (cdata::scalar(QStringLiteral("select count(*) from area")).toInt() == 0) {
+                 cdata::execute(QStringLiteral("insert into area (code, name) values ('KL', 'Kuala Lumpur')"));
+                 cdata::execute(QStringLiteral("insert into arptype (code, name) values ('RT', 'Retail')"));
+                 cdata::execute(QStringLiteral("insert into sp (code, name) values ('S1', 'Siti')"));
+             }
              QVariantMap d = NewParty(true);
              d["arpcode"] = "D1";
              ASSERT_GT(SaveParty(true, d, {}), 0);
@@ -67,15 +76,18 @@ const QVector<MasterCase>& masterCases()
          [] {
              OpenQueries(QStringLiteral("ardata"), true);
              reopen(dtaQry3->qryArdata);
+             dtaQry3->qryArdata.locate(QStringLiteral("arpcode"), QStringLiteral("D1"));
              return std::make_unique<TfrmArpcode>(mod::ChangeDebtors);
          },
          [](ui::DetailForm& f, int i, const QString& v) {
              static_cast<TfrmArpcode&>(f).edit(i == 0 ? "arptel1" : "arpcp")->setText(v);
-         }},
+         },
+         [](ui::DetailForm& f, int i) { return static_cast<TfrmArpcode&>(f).edit(i == 0 ? "arptel1" : "arpcp")->text(); }},
         {"stock item",
          "stokdat",
          {"name", "binno"},
          "Record has been changed by another user in the table 'stokdat'",
+         "code='BOLT'",
          [] {
              QVariantMap item = NewStockItem();
              item["code"] = "BOLT";
@@ -83,15 +95,18 @@ const QVector<MasterCase>& masterCases()
          },
          [] {
              reopen(dtaQry3->qryStokdat);
+             dtaQry3->qryStokdat.locate(QStringLiteral("code"), QStringLiteral("BOLT"));
              return std::make_unique<TfrmStockdet>(mod::ChangeStockData);
          },
          [](ui::DetailForm& f, int i, const QString& v) {
              static_cast<TfrmStockdet&>(f).edit(i == 0 ? "name" : "binno")->setText(v);
-         }},
+         },
+         [](ui::DetailForm& f, int i) { return static_cast<TfrmStockdet&>(f).edit(i == 0 ? "name" : "binno")->text(); }},
         {"GL code",
          "glac",
          {"glname", "finorder"},
          "Record has been changed by another user in the table 'glac'",
+         "glcode='Z900'",
          [] {
              GlCodeData sales;
              sales.glcode = "Z900";
@@ -109,11 +124,16 @@ const QVector<MasterCase>& masterCases()
              auto& g = static_cast<TfrmGlcode&>(f);
              if (i == 0) g.edtGlname->setText(v);
              else g.spnFinorder->setValue(v.toInt());
+         },
+         [](ui::DetailForm& f, int i) {
+             auto& g = static_cast<TfrmGlcode&>(f);
+             return i == 0 ? g.edtGlname->text() : QString::number(g.spnFinorder->value());
          }},
         {"bank account",
          "cwbank",
          {"bankname", "bankaddress"},
          "Record has been changed by another user in the table 'cwbank'",
+         "record=(select max(record) from cwbank)",
          [] {
              if (cdata::scalar(QStringLiteral("select count(*) from glac where glcode='ZB1'")).toInt() == 0) {
                  GlCodeData bankAccount;
@@ -134,6 +154,10 @@ const QVector<MasterCase>& masterCases()
          [](ui::DetailForm& f, int i, const QString& v) {
              auto& b = static_cast<TfrmCwbank&>(f);
              (i == 0 ? b.edtBankname : b.edtBankaddress)->setText(v);
+         },
+         [](ui::DetailForm& f, int i) {
+             auto& b = static_cast<TfrmCwbank&>(f);
+             return (i == 0 ? b.edtBankname : b.edtBankaddress)->text();
          }},
     };
     return cases;
@@ -184,7 +208,8 @@ protected:
     }
     QString stored(const MasterCase& c, int field)
     {
-        return scalar(QStringLiteral("select %1 from %2").arg(QLatin1String(c.field[field]), QLatin1String(c.table)))
+        return scalar(QStringLiteral("select %1 from %2 where %3")
+                          .arg(QLatin1String(c.field[field]), QLatin1String(c.table), QLatin1String(c.where)))
             .toString();
     }
 };
@@ -244,7 +269,8 @@ TEST_F(TwoWorkstations, TheSameFieldChangedByBothIsRefusedAndTheWindowKeepsWhatW
         EXPECT_EQ(prompter_.messages(), QStringList{QLatin1String(c.changed)});
         EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Error);
         EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->fieldsChanged());
+        EXPECT_EQ(c.shown(*form, 0), typed(false, 0));
+        EXPECT_EQ(c.shown(*form, 1), typed(false, 1));
         // Nothing of this save is written; the other's value stands.
         EXPECT_NE(stored(c, 0), typed(false, 0));
         EXPECT_EQ(stored(c, 1), typed(true, 1));
