@@ -352,18 +352,31 @@ QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
 
 QString GLTranLinesAsRead(bool Expense, int Record)
 {
+    // A save writes the lines anew, so their records change every time:
+    // lines are compared by what they hold and their place, and
+    // applications name their line by its place.
     QString text;
-    const auto add = [&](const QString& sql) {
-        const db::Result r = cdata::select(sql, {{S("nRecord"), Record}});
-        for (const db::Row& row : r.rows) {
-            for (const QVariant& v : row) text += v.toString() + QChar(0x1f);
-            text += QChar(0x1e);
-        }
-        text += QChar(0x1d);
-    };
-    add(S("select * from ") + (Expense ? S("expay2") : S("gltran2")) + S(" where gltranrecno=:nRecord order by record"));
-    if (!Expense)
-        add(S("select gltranrecno2, arprecno, invref, amt, debtor from arpgl where gltranrecno=:nRecord order by record"));
+    QHash<int, int> placeOf;
+    const db::Result lines = cdata::select(S("select * from ") + (Expense ? S("expay2") : S("gltran2")) +
+                                               S(" where gltranrecno=:nRecord order by record"),
+                                           {{S("nRecord"), Record}});
+    const int recordColumn = static_cast<int>(lines.columns.indexOf(S("record")));
+    for (int i = 0; i < lines.rows.size(); ++i) {
+        placeOf.insert(lines.rows[i].value(recordColumn).toInt(), i);
+        for (int c = 0; c < lines.columns.size(); ++c)
+            if (c != recordColumn) text += lines.rows[i].value(c).toString() + QChar(0x1f);
+        text += QChar(0x1e);
+    }
+    if (Expense) return text;
+    text += QChar(0x1d);
+    const db::Result apps = cdata::select(
+        S("select gltranrecno2, arprecno, invref, amt, debtor from arpgl where gltranrecno=:nRecord order by record"),
+        {{S("nRecord"), Record}});
+    for (const db::Row& row : apps.rows) {
+        text += QString::number(placeOf.value(row.value(0).toInt(), -1)) + QChar(0x1f);
+        for (int c = 1; c < row.size(); ++c) text += row.value(c).toString() + QChar(0x1f);
+        text += QChar(0x1e);
+    }
     return text;
 }
 
