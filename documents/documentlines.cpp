@@ -149,6 +149,16 @@ QVector<DocLine> ReadLines(db::DataSet& q)
     return lines;
 }
 
+QVariantMap HeaderAsRead(const db::DataSet& Header)
+{
+    QVariantMap m;
+    for (int i = 0; i < Header.fieldCount(); ++i) {
+        const db::Field& f = Header.field(i);
+        if (f.kind() == db::FieldKind::Data) m.insert(f.fieldName().toLower(), f.value());
+    }
+    return m;
+}
+
 DocHeader ReadHeader(const db::DataSet& q)
 {
     DocHeader h;

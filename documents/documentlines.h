@@ -8,6 +8,7 @@
 #include "documents/documentkinds.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 namespace db {
@@ -31,6 +32,9 @@ QVector<DocLine> ReadLines(db::DataSet& Lines);
 
 // The current header row, and back into it (in edit or insert state).
 DocHeader ReadHeader(const db::DataSet& Header);
+// The header's current row, every stored field by its name in lower case:
+// what a change of the document is held against.
+QVariantMap HeaderAsRead(const db::DataSet& Header);
 void WriteHeader(db::DataSet& Header, const DocHeader& Values);
 
 // Gives the lines `ordrec` 1, 6, 11, ... in list order and returns the next

@@ -1,9 +1,13 @@
 #include "documents/documentsave.h"
 
 #include "core/globals.h"
+#include "core/qrydefs.h"
 #include "core/utils.h"
 #include "documents/documentchecks.h"
+#include "documents/documentlines.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 #include "services/arap_posting.h"
 #include "services/companydata.h"
 #include "services/gl_posting.h"
@@ -145,6 +149,55 @@ db::FieldValues lineValues(K k, const DocLine& l, int record)
     return v;
 }
 
+// Two values alike as a line stores them: amounts to the ten-thousandth,
+// an empty text and null alike.
+bool sameLineValue(const QVariant& a, const QVariant& b)
+{
+    const auto blank = [](const QVariant& v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    if (blank(a) || blank(b)) return blank(a) && blank(b);
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+        return std::llround(a.toDouble() * 10000) == std::llround(b.toDouble() * 10000);
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) return a.toDate() == b.toDate();
+    return a.toString() == b.toString();
+}
+
+// The same lines with the same values; InOrder compares them in the order
+// of their "Ord" (as the user left them), else by their stored record.
+bool sameLines(K k, QVector<DocLine> a, QVector<DocLine> b, bool InOrder)
+{
+    if (a.size() != b.size()) return false;
+    const auto byOrder = [](const DocLine& x, const DocLine& y) { return x.ordrec < y.ordrec; };
+    const auto byRecord = [](const DocLine& x, const DocLine& y) { return x.record < y.record; };
+    if (InOrder) {
+        std::stable_sort(a.begin(), a.end(), byOrder);
+        std::stable_sort(b.begin(), b.end(), byOrder);
+    } else {
+        std::stable_sort(a.begin(), a.end(), byRecord);
+        std::stable_sort(b.begin(), b.end(), byRecord);
+    }
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].record != b[i].record) return false;
+        const db::FieldValues x = lineValues(k, a[i], 0);
+        const db::FieldValues y = lineValues(k, b[i], 0);
+        for (int f = 0; f < x.size(); ++f)
+            if (!sameLineValue(x[f].second, y[f].second)) return false;
+    }
+    return true;
+}
+
+// The document's lines as stored now.
+QVector<DocLine> storedLines(K k, int record)
+{
+    db::Query q;
+    q.setDatabaseName(QueryModuleDatabase);
+    q.setSqlText(LineListSql(k));
+    q.paramByName(QStringLiteral("nSalerecno")).setValue(record);
+    q.open();
+    QVector<DocLine> lines = ReadLines(q);
+    q.close();
+    return lines;
+}
+
 int preferInt(const QString& field)
 {
     return cdata::scalar(QStringLiteral("select %1 from prefer").arg(field)).toInt();
@@ -243,8 +296,25 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
 
         const db::FieldValues header = headerValues(R, h, number, arprecno, ctrlrecno);
         const QString headerTable = L1(k.headerTable);
+        // The lines the save stores: the user's, or, where the user left the
+        // lines as read, those stored now.
+        QVector<DocLine> lines = R.lines;
         if (R.adding) {
             record = static_cast<int>(cdata::insert(headerTable, header));
+        } else if (!R.headerAsRead.isEmpty()) {
+            // Another workstation's changes to the fields left alone here
+            // survive; one to a field changed here too refuses the save.
+            cdata::updateChanged(headerTable, record, R.headerAsRead, header,
+                                 {QStringLiteral("userrecno"), QStringLiteral("valerror")});
+            const QVector<DocLine> stored = storedLines(kind, record);
+            if (!sameLines(kind, stored, R.linesAsRead, false)) {
+                if (!sameLines(kind, R.lines, R.linesAsRead, true)) {
+                    throw db::Error(db::ErrRecordChanged,
+                                    QStringLiteral("Record has been changed by another user in the table '%1'")
+                                        .arg(L1(k.lineTable)));
+                }
+                lines = stored;
+            }
         } else {
             cdata::update(headerTable, record, header);
         }
@@ -293,7 +363,6 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         // The lines, in the order of their "Ord" (list order among equals):
         // stored in that order, they are posted in it.
         Progress.step(QStringLiteral("Posting Body Data..."));
-        QVector<DocLine> lines = R.lines;
         std::stable_sort(lines.begin(), lines.end(),
                          [](const DocLine& a, const DocLine& b) { return a.ordrec < b.ordrec; });
         const int lineCount = static_cast<int>(lines.size());

@@ -10,6 +10,7 @@
 #include "services/saveoutcome.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct DocumentSaveRequest {
@@ -27,6 +28,14 @@ struct DocumentSaveRequest {
     double shownRounding = 0; // the rounding adjustment as shown
     DocTotals totals;         // RecalcTotals of the form
     QString module;           // the form's caption, for the user log
+    // A change is held against the document as the window read it: the
+    // header row (field name to value, as the list gave it) and the lines.
+    // Only the header fields that differ from it are written; the lines are
+    // written when they differ from those read, and only while the stored
+    // lines are still those read. Lines left alone here keep what another
+    // workstation stored meanwhile. Empty: every field and the lines written.
+    QVariantMap headerAsRead;
+    QVector<DocLine> linesAsRead;
 };
 
 struct DocumentSaveResult {

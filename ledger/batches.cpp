@@ -43,7 +43,8 @@ bool IsBatchInUse(const BatchInfo& Batch)
     return IsRecordInUse(Batch.record, S("batch") + Batch.module.toLower());
 }
 
-BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome)
+BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome,
+                          const QVariantMap& AsRead)
 {
     BatchInfo b = Batch;
     const SaveResult r = RunSave(S("SaveBatch"), [&]() -> QString {
@@ -69,6 +70,18 @@ BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModul
             b.batchno = 0;
             b.record =
                 cdata::scalar(S("select record from batch where batchid=:cBatchid and module=:cModule"), values).toInt();
+        } else if (!AsRead.isEmpty()) {
+            cdata::updateChanged(S("batch"), b.record, AsRead,
+                                 {{S("batchid"), b.batchid},
+                                  {S("batchno"), b.batchno},
+                                  {S("module"), b.module},
+                                  {S("userrecno"), b.userrecno},
+                                  {S("startdate"), b.startdate},
+                                  {S("enddate"), b.enddate},
+                                  {S("locked"), b.locked},
+                                  {S("description"), b.description},
+                                  {S("recurring"), b.recurring},
+                                  {S("allowedusers"), b.allowedusers}});
         } else {
             const qint64 n = cdata::execute(
                 S("update batch set batchid=:cBatchid, batchno=:nBatchno, module=:cModule, userrecno=:nUserrecno, "

@@ -8,6 +8,7 @@
 #include "services/saveoutcome.h"
 
 #include <QString>
+#include <QVariantMap>
 
 // The grid style of a batch row: locked yellow ("YellowOnBlack"), hidden red
 // ("BlackOnRed"), both orange ("BlackOnOrange"); empty for the normal style.
@@ -33,7 +34,12 @@ enum class BatchSaveResult { Saved, Duplicate, Failed };
 // saved row's record. Duplicate and Failed write nothing (Batch is left as
 // it was); Outcome, when given, tells why (a lock, the folder under
 // maintenance, the engine's failure).
-BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome = nullptr);
+// A change with AsRead (the batch's row as the window read it) writes only
+// the fields that differ from it, held against it: another workstation's
+// change to the same field, or the batch deleted meanwhile, fails with
+// Outcome Changed.
+BatchSaveResult SaveBatch(BatchInfo& Batch, bool Adding, const QString& LogModule, SaveResult* Outcome = nullptr,
+                          const QVariantMap& AsRead = {});
 
 // Deletes the batch with its user-log row ("Delete Batch", "DELETE") in one
 // transaction; false (nothing written) on an engine error, Outcome telling

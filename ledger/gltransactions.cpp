@@ -350,7 +350,50 @@ QString CheckGLTranNumber(const QString& TranNo, int Own, bool Adding)
     return {};
 }
 
+QString GLTranLinesAsRead(bool Expense, int Record)
+{
+    // A save writes the lines anew, so their records change every time:
+    // lines are compared by what they hold and their place, and
+    // applications name their line by its place.
+    QString text;
+    QHash<int, int> placeOf;
+    const db::Result lines = cdata::select(S("select * from ") + (Expense ? S("expay2") : S("gltran2")) +
+                                               S(" where gltranrecno=:nRecord order by record"),
+                                           {{S("nRecord"), Record}});
+    const int recordColumn = static_cast<int>(lines.columns.indexOf(S("record")));
+    for (int i = 0; i < lines.rows.size(); ++i) {
+        placeOf.insert(lines.rows[i].value(recordColumn).toInt(), i);
+        for (int c = 0; c < lines.columns.size(); ++c)
+            if (c != recordColumn) text += lines.rows[i].value(c).toString() + QChar(0x1f);
+        text += QChar(0x1e);
+    }
+    if (Expense) return text;
+    text += QChar(0x1d);
+    const db::Result apps = cdata::select(
+        S("select gltranrecno2, arprecno, invref, amt, debtor from arpgl where gltranrecno=:nRecord order by record"),
+        {{S("nRecord"), Record}});
+    for (const db::Row& row : apps.rows) {
+        text += QString::number(placeOf.value(row.value(0).toInt(), -1)) + QChar(0x1f);
+        for (int c = 1; c < row.size(); ++c) text += row.value(c).toString() + QChar(0x1f);
+        text += QChar(0x1e);
+    }
+    return text;
+}
+
 namespace {
+
+// A change is written against the transaction as the window read it: the
+// header's changed fields held against their values as read, and the lines
+// (which the save writes anew) only while they are still those read.
+void writeChangedHeader(const GLTranSave& Save, const QString& Table, const db::FieldValues& Header)
+{
+    cdata::updateChanged(Table, Save.header.record, Save.headerAsRead, Header,
+                         {S("userrecno"), S("valerror"), S("printed")});
+    if (GLTranLinesAsRead(Save.expense, Save.header.record) != Save.linesAsRead) {
+        throw db::Error(db::ErrRecordChanged, S("Record has been changed by another user in the table '%1'")
+                                                  .arg(Save.expense ? S("expay2") : S("gltran2")));
+    }
+}
 
 // The expense-claim payment variant of the save (a payment is changed, never
 // added here: its number comes from the claims' own numbering).
@@ -369,7 +412,8 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
     if (Save.adding) {
         h.record = static_cast<int>(cdata::insert(S("expay"), header));
     } else {
-        cdata::update(S("expay"), h.record, header);
+        if (Save.headerAsRead.isEmpty()) cdata::update(S("expay"), h.record, header);
+        else writeChangedHeader(Save, S("expay"), header);
         Progress.step(S("Removing previous data..."));
         ReverseGLEntries(S("EXPAY"), h.record, true);
     }
@@ -446,7 +490,8 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progres
         if (Save.adding) {
             h.record = static_cast<int>(cdata::insert(S("gltran"), header));
         } else {
-            cdata::update(S("gltran"), h.record, header);
+            if (Save.headerAsRead.isEmpty()) cdata::update(S("gltran"), h.record, header);
+            else writeChangedHeader(Save, S("gltran"), header);
             assets = AssetsOfGLTran(h.record);
             invoicesBefore = appliedInvoices(h.record);
             // Everything posted before goes; the invoices it paid are

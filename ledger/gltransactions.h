@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 
 #include <functional>
@@ -98,6 +99,13 @@ struct GLTranSave {
     // `gltran2`, GL rows of type "EXPAY" written only while the payment has
     // a number, no invoice applications.
     bool expense = false;
+    // A change is held against the transaction as the window read it: the
+    // header row (field name to value) and GLTranLinesAsRead. Only the header
+    // fields that differ from it are written; lines or applications another
+    // workstation changed meanwhile refuse the save. Empty: every field
+    // written.
+    QVariantMap headerAsRead;
+    QString linesAsRead;
 };
 
 // The checks before the save's transaction, in order; the first refusal is
@@ -178,5 +186,8 @@ bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatch
 
 // The assets whose ledger the transaction's rows touch.
 QSet<int> AssetsOfGLTran(int Record);
+// The transaction's lines (and a GL transaction's invoice applications) as
+// stored, as one text to compare: what a change is held against.
+QString GLTranLinesAsRead(bool Expense, int Record);
 // Recomputes each asset's totals from its ledger.
 void RecalcAssets(const QSet<int>& Assets);

@@ -152,7 +152,7 @@ QVector<ChequeNumber> ReadChequeNumbers(int BankRecord)
     return list;
 }
 
-int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs)
+int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs, const BankAsRead* AsRead)
 {
     const bool adding = Data.record <= 0;
     db::Transaction tx(cdata::database());
@@ -178,6 +178,16 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
                                                               {S("payee1width"), Data.payee1width},
                                                               {S("bankaddress"), Data.bankaddress},
                                                               {S("bankacno"), Data.bankacno}}));
+    } else if (AsRead && !AsRead->row.isEmpty()) {
+        cdata::updateChanged(S("cwbank"), record, AsRead->row,
+                             {{S("glrecno"), glrecno},
+                              {S("chqprefix"), Data.chqprefix},
+                              {S("chqformat"), Data.chqformat},
+                              {S("word1width"), Data.word1width},
+                              {S("bankname"), Data.bankname},
+                              {S("payee1width"), Data.payee1width},
+                              {S("bankaddress"), Data.bankaddress},
+                              {S("bankacno"), Data.bankacno}});
     } else if (cdata::execute(S("update cwbank set glrecno=:nGlrecno, chqprefix=:cChqprefix, chqformat=:cChqformat, "
                                 "word1width=:nWord1width, bankname=:cBankname, payee1width=:nPayee1width, "
                                 "bankaddress=:cBankaddress, bankacno=:cBankacno where record=:nRecord"),
@@ -190,21 +200,29 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
 
     // Stored numbers still in the list keep their rows (a printed cheque's
     // used flag and cheque-log link with them); the others go, and the new
-    // ones are added.
+    // ones are added. Against the list as read, only the numbers the user
+    // took out go: those another workstation added meanwhile stay.
     QSet<QString> wanted;
     for (const ChequeNumber& c : List)
         if (!c.chequeno.isEmpty()) wanted.insert(c.chequeno);
+    QSet<QString> removed;
+    if (AsRead && !AsRead->row.isEmpty()) {
+        for (const ChequeNumber& c : AsRead->cheques)
+            if (!wanted.contains(c.chequeno)) removed.insert(c.chequeno);
+    }
     QSet<QString> stored;
-    for (const ChequeNumber& c : ReadChequeNumbers(record)) {
-        if (wanted.contains(c.chequeno) && !stored.contains(c.chequeno)) {
-            stored.insert(c.chequeno);
+    const db::Result rows = cdata::select(S("select record, chequeno from cwchq where cwbankrecno=:nCwbankrecno order by chequeno, record"),
+                                          {{S("nCwbankrecno"), record}});
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        const QString no = rows.value(i, S("chequeno")).toString();
+        const bool keep = AsRead && !AsRead->row.isEmpty() ? !removed.contains(no) : wanted.contains(no);
+        if (keep && !stored.contains(no)) {
+            stored.insert(no);
             continue;
         }
-        cdata::execute(S("delete from cwchq where cwbankrecno=:nCwbankrecno and chequeno=:cChequeno"),
-                       {{S("nCwbankrecno"), record}, {S("cChequeno"), c.chequeno}});
-        if (wanted.contains(c.chequeno)) {  // a duplicate row of a kept number: keep the first only
-            stored.insert(c.chequeno);
-        }
+        // Taken out of the list, or a duplicate row of a kept number (the
+        // first is kept).
+        cdata::execute(S("delete from cwchq where record=:nRecord"), {{S("nRecord"), rows.value(i, S("record"))}});
     }
     for (const ChequeNumber& c : List) {
         if (c.chequeno.isEmpty() || stored.contains(c.chequeno)) continue;

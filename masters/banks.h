@@ -6,6 +6,7 @@
 // stored.
 
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct ChequeNumber {
@@ -58,12 +59,24 @@ int DeleteChequeRange(QVector<ChequeNumber>& List, const QString& Start, const Q
 BankData ReadBank(int Record);
 QVector<ChequeNumber> ReadChequeNumbers(int BankRecord);
 
+// The bank and its cheque numbers as the window read them, to save a change
+// against.
+struct BankAsRead {
+    QVariantMap row;
+    QVector<ChequeNumber> cheques;
+};
+
 // Writes the bank, its user-log row, the held-back log rows and its cheque
 // numbers in one transaction: numbers no longer in the list are deleted,
-// new ones inserted, stored ones left as they are. Returns the bank's
-// record. std::runtime_error when a check fails, db::Error when a write
-// fails; nothing is written then.
-int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs = {});
+// new ones inserted, stored ones left as they are. A change with AsRead
+// writes only the fields that differ from the row as read, held against it
+// (another workstation's change to the same field, or the bank deleted
+// meanwhile, is db::Error 8708), and deletes only the numbers the user took
+// out of the list as read, so numbers another workstation added stay.
+// Returns the bank's record. std::runtime_error when a check fails,
+// db::Error when a write fails; nothing is written then.
+int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<PendingLog>& Logs = {},
+             const BankAsRead* AsRead = nullptr);
 
 // "This bank account cannot be deleted currently because it is being used" or empty.
 QString BankDeleteRefusal(int Record);

@@ -134,7 +134,7 @@ QVector<GlAccountRef> AllGlAccounts()
     return accounts(S("select record, glcode, glname from glac order by glcode "));
 }
 
-int SaveGlCode(GlCodeData& Data)
+int SaveGlCode(GlCodeData& Data, const QVariantMap& AsRead)
 {
     if (Data.grprecno < 0) Data.grprecno = 0;
     ApplyFinCategoryRule(Data);
@@ -159,6 +159,15 @@ int SaveGlCode(GlCodeData& Data)
         cdata::execute(S("insert into glac (glcode, glname, gltype, fincategory, finorder, grprecno, fadepnrecno) "
                        "values (:cGlcode, :cGlname, :cGltype, :cFincategory, :nFinorder, :nGrprecno, :nFadepnrecno) "),
                      p);
+    } else if (!AsRead.isEmpty()) {
+        cdata::updateChanged(S("glac"), Data.record, AsRead,
+                             {{S("glcode"), Data.glcode},
+                              {S("glname"), Data.glname},
+                              {S("gltype"), Data.gltype.left(2)},
+                              {S("fincategory"), Data.fincategory},
+                              {S("finorder"), Data.finorder},
+                              {S("grprecno"), Data.grprecno},
+                              {S("fadepnrecno"), Data.fadepnrecno}});
     } else {
         if (cdata::execute(S("update glac set glcode=:cGlcode, glname=:cGlname, gltype=:cGltype, "
                            "fincategory=:cFincategory, finorder=:nFinorder, grprecno=:nGrprecno, "

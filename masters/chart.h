@@ -5,6 +5,7 @@
 // all, and the user-log row goes with it.
 
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QVector>
 
@@ -55,7 +56,11 @@ QVector<GlAccountRef> AllGlAccounts();
 // when the account cannot be saved (nothing is then written), or
 // std::runtime_error when a check fails (duplicate code or type, an order
 // outside 1 to 999, a depreciation link that is not an AD account).
-int SaveGlCode(GlCodeData& Data);
+// A change with AsRead (the account's row as the window read it) writes only
+// the fields that differ from it, held against it: another workstation's
+// change to other fields survives, one to the same field, or the account
+// deleted meanwhile, is db::Error 8708.
+int SaveGlCode(GlCodeData& Data, const QVariantMap& AsRead = {});
 
 // Why a code may not be deleted ("being used", "previous year's amounts");
 // empty when it may.

@@ -250,7 +250,7 @@ QString CheckCommissionRate(const QString& Text)
     return {};
 }
 
-int SaveCodeRow(CodeKind Kind, const CodeRow& Row)
+int SaveCodeRow(CodeKind Kind, const CodeRow& Row, const QVariantMap& AsRead, SaveResult* Outcome)
 {
     const QString table = CodeKindTable(Kind);
     const bool adding = Row.record <= 0;
@@ -259,21 +259,18 @@ int SaveCodeRow(CodeKind Kind, const CodeRow& Row)
     db::FieldValues values{{QStringLiteral("code"), Row.code}, {QStringLiteral("name"), Row.name}};
     if (sp) values.append({QStringLiteral("commrate"), RoundDecimals(2, Row.commrate)});
     if (bt) values.append({QStringLiteral("indcoderecno"), Row.indcoderecno});
-    try {
-        db::Transaction tx(cdata::database());
+    int record = Row.record;
+    const SaveResult result = RunSave(QStringLiteral("SaveCodeRow"), [&]() {
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) + CodeKindTitle(Kind) +
                          QStringLiteral(" Data"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Row.code);
         // A change of a row deleted meanwhile fails (db::Error) rather than
         // reporting the save of a row that is not there.
-        int record = Row.record;
         if (adding)
             record = static_cast<int>(cdata::insert(table, values));
         else
-            cdata::update(table, Row.record, values);
-        tx.commit();
-        return record;
-    } catch (const std::exception&) {
-        return 0;
-    }
+            cdata::updateChanged(table, Row.record, AsRead, values);
+    });
+    if (Outcome) *Outcome = result;
+    return result.saved() ? record : 0;
 }

@@ -5,7 +5,10 @@
 // serves (debtors, creditors, stock items, GL transaction types and tax codes
 // too). QtCore only: the windows call these and show what they report.
 
+#include "services/saveoutcome.h"
+
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <QVector>
 
@@ -85,6 +88,9 @@ constexpr const char* SaveFailedMessage = "This record could not be saved at thi
 
 // Writes the row in one transaction on "MyData" with its user-log row
 // ("Add Salesman Data" / "Change Salesman Data"): inserted when Row.record
-// is 0 or less, else updated. Returns the saved record (0 after a failure,
-// when nothing is kept).
-int SaveCodeRow(CodeKind Kind, const CodeRow& Row);
+// is 0 or less, else updated. A change with AsRead (the row as the window
+// read it) writes only the fields that differ from it, held against it:
+// another workstation's change to the same field, or the row deleted
+// meanwhile, refuses the save (Outcome Changed). Returns the saved record (0
+// after a failure, when nothing is kept); Outcome, when given, tells why.
+int SaveCodeRow(CodeKind Kind, const CodeRow& Row, const QVariantMap& AsRead = {}, SaveResult* Outcome = nullptr);

@@ -63,7 +63,7 @@ QString CheckGlTypeShortcode(const QString& Code, int Record)
     return QString();
 }
 
-int SaveGlTransType(GlTransTypeData& Data)
+int SaveGlTransType(GlTransTypeData& Data, const QVariantMap& AsRead)
 {
     const bool adding = Data.record <= 0;
     Data.shortcode = Data.shortcode.toUpper();
@@ -83,6 +83,12 @@ int SaveGlTransType(GlTransTypeData& Data)
         cdata::execute(S("insert into gltype (typeno, \"desc\", srcdoc, shortcode) values (:cTypeno, :cDesc, :cSrcdoc, "
                          ":cShortcode)"),
                        p);
+    else if (!AsRead.isEmpty())
+        cdata::updateChanged(S("gltype"), Data.record, AsRead,
+                             {{S("typeno"), Data.typeno},
+                              {S("desc"), Data.desc},
+                              {S("srcdoc"), Data.srcdoc},
+                              {S("shortcode"), Data.shortcode}});
     else if (cdata::execute(S("update gltype set typeno=:cTypeno, \"desc\"=:cDesc, srcdoc=:cSrcdoc, "
                               "shortcode=:cShortcode where record=:nRecord"),
                             p) != 1)

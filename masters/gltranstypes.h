@@ -3,6 +3,7 @@
 // description and short code used once.
 
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct GlTransTypeData {
@@ -26,4 +27,7 @@ QString CheckGlTypeDesc(const QString& Desc, int Record);
 QString CheckGlTypeShortcode(const QString& Code, int Record);
 // Writes the type and its user-log row in one transaction; returns its
 // record. std::runtime_error when a check fails, db::Error when the write fails.
-int SaveGlTransType(GlTransTypeData& Data);
+// A change with AsRead (the type's row as the window read it) writes only
+// the fields that differ from it, held against it: another workstation's
+// change to the same field, or the type deleted meanwhile, is db::Error 8708.
+int SaveGlTransType(GlTransTypeData& Data, const QVariantMap& AsRead = {});

@@ -89,7 +89,7 @@ QString CheckGstOverlap(const QDate& From, const QDate& To, int Record)
            dmy(q.value(0, S("taxdate2")).toDate());
 }
 
-int SaveGstSubmission(GstSubmission& Data, int Months)
+int SaveGstSubmission(GstSubmission& Data, int Months, const QVariantMap& AsRead)
 {
     if (!Data.taxdate1.isValid() || !Data.taxdate2.isValid() || !Data.subdate.isValid())
         throw std::runtime_error("Date cannot be blank");
@@ -117,6 +117,15 @@ int SaveGstSubmission(GstSubmission& Data, int Months)
                                                               {S("subtranno"), Data.subtranno},
                                                               {S("claimcf"), Data.claimcf},
                                                               {S("remarks"), Data.remarks}}));
+    } else if (!AsRead.isEmpty()) {
+        cdata::updateChanged(S("gstsub"), Data.record, AsRead,
+                             {{S("taxdate1"), Data.taxdate1},
+                              {S("taxdate2"), Data.taxdate2},
+                              {S("subdate"), Data.subdate},
+                              {S("taxamt"), Data.taxamt},
+                              {S("subtranno"), Data.subtranno},
+                              {S("claimcf"), Data.claimcf},
+                              {S("remarks"), Data.remarks}});
     } else if (cdata::execute(S("update gstsub set taxdate1=:dTaxdate1, taxdate2=:dTaxdate2, subdate=:dSubdate, "
                                 "taxamt=:nTaxamt, subtranno=:cSubtranno, claimcf=:lClaimcf, remarks=:cRemarks "
                                 "where record=:nRecord"),

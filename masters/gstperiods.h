@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 // The earliest first day of any period.
 QDate FirstGstPeriodDay();
@@ -50,6 +51,10 @@ QString CheckGstOverlap(const QDate& From, const QDate& To, int Record);
 // Saves the period in one transaction and returns its record;
 // std::runtime_error with the message when a check fails, db::Error when
 // the write fails (nothing is then written).
-int SaveGstSubmission(GstSubmission& Data, int Months);
+// A change with AsRead (the period's row as the window read it) writes only
+// the fields that differ from it, held against it: another workstation's
+// change to the same field, or the period deleted meanwhile, is db::Error
+// 8708.
+int SaveGstSubmission(GstSubmission& Data, int Months, const QVariantMap& AsRead = {});
 // Deletes a period in one transaction; db::Error on failure.
 void DeleteGstSubmission(int Record);

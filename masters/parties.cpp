@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace {
@@ -156,7 +158,86 @@ QString CheckEmail(const QString& Text)
 
 QString PartySalesmanText(const QString& Name) { return Name.left(10); }
 
-int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& Addresses)
+namespace {
+
+db::FieldValues shipValues(int ArpRecNo, const ShipAddress& a)
+{
+    return {{QStringLiteral("arprecno"), ArpRecNo},   {QStringLiteral("shipcode"), a.shipcode},
+            {QStringLiteral("shipdesc"), a.shipdesc}, {QStringLiteral("shipadd1"), a.shipadd1},
+            {QStringLiteral("shipadd2"), a.shipadd2}, {QStringLiteral("shipadd3"), a.shipadd3},
+            {QStringLiteral("shipcp"), a.shipcp},     {QStringLiteral("shiptel"), a.shiptel}};
+}
+
+QVariantMap shipMap(int ArpRecNo, const ShipAddress& a)
+{
+    QVariantMap m;
+    for (const auto& [name, value] : shipValues(ArpRecNo, a)) m.insert(name, value);
+    return m;
+}
+
+// The addresses as the user left them: blank codes left out, a code
+// repeated kept once.
+QVector<ShipAddress> keptAddresses(const QVector<ShipAddress>& Addresses)
+{
+    QVector<ShipAddress> kept;
+    QSet<QString> codes;
+    for (const ShipAddress& a : Addresses) {
+        if (a.shipcode.trimmed().isEmpty() || codes.contains(a.shipcode)) continue;
+        codes.insert(a.shipcode);
+        kept << a;
+    }
+    return kept;
+}
+
+// Writes the addresses the user added, changed or removed since the window
+// read them, each held against the address as read; the others stay as
+// another workstation may have left them.
+void saveChangedAddresses(int ArpRecNo, const QVector<ShipAddress>& AsRead, const QVector<ShipAddress>& Addresses)
+{
+    const QVector<ShipAddress> kept = keptAddresses(Addresses);
+    QSet<int> stillThere;
+    for (const ShipAddress& a : kept)
+        if (a.record > 0) stillThere.insert(a.record);
+    for (const ShipAddress& a : AsRead) {
+        if (a.record <= 0 || stillThere.contains(a.record)) continue;
+        // Removed here: gone already on the other workstation is as good.
+        cdata::execute(QStringLiteral("delete from arship where record=:nRecord"), {{QStringLiteral("nRecord"), a.record}});
+    }
+    for (const ShipAddress& a : kept) {
+        const auto read = std::find_if(AsRead.cbegin(), AsRead.cend(), [&](const ShipAddress& r) { return r.record == a.record; });
+        if (a.record > 0 && read != AsRead.cend())
+            cdata::updateChanged(QStringLiteral("arship"), a.record, shipMap(ArpRecNo, *read), shipValues(ArpRecNo, a));
+        else
+            cdata::insert(QStringLiteral("arship"), shipValues(ArpRecNo, a));
+    }
+}
+
+// A change of the party's row against the row as read. A debtor's salesman
+// name follows the salesman stored, whoever chose it: were it held like a
+// typed field, two windows that both fill in a name left blank before would
+// refuse each other.
+void saveChangedParty(bool Debtor, int Record, const QVariantMap& AsRead, db::FieldValues Values)
+{
+    if (!Debtor) {
+        cdata::updateChanged(table(Debtor), Record, AsRead, Values);
+        return;
+    }
+    Values.erase(std::remove_if(Values.begin(), Values.end(),
+                                [](const auto& v) { return v.first == QLatin1String("arpsp"); }),
+                 Values.end());
+    cdata::updateChanged(table(Debtor), Record, AsRead, Values);
+    const QVariantMap rec{{QStringLiteral("nRecord"), Record}};
+    const int salesman = cdata::scalar(QStringLiteral("select arpsprecno from ardata where record=:nRecord"), rec).toInt();
+    const QString name = PartySalesmanText(
+        cdata::scalar(QStringLiteral("select name from sp where record=:nSp"), {{QStringLiteral("nSp"), salesman}}).toString());
+    cdata::execute(QStringLiteral("update ardata set arpsp=:cArpsp where record=:nRecord"),
+                   {{QStringLiteral("cArpsp"), name}, {QStringLiteral("nRecord"), Record}});
+}
+
+}  // namespace
+
+int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& Addresses, const PartyAsRead& AsRead,
+              SaveResult* Outcome)
 {
     const QStringList fields = PartySaveFields(Debtor);
     const int record = Row.value(QStringLiteral("record")).toInt();
@@ -168,44 +249,28 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
             {f, salesman ? QVariant(PartySalesmanText(Row.value(f).toString())) : writtenValue(f, Row.value(f))});
     }
     const QString code = Row.value(QStringLiteral("arpcode")).toString();
-    try {
-        db::Transaction tx(cdata::database());
+    int saved = record;
+    const SaveResult result = RunSave(QStringLiteral("SaveParty"), [&]() {
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) +
                          (Debtor ? QStringLiteral("Debtors") : QStringLiteral("Creditors")),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), code);
         // A change of a party deleted meanwhile fails (db::Error) rather
         // than reporting the save of a row that is not there.
-        int saved = record;
         if (adding)
             saved = static_cast<int>(cdata::insert(table(Debtor), values));
         else
-            cdata::update(table(Debtor), record, values);
-        if (saved <= 0) return 0;
-        if (Debtor) {
-            cdata::execute(QStringLiteral("delete from arship where arprecno=:nArprecno"),
-                           {{QStringLiteral("nArprecno"), saved}});
-            QSet<QString> stored;
-            for (const ShipAddress& a : Addresses) {
-                if (a.shipcode.trimmed().isEmpty() || stored.contains(a.shipcode)) continue;
-                stored.insert(a.shipcode);
-                cdata::execute(QStringLiteral("insert into arship (arprecno, shipcode, shipdesc, shipadd1, shipadd2, "
-                                              "shipadd3, shipcp, shiptel) values (:nArprecno, :cShipcode, :cShipdesc, "
-                                              ":cShipadd1, :cShipadd2, :cShipadd3, :cShipcp, :cShiptel) "),
-                               {{QStringLiteral("nArprecno"), saved},
-                                {QStringLiteral("cShipcode"), a.shipcode},
-                                {QStringLiteral("cShipdesc"), a.shipdesc},
-                                {QStringLiteral("cShipadd1"), a.shipadd1},
-                                {QStringLiteral("cShipadd2"), a.shipadd2},
-                                {QStringLiteral("cShipadd3"), a.shipadd3},
-                                {QStringLiteral("cShipcp"), a.shipcp},
-                                {QStringLiteral("cShiptel"), a.shiptel}});
-            }
+            saveChangedParty(Debtor, record, AsRead.row, values);
+        if (!Debtor) return;
+        if (!adding && !AsRead.row.isEmpty()) {
+            saveChangedAddresses(saved, AsRead.addresses, Addresses);
+            return;
         }
-        tx.commit();
-        return saved;
-    } catch (const std::exception&) {
-        return 0;
-    }
+        cdata::execute(QStringLiteral("delete from arship where arprecno=:nArprecno"),
+                       {{QStringLiteral("nArprecno"), saved}});
+        for (const ShipAddress& a : keptAddresses(Addresses)) cdata::insert(QStringLiteral("arship"), shipValues(saved, a));
+    });
+    if (Outcome) *Outcome = result;
+    return result.saved() ? saved : 0;
 }
 
 QString CheckShipCode(const QVector<ShipAddress>& List, const QString& Code, int Own)

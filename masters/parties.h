@@ -3,6 +3,8 @@
 // addresses (`arship`): the checks of their fields and the one-transaction
 // save of the party, its user-log row and its addresses.
 
+#include "services/saveoutcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -39,13 +41,26 @@ QString CheckEmail(const QString& Text);
 // salesman itself is `arpsprecno`.
 QString PartySalesmanText(const QString& Name);
 
+// The party and its addresses as the window read them, to save a change
+// against.
+struct PartyAsRead {
+    QVariantMap row;
+    QVector<ShipAddress> addresses;
+};
+
 // Saves the party in one transaction on "MyData": its row (inserted when
 // its "record" is 0 or less, else updated), the user-log row ("Add
 // Debtors" / "Change Creditors", the code as remark) and, for a debtor, its
-// shipping addresses (the stored ones replaced by the list; blank codes left
-// out, a code repeated kept once). Returns the party's record, 0 after a
-// failure, when none of it is kept.
-int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& Addresses);
+// shipping addresses (blank codes left out, a code repeated kept once).
+// A change writes only what differs from AsRead, held against it: fields and
+// addresses another workstation changed meanwhile survive unless this save
+// changes them too, which refuses the save (Outcome Changed, 8708's text),
+// as does a party deleted meanwhile. Without AsRead a change writes every
+// field and replaces the stored addresses by the list. Returns the party's
+// record, 0 after a failure, when none of it is kept; Outcome, when given,
+// tells why.
+int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& Addresses,
+              const PartyAsRead& AsRead = {}, SaveResult* Outcome = nullptr);
 
 // Shipping addresses: the message for a code, empty when it passes. Codes
 // are those of the list; Own is the index of the address being changed (-1

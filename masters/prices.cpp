@@ -89,7 +89,7 @@ std::optional<PriceRow> ReadPriceRow(int Record)
                                  {{QStringLiteral("nRecord"), Record}}));
 }
 
-bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, QString* Error)
+bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, QString* Error, const QVariantMap& AsRead)
 {
     try {
         db::Transaction tr(cdata::database());
@@ -119,6 +119,16 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
                                                                          {QStringLiteral("price"), Row.price},
                                                                          {QStringLiteral("discamt"), Row.discamt},
                                                                          {QStringLiteral("discprct"), Row.discprct}}));
+        } else if (!AsRead.isEmpty()) {
+            cdata::updateChanged(QStringLiteral("price"), Row.record, AsRead,
+                                 {{QStringLiteral("arprecno"), Row.arprecno},
+                                  {QStringLiteral("stkrecno"), Row.stkrecno},
+                                  {QStringLiteral("arpsprecno"), Row.arpsprecno},
+                                  {QStringLiteral("startdate"), Row.startdate},
+                                  {QStringLiteral("enddate"), Row.enddate},
+                                  {QStringLiteral("price"), Row.price},
+                                  {QStringLiteral("discamt"), Row.discamt},
+                                  {QStringLiteral("discprct"), Row.discprct}});
         } else if (cdata::execute(QStringLiteral("update price set arprecno=:nArprecno, stkrecno=:nStkrecno, "
                                                  "arpsprecno=:nArpsprecno, startdate=:dStartdate, enddate=:dEnddate, "
                                                  "price=:nPrice, discamt=:nDiscamt, discprct=:nDiscprct "
@@ -130,7 +140,10 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
         tr.commit();
         return true;
     } catch (const db::Error& e) {
-        if (Error) *Error = e.message();
+        const bool gone = e.code() == db::ErrRecordChanged && e.message().startsWith(QLatin1String("Record has been deleted"));
+        if (Error)
+            *Error = gone ? QStringLiteral("This record no longer exists. It may have been deleted by another user.")
+                          : e.message();
     } catch (const std::exception& e) {
         if (Error) *Error = QString::fromLocal8Bit(e.what());
     }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -40,7 +41,12 @@ std::optional<PriceRow> ReadPriceRow(int Record);
 // record) and its user-log row ("ADD" or "CHANGE", Module, remarks the three
 // codes) in one transaction. Refuses a combination another row has by now,
 // and a changed row that no longer exists. False with the reason in Error.
-bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, QString* Error = nullptr);
+// A change with AsRead (the row as the window read it) writes only the
+// fields that differ from it, held against it: another workstation's change
+// to the same field is refused with the engine's words, a row deleted
+// meanwhile with the price list's own.
+bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, QString* Error = nullptr,
+                  const QVariantMap& AsRead = {});
 
 // Deletes the row with its user-log row ("Delete Debtor/Stock Price Data",
 // "DELETE", debtor, salesman and stock codes). False (nothing written) when

@@ -221,15 +221,16 @@ QString GLCodeName(const QString& Typed)
     return first(QStringLiteral("select glname from glac where glcode=:cCode"), {{QStringLiteral("cCode"), Code}}).toString();
 }
 
-int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks& Links)
+int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks& Links, const QVariantMap& AsRead,
+                  SaveResult* Outcome)
 {
     const bool adding = Mode != StockSaveMode::Change;
     const int record = Item.value(QStringLiteral("record")).toInt();
     QVariantMap row = Item;
     const QString code = row.value(QStringLiteral("code")).toString();
     row[QStringLiteral("nonstock")] = code.startsWith(QLatin1Char('!'));
-    try {
-        db::Transaction tx(cdata::database());
+    int saved = record;
+    const SaveResult result = RunSave(QStringLiteral("SaveStockItem"), [&]() {
         row[QStringLiteral("supp1recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp1);
         row[QStringLiteral("supp2recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp2);
         row[QStringLiteral("salerecno")] = recordOf(QStringLiteral("glac"), QStringLiteral("glcode"), Links.salecode);
@@ -260,17 +261,13 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
         }
         // A change of an item deleted meanwhile fails (db::Error) rather
         // than reporting the save of a row that is not there.
-        int saved = record;
         if (adding)
             saved = static_cast<int>(cdata::insert(QStringLiteral("stokdat"), values));
         else
-            cdata::update(QStringLiteral("stokdat"), record, values);
-        if (saved <= 0) return 0;
-        tx.commit();
-        return saved;
-    } catch (const std::exception&) {
-        return 0;
-    }
+            cdata::updateChanged(QStringLiteral("stokdat"), record, AsRead, values);
+    });
+    if (Outcome) *Outcome = result;
+    return result.saved() ? saved : 0;
 }
 
 QString StockSearchSql(int By)

@@ -2,6 +2,8 @@
 // Stock items (`stokdat`): the checks of the stock form, a new item and a
 // copy of one, the one-transaction save, and the stock code search.
 
+#include "services/saveoutcome.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -47,9 +49,14 @@ QString GLCodeName(const QString& Code);
 enum class StockSaveMode { Add, AddFrom, Change };
 // Saves the item in one transaction on "MyData" with its user-log row
 // ("Add Stock Data" / "Add From Stock Data" / "Change Stock Data"):
-// `nonstock` from the code's "!", the links from their codes. Returns the
-// item's record, 0 after a failure, when none of it is kept.
-int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks& Links);
+// `nonstock` from the code's "!", the links from their codes. A change
+// writes only what differs from AsRead (the item as the window read it),
+// held against it: another workstation's change to other fields survives, a
+// change to the same field or a deletion refuses the save (Outcome Changed).
+// Without AsRead a change writes every field. Returns the item's record, 0
+// after a failure, when none of it is kept; Outcome, when given, tells why.
+int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks& Links, const QVariantMap& AsRead = {},
+                  SaveResult* Outcome = nullptr);
 
 // The stock search: items whose bar code (By 1), code (2) or name (any
 // other) contains Text, compared in capitals, ordered by that field. Text

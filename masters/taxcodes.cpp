@@ -89,7 +89,7 @@ int DefaultTaxAnalysisRecNo()
     return cdata::scalar(S("select record from taxanly order by record top 1")).toInt();
 }
 
-int SaveTaxCode(TaxCodeData& Data)
+int SaveTaxCode(TaxCodeData& Data, const QVariantMap& AsRead)
 {
     ApplyTaxTypeRule(Data);
     const bool adding = Data.record <= 0;
@@ -117,6 +117,20 @@ int SaveTaxCode(TaxCodeData& Data)
                        ":cDesc, :nRate, :nAnlyrecno, :nGlrecno, :lShowinhelp, :cGst03mapexp, :cGst03maptax, "
                        ":lClaimable, :lIsflatrate)"),
                      p);
+    } else if (!AsRead.isEmpty()) {
+        cdata::updateChanged(S("taxcode"), Data.record, AsRead,
+                             {{S("type"), Data.type},
+                              {S("suppexporder"), Data.suppexporder},
+                              {S("code"), Data.code},
+                              {S("desc"), Data.desc},
+                              {S("rate"), Data.rate},
+                              {S("anlyrecno"), Data.anlyrecno},
+                              {S("glrecno"), glrecno},
+                              {S("showinhelp"), Data.showinhelp},
+                              {S("gst03mapexp"), Data.gst03mapexp},
+                              {S("gst03maptax"), Data.gst03maptax},
+                              {S("claimable"), Data.claimable},
+                              {S("isflatrate"), Data.isflatrate}});
     } else if (cdata::execute(S("update taxcode set type=:cType, suppexporder=:nSuppexporder, code=:cCode, "
                               "\"desc\"=:cDesc, rate=:nRate, anlyrecno=:nAnlyrecno, glrecno=:nGlrecno, "
                               "showinhelp=:lShowinhelp, gst03mapexp=:cGst03mapexp, gst03maptax=:cGst03maptax, "

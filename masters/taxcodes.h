@@ -2,6 +2,7 @@
 // Tax codes (`taxcode`): the field checks and the save of one code.
 
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct TaxCodeData {
@@ -49,8 +50,11 @@ int DefaultTaxAnalysisRecNo();
 // transaction; returns the record. The rate is stored as given, for a
 // flat-rate code too (the form takes the preferences' flat rate when its box
 // is ticked). std::runtime_error when a check fails,
-// db::Error when the write fails (nothing is then written).
-int SaveTaxCode(TaxCodeData& Data);
+// db::Error when the write fails (nothing is then written). A change with
+// AsRead (the code's row as the window read it) writes only the fields that
+// differ from it, held against it: another workstation's change to the same
+// field, or the code deleted meanwhile, is db::Error 8708.
+int SaveTaxCode(TaxCodeData& Data, const QVariantMap& AsRead = {});
 
 // What a company that works with GST still lacks before its ledgers can
 // validate without errors: the tax codes whose GL code is not in the chart

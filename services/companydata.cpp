@@ -55,4 +55,21 @@ void update(const QString& table, qint64 record, const db::FieldValues& changes,
     db::updateRow(database(), table, record, bindable(original), bindable(changes));
 }
 
+QStringList updateChanged(const QString& table, qint64 record, const QVariantMap& asRead, const db::FieldValues& values,
+                          const QStringList& stamps)
+{
+    QVariantMap read;
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) read.insert(it.key(), db::sqlParameterValue(it.value()));
+    return db::updateChangedFields(database(), table, record, read, bindable(values), stamps);
+}
+
+QVariantMap readRow(const QString& table, qint64 record)
+{
+    const db::Result r = select(QStringLiteral("select * from %1 where record=:nRecord").arg(table), {{QStringLiteral("nRecord"), record}});
+    QVariantMap m;
+    if (r.rows.isEmpty()) return m;
+    for (int c = 0; c < r.columns.size(); ++c) m.insert(r.columns.at(c).toLower(), r.rows.first().value(c));
+    return m;
+}
+
 }  // namespace cdata

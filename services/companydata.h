@@ -40,5 +40,16 @@ qint64 insert(const QString& table, const db::FieldValues& values);
 // given, only while the row still holds them. A row that is gone (or no
 // longer holds the original) is db::Error 8708, never a silent no-op.
 void update(const QString& table, qint64 record, const db::FieldValues& changes, const db::FieldValues& original = {});
+// Writes to the row with that `record` only the values that differ from the
+// row as the window read it (AsRead, as select * gave it), each held against
+// its value as read: what another workstation changed in the other fields
+// survives, a field both changed is db::Error 8708, and so is a row deleted
+// meanwhile. Stamps (the saving user, a cleared error text) are always
+// written and never held. Returns the fields written.
+QStringList updateChanged(const QString& table, qint64 record, const QVariantMap& asRead, const db::FieldValues& values,
+                          const QStringList& stamps = {});
+// Every field of the row with that `record` as select * gives it; empty when
+// there is none.
+QVariantMap readRow(const QString& table, qint64 record);
 
 }  // namespace cdata

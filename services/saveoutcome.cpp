@@ -4,6 +4,7 @@
 #include "platform/crash/crash.h"
 #include "platform/db/error.h"
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/prompter.h"
 
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
 {
@@ -17,6 +18,12 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
             return SaveResult{SaveOutcome::Locked, ui::LockMessage(e.code())};
         }
         if (e.code() == db::ErrMaintenance) return SaveResult{SaveOutcome::Maintenance, e.message()};
+        if (e.code() == db::ErrRecordChanged) {
+            // The engine words a row that is gone apart from one that changed.
+            const bool gone = e.message().startsWith(QLatin1String("Record has been deleted"));
+            return SaveResult{SaveOutcome::Changed,
+                              gone ? QStringLiteral("That record has been deleted or its ID changed") : e.message()};
+        }
         r.message = e.message();
         cause = QStringLiteral("engine error %1: %2").arg(e.code()).arg(e.message());
         if (!e.sql().isEmpty()) cause += QStringLiteral("\nstatement: ") + e.sql();
@@ -41,4 +48,12 @@ QString CommitSave(db::Transaction& Tx)
         return e.message();
     }
     return QString();
+}
+
+void ShowSaveFailure(const SaveResult& Result, const QString& FailureText)
+{
+    if (Result.outcome == SaveOutcome::Failed || Result.outcome == SaveOutcome::Changed)
+        ui::showError(SaveMessage(Result, FailureText));
+    else
+        ui::showWarning(SaveMessage(Result, FailureText));
 }

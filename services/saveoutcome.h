@@ -10,6 +10,10 @@
 //   locked. Please retry at a later time." or the record's);
 // - Maintenance: another workstation runs a maintenance job on the folder
 //   (the refusal naming the job and its workstation);
+// - Changed: another workstation changed a field this save changes too since
+//   the window read the row ("Record has been changed by another user in the
+//   table ..."), or deleted the row ("That record has been deleted or its ID
+//   changed"); the window keeps what was typed;
 // - Failed: anything else (the engine's message). Its cause and a backtrace
 //   go to the diagnostics log beside the crash report.
 
@@ -22,7 +26,7 @@
 #include <type_traits>
 #include <utility>
 
-enum class SaveOutcome { Saved, Refused, Locked, Maintenance, Failed };
+enum class SaveOutcome { Saved, Refused, Locked, Maintenance, Changed, Failed };
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
@@ -66,3 +70,9 @@ inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
 {
     return Result.outcome == SaveOutcome::Failed ? FailureText : Result.message;
 }
+
+// Shows why a save did not go through: a failure as an error with the
+// window's FailureText, a row another workstation changed or deleted as an
+// error with its message, a refusal, a lock or maintenance as a warning with
+// theirs.
+void ShowSaveFailure(const SaveResult& Result, const QString& FailureText);

@@ -135,7 +135,13 @@ TfrmSalesdet::TfrmSalesdet(int Tag, db::DataSet* Header, QWidget* parent) : ui::
         startNewDocument(nullptr);
     } else {
         openLines(ReadHeader(*header_).record);
-        if (docMode_ == DocMode::Change) header_->edit();
+        if (docMode_ == DocMode::Change) {
+            // What the save of the change is held against: the document as
+            // this window shows it.
+            headerAsRead_ = HeaderAsRead(*header_);
+            linesAsRead_ = ReadLines(lines_);
+            header_->edit();
+        }
     }
     layoutForKind();
     showHeader();
@@ -1155,6 +1161,10 @@ bool TfrmSalesdet::saveDocument()
     r.shownRounding = totals_.rounding;
     r.totals = totals_;
     r.module = windowTitle();
+    if (docMode_ == DocMode::Change) {
+        r.headerAsRead = headerAsRead_;
+        r.linesAsRead = linesAsRead_;
+    }
     // The save's steps show in the status bar while it runs; afterwards the
     // bar shows what it showed before.
     const QString ready = staBar->panelText(0);
@@ -1162,7 +1172,10 @@ bool TfrmSalesdet::saveDocument()
     const DocumentSaveResult res = SaveDocument(r, progress);
     progress.step(ready);
     if (res.outcome != DocumentSaveResult::Saved) {
-        ui::showWarning(res.message);
+        // A row another workstation changed or deleted is an error; what was
+        // typed stays either way.
+        if (res.ending == SaveOutcome::Changed) ui::showError(res.message);
+        else ui::showWarning(res.message);
         if (res.message.startsWith(QStringLiteral("Duplicate "))) markField(edtInvno, false, res.message);
         if (r.lines.isEmpty()) lines()->grid()->setFocus();
         else edtArpcode->setFocus();

@@ -133,6 +133,9 @@ private:
     bool autoAssignOnly_ = false;
     db::DataSet* header_ = nullptr;
     db::Query lines_;
+    // The document as the window read it for a change.
+    QVariantMap headerAsRead_;
+    QVector<DocLine> linesAsRead_;
     // The line order a line opened for editing had, for a line posted
     // without one.
     int editedLineOrder_ = 0;

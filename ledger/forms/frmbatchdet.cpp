@@ -143,6 +143,7 @@ TfrmBatchdet::TfrmBatchdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
         row_ = newRow();
     } else {
         row_ = source_;
+        if (mode == ui::FormMode::Changing) asRead_ = cdata::readRow(S("batch"), row_.record);
     }
     setMode(mode);
     // A copy is one batch: its caption names the source and counts nothing.
@@ -286,9 +287,10 @@ bool TfrmBatchdet::cmdOKClick()
     b.allowedusers = allowedUsersText();
     b.module = module_;
     SaveResult outcome;
-    switch (SaveBatch(b, adding_, windowTitle(), &outcome)) {
+    switch (SaveBatch(b, adding_, windowTitle(), &outcome, adding_ ? QVariantMap() : asRead_)) {
     case BatchSaveResult::Saved:
         row_ = b;
+        if (!adding_) asRead_ = cdata::readRow(S("batch"), b.record);
         Settings[slot::SavedRecNo] = b.record;
         return true;
     case BatchSaveResult::Duplicate:
@@ -299,9 +301,9 @@ bool TfrmBatchdet::cmdOKClick()
     case BatchSaveResult::Failed:
         break;
     }
-    const QString failed = S("This data could not be saved at this time. Please try again later.");
-    if (outcome.outcome == SaveOutcome::Failed) ui::showError(failed);
-    else ui::showWarning(SaveMessage(outcome, failed));
+    // What was typed stays; a change another workstation made meanwhile to
+    // the same field is not written over.
+    ShowSaveFailure(outcome, S("This data could not be saved at this time. Please try again later."));
     edtBatchid->setFocus();
     return false;
 }

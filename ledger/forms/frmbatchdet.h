@@ -60,6 +60,8 @@ private:
     bool adding_ = false;
     bool openedPrefer_ = false;
     BatchInfo row_;
+    // The batch's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     BatchInfo source_;
     QString module_;
 };

@@ -380,6 +380,10 @@ void TfrmGltrand::loadTransaction(int Record)
     const QString headerTable = expense_ ? S("expay") : S("gltran");
     const db::Result h = cdata::select(S("select * from ") + headerTable + S(" where record=:n"), {{S("n"), Record}});
     if (h.rows.isEmpty()) return;
+    // What a change is held against: the transaction as this window shows it.
+    headerAsRead_.clear();
+    for (int c = 0; c < h.columns.size(); ++c) headerAsRead_.insert(h.columns.at(c).toLower(), h.rows.first().value(c));
+    linesAsRead_ = GLTranLinesAsRead(expense_, Record);
     header_.record = Record;
     header_.trantype = h.value(0, S("trantype")).toString();
     header_.trandate = h.value(0, S("trandate")).toDate();
@@ -658,6 +662,10 @@ bool TfrmGltrand::cmdOKClick()
     s.creditorApps = creditorApps_;
     s.adding = mode_ == ui::FormMode::Adding;
     s.expense = expense_;
+    if (!s.adding) {
+        s.headerAsRead = headerAsRead_;
+        s.linesAsRead = linesAsRead_;
+    }
     s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
                                                                                    : S("GL Transactions");
     // The steps show in the status bar and gauge while they run; whatever
@@ -678,7 +686,10 @@ bool TfrmGltrand::cmdOKClick()
     lines_ = s.lines;  // a voucher's first credit line may have been ticked
     const GLTranSaveResult r = SaveGLTransaction(s, progress);
     if (!r.ok && r.outcome.outcome != SaveOutcome::Failed) {
-        ui::showWarning(r.outcome.message);
+        // What was typed stays; a row another workstation changed or deleted
+        // is an error.
+        if (r.outcome.outcome == SaveOutcome::Changed) ui::showError(r.outcome.message);
+        else ui::showWarning(r.outcome.message);
         datTrandate->setFocus();
         return false;
     }

@@ -86,6 +86,9 @@ private:
     int tag_;
     ui::FormMode mode_;
     GLTranHeader header_;
+    // The transaction as read for a change: its header row and its lines.
+    QVariantMap headerAsRead_;
+    QString linesAsRead_;
     QList<GLTranLine> lines_;
     QList<GLApplication> debtorApps_;
     QList<GLApplication> creditorApps_;

@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 
 #include <QGridLayout>
@@ -156,6 +157,7 @@ void CodeDetailForm::showEvent(QShowEvent* event)
 void CodeDetailForm::startNew()
 {
     row_ = CodeRow();
+    asRead_ = {};
     if (OpenedFromForm) {
         row_.code = NotInListValue.toUpper();
         row_.name = NotInListValue;
@@ -175,6 +177,7 @@ void CodeDetailForm::loadCurrent()
     int record = 0;
     if (query_ && query_->active() && !query_->isEmpty()) record = query_->fieldByName(QStringLiteral("record")).asInteger();
     row_ = ReadCodeRow(kind_, record);
+    asRead_ = record > 0 ? cdata::readRow(CodeKindTable(kind_), record) : QVariantMap();
     showRow();
 }
 
@@ -200,9 +203,12 @@ bool CodeDetailForm::saveRecord()
         const int i = cboIndcode_->findText(cboIndcode_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
         row.indcoderecno = cboIndcode_->currentText().trimmed().isEmpty() || i < 0 ? 0 : cboIndcode_->itemData(i).toInt();
     }
-    const int saved = SaveCodeRow(kind_, row);
+    SaveResult outcome;
+    const int saved = SaveCodeRow(kind_, row, row.record > 0 ? asRead_ : QVariantMap(), &outcome);
     if (saved <= 0) {
-        ui::showWarning(QString::fromLatin1(SaveFailedMessage));
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(outcome, QString::fromLatin1(SaveFailedMessage));
         edtCode_->setFocus();
         return false;
     }

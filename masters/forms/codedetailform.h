@@ -52,6 +52,8 @@ private:
     int tag_;
     CodeKind kind_;
     CodeRow row_;
+    // The row as read when the window opened it for a change.
+    QVariantMap asRead_;
     db::Query* query_ = nullptr;
     db::Query* indQuery_ = nullptr;
     bool openedQuery_ = false;

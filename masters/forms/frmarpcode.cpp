@@ -325,6 +325,7 @@ void TfrmArpcode::showEvent(QShowEvent* event)
 void TfrmArpcode::startNew()
 {
     row_ = NewParty(debtor_);
+    asRead_ = {};
     Settings[slot::PartyRecNo] = SessionTempRecNo;
     ships_.clear();
     showRow();
@@ -340,6 +341,7 @@ void TfrmArpcode::loadCurrent()
     row_ = ReadParty(debtor_, record);
     Settings[slot::PartyRecNo] = record > 0 ? record : SessionTempRecNo;
     ships_ = debtor_ && record > 0 ? ReadShipAddresses(record) : QVector<ShipAddress>();
+    asRead_ = {row_, ships_};
     showRow();
 }
 
@@ -405,15 +407,22 @@ void TfrmArpcode::readRow()
 bool TfrmArpcode::saveParty()
 {
     readRow();
-    const int saved = SaveParty(debtor_, row_, ships_);
+    SaveResult outcome;
+    const int saved = SaveParty(debtor_, row_, ships_, asRead_, &outcome);
     if (saved <= 0) {
-        ui::showWarning(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(outcome, QStringLiteral("This record could not be saved at this time. Please try again later."));
         tabs_->setCurrentIndex(0);
         edits_.value("arpcode")->setFocus();
         return false;
     }
     Settings[slot::SavedRecNo] = saved;
     Settings[slot::PartyRecNo] = saved;
+    // What is stored now is what a further save is held against.
+    row_ = ReadParty(debtor_, saved);
+    if (debtor_) ships_ = ReadShipAddresses(saved);
+    asRead_ = {row_, ships_};
     FieldsChanged = false;
     return true;
 }

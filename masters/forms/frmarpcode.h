@@ -81,6 +81,8 @@ private:
     int tag_;
     bool debtor_;
     QVariantMap row_;
+    // The party as read when the window opened it for a change.
+    PartyAsRead asRead_;
     QVector<ShipAddress> ships_;
     // The rows the navigator pages: the browse window's list when one is
     // open, else the table's shared query.

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/modulecodes.h"
+#include "platform/db/error.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/windowkit.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -232,6 +235,7 @@ void TfrmCwbank::readCurrentRow()
 {
     data_ = ReadBank(ui::CurrentRecordOf(dtaQry3->qryCwbank));
     cheques_ = ReadChequeNumbers(data_.record);
+    asRead_ = {cdata::readRow(S("cwbank"), data_.record), cheques_};
 }
 
 bool TfrmCwbank::eventFilter(QObject* watched, QEvent* event)
@@ -367,8 +371,16 @@ bool TfrmCwbank::cmdOKClick()
     data_.bankacno = edtBankacno->text();
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        SaveBank(data_, cheques_, logs_);
+        SaveBank(data_, cheques_, logs_, &asRead_);
         QApplication::restoreOverrideCursor();
+    } catch (const db::Error&) {
+        QApplication::restoreOverrideCursor();
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveBank")),
+                        S("This record could not be saved at this time. Please try again later."));
+        edtGlcode->setFocus();
+        return false;
     } catch (const std::exception&) {
         QApplication::restoreOverrideCursor();
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
@@ -384,6 +396,7 @@ bool TfrmCwbank::cmdOKClick()
 void TfrmCwbank::startNext()
 {
     data_ = BankData();
+    asRead_ = {};
     cheques_.clear();
     logs_.clear();
     showRecord();

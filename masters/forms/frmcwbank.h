@@ -75,6 +75,8 @@ private:
     void showRange(bool on);
     void startNext();
     BankData data_;
+    // The bank as read when the window opened it for a change.
+    BankAsRead asRead_;
     QVector<ChequeNumber> cheques_;
     QVector<PendingLog> logs_;
     QStandardItemModel model_;

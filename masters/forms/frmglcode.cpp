@@ -5,11 +5,13 @@
 #include "core/literal.h"
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -154,6 +156,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
         }
     } else {
         data_ = readAccount(ui::CurrentRecordOf(dtaQry3->qryGlac));
+        if (mode == ui::FormMode::Changing) asRead_ = cdata::readRow(S("glac"), data_.record);
     }
     setMode(mode);
     showRecord(data_);
@@ -241,13 +244,21 @@ void TfrmGlcode::gather()
 bool TfrmGlcode::cmdOKClick()
 {
     gather();
+    const QString failed = S("This data could not be saved at this time. Please try again later.");
     try {
-        SaveGlCode(data_);
+        SaveGlCode(data_, asRead_);
+    } catch (const db::Error&) {
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGlCode")), failed);
+        edtGlcode->setFocus();
+        return false;
     } catch (const std::exception&) {
-        ui::showWarning(S("This data could not be saved at this time. Please try again later."));
+        ui::showWarning(failed);
         edtGlcode->setFocus();
         return false;
     }
+    if (!asRead_.isEmpty()) asRead_ = cdata::readRow(S("glac"), data_.record);
     savedCode_ = data_.glcode;
     Settings[slot::DataChanged] = true;
     Settings[slot::SavedRecNo] = data_.record;

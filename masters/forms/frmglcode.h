@@ -58,6 +58,8 @@ private:
     void showCurrentRow();
 
     GlCodeData data_;
+    // The account's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     QString savedCode_;
     QStringList openedQueries_;
 };

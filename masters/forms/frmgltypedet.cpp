@@ -5,10 +5,12 @@
 #include "core/literal.h"
 #include "core/modulecodes.h"
 #include "services/companydata.h"
+#include "platform/db/error.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -84,6 +86,7 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
         const int record = ui::CurrentRecordOf(dtaQry3->qryGltype);
         const db::Result q = cdata::select(S("select * from gltype where record=:nRecord"), {{S("nRecord"), record}});
         if (!q.rows.isEmpty()) {
+            if (mode == ui::FormMode::Changing) asRead_ = cdata::readRow(S("gltype"), record);
             data_.record = record;
             data_.typeno = q.value(0, S("typeno")).toString();
             data_.desc = q.value(0, S("desc")).toString();
@@ -129,7 +132,14 @@ bool TfrmGltypedet::cmdOKClick()
     data_.srcdoc = cboSrcdoc->currentData().toString();
     data_.shortcode = edtShortcode->text().toUpper();
     try {
-        SaveGlTransType(data_);
+        SaveGlTransType(data_, data_.record > 0 ? asRead_ : QVariantMap());
+    } catch (const db::Error&) {
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGlTransType")),
+                        S("This record could not be saved at this time. Please try again later."));
+        spnTypeno->setFocus();
+        return false;
     } catch (const std::exception&) {
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         spnTypeno->setFocus();

@@ -37,5 +37,7 @@ private:
     void showRecord();
     void startNext();
     GlTransTypeData data_;
+    // The type's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     bool openedQuery_ = false;
 };

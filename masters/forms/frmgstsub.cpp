@@ -14,6 +14,7 @@
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -194,7 +195,9 @@ void TfrmGstsubdet::readCurrentRow()
     data_ = GstSubmission();
     const int record = ui::CurrentRecordOf(dtaQry3->qryGstsub);
     const db::Result q = cdata::select(S("select * from gstsub where record=:nRecord"), {{S("nRecord"), record}});
+    asRead_.clear();
     if (q.rows.isEmpty()) return;
+    for (int c = 0; c < q.columns.size(); ++c) asRead_.insert(q.columns.at(c).toLower(), q.rows.first().value(c));
     data_.record = record;
     data_.taxdate1 = q.value(0, S("taxdate1")).toDate();
     data_.taxdate2 = q.value(0, S("taxdate2")).toDate();
@@ -229,6 +232,7 @@ void TfrmGstsubdet::startNext()
 {
     const GstPeriodDates p = DefaultGstPeriod(ProgramDate, months_);
     data_ = GstSubmission();
+    asRead_.clear();
     data_.taxdate1 = p.from;
     data_.taxdate2 = p.to;
     data_.subdate = DefaultGstSubmissionDate(p.to);
@@ -274,10 +278,13 @@ bool TfrmGstsubdet::cmdOKClick()
         return false;
     }
     try {
-        SaveGstSubmission(data_, months_);
+        SaveGstSubmission(data_, months_, data_.record > 0 ? asRead_ : QVariantMap());
     } catch (const db::Error&) {
         datTaxdate1->setFocus();
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGstSubmission")),
+                        S("This record could not be saved at this time. Please try again later."));
         return false;
     } catch (const std::runtime_error& e) {
         // A refusal of the period itself (another period starts that day or

@@ -64,4 +64,6 @@ private:
     QString checkTo();
     int months_ = 3;
     GstSubmission data_;
+    // The period's row as read for a change.
+    QVariantMap asRead_;
 };

@@ -196,6 +196,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
             ui::showWarning(QStringLiteral("This record no longer exists. It may have been deleted by another user."));
         } else {
             row_ = *found;
+            if (mode == ui::FormMode::Changing) asRead_ = cdata::readRow(QStringLiteral("price"), row_.record);
             showRow(row_);
         }
     }
@@ -311,13 +312,14 @@ bool TfrmPricedet::saveRow()
     const QString remarks = edtArpcode->text().trimmed() + QStringLiteral(", ") + edtArpspcode->text().trimmed() +
                             QStringLiteral(", ") + edtCode->text().trimmed();
     QString error;
-    if (!SavePriceRow(row, windowTitle(), remarks, &error)) {
+    if (!SavePriceRow(row, windowTitle(), remarks, &error, mode() == ui::FormMode::Changing ? asRead_ : QVariantMap())) {
         ui::showError(error.isEmpty() ? QStringLiteral("This data could not be saved at this time. Please try again later.")
                                       : error);
         edtArpcode->setFocus();
         return false;
     }
     row_ = row;
+    if (mode() == ui::FormMode::Changing) asRead_ = cdata::readRow(QStringLiteral("price"), row.record);
     LastSavedRecord = row.record;
     return true;
 }

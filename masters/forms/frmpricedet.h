@@ -61,5 +61,7 @@ private:
     void loadFromList();
 
     PriceRow row_;
+    // The row as read when the window opened it for a change.
+    QVariantMap asRead_;
     bool found_ = true;
 };

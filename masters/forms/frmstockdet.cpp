@@ -427,9 +427,13 @@ bool TfrmStockdet::saveItem()
     for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) row[it.key()] = it.value()->isChecked();
     row["fulldesc"] = memFulldesc_->toPlainText();
     if (cboCategory_->currentIndex() >= 0) row["catrecno"] = cboCategory_->keyValue();
-    const int saved = SaveStockItem(saveMode_, row, typedLinks());
+    SaveResult outcome;
+    const int saved =
+        SaveStockItem(saveMode_, row, typedLinks(), saveMode_ == StockSaveMode::Change ? item_ : QVariantMap(), &outcome);
     if (saved <= 0) {
-        ui::showWarning(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(outcome, QStringLiteral("This record could not be saved at this time. Please try again later."));
         edits_.value("code")->setFocus();
         return false;
     }

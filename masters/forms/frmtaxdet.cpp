@@ -6,12 +6,14 @@
 #include "core/modulecodes.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +179,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(ui::CurrentRecordOf(dtaQry3->qryTaxcode));
+    if (mode == ui::FormMode::Changing) asRead_ = cdata::readRow(S("taxcode"), data_.record);
     setMode(mode);
     showRecord();
     if (mode == ui::FormMode::Displaying) {
@@ -252,7 +255,14 @@ bool TfrmTaxdet::cmdOKClick()
     data_.showinhelp = chkShowinhelp->isChecked();
     const bool adding = data_.record <= 0;
     try {
-        SaveTaxCode(data_);
+        SaveTaxCode(data_, adding ? QVariantMap() : asRead_);
+    } catch (const db::Error&) {
+        // What was typed stays; a change another workstation made meanwhile
+        // to the same field is not written over.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveTaxCode")),
+                        S("This record could not be saved at this time. Please try again later."));
+        cboType->setFocus();
+        return false;
     } catch (const std::exception&) {
         ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         cboType->setFocus();

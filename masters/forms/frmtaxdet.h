@@ -51,5 +51,7 @@ private:
     void showRecord();
     void startNext();
     TaxCodeData data_;
+    // The code's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     bool openedQuery_ = false;
 };

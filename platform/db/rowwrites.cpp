@@ -2,6 +2,9 @@
 
 #include "platform/db/tablestore.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace db {
 
 using namespace tablestore;
@@ -213,9 +216,61 @@ qint64 insertRow(Database& database, const QString& table, const FieldValues& va
 }
 
 
+bool sameStoredValue(const FieldDef& field, const QVariant& a, const QVariant& b)
+{
+    const QVariant x = storageValue(field, a);
+    const QVariant y = storageValue(field, b);
+    const auto blank = [](const QVariant& v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    if (blank(x) || blank(y)) return blank(x) && blank(y);
+    if (field.type == FieldType::Float) {
+        const double d = x.toDouble();
+        const double e = y.toDouble();
+        return d == e || std::abs(d - e) <= 1e-9 * std::max(1.0, std::max(std::abs(d), std::abs(e)));
+    }
+    if (field.type == FieldType::BCD) return x.toDouble() == y.toDouble();
+    return x.toString() == y.toString();
+}
+
+
+QStringList updateChangedFields(Connection& conn, const QString& table, qint64 recordId, const QVariantMap& asRead,
+                                const FieldValues& values, const QStringList& stamps)
+{
+    QVariantMap read;
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) read.insert(it.key().toLower(), it.value());
+    FieldValues changes;
+    FieldValues original;
+    QStringList written;
+    withFreshLayout(conn, table, [&]() {
+        const TableDef& def = cachedEntry(conn, table).def;
+        for (const auto& [name, value] : values) {
+            const int at = def.fieldIndex(name);
+            if (at < 0) {
+                throw Error(ErrEngine, QStringLiteral("Field \"%1\" not found in table \"%2\"").arg(name, def.name));
+            }
+            const QString key = name.toLower();
+            const QVariant before = read.value(key);
+            const bool stamp = stamps.contains(name, Qt::CaseInsensitive);
+            if (!stamp && read.contains(key) && sameStoredValue(def.fields[at], before, value)) continue;
+            changes.append({name, value});
+            written << def.fields[at].name;
+            if (!stamp && read.contains(key)) original.append({name, before});
+        }
+    });
+    updateRow(conn, table, recordId, original, changes);
+    return written;
+}
+
+
 void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes)
 {
     return updateRow(database.connection(), table, recordId, original, changes);
+}
+
+
+QStringList updateChangedFields(Database& database, const QString& table, qint64 recordId, const QVariantMap& asRead,
+                                const FieldValues& values, const QStringList& stamps)
+{
+    return updateChangedFields(database.connection(), table, recordId, asRead, values, stamps);
 }
 
 

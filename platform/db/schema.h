@@ -9,7 +9,9 @@
 #include "platform/db/values.h"
 
 #include <QPair>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 namespace db {
@@ -56,6 +58,18 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId,
                const FieldValues& original, const FieldValues& changes);
 void deleteRow(Connection& conn, const QString& table, qint64 recordId,
                const FieldValues& original = {});
+// Writes only the values that differ from the row as it was read (AsRead:
+// field name, in any case, to the value read), each held against its value as
+// read: another workstation's change to a field this write leaves alone
+// survives it, a change to a field it writes too is db::Error 8708, and so is
+// a row deleted meanwhile (checked even when nothing differs). Stamps (the
+// saving user, a cleared error text) are always written and never held.
+// Returns the names of the fields written.
+QStringList updateChangedFields(Connection& conn, const QString& table, qint64 recordId, const QVariantMap& asRead,
+                                const FieldValues& values, const QStringList& stamps = {});
+// True when the two values are stored alike in the field (an empty text and
+// null alike).
+bool sameStoredValue(const FieldDef& field, const QVariant& a, const QVariant& b);
 
 // Repair.
 bool quickCheck(Connection& conn, QString* message = nullptr);
@@ -88,6 +102,8 @@ void setLastAutoInc(Database& database, const QString& table, qint64 value);
 qint64 insertRow(Database& database, const QString& table, const FieldValues& values);
 void updateRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original, const FieldValues& changes);
 void deleteRow(Database& database, const QString& table, qint64 recordId, const FieldValues& original = {});
+QStringList updateChangedFields(Database& database, const QString& table, qint64 recordId, const QVariantMap& asRead,
+                                const FieldValues& values, const QStringList& stamps = {});
 bool quickCheck(Database& database, QString* message = nullptr);
 bool integrityCheck(Database& database, QString* message = nullptr);
 void reindex(Database& database, const QString& table = QString());

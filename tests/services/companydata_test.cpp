@@ -76,6 +76,58 @@ TEST_F(CompanyDataTest, UpdateOfAGoneOrChangedRowFailsAndWritesNothing)
     EXPECT_EQ(scalar("select name from area where record=:r", {{"r", r}}).toString(), QStringLiteral("New"));
 }
 
+TEST_F(CompanyDataTest, AChangeWritesOnlyWhatDiffersFromTheRowAsRead)
+{
+    // The row as a window read it; then another workstation stores its own
+    // change before this one saves.
+    struct Case {
+        const char* what;
+        const char* other;        // the other workstation's change
+        db::FieldValues values;   // what this window would write
+        int error;                // 0: saved
+        const char* arpcp;        // stored afterwards
+        const char* arptel1;
+        const char* arpname;
+    };
+    const Case cases[] = {
+        {"different fields both kept", "update ardata set arpcp='Theirs'",
+         {{"arpcp", "Ali"}, {"arptel1", "03-1"}, {"arpname", "Ali Trading"}}, 0, "Theirs", "03-1", "Ali Trading"},
+        {"the same field refused", "update ardata set arptel1='99'",
+         {{"arpcp", "Ali"}, {"arptel1", "03-1"}, {"arpname", "Ali Trading"}}, db::ErrRecordChanged, "Ali", "99",
+         "Ali Trading"},
+        {"nothing typed writes nothing", "update ardata set arpname='Theirs'",
+         {{"arpcp", "Ali"}, {"arptel1", ""}, {"arpname", "Ali Trading"}}, 0, "Ali", "", "Theirs"},
+        {"a row gone refused even with nothing typed", "delete from ardata",
+         {{"arpcp", "Ali"}, {"arptel1", ""}, {"arpname", "Ali Trading"}}, db::ErrRecordChanged, nullptr, nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from ardata");
+        // Null and an empty text read alike: arptel1 is stored null.
+        const qint64 r = cdata::insert("ardata", {{"arpcode", "D1"}, {"arpname", "Ali Trading"}, {"arpcp", "Ali"}});
+        const QVariantMap asRead = cdata::readRow("ardata", r);
+        sql(QString::fromLatin1(c.other));
+        EXPECT_EQ(errorCode([&] { cdata::updateChanged("ardata", r, asRead, c.values); }), c.error);
+        if (!c.arpcp) continue;
+        const db::Result row = cdata::select("select arpcp, arptel1, arpname from ardata");
+        EXPECT_EQ(row.value(0, "arpcp").toString(), QLatin1String(c.arpcp));
+        EXPECT_EQ(row.value(0, "arptel1").toString(), QLatin1String(c.arptel1));
+        EXPECT_EQ(row.value(0, "arpname").toString(), QLatin1String(c.arpname));
+    }
+}
+
+TEST_F(CompanyDataTest, StampsAreAlwaysWrittenAndNeverHeld)
+{
+    const qint64 r = cdata::insert("area", {{"code", "A1"}, {"name", "Old"}});
+    const QVariantMap asRead = cdata::readRow("area", r);
+    sql("update area set name='Theirs'");
+    // The stamp differs from what is stored now, and is written all the same.
+    EXPECT_EQ(cdata::updateChanged("area", r, asRead, {{"code", "A1"}, {"name", "Mine"}}, {"name"}),
+              QStringList{"name"});
+    EXPECT_EQ(scalar("select name from area").toString(), QStringLiteral("Mine"));
+}
+
 TEST_F(CompanyDataTest, StatementsBindTheValuesTheyNameWhateverTheKeysLookLike)
 {
     // Keys with or without the colon, in any case; a key the text does not
