@@ -4,6 +4,7 @@
 #include "platform/crash/crash.h"
 #include "platform/db/error.h"
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/prompter.h"
 
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
 {
@@ -41,4 +42,20 @@ QString CommitSave(db::Transaction& Tx)
         return e.message();
     }
     return QString();
+}
+
+void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError)
+{
+    if (Result.saved()) return;
+    // A refusal without words of its own is said with the failure text.
+    const QString text = Result.message.isEmpty() ? FailureText : SaveMessage(Result, FailureText);
+    if (Result.outcome == SaveOutcome::Failed && FailureAsError)
+        ui::showError(text);
+    else
+        ui::showWarning(text);
+}
+
+void ShowSaveFailure(std::exception_ptr E, const QString& Routine, const QString& FailureText, bool FailureAsError)
+{
+    ShowSaveResult(SaveResultOf(E, Routine), FailureText, FailureAsError);
 }

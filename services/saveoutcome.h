@@ -66,3 +66,14 @@ inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
 {
     return Result.outcome == SaveOutcome::Failed ? FailureText : Result.message;
 }
+
+// Says what became of a save that did not go through (texts as SaveMessage
+// gives them, FailureText for a refusal without a message): a refusal, a
+// lock or maintenance as a warning, a failure in the window's own kind of box
+// (a warning unless it says otherwise).
+void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError = false);
+
+// The exception E that ended the save Routine, logged as SaveResultOf logs it
+// and said as ShowSaveResult says it.
+void ShowSaveFailure(std::exception_ptr E, const QString& Routine, const QString& FailureText,
+                     bool FailureAsError = false);
