@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     t.start();
     QList<BankRecRow> list = ExtractBankRec(bank, QDate(2024, 1, 1), QDate(2024, 12, 31), BankRecStatus::All);
     ClearAllBankRec(list);
-    const bool saved = SaveBankRec(list);
+    const bool saved = SaveBankRec(list).saved();
     const BankRecStatement s = BankRecStatementData(bank, QDate(2024, 12, 31));
     const double ours = seconds(t);
     if (!saved) out << QStringLiteral("save failed") << Qt::endl;

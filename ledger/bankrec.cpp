@@ -86,14 +86,13 @@ void UnclearAllBankRec(QList<BankRecRow>& Rows)
     }
 }
 
-bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress)
+SaveResult SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress)
 {
     Progress.step(S("Saving..."));
     const int total = static_cast<int>(Rows.size());
     int done = 0;
     Progress.position(0, total);
-    try {
-        db::Transaction tx(cdata::database());
+    const SaveResult saved = RunSave(S("SaveBankRec"), [&] {
         for (const BankRecRow& r : std::as_const(Rows)) {
             Progress.position(++done, total);
             if (!r.changed()) continue;
@@ -104,16 +103,13 @@ bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress)
                 cdata::execute(S("update gledger set cleared=:lCleared, cleardate=NULL where record=:nRecord"),
                                {{S("lCleared"), r.cleared}, {S("nRecord"), r.record}});
         }
-        tx.commit();
-    } catch (...) {
-        SaveResultOf(std::current_exception(), S("SaveBankRec"));
-        return false;
-    }
+    });
+    if (!saved.saved()) return saved;
     for (BankRecRow& r : Rows) {
         r.savedCleared = r.cleared;
         r.savedCleardate = r.cleardate;
     }
-    return true;
+    return saved;
 }
 
 void CloseBankRec(const QString& Caption, const QString& Code, const QDate& From, const QDate& To, bool Changed)

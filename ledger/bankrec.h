@@ -4,6 +4,7 @@
 // general ledger, and the statement's figures at an end date.
 
 #include "platform/sys/progress.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -53,9 +54,10 @@ void ClearAllBankRec(QList<BankRecRow>& Rows);
 void UnclearAllBankRec(QList<BankRecRow>& Rows);
 
 // Writes the flags of the rows changed since extraction (or the last save)
-// in one transaction; the rows then count as saved. False on any failure,
-// with nothing written. Progress is told "Saving..." and the gauge per row.
-bool SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress = {});
+// in one transaction; the rows then count as saved. Otherwise nothing is
+// written and the outcome says why. Progress is told "Saving..." and the
+// gauge per row.
+SaveResult SaveBankRec(QList<BankRecRow>& Rows, const ui::Progress& Progress = {});
 
 // The close: the remembered code and dates in `prefer` and, when anything
 // changed, the user-log row ("BANKREC").

@@ -173,11 +173,12 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         }
         Progress.position(count, count);
         Progress.step(S("Completed"));
-        tx.commit();
+        result.outcome.message = CommitSave(tx);
         result.ok = true;
     } catch (...) {
-        SaveResultOf(std::current_exception(), S("MergeRecurringBatch"));
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("MergeRecurringBatch"));
         result = MergeResult{};
+        result.outcome = failed;
     }
     return result;
 }

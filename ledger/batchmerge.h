@@ -7,6 +7,7 @@
 
 #include "platform/sys/progress.h"
 #include "services/batchrules.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -24,9 +25,11 @@ struct MergeResult {
     bool noRecords = false;  // the source held no transaction: nothing was written
     int merged = 0;          // transactions copied (those without lines are skipped)
     bool caution = false;    // a copied transaction had invoice applications
+    SaveResult outcome;      // why a merge did not go through
 };
-// Runs the merge; on an engine error everything is rolled back (numbers and
-// the user-log row included) and ok is false. Progress is told
+// Runs the merge; on an engine error, a lock or maintenance everything is
+// rolled back (numbers and the user-log row included), ok is false and the
+// outcome says why. Progress is told
 // "Selecting...", then "Merging..." with the gauge per source transaction,
 // and "Completed" with the gauge full.
 MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate,

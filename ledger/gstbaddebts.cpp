@@ -139,11 +139,12 @@ bool BadDebtDuplicate(int ArpRecNo, const QString& InvRef, int Record, bool Addi
     return false;
 }
 
-bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QString& DebtorCode)
+SaveResult SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QString& DebtorCode)
 {
-    try {
-        db::Transaction tx(cdata::database());
-        if (BadDebtDuplicate(Row.arprecno, Row.invref, Row.record, Adding)) return false;
+    int record = Row.record;
+    const SaveResult r = RunSave(S("SaveBadDebt"), [&]() -> QString {
+        if (BadDebtDuplicate(Row.arprecno, Row.invref, Row.record, Adding))
+            return S("Duplicate invoice number for debtor code found");
         WriteUserLog(Caption, Adding ? S("ADD") : S("CHANGE"), DebtorCode + S(", ") + Row.invref);
         const QVariantMap v = {{S("lClaim"), Row.claim},
                                {S("nArprecno"), Row.arprecno},
@@ -168,9 +169,9 @@ bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QStrin
                              ":nGstpaid, :dTaxperiodpaid1, :dTaxperiodpaid2, :nInvpaid, :nInvbal, :nGstclaimed, "
                              ":dRcvdate, :nInvage, :nTaxrecno, :dTaxperiodclaim1) "),
                            v);
-            const QVariant record = cdata::scalar(
-                S("select record from bdebts where arprecno=:nArprecno and invref=:cInvref"), v);
-            Row.record = record.toInt();
+            const QVariant stored =
+                cdata::scalar(S("select record from bdebts where arprecno=:nArprecno and invref=:cInvref"), v);
+            record = stored.toInt();
         } else {
             cdata::execute(S("update bdebts set claim=:lClaim, arprecno=:nArprecno, invref=:cInvref, "
                              "invdate=:dInvdate, invamt=:nInvamt, gstpaid=:nGstpaid, taxperiodpaid1=:dTaxperiodpaid1, "
@@ -179,27 +180,21 @@ bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QStrin
                              "taxperiodclaim1=:dTaxperiodclaim1 where record=:nRecord"),
                            v);
         }
-        tx.commit();
-        Settings[0] = Row.record;
-        return true;
-    } catch (...) {
-        SaveResultOf(std::current_exception(), S("SaveBadDebt"));
-        return false;
+        return QString();
+    });
+    if (r.saved()) {
+        Row.record = record;
+        Settings[0] = record;
     }
+    return r;
 }
 
-bool DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef)
+SaveResult DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef)
 {
-    try {
-        db::Transaction tx(cdata::database());
+    return RunSave(S("DeleteBadDebt"), [&] {
         WriteUserLog(S("Delete Bad Debts"), S("DELETE"), DebtorCode + S(", ") + InvRef);
         cdata::execute(S("delete from bdebts where record=:nRecord"), {{S("nRecord"), Record}});
-        tx.commit();
-        return true;
-    } catch (...) {
-        SaveResultOf(std::current_exception(), S("DeleteBadDebt"));
-        return false;
-    }
+    });
 }
 
 BadDebt LoadBadDebt(int Record)

@@ -3,6 +3,8 @@
 // a debtor's unpaid invoice, or the recovery of GST claimed earlier. Nothing
 // is posted to a ledger.
 
+#include "services/saveoutcome.h"
+
 #include <QDate>
 #include <QString>
 
@@ -58,13 +60,14 @@ QString BadDebtAmountError(const BadDebt& Row, BadDebtAmount Field);
 bool BadDebtDuplicate(int ArpRecNo, const QString& InvRef, int Record, bool Adding);
 
 // Inserts or updates the row with its user-log row in one transaction, the
-// duplicate test repeated inside it; empty dates are stored as null. Sets
-// Row.record. False on any failure (nothing written).
-bool SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QString& DebtorCode);
+// duplicate test repeated inside it (refused: "Duplicate invoice number for
+// debtor code found"); empty dates are stored as null. Sets Row.record once
+// saved; otherwise nothing is written and the outcome says why.
+SaveResult SaveBadDebt(BadDebt& Row, bool Adding, const QString& Caption, const QString& DebtorCode);
 
 // Deletes the row with its user-log row ("Delete Bad Debts") in one
 // transaction.
-bool DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef);
+SaveResult DeleteBadDebt(int Record, const QString& DebtorCode, const QString& InvRef);
 
 // The stored row; record 0 when there is none.
 BadDebt LoadBadDebt(int Record);

@@ -57,3 +57,21 @@ void ShowSaveFailure(const SaveResult& Result, const QString& FailureText)
     else
         ui::showWarning(SaveMessage(Result, FailureText));
 }
+
+void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError)
+{
+    if (Result.saved()) return;
+    // A refusal without words of its own is said with the failure text.
+    const QString text = Result.message.isEmpty() ? FailureText : SaveMessage(Result, FailureText);
+    // A row another workstation changed or deleted is an error wherever it
+    // is met.
+    if ((Result.outcome == SaveOutcome::Failed && FailureAsError) || Result.outcome == SaveOutcome::Changed)
+        ui::showError(text);
+    else
+        ui::showWarning(text);
+}
+
+void ShowSaveFailure(std::exception_ptr E, const QString& Routine, const QString& FailureText, bool FailureAsError)
+{
+    ShowSaveResult(SaveResultOf(E, Routine), FailureText, FailureAsError);
+}

@@ -76,3 +76,15 @@ inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
 // error with its message, a refusal, a lock or maintenance as a warning with
 // theirs.
 void ShowSaveFailure(const SaveResult& Result, const QString& FailureText);
+
+// Says what became of a save that did not go through (texts as SaveMessage
+// gives them, FailureText for a refusal without a message): a refusal, a
+// lock or maintenance as a warning, a row another workstation changed or
+// deleted as an error, a failure in the window's own kind of box (a warning
+// unless it says otherwise).
+void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError = false);
+
+// The exception E that ended the save Routine, logged as SaveResultOf logs it
+// and said as ShowSaveResult says it.
+void ShowSaveFailure(std::exception_ptr E, const QString& Routine, const QString& FailureText,
+                     bool FailureAsError = false);

@@ -18,6 +18,7 @@
 #include "platform/ui/widgets/remarksmemo.h"
 #include "services/companydata.h"
 #include "services/formats.h"
+#include "services/saveoutcome.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -485,8 +486,13 @@ bool TfrmClaimInvoice::saveInvoice()
     inv.sprecno = cboSprecno->keyValue().toInt();
     inv.remarks = grpRemarks->text();
     SaveClaimInvoice(inv, windowTitle());
-    invoice_ = inv;
+    afterCommit([this, inv] { invoice_ = inv; });
     return true;
+}
+
+void TfrmClaimInvoice::saveFailed(std::exception_ptr failure)
+{
+    ShowSaveFailure(failure, S("SaveClaimInvoice"), saveFailedMessage(), true);
 }
 
 void AddClaimInvoiceVariant(ui::WindowRegistry& Registry, const char* FormClass)

@@ -82,6 +82,9 @@ public:
     ui::RemarksMemo* grpRemarks;
     QLabel* lblStatus;
 
+protected:
+    void saveFailed(std::exception_ptr failure) override;
+
 private:
     void load(int Record);
     void lineOperation(ui::FormMode Mode);

@@ -1181,15 +1181,28 @@ bool TfrmSalesdet::saveDocument()
         else edtArpcode->setFocus();
         return false;
     }
-    // The header rows stand on what was stored.
-    StandOnSavedHeader(*header_, r.header, res.record);
-    edtInvno->setText(res.number);
-    if (res.numberAssigned) {
-        edtInvno->setStyleSheet(QStringLiteral("background-color: #00FF00;"));
-        ui::showInformation(res.message);
-        edtInvno->setStyleSheet(QString());
-    }
+    // Once committed, the header rows stand on what was stored and the
+    // number is shown.
+    afterCommit([this, header = r.header, res] {
+        StandOnSavedHeader(*header_, header, res.record);
+        edtInvno->setText(res.number);
+        if (res.numberAssigned) {
+            edtInvno->setStyleSheet(QStringLiteral("background-color: #00FF00;"));
+            ui::showInformation(res.message);
+            edtInvno->setStyleSheet(QString());
+        }
+    });
     return true;
+}
+
+void TfrmSalesdet::saveFailed(std::exception_ptr failure)
+{
+    ShowSaveFailure(failure, QStringLiteral("SaveDocument"), saveFailedMessage());
+}
+
+QLabel* TfrmSalesdet::saveStatusLabel() const
+{
+    return staBar->panel(0);
 }
 
 void TfrmSalesdet::newDocument()

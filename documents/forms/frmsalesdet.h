@@ -85,6 +85,8 @@ public:
 
 protected:
     void newDocument() override;
+    void saveFailed(std::exception_ptr failure) override;
+    QLabel* saveStatusLabel() const override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -184,10 +184,10 @@ bool TfrmBankrec::saveFlags()
 {
     if (!changed_ || rows_.isEmpty()) return true;
     ui::ProgressView progress(statusText_, gauge_);
-    const bool ok = SaveBankRec(rows_, progress);
+    const SaveResult saved = SaveBankRec(rows_, progress);
     progress.clear();
-    if (!ok) ui::showWarning(S("The cleared flags could not be saved at this time. Please try again later."));
-    return ok;
+    ShowSaveResult(saved, S("The cleared flags could not be saved at this time. Please try again later."));
+    return saved.saved();
 }
 
 void TfrmBankrec::cmdOKClick()

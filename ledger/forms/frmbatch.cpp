@@ -14,6 +14,7 @@
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QComboBox>
@@ -400,7 +401,8 @@ void TfrmBatch::cmdStartMergeClick()
         setEnabled(true);
     }
     if (r.noRecords) ui::showWarning(S("No records found in recurring batch"));
-    else if (!r.ok) ui::showWarning(S("The transactions could not be merged at this time. Please try again later."));
+    else if (!r.ok)
+        ShowSaveResult(r.outcome, S("The transactions could not be merged at this time. Please try again later."));
     else ui::showInformation(MergeSuccessMessage(r));
     progress.clear();
     SetMergeMode(false);

@@ -388,8 +388,9 @@ void TfrmBdebtsdet::cmdOKClick()
 {
     if (displaying_ || !invalid_.isEmpty()) return;
     Settings[slot::DataChanged] = true;
-    if (!SaveBadDebt(row_, adding_, windowTitle(), arpcode_)) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    const SaveResult saved = SaveBadDebt(row_, adding_, windowTitle(), arpcode_);
+    if (!saved.saved()) {
+        ShowSaveResult(saved, S("This record could not be saved at this time. Please try again later."));
         chkClaim_->setFocus();
         return;
     }
@@ -507,8 +508,9 @@ void TfrmBdebts::cmdDeleteClick()
     const BadDebt b = LoadBadDebt(record);
     const QString code = cdata::scalar(S("select arpcode from ardata where record=:nRecord"), {{S("nRecord"), b.arprecno}})
                              .toString();
-    if (!DeleteBadDebt(record, code, b.invref)) {
-        ui::showWarning(S("This record could not be deleted at this time. Please try again later."));
+    const SaveResult deleted = DeleteBadDebt(record, code, b.invref);
+    if (!deleted.saved()) {
+        ShowSaveResult(deleted, S("This record could not be deleted at this time. Please try again later."));
         return;
     }
     reload();

@@ -683,30 +683,42 @@ bool TfrmGltrand::cmdOKClick()
         datTrandate->setFocus();
         return false;
     }
-    lines_ = s.lines;  // a voucher's first credit line may have been ticked
+    const QList<GLTranLine> ticked = s.lines;  // a voucher's first credit line may have been ticked
     const GLTranSaveResult r = SaveGLTransaction(s, progress);
-    if (!r.ok && r.outcome.outcome != SaveOutcome::Failed) {
+    if (!r.ok) {
         // What was typed stays; a row another workstation changed or deleted
-        // is an error.
-        if (r.outcome.outcome == SaveOutcome::Changed) ui::showError(r.outcome.message);
-        else ui::showWarning(r.outcome.message);
+        // is an error, as is a failure.
+        ShowSaveResult(r.outcome, saveFailedMessage(), true);
         datTrandate->setFocus();
         return false;
     }
-    if (!r.ok) throw db::Error(db::ErrEngine, S("The transaction was not saved"));
-    Settings[slot::SavedRecNo] = r.record;
-    Settings[slot::ApplyRecNo] = r.record;
-    Settings[slot::DataChanged] = true;
-    remembered_.trantype = s.header.trantype;
-    remembered_.trandate = s.header.trandate;
-    remembered_.tranno = r.numberAssigned ? QString() : s.header.tranno;
-    remembered_.addref = s.header.addref;
-    remembered_.desc = s.header.desc;
-    header_ = s.header;
-    if (r.numberAssigned) {
-        edtTranno->setText(r.tranno);
-        edtTranno->setStyleSheet(S("background-color: lime;"));
-        ui::showInformation(S("Transaction number successfully assigned"));
-    }
+    // The window stands on the stored transaction once it is committed.
+    afterCommit([this, ticked, r, header = s.header] {
+        lines_ = ticked;
+        Settings[slot::SavedRecNo] = r.record;
+        Settings[slot::ApplyRecNo] = r.record;
+        Settings[slot::DataChanged] = true;
+        remembered_.trantype = header.trantype;
+        remembered_.trandate = header.trandate;
+        remembered_.tranno = r.numberAssigned ? QString() : header.tranno;
+        remembered_.addref = header.addref;
+        remembered_.desc = header.desc;
+        header_ = header;
+        if (r.numberAssigned) {
+            edtTranno->setText(r.tranno);
+            edtTranno->setStyleSheet(S("background-color: lime;"));
+            ui::showInformation(S("Transaction number successfully assigned"));
+        }
+    });
     return true;
+}
+
+void TfrmGltrand::saveFailed(std::exception_ptr failure)
+{
+    ShowSaveFailure(failure, S("SaveGLTransaction"), saveFailedMessage(), true);
+}
+
+QLabel* TfrmGltrand::saveStatusLabel() const
+{
+    return staBar->panel(0);
 }

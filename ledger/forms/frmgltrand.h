@@ -71,6 +71,8 @@ public:
 
 protected:
     void newDocument() override;
+    void saveFailed(std::exception_ptr failure) override;
+    QLabel* saveStatusLabel() const override;
 
 private:
     db::DataSet& headerList() const;

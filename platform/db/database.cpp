@@ -776,6 +776,32 @@ void Connection::setBusyTimeout(int ms)
     sqlite3_busy_handler(db_, busyTimeoutMs_ > 0 ? &Connection::busyWait : nullptr, this);
 }
 
+namespace {
+thread_local LockWaitNotice* currentLockWaitNotice = nullptr;
+}
+
+LockWaitNotice::LockWaitNotice(std::function<void()> OnWait) : onWait_(std::move(OnWait)), outer_(currentLockWaitNotice)
+{
+    currentLockWaitNotice = this;
+}
+
+LockWaitNotice::~LockWaitNotice()
+{
+    currentLockWaitNotice = outer_;
+}
+
+void LockWaitNotice::waitBegins()
+{
+    for (LockWaitNotice* n = currentLockWaitNotice; n; n = n->outer_) {
+        if (!n->onWait_) continue;
+        try {
+            n->onWait_();
+        } catch (...) {
+            // Only a notice: the wait goes on whatever became of it.
+        }
+    }
+}
+
 int Connection::busyWait(void* self, int count)
 {
     // SQLite's own timeout waits longer and longer between tries (up to
@@ -787,7 +813,10 @@ int Connection::busyWait(void* self, int count)
     // the turn goes to the longest waiter more often than not.
     auto* c = static_cast<Connection*>(self);
     const qint64 now = steadyNs();
-    if (count == 0) c->busySinceNs_ = now;
+    if (count == 0) {
+        c->busySinceNs_ = now;
+        LockWaitNotice::waitBegins();
+    }
     const qint64 waitedMs = (now - c->busySinceNs_) / 1000000;
     if (waitedMs >= c->busyTimeoutMs_) return 0;
     const int pauseMs = count < 3 || waitedMs >= 50 ? 1 : 1 + static_cast<int>(QRandomGenerator::global()->bounded(4));

@@ -15,6 +15,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/documentform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/lookups.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -767,6 +769,75 @@ TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
     ASSERT_TRUE(form.save()) << marks(form);
     EXPECT_EQ(scalar("select invno from sales").toString(), "IV00012");
     form.setFieldsChanged(false);
+}
+
+// Each way a save can fail, then Save again with the cause gone: one box per
+// attempt, of the outcome's kind; nothing of the failed attempt is stored or
+// shown (no number, no success message before the commit, the header rows
+// still being edited, so that Save checks the fields again); a wait for the
+// other workstation says so; the second save stores the invoice once.
+TEST_F(DocWindows, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStoresItOnce)
+{
+    for (const testsupport::SaveFailure& c :
+         testsupport::saveFailures(DocumentSaveFailedMessage(), ui::MessageKind::Warning)) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        const int before = count("sales");
+        const int ledgerBefore = count("gledger");
+        const int next = scalar("select nextinvno from prefer").toInt();
+        testsupport::DiagnosticsLog log(DataDir);
+        const int logged = log.entries();
+        TfrmSalesdet form(1000905);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.edtArpcode->setText("D001");
+        form.checkField(form.edtArpcode);
+        db::Query& q = form.lineRows();
+        q.append();
+        WriteLine(q, line(item1, 1, 50, SR));
+        q.post();
+        form.recalcTotals();
+        QLabel* status = form.staBar->panel(0);
+        const QString ready = status->text();
+        struct Paints : QObject {
+            QStringList texts;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) texts << static_cast<QLabel*>(o)->text();
+                return false;
+            }
+        } paints;
+        status->installEventFilter(&paints);
+        {
+            testsupport::FailedSaves failing(c, DataDir, conn(), "sales");
+            EXPECT_FALSE(form.save());
+        }
+        status->removeEventFilter(&paints);
+        ASSERT_EQ(prompter_.records().size(), 1) << prompter_.messages().join("|").toStdString();
+        const ui::Message shown = prompter_.records().first().message;
+        EXPECT_EQ(shown.kind, c.kind);
+        EXPECT_EQ(shown.text, c.message);
+        EXPECT_EQ(log.entries() - logged, c.logged ? 1 : 0);
+        EXPECT_EQ(paints.texts.contains(ui::DocumentForm::waitingText()), QString(c.name) == "lock held");
+        EXPECT_EQ(status->text(), ready);
+        EXPECT_EQ(count("sales"), before);
+        EXPECT_EQ(count("gledger"), ledgerBefore);
+        EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), next);
+        EXPECT_TRUE(form.edtInvno->text().isEmpty());
+        EXPECT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 1)");
+
+        prompter_.clear();
+        ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+        EXPECT_EQ(prompter_.messages(), QStringList{"Invoice number successfully assigned"});
+        EXPECT_EQ(count("sales"), before + 1);
+        EXPECT_EQ(
+            scalar("select count(*) from sales where invno=:n", {{"n", QString("IV%1").arg(next, 5, 10, QChar('0'))}})
+                .toInt(),
+            1);
+        EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 2)");
+        form.setFieldsChanged(false);
+    }
 }
 
 // Creditors' invoices: the only kind with header discount fields.

@@ -1,5 +1,6 @@
 #include "ledger/bankrec.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/recordingsink.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(BankRec, ExtractionByStatusAndTheExactCode)
     EXPECT_EQ(progress.seen, (QStringList{"0/2", "1/2", "2/2"}));
     progress.seen.clear();
     TickBankRecRow(rows.first());
-    ASSERT_TRUE(SaveBankRec(rows, progress));
+    ASSERT_TRUE(SaveBankRec(rows, progress).saved());
     EXPECT_EQ(progress.seen, (QStringList{"Saving...", "0/2", "1/2", "2/2"}));
 }
 
@@ -96,7 +97,7 @@ TEST_F(BankRec, StatementBalanceAndUnclearedItems)
 
     QList<BankRecRow> rows = january();
     ClearAllBankRec(rows);
-    ASSERT_TRUE(SaveBankRec(rows));
+    ASSERT_TRUE(SaveBankRec(rows).saved());
     s = BankRecStatementData(bank, {2017, 1, 31});
     EXPECT_EQ(items(s), "PV0002 -450.00 A last");
     EXPECT_DOUBLE_EQ(s.bookBalance, 6174.50);
@@ -127,7 +128,7 @@ TEST_F(BankRec, TickingRules)
     UnclearAllBankRec(rows);
     EXPECT_FALSE(find(rows, "RT0001").cleared);
     EXPECT_FALSE(find(rows, "RT0001").cleardate.isValid());
-    ASSERT_TRUE(SaveBankRec(rows));
+    ASSERT_TRUE(SaveBankRec(rows).saved());
     EXPECT_EQ(scalar("select count(*) from gledger where cleared or cleardate is not null").toInt(), 1);  // opening
 }
 
@@ -137,15 +138,23 @@ TEST_F(BankRec, TheSaveWritesOnlyChangedRowsAndAllOrNothing)
     // Another workstation ticks JV0001 after this one extracted.
     sql("update gledger set cleared=True where tranno='JV0001'");
     TickBankRecRow(find(rows, "RT0002"));
-    ASSERT_TRUE(SaveBankRec(rows));
+    ASSERT_TRUE(SaveBankRec(rows).saved());
     EXPECT_TRUE(scalar("select cleared from gledger where tranno='RT0002'").toBool());
     EXPECT_TRUE(scalar("select cleared from gledger where tranno='JV0001'").toBool());
 
     UnclearAllBankRec(rows);
     native("create trigger fail_pv3 before update on gledger when old.tranno='PV0003' begin select raise(abort, "
            "'forced failure'); end;");
-    EXPECT_FALSE(SaveBankRec(rows));
+    const SaveResult failed = SaveBankRec(rows);
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(failed.message, "forced failure");
     native("drop trigger fail_pv3");
+    {
+        testsupport::ForeignMaintenanceMark rebuild(DataDir);
+        const SaveResult refused = SaveBankRec(rows);
+        EXPECT_EQ(refused.outcome, SaveOutcome::Maintenance);
+        EXPECT_EQ(refused.message, testsupport::ForeignMaintenanceMark::refusal());
+    }
     EXPECT_EQ(scalar("select count(*) from gledger where cleared and trandate>='2017-01-01'").toInt(), 6);
     EXPECT_TRUE(find(rows, "RT0001").changed());  // still to be saved
 }

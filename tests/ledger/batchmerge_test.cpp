@@ -106,6 +106,8 @@ TEST_F(BatchMerge, AFailureLeavesEveryTableAsItWas)
            "select raise(abort, 'forced failure'); end;");
     const MergeResult r = MergeRecurringBatch(ReadBatch(recurring), ReadBatch(batch2), QDate(2024, 5, 31));
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outcome.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(r.outcome.message, "forced failure");
     EXPECT_EQ(sourceRows(), before);
     EXPECT_EQ(count("gledger"), gl);
     EXPECT_EQ(count("arledger"), party);

@@ -93,7 +93,7 @@ TEST_F(BdebtsForm, TheBrowserOpensTheDetailAndDeletes)
     BadDebt b = NewBadDebt();
     b.arprecno = scalar("select record from ardata").toInt();
     b.invref = "INV-100";
-    ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1"));
+    ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1").saved());
     TfrmBdebts m;
     ASSERT_EQ(m.grid()->rowCount(), 1);
     EXPECT_EQ(m.grid()->item(0, 2)->text(), "INV-100");
@@ -168,7 +168,7 @@ TEST_F(BdebtsForm, TheDisplayPagesOverTheBrowsersRows)
         b.invdate = date;
         b.claim = claim;
         b.gstclaimed = gst;
-        ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1"));
+        ASSERT_TRUE(SaveBadDebt(b, true, "Adding Bad Debts (Count: 1)", "D1").saved());
         records << b.record;
     }
     Settings[slot::SavedRecNo] = records[2];  // INV-200: the middle row

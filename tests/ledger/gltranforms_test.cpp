@@ -7,9 +7,11 @@
 #include "ledger/forms/frmgltrand.h"
 #include "ledger/forms/frmgltrand2.h"
 #include "ledger/forms/registerledgerforms.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/documentform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -23,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
 
 #include <functional>
 
@@ -180,10 +182,12 @@ TEST_F(GLTranForms, ASaveDuringARebuildElsewhereIsRefusedWithTheMaintenanceMessa
     TfrmGltrand form(mod::AddGLTransactions);
     form.show();
     setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(form.save());
-    EXPECT_LT(clock.elapsed(), 1000) << "refused only after waiting";
+    int waits = 0;
+    {
+        db::LockWaitNotice notice([&] { ++waits; });
+        EXPECT_FALSE(form.save());
+    }
+    EXPECT_EQ(waits, 0) << "refused only after waiting";
     EXPECT_EQ(prompter_.messages(), QStringList{"The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. "
                                                 "Please try again when it has finished."});
     EXPECT_EQ(count("gltran"), 0);
@@ -195,6 +199,74 @@ TEST_F(GLTranForms, ASaveDuringARebuildElsewhereIsRefusedWithTheMaintenanceMessa
     prompter_.clear();
     ASSERT_TRUE(form.save()) << prompter_.messages().join("|").toStdString();
     EXPECT_EQ(count("gltran"), 1);
+}
+
+namespace {
+
+// The status texts painted on a label, each once in a row.
+struct PaintedTexts : QObject {
+    QStringList texts;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            const QString t = static_cast<QLabel*>(o)->text();
+            if (texts.isEmpty() || texts.last() != t) texts << t;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Each way a save can fail, then Save again with the cause gone: one box per
+// attempt, of the outcome's kind; nothing of the failed attempt is stored or
+// shown (no number, no success message before the commit); a wait for the
+// other workstation says so; the second save stores the entry once.
+TEST_F(GLTranForms, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStoresItOnce)
+{
+    const QString failureText = "This transaction could not be saved at this time. Please try again later.";
+    for (const testsupport::SaveFailure& c : testsupport::saveFailures(failureText, ui::MessageKind::Error)) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        const int before = count("gltran");
+        const int ledgerBefore = count("gledger");
+        const int next = scalar("select nextjvno from prefer").toInt();
+        testsupport::DiagnosticsLog log(DataDir);
+        const int logged = log.entries();
+        TfrmGltrand form(mod::AddGLTransactions);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
+        QLabel* status = form.staBar->panel(0);
+        const QString ready = status->text();
+        PaintedTexts paints;
+        status->installEventFilter(&paints);
+        {
+            testsupport::FailedSaves failing(c, DataDir, conn(), "gltran");
+            EXPECT_FALSE(form.save());
+        }
+        status->removeEventFilter(&paints);
+        ASSERT_EQ(prompter_.records().size(), 1) << prompter_.messages().join("|").toStdString();
+        const ui::Message shown = prompter_.records().first().message;
+        EXPECT_EQ(shown.kind, c.kind);
+        EXPECT_EQ(shown.text, c.message);
+        EXPECT_EQ(log.entries() - logged, c.logged ? 1 : 0);
+        EXPECT_EQ(paints.texts.contains(ui::DocumentForm::waitingText()), QString(c.name) == "lock held");
+        EXPECT_EQ(status->text(), ready);
+        EXPECT_EQ(count("gltran"), before);
+        EXPECT_EQ(count("gledger"), ledgerBefore);
+        EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), next);
+        EXPECT_TRUE(form.edtTranno->text().isEmpty());
+        EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 1)");
+        EXPECT_EQ(form.transactionLines().size(), 2);
+
+        prompter_.clear();
+        ASSERT_TRUE(form.save()) << prompter_.messages().join("|").toStdString();
+        EXPECT_EQ(prompter_.messages(), QStringList{"Transaction number successfully assigned"});
+        EXPECT_EQ(count("gltran"), before + 1);
+        EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), next + 1);
+        EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 2)");
+    }
 }
 
 TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)

@@ -1,5 +1,6 @@
 #include "ledger/gstbaddebts.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/saveoutcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +124,15 @@ TEST_F(BadDebts, SaveRefusesASecondRowOfOneInvoiceAndKeepsTheClaimOnChange)
     BadDebt row = picked();
     row.gstclaimed = 43.02;
     row.taxperiodclaim1 = QDate(2017, 8, 1);
-    ASSERT_TRUE(SaveBadDebt(row, true, "Adding Bad Debts (Count: 1)", "D1"));
+    ASSERT_TRUE(SaveBadDebt(row, true, "Adding Bad Debts (Count: 1)", "D1").saved());
     EXPECT_GT(row.record, 0);
     EXPECT_TRUE(BadDebtDuplicate(debtor, "INV-100", 0, true));
     EXPECT_FALSE(BadDebtDuplicate(debtor, "INV-100", row.record, false));
     BadDebt again = picked();
-    EXPECT_FALSE(SaveBadDebt(again, true, "Adding Bad Debts (Count: 2)", "D1"));
+    const SaveResult duplicate = SaveBadDebt(again, true, "Adding Bad Debts (Count: 2)", "D1");
+    EXPECT_EQ(duplicate.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(duplicate.message, "Duplicate invoice number for debtor code found");
+    EXPECT_EQ(again.record, 0);
     EXPECT_EQ(count("bdebts"), 1);
     EXPECT_TRUE(scalar("select rcvdate from bdebts").isNull());
     EXPECT_TRUE(scalar("select taxperiodpaid1 from bdebts").isNull());
@@ -137,15 +141,26 @@ TEST_F(BadDebts, SaveRefusesASecondRowOfOneInvoiceAndKeepsTheClaimOnChange)
     BadDebt stored = row;
     ApplyBadDebtInvoice(stored, PickUpBadDebtInvoice(debtor, "INV-100"), true);
     EXPECT_DOUBLE_EQ(stored.gstclaimed, 43.02);
-    ASSERT_TRUE(SaveBadDebt(stored, false, "Changing Bad Debts", "D1"));
+    ASSERT_TRUE(SaveBadDebt(stored, false, "Changing Bad Debts", "D1").saved());
     EXPECT_DOUBLE_EQ(scalar("select gstclaimed from bdebts").toDouble(), 43.02);
     EXPECT_EQ(scalar("select count(*) from userlog where remarks='D1, INV-100'").toInt(), 2);
 
+    // A delete that does not go through says why: another workstation's
+    // lock, or the engine's words for a failure.
+    {
+        testsupport::HeldWriteLock other(DataDir, conn());
+        const SaveResult locked = DeleteBadDebt(row.record, "D1", "INV-100");
+        EXPECT_EQ(locked.outcome, SaveOutcome::Locked);
+        EXPECT_EQ(locked.message,
+                  "The table you are trying to access is currently locked. Please retry at a later time.");
+    }
     native("create trigger fail_log before insert on userlog begin select raise(abort, 'forced failure'); end;");
-    EXPECT_FALSE(DeleteBadDebt(row.record, "D1", "INV-100"));
+    const SaveResult failed = DeleteBadDebt(row.record, "D1", "INV-100");
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(failed.message, "forced failure");
     native("drop trigger fail_log");
     EXPECT_EQ(count("bdebts"), 1);
-    EXPECT_TRUE(DeleteBadDebt(row.record, "D1", "INV-100"));
+    EXPECT_TRUE(DeleteBadDebt(row.record, "D1", "INV-100").saved());
     EXPECT_EQ(count("bdebts"), 0);
 }
 

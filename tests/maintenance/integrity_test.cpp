@@ -168,7 +168,7 @@ protected:
             TickBankRecRow(r);
             r.cleardate = r.trandate.addDays(3);
         }
-        ASSERT_TRUE(SaveBankRec(rows));
+        ASSERT_TRUE(SaveBankRec(rows).saved());
         // The saves leave the costs of what went out to the refresh.
         ui::SyncJobRunner runner;
         ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }).committed());

@@ -7,7 +7,10 @@
 #include "platform/crash/crash.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/ui/prompter.h"
 #include "services/saveoutcome.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QString>
@@ -145,6 +148,71 @@ private:
     QStringList events_;
     std::optional<HeldWriteLock> lock_;
     std::optional<ForeignMaintenanceMark> mark_;
+};
+
+// The commits of the connection of "MyData" fail while this lives, as a
+// commit the disk refuses does: the engine rolls the work back and says why.
+class FailingCommits {
+public:
+    FailingCommits() : conn_(db::connectionFor(QStringLiteral("MyData")))
+    {
+        sqlite3_commit_hook(
+            conn_->handle(), [](void*) { return 1; }, nullptr);
+    }
+    ~FailingCommits() { sqlite3_commit_hook(conn_->handle(), nullptr, nullptr); }
+    FailingCommits(const FailingCommits&) = delete;
+    FailingCommits& operator=(const FailingCommits&) = delete;
+
+private:
+    std::shared_ptr<db::Connection> conn_;
+};
+
+// A save of a window that fails from outside it, and the box the window
+// says it with: another workstation's write lock (a warning with the lock
+// message), an engine failure on a table the save writes or a commit the
+// engine refuses (the window's failure text in its FailureKind of box; the
+// engine's words go to the diagnostics log).
+struct SaveFailure {
+    const char* name;
+    ui::MessageKind kind;
+    QString message;  // the box's text
+    bool logged;      // written to the diagnostics log
+};
+inline std::vector<SaveFailure> saveFailures(const QString& FailureText, ui::MessageKind FailureKind)
+{
+    return {
+        {"lock held", ui::MessageKind::Warning,
+         QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time."),
+         false},
+        {"engine error", FailureKind, FailureText, true},
+        {"commit refused", FailureKind, FailureText, true},
+    };
+}
+
+// Fails the saves made while it lives as Failure says (the engine error on
+// inserts into FailTable).
+class FailedSaves {
+public:
+    FailedSaves(const SaveFailure& Failure, const QString& Folder, db::Database& Mine, const QString& FailTable)
+        : table_(FailTable)
+    {
+        const QString name = QString::fromLatin1(Failure.name);
+        if (name == QLatin1String("lock held")) lock_.emplace(Folder, Mine);
+        if (name == QLatin1String("commit refused")) commits_.emplace();
+        if (name == QLatin1String("engine error"))
+            injectWriteFailure(table_);
+        else
+            table_.clear();
+    }
+    ~FailedSaves()
+    {
+        if (!table_.isEmpty()) clearWriteFailure(table_);
+    }
+
+private:
+    QString table_;
+    std::optional<HeldWriteLock> lock_;
+    std::optional<FailingCommits> commits_;
 };
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/documentform.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/ui/formchanges.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -86,15 +88,58 @@ void DocumentForm::setSaveRoutine(db::Database& database, SaveRoutine routine)
 bool DocumentForm::runSave()
 {
     if (!saveRoutine_ || !database_) return false;
+    afterCommit_.clear();
+    // While the save waits for another workstation, the status text says
+    // so (painted at once: no event turns meanwhile); the text it replaced
+    // is back once the wait is over.
+    QPointer<QLabel> status = saveStatusLabel();
+    QString before;
+    bool waiting = false;
+    auto endWait = [&] {
+        if (waiting && status && status->text() == waitingText()) {
+            status->setText(before);
+            status->repaint();
+        }
+        waiting = false;
+    };
+    db::LockWaitNotice notice([&] {
+        if (!status || waiting) return;
+        before = status->text();
+        waiting = true;
+        status->setText(waitingText());
+        status->repaint();
+    });
     try {
         db::Transaction tx(*database_);
-        if (!saveRoutine_()) return false;  // the guard rolls back what the routine began
+        endWait();
+        if (!saveRoutine_()) {  // the guard rolls back what the routine began
+            afterCommit_.clear();
+            endWait();
+            return false;
+        }
         try {
             tx.commit();
         } catch (const db::Error& e) {
             // Committed: a retry would save it twice.
             if (e.code() != db::ErrNotDurable) throw;
         }
+    } catch (...) {
+        afterCommit_.clear();
+        endWait();
+        saveFailed(std::current_exception());
+        return false;
+    }
+    endWait();
+    const std::vector<std::function<void()>> steps = std::move(afterCommit_);
+    afterCommit_.clear();
+    for (const std::function<void()>& step : steps) step();
+    return true;
+}
+
+void DocumentForm::saveFailed(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const db::Error& e) {
         // Another workstation's lock or maintenance job is said as such; the
         // save may simply be tried again later.
@@ -104,12 +149,9 @@ bool DocumentForm::runSave()
             showWarning(e.message());
         else
             showError(failedMessage_);
-        return false;
-    } catch (const std::exception&) {
+    } catch (...) {
         showError(failedMessage_);
-        return false;
     }
-    return true;
 }
 
 namespace {

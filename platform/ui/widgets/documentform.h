@@ -14,8 +14,13 @@
 //   follows the field marks;
 // - one save routine, run inside one write transaction on the form's
 //   database: it returns false when it refused (it said why) and throws
-//   on failure; either way nothing of it stays, and a failure is reported
-//   with the form's failure message;
+//   on failure; either way nothing of it stays, and a failure (of the
+//   commit too) is reported once, by saveFailed. What the window shows of
+//   the stored record and the message that says it was saved wait for the
+//   commit (afterCommit), so that after a save that did not go through the
+//   form is as it was before Save and Save can be pressed again. While the
+//   save waits for another workstation's lock, the form's status text says
+//   so;
 // - the add-mode repeat (after a save while adding, newDocument() starts
 //   the next one and the count goes up) and the close question of every
 //   detail form, asked when a header field or a line was changed.
@@ -26,9 +31,12 @@
 
 #include <QVector>
 
+#include <exception>
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 namespace db {
@@ -70,9 +78,21 @@ public:
     // ---- saving
     void setSaveRoutine(db::Database& database, SaveRoutine routine);
     void setSaveFailedMessage(const QString& text) { failedMessage_ = text; }
+    const QString& saveFailedMessage() const { return failedMessage_; }
     static QString defaultSaveFailedMessage();
 
+    static QString waitingText() { return QStringLiteral("Waiting for another workstation..."); }
+
 protected:
+    // Called by the save routine: Step runs once the save is committed (in
+    // the order given); a save that does not go through drops it.
+    void afterCommit(std::function<void()> step) { afterCommit_.push_back(std::move(step)); }
+    // A failure that ended the save (the routine's exception or the
+    // commit's): said to the user. This one says a lock or maintenance as a
+    // warning, anything else as an error with the form's failure message.
+    virtual void saveFailed(std::exception_ptr failure);
+    // The status text the form shows while a save runs (none by default).
+    virtual QLabel* saveStatusLabel() const { return nullptr; }
     // After the form's fields and lines are set up: the mode, the lines
     // read-only while displaying, the navigator shown while displaying, the
     // totals computed, nothing changed yet.
@@ -92,6 +112,7 @@ private:
     TotalsRoutine totalsRoutine_;
     db::Database* database_ = nullptr;
     SaveRoutine saveRoutine_;
+    std::vector<std::function<void()>> afterCommit_;
     QString failedMessage_;
 };
 

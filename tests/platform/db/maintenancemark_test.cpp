@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -64,8 +63,8 @@ TEST(MaintenanceMark, SavesAndJobsOfOtherWorkstationsAreRefusedAtOnce)
         "The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. Please try again when it has finished.";
     {
         ForeignMark other(folder.path());
-        QElapsedTimer clock;
-        clock.start();
+        int waits = 0;
+        db::LockWaitNotice notice([&] { ++waits; });
         try {
             save(d, "during");
             ADD_FAILURE() << "a save went through during another workstation's rebuild";
@@ -73,7 +72,7 @@ TEST(MaintenanceMark, SavesAndJobsOfOtherWorkstationsAreRefusedAtOnce)
             EXPECT_EQ(e.code(), db::ErrMaintenance);
             EXPECT_EQ(e.message(), expected);
         }
-        EXPECT_LT(clock.elapsed(), 1000) << "refused only after waiting";
+        EXPECT_EQ(waits, 0) << "refused only after waiting";
         try {
             db::MaintenanceMark mine(folder.path(), "The year-end closing", "ACCOUNTS-1");
             ADD_FAILURE() << "a second maintenance job started";

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <stdexcept>
@@ -168,7 +169,21 @@ TEST_F(CrashSettings, DiagnosticsLogKeepsWholeEntriesOfManyThreadsWithinItsBound
     EXPECT_EQ(log.count(QStringLiteral("user              : ALI\n")), entries);
     EXPECT_GT(log.lastIndexOf(QStringLiteral("cause             : the last one end\n")),
               log.lastIndexOf(QStringLiteral("==== failure caught by the program\n")));
-    EXPECT_FALSE(log.contains(QStringLiteral("cause 0-0 ")));
+    // The oldest entries went, whichever thread wrote them: of each thread,
+    // what is kept is its newest entries in the order it wrote them.
+    EXPECT_LT(entries, 4 * 150 + 1);
+    static const QRegularExpression causeOf(QStringLiteral("cause             : cause (\\d)-(\\d+) "));
+    std::vector<std::vector<int>> kept(4);
+    for (auto it = causeOf.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        kept.at(static_cast<size_t>(m.captured(1).toInt())).push_back(m.captured(2).toInt());
+    }
+    for (int t = 0; t < 4; ++t) {
+        const std::vector<int>& k = kept.at(static_cast<size_t>(t));
+        for (size_t i = 0; i < k.size(); ++i) {
+            EXPECT_EQ(k[i], 150 - static_cast<int>(k.size()) + static_cast<int>(i)) << "thread " << t;
+        }
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("test_platform_sys(")));
 }
 
