@@ -100,6 +100,7 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progres
         }
 
         removeComputedJournals(from, E);
+        const ClosedYear closed = ReadClosedYear();
 
         // The assets are worked on in a copy of their rows and written back
         // by record: the table module's asset table would read its row list
@@ -200,7 +201,7 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progres
                                                   .desc = description,
                                                   .debit = side == 0 ? amount : 0.0,
                                                   .credit = side == 0 ? 0.0 : amount};
-                    for (const GLEntry& g : PlanGLTranLine(header, stored, 0)) PostGLEntry(g);
+                    for (const GLEntry& g : PlanGLTranLine(header, stored, 0, closed)) PostGLEntry(g);
                 }
                 cdata::insert(S("aledger"), {{S("farecno"), record},
                                              {S("trandate"), E},

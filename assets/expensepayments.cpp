@@ -8,6 +8,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/validation.h"
 
 #include <QHash>
@@ -282,25 +283,12 @@ AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
             NextDocumentNumber(srcdoc, number);
         } while (numberTaken(number));
         cdata::update(S("expay"), Record, {{S("tranno"), number}, {S("trannoassigned"), true}});
-        const QString headDesc = h.value(0, S("desc")).toString();
-        const db::Result lines =
-            cdata::select(S("select * from expay2 where gltranrecno=:nRecord order by record"), {{S("nRecord"), Record}});
-        for (int l = 0; l < lines.rows.size(); ++l) {
-            const QString desc = lines.value(l, S("desc")).toString();
-            cdata::insert(S("gledger"), {{S("glrecno"), lines.value(l, S("glrecno"))},
-                                         {S("trandate"), h.value(0, S("trandate"))},
-                                         {S("tranno"), number},
-                                         {S("addref"), h.value(0, S("addref"))},
-                                         {S("desc"), desc.trimmed().isEmpty() ? headDesc : desc},
-                                         {S("sdesc"), headDesc},
-                                         {S("debit"), RoundDecimals(2, lines.value(l, S("debit")).toDouble())},
-                                         {S("credit"), RoundDecimals(2, lines.value(l, S("credit")).toDouble())},
-                                         {S("cleared"), false},
-                                         {S("trantype"), S("EXPAY")},
-                                         {S("tranrecno"), Record},
-                                         {S("userrecno"), CurrentUserRecNo},
-                                         {S("ob"), false}});
-        }
+        // Posted from the stored rows, as the save and the ledger rebuild
+        // post it; a payment that names no user takes the one numbering it.
+        cdata::execute(S("update expay set userrecno=:nUser where record=:nRecord and coalesce(userrecno,0)<=0"),
+                       {{S("nUser"), CurrentUserRecNo}, {S("nRecord"), Record}});
+        const DocumentPostingContext context = ReadDocumentPostingContext();
+        for (const GLEntry& e : PlanStoredGLTransaction(S("expay"), Record, context)) PostGLEntry(e);
     };
     return AssignClaimDocuments(a, Progress);
 }

@@ -9,6 +9,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/validation.h"
 
 #include <QCoreApplication>
@@ -142,28 +143,7 @@ QString glTypeOf(Lookups& L, QString& PayType)
     return typeOfSrcdoc(L, S("PV"));
 }
 
-void postRow(int glrecno, double debit, double credit, const QString& desc, const PostLine* line, const QDate& date,
-             const QString& tranno, const PostClaim& c, int tranrecno, int batch)
-{
-    cdata::insert(S("gledger"), {{S("glrecno"), glrecno},
-                                 {S("trandate"), date},
-                                 {S("tranno"), tranno},
-                                 {S("addref"), c.tranno},
-                                 {S("sdesc"), c.sdesc},
-                                 {S("desc"), desc},
-                                 {S("debit"), RoundScaled(2, debit)},
-                                 {S("credit"), RoundScaled(2, credit)},
-                                 {S("taxdebit"), line ? RoundScaled(2, line->taxamt) : 0.0},
-                                 {S("taxrecno"), line ? line->taxrecno : 0},
-                                 {S("cleared"), false},
-                                 {S("trantype"), S("GLTRAN")},
-                                 {S("tranrecno"), tranrecno},
-                                 {S("userrecno"), CurrentUserRecNo},
-                                 {S("ob"), false},
-                                 {S("batchrecno"), batch}});
-}
-
-void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch)
+void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch, const DocumentPostingContext& context)
 {
     QString paytype = c.paytype;
     const QString typeno = glTypeOf(L, paytype);
@@ -199,7 +179,7 @@ void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch
                                                      {S("prnchq"), cheque}}));
     for (const PostLine& l : c.lines) {
         // Stored as the GL transaction form keeps a line: the amount less
-        // GST with the GST beside it, posted as two ledger rows.
+        // GST with the GST beside it.
         const double gst = RoundScaled(2, l.taxamt);
         const double net = RoundScaled(2, l.amt - gst);
         cdata::insert(S("gltran2"), {{S("gltranrecno"), tran},
@@ -209,13 +189,6 @@ void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch
                                      {S("taxdebit"), gst},
                                      {S("taxrecno"), l.taxrecno},
                                      {S("isdebit"), true}});
-        postRow(l.glrecno, net, 0.0, l.desc, &l, o.trandate, voucher, c, tran, batch);
-        if (gst != 0) {
-            const int taxgl = cdata::scalar(S("select glrecno from taxcode where record=:nRecord"),
-                                            {{S("nRecord"), l.taxrecno}})
-                                  .toInt();
-            postRow(taxgl, gst, 0.0, l.desc, &l, o.trandate, voucher, c, tran, batch);
-        }
     }
     cdata::insert(S("gltran2"), {{S("gltranrecno"), tran},
                                  {S("glrecno"), c.payglrecno},
@@ -224,7 +197,9 @@ void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch
                                  {S("taxdebit"), 0.0},
                                  {S("taxrecno"), 0},
                                  {S("isdebit"), false}});
-    postRow(c.payglrecno, 0.0, sum, c.sdesc, nullptr, o.trandate, voucher, c, tran, batch);
+    // The voucher posts as any GL transaction, from its stored rows: the
+    // ledger rebuild posts the same rows again.
+    for (const GLEntry& e : PlanStoredGLTransaction(S("gltran"), tran, context)) PostGLEntry(e);
     // Every claim of the selection is posted: its voucher and the mark together.
     cdata::execute(S("update exclaim set gltranrecno=:nTran, posted=True where record=:nRecord"),
                    {{S("nTran"), tran}, {S("nRecord"), c.record}});
@@ -302,12 +277,14 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
     } preferReread;
     db::Transaction tx(cdata::database());
     const int batch = postingBatch(Options);
+    DocumentPostingContext context = ReadDocumentPostingContext();
+    context.userrecno = CurrentUserRecNo;
     const int count = int(claims.size());
     progress.step(S("Posting Expense Claims..."));
     progress.position(0, count);
     int at = 0;
     for (const PostClaim& c : claims) {
-        postClaim(lookups, c, Options, batch);
+        postClaim(lookups, c, Options, batch, context);
         progress.position(++at, count);
     }
     // Each claim was marked posted with its voucher; the marks stand with the commit.

@@ -40,7 +40,7 @@ const QVector<CsnKindInfo>& kinds()
          QString(), QString(), S("csncsaledate"), S("Sales"), S("CSNCS"), 2000205, 0, 2000210, 2000215, 2000220,
          2000225, 2000235, 2000240, 2000230, 0, 0, 2000245, 0},
         {CsnKind::CreditorReturn, 2000300, S("Manage Creditor Consignment Returns"), S("csncret"), S("csncret2"),
-         false, S("CSNCRETN"), QString(), S("csncretndate"), S("Returns"), S("CSNCR"), 2000305, 2000310, 2000315,
+         false, S("CSNCRETN"), S("CSNCR"), S("csncretndate"), S("Returns"), S("CSNCR"), 2000305, 2000310, 2000315,
          2000320, 2000325, 2000330, 2000335, 2000340, 0, 2000345, 2000350, 2000355, 1002455},
     };
     return k;

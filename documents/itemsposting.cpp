@@ -40,6 +40,19 @@ void postInvoice(const db::Result& Head, int Index, int Batch)
     // posts, as the ledger rebuild posts it again.
     cdata::execute(QStringLiteral("update sales set invno=:cInvno, batchrecno=:nBatch where record=:nRecord"),
                    {{QStringLiteral("cInvno"), number}, {QStringLiteral("nBatch"), Batch}, {QStringLiteral("nRecord"), record}});
+    // The lines decide what the invoice comes to: a header whose amounts
+    // disagree with them (imported or damaged) is set to their figures
+    // first, so that the party and control rows agree with the sales rows,
+    // and a rebuild posts the same again.
+    double total = 0, tax = 0;
+    for (const db::Row& l : lines.rows) {
+        total += l.value(lines.columnIndex(QStringLiteral("total"))).toDouble();
+        tax += l.value(lines.columnIndex(QStringLiteral("taxamt"))).toDouble();
+    }
+    const double net = RoundDecimals(2, total - h("discamt").toDouble() - h("cdiscamt").toDouble() +
+                                            h("htaxamt").toDouble() + h("roundamt").toDouble());
+    cdata::execute(QStringLiteral("update sales set netamt=:nNet, taxamt=:nTax where record=:nRecord"),
+                   {{QStringLiteral("nNet"), net}, {QStringLiteral("nTax"), RoundDecimals(2, tax)}, {QStringLiteral("nRecord"), record}});
     DocumentPostingContext context = ReadDocumentPostingContext();
     context.userrecno = CurrentUserRecNo;
     const PostingPlan plan = PlanDocumentPosting(ReadStoredDocument(QStringLiteral("INV"), record), context);

@@ -15,7 +15,9 @@ struct ItemsPostingResult {
 };
 
 // Posts every invoice of batch TempBatchRecNo, in date order: a number of
-// the key INV used by no debtors' ledger row and no invoice; one stock
+// the key INV used by no debtors' ledger row and no invoice; the header's
+// net and tax amounts as its lines give them (line totals - both header
+// discounts + header tax + rounding; the lines' tax); one stock
 // movement per line; GL rows per sales account, per tax account (a negative
 // tax on the debit side), the control debit (line totals - cash discount +
 // header tax), the discount-allowed debit and the header tax credit; one

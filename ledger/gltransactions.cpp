@@ -106,7 +106,7 @@ void PostGLTranLineRows(const GLTranHeader& Header, int Record, int LineRecord, 
                              .taxcredit = Line.taxcredit,
                              .taxrecno = Line.taxrecno,
                              .isdebit = Line.isdebit};
-    for (GLEntry e : PlanGLTranLine(h, l, taxAccount(Line.taxrecno))) {
+    for (GLEntry e : PlanGLTranLine(h, l, taxAccount(Line.taxrecno), ReadClosedYear())) {
         e.trantype = TranType;
         PostGLEntry(e);
     }
@@ -428,14 +428,15 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
                                     {S("debit"), RoundDecimals(2, l.debit)},
                                     {S("credit"), RoundDecimals(2, l.credit)},
                                     {S("exclaim2recno"), l.exclaim2recno}});
-        // An unnumbered payment is not posted yet.
-        if (!h.tranno.trimmed().isEmpty())
-            PostGLTranLineRows(h, h.record, -1, l, S("EXPAY"));
         total += l.debit + (IsDebitLine(l) ? RoundDecimals(2, l.taxdebit) : 0.0);
         Progress.position(++saved, lineCount);
     }
     const double amt = RoundDecimals(2, total);
     cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
+    // Posted from the stored rows, as the ledger rebuild posts it again; an
+    // unnumbered payment is not posted yet.
+    const DocumentPostingContext context = ReadDocumentPostingContext();
+    for (const GLEntry& e : PlanStoredGLTransaction(S("expay"), h.record, context)) PostGLEntry(e);
     WriteUserLog((Save.adding ? S("Add ") : S("Change ")) + S("Expense Claims"), Save.adding ? S("ADD") : S("CHANGE"),
                  h.tranno);
     result.outcome.message = CommitSave(tx);

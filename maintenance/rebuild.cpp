@@ -95,14 +95,14 @@ void RemovePostedData(RebuildRun& Run)
         const char* sql;
     } steps[] = {
         {"Removing transaction data from debtors' ledger...",
-         "delete from arledger where trantype<>'OB' and trantype<>'WCINV'; "},
+         "delete from arledger where trantype<>'OB'; "},
         {"Removing transaction data with invalid debtor codes from debtors' ledger...",
          "delete from arledger where not arprecno in (select record from ardata); "},
         {"Removing transaction data from creditors' ledger...", "delete from apledger where trantype<>'OB'; "},
         {"Removing transaction data with invalid creditor codes from creditors' ledger...",
          "delete from apledger where not arprecno in (select record from apdata); "},
         {"Removing transaction data from stock ledger...",
-         "delete from stokmove where trantype<>'WCINV' and trantype<>'STRCT'; "},
+         "delete from stokmove where trantype<>'STRCT'; "},
         {"Resetting quantities in stock data...", "update stokdat set qtyonhand=0.00; "},
         {"Resetting sold and returned quantities in debtors' consignments...",
          "update consign2 set qtysold=0.00, qtyretn=0.00; "},
@@ -114,8 +114,8 @@ void RemovePostedData(RebuildRun& Run)
         cdata::execute(QLatin1String(s.sql));
         stepDone(Run);
     }
-    // The stock that the claim invoices and stock receipts moved stays on
-    // hand: their own postings are kept, not posted again.
+    // The stock that the stock receipts moved stays on hand: their own
+    // movements are kept, not posted again.
     cdata::execute(QStringLiteral(
         "update stokdat set qtyonhand=(select coalesce(sum(if(isin,qty,-qty)),0) from stokmove "
         "where stokmove.stkrecno=stokdat.record) where record in (select stkrecno from stokmove)"));
@@ -124,10 +124,9 @@ void RemovePostedData(RebuildRun& Run)
     const QString scratch = quotedName(Run.Options.ScratchTable);
     cdata::execute(QStringLiteral("drop table if exists ") + scratch);
     cdata::execute(QStringLiteral("select * into ") + scratch +
-                   QStringLiteral(" from gledger where cleared and (not ob or trantype='AROB' or trantype='APOB') "
-                                  "and trantype<>'WCINV' and trantype<>'EXPAY'"));
-    cdata::execute(QStringLiteral("delete from gledger where (((not ob) and (not trantype like 'X%')) or "
-                                  "trantype='AROB' or trantype='APOB') and trantype<>'WCINV' and trantype<>'EXPAY'; "));
+                   QStringLiteral(" from gledger where cleared and (not ob or trantype='AROB' or trantype='APOB')"));
+    cdata::execute(QStringLiteral("delete from gledger where ((not ob) and (not trantype like 'X%')) or "
+                                  "trantype='AROB' or trantype='APOB'; "));
     stepDone(Run);
     step(Run, QStringLiteral("Removing transaction data with invalid GL codes from general ledger..."));
     cdata::execute(QStringLiteral("delete from gledger where not glrecno in (select record from glac); "));
@@ -161,6 +160,7 @@ void RepairOrphanedBatches(RebuildRun& Run)
 void RepostGLTransactions(RebuildRun& Run)
 {
     PostingByStatements tables({QStringLiteral("tblGledger")});
+    const ClosedYear closed = ReadClosedYear();
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     const QHash<int, QVariant> glType = recordMap(QStringLiteral("glac"), QStringLiteral("gltype"));
     const QHash<int, QVariant> debtorName = recordMap(QStringLiteral("ardata"), QStringLiteral("arpname"));
@@ -210,7 +210,7 @@ void RepostGLTransactions(RebuildRun& Run)
                                         .isdebit = lines.value(7).toBool()};
             const int taxrecno = line.taxrecno;
             const int account = taxrecno >= 1 && taxAccount.contains(taxrecno) ? taxAccount.value(taxrecno).toInt() : 0;
-            for (const GLEntry& e : PlanGLTranLine(header, line, account)) PostGLEntry(e);
+            for (const GLEntry& e : PlanGLTranLine(header, line, account, closed)) PostGLEntry(e);
             const QString type = glType.value(glrecno).toString().trimmed();
             if ((type == QLatin1String("DL") || type == QLatin1String("CL")) && (debit > 0 || credit > 0)) {
                 db::Cursor apps(cdata::database(),
@@ -406,6 +406,7 @@ void RebuildLedgersJob(ui::JobReport& Report, const RebuildOptions& Options)
         RepostGLTransactions(run);
         WalkGLOpeningRows(run);
         RepostDocuments(run);
+        RepostClaimPostings(run);
         UpdateInvoiceBalances(run);
         RepostStockAdjustments(run);
         RepostOpeningStock(run);

@@ -47,6 +47,8 @@ void RepairOrphanedBatches(RebuildRun& Run);
 void RepostGLTransactions(RebuildRun& Run);
 void WalkGLOpeningRows(RebuildRun& Run);
 void RepostDocuments(RebuildRun& Run);
+// Warranty-claim invoices and expense-claim payments.
+void RepostClaimPostings(RebuildRun& Run);
 void UpdateInvoiceBalances(RebuildRun& Run);
 void RepostStockAdjustments(RebuildRun& Run);
 void RepostOpeningStock(RebuildRun& Run);

@@ -158,6 +158,41 @@ void RepostDocuments(RebuildRun& Run)
     stock.writeBack();
 }
 
+void RepostClaimPostings(RebuildRun& Run)
+{
+    PostingByStatements tables({QStringLiteral("tblGledger"), QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
+    StockPostingRun stock;
+    DocumentPostingContext context = ReadDocumentPostingContext();
+    context.userrecno = CurrentUserRecNo;
+    const struct {
+        const char* header;
+        const char* date;
+        const char* logText;
+    } kinds[] = {{"wcbill", "date", "warranty claim invoice data"}, {"expay", "trandate", "expense claim payment data"}};
+    for (const auto& k : kinds) {
+        const QString header = QLatin1String(k.header);
+        Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from ") + header)));
+        step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QLatin1String(k.logText) + QStringLiteral("..."));
+        const db::Result rows = cdata::select(QStringLiteral("select record, \"%1\" from %2 order by record")
+                                                  .arg(QLatin1String(k.date), header));
+        int done = 0;
+        for (const db::Row& r : rows.rows) {
+            Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
+            // What a closing brought forward lives on in its opening rows.
+            if (context.closed.broughtForwardOn(r.value(1).toDate())) continue;
+            const int H = r.value(0).toInt();
+            if (header == QLatin1String("wcbill")) {
+                WritePostingPlan(PlanClaimInvoice(H, context));
+            } else {
+                for (const GLEntry& e : PlanStoredGLTransaction(header, H, context)) PostGLEntry(e);
+            }
+        }
+        stepDone(Run);
+        Run.Report.gauge(ui::GaugeCommand::Done);
+    }
+    stock.writeBack();
+}
+
 void UpdateInvoiceBalances(RebuildRun& Run)
 {
     for (const QString& side : {QStringLiteral("ar"), QStringLiteral("ap")}) {

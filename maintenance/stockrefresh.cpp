@@ -46,7 +46,7 @@ void writeItem(int stkrecno, const ItemTotals& t, bool rebuild)
     QVariantMap p{{QStringLiteral("nRecord"), stkrecno},
                   {QStringLiteral("nLastcost"), t.L},
                   {QStringLiteral("nQty"), figure(t.Q)},
-                  {QStringLiteral("nAvg"), figure(t.A)},
+                  {QStringLiteral("nAvg"), t.A},
                   {QStringLiteral("nCurr"), figure(t.V)}};
     QString set = QStringLiteral("lastcost=:nLastcost, qtyonhand=:nQty, avgcost=:nAvg, currcost=:nCurr");
     if (t.D > kNoDate) {
@@ -149,6 +149,10 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                     const double unitamt = moves.value(5).toDouble();
                     const bool isin = moves.value(6).toBool();
                     const bool isreceipt = moves.value(7).toBool();
+                    // A movement of no quantity (what a cancelled document
+                    // leaves, and the rebuild does not post) neither costs
+                    // nor dates the item.
+                    if (qty == 0) continue;
                     if (IsReplayConsignmentCode(trantype, rebuild)) {
                         // No value; the quantity moves by the direction of the row,
                         // as the posting routines moved it.

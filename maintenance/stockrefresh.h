@@ -27,8 +27,10 @@ struct StockReplayOptions {
     // the item's figures are written unrounded; only the company's stale flag
     // is cleared (the items' flags were just set by the re-posting).
     // Otherwise the refresh's: stock items only; consignment movements get
-    // zero cost fields; quantity and costs rounded to 2 decimals; the
-    // company's and every item's stale flag cleared.
+    // zero cost fields; quantity and current cost rounded to 2 decimals; the
+    // company's and every item's stale flag cleared. The average cost is
+    // stored as the costing works it out in both, as the saves store it.
+    // Movements of no quantity are left out by both.
     bool Rebuild = false;
 };
 

@@ -326,7 +326,26 @@ QVector<BsplLine> BalanceSheetLines(const db::Result& Chart, const BsplOptions& 
     };
     FixedAssetWithDepreciation = false;
     const bool withLast = !O.TwelveMonth;
-    const auto figures = [&](const QString& c) { return hasCategory(Chart, c) && HasCategoryFigures(Chart, c, withLast, O); };
+    // A section shows when any of its lines has a figure, a fixed asset's
+    // linked depreciation line included: an asset written off to zero still
+    // carries its depreciation.
+    const auto linkedFigures = [&](const QString& c) {
+        if (c != QLatin1String("FA")) return false;
+        for (int r = 0; r < Chart.rows.size(); ++r) {
+            if (Chart.value(r, QStringLiteral("fincategory")).toString() != c) continue;
+            const int d = rowOfRecord(Chart, Chart.value(r, QStringLiteral("fadepnrecno")).toLongLong());
+            if (d < 0) continue;
+            for (int i = 0; i <= 24; ++i) {
+                if ((i <= 12 && num(Chart, d, QStringLiteral("glcurr%1").arg(i)) != 0) ||
+                    num(Chart, d, QStringLiteral("glast%1").arg(i)) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto figures = [&](const QString& c) {
+        return hasCategory(Chart, c) && (HasCategoryFigures(Chart, c, withLast, O) || linkedFigures(c));
+    };
     const bool iaFigures = figures(QStringLiteral("IA"));
     const bool llFigures = figures(QStringLiteral("LL"));
 

@@ -3,9 +3,8 @@
 // transaction type "WCINV"): written when Assign numbers it, taken away and
 // written again when the invoice is changed, taken away when it is deleted.
 
-// Posts the invoice's rows: the party row and the control account take
-// `netamt` - `cdiscamt`, the discount goes to the preference's discount
-// account, each line credits its GL code and moves its stock out.
+// Posts the invoice's rows, its posting plan (services/postingplan.h), which
+// the ledger rebuild posts again; the header records the posting user.
 void PostClaimInvoice(int Record);
 
 // Deletes the invoice's stock movements (giving the quantities back), GL

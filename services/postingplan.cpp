@@ -78,6 +78,31 @@ Group& groupOf(QVector<Group>& groups, int glrecno, int taxrecno)
 
 }  // namespace
 
+ClosedYear ReadClosedYear()
+{
+    ClosedYear y;
+    y.closedUpTo = cdata::scalar(S("select lastclosedate from prefer")).toDate();
+    if (!y.closedUpTo.isValid()) return y;
+    y.broughtForward = cdata::scalar(S("select count(*) from gledger where trantype='GLOB' and tranno='*BFOB*' and "
+                                       "trandate=:dOpen"),
+                                     {{S("dOpen"), y.closedUpTo.addDays(1)}})
+                           .toInt() > 0;
+    if (y.broughtForward) return y;
+    y.retainedEarnings = cdata::scalar(S("select record from glac where gltype='RE' order by record")).toInt();
+    for (const db::Row& r : cdata::select(S("select record from glac where gltype='PL'")).rows)
+        y.profitAndLoss.insert(r.value(0).toInt());
+    return y;
+}
+
+void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
+{
+    if (Closed.broughtForward || !Closed.closedUpTo.isValid() || Closed.retainedEarnings <= 0) return;
+    for (GLEntry& e : Rows) {
+        if (e.trandate.isValid() && e.trandate <= Closed.closedUpTo && Closed.profitAndLoss.contains(e.glrecno))
+            e.glrecno = Closed.retainedEarnings;
+    }
+}
+
 DocumentPostingContext ReadDocumentPostingContext()
 {
     DocumentPostingContext c;
@@ -93,6 +118,7 @@ DocumentPostingContext ReadDocumentPostingContext()
     }
     const db::Result t = cdata::select(S("select record, glrecno from taxcode"));
     for (const db::Row& row : t.rows) c.taxAccount.insert(row.value(0).toInt(), row.value(1).toInt());
+    c.closed = ReadClosedYear();
     return c;
 }
 
@@ -296,6 +322,7 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     if (headerTax > 0)
         post(c.taxAccount.value(d.taxrecno), creditParty ? headerTax : 0, creditParty ? 0 : headerTax, headerTax,
              d.taxrecno, d.record);
+    ApplyClosedYear(plan.gl, c.closed);
     return plan;
 }
 
@@ -310,7 +337,8 @@ QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc)
     return s;
 }
 
-QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranLine& l, int TaxAccount)
+QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranLine& l, int TaxAccount,
+                                const ClosedYear& Closed)
 {
     QVector<GLEntry> rows;
     // A negative tax code is no tax code: the line carries no tax.
@@ -349,7 +377,122 @@ QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranL
         e.credit = debitSide ? 0.0 : tax;
         rows.append(e);
     }
+    ApplyClosedYear(rows, Closed);
     return rows;
+}
+
+QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const DocumentPostingContext& c)
+{
+    QVector<GLEntry> rows;
+    const bool expense = Table == QLatin1String("expay");
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const db::Result h = cdata::select(S("select * from %1 where record=:nRecord").arg(Table), rec);
+    if (h.rows.isEmpty() || h.value(0, S("cancelled")).toBool()) return rows;
+    const QString tranno = h.value(0, S("tranno")).toString();
+    if (tranno.trimmed().isEmpty()) return rows;
+    const int user = h.value(0, S("userrecno")).toInt();
+    const StoredGLTranHeader header{.record = Record,
+                                    .trandate = h.value(0, S("trandate")).toDate(),
+                                    .tranno = tranno,
+                                    .addref = h.value(0, S("addref")).toString(),
+                                    .desc = h.value(0, S("desc")).toString(),
+                                    .userrecno = user > 0 ? user : c.userrecno,
+                                    .batchrecno = expense ? 0 : valueOf(h, 0, "batchrecno").toInt()};
+    const db::Result l = cdata::select(S("select * from %1 where gltranrecno=:nRecord order by record")
+                                           .arg(expense ? S("expay2") : S("gltran2")),
+                                       rec);
+    for (int i = 0; i < l.rows.size(); ++i) {
+        const double debit = valueOf(l, i, "debit").toDouble();
+        StoredGLTranLine line{.record = valueOf(l, i, "record").toInt(),
+                              .glrecno = valueOf(l, i, "glrecno").toInt(),
+                              .desc = valueOf(l, i, "desc").toString(),
+                              .debit = debit,
+                              .credit = valueOf(l, i, "credit").toDouble(),
+                              .taxdebit = valueOf(l, i, "taxdebit").toDouble(),
+                              .taxcredit = valueOf(l, i, "taxcredit").toDouble(),
+                              .taxrecno = valueOf(l, i, "taxrecno").toInt(),
+                              .isdebit = expense ? debit > 0 : valueOf(l, i, "isdebit").toBool()};
+        const int taxAccount = line.taxrecno > 0 ? c.taxAccount.value(line.taxrecno) : 0;
+        for (GLEntry e : PlanGLTranLine(header, line, taxAccount, c.closed)) {
+            if (expense) e.trantype = S("EXPAY");
+            rows.append(e);
+        }
+    }
+    return rows;
+}
+
+PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& c)
+{
+    PostingPlan plan;
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const db::Result h = cdata::select(S("select * from wcbill where record=:nRecord"), rec);
+    if (h.rows.isEmpty() || h.value(0, S("cancelled")).toBool()) return plan;
+    const QString invno = h.value(0, S("invno")).toString();
+    if (invno.trimmed().isEmpty()) return plan;
+    const db::Result lines = cdata::select(S("select * from wcbill2 where salerecno=:nRecord order by record"), rec);
+    if (lines.rows.isEmpty()) return plan;
+    const int debtor = h.value(0, S("arprecno")).toInt();
+    const QDate date = h.value(0, S("date")).toDate();
+    const QString othrref = h.value(0, S("othrref")).toString();
+    const double cdisc = RoundScaled(2, h.value(0, S("cdiscamt")).toDouble());
+    const double owed = RoundScaled(2, h.value(0, S("netamt")).toDouble() - cdisc);
+    const int stored = h.value(0, S("userrecno")).toInt();
+    const int user = stored > 0 ? stored : c.userrecno;
+    const QString arpname =
+        cdata::scalar(S("select arpname from ardata where record=:nRecord"), {{S("nRecord"), debtor}}).toString();
+
+    // What the control account is debited with, so that the debtors' ledger
+    // agrees with it.
+    plan.party.append({.arprecno = debtor,
+                       .trandate = date,
+                       .invref = invno,
+                       .ref = othrref,
+                       .debit = owed,
+                       .trantype = S("WCINV"),
+                       .tranrecno = Record,
+                       .tranrecno2 = Record,
+                       .batchrecno = -1,
+                       .ledger = S("ar"),
+                       .userrecno = user});
+    GLEntry gl;
+    gl.trandate = date;
+    gl.tranno = invno;
+    gl.addref = othrref;
+    gl.sdesc = arpname;
+    gl.trantype = S("WCINV");
+    gl.tranrecno = Record;
+    gl.userrecno = user;
+    for (int i = 0; i < lines.rows.size(); ++i) {
+        const int line = lines.value(i, S("record")).toInt();
+        // The movement type lowers the quantity on hand.
+        plan.stock.append({.stkrecno = lines.value(i, S("stkrecno")).toInt(),
+                           .arprecno = debtor,
+                           .trandate = date,
+                           .ref = invno,
+                           .desc = arpname,
+                           .qtyin = lines.value(i, S("qty")).toDouble(),
+                           .trantype = S("WCINV"),
+                           .tranrecno = Record,
+                           .tranrecno2 = line});
+        GLEntry row = gl;
+        row.glrecno = lines.value(i, S("glrecno")).toInt();
+        row.credit = RoundScaled(2, lines.value(i, S("total")).toDouble());
+        row.tranrecno2 = line;
+        plan.gl.append(row);
+    }
+    GLEntry ctrl = gl;
+    ctrl.glrecno = h.value(0, S("ctrlrecno")).toInt();
+    ctrl.debit = owed;
+    ctrl.tranrecno2 = Record;
+    plan.gl.append(ctrl);
+    if (cdisc > 0) {
+        GLEntry disc = ctrl;
+        disc.glrecno = c.defdiscallowed;
+        disc.debit = cdisc;
+        plan.gl.append(disc);
+    }
+    ApplyClosedYear(plan.gl, c.closed);
+    return plan;
 }
 
 void WritePostingPlan(const PostingPlan& Plan)

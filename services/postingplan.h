@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -22,6 +23,30 @@ struct PostingPlan {
     QVector<StockMovement> stock;
     QVector<GLEntry> gl;
 };
+
+// The last year-end closing, as the postings after it must respect it. A
+// year closed keeping its data keeps its profit-and-loss rows on the
+// retained-earnings account: a row dated on or before the closing date that
+// would go to a profit-and-loss account goes there instead, on a save into
+// the closed period and on every rebuild alike. A year closed by bringing
+// its balances forward (opening rows "*BFOB*" dated the day after) is not
+// touched: what it posted lives on in those opening rows.
+struct ClosedYear {
+    QDate closedUpTo{};           // `lastclosedate`; invalid when never closed
+    bool broughtForward = false;  // closed the bring-forward way
+    int retainedEarnings = 0;     // the first RE account
+    QSet<int> profitAndLoss{};    // the accounts of type PL
+
+    // A source dated Date was brought forward by the closing: nothing of it
+    // posts again.
+    bool broughtForwardOn(const QDate& Date) const
+    {
+        return broughtForward && closedUpTo.isValid() && Date.isValid() && Date <= closedUpTo;
+    }
+};
+ClosedYear ReadClosedYear();
+// Re-points the rows of a kept closed year, as the closing left them.
+void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
 
 // The preference fields and tax accounts a document's plan needs; read once
 // by a rebuild for all documents, once per save otherwise.
@@ -34,6 +59,7 @@ struct DocumentPostingContext {
     int defcashpur = 0;
     QHash<int, int> taxAccount{};  // tax code record -> its GL account
     int userrecno = 0;           // the user the GL rows carry when the document names none
+    ClosedYear closed{};
 };
 DocumentPostingContext ReadDocumentPostingContext();
 
@@ -120,8 +146,23 @@ QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc);
 
 // The GL rows of one GL-transaction line: its amounts on its account (when
 // it has any amount), and its GST on the tax code's account (TaxAccount, 0 when the
-// code has none) on the line's side; both keyed to the line's record.
-QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGLTranLine& Line, int TaxAccount);
+// code has none) on the line's side; both keyed to the line's record. The
+// rows of a kept closed year go as ApplyClosedYear puts them.
+QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGLTranLine& Line, int TaxAccount,
+                                const ClosedYear& Closed);
+
+// The GL rows of a stored GL transaction (Table "gltran", type "GLTRAN") or
+// expense-claim payment ("expay", type "EXPAY"), line by line in the order
+// of their records: none for a cancelled one or one without a number. An
+// expense payment's lines carry no tax. The invoice applications of a GL
+// transaction are not part of it.
+QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const DocumentPostingContext& Context);
+
+// A numbered warranty-claim invoice (`wcbill`, `wcbill2`, type "WCINV"): the
+// debtor's row and the control account take `netamt` - `cdiscamt`, the
+// discount goes to the discount-allowed account, each line credits its GL
+// code and moves its stock out. Nothing for a cancelled or unnumbered one.
+PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& Context);
 
 // Writes the plan's rows with the posting routines (party rows, then stock,
 // then GL).

@@ -695,7 +695,7 @@ void runGroup(const FolderSchema& folder, const UpgradeGroup& g, bool onlyExisti
 }
 
 // Cleared bank rows stored without their source line (a GL transaction's
-// rows saved without the line's record, a document's own rows rebuilt
+// or an expense-claim payment's rows saved without the line's record, a document's own rows rebuilt
 // without the document's record) get it, so that the next rebuild finds them
 // again and keeps their marks. Only cleared rows still without it change.
 void mendClearedRowKeys(const FolderSchema& folder)
@@ -708,6 +708,13 @@ void mendClearedRowKeys(const FolderSchema& folder)
                             "and l.debit=gledger.debit and l.credit=gledger.credit) or (l.taxrecno>0 and "
                             "t.glrecno=gledger.glrecno and l.taxdebit=gledger.debit+gledger.credit))), tranrecno2) "
                             "where trantype='GLTRAN' and cleared and tranrecno2<1; "));
+    }
+    // An expense-claim payment's rows were written without their line.
+    if (folder.exists(QStringLiteral("expay2"))) {
+        execute(folder, QStringLiteral(
+                            "update gledger set tranrecno2=coalesce((select min(l.record) from expay2 l where "
+                            "l.gltranrecno=gledger.tranrecno and l.glrecno=gledger.glrecno and l.debit=gledger.debit and "
+                            "l.credit=gledger.credit), tranrecno2) where trantype='EXPAY' and cleared and tranrecno2<1; "));
     }
     // A document's rows of its lines and their tax carry no line; its own
     // rows (control, discount, rounding, header tax) carry its record.

@@ -92,6 +92,21 @@ TEST_F(ItemsPosting, NegativeTaxAndHeaderTaxKeepTheLedgersInStep)
     EXPECT_DOUBLE_EQ(sumOf("select debit from gledger where tranrecno=:r and glrecno=:g", {{"r", headerTax}, {"g", DISCA}}), 10.00);
 }
 
+TEST_F(ItemsPosting, AHeaderThatDisagreesWithItsLinesPostsTheLines)
+{
+    // An imported or damaged header: 120.00 and no tax against lines of
+    // 100.00 + 6.00 tax.
+    const int damaged = invoice(QDate(2024, 5, 1), 2, 50.00, 6.00);
+    sql("update sales set netamt=120, taxamt=0 where record=:r", {{"r", damaged}});
+    ASSERT_TRUE(PostItemsToInvoice(temp, target, "m").posted);
+    EXPECT_DOUBLE_EQ(glBalance(damaged), 0);
+    EXPECT_DOUBLE_EQ(sumOf("select debit from gledger where tranrecno=:r and glrecno=:g", {{"r", damaged}, {"g", DCTRL}}),
+                     106.00);
+    EXPECT_DOUBLE_EQ(sumOf("select debit from arledger where tranrecno=:r", {{"r", damaged}}), 106.00);
+    EXPECT_DOUBLE_EQ(sumOf("select netamt from sales where record=:r", {{"r", damaged}}), 106.00);
+    EXPECT_DOUBLE_EQ(sumOf("select taxamt from sales where record=:r", {{"r", damaged}}), 6.00);
+}
+
 TEST_F(ItemsPosting, AFailureLeavesEverything)
 {
     invoice(QDate(2024, 5, 1), 2, 50.00, 6.00);

@@ -7,6 +7,11 @@
 #include "tests/documents/docfixture.h"
 #include "tests/ledger/glfixture.h"
 
+#include "assets/claiminvoices.h"
+#include "assets/expensepayments.h"
+#include "assets/expenseposting.h"
+#include "core/dtaqry3.h"
+#include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
 #include "documents/itemsposting.h"
@@ -17,6 +22,7 @@
 #include "maintenance/stockrefresh.h"
 #include "maintenance/yearend.h"
 #include "platform/ui/jobrunner.h"
+#include "services/opentables.h"
 #include "services/tableupgrade.h"
 
 #include <algorithm>
@@ -140,6 +146,22 @@ protected:
         ui::SyncJobRunner generator;
         const ConsignmentInvoiceCriteria criteria{{}, {}, QDate(2024, 1, 1), QDate(2024, 12, 31), 3, "Generate Invoices"};
         ASSERT_TRUE(generator.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
+        // Goods on consignment from the creditor, part of them sent back.
+        CsnHeader in;
+        in.arprecno = creditor;
+        in.date = QDate(2024, 4, 22);
+        in.tranno = QStringLiteral("CR-1");
+        CsnLine got;
+        got.stkrecno = item2;
+        got.qty = 5;
+        const CsnSaveResult received = SaveConsignmentDocument(CsnKind::CreditorReceipt, in, {got}, true);
+        CsnHeader out = in;
+        out.tranno.clear();
+        out.date = QDate(2024, 4, 23);
+        CsnLine sent = got;
+        sent.qty = 2;
+        sent.csnrecno = static_cast<int>(received.record);
+        SaveConsignmentDocument(CsnKind::CreditorReturn, out, {sent}, true);
         // A stock count: one item written down, the other up.
         StockAdjustmentHeader adj;
         adj.date = QDate(2024, 4, 25);
@@ -161,7 +183,9 @@ protected:
         expense.taxdebit = 6;
         expense.desc = QStringLiteral("Rent April\r\nShop 3");
         saveGL(glTran("1", {expense, glLine(bank, 0, 106)}, "Rent"));
-        // The bank reconciliation: the receipt, the cash sale and the rent.
+        fillClaims();
+        // The bank reconciliation: the receipt, the cash sale, the rent, the
+        // expense voucher and the expense payment.
         QList<BankRecRow> rows = ExtractBankRec(bank, QDate(2024, 1, 1), QDate(2024, 12, 31), BankRecStatus::All);
         for (BankRecRow& r : rows) {
             if (r.credit == 150) continue;  // the payment's cheque is still out
@@ -174,6 +198,50 @@ protected:
         ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }).committed());
     }
 
+    // Expense claims: one paid through an expense-claim payment (generated,
+    // then numbered by Assign), one posted to a cheque-printing voucher
+    // paid from the bank, with GST on one line. A warranty-claim invoice
+    // with a discount, numbered by Assign.
+    void fillClaims()
+    {
+        const int staff = account("STAFF");
+        // The entry-date check reads the preferences' query.
+        if (dtaQry3->qryPrefer.active()) dtaQry3->qryPrefer.close();
+        ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
+        sql("insert into employee (eno, ename) values ('E1', 'Ann')");
+        auto claim = [&](const char* no, int payAccount, std::initializer_list<std::pair<double, double>> lines) {
+            sql("insert into exclaim (emprecno, tranno, trandate, sdesc, payglrecno, paytype) values ((select record from "
+                "employee where eno='E1'), :n, :d, 'Trip', :p, 'PV')",
+                {{"n", no}, {"d", QDate(2024, 4, 8)}, {"p", payAccount}});
+            const int c = scalar("select max(record) from exclaim").toInt();
+            for (const auto& [amt, tax] : lines) {
+                sql("insert into exclaim2 (exrecno, glrecno, trandate, \"desc\", amt, taxamt, taxrecno, verifiedrecno, "
+                    "approvedrecno) values (:c, :g, :d, 'Taxi', :a, :t, :x, 1, 1)",
+                    {{"c", c}, {"g", expenses}, {"d", QDate(2024, 4, 8)}, {"a", amt}, {"t", tax}, {"x", tax > 0 ? TX : -1}});
+            }
+        };
+        ExPostOptions post;
+        post.trandate = QDate(2024, 4, 10);
+        post.prnchq = true;
+        claim("EX0001", staff, {{40.0, 0.0}});
+        ASSERT_TRUE(PostExpenseClaims(post).success);
+        ExPayGeneration pay;
+        pay.trantype = QStringLiteral("3");
+        pay.paydate = QDate(2024, 4, 15);
+        pay.glcode = QStringLiteral("BANK");
+        ASSERT_EQ(GenerateExpensePayments(pay).created, 1);
+        ASSERT_TRUE(AssignExpensePayments().message.contains("successfully"));
+        claim("EX0002", bank, {{53.0, 3.0}, {20.0, 0.0}});
+        ASSERT_TRUE(PostExpenseClaims(post).success);
+        sql("update exclaim2 set epvrecno=-1");  // nothing more to pay
+        sql("insert into wcbill (arprecno, \"date\", ctrlrecno, netamt, cdiscamt) values (:d, :t, :c, 45, 5)",
+            {{"d", debtor}, {"t", QDate(2024, 4, 12)}, {"c", DCTRL}});
+        sql("insert into wcbill2 (salerecno, stkrecno, glrecno, qty, total) values ((select max(record) from wcbill), :i, "
+            ":s, 1, 45)",
+            {{"i", item1}, {"s", S}});
+        ASSERT_TRUE(AssignClaimInvoices().message.contains("successfully"));
+    }
+
     ui::JobResult rebuild(bool nextYear = false)
     {
         RebuildOptions o;
@@ -184,13 +252,15 @@ protected:
     }
 
     // Every row of every ledger, all fields but `record`, with the sold and
-    // returned quantities of the consignments, sorted.
+    // returned quantities of the consignments and the quantities on hand,
+    // sorted.
     QStringList ledgers()
     {
         QStringList out;
-        for (const QString t : {"gledger", "arledger", "apledger", "stokmove", "consign2"}) {
-            const db::Result r = sql(t == "consign2" ? "select salerecno, stkrecno, qty, qtysold, qtyretn from consign2"
-                                                     : "select * from " + t);
+        for (const QString t : {"gledger", "arledger", "apledger", "stokmove", "consign2", "csncrct2", "stokdat"}) {
+            const db::Result r = sql(t == "stokdat"  ? "select code, qtyonhand from stokdat"
+                                     : t.startsWith("c") ? "select salerecno, stkrecno, qty, qtysold, qtyretn from " + t
+                                                         : "select * from " + t);
             for (const db::Row& row : r.rows) {
                 QStringList cells;
                 for (int i = 0; i < row.size(); ++i) {
@@ -240,15 +310,15 @@ protected:
 TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
 {
     // Every kind posted something: the fill is what it claims to be.
-    for (const char* t : {"INV", "ARCN", "ARDN", "APINV", "APCN", "APDN", "GLTRAN"})
+    for (const char* t : {"INV", "ARCN", "ARDN", "APINV", "APCN", "APDN", "GLTRAN", "EXPAY", "WCINV"})
         EXPECT_GT(scalar("select count(*) from gledger where trantype=:t", {{"t", t}}).toInt(), 0) << t;
-    for (const char* t : {"CSN", "CSNR", "CSNS", "STADJDECQTY", "STADJINCQTY"})
+    for (const char* t : {"CSN", "CSNR", "CSNS", "CSNCRCT", "CSNCR", "STADJDECQTY", "STADJINCQTY", "WCINV"})
         EXPECT_GT(scalar("select count(*) from stokmove where trantype=:t", {{"t", t}}).toInt(), 0) << t;
     EXPECT_EQ(scalar("select count(*) from sales where fromcsn").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from arledger where trantype='GLTRAN'").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from apledger where trantype='GLTRAN'").toInt(), 1);
     const QStringList marks = cleared();
-    ASSERT_EQ(marks.size(), 3);
+    ASSERT_EQ(marks.size(), 5);
 
     // Rebuilt by another user: the rows stay those of the users who saved.
     const QStringList saved = ledgers();
@@ -272,6 +342,11 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     sql("update gledger set debit=debit+1 where trantype='INV' and glrecno=:d", {{"d", DCTRL}});
     sql("delete from arledger where trantype='ARCN'");
     sql("delete from stokmove where trantype='CSNR'");
+    // The claims' rows gone too, all but the cleared ones, whose marks must
+    // survive the rebuild.
+    sql("delete from gledger where trantype in ('EXPAY', 'WCINV') and not cleared");
+    sql("delete from arledger where trantype='WCINV'");
+    sql("delete from stokmove where trantype='WCINV'");
     ASSERT_NE(differences(saved, ledgers()), "");
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
@@ -281,7 +356,7 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
 TEST_F(Integrity, ClearedMarksSurviveRebuildsAndTheYearEnd)
 {
     const QStringList marks = cleared();
-    ASSERT_EQ(marks.size(), 3);
+    ASSERT_EQ(marks.size(), 5);
     ASSERT_TRUE(rebuild().committed());
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(cleared(), marks);
@@ -296,13 +371,71 @@ TEST_F(Integrity, ClearedMarksSurviveRebuildsAndTheYearEnd)
     EXPECT_EQ(cleared(), marks);
 }
 
+// The main window rebuilds after every closing: the closed year must come
+// out of it, and out of every rebuild after it, as the closing left it.
+class ClosedYear : public Integrity, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosedYear, StaysClosedThroughRebuilds)
+{
+    const QDate close(2024, 4, 30);
+    const QVariantMap upTo{{"d", close}};
+    const QString pl = "select coalesce(sum(g.debit-g.credit),0) from gledger g join glac a on a.record=g.glrecno where "
+                       "a.gltype='PL' and g.trandate<=:d";
+    const double profit = scalar(pl, upTo).toDouble();
+    ASSERT_NE(profit, 0.0);
+    // The balance of each account, the trial balance.
+    auto trialBalance = [&] {
+        QStringList out;
+        for (const db::Row& r : sql("select a.glcode, sum(g.debit-g.credit) from gledger g join glac a on "
+                                    "a.record=g.glrecno group by a.glcode order by a.glcode")
+                                    .rows) {
+            if (RoundDecimals(2, r[1].toDouble()) != 0) out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
+        }
+        return out;
+    };
+    const bool keep = GetParam();
+    {
+        YearEndOptions o;
+        o.CloseDate = close;
+        o.KeepClosedData = keep;
+        o.RERecNo = re;
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+        // The consolidation's opening movements are written anew from the
+        // opening stock by every rebuild, with the fields the rebuild gives
+        // them: they are compared by their quantities on hand.
+        const auto kept = [keep](QStringList rows) {
+            if (!keep) rows.removeIf([](const QString& r) { return r.startsWith("stokmove:") && r.contains("|trantype=STOB|"); });
+            return rows;
+        };
+        const QStringList closed = kept(ledgers());
+        const QStringList balances = trialBalance();
+        const QStringList marks = cleared();
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(rebuild().committed());
+            EXPECT_EQ(differences(closed, kept(ledgers())), "");
+            EXPECT_EQ(trialBalance(), balances);
+            EXPECT_EQ(cleared(), marks);
+            EXPECT_EQ(scalar(pl, upTo).toDouble(), 0.0);
+            // The year's profit sits on the retained earnings, as one sum
+            // (kept) or as its opening row (brought forward).
+            EXPECT_NEAR(scalar("select coalesce(sum(debit-credit),0) from gledger where glrecno=:r", {{"r", re}}).toDouble(),
+                        profit, 0.005);
+        }
+    }
+}
+
+// Keeping the closed data, and bringing the balances forward.
+INSTANTIATE_TEST_SUITE_P(BothWays, ClosedYear, ::testing::Bool());
+
 TEST_F(Integrity, TheUpgradeMendsClearedRowsStoredWithoutTheirLine)
 {
     // As books reconciled before every row carried its source line: the GL
     // transaction rows without their line, the cash sale's bank row rebuilt
     // without the document's record.
     const QStringList marks = cleared();
-    sql("update gledger set tranrecno2=-1 where trantype='GLTRAN'");
+    sql("update gledger set tranrecno2=-1 where trantype in ('GLTRAN', 'EXPAY')");
     sql("update gledger set tranrecno2=0 where trantype='INV' and glrecno=:b", {{"b", bank}});
     RunStructureUpgrade(QStringLiteral("MyData"));
     // Only the cleared rows were given their key.

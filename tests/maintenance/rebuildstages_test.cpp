@@ -58,13 +58,14 @@ TEST_F(RebuildStagesTest, RemovalKeepsOpeningExternalAndOwnPostings)
         RebuildRun run{r, o};
         RemovePostedData(run);
     }).committed());
-    EXPECT_EQ(rows("select trantype, invref from arledger"), (QStringList{"OB OB1", "WCINV WC1"}));
+    // Claim invoices and expense payments are posted again like every kind.
+    EXPECT_EQ(rows("select trantype, invref from arledger"), (QStringList{"OB OB1"}));
     EXPECT_EQ(rows("select trantype, invref from apledger"), QStringList{"OB OB3"});
     EXPECT_EQ(rows("select trantype, debit, credit from gledger"),
-              (QStringList{"EXPAY 11 0", "GLOB 0 1000", "GLOB 1000 0", "WCINV 0 12", "XPAY 0 0"}));
-    EXPECT_EQ(rows("select trantype from stokmove"), (QStringList{"STRCT", "WCINV"}));
+              (QStringList{"GLOB 0 1000", "GLOB 1000 0", "XPAY 0 0"}));
+    EXPECT_EQ(rows("select trantype from stokmove"), (QStringList{"STRCT"}));
     // What the kept movements moved stays on hand.
-    EXPECT_DOUBLE_EQ(scalar("select qtyonhand from stokdat where record=:s", {{"s", s1}}).toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(scalar("select qtyonhand from stokdat where record=:s", {{"s", s1}}).toDouble(), 4.0);
 }
 
 TEST_F(RebuildStagesTest, OrphansMoveToTheFirstBatchOfTheirModuleOrAreReported)

@@ -131,6 +131,33 @@ TEST_F(StockRefreshTest, ChangedStocksOnlyLeavesUnflaggedItemsAndClearsEveryFlag
     }
 }
 
+// The item's figures do not depend on which job replayed last: a cancelled
+// adjustment's zeroed receipt costs and dates nothing, and the average is
+// stored to the same precision by both.
+TEST_F(StockRefreshTest, TheRefreshAndTheRebuildLeaveTheSameFigures)
+{
+    const int d = addItem("D500");
+    addMove(d, QDate(2024, 3, 1), "APINV", 2, 7.00, true, true);
+    addMove(d, QDate(2024, 3, 2), "APINV", 1, 7.10, true, true);
+    addMove(d, QDate(2024, 3, 9), "STADJINCQTY", 0, 0, true, true, 88);  // cancelled
+    const QString figures = "select avgcost, lastcost, lastdate, qtyonhand from stokdat where record=:d";
+    const QVariantMap item{{"d", d}};
+    QList<db::Row> seen;
+    for (const bool rebuild : {false, true}) {
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [rebuild](ui::JobReport& rep) {
+            StockReplayOptions o;
+            o.Rebuild = rebuild;
+            ReplayStockCosts(rep, o);
+        }).committed());
+        seen << sql(figures, item).rows.at(0);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0][1].toDouble(), 7.10);
+    EXPECT_EQ(seen[0][2].toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(seen[0][3].toDouble(), 3.0);
+}
+
 TEST_F(StockRefreshTest, FailedRefreshChangesNothing)
 {
     const QStringList tables{"stokdat", "stokmove", "stokadj2", "prefer", "userlog"};

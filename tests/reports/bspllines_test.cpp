@@ -11,6 +11,9 @@
 
 #include <QBuffer>
 #include <QDir>
+
+#include <tuple>
+#include <vector>
 #include "services/companydata.h"
 #include "tests/support/companyfixture.h"
 
@@ -261,6 +264,50 @@ TEST_F(BsLines, WithoutLiabilitiesTheNetAssetsAreStillTotalled)
         EXPECT_EQ(lines[sf - 1].cols[at], d) << twelve;
         EXPECT_EQ(lines.last().cols[at], d) << twelve;
         EXPECT_EQ(lines[lines.size() - 2].cols[at].trimmed(), netAssets.cols[at].trimmed()) << twelve;
+    }
+}
+
+// Total assets equal liabilities plus equity whatever the sections hold:
+// the net assets line and the final total agree in every amount column.
+TEST_F(BsLines, TheSheetBalancesOnEveryChart)
+{
+    const struct {
+        const char* name;
+        std::vector<std::tuple<const char*, const char*, double, double>> rows;
+    } cases[] = {
+        {"as it stands", {}},
+        {"the van sold, its depreciation standing", {{"VAN", "2023-08-01", 0, 6000}, {"BANK", "2023-08-01", 6000, 0}}},
+        {"a section of zero lines only", {{"CRED", "2023-09-01", 500, 0}, {"BANK", "2023-09-01", 0, 500}}},
+        {"a negative section", {{"EXP", "2023-09-01", 20000, 0}, {"BANK", "2023-09-01", 0, 20000}}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [code, date, debit, credit] : c.rows) {
+            sql("insert into gledger (glrecno, trandate, debit, credit, tranno) values ((select record from glac where "
+                "glcode=:c), :d, :dr, :cr, 'CASE')",
+                {{"c", code}, {"d", QDate::fromString(date, Qt::ISODate)}, {"dr", debit}, {"cr", credit}});
+        }
+        for (const bool twelve : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (twelve ? ", twelve months" : ", plain"));
+            BsplOptions o;
+            o.BalanceSheet = true;
+            o.TwelveMonth = twelve;
+            o.MonthEnded = QDate(2024, 3, 31);
+            ASSERT_EQ(CheckBalanceSheetChart(), BsplCheck::Passed);
+            const BsplCarry carry = ComputePeriodColumns(o);
+            bool depreciation = false;
+            const QVector<BsplLine> lines = BalanceSheetLines(StatementQueryRows(), o, carry, true, false, true, depreciation);
+            qsizetype sf = -1;
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].col1 == "REPRESENTED BY:-") sf = i;
+            ASSERT_GE(sf, 3);
+            const BsplLine& netAssets = lines[sf - 2];
+            const BsplLine& represented = lines[lines.size() - 2];
+            for (size_t i = twelve ? 0 : 2; i <= (twelve ? 12u : 3u); ++i) {
+                EXPECT_FALSE(netAssets.cols[i].trimmed().isEmpty()) << i;
+                EXPECT_EQ(netAssets.cols[i].trimmed(), represented.cols[i].trimmed()) << i;
+            }
+        }
+        sql("delete from gledger where tranno='CASE'");
     }
 }
 
