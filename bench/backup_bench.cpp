@@ -6,7 +6,8 @@
 //      (target: under 1.5 times);
 //   2. the restore with its checks (every CRC, both table files opened and
 //      checked, written back under the exclusive lock) beside `unzip -o` of
-//      the same archive (target: under 2 times);
+//      the same archive followed by as many file and folder syncs as the
+//      restore made (target: under 1.5 times), and beside `unzip -o` alone;
 //   3. the peak memory (VmHWM) of the backup and the restore, counted from
 //      the end of the folder's set-up, to be compared between a small and a
 //      large folder (target: within 1.2 times, since the entries stream).
@@ -37,6 +38,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
+#include "platform/sys/fileops.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,18 +172,32 @@ int main(int argc, char** argv)
         << " (target under 1.5)\n";
     out.flush();
 
+    sys::resetFileOpCounts();
     t.restart();
     const RestoreOutcome r = RunRestore(archive, QStringLiteral("B.ZIP"));
     const qint64 restoreMs = t.elapsed();
+    const sys::FileOpCounts restoreOps = sys::fileOpCounts();
     if (r.refused || r.notRestored > 0) {
         out << "restore failed: " << r.error << "\n";
         return 1;
     }
     const QString other = dir.path() + QStringLiteral("/unzipped");
     QDir().mkpath(other);
-    const qint64 unzipMs = run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), other}, dir.path());
+    t.restart();
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), other}, dir.path());
+    const qint64 unzipMs = t.elapsed();
+    // The durability the restore pays for: as many file syncs as it made
+    // (each unzipped file in turn) and as many folder syncs (the unzip
+    // folder and the one holding it in turn).
+    const QStringList unzipped = QDir(other).entryList(QDir::Files);
+    for (int i = 0; i < restoreOps.syncs && !unzipped.isEmpty(); ++i) sys::syncFile(QDir(other).filePath(unzipped[i % unzipped.size()]));
+    for (int i = 0; i < restoreOps.folderSyncs; ++i) sys::syncFolder(i % 2 ? dir.path() : other);
+    const qint64 syncedMs = t.elapsed();
     out << "restore: " << restoreMs << " ms, unzip -o " << unzipMs << " ms, ratio " << QString::number(double(restoreMs) / std::max<qint64>(unzipMs, 1), 'f', 2)
-        << " (target under 2)\n";
+        << " (no target: unzip syncs nothing)\n";
+    out << "restore: " << restoreMs << " ms, unzip -o with the restore's " << restoreOps.syncs << " file and " << restoreOps.folderSyncs
+        << " folder syncs " << syncedMs << " ms, ratio " << QString::number(double(restoreMs) / std::max<qint64>(syncedMs, 1), 'f', 2)
+        << " (target under 1.5)\n";
     out << "peak memory of the backup and the restore (VmHWM): " << peakMemory() << "\n";
     FreeTableModule();
     FreeQueryModules();

@@ -10,7 +10,8 @@
 //      statements in one transaction (target: under 3 times);
 //   3. the transaction manager's list opened on a batch and moved to its last
 //      row, on the large batch of the history and on the batch of 1,000 the
-//      merge wrote, beside raw SQLite reading the same first page.
+//      merge wrote, beside raw SQLite reading the same first and last page,
+//      and the one against the other (target: flat, under 1.5 times).
 //
 // Usage: gltran_bench [history]   history = transactions stored before the
 // second measure, 100000 by default; a smaller number gives a quick run.
@@ -36,6 +37,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -240,10 +242,9 @@ double openList(int batch)
     db::PagedList list(QStringLiteral("MyData"),
                        QStringLiteral("select a.*, b.srcdoc as trantypedesc, if(a.payee<>'',a.payee,a.desc) as descpayee"
                                       " from gltran a left join gltype b on (a.trantype=b.typeno)"
-                                      " where a.batchrecno between :nBatchrecno1 and :nBatchrecno2"));
+                                      " where a.batchrecno = :nBatchrecno1"));
     list.setOrder(QStringLiteral("trandate"));
     list.setParam(QStringLiteral("nBatchrecno1"), batch);
-    list.setParam(QStringLiteral("nBatchrecno2"), batch);
     list.open();
     list.last();
     return seconds(t);
@@ -258,9 +259,9 @@ double rawList(const QString& file, int batch)
     QElapsedTimer t;
     t.start();
     for (const char* sql : {"SELECT a.*, b.srcdoc FROM gltran a LEFT JOIN gltype b ON (a.trantype=b.typeno) WHERE "
-                            "a.batchrecno BETWEEN ?1 AND ?1 ORDER BY a.trandate, a.record LIMIT 100",
+                            "a.batchrecno = ?1 ORDER BY a.trandate, a.record LIMIT 100",
                             "SELECT a.*, b.srcdoc FROM gltran a LEFT JOIN gltype b ON (a.trantype=b.typeno) WHERE "
-                            "a.batchrecno BETWEEN ?1 AND ?1 ORDER BY a.trandate DESC, a.record DESC LIMIT 100"}) {
+                            "a.batchrecno = ?1 ORDER BY a.trandate DESC, a.record DESC LIMIT 100"}) {
         sqlite3_stmt* st = nullptr;
         benchsupport::CheckRaw(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
         sqlite3_bind_int(st, 1, batch);
@@ -366,15 +367,22 @@ int main(int argc, char** argv)
     figure(QStringLiteral("merge of 1,000 three-line transactions"), merge * 1000, QStringLiteral("ms"), raw * 1000,
            QStringLiteral("raw SQLite inserts"), merge / raw, QStringLiteral("target < 3"));
 
-    // 3. The manager's list.
+    // 3. The manager's list, each the best of three.
+    std::array<double, 2> opened{};
     for (const auto& [batch, what] : {std::pair<int, QString>{1, QStringLiteral("the history's batch")},
                                       std::pair<int, QString>{2, QStringLiteral("the merged batch of 1,000")}}) {
         openList(batch);  // warms the statements
-        const double open = openList(batch);
-        const double rawOpen = rawList(companyFile, batch);
+        double open = 1e300, rawOpen = 1e300;
+        for (int run = 0; run < 3; ++run) {
+            open = std::min(open, openList(batch));
+            rawOpen = std::min(rawOpen, rawList(companyFile, batch));
+        }
+        opened[static_cast<size_t>(batch - 1)] = open;
         figure(QStringLiteral("manager list opened and moved to its end, ") + what, open * 1000, QStringLiteral("ms"),
                rawOpen * 1000, QStringLiteral("raw first and last page"), open / rawOpen, QStringLiteral("no target"));
     }
+    figure(QStringLiteral("manager list, the history's batch"), opened[0] * 1000, QStringLiteral("ms"), opened[1] * 1000,
+           QStringLiteral("the batch of 1,000"), opened[0] / opened[1], QStringLiteral("target: flat, under 1.5"));
     FreeTableModule();
     FreeQueryModules();
     FreeTempModule();

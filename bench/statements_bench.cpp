@@ -1,9 +1,9 @@
 // Figures of the financial statements built from formats: a six-column
 // format of 200 amount lines over N general-ledger rows on 500 accounts
-// across two fiscal years, built into `finstmt` (the ledger's copy into the
-// scratch table, its index, every line's sums, the rows written), beside the
-// same sums run as raw SQLite selects on the ledger and the chart, one
-// prepared statement each (target: under 3 times).
+// across two fiscal years, built into `finstmt` (the ledger summed by account
+// over the statement's date ranges, every line's sums, the rows written),
+// beside the same sums run as raw SQLite selects on the ledger and the
+// chart, one prepared statement each (target: under 3 times).
 //
 // Also the balance-sheet computation (the period columns of every account
 // from one ordered pass over the ledger, the statement lines and the work
@@ -240,13 +240,16 @@ int main(int argc, char** argv)
                {{QStringLiteral("t"), text.join(QStringLiteral("\r\n"))}});
     out << QStringLiteral("%1 GL rows on %2 accounts, 200 amount lines in six columns").arg(rows).arg(accounts) << Qt::endl;
 
+    // The best of three runs, program and raw alike: the machine is shared.
     QElapsedTimer t;
-    t.start();
-    BuildFinancialStatement(1, QDate(2024, 6, 30), QDate(2024, 6, 30));
-    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    double ours = 1e300, raw = 1e300, check = 0;
+    for (int run = 0; run < 3; ++run) {
+        t.restart();
+        BuildFinancialStatement(1, QDate(2024, 6, 30), QDate(2024, 6, 30));
+        ours = std::min(ours, static_cast<double>(t.nsecsElapsed()) / 1e9);
+        raw = std::min(raw, rawSums(DataDir + QStringLiteral("/tables.dat"), lines, check));
+    }
     const int built = db::runSql(conn, QStringLiteral("select count(*) from finstmt where glformrecno=1")).rows.value(0).value(0).toInt();
-    double check = 0;
-    const double raw = rawSums(DataDir + QStringLiteral("/tables.dat"), lines, check);
     out << QStringLiteral("format build: %1 s for %2 rows; raw SQLite %3 s for %4 sums; ratio %5 (target under 3)")
                .arg(ours, 0, 'f', 2)
                .arg(built)

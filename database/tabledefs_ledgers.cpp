@@ -186,6 +186,8 @@ QVector<db::TableDef> LedgerTableDefs()
                   index("amt"),
                   index("batchno"),
                   index("batchrecno"),
+                  // The transaction manager pages through one batch in date order.
+                  index("batchdate", "batchrecno;trandate"),
                   index("prnchq"),
                   index("impgid"),
                   index("compdepn"),

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -268,6 +269,82 @@ namespace {
 
 using Six = std::array<double, 6>;
 
+using DateRange = std::pair<QDate, QDate>;
+
+// The ledger's amounts (debit less credit) a statement sums, by account and
+// date range: each account's sums over every range the statement's columns
+// may ask for come from one grouped statement over the ledger's account and
+// date index, run once for the accounts of a code range not read before.
+// Sums are kept in cents, so that adding accounts up loses nothing.
+class LedgerSums {
+public:
+    explicit LedgerSums(const QVector<DateRange>& Ranges) : ranges_(Ranges)
+    {
+        for (const DateRange& r : ranges_) {
+            if (!from_.isValid() || r.first < from_) from_ = r.first;
+            if (!to_.isValid() || r.second > to_) to_ = r.second;
+        }
+    }
+
+    // The sum over the accounts coded A to B between the dates of Range (one
+    // of the ranges given).
+    double sum(const QString& A, const QString& B, const DateRange& Range)
+    {
+        const qsizetype at = ranges_.indexOf(Range);
+        if (at < 0) return 0;
+        const QVector<qint64>& accounts = accountsBetween(A, B);
+        read(accounts);
+        qint64 cents = 0;
+        for (qint64 account : accounts) cents += sums_.value(account).value(at);
+        return static_cast<double>(cents) / 100.0;
+    }
+
+private:
+    const QVector<qint64>& accountsBetween(const QString& a, const QString& b)
+    {
+        const QString key = a + QChar(0) + b;
+        auto it = accounts_.find(key);
+        if (it == accounts_.end()) {
+            QVector<qint64> records;
+            const db::Result r = cdata::select(QStringLiteral("select record from glac where glcode between :cGlcode1 and :cGlcode2"),
+                                               {{QStringLiteral("cGlcode1"), a}, {QStringLiteral("cGlcode2"), b}});
+            for (const db::Row& row : r.rows) records << row.value(0).toLongLong();
+            it = accounts_.insert(key, records);
+        }
+        return it.value();
+    }
+
+    void read(const QVector<qint64>& accounts)
+    {
+        QStringList unread;
+        for (qint64 account : accounts) {
+            if (sums_.contains(account)) continue;
+            sums_.insert(account, QVector<qint64>(ranges_.size(), 0));
+            unread << QString::number(account);
+        }
+        if (unread.isEmpty() || ranges_.isEmpty()) return;
+        QVariantMap params{{QStringLiteral("dFrom"), from_}, {QStringLiteral("dTo"), to_}};
+        QString sql = QStringLiteral("select glrecno");
+        for (qsizetype i = 0; i < ranges_.size(); ++i) {
+            sql += QStringLiteral(", sum(case when trandate between :dDate%1a and :dDate%1b then debit-credit end)").arg(i);
+            params.insert(QStringLiteral("dDate%1a").arg(i), ranges_[i].first);
+            params.insert(QStringLiteral("dDate%1b").arg(i), ranges_[i].second);
+        }
+        sql += QStringLiteral(" from gledger where glrecno in (") + unread.join(QLatin1Char(',')) +
+               QStringLiteral(") and trandate between :dFrom and :dTo group by glrecno");
+        const db::Result r = cdata::select(sql, params);
+        for (const db::Row& row : r.rows) {
+            QVector<qint64>& sums = sums_[row.value(0).toLongLong()];
+            for (qsizetype i = 0; i < ranges_.size(); ++i) sums[i] = std::llround(row.value(i + 1).toDouble() * 100.0);
+        }
+    }
+
+    QVector<DateRange> ranges_;
+    QDate from_, to_;
+    QHash<QString, QVector<qint64>> accounts_;
+    QHash<qint64, QVector<qint64>> sums_;
+};
+
 struct Row {
     int subgroup = 1;
     QString linedesc;
@@ -283,11 +360,15 @@ struct Row {
 
 class Builder {
 public:
-    Builder(const QDate& d, const QDate& d2, const QString& work) : date_(d), date2_(d2), work_(work)
+    Builder(const QDate& d, const QDate& d2) : date_(d), date2_(d2)
     {
         fiscal1_ = cdata::scalar(QStringLiteral("select fiscalmonth1 from prefer")).toInt();
         year_ = cdata::scalar(QStringLiteral("select currentyear from prefer")).toInt();
         n_ = GetPeriodNumber(fiscal1_, year_, d).toInt();
+        QVector<DateRange> ranges;
+        for (const QString& code : kColumnCodes)
+            if (const auto r = datedRange(code); r && !ranges.contains(*r)) ranges << *r;
+        ledger_.emplace(ranges);
         const db::Result s = cdata::select(QStringLiteral("select * from stokbal"));
         if (!s.rows.isEmpty())
             for (int i = 0; i < s.columns.size(); ++i) stock_[s.columns[i].toLower()] = s.value(0, s.columns[i]).toDouble();
@@ -312,8 +393,8 @@ public:
 
 private:
     QDate date_, date2_;
-    QString work_;
     int fiscal1_ = 1, year_ = 0, n_ = 0;
+    std::optional<LedgerSums> ledger_;
     QHash<QString, double> stock_;
     std::array<QString, 6> codes_;
     std::array<std::array<QString, 6>, 3> headings_;
@@ -330,14 +411,6 @@ private:
     static QDate first(const QDate& d) { return QDate(d.year(), d.month(), 1); }
     static QDate last(const QDate& d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
 
-    double dated(const QString& a, const QString& b, const QDate& from, const QDate& to) const
-    {
-        return cdata::scalar(QStringLiteral("select sum(nAmt) as nAmt from ") + work_ +
-                                 QStringLiteral(" where glcode between :cGlcode1 and :cGlcode2 and trandate between :dDate1 and :dDate2 "),
-                             {{QStringLiteral("cGlcode1"), a}, {QStringLiteral("cGlcode2"), b},
-                              {QStringLiteral("dDate1"), from}, {QStringLiteral("dDate2"), to}})
-            .toDouble();
-    }
 
     static double buckets(const QString& a, const QString& b, const QString& field, int from, int to)
     {
@@ -350,26 +423,30 @@ private:
             .toDouble();
     }
 
-public:
-    double columnAmount(const QString& a, const QString& b, const QString& code) const
+    // The dates a column code sums the ledger between; none for the codes
+    // read from the chart's buckets.
+    std::optional<DateRange> datedRange(const QString& code) const
     {
         const QDate& d = date_;
         const QDate m = first(d);
-        if (code == QLatin1String("CCM")) return dated(a, b, m, d);
+        if (code == QLatin1String("CCM")) return DateRange{m, d};
         if (code == QLatin1String("CYM") || code == QLatin1String("CPR")) {
-            if (code == QLatin1String("CPR") && referenceSet_) return reference_;
-            if (n_ <= 12) return dated(a, b, QDate(1980, 1, 1), d);
-            return dated(a, b, m.addMonths(-(n_ - 13)), d);
+            if (n_ <= 12) return DateRange{QDate(1980, 1, 1), d};
+            return DateRange{m.addMonths(-(n_ - 13)), d};
         }
-        if (code == QLatin1String("CLM")) return dated(a, b, m.addMonths(-1), m.addDays(-1));
-        if (code == QLatin1String("LCM")) {
-            if (n_ <= 12) return buckets(a, b, QStringLiteral("glast"), n_, n_);
-            return dated(a, b, m.addMonths(-12), last(m.addMonths(-12)));
-        }
-        if (code == QLatin1String("LYM")) {
-            if (n_ <= 12) return buckets(a, b, QStringLiteral("glast"), 1, n_);
-            return dated(a, b, m.addMonths(-(n_ - 1)), last(m.addMonths(-12)));
-        }
+        if (code == QLatin1String("CLM")) return DateRange{m.addMonths(-1), m.addDays(-1)};
+        if (code == QLatin1String("LCM") && n_ > 12) return DateRange{m.addMonths(-12), last(m.addMonths(-12))};
+        if (code == QLatin1String("LYM") && n_ > 12) return DateRange{m.addMonths(-(n_ - 1)), last(m.addMonths(-12))};
+        return std::nullopt;
+    }
+
+public:
+    double columnAmount(const QString& a, const QString& b, const QString& code)
+    {
+        if (code == QLatin1String("CPR") && referenceSet_) return reference_;
+        if (const auto r = datedRange(code)) return ledger_->sum(a, b, *r);
+        if (code == QLatin1String("LCM")) return buckets(a, b, QStringLiteral("glast"), n_, n_);
+        if (code == QLatin1String("LYM")) return buckets(a, b, QStringLiteral("glast"), 1, n_);
         if (code == QLatin1String("CCB")) return buckets(a, b, QStringLiteral("glb"), n_, n_);
         if (code == QLatin1String("CYB")) return buckets(a, b, QStringLiteral("glb"), n_ <= 12 ? 1 : 13, n_);
         return 0;
@@ -606,20 +683,16 @@ private:
 }  // namespace
 
 StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
-                                       const ui::Progress& Progress, int ScratchIndex)
+                                       const ui::Progress& Progress)
 {
     Progress.step(QStringLiteral("Preparing Data..."));
     const QString text = cdata::scalar(QStringLiteral("select formcontent from glformat where record=:r"), {{QStringLiteral("r"), FormatRecNo}}).toString();
-    const QString work = QLatin1Char('"') + Settings[slot::ScratchName1 + ScratchIndex].toString() + QLatin1Char('"');
-    cdata::execute(QStringLiteral("drop table if exists ") + work);
-    cdata::execute(QStringLiteral("select b.glcode, a.trandate, a.debit-a.credit as nAmt into ") + work +
-                   QStringLiteral(" from gledger a left join glac b on (a.glrecno=b.record); "));
-    cdata::execute(QStringLiteral("create index myindex on ") + work + QStringLiteral(" (glcode, trandate); "));
-
-    Builder b(StatementDate, SecondDate, work);
+    // One transaction from the first sum to the last row written: every
+    // amount of the statement reads the same ledger.
+    db::Transaction tx(cdata::database());
+    Builder b(StatementDate, SecondDate);
     b.run(ParseFormat(text), Progress);
 
-    db::Transaction tx(cdata::database());
     cdata::execute(QStringLiteral("delete from finstmt where glformrecno=:r"), {{QStringLiteral("r"), FormatRecNo}});
     QStringList fields{QStringLiteral("glformrecno"), QStringLiteral("subgroup"), QStringLiteral("linedesc"), QStringLiteral("eject"),
                        QStringLiteral("cols"), QStringLiteral("cpramt"), QStringLiteral("amtrow")};
@@ -641,6 +714,5 @@ StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDa
         cdata::execute(insert, v);
     }
     tx.commit();
-    cdata::execute(QStringLiteral("drop table if exists ") + work);
     return b.result;
 }

@@ -74,10 +74,10 @@ struct StatementBuild {
 // Builds the statement of the `glformat` row FormatRecNo for StatementDate
 // (second date for the "2" macros): the format's earlier `finstmt` rows are
 // replaced by the new ones in one transaction, leaving other formats' rows
-// alone. The ledger is copied into the workstation's scratch table
-// (Settings slot::ScratchName1 + ScratchIndex). Progress hears "Preparing
-// Data...", "Parsing..." with the gauge advancing from 0 by one per format
-// line, "Updating..." and, with zero suppression, "Removing zeroes...".
-// Engine errors reach the caller.
+// alone. The ledger's amounts are summed in the engine by account over the
+// statement's date ranges, and all of it reads one state of the ledger.
+// Progress hears "Preparing Data...", "Parsing..." with the gauge advancing
+// from 0 by one per format line, "Updating..." and, with zero suppression,
+// "Removing zeroes...". Engine errors reach the caller.
 StatementBuild BuildFinancialStatement(int FormatRecNo, const QDate& StatementDate, const QDate& SecondDate,
-                                       const ui::Progress& Progress = {}, int ScratchIndex = 9);
+                                       const ui::Progress& Progress = {});

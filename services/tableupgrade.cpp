@@ -549,11 +549,13 @@ QVector<UpgradeGroup> buildGroups()
     for (const char* t : {"sales", "consign", "arcn", "ardn", "quote", "porder", "apinv", "apcn", "apdn"})
         numbers << indexesOnly(QString::fromLatin1(t), {number});
     g << group(QString(), numbers);
-    // The document manager reads a batch in date order, a page at a time.
+    // The document manager and the GL transaction manager read a batch in
+    // date order, a page at a time.
     QVector<UpgradeStatement> batchLists;
     for (const char* t : {"sales", "consign", "arcn", "ardn", "apinv", "apcn", "apdn"})
         batchLists << indexesOnly(QString::fromLatin1(t), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date"))});
     batchLists << indexesOnly(QStringLiteral("stokadj"), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,date,tranno"))});
+    batchLists << indexesOnly(QStringLiteral("gltran"), {idx(QStringLiteral("batchdate"), QStringLiteral("batchrecno,trandate"))});
     g << group(QString(), batchLists);
     // The trial balance and the balance sheet sum each account's postings
     // from the index alone.

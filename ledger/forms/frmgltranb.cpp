@@ -41,10 +41,11 @@ using Op = ui::BrowseForm::Operation;
 namespace {
 constexpr int LookupBatches = 9000260;
 // The batch's transactions, without an order: the list pages on the date and
-// then the record.
+// then the record. One batch is an equality, so that each page is a range of
+// the batch's date index rather than a sort of the whole batch.
 const QString kListSql = S("select a.*, b.srcdoc as trantypedesc, if(a.payee<>'',a.payee,a.desc) as descpayee"
                            " from gltran a left join gltype b on (a.trantype=b.typeno)"
-                           " where a.batchrecno between :nBatchrecno1 and :nBatchrecno2");
+                           " where a.batchrecno = :nBatchrecno1");
 db::DataSet* g_entryList = nullptr;
 
 const QStringList kManagerData = {S("prefer"), S("batch"), S("mnpsmain"), S("glac"), S("area"), S("arptype"),
@@ -300,7 +301,6 @@ void TfrmGltranb::LoadBatchTransactions()
     list_->disableControls();
     list_->close();
     list_->setParam(S("nBatchrecno1"), batch);
-    list_->setParam(S("nBatchrecno2"), batch);
     try {
         list_->open();
         // Amounts read as every other window shows them ("4,060.00").

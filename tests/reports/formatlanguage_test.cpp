@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         CompanyFixture::SetUp();
-        Settings[slot::ScratchName1 + 9] = QStringLiteral("nc00f9.dat");
         if (scalar("select count(*) from prefer").toInt() == 0) sql("insert into prefer (gstrate) values (6)");
         sql("update prefer set fiscalmonth1=1, currentyear=2023");
         const char* accounts[][2] = {{"01000", "Cash"},          {"01050", "Petty Cash"}, {"01100", "Debtors"},

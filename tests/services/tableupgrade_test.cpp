@@ -158,6 +158,10 @@ TEST_F(UpgradeTest, AnOlderFolderGainsEveryColumnWithItsDefaultAndEveryIndex)
     sql("insert into prefer (coname) values ('Old Company')");
     sql("insert into arledger (arprecno, invref) values (1, 'IV1')");
     ASSERT_NE(layoutOf(conn(), false, leftOut), current);
+    // The GL transaction manager pages a batch in date order over its own
+    // index, which an existing company lacks until the upgrade.
+    const QString batchDates = QStringLiteral("batchdate(batchrecno,trandate)");
+    ASSERT_FALSE(layoutOf(conn()).value("gltran").contains(batchDates));
 
     const QStringList shown = runUpgrade();
     EXPECT_EQ(shown.first(), QStringLiteral("Checking Table Structure for PREFER.DAT ...."));
@@ -165,6 +169,7 @@ TEST_F(UpgradeTest, AnOlderFolderGainsEveryColumnWithItsDefaultAndEveryIndex)
     const QStringList diff = differences(current, layoutOf(conn(), false, leftOut));
     EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
     const auto upgraded = layoutOf(conn());
+    EXPECT_TRUE(upgraded.value("gltran").contains(batchDates));
 
     // Every column added has the upgrade's default.
     for (const UpgradeGroup& g : StructureUpgradeGroups()) {
