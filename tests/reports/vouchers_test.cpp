@@ -42,6 +42,17 @@ protected:
     {
         sql("insert into gltran2 (gltranrecno, credit, pvcprint) values (:t, :c, :p)", {{"t", tran}, {"c", credit}, {"p", pvc}});
     }
+    // PV005 pays 1,684.56 in three lines; JV002 moves 570.75 in two
+    // credits and a debit.
+    void threeLineVouchers()
+    {
+        tran(7, "PV005", "2025-05-02", "2", 1684.56, false);
+        for (double amount : {1200.00, 385.06, 99.50}) line(7, amount, true);
+        tran(8, "JV002", "2025-05-03", "4", 570.75, false);
+        sql("insert into gltran2 (gltranrecno, debit, credit, pvcprint) values (8, 570.75, 0, False)");
+        line(8, 420.75, false);
+        line(8, 150.00, false);
+    }
     QStringList rows()
     {
         QStringList out;
@@ -57,6 +68,8 @@ protected:
 TEST_F(Vouchers, RangesKindsAndWords)
 {
     const QString w500 = "Ringgit Malaysia " + AmountInWords("eng", 500);
+    const QString w1684 = "Ringgit Malaysia " + AmountInWords("eng", 1684.56);
+    const QString w570 = "Ringgit Malaysia " + AmountInWords("eng", 570.75);
     struct Case {
         VoucherKind kind;
         const char* start;
@@ -85,6 +98,18 @@ TEST_F(Vouchers, RangesKindsAndWords)
         query.close();
     }
     EXPECT_TRUE(AmountInWords("eng", 1234.50).contains("Thousand"));
+    // Every line of a voucher carries the words of its total, not of the
+    // line's own amount.
+    threeLineVouchers();
+    const Case lines[] = {
+        {VoucherKind::Payment, "PV005", "PV005", {}, {}, {"PV005 " + w1684, "PV005 " + w1684, "PV005 " + w1684}, ""},
+        {VoucherKind::Journal, "JV002", "JV002", {}, {}, {"JV002 " + w570, "JV002 " + w570, "JV002 " + w570}, ""},
+    };
+    for (const Case& k : lines) {
+        ASSERT_TRUE(BuildVoucherData(VoucherCriteria{k.kind, k.start, k.end, k.d1, k.d2}, query).ok) << k.start;
+        EXPECT_EQ(rows(), k.rows) << k.start;
+        query.close();
+    }
     query.close();
     BuildVoucherData(VoucherCriteria{VoucherKind::Receipt, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31)}, query);
     EXPECT_EQ(query.fieldByName("arpname").asString(), "Ali Trading");
