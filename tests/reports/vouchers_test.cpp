@@ -254,9 +254,10 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     };
     EXPECT_EQ(of("sysPage"), (QStringList{"1:Page 1 of 2", "2:Page 2 of 2", "3:Page 1 of 1"}));
     EXPECT_EQ(of("lblPAYMENTVOUCHER"), (QStringList{"1:PAYMENT VOUCHER", "2:PAYMENT VOUCHER", "3:PAYMENT VOUCHER"}));
-    // A continued page names its voucher; the lines' headings open each voucher.
+    // A continued page names its voucher and heads its lines again.
     EXPECT_EQ(of("dbtTranno"), (QStringList{"1:PV001", "2:PV001", "3:PV002"}));
-    EXPECT_EQ(of("lblHPayamt"), (QStringList{"1:Amount", "3:Amount"}));
+    EXPECT_EQ(of("lblHPayamt"), (QStringList{"1:Amount", "2:Amount", "3:Amount"}));
+    EXPECT_EQ(of("sysContinued"), QStringList{"2:(continued)"});
     // Each voucher's total and words close its own last page.
     EXPECT_EQ(of("dbtAmt").size(), 2);
     EXPECT_TRUE(of("dbtAmt").value(0).startsWith("2:"));
@@ -274,4 +275,46 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     info.start("pdfinfo", {pdf});
     info.waitForFinished(20000);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n")));
+}
+
+// Three-line vouchers as printed: the words are those of the total below
+// the lines, and each voucher and receipt is headed by the company's name,
+// address and GST number.
+TEST_F(VoucherWindow, VouchersPrintTheWordsOfTheirTotalUnderTheCompanysAddress)
+{
+    threeLineVouchers();
+    if (scalar("select count(*) from prefer").toInt() == 0) sql("insert into prefer (gstrate) values (6)");
+    sql("update prefer set coadd1='12 Jalan Niaga', coadd2='50450 Kuala Lumpur', coadd3='', cogstno='001234567890'");
+    dtaQry3->qryPrefer.close();
+    dtaQry3->qryPrefer.open();
+    TfrmPvr form(2008050);
+    form.show();
+    const struct {
+        QRadioButton* kind;
+        const char* from;
+        const char* to;
+    } runs[] = {{form.rdbPayment(), "PV005", "PV005"}, {form.rdbJournal(), "JV002", "JV002"}, {form.rdbReceipt(), "RT001", "RT001"}};
+    for (const auto& run : runs) {
+        run.kind->setChecked(true);
+        form.edtStarting()->setText(run.from);
+        form.edtEnding()->setText(run.to);
+        form.cmdPrintClick();
+    }
+    ASSERT_EQ(previewed_.size(), 3) << prompter_.messages().join(";").toStdString();
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_voucherwords.txt"), previewed_.join("")));
+    auto of = [](const QString& text, const QString& element) {
+        QStringList out;
+        for (const QString& l : text.split('\n', Qt::SkipEmptyParts))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 6);
+        return out;
+    };
+    EXPECT_EQ(of(previewed_[0], "dbtAmt"), QStringList{"1,684.56"});
+    EXPECT_EQ(of(previewed_[0], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 1684.56)});
+    EXPECT_EQ(of(previewed_[1], "dbtAmt"), QStringList{"570.75"});
+    EXPECT_EQ(of(previewed_[1], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 570.75)});
+    for (const QString& text : previewed_) {
+        EXPECT_EQ(of(text, "dbtCoadd1"), QStringList{"12 Jalan Niaga"});
+        EXPECT_EQ(of(text, "dbtCogstno"), QStringList{"001234567890"});
+    }
+    form.close();
 }
