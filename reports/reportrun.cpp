@@ -258,9 +258,11 @@ BranchResult documentList(ReportHeadings& h, const ReportConfig& cfg, const Repo
     title += t.orderHead + (c.byinv ? t.byNumber : t.byDate) + QLatin1Char(')');
     h.reportname = ReportKeyFor(tag, summary);
     h.str1 = title;
-    if (cfg.listing.batchHeading)
-        h.sstr[1] =
-            Settings[slot::BatchId].toString() + QStringLiteral(" - ") + Settings[slot::BatchDescription].toString();
+    // The batch the list is of; without one (batches off) no lone " - ".
+    const QString batchId = Settings[slot::BatchId].toString().trimmed();
+    const QString batchDescription = Settings[slot::BatchDescription].toString().trimmed();
+    if (cfg.listing.batchHeading && !(batchId.isEmpty() && batchDescription.isEmpty()))
+        h.sstr[1] = batchId + QStringLiteral(" - ") + batchDescription;
     if (tag == mod::ListGLTransactions) h.bool2 = Settings[slot::GstOn].toBool();
     PublishReportHeadings(h);
     q.close();

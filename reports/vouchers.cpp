@@ -111,12 +111,15 @@ BranchResult BuildVoucherData(const VoucherCriteria& c, db::Query& Query)
     }
     cdata::execute(QStringLiteral("drop table if exists ") + work);
     cdata::execute(select, params(c));
-    // The amount in words, once per amount.
-    const db::Result amounts = cdata::select(QStringLiteral("select distinct payamt from ") + work);
+    // The amount in words is that of the voucher's total (the transaction's
+    // amount its footer prints), on every row of it: the footer shows the
+    // words of whichever row comes last, and a line's own amount is only
+    // part of the voucher. Once per amount.
+    const db::Result amounts = cdata::select(QStringLiteral("select distinct amt from ") + work);
     for (const db::Row& r : amounts.rows) {
         const QVariant amount = r.value(0);
         if (amount.isNull()) continue;
-        cdata::execute(QStringLiteral("update ") + work + QStringLiteral(" set amtinwords=:w where payamt=:p"),
+        cdata::execute(QStringLiteral("update ") + work + QStringLiteral(" set amtinwords=:w where amt=:p"),
                        {{QStringLiteral("w"), QStringLiteral("Ringgit Malaysia ") + AmountInWords(QStringLiteral("eng"), amount.toDouble())},
                         {QStringLiteral("p"), amount}});
     }

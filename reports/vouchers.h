@@ -37,7 +37,8 @@ struct VoucherCriteria {
 void VoucherRange(const VoucherCriteria& Criteria, QString& From, QString& To, QDate& Date1, QDate& Date2);
 
 // The voucher rows of the criteria on Query, each with `amtinwords`
-// "Ringgit Malaysia " + the words of `payamt`; the rows go through the
+// "Ringgit Malaysia " + the words of the voucher's total `amt` (on every row
+// of the voucher, whatever its lines); the rows go through the
 // workstation's first scratch table. Without rows: "No data available within
 // criteria selected", with " or PVC not checked" for payment and petty-cash
 // vouchers.

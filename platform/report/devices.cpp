@@ -1,5 +1,6 @@
 #include "platform/report/devices.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPageLayout>
@@ -164,6 +165,18 @@ struct ExcelDevice::Impl {
         return f;
     }
 
+    lxw_format* dateFormat(const QString& picture)
+    {
+        // Our date pictures read as Excel's ("dd/mm/yyyy", "d mmm yyyy").
+        const QString key = QStringLiteral("date:") + (picture.isEmpty() ? QStringLiteral("dd/mm/yyyy") : picture);
+        auto it = formats.find(key);
+        if (it != formats.end()) return it->second;
+        lxw_format* f = workbook_add_format(book);
+        format_set_num_format(f, key.mid(5).toUtf8().constData());
+        formats.emplace(key, f);
+        return f;
+    }
+
     lxw_col_t column(double x) const
     {
         int c = 0;
@@ -223,14 +236,32 @@ void ExcelDevice::addPage(const Page& page)
     while (i < items.size()) {
         size_t j = i;
         std::map<lxw_col_t, std::vector<const Item*>> cells;
+        // Texts that touch, left to right, read as one ("Up To" "30"
+        // "Days"): they share the first one's cell.
+        const Item* before = nullptr;
+        lxw_col_t chainCol = 0;
         while (j < items.size() && rowKey(items[j]) == rowKey(items[i])) {
-            cells[d->column(items[j]->rect.left() - d->left)].push_back(items[j]);
+            const Item* it = items[j];
+            const auto plain = [](const Item* x) { return !x->number && !x->date; };
+            const bool joins = before && plain(before) && plain(it) && it->rect.left() - before->rect.right() <= 0.6 &&
+                               it->rect.left() >= before->rect.left();
+            if (!joins) chainCol = d->column(it->rect.left() - d->left);
+            cells[chainCol].push_back(it);
+            before = it;
             ++j;
         }
         bool wrote = false;
         for (auto& [col, list] : cells) {
             if (list.size() == 1 && list.front()->number) {
                 worksheet_write_number(d->sheet, d->row, col, *list.front()->number, d->numberFormat(list.front()->format));
+                wrote = true;
+                continue;
+            }
+            if (list.size() == 1 && list.front()->date) {
+                // A date cell, so that the sheet sorts and filters by it.
+                const QDate day = *list.front()->date;
+                lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0};
+                worksheet_write_datetime(d->sheet, d->row, col, &when, d->dateFormat(list.front()->format));
                 wrote = true;
                 continue;
             }

@@ -6,7 +6,7 @@
 // - PdfDevice draws the pages into a PDF file (fonts embedded), each page
 //   written out as it comes;
 // - ExcelDevice writes the laid-out rows as cells of one sheet of an .xlsx
-//   file, numbers as numbers; a name ending ".xls" is written as ".xlsx"
+//   file, numbers as numbers, dates as dates; a name ending ".xls" is written as ".xlsx"
 //   (excelFileName), since the old format has no maintained writer; lines,
 //   boxes, images and charts have no cells and are left out;
 // - PrinterDevice draws on a QPrinter, after the print dialog when asked,

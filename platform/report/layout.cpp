@@ -91,6 +91,29 @@ public:
         return out;
     }
 
+    // At most `maxLines` lines (at least one) and, with `cut`, each no wider
+    // than `widthMm`: text is cut at the edge; a number
+    // (`numeric`) that does not fit shows as "#" marks, since a cut number
+    // reads as another.
+    void fit(QStringList& lines, const Font& f, double widthMm, bool numeric, qsizetype maxLines, bool cut)
+    {
+        if (lines.size() > maxLines) lines.erase(lines.begin() + std::max<qsizetype>(1, maxLines), lines.end());
+        if (!cut) return;
+        const QFontMetricsF& fm = *metrics(f).fm;
+        const double width = std::max(0.0, widthMm) / kMmPerUnit + 0.5;  // half a unit for rounding
+        for (QString& line : lines) {
+            if (fm.horizontalAdvance(line) <= width) continue;
+            if (numeric) {
+                const QString hash = QStringLiteral("#");
+                line = hash.repeated(std::max<qsizetype>(1, static_cast<qsizetype>(width / fm.horizontalAdvance(hash))));
+                if (fm.horizontalAdvance(line) > width) line.clear();
+                continue;
+            }
+            const qsizetype n = fittingLength(fm, line, width);
+            line = fm.horizontalAdvance(line.left(n)) <= width ? line.left(n) : QString();
+        }
+    }
+
 private:
     // The length of the longest start of `s` (at least one character, a
     // surrogate pair kept whole) that is no wider than `width`. Each line
@@ -165,6 +188,20 @@ struct Acc {
             exact = false;
         }
     }
+    // Takes back a row added before (a row moved to the next page).
+    void remove(const QVariant& v)
+    {
+        --count;
+        if (e->function != CalcFunction::Sum || !v.isValid() || v.isNull()) return;
+        const double x = v.toDouble();
+        sum -= x;
+        std::int64_t u = 0;
+        if (exact && db::isUnitAmount(x) && db::amountUnits(x, &u)) {
+            units -= u;
+        } else {
+            exact = false;
+        }
+    }
     double value() const
     {
         if (e->function == CalcFunction::Count) return static_cast<double>(count);
@@ -180,7 +217,7 @@ QString formatNumber(double x, bool integral, const QString& format)
 
 // A value as the report prints it: numbers by the element's picture (the
 // money module's), dates dd/mm/yyyy unless a picture says otherwise.
-QString formatValue(const QVariant& v, const QString& format, std::optional<double>& number)
+QString formatValue(const QVariant& v, const QString& format, std::optional<double>& number, std::optional<QDate>* date = nullptr)
 {
     if (!v.isValid() || v.isNull()) return QString();
     if (isNumericValue(v)) {
@@ -190,6 +227,7 @@ QString formatValue(const QVariant& v, const QString& format, std::optional<doub
     }
     switch (v.typeId()) {
     case QMetaType::QDate:
+        if (date && v.toDate().isValid()) *date = v.toDate();
         return db::formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format, QDateTime(v.toDate(), QTime(0, 0)));
     case QMetaType::QDateTime:
         return db::formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : format, v.toDateTime());
@@ -236,14 +274,21 @@ struct Layout::Impl {
     // from the row before (the value that ends).
     bool endingGroup = false;
 
-    // The last row of a detail band kept with its group footers, while
-    // nothing was placed below it.
+    // The last row of a detail band, kept with its group footers while
+    // nothing was placed below it, with what it added to the page's sums.
     struct Kept {
         const ReportDef* def = nullptr;
         int seq = -1;
         int page = 0;
         double top = 0, height = 0;
+        std::vector<std::pair<size_t, QVariant>> pageValues;
     } kept;
+
+    // The levels of the body's groups whose value has its header printed
+    // and continues; their headers marked to repeat print again at the top
+    // of each new page, "(continued)" while `repeating`.
+    int openLevels = 0;
+    bool repeating = false;
 
     struct Ctx {
         const ReportDef* def = nullptr;
@@ -352,16 +397,25 @@ struct Layout::Impl {
 
     // ---- elements
 
-    void setText(Item& it, const Element& e, const QString& text)
+    // The text keeps to its element: wrapping or stretching text makes the
+    // element as high as its lines; other text keeps the lines its height
+    // holds (one at least), each cut at the element's width.
+    void setText(Item& it, const Element& e, const QString& text, bool numeric = false)
     {
         it.kind = ItemKind::Text;
         it.font = e.font;
         it.align = e.align;
         it.lineHeight = measure.metrics(e.font).lineHeight;
         it.lines = measure.lines(text, e.font, e.width, e.wrap);
-        if (e.stretch) {
+        qsizetype maxLines = it.lines.size();
+        if (e.stretch || e.wrap) {
             it.rect.setHeight(std::max(e.height, it.lines.size() * it.lineHeight));
+        } else if (it.lineHeight > 0) {
+            maxLines = static_cast<qsizetype>(std::floor(e.height / it.lineHeight + 0.05));
         }
+        // Wrapped lines fit already (but for a box narrower than one
+        // character, which takes one a line).
+        measure.fit(it.lines, e.font, e.width, numeric, maxLines, !e.wrap);
     }
 
     QString systemText(const Element& e) const
@@ -379,6 +433,7 @@ struct Layout::Impl {
         if (e.value == QLatin1String("page")) return QString::number(number);
         if (e.value == QLatin1String("pages")) return QString::number(count);
         if (e.value == QLatin1String("pageOfPages")) return QStringLiteral("Page %1 of %2").arg(number).arg(count);
+        if (e.value == QLatin1String("continued")) return repeating ? QStringLiteral("(continued)") : QString();
         if (e.value == QLatin1String("date")) return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         return QTime::currentTime().toString(QStringLiteral("hh:mm"));
     }
@@ -394,22 +449,24 @@ struct Layout::Impl {
             return true;
         case ElementType::Field: {
             std::optional<double> number;
-            const QString text = formatValue(value(ctx, e.pipeline, e.field), e.format, number);
-            setText(it, e, text);
+            std::optional<QDate> date;
+            const QString text = formatValue(value(ctx, e.pipeline, e.field), e.format, number, &date);
+            setText(it, e, text, number.has_value());
             it.number = number;
+            it.date = date;
             it.format = e.format;
             return true;
         }
         case ElementType::Calc: {
             const double v = accs[accIndex.value(&e)].value();
-            setText(it, e, formatNumber(v, e.function == CalcFunction::Count, e.format));
+            setText(it, e, formatNumber(v, e.function == CalcFunction::Count, e.format), true);
             it.number = v;
             it.format = e.format;
             return true;
         }
         case ElementType::System:
             setText(it, e, systemText(e));
-            return true;
+            return !(e.value == QLatin1String("continued") && it.lines.join(QString()).isEmpty());
         case ElementType::Line:
         case ElementType::Box:
             it.kind = e.type == ElementType::Line ? ItemKind::Line : ItemKind::Box;
@@ -497,7 +554,7 @@ struct Layout::Impl {
             if (!holds(ctx, e->condition) || !makeItem(ctx, *e, it)) continue;
             it.rect.translate(0, -shift);
             if (it.rect.height() > e->height + 1e-9) grownBottom = std::max(grownBottom, e->y - shift + e->height);
-            if (band.stretch) h = std::max(h, it.rect.bottom() + (height - (e->y - shift + e->height)));
+            h = std::max(h, it.rect.bottom() + (height - (e->y - shift + e->height)));
             if (e->type == ElementType::Calc || e->type == ElementType::System) calcs.emplace_back(items.size(), e);
             items.push_back(std::move(it));
             sources.push_back(e);
@@ -519,8 +576,12 @@ struct Layout::Impl {
             }
         }
         if (body && !fits(h)) newPage();
-        if (band.keepTogether && accumulate) kept = Kept{ctx.def, bandSeq, page.number, y, h};
         if (accumulate) {
+            kept = Kept{ctx.def, bandSeq, page.number, y, h, {}};
+            for (size_t i = 0; i < accs.size(); ++i) {
+                const Acc& a = accs[i];
+                if (a.def == ctx.def && a.e->reset == CalcReset::Page) kept.pageValues.emplace_back(i, accValue(ctx, a));
+            }
             addRow(ctx);
         }
         if (accumulate || body) {
@@ -606,7 +667,23 @@ struct Layout::Impl {
         }
         placeBand(fixedCtx(), t.body.band(BandType::PageHeader), false, false);
         if (page.number == 1) placeBand(fixedCtx(), t.body.band(BandType::Title), false, false);
+        repeatHeaders();
         bodyTop = y;
+    }
+
+    // The headers of the groups whose value goes on over the page break,
+    // outer first, where they are marked to repeat.
+    void repeatHeaders()
+    {
+        const auto& groups = t.body.groups;
+        const Ctx ctx = fixedCtx();
+        for (int i = 0; i < openLevels && i < static_cast<int>(groups.size()); ++i) {
+            const Band* b = t.body.band(BandType::GroupHeader, groups[i].name);
+            if (!b || !b->repeat) continue;
+            repeating = true;
+            placeBand(ctx, b, false, false);
+            repeating = false;
+        }
     }
 
     void finishPage()
@@ -627,10 +704,15 @@ struct Layout::Impl {
 
     // ---- rows
 
+    QVariant accValue(const Ctx& ctx, const Acc& a) const
+    {
+        return a.e->function == CalcFunction::Sum ? value(ctx, a.e->pipeline, a.e->field) : QVariant();
+    }
+
     void addRow(const Ctx& ctx)
     {
         for (Acc& a : accs) {
-            if (a.def == ctx.def) a.add(a.e->function == CalcFunction::Sum ? value(ctx, a.e->pipeline, a.e->field) : QVariant());
+            if (a.def == ctx.def) a.add(accValue(ctx, a));
         }
     }
 
@@ -684,14 +766,16 @@ struct Layout::Impl {
             if (isMain) startGroupPage(from, any);
             for (int i = from; i < levels; ++i) {
                 resetGroup(ctx, def.groups[i].name);
+                if (isMain) openLevels = i;
                 placeBand(ctx, def.band(BandType::GroupHeader, def.groups[i].name), true, false);
             }
+            if (isMain) openLevels = levels;
             placeBand(ctx, def.band(BandType::Detail), true, true);
             for (const QString& f : fields) ctx.prev->insert(f, ctx.pipe->value(f));
             any = true;
             ctx.pipe->next();
         }
-        if (any) footers(ctx, 0);
+        if (any) footers(ctx, 0, true);
         if (any || isMain) {
             Ctx last = ctx;
             last.usePrev = true;
@@ -737,7 +821,7 @@ struct Layout::Impl {
     // Keeps the last row of a detail band with the group footers that
     // follow it: when they do not fit below it and the row is not alone at
     // the top of its page, the row moves to a new page with them.
-    void keepWithFooters(const Ctx& ctx, int downTo)
+    void keepWithFooters(const Ctx& ctx, int downTo, bool atEnd)
     {
         if (kept.def != ctx.def || kept.page != page.number || !pageOpen || kept.seq < 0) return;
         if (std::abs(kept.top + kept.height - y) > 1e-6 || kept.top <= bodyTop + 1e-6) return;
@@ -748,6 +832,9 @@ struct Layout::Impl {
             const Band* b = ctx.def->band(BandType::GroupFooter, ctx.def->groups[i].name);
             if (b && holds(last, b->condition)) need += b->height;
         }
+        // The report's closing totals go with its last row too.
+        const Band* summary = atEnd ? ctx.def->band(BandType::Summary) : nullptr;
+        if (summary && holds(last, summary->condition)) need += summary->height;
         if (need <= 0 || fits(need) || kept.height + need > bodyBottom - bodyTop + 1e-6) return;
         std::vector<Item> moved;
         auto& items = page.items;
@@ -755,7 +842,10 @@ struct Layout::Impl {
         std::move(firstMoved, items.end(), std::back_inserter(moved));
         items.erase(firstMoved, items.end());
         y = kept.top;
+        // The row counts in the page totals of the page it moves to.
+        for (const auto& [i, v] : kept.pageValues) accs[i].remove(v);
         newPage();
+        for (const auto& [i, v] : kept.pageValues) accs[i].add(v);
         for (Item& it : moved) {
             it.rect.translate(0, y - kept.top);
             page.items.push_back(std::move(it));
@@ -764,14 +854,21 @@ struct Layout::Impl {
         kept = Kept();
     }
 
-    void footers(const Ctx& ctx, int downTo)
+    void footers(const Ctx& ctx, int downTo, bool atEnd = false)
     {
-        keepWithFooters(ctx, downTo);
+        const bool isMain = ctx.def == &t.body;
+        // A page that breaks among the footers continues the ending value:
+        // its headers read the row before.
+        const bool wasEnding = endingGroup;
+        if (isMain) endingGroup = true;
+        keepWithFooters(ctx, downTo, atEnd);
         Ctx last = ctx;
         last.usePrev = true;
         for (int i = static_cast<int>(ctx.def->groups.size()) - 1; i >= downTo; --i) {
             placeBand(last, ctx.def->band(BandType::GroupFooter, ctx.def->groups[i].name), true, false);
+            if (isMain) openLevels = i;
         }
+        endingGroup = wasEnding;
     }
 };
 
@@ -812,6 +909,8 @@ RunResult Layout::run(Device* device, int pageCount)
     s.instancePages.clear();
     s.endingGroup = false;
     s.kept = Impl::Kept();
+    s.openLevels = 0;
+    s.repeating = false;
     // A run that stops early (a cancel, an error) leaves its pipelines where
     // it stood; they are closed, so that none keeps its rows after the run.
     struct CloseAll {

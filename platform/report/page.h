@@ -7,6 +7,7 @@
 #include "platform/report/chart.h"
 #include "platform/report/template.h"
 
+#include <QDate>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ struct Item {
     double lineHeight = 0;  // mm
     // A number shown by a data field or calculation, for spreadsheets.
     std::optional<double> number;
+    // A date shown by a data field, for spreadsheets.
+    std::optional<QDate> date;
     QString format;
     // Lines and boxes.
     double lineWidth = 0.2;

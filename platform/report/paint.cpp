@@ -18,6 +18,10 @@ QFont toQFont(const Font& f)
     // Unhinted glyphs keep the widths the layout measured at every size.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
+    // Letters are drawn one glyph each, without ligatures ("ffi" as one
+    // glyph), so that the text read back from a PDF is the text as typed
+    // and a search for it finds it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -63,7 +67,9 @@ void paintPage(QPainter& painter, const Page& page)
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             for (int i = 0; i < it.lines.size(); ++i) {
                 const QRectF line(it.rect.x(), it.rect.y() + i * it.lineHeight, it.rect.width(), it.lineHeight);
-                painter.drawText(r(line), h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, it.lines[i]);
+                // The layout fitted each line to its element; what might still
+                // reach past the box (a glyph's overhang) is clipped at it.
+                painter.drawText(r(line), h | Qt::AlignTop | Qt::TextSingleLine, it.lines[i]);
             }
             break;
         }

@@ -97,7 +97,7 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
         throw TemplateError(("Calculation " + e.name + " resets on a group it does not name").toStdString());
     }
     if (e.type == ElementType::System) {
-        static const QStringList values{"page", "pages", "pageOfPages", "date", "time"};
+        static const QStringList values{"page", "pages", "pageOfPages", "date", "time", "continued"};
         if (!values.contains(e.value)) throw TemplateError(("Unknown system value \"" + e.value + "\"").toStdString());
     }
     if (e.type == ElementType::Chart) {
@@ -159,6 +159,10 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
         band.keepTogether = bo.value(QLatin1String("keepTogether")).toBool();
         if (band.keepTogether && band.type != BandType::Detail) {
             throw TemplateError("Only a detail band is kept together with its group footers");
+        }
+        band.repeat = bo.value(QLatin1String("repeat")).toBool();
+        if (band.repeat && (sub || band.type != BandType::GroupHeader)) {
+            throw TemplateError("Only a group header of the report repeats on the pages its group continues on");
         }
         band.condition = Condition::parse(bo.value(QLatin1String("condition")).toString());
         const bool grouped = band.type == BandType::GroupHeader || band.type == BandType::GroupFooter;
@@ -267,6 +271,7 @@ QJsonObject defJson(const ReportDef& def)
         QJsonObject bo{{"type", bandTypeName(b.type)}, {"height", b.height}, {"stretch", b.stretch}};
         if (!b.group.isEmpty()) bo.insert("group", b.group);
         if (b.keepTogether) bo.insert("keepTogether", true);
+        if (b.repeat) bo.insert("repeat", true);
         if (!b.condition.isEmpty()) bo.insert("condition", b.condition.text());
         QJsonArray elements;
         for (const Element& e : b.elements) {

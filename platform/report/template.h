@@ -11,10 +11,18 @@
 //     "bands": [ { "type": "pageHeader", "height": 12, "elements": [ ... ] }, ... ] }
 //
 // Band types: title, pageHeader, groupHeader and groupFooter (with "group"),
-// detail, summary, pageFooter. A band with "stretch" grows to hold the text of
-// its stretching elements. A detail band with "keepTogether" does not leave
-// its last row alone at the foot of a page: when the group footers after it
-// do not fit there, the row moves to the next page with them.
+// detail, summary, pageFooter. A band grows to hold the text of its
+// stretching and wrapping elements, and what lies below the grown text moves
+// down with it ("stretch" on a band is kept for the templates that name it).
+// Text that neither wraps nor stretches is cut at its element's edges; a
+// number too wide for its box shows as "#" marks, never as part of its
+// digits. A group footer does not start a page alone: when the footers
+// after the last row of a group do not fit below it, the row moves to the
+// next page with them ("keepTogether" on a detail band is kept for the
+// templates that name it). A group header with "repeat" prints again at the
+// top of each page its group's value continues on (below the page header);
+// there a system element "continued" shows "(continued)", and nothing where
+// the header first prints.
 //
 // A group with "newPage" starts each of its values on a page of its own (while
 // its "newPageCondition", if any, holds for the value); with
@@ -33,7 +41,8 @@
 //   calc      "function" sum or count, "field", "reset" report, page or
 //             group (with "group"), "format"; shown in a detail band it is
 //             the running value
-//   system    "value": page, pages, pageOfPages ("Page 1 of 3"), date, time
+//   system    "value": page, pages, pageOfPages ("Page 1 of 3"), date, time,
+//             continued
 //   line      "lineWidth"; a line from (x, y) to (x + width, y + height)
 //   box       "lineWidth", "fill" (a colour name, none when absent)
 //   image     "file", or "pipeline" and "field" holding the file name
@@ -140,6 +149,9 @@ struct Band {
     bool stretch = false;
     // Detail: the last row of a group goes with the group footers.
     bool keepTogether = false;
+    // Group header of the body: prints again on each page its group's value
+    // continues on.
+    bool repeat = false;
     Condition condition;
     std::vector<Element> elements;
 };

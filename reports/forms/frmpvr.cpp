@@ -289,8 +289,13 @@ void TfrmPvr::cmdPrintClick()
         } else if (report::Report rep; LoadReportTemplate(rep, VoucherTemplate(k), true)) {
             report::QueryPipeline main(QStringLiteral("pDbpvr"), query_);
             HeadingsPipeline repctrl([h] { return h; });
+            // The company's address and GST number head each voucher.
+            const bool preferWasOpen = dtaQry3->qryPrefer.active();
+            if (!preferWasOpen) OpenQueries(QStringLiteral("prefer"), true);
+            report::CurrentRowPipeline prefer(QStringLiteral("pDbprefer"), dtaQry3->qryPrefer);
             rep.setPipeline(&main);
             rep.pipelines().add(repctrl);
+            rep.pipelines().add(prefer);
             rep.setPasses(2);
             if (rdbScreen_->isChecked()) {
                 rep.setDeviceType(QStringLiteral("Screen"));
@@ -304,6 +309,7 @@ void TfrmPvr::cmdPrintClick()
                 rep.setOutputFileName(file);
             }
             rep.print();
+            if (!preferWasOpen) dtaQry3->qryPrefer.close();
             // Only paper marks the vouchers printed.
             if (rdbPrinter_->isChecked()) {
                 MarkVouchersPrinted(c);

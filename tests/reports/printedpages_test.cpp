@@ -461,3 +461,114 @@ TEST_F(PartyPages, PrintedStatementsMatchTheMailedOnesPageForPage)
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(it.value())))) << it.key().toStdString() << info.toStdString();
     }
 }
+
+namespace {
+
+// Whether every page of the run holds an item of each element (page:text).
+bool onEveryPage(const Printed& p, const QString& element)
+{
+    QSet<int> pages;
+    for (const QString& t : p.of(element)) pages << t.section(':', 0, 0).toInt();
+    return pages.size() == p.pages();
+}
+
+}  // namespace
+
+TEST_F(PrintedPages, ALongInvoiceNamesItsDocumentCustomerAndColumnsOnEveryPage)
+{
+    taxInvoiceData();
+    invoice(6, "INV006", "2024-03-16", "ABC", 1, std::vector<Line>(60, Line{"PEN", 1, 2.00, "SR"}));
+    const QString longDesc = "Blue ballpoint pen, medium point, box of twelve, for the accounts office";
+    sql("update salesdet set maindesc=:d where record=(select min(record) from salesdet where salerecno=6)", {{"d", longDesc}});
+    const Printed p = run<TfrmReports>(1000945, [](TfrmReports& f) {
+        f.edtStarting->setText("INV006");
+        f.edtEnding->setText("INV006");
+        if (!f.chkTaxformat->isChecked()) f.chkTaxformat->click();
+    });
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_longinvoice.txt"), withoutClock(lastText_)));
+    ASSERT_GE(p.pages(), 2);
+    for (const char* element : {"dbtInvno", "dbtArpname", "dbtCogstno", "lblLQty", "lblLMaindesc", "lblLTotal", "lblTaxInvoice"})
+        EXPECT_TRUE(onEveryPage(p, element)) << element;
+    QStringList continued;
+    for (int page = 2; page <= p.pages(); ++page) continued << QStringLiteral("%1:(continued)").arg(page);
+    EXPECT_EQ(p.of("sysContinued"), continued);
+    EXPECT_EQ(p.of("dbtLQty").size(), 60);
+    EXPECT_EQ(p.of("dbtNetamt"), QStringList{QStringLiteral("%1:127.20").arg(p.pages())});
+    // The long description keeps to its column: cut, not over the Qty.
+    const QString shown = p.of("dbtLMaindesc").value(0).section(':', 1);
+    EXPECT_TRUE(longDesc.startsWith(shown)) << shown.toStdString();
+    EXPECT_LT(shown.size(), longDesc.size());
+}
+
+TEST_F(PrintedPages, GstCreditAndDebitNotesCarryWhatTheTaxInvoiceCarriesAndTheInvoiceTheyAdjust)
+{
+    taxInvoiceData();
+    for (const char* table : {"arcn", "ardn"}) {
+        const QString no = QString::fromLatin1(table).toUpper().mid(2) + "001";
+        sql(QStringLiteral("insert into %1 (record, invno, date, arprecno, grossamt, taxamt, netamt, cancelled) values "
+                           "(1, :i, '2024-03-20', (select record from ardata where arpcode='ABC'), 10, 0.60, 10.60, False)")
+                .arg(table),
+            {{"i", no}});
+        sql(QStringLiteral("insert into %1 (salerecno, stkrecno, maindesc, qty, unitp, grossamt, taxrecno, taxamt, total, invno) "
+                           "values (1, (select record from stokdat where code='PEN'), 'Blue Pen', 5, 2, 10, "
+                           "(select record from taxcode where code='SR'), 0.60, 10.60, 'INV005')")
+                .arg(QString::fromLatin1(table) + "2"));
+    }
+    QString dumps;
+    for (const auto& [tag, no] : {std::pair{1003040, "CN001"}, std::pair{1004040, "DN001"}}) {
+        const Printed p = run<TfrmReports>(tag, [no = no](TfrmReports& f) {
+            f.edtStarting->setText(no);
+            f.edtEnding->setText(no);
+        });
+        dumps += withoutClock(lastText_);
+        ASSERT_EQ(p.pages(), 1) << no;
+        const QStringList page = p.textsOnPage(1);
+        for (const char* shown : {"12 Jalan Niaga", "50450 Kuala Lumpur", "001234567890", "000987654321", "INV005", no, "10.60"})
+            EXPECT_TRUE(page.contains(shown)) << no << ": " << shown;
+    }
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_gstnotes.txt"), dumps));
+}
+
+TEST_F(PartyPages, ATwoPageStatementNamesItsDebtorOnBothPagesUnderTheCompanysAddress)
+{
+    sql("update prefer set coadd1='12 Jalan Niaga', coadd2='50450 Kuala Lumpur', cogstno='001234567890'");
+    dtaQry3->qryPrefer.close();
+    dtaQry3->qryPrefer.open();
+    for (int n = 0; n < 60; ++n) {
+        ledger("arledger", "ardata", "ABC", "INV", "2024-03-12", qPrintable(QStringLiteral("L%1").arg(n, 2, 10, QChar('0'))), 1);
+    }
+    const Printed p = run<TfrmRepdlgr>(4000065, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_longstatement.txt"), withoutClock(lastText_)));
+    ASSERT_EQ(p.pages(), 4);  // ABC's two, DEF's and XYZ's
+    EXPECT_EQ(p.of("dbtArpcode"), (QStringList{"1:ABC", "2:ABC", "3:DEF", "4:XYZ"}));
+    EXPECT_EQ(p.of("sysContinued"), QStringList{"2:(continued)"});
+    for (const char* element : {"dbtCoadd1", "dbtCoadd2", "dbtCogstno", "lblDate", "lblBal"})
+        EXPECT_TRUE(onEveryPage(p, element)) << element;
+}
+
+TEST_F(PartyPages, TheGeneralLedgerNamesItsAccountOnEveryPageAndNoTotalStandsAlone)
+{
+    for (int n = 0; n < 90; ++n) {
+        sql("insert into gledger (glrecno, trandate, debit, credit, tranno) values ((select record from glac where glcode='1000'), "
+            "'2024-03-11', :a, 0, :t)",
+            {{"a", 1 + n}, {"t", QStringLiteral("T%1").arg(n, 3, 10, QChar('0'))}});
+    }
+    const Printed p = run<TfrmRepdlgr>(4001015, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_generalledger.txt"), withoutClock(lastText_)));
+    ASSERT_GE(p.pages(), 3);
+    EXPECT_TRUE(onEveryPage(p, "dbtGGlcode"));
+    // A page that goes on with the Bank account says so; each page's first
+    // body line is a heading or a row, never a total.
+    for (int page = 1; page <= p.pages(); ++page) {
+        QString first;
+        for (const QString& l : p.lines) {
+            const QString band = l.section('|', 1, 1);
+            if (l.section('|', 0, 0).toInt() == page && band != "pageHeader" && band != "title" && band != "pageFooter") {
+                first = band;
+                break;
+            }
+        }
+        EXPECT_TRUE(first == "groupHeader:grp" || first == "detail") << page << " " << first.toStdString();
+    }
+    EXPECT_FALSE(p.of("sysContinued").isEmpty());
+}

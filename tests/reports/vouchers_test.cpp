@@ -42,6 +42,17 @@ protected:
     {
         sql("insert into gltran2 (gltranrecno, credit, pvcprint) values (:t, :c, :p)", {{"t", tran}, {"c", credit}, {"p", pvc}});
     }
+    // PV005 pays 1,684.56 in three lines; JV002 moves 570.75 in two
+    // credits and a debit.
+    void threeLineVouchers()
+    {
+        tran(7, "PV005", "2025-05-02", "2", 1684.56, false);
+        for (double amount : {1200.00, 385.06, 99.50}) line(7, amount, true);
+        tran(8, "JV002", "2025-05-03", "4", 570.75, false);
+        sql("insert into gltran2 (gltranrecno, debit, credit, pvcprint) values (8, 570.75, 0, False)");
+        line(8, 420.75, false);
+        line(8, 150.00, false);
+    }
     QStringList rows()
     {
         QStringList out;
@@ -57,6 +68,8 @@ protected:
 TEST_F(Vouchers, RangesKindsAndWords)
 {
     const QString w500 = "Ringgit Malaysia " + AmountInWords("eng", 500);
+    const QString w1684 = "Ringgit Malaysia " + AmountInWords("eng", 1684.56);
+    const QString w570 = "Ringgit Malaysia " + AmountInWords("eng", 570.75);
     struct Case {
         VoucherKind kind;
         const char* start;
@@ -85,6 +98,18 @@ TEST_F(Vouchers, RangesKindsAndWords)
         query.close();
     }
     EXPECT_TRUE(AmountInWords("eng", 1234.50).contains("Thousand"));
+    // Every line of a voucher carries the words of its total, not of the
+    // line's own amount.
+    threeLineVouchers();
+    const Case lines[] = {
+        {VoucherKind::Payment, "PV005", "PV005", {}, {}, {"PV005 " + w1684, "PV005 " + w1684, "PV005 " + w1684}, ""},
+        {VoucherKind::Journal, "JV002", "JV002", {}, {}, {"JV002 " + w570, "JV002 " + w570, "JV002 " + w570}, ""},
+    };
+    for (const Case& k : lines) {
+        ASSERT_TRUE(BuildVoucherData(VoucherCriteria{k.kind, k.start, k.end, k.d1, k.d2}, query).ok) << k.start;
+        EXPECT_EQ(rows(), k.rows) << k.start;
+        query.close();
+    }
     query.close();
     BuildVoucherData(VoucherCriteria{VoucherKind::Receipt, "", "", QDate(2024, 3, 1), QDate(2024, 3, 31)}, query);
     EXPECT_EQ(query.fieldByName("arpname").asString(), "Ali Trading");
@@ -229,9 +254,10 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     };
     EXPECT_EQ(of("sysPage"), (QStringList{"1:Page 1 of 2", "2:Page 2 of 2", "3:Page 1 of 1"}));
     EXPECT_EQ(of("lblPAYMENTVOUCHER"), (QStringList{"1:PAYMENT VOUCHER", "2:PAYMENT VOUCHER", "3:PAYMENT VOUCHER"}));
-    // A continued page names its voucher; the lines' headings open each voucher.
+    // A continued page names its voucher and heads its lines again.
     EXPECT_EQ(of("dbtTranno"), (QStringList{"1:PV001", "2:PV001", "3:PV002"}));
-    EXPECT_EQ(of("lblHPayamt"), (QStringList{"1:Amount", "3:Amount"}));
+    EXPECT_EQ(of("lblHPayamt"), (QStringList{"1:Amount", "2:Amount", "3:Amount"}));
+    EXPECT_EQ(of("sysContinued"), QStringList{"2:(continued)"});
     // Each voucher's total and words close its own last page.
     EXPECT_EQ(of("dbtAmt").size(), 2);
     EXPECT_TRUE(of("dbtAmt").value(0).startsWith("2:"));
@@ -249,4 +275,46 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     info.start("pdfinfo", {pdf});
     info.waitForFinished(20000);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n")));
+}
+
+// Three-line vouchers as printed: the words are those of the total below
+// the lines, and each voucher and receipt is headed by the company's name,
+// address and GST number.
+TEST_F(VoucherWindow, VouchersPrintTheWordsOfTheirTotalUnderTheCompanysAddress)
+{
+    threeLineVouchers();
+    if (scalar("select count(*) from prefer").toInt() == 0) sql("insert into prefer (gstrate) values (6)");
+    sql("update prefer set coadd1='12 Jalan Niaga', coadd2='50450 Kuala Lumpur', coadd3='', cogstno='001234567890'");
+    dtaQry3->qryPrefer.close();
+    dtaQry3->qryPrefer.open();
+    TfrmPvr form(2008050);
+    form.show();
+    const struct {
+        QRadioButton* kind;
+        const char* from;
+        const char* to;
+    } runs[] = {{form.rdbPayment(), "PV005", "PV005"}, {form.rdbJournal(), "JV002", "JV002"}, {form.rdbReceipt(), "RT001", "RT001"}};
+    for (const auto& run : runs) {
+        run.kind->setChecked(true);
+        form.edtStarting()->setText(run.from);
+        form.edtEnding()->setText(run.to);
+        form.cmdPrintClick();
+    }
+    ASSERT_EQ(previewed_.size(), 3) << prompter_.messages().join(";").toStdString();
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_voucherwords.txt"), previewed_.join("")));
+    auto of = [](const QString& text, const QString& element) {
+        QStringList out;
+        for (const QString& l : text.split('\n', Qt::SkipEmptyParts))
+            if (l.section('|', 2, 2) == element) out << l.section('|', 6);
+        return out;
+    };
+    EXPECT_EQ(of(previewed_[0], "dbtAmt"), QStringList{"1,684.56"});
+    EXPECT_EQ(of(previewed_[0], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 1684.56)});
+    EXPECT_EQ(of(previewed_[1], "dbtAmt"), QStringList{"570.75"});
+    EXPECT_EQ(of(previewed_[1], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 570.75)});
+    for (const QString& text : previewed_) {
+        EXPECT_EQ(of(text, "dbtCoadd1"), QStringList{"12 Jalan Niaga"});
+        EXPECT_EQ(of(text, "dbtCogstno"), QStringList{"001234567890"});
+    }
+    form.close();
 }

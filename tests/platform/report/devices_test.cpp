@@ -122,7 +122,9 @@ TEST_F(Devices, ExcelWritesTheLaidOutRowsWithNumbersAsNumbers)
     EXPECT_EQ(cell.value("A5"), QStringLiteral("s:A001"));
     EXPECT_EQ(cell.value("B5"), QStringLiteral("s:Ah Kow Trading"));
     EXPECT_EQ(cell.value("A6"), QStringLiteral("s:INV0001"));
-    EXPECT_EQ(cell.value("B6"), QStringLiteral("s:03/01/2024"));
+    // A date is a date: Excel's day number with a date format.
+    EXPECT_DOUBLE_EQ(number("B6"), 45294);  // 03/01/2024
+    EXPECT_DOUBLE_EQ(number("B7"), 45300);  // 09/01/2024
     EXPECT_DOUBLE_EQ(number("D6"), 1250);
     EXPECT_DOUBLE_EQ(number("D8"), -80.25);
     EXPECT_DOUBLE_EQ(number("D12"), 99.9);
@@ -138,6 +140,50 @@ TEST_F(Devices, ExcelWritesTheLaidOutRowsWithNumbersAsNumbers)
     // Every amount cell carries the picture's number format.
     const QString styles = zipEntry(file, "xl/styles.xml");
     EXPECT_TRUE(styles.contains(QLatin1String("formatCode=\"#,##0.00 ;(#,##0.00)\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QLatin1String("formatCode=\"dd/mm/yyyy\""))) << styles.toStdString();
+}
+
+// A heading laid out in touching pieces ("Up To", a limit, "Days") is one
+// cell; columns with room between them stay cells of their own.
+TEST_F(Devices, ExcelKeepsAHeadingLaidOutInPiecesInOneCell)
+{
+    addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10, nullptr}});
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbsumsales",
+      "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+      "bands": [ { "type": "pageHeader", "height": 5, "elements": [
+          { "type": "text", "name": "lblInvno", "text": "Invoice", "x": 0, "y": 0, "width": 25, "height": 4 },
+          { "type": "text", "name": "lblUpTo", "text": "Up To", "x": 48, "y": 0, "width": 14, "height": 4, "align": "right" },
+          { "type": "field", "name": "dbtLimit", "pipeline": "pDbrepctrl", "field": "reportname", "x": 62.5, "y": 0,
+            "width": 20, "height": 4 },
+          { "type": "text", "name": "lblDays", "text": "Days", "x": 83, "y": 0, "width": 8, "height": 4 } ] },
+        { "type": "detail", "height": 5, "elements": [
+          { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 0, "width": 25, "height": 4 },
+          { "type": "field", "name": "dbtArpcode", "field": "arpcode", "x": 26, "y": 0, "width": 20, "height": 4 },
+          { "type": "field", "name": "dbtNetamt", "field": "netamt", "x": 48, "y": 0, "width": 14, "height": 4 } ] } ] })"));
+    bind(r);
+    r.setDeviceType(QStringLiteral("ExcelFile"));
+    r.setOutputFileName(tmp.path() + QStringLiteral("/pieces.xlsx"));
+    r.print();
+    const QStringList got = cells(zipEntry(tmp.path() + QStringLiteral("/pieces.xlsx"), "xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(got, (QStringList{"A1=s:Invoice", "C1=s:Up To repsabyarp Days", "A2=s:INV0001", "B2=s:A001", "C2=n:10"}));
+}
+
+// Text read out of a PDF is the text as typed: no "ffi" or "fl" drawn as
+// one glyph that a search for the word does not find.
+TEST_F(Devices, PdfTextExtractsAsTyped)
+{
+    addSales({{"A001", "Office Affairs & Fluffy Waffles", "INV0001", QDate(2024, 1, 3), 10, nullptr}});
+    report::Report r;
+    setUpSample(r);
+    const QString pdf = tmp.path() + QStringLiteral("/office.pdf");
+    r.setDeviceType(QStringLiteral("PDFFile"));
+    r.setOutputFileName(pdf);
+    r.print();
+    const QString text = reporttest::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Office Affairs & Fluffy Waffles"))) << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature) EXPECT_FALSE(text.contains(QChar(ligature)));
 }
 
 TEST(ExcelNames, OldExtensionBecomesXlsx)

@@ -7,6 +7,7 @@
 #include "tests/support/golden.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 using reporttest::ReportFixture;
 
@@ -218,6 +219,45 @@ TEST_F(Layout, ALongWordIsCutIntoPiecesThatFitItsBox)
             EXPECT_FALSE(l.back().isHighSurrogate()) << c.width;
         }
     }
+}
+
+// Text that neither wraps nor stretches is cut at its box's edge (a number
+// too wide shows as "#" marks, never as some of its digits); wrapping text
+// makes its row as high as its lines, in a band not marked to stretch.
+TEST_F(Layout, TextKeepsToItsBox)
+{
+    addSales({{"B002", "Bintang Hardware Trading Company", "INV0003", QDate(2024, 1, 5), 1000000.00, nullptr},
+              {"B002", "Bintang Hardware Trading Company", "INV0004", QDate(2024, 1, 6), 5.00, nullptr}});
+    db::runSql(database, QStringLiteral("update sales set remarks='Goods delivered to the back door of the warehouse' "
+                                        "where invno='INV0003'"));
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbsumsales",
+      "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+      "bands": [ { "type": "detail", "height": 6, "elements": [
+        { "type": "field", "name": "dbtArpname", "field": "arpname", "x": 0, "y": 1, "width": 20, "height": 4 },
+        { "type": "field", "name": "dbtNetamt", "field": "netamt", "format": "#,0.00", "x": 22, "y": 1, "width": 12,
+          "height": 4, "align": "right" },
+        { "type": "field", "name": "dbtRemarks", "field": "remarks", "x": 40, "y": 1, "width": 30, "height": 4, "wrap": true },
+        { "type": "field", "name": "dbtInvno", "field": "invno", "x": 80, "y": 1, "width": 30, "height": 4 }
+      ] } ] })"));
+    bind(r);
+    const QString text = textOf(r);
+    const QStringList names = linesOfElement(text, QStringLiteral("dbtArpname"));
+    ASSERT_EQ(names.size(), 2);
+    const QString shown = textField(names[0]);
+    EXPECT_TRUE(QStringLiteral("Bintang Hardware Trading Company").startsWith(shown)) << shown.toStdString();
+    EXPECT_GE(shown.size(), 8);
+    EXPECT_LT(shown.size(), 20);
+    const QStringList amounts = linesOfElement(text, QStringLiteral("dbtNetamt"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#+$")).match(textField(amounts[0])).hasMatch()) << amounts[0].toStdString();
+    EXPECT_EQ(textField(amounts[1]), QStringLiteral("5.00"));
+    const QStringList remarks = linesOfElement(text, QStringLiteral("dbtRemarks"));
+    const int lineCount = static_cast<int>(textField(remarks[0]).split(QLatin1String("\\n")).size());
+    EXPECT_GE(lineCount, 2);
+    const QStringList invnos = linesOfElement(text, QStringLiteral("dbtInvno"));
+    EXPECT_NEAR(yOf(invnos[1]) - yOf(invnos[0]), 6 + heightOf(remarks[0]) - 4, 0.11);
+    EXPECT_GT(heightOf(remarks[0]), 4 * 1.5);
 }
 
 TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)

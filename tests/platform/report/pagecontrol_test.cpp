@@ -9,6 +9,8 @@
 #include "tests/platform/report/reportfixture.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +19,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 
 using reporttest::ReportFixture;
 
@@ -186,47 +190,74 @@ TEST(Conditions, ReadReportControlValuesAndRowFields)
     }
 }
 
-TEST_F(PageControl, ALastRowMovesWithItsGroupFooterRatherThanLeaveTheTotalAlone)
+// Whatever the number of rows: a group footer is never the first body band
+// of its page (its last row goes with it), a group that goes on over a page
+// break is headed again there with "(continued)", and each page's total is
+// the sum of the rows printed on that page.
+TEST_F(PageControl, ContinuedPagesNameTheirGroupKeepFootersWithARowAndTotalTheirOwnRows)
 {
-    // Enough of C003's rows that, without keeping, its footer is the first
-    // body band on a page of its own.
     addSampleSales();
     report::Report r;
     setUpSample(r);
-    std::vector<Line> lines;
-    int extra = 0;
-    // Whether the last group footer stands on a page without a detail row.
-    auto footerAlone = [&](const std::vector<Line>& ls) {
-        const int footerPage = textsOf(ls, "lblGroupTotal").last().section(':', 0, 0).toInt();
-        return std::none_of(ls.begin(), ls.end(), [&](const Line& l) { return l.page == footerPage && l.name == "dbtInvno"; });
-    };
-    for (; extra < 20; ++extra) {
-        lines = parse(textOf(r));
-        if (footerAlone(lines)) break;
-        addSales({{"C003", "Cahaya Stores", qPrintable(QStringLiteral("INV09%1").arg(extra, 2, 10, QChar('0'))),
-                   QDate(2024, 1, 31), 1.00, nullptr}});
-    }
-    ASSERT_TRUE(footerAlone(lines)) << "no row count leaves the footer alone";
-    const int pagesBefore = result.pages;
-    const int rowsBefore = static_cast<int>(textsOf(lines, "dbtInvno").size());
-
     report::Template t = r.templ();
-    t.body.band(report::BandType::Detail)->keepTogether = true;
-    r.setTemplate(t);
-    const auto kept = parse(textOf(r));
-    EXPECT_FALSE(footerAlone(kept));
-    EXPECT_EQ(result.pages, pagesBefore);
-    EXPECT_EQ(static_cast<int>(textsOf(kept, "dbtInvno").size()), rowsBefore);
-    // The moved row stands under the page header, the footer right below it.
-    const QStringList invnos = textsOf(kept, "dbtInvno");
-    const int lastPage = invnos.last().section(':', 0, 0).toInt();
-    EXPECT_EQ(invnos.filter(QRegularExpression(QStringLiteral("^%1:").arg(lastPage))).size(), 1);
-    double rowY = 0, footY = 0;
-    for (const Line& l : kept) {
-        if (l.page == lastPage && l.name == "dbtInvno") rowY = l.y;
-        if (l.page == lastPage && l.name == "lblGroupTotal") footY = l.y;
+    report::Band* header = t.body.band(report::BandType::GroupHeader, "customer");
+    header->repeat = true;
+    report::Element continued;
+    continued.type = report::ElementType::System;
+    continued.name = "sysContinued";
+    continued.value = "continued";
+    continued.x = 100;
+    continued.y = 1.5;
+    continued.width = 28;
+    continued.height = 4;
+    header->elements.push_back(continued);
+    r.setTemplate(report::parseTemplate(report::templateToJson(t)));
+    int movedRows = 0;
+    for (int extra = 0; extra < 20; ++extra) {
+        const auto lines = parse(textOf(r));
+        const QString what = QStringLiteral("%1 extra rows").arg(extra);
+        std::map<int, long long> rowCents;  // by page
+        std::map<int, QString> pageTotal, firstBody, lastBody;
+        std::map<int, int> rowsOn;
+        for (const Line& l : lines) {
+            if (l.name == "dbtNetamt") {
+                QString v = l.text.trimmed();
+                const bool negative = v.startsWith('(');
+                v.remove(QRegularExpression("[(),]"));
+                rowCents[l.page] += (negative ? -1 : 1) * std::llround(v.toDouble() * 100);
+                ++rowsOn[l.page];
+            }
+            if (l.name == "varPageTotal") pageTotal[l.page] = l.text;
+            const bool body = l.band.startsWith("group") || l.band == "detail" || l.band == "summary";
+            if (body && !firstBody.count(l.page)) firstBody[l.page] = l.band;
+            if (body) lastBody[l.page] = l.band;
+        }
+        ASSERT_EQ(static_cast<int>(textsOf(lines, "dbtInvno").size()), 13 + extra) << what.toStdString();
+        for (int p = 1; p <= result.pages; ++p) {
+            const QString where = what + QStringLiteral(", page %1").arg(p);
+            EXPECT_NE(firstBody[p], "groupFooter:customer") << where.toStdString();
+            const double total = QString(pageTotal[p]).remove(',').toDouble();
+            EXPECT_EQ(std::llround(total * 100), rowCents[p]) << where.toStdString() << " " << pageTotal[p].toStdString();
+        }
+        // Every page names the customer it lists; a page says "(continued)"
+        // where the page before ended inside the customer's rows.
+        std::map<int, QStringList> codes, marks;
+        for (const QString& c : textsOf(lines, "dbtArpcode")) codes[c.section(':', 0, 0).toInt()] << c.section(':', 1);
+        for (const QString& c : textsOf(lines, "sysContinued")) marks[c.section(':', 0, 0).toInt()] << c.section(':', 1);
+        for (int p = 1; p <= result.pages; ++p) {
+            ASSERT_FALSE(codes[p].isEmpty()) << what.toStdString() << " page " << p;
+            const bool continues = p > 1 && !lastBody[p - 1].startsWith("groupFooter");
+            EXPECT_EQ(!marks[p].isEmpty(), continues) << what.toStdString() << " page " << p;
+            if (!marks[p].isEmpty()) {
+                EXPECT_EQ(marks[p], QStringList{"(continued)"});
+            }
+        }
+        // A row alone on the last page with the footer: it was moved there.
+        if (rowsOn[result.pages] == 1 && firstBody[result.pages] == "groupHeader:customer") ++movedRows;
+        addSales({{"C003", "Cahaya Stores", qPrintable(QStringLiteral("INV09%1").arg(extra, 2, 10, QChar('0'))),
+                   QDate(2024, 1, 31), 1.25, nullptr}});
     }
-    EXPECT_NEAR(footY - rowY, 5.0 + 1.5 - 0.5, 1e-6);
+    EXPECT_GT(movedRows, 0);
 }
 
 TEST(PageOrientation, EveryDeviceTurnsThePageByItsOrientationWhateverOrderItsSizeIsGivenIn)
@@ -315,4 +346,99 @@ TEST(ShippedTemplates, LayOutInTheirDeclaredOrientationWithEveryElementOnThePage
         };
         lint(t.body, 0);
     }
+}
+
+namespace {
+
+// Rows that fill every field: a long text, a wide number, a date, by turn.
+class LongValues : public report::Pipeline {
+public:
+    using report::Pipeline::Pipeline;
+    void open(const QVariantMap&) override { row_ = 0; }
+    bool eof() const override { return row_ >= 3; }
+    void next() override { ++row_; }
+    QVariant value(const QString&) const override
+    {
+        switch (row_) {
+        case 0:
+            return QStringLiteral("Syarikat Perniagaan Jalan Tuanku Abdul Rahman Kuala Lumpur Wilayah Persekutuan "
+                                  "Malaysia Timur dan Barat Sdn Bhd");
+        case 1:
+            return 123456789012.34;
+        default:
+            return QDate(2024, 12, 31);
+        }
+    }
+
+private:
+    int row_ = 3;
+};
+
+void withoutCharts(report::ReportDef& def, QStringList& pipelines)
+{
+    pipelines << def.pipeline;
+    for (report::Band& b : def.bands) {
+        std::erase_if(b.elements, [](const report::Element& e) { return e.type == report::ElementType::Chart; });
+        for (report::Element& e : b.elements) {
+            pipelines << e.pipeline;
+            if (e.sub) withoutCharts(*e.sub, pipelines);
+        }
+    }
+}
+
+}  // namespace
+
+// Every shipped template, filled with long texts, wide numbers and dates:
+// no text reaches past its element's box, across or down.
+TEST(ShippedTemplates, NoTextReachesOutOfItsBoxWhateverTheValues)
+{
+    QImage measureDevice(8, 8, QImage::Format_RGB32);
+    measureDevice.setDotsPerMeterX(static_cast<int>(std::lround(1200 / 0.0254)));
+    measureDevice.setDotsPerMeterY(static_cast<int>(std::lround(1200 / 0.0254)));
+    const double mmPerUnit = 25.4 / 1200;
+    const QStringList files = QDir(reporttest::templatesDir()).entryList({"*.rtm"}, QDir::Files);
+    int texts = 0;
+    for (const QString& file : files) {
+        report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
+        QStringList names;
+        withoutCharts(t.body, names);
+        names.removeAll(QString());
+        std::vector<std::unique_ptr<LongValues>> pipes;
+        report::Report r;
+        for (const QString& n : names) {
+            report::PipelineSet known;
+            for (auto& p : pipes) known.add(*p);
+            if (known.find(n)) continue;
+            pipes.push_back(std::make_unique<LongValues>(n));
+        }
+        if (pipes.empty()) pipes.push_back(std::make_unique<LongValues>("main"));
+        r.setTemplate(t);
+        r.setPipeline(pipes.front().get());
+        for (auto& p : pipes) r.pipelines().add(*p);
+        if (!t.body.pipeline.isEmpty()) {
+            for (auto& p : pipes) {
+                if (p->name().compare(t.body.pipeline, Qt::CaseInsensitive) == 0) r.setPipeline(p.get());
+            }
+        }
+        report::PageList pages;
+        ASSERT_NO_THROW(r.renderPages(pages)) << file.toStdString();
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            for (const report::Item& it : pages.page(i).items) {
+                if (it.kind != report::ItemKind::Text || it.lines.join(QString()).isEmpty()) continue;
+                ++texts;
+                const QString where = file + " " + it.band + " " + it.name + ": " + it.text();
+                const QFontMetricsF fm(report::toQFont(it.font), &measureDevice);
+                for (const QString& line : it.lines) {
+                    // A box narrower than one character takes one a line.
+                    if (line.size() > 1) {
+                        EXPECT_LE(fm.horizontalAdvance(line) * mmPerUnit, it.rect.width() + 0.05) << where.toStdString();
+                    }
+                }
+                if (it.lines.size() > 1) {
+                    EXPECT_LE(it.lines.size() * it.lineHeight, it.rect.height() + 0.05) << where.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 1000);
 }
