@@ -158,8 +158,15 @@ TEST(Skins, TheTwoSkinsAreStyleSheets)
         const QColor plain = middle(edit);
         form.markField(edit, false, "Code is not valid");
         EXPECT_EQ(middle(edit), yellow) << name.toStdString();
+        // Why Save waits is written under the fields, no hovering needed.
+        auto* notice = form.findChild<QLabel*>("lblSaveNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), "Save is unavailable: Code is not valid");
+        EXPECT_GT(notice->geometry().top(), off->geometry().bottom());
         form.markField(edit, true);
         EXPECT_EQ(middle(edit), plain) << name.toStdString();
+        EXPECT_FALSE(notice->isVisible());
         ui::paintFieldMark(off, true);
         ui::paintFieldMark(off, true);
         EXPECT_EQ(middle(off), yellow) << name.toStdString();
