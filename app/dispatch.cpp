@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "maintenance/newyear.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -444,8 +445,11 @@ void runItem(const MenuItemDef& item, MainWindowHost& host)
         if (Settings[slot::DialogResult].toInt() == 1) {
             showModal(host, QStringLiteral("TfrmRebuild"), RebuildAfterCode);
             Settings[slot::DialogResult] = 0;
+            // The closing moved the fiscal year on; what still stops its first
+            // entries (the program date, the batches' dates) is said here.
             ui::showInformation(QStringLiteral("Year-end closing completed. If you encounter any validation errors, "
-                                               "they must be resolved and re-validated."));
+                                               "they must be resolved and re-validated.\n\n") +
+                                NewYearAdvice());
         }
         break;
     }

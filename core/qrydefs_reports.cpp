@@ -599,7 +599,7 @@ QVector<QueryDef> ReportQueryDefs()
           "'           ' as c21,'           ' as c22,'           ' as c23,'           ' as c24,",
           "'           ' as c25,",
           " 0.00 as prct1, 0.00 as prct2, 0.00 as prct3, 0.00 as prct4, 0.00 as prct5,",
-          " 0.00 as prct6 from prefer where record=-999"},
+          " 0.00 as prct6, 0.00 as dotax from prefer where record=-999"},
          {}},
         // Fixed assets
         {"qryAssetlst",

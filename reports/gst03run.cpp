@@ -524,6 +524,21 @@ bool ComputeTaxWorksheets(const QDate& From, const QDate& To, const QString& Def
     return w.any();
 }
 
+double FutureSupplyOutputTax(const QDate& From, const QDate& To)
+{
+    const QVariantMap period{{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}};
+    const QString output = QStringLiteral("(select record from taxcode where gst03maptax='5b')");
+    const QString where = QStringLiteral(" where a.do4supp and not a.cancelled and a.date between :dDate1 and :dDate2");
+    const double lines = cdata::scalar(QStringLiteral("select sum(b.taxamt) from sales a join salesdet b on (a.record=b.salerecno)") +
+                                           where + QStringLiteral(" and b.taxrecno in ") + output,
+                                       period)
+                             .toDouble();
+    const double headers =
+        cdata::scalar(QStringLiteral("select sum(a.htaxamt) from sales a") + where + QStringLiteral(" and a.taxrecno in ") + output, period)
+            .toDouble();
+    return RoundDecimals(2, lines + headers);
+}
+
 ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder, const QString& DefaultMsic, db::Query& RowsQuery,
                               db::Query& ReturnQuery, const ui::Progress& Progress)
 {
@@ -601,6 +616,10 @@ ReturnResult BuildGst03Return(const ReportCriteria& c, const QString& TapFolder,
     const std::array<double, 6> prct = IndustryPercentages(outputTax, industries);
     QStringList shares;
     for (int i = 0; i < 6; ++i) shares << QStringLiteral("cast(%1 as decimal(12,2)) as prct%2").arg(money(prct[static_cast<size_t>(i)])).arg(i + 1);
+    // The output tax the ledger does not hold: delivery orders for future
+    // supply are taxed in the return when issued but post nothing.
+    result.futureSupplyTax = FutureSupplyOutputTax(c.date1, c.date2);
+    shares << QStringLiteral("cast(%1 as decimal(12,2)) as dotax").arg(money(result.futureSupplyTax));
     ReturnQuery.close();
     ReturnQuery.setSqlText(QStringLiteral("select *, ") + shares.join(QStringLiteral(", ")) + QStringLiteral(" from ") + quoted(returnTable));
     ReturnQuery.open();

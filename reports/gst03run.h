@@ -47,7 +47,15 @@ struct ReturnResult {
     ReportHeadings headings;
     QString tapFile;       // the full name of the TAP file; empty when none was made
     bool tapWritten = false;
+    // The output tax of the period's delivery orders for future supply: in
+    // the return's output tax (and its industry remainder) but posted to
+    // no ledger, so the return's output tax exceeds the ledger's by it.
+    double futureSupplyTax = 0;
 };
+
+// The output tax (on the output-tax codes) of the delivery orders for future
+// supply dated in the period, cancelled ones left out.
+double FutureSupplyOutputTax(const QDate& From, const QDate& To);
 
 // The whole return of Criteria's period: the worksheets, the headings
 // (published to the report-control row), the report rows appended to
@@ -55,7 +63,8 @@ struct ReturnResult {
 // the TAP file in TapFolder, and work table 1 with the line's fields. The
 // worksheets and work table 1 are written and read in one transaction. When
 // it has data, ReturnQuery (the caller's copy of qryGst03ret) is open on
-// work table 1 with the industry shares. Engine errors reach the caller
+// work table 1 with the industry shares and `dotax`, the delivery orders'
+// output tax (ReturnResult::futureSupplyTax). Engine errors reach the caller
 // (nothing is kept).
 ReturnResult BuildGst03Return(const ReportCriteria& Criteria, const QString& TapFolder, const QString& DefaultMsic,
                               db::Query& RowsQuery, db::Query& ReturnQuery, const ui::Progress& Progress = {});

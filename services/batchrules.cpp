@@ -197,6 +197,22 @@ bool ValidateBatchDate(QString& Msg, const QDate& Date)
     return false;
 }
 
+QString EntryDateAdvice(const QString& Reason)
+{
+    if (Reason.contains(QLatin1String("not within the batch's date range"))) {
+        return QStringLiteral("Choose a batch whose dates hold the date in the manager's batch box, or add one or "
+                              "change its dates in Housekeeping > Manage Batches.");
+    }
+    if (Reason.startsWith(QLatin1String("Date cannot be earlier than "))) {
+        return QStringLiteral("Earlier dates belong to a closed fiscal year: type a date of the current one; "
+                              "Housekeeping > Change Program Date sets the date new entries start with.");
+    }
+    if (Reason.startsWith(QLatin1String("Date is not within the preference's allowed date range"))) {
+        return QStringLiteral("The allowed entry dates are set in Housekeeping > Change Preferences.");
+    }
+    return QString();
+}
+
 bool CheckTargetBatch(const QString& Module, const QString& SourceBatchId, const QString& TargetId, QString& Msg,
                       BatchInfo* Target)
 {

@@ -105,6 +105,12 @@ bool CurrentBatchLocked();
 // + start + " to " + end (dd/mm/yyyy). Msg is empty on success.
 bool ValidateBatchDate(QString& Msg, const QDate& Date);
 
+// What a user can do about a refused entry date, for the line under a form
+// that says why Save is unavailable: a date outside the batch's range, one
+// before the fiscal year's start (a closed year), one outside the allowed
+// entry dates. Empty for other reasons.
+QString EntryDateAdvice(const QString& Reason);
+
 // The check of a target batch ID (transfer to another batch, merge of a
 // recurring batch), first failure wins: blank "Batch ID cannot be blank";
 // the source batch's own ID "The target batch ID cannot be the same as the

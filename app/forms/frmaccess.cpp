@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,6 +194,15 @@ void TfrmAccess::cmdHintClick()
 
 bool TfrmAccess::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::KeyPress && Watched == edtName && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Tab &&
+        static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier) {
+        // Tab leaves the name as Enter does: the password box opens only
+        // once the name is checked, so the focus could not reach it.
+        checking_ = true;
+        edtNameExit();
+        checking_ = false;
+        return true;
+    }
     if (Event->type() == QEvent::KeyPress && (Watched == edtName || Watched == edtPassword)) {
         // Typing overwrites the character after the caret unless Insert is
         // on, as in every entry box of the program.
@@ -219,6 +229,20 @@ bool TfrmAccess::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmAccess::mousePressEvent(QMouseEvent* Event)
+{
+    // A click on the password box while it waits for the name (a disabled
+    // box passes its clicks to the window) checks the name, as leaving it does.
+    const QPoint at = edtPassword->parentWidget()->mapFrom(this, Event->position().toPoint());
+    if (!edtPassword->isEnabled() && edtPassword->geometry().contains(at)) {
+        checking_ = true;
+        edtNameExit();
+        checking_ = false;
+        return;
+    }
+    QDialog::mousePressEvent(Event);
 }
 
 void TfrmAccess::keyPressEvent(QKeyEvent* Event)

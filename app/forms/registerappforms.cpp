@@ -25,7 +25,9 @@
 #include "platform/report/widgets/designerwindow.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
 #include "reports/forms/registerreportforms.h"
+#include "services/batchrules.h"
 #include "services/moduleaccess.h"
 
 void RegisterAppForms(ui::WindowRegistry& Registry)
@@ -114,4 +116,6 @@ void InstallAppFormHooks()
     LookupDialogHook = [](int LookupCode) { ui::OpenWindow(QStringLiteral("TfrmHelpform"), LookupCode); };
     // The browse forms' buttons pass the user's rights; a refusal is reported.
     ui::setAccessCheck([](int ModuleCode) { return CheckModuleAccess(ModuleCode); });
+    // A refused entry date says under its form what to do about it.
+    ui::DetailForm::setMarkAdvice(EntryDateAdvice);
 }

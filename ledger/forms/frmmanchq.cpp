@@ -26,6 +26,14 @@ const char* InvalidProperty = "chqInvalid";
 
 TfrmManchq::Target TfrmManchq::target;
 
+QString ManualChequeNote()
+{
+    return S("A manual cheque posts nothing: only the cheque and its number are recorded. \"To Pay\" counts it "
+             "against the bank balance as a payment not yet entered, so enter its payment as a GL transaction "
+             "afterwards. For a payment already entered, write no manual cheque: type the cheque number into the "
+             "transaction's Add. Ref.");
+}
+
 TfrmManchq::TfrmManchq(int Tag, QWidget* parent)
     : QDialog(parent), tag_(Tag), rows_(target.rows ? target.rows : &own_), row_(target.row)
 {
@@ -57,8 +65,15 @@ TfrmManchq::TfrmManchq(int Tag, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cmdSave_);
     buttons->addWidget(cmdClose_);
+    // What a manual cheque is, said where it is written: it records the
+    // cheque and posts nothing, so "To Pay" counts it against the bank
+    // balance as a payment the ledger does not hold yet.
+    auto* note = new QLabel(ManualChequeNote(), this);
+    note->setObjectName(S("lblNote"));
+    note->setWordWrap(true);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
+    outer->addWidget(note);
     outer->addLayout(buttons);
 
     const bool editable = Tag == AddCode || Tag == ChangeCode;

@@ -15,6 +15,10 @@ class DateEdit;
 class MoneyEdit;
 }  // namespace ui
 
+// The note under the manual entry's fields: a manual cheque posts nothing,
+// and what that means for "To Pay" and for a payment already entered.
+QString ManualChequeNote();
+
 class TfrmManchq : public QDialog {
     Q_OBJECT
 public:

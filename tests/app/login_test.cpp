@@ -238,6 +238,29 @@ TEST_F(LoginTest, EnterAfterTheRightPasswordLogsInAndAfterAWrongOneAsksAgain)
     EXPECT_EQ(CurrentUserName, QStringLiteral("ann"));
 }
 
+// Name, Tab, password, Enter is a login; so is name, a click on the
+// password box, password, Enter.
+TEST_F(LoginTest, TabOrAClickOnThePasswordLeavesTheNameAsEnterDoes)
+{
+    for (const bool click : {false, true}) {
+        TfrmAccess form(mod::AccessProgram);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QTest::keyClicks(form.edtName, "ann");
+        if (click) {
+            QTest::mouseClick(form.edtPassword, Qt::LeftButton);
+        } else {
+            QTest::keyClick(form.edtName, Qt::Key_Tab);
+        }
+        ASSERT_TRUE(form.edtPassword->isEnabled()) << click;
+        EXPECT_TRUE(form.edtPassword->hasFocus()) << click;
+        QTest::keyClicks(form.edtPassword, "Secret");
+        QTest::keyClick(form.edtPassword, Qt::Key_Return);
+        EXPECT_EQ(form.result(), QDialog::Accepted) << click;
+        EXPECT_TRUE(prompter_.messages().isEmpty()) << click;
+    }
+}
+
 // The empty boxes are yellow under either skin, the disabled password box
 // too; a name typed gives the name box the skin's colour back.
 TEST_F(LoginTest, TheMarksShowUnderEitherSkin)

@@ -129,8 +129,11 @@ TEST_F(MainWindowTest, TheYearIsClosedFromTheHousekeepingMenuWithTheRebuildAfter
     for (const ui::WindowRequest& r : windows()) opened << r.formClass + ":" + QString::number(r.tag.value_or(0));
     EXPECT_EQ(opened, QStringList({"TfrmClosegl:0", "TfrmBackup:3000005", "TfrmRebuild:9999999"}));
     EXPECT_EQ(scalar("select currentyear from prefer").toInt(), year + 1);
-    EXPECT_TRUE(prompter_.messages().contains(
-        "Year-end closing completed. If you encounter any validation errors, they must be resolved and re-validated."));
+    // The completion message, followed by what the new year needs.
+    const QStringList done = prompter_.messages().filter(
+        "Year-end closing completed. If you encounter any validation errors, they must be resolved and re-validated.\n\n"
+        "The new fiscal year starts on ");
+    EXPECT_EQ(done.size(), 1) << prompter_.messages().join("|").toStdString();
     EXPECT_EQ(Settings[slot::DialogResult].toInt(), 0);
 }
 

@@ -315,6 +315,10 @@ TEST_F(ChequeForms, ManualEntryChecksAndChange)
         EXPECT_EQ(m.windowTitle(), "Adding Manual Transactions To Write Cheques (Count: 0)");
         EXPECT_EQ(m.edtPayee()->text(), "Some Payee");
         EXPECT_EQ(m.datDate()->date(), ProgramDate);
+        // The form says what a manual cheque records and posts.
+        auto* note = m.findChild<QLabel*>("lblNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().startsWith("A manual cheque posts nothing"));
         testsupport::saveShot(&m, "manchq.png");
         struct Case {
             const char* payee;

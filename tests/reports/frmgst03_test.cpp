@@ -175,6 +175,10 @@ TEST_F(FrmGst03, ReturnToPdf)
     EXPECT_TRUE(out.contains("GST-03 Tax Return For The Taxable Period From 01/03/2024 To 31/03/2024")) << out.toStdString();
     EXPECT_TRUE(out.contains("Std Rated Supplies"));
     EXPECT_TRUE(out.contains("Mar/24"));
+    // The industry breakdown ends with its remainder, and the return says
+    // which output tax the ledger does not hold.
+    EXPECT_TRUE(out.contains("Others")) << out.toStdString();
+    EXPECT_TRUE(out.contains("delivery orders for future supply")) << out.toStdString();
     QProcess::execute("pdftoppm", {"-png", "-r", "80", pdf, QDir::current().filePath("frmgst03-page")});
     f->reject();
 }

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "reports/gst03run.h"
+#include "services/postingplan.h"
 #include "services/reportcontrol.h"
 #include "tests/support/companyfixture.h"
 
@@ -254,4 +255,62 @@ TEST_F(Gst03Run, HeaderTaxFutureSupplyDepositsAndDeliveryOrders)
     const gst03::ReturnResult june = run(QDate(2017, 6, 1), QDate(2017, 6, 30), dir.path());
     EXPECT_TRUE(june.data.ok);
     EXPECT_DOUBLE_EQ(xsecomp("SR", "amt13"), 0.00);
+}
+
+TEST_F(Gst03Run, OutputTaxAgreesWithTheLedgerButForFutureSupplyAndTheIndustriesSumToIt)
+{
+    sql("insert into glac (glcode, glname, gltype) values ('DR', 'Debtors', 'DL'), ('SAL', 'Sales', 'PL'), "
+        "('GSTO', 'GST Output', 'BS')");
+    const auto account = [this](const char* code) { return scalar("select record from glac where glcode=:c", {{"c", code}}).toInt(); };
+    sql("update taxcode set glrecno=:g where code='SR'", {{"g", account("GSTO")}});
+    // Saves a debtors' document of one SR line as the program posts it: a
+    // cancelled one posts nothing.
+    const auto save = [&](const char* header, const char* lines, const char* trantype, const char* number, const char* party,
+                          double total, double taxAmt, bool future, bool cancelled) {
+        sql(QString("insert into %1 (arprecno, date, invno, ctrlrecno, taxamt, htaxamt, netamt, taxrecno, cancelled%2) values "
+                    "((select record from ardata where arpcode=:p), '2017-04-10', :i, :c, :t, 0, :n, 0, :x%3)")
+                .arg(header, QString(header) == "sales" ? ", do4supp" : "", QString(header) == "sales" ? ", :f" : ""),
+            {{"p", party}, {"i", number}, {"c", account("DR")}, {"t", taxAmt}, {"n", total}, {"x", cancelled}, {"f", future}});
+        const int rec = scalar(QString("select max(record) from %1").arg(header)).toInt();
+        sql(QString("insert into %1 (salerecno, glrecno, taxrecno, qty, unitp, total, taxamt) values (:s, :g, :x, 1, :u, :t, :a)").arg(lines),
+            {{"s", rec}, {"g", account("SAL")}, {"x", tax("SR")}, {"u", total - taxAmt}, {"t", total}, {"a", taxAmt}});
+        if (!cancelled) WritePostingPlan(PlanDocumentPosting(ReadStoredDocument(trantype, rec), ReadDocumentPostingContext()));
+    };
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* lines;
+        const char* trantype;
+        double total, tax;
+        bool future, cancelled;
+        double returnTax, futureTax;  // the return's output tax with the base invoice's 30.00, and the part the ledger lacks
+    };
+    const Case cases[] = {
+        {"invoice", "sales", "salesdet", "INV", 1060.00, 60.00, false, false, 90.00, 0.00},
+        {"future supply", "sales", "salesdet", "INV", 254.40, 14.40, true, false, 44.40, 14.40},
+        {"cancelled future supply", "sales", "salesdet", "INV", 254.40, 14.40, true, true, 30.00, 0.00},
+        {"cancelled invoice", "sales", "salesdet", "INV", 1060.00, 60.00, false, true, 30.00, 0.00},
+        {"credit note", "arcn", "arcn2", "ARCN", 106.00, 6.00, false, false, 24.00, 0.00},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        for (const char* t : {"sales", "salesdet", "arcn", "arcn2", "gledger", "arledger"}) sql(QString("delete from %1").arg(t));
+        save("sales", "salesdet", "INV", "I001", "B", 530.00, 30.00, false, false);
+        save(c.header, c.lines, c.trantype, "D001", "A", c.total, c.tax, c.future, c.cancelled);
+        const gst03::ReturnResult r = run(QDate(2017, 4, 1), QDate(2017, 4, 30), dir.path());
+        ASSERT_TRUE(r.data.ok) << c.name;
+        db::Query& ret = dtaQry->qryGst03ret;
+        const double output = ret.fieldByName("c2").asFloat();
+        const double ledger = scalar("select sum(credit-debit) from gledger where glrecno=:g", {{"g", account("GSTO")}}).toDouble();
+        EXPECT_DOUBLE_EQ(output, c.returnTax) << c.name;
+        EXPECT_DOUBLE_EQ(r.futureSupplyTax, c.futureTax) << c.name;
+        EXPECT_DOUBLE_EQ(ret.fieldByName("dotax").asFloat(), c.futureTax) << c.name;
+        EXPECT_NEAR(output - c.futureTax, ledger, 0.005) << c.name;
+        // The printed breakdown: the five codes and the remainder make the
+        // output tax.
+        double codes = 0;
+        for (const char* f : {"c16", "c18", "c20", "c22", "c24", "c25"}) codes += ret.fieldByName(f).asFloat();
+        EXPECT_NEAR(codes, output, 0.005) << c.name;
+    }
 }

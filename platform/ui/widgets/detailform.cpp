@@ -8,9 +8,13 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -24,6 +28,12 @@ namespace {
 const char* const kMarkSheet = "background-color: #FFFF00;";
 const char* const kPlainSheet = "ui_plainStyleSheet";
 const char* const kMarked = "ui_marked";
+
+DetailForm::MarkAdvice& markAdvice()
+{
+    static DetailForm::MarkAdvice advice;
+    return advice;
+}
 
 // A line edit that is part of another control (a spin box, an editable
 // combo box) follows that control's rules, not a text box's.
@@ -94,6 +104,55 @@ void DetailForm::setSaveAllowed(bool allowed)
 void DetailForm::updateSaveButton()
 {
     if (save_) save_->setEnabled(marked_.isEmpty() && saveAllowed_);
+    if (notice_) {
+        const QString text = saveNotice();
+        notice_->setText(text);
+        notice_->setVisible(!text.isEmpty());
+    }
+}
+
+void DetailForm::setMarkAdvice(MarkAdvice advice)
+{
+    markAdvice() = std::move(advice);
+}
+
+QString DetailForm::saveNotice() const
+{
+    if (marked_.isEmpty() || mode_ == FormMode::Displaying) return QString();
+    // The first marked field in the order the form registered them.
+    for (const auto& f : fields_) {
+        if (!f || !marked_.contains(f)) continue;
+        const QString reason = f->toolTip();
+        QString text = QStringLiteral("Save is unavailable: ") + reason;
+        if (markAdvice()) {
+            if (const QString advice = markAdvice()(reason); !advice.isEmpty()) text += QLatin1Char(' ') + advice;
+        }
+        return text;
+    }
+    return QString();
+}
+
+// The notice goes under everything else the form shows, whatever layout it
+// has; a form placed by hand grows by the line's height.
+void DetailForm::placeNotice()
+{
+    if (notice_) return;
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("lblSaveNotice"));
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold;"));
+    notice_->setVisible(false);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+        box->addWidget(notice_);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(notice_, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+    } else if (auto* form = qobject_cast<QFormLayout*>(layout())) {
+        form->addRow(notice_);
+    } else {
+        const int h = notice_->fontMetrics().height() * 2 + 4;
+        notice_->setGeometry(8, height(), width() - 16, h);
+        resize(width(), height() + h);
+    }
 }
 
 DetailForm::~DetailForm()
@@ -135,6 +194,7 @@ void DetailForm::updateCaption()
 void DetailForm::applyMode()
 {
     const bool displaying = mode_ == FormMode::Displaying;
+    updateSaveButton();
     for (const auto& f : fields_) {
         if (f) setReadOnly(f, displaying);
     }
@@ -254,7 +314,11 @@ void DetailForm::markField(QWidget* field, bool valid, const QString& reason)
         valid = why.isEmpty();
     }
     field->setToolTip(valid ? QString() : why);
-    if (valid == !marked_.contains(field)) return;
+    if (valid == !marked_.contains(field)) {
+        // Still marked, perhaps for another reason.
+        if (!valid) updateSaveButton();
+        return;
+    }
     paintFieldMark(field, !valid);
     if (valid) {
         marked_.remove(field);
@@ -403,6 +467,8 @@ void DetailForm::showEvent(QShowEvent* event)
 {
     // Text boxes the form did not register still type over.
     for (QLineEdit* e : findChildren<QLineEdit*>()) watchTextBox(e);
+    placeNotice();
+    updateSaveButton();
     QDialog::showEvent(event);
 }
 

@@ -7,7 +7,9 @@
 // - the caption: mode word, title and, while adding, " (Count: n)";
 // - field marking: a failing field turns yellow with the reason as its hint,
 //   the form counts its marked fields and Save is disabled while any is
-//   marked (no message box: the colour and the hint are the whole report);
+//   marked (no message box); a line at the foot of the form says why Save
+//   is unavailable (the first marked field's reason, with the advice the
+//   program gives for it), so nobody has to hover over the field to learn it;
 // - the checks run again on Save before the form's own save runs, because a
 //   click on Save does not always leave the field first;
 // - while adding, a save starts the next record in the same window and the
@@ -39,6 +41,7 @@
 #include <functional>
 
 #include <QAbstractButton>
+class QLabel;
 class QLineEdit;
 
 namespace ui {
@@ -116,6 +119,15 @@ public:
     const QString& closeQuestion() const { return closeQuestion_; }
     static QString defaultCloseQuestion();
 
+    // ---- why Save is unavailable
+    // The line at the foot of the form: "Save is unavailable: " and the
+    // first marked field's reason, followed by the advice for it; empty
+    // while no field is marked.
+    QString saveNotice() const;
+    // What to do about a reason (program-wide; empty for none).
+    using MarkAdvice = std::function<QString(const QString& reason)>;
+    static void setMarkAdvice(MarkAdvice advice);
+
     // ---- saving
     // The form's own save: writes the record and returns true on success
     // (it reports its own failures).
@@ -158,12 +170,14 @@ private:
     QWidget* registeredAncestor(QWidget* w, const QHash<QWidget*, Lookup>& in) const;
     bool askToClose();
     void updateSaveButton();
+    void placeNotice();
 
     QString title_;
     FormMode mode_ = FormMode::Adding;
     int addCount_ = 1;
     QPointer<QAbstractButton> save_;
     QPointer<QAbstractButton> cancel_;
+    QPointer<QLabel> notice_;
     QString cancelText_;
     QList<QPointer<QWidget>> fields_;
     QList<QPointer<QAbstractButton>> headerButtons_;

@@ -297,8 +297,24 @@ protected:
         QTreeView::keyPressEvent(event);
     }
 
+    // A group row opens and closes with a click on its mark or a double
+    // click anywhere on it, as well as with the arrow keys.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        QTreeView::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && grid_->group_->isGroupRow(i) &&
+            event->position().toPoint().x() - visualRect(i).left() < indentation())
+            setExpanded(i, !isExpanded(i));
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
+        const QModelIndex group = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && grid_->group_->isGroupRow(group)) {
+            setExpanded(group, !isExpanded(group));
+            return;
+        }
         QTreeView::mouseDoubleClickEvent(event);
         const QModelIndex i = indexAt(event->position().toPoint());
         const int row = grid_->sourceRowOf(i);

@@ -30,6 +30,7 @@ QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #3875D7; }
 QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"], QAbstractSpinBox:read-only {
               background-color: #E4E4E4; border-color: #B8BEC8; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: #E4E4E4; color: #808080; }
+QComboBox { combobox-popup: 0; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #808080; }
 QGroupBox { border: 1px solid #B4B4B4; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1E3F78; }
@@ -69,6 +70,7 @@ QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #B8893F; }
 QLineEdit:read-only, QPlainTextEdit[readOnly="true"], QTextEdit[readOnly="true"], QAbstractSpinBox:read-only {
               background-color: #DCC8A6; border-color: #A68A66; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: #DCC8A6; color: #8C7A66; }
+QComboBox { combobox-popup: 0; }
 QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: #8C7A66; }
 QGroupBox { border: 1px solid #8A6A48; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #5A2E0E; }

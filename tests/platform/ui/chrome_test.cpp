@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -158,8 +161,20 @@ TEST(Skins, TheTwoSkinsAreStyleSheets)
         const QColor plain = middle(edit);
         form.markField(edit, false, "Code is not valid");
         EXPECT_EQ(middle(edit), yellow) << name.toStdString();
+        // Why Save waits is written under the fields, no hovering needed.
+        auto* notice = form.findChild<QLabel*>("lblSaveNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), "Save is unavailable: Code is not valid");
+        EXPECT_GT(notice->geometry().top(), off->geometry().bottom());
         form.markField(edit, true);
         EXPECT_EQ(middle(edit), plain) << name.toStdString();
+        EXPECT_FALSE(notice->isVisible());
+        // A drop-down list opens below its box, not over it on the current item.
+        QComboBox combo(&form);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        EXPECT_EQ(combo.style()->styleHint(QStyle::SH_ComboBox_Popup, &option, &combo), 0) << name.toStdString();
         ui::paintFieldMark(off, true);
         ui::paintFieldMark(off, true);
         EXPECT_EQ(middle(off), yellow) << name.toStdString();

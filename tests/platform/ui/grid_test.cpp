@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -157,6 +158,15 @@ TEST_F(GridTest, GroupingShowsAGroupRowWithItsSums)
     EXPECT_EQ(grid.currentRow(), 4);
     grid.view()->setCurrentIndex(m->index(0, kCode, m->index(0, 0)));
     EXPECT_EQ(query->fieldByName("code").asString(), "C4");
+
+    // A group opens and closes with a double click on it or a click on its mark.
+    QTreeView* view = grid.view();
+    const QRect klRow = view->visualRect(kl);
+    ASSERT_TRUE(view->isExpanded(kl));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, klRow.center());
+    EXPECT_FALSE(view->isExpanded(kl));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(klRow.left() + 3, klRow.center().y()));
+    EXPECT_TRUE(view->isExpanded(kl));
 
     grid.setGroupColumn(-1);
     EXPECT_EQ(m->rowCount(), 5);
