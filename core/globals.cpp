@@ -68,6 +68,8 @@ int APBatchNo = 0;
 int ARBatchNo = 0;
 
 std::shared_ptr<db::Query> WorkQuery1;
+std::shared_ptr<db::Query> WorkQuery2;
+std::shared_ptr<db::Query> WorkQuery3;
 
 QStringList GLTypeNos;
 QStringList GLTypeCodes;
@@ -257,6 +259,8 @@ void ResetGlobals()
     ARBatchNo = 0;
 
     WorkQuery1.reset();
+    WorkQuery2.reset();
+    WorkQuery3.reset();
 
     GLTypeNos.clear();
     GLTypeCodes.clear();

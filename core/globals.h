@@ -81,9 +81,11 @@ extern int GLBatchNo;              // batch numbers of the entry-date check's ba
 extern int APBatchNo;
 extern int ARBatchNo;
 
-// The shared statement query, created on first use by RunSQL; empty until
-// then.
+// The three shared statement queries, created on first use by RunSQL, RunSQL2
+// and RunSQL3; empty until then.
 extern std::shared_ptr<db::Query> WorkQuery1;
+extern std::shared_ptr<db::Query> WorkQuery2;
+extern std::shared_ptr<db::Query> WorkQuery3;
 
 // GL transaction type numbers and short codes, loaded by LoadGLTypeCodes.
 extern QStringList GLTypeNos;

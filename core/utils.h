@@ -4,7 +4,8 @@
 //
 // Texts are QString, dates QDate (QDateTime where the time of day matters),
 // values of no fixed type QVariant, amounts double (rounded and compared
-// through the decimal module). Texts are tested and case-changed as plain ASCII, like the stored
+// through the decimal module), lists of values std::span over any contiguous
+// container. Texts are tested and case-changed as plain ASCII, like the stored
 // data (only A-Z and a-z change case; only 0-9 are digits).
 //
 // The routines that read or write data sets work on the engine's datasets
@@ -22,17 +23,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+#include <span>
+
 class QFont;
 
 namespace db {
 class DataSet;
+class Query;
 class Table;
 }  // namespace db
 
 // ---------------------------------------------------------------------------
 // Value selectors. Both values are always evaluated by the caller.
 // ---------------------------------------------------------------------------
+QString IfThenStr(bool Cond, const QString& TrueText, const QString& FalseText);
+int IfThenInt(bool Cond, int TrueValue, int FalseValue);
 double IfThenFloat(bool Cond, double TrueValue, double FalseValue);
+int ChooseInt(bool Cond, int TrueValue, int FalseValue);
+double ChooseFloat(bool Cond, double TrueValue, double FalseValue);
 QString DefaultIfEmpty(const QString& S, const QString& Default);
 
 // ---------------------------------------------------------------------------
@@ -72,6 +81,10 @@ double RoundDecimals(int Decimals, double Value);
 // caller) rounds the ten-thousandths value to Decimals (0 to 4) with ties to
 // even; for other Decimals it is RoundDecimals(Decimals, Value).
 double RoundDecimals(int Decimals, bool Bankers, double Value);
+
+// A Currency value (here a double, first taken to ten-thousandths) rounded to
+// whole cents, halves away from zero: RoundDecimals(2, Value).
+double RoundCurrencyCents(double Value);
 
 // Value * Trunc(10^Decimals) / Trunc(10^Decimals) in extended precision, then
 // RoundDecimals(2, ...) whatever Decimals is.
@@ -129,19 +142,25 @@ QString FormatFloat(const QString& Format, double Value);
 // ---------------------------------------------------------------------------
 // Text tests (all False for an empty text).
 // ---------------------------------------------------------------------------
+bool IsAlphaNumeric(const QString& S);
+bool IsLetters(const QString& S);
 bool IsDigits(const QString& S);
 // Digits, "." anywhere, "-" only first and only in a text longer than one.
 bool IsNumeric(const QString& S);
 // One or more digits followed by zero or more letters ("5", "6a", "12ab").
 bool IsDigitsThenLetters(const QString& S);
+// Not blank after trimming; first and last characters neither blank nor ".";
+// none of the codes 0-31 and " * / : < > ? \ |.
+bool IsValidFileName(const QString& S);
 // A state machine over the address; "Name <addr>" is judged on addr alone.
 bool IsValidEmail(const QString& S);
 
 // ---------------------------------------------------------------------------
 // Text shaping.
 // ---------------------------------------------------------------------------
-// Pad put in front Width - Length(S) times.
+// Pad put in front (PadRight: at the end) Width - Length(S) times.
 QString PadLeft(const QString& S, int Width, const QString& Pad);
+QString PadRight(const QString& S, int Width, const QString& Pad);
 // The decimal text of Number padded on the left with "0" to Width characters
 // (the text of a negative number is padded as it stands: PadZeros(-5, 4) is
 // "00-5"; callers pass numbers that are not negative).
@@ -151,9 +170,20 @@ QString MakeSpaces(int Count);
 // Every character followed by Count blanks, then trimmed at both ends.
 QString SpaceOutChars(const QString& S, int Count);
 QString StripCommas(const QString& S);
+// The last Count characters; all of S when Count >= Length(S); "" for Count <= 0.
+QString RightStr(const QString& S, int Count);
+QString RightPart(const QString& S, int Count);
 // First character and every character after a blank in upper case, the rest
 // in lower case; then "Bcn " -> "BCN " and "Gl " -> "GL ".
 QString ProperCase(const QString& S);
+int CountChar(const QString& S, QChar C);
+bool EqualsNoCase(const QString& A, const QString& B);
+// Integers of every width, signed or unsigned (the database returns INTEGER
+// columns as qlonglong): decimal text; float and double: FloatToStr; date and
+// date-time: "dd/mm/yyyy" ("" for a null date); Boolean: "T" or "F"; text
+// (QString, QByteArray): itself; every other kind (invalid, null, times,
+// lists ...): "".
+QString VariantToText(const QVariant& V);
 
 // Plain-ASCII helpers the routines above are built on: TrimText removes the
 // characters with codes 0 to 32 at both ends (blanks and the control
@@ -162,6 +192,26 @@ QString ProperCase(const QString& S);
 QString TrimText(const QString& S);
 QString AsciiUpper(const QString& S);
 QString AsciiLower(const QString& S);
+
+// ---------------------------------------------------------------------------
+// Arrays. Any contiguous container converts to a span (QList,
+// std::vector, std::array, C arrays).
+// ---------------------------------------------------------------------------
+void FillInts(std::span<int> A, int Value);
+void FillFloats(std::span<double> A, double Value);
+void FillStrs(std::span<QString> A, const QString& Value);
+void FillStrArray(std::span<QString> A, const QString& Value);
+// 1-based position of the first equal element, 0 when none.
+int FindStrPos(const QString& Value, std::span<const QString> A, bool IgnoreCase);
+int FindStrPos(const QString& Value, std::initializer_list<QString> A, bool IgnoreCase);
+// 0-based index of the first equal element, -1 when none.
+int FindStrIndex(const QString& Value, std::span<const QString> A, bool IgnoreCase);
+int FindStrIndex(const QString& Value, std::initializer_list<QString> A, bool IgnoreCase);
+int FindIntIndex(int Value, std::span<const int> A);
+int FindIntIndex(int Value, std::initializer_list<int> A);
+// 0-based index of the last equal element (case-sensitive), -1 when none.
+int FindLastStrIndex(std::span<const QString> A, const QString& Value);
+int FindLastStrIndex(std::initializer_list<QString> A, const QString& Value);
 
 // ---------------------------------------------------------------------------
 // Amounts in words. Lang "eng" in any case is English, any other
@@ -185,10 +235,22 @@ QDate FirstDayOfMonth(const QDate& D);
 QDateTime FirstDayOfMonth(const QDateTime& D);  // the first of the month at 00:00
 QDate LastDayOfMonth(const QDate& D);
 QDateTime LastDayOfMonth(const QDateTime& D);   // the last of the month at 00:00
+int YearOfDate(const QDate& D);
+int MonthOfDate(const QDate& D);
+int DayOfDate(const QDate& D);
+// "year", "month", "all" (yyyymmdd as a number), anything else the day;
+// compared case-sensitively.
+int DatePart(const QString& Part, const QDate& D);
+// Month of D2 minus month of D1, plus 1; the years are not looked at.
+int MonthSpan(const QDate& D1, const QDate& D2);
 // "2023-03-05" (year unpadded); "" for a null date.
 QString DateToSQLStr(const QDate& D);
 // "2023-03-05 14:07:09"; "" for a null date-time.
 QString DateTimeToSQLStr(const QDateTime& D);
+// Exactly "dd/mm/yyyy": ten characters, digits at 1-2 and 4-5, "/" at 3 and 6,
+// characters 7-10 from "1980" to "2999" compared as text. Day and month are not
+// range-checked.
+bool IsDateText(const QString& S);
 // The month's name in English or Malay; "" outside 1..12.
 QString GetMonthName(int Month, const QString& Lang);
 // "14:05" -> "2:05pm", "09:30" -> "9:30am", texts with am/pm lower-cased, a
@@ -238,8 +300,19 @@ bool CheckReportTemplate(const QString& FileName, bool Load, QString& Path);
 bool SaveLineFile(const QString& FileName, const QString& Text);
 void LoadLineFile(const QString& FileName, QString& Text);
 
+// Name in upper case with every occurrence of its extension removed.
+QString StripFileExt(const QString& Name);
+// Whether the file exists after every double quote has been removed.
+bool FileExistsUnquoted(const QString& Name);
 // True when the file exists or can be created (it is then deleted again).
 bool IsFileCreatable(const QString& FileName);
+// Deletes every file in Dir matching Mask ("*" and "?" wildcards, "*.*" every
+// file, letter case ignored, since the program's files are named in any
+// case), hidden and read-only files included (sys::deleteByMask). With
+// Recursive the same runs in every sub-folder whose name does not start with
+// ".", and each such sub-folder is then removed when it is empty. Never
+// reports anything.
+void DeleteFilesInDir(const QString& Dir, const QString& Mask, bool Recursive);
 // Deletes the folder with its contents; True when it no longer exists (also
 // when it never existed).
 bool DeleteDirTree(const QString& Dir);
@@ -253,6 +326,15 @@ QString MakeTempFileName(const QString& Dir, const QString& Prefix, bool NameOnl
 // the file name part), to two seconds as the packed file date held it; a null
 // QDateTime when nothing matches.
 QDateTime GetFileDate(const QString& Path);
+// Linux has no drive letters: drive 0 (the current drive) is the file system
+// of the current folder, not ready when it cannot be read; any other drive
+// does not exist and is therefore not ready.
+bool IsDriveNotReady(int Drive);
+// The volume name (file-system label) of the volume that holds the folder
+// Drive: Linux has no drive letters, so a drive is named by a folder on it,
+// such as the mount point of a removable disk. "" when it cannot be read (no
+// such folder, a volume not ready, a file system without a label).
+QString GetVolumeLabel(const QString& Drive);
 // Makes DataDir the current folder again when the current folder differs.
 void RestoreCurrentDir();
 // When LockFile exists and the day of its last change, as a date text, is not
@@ -268,6 +350,11 @@ QString GetLocalIpAddress();
 // Opens Url in the desktop's web browser (through the window kit); nothing
 // happens when none can be started.
 void OpenInBrowser(const QString& Url);
+// Starts the program file Path as a detached process; on failure the warning
+// "Unable to start program" (OK button) through the prompter.
+void StartProgram(const QString& Path);
+// Trunc(Outer / 2) - Trunc(Inner / 2).
+int CenterOffset(int Outer, int Inner);
 
 // ---------------------------------------------------------------------------
 // Data sets. Errors of the engine (an unknown field or index, a bad
@@ -277,8 +364,10 @@ void OpenInBrowser(const QString& Url);
 // Puts the current row into Edit unless it is being edited or inserted, and
 // posts it. Outside a transaction of "MyData" the row is then committed and
 // seen by every other connection at once; inside one it becomes permanent
-// with the transaction's commit.
+// with the transaction's commit. A query's row is posted into its result,
+// which no table sees (query.h).
 void PostTable(db::Table& Table);
+void PostQuery(db::Query& Query);
 
 // FieldName of the row whose key in index IndexName equals Key (the first
 // field of the index), or the not-found value: FindKeyStr "", FindKeyInt -1,
@@ -292,6 +381,12 @@ QString FindKeyStr(const QVariant& Key, db::Table& Table, const QString& IndexNa
                    bool KeepPosition);
 int FindKeyInt(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
                bool KeepPosition);
+bool FindKeyBool(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                 bool KeepPosition);
+double FindKeyFloat(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                    bool KeepPosition);
+QDateTime FindKeyDate(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                      bool KeepPosition);
 
 // FieldName of the first row (in the data set's order) whose KeyFields ("a;b"
 // with a QVariantList Key for several) equal Key exactly, case-sensitively;
@@ -302,6 +397,36 @@ QString LocateStr(const QVariant& Key, db::DataSet& DataSet, const QString& KeyF
                   bool KeepPosition);
 int LocateInt(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
               bool KeepPosition);
+bool LocateBool(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                bool KeepPosition);
+double LocateFloat(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                   bool KeepPosition);
+
+// ---------------------------------------------------------------------------
+// Throw-away queries. DatabaseName is a named database ("MyData") or, when
+// no database has that name, a folder. The engine keeps one session per
+// thread, so SessionName ("Default") chooses nothing.
+// ---------------------------------------------------------------------------
+
+// FieldName of the first row of Sql's result, or 0 / 0 / "" when it has no
+// row. A FieldName the result does not have is an error even then.
+double QueryFloat(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                  const QString& DatabaseName);
+int QueryInt(const QString& Sql, const QString& FieldName, const QString& SessionName, const QString& DatabaseName);
+QString QueryStr(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                 const QString& DatabaseName);
+// Runs Sql for its effect under the hourglass; the cursor is put back as it
+// was afterwards, also when the statement fails.
+void ExecuteSQL(const QString& Sql, const QString& SessionName, const QString& DatabaseName);
+
+// Removes a workstation scratch table, FileName being its file name
+// ("nc1A2B.dat"; a folder in front is cut off; nothing happens for an empty
+// name): the memory table of that name ("\memory\nc1A2B.dat") and the
+// scratch table itself (its ".dat" file is its table in the company file) are
+// dropped from "MyData", and the files of that name with ".tmp", ".idx" and
+// ".blb" in the current folder are deleted. Missing tables and files are no
+// error.
+void DropTempTable(const QString& FileName);
 
 // ---------------------------------------------------------------------------
 // Windows and the keyboard, through the window kit (platform/ui/windowkit.h).
@@ -312,7 +437,21 @@ int LocateInt(const QVariant& Key, db::DataSet& DataSet, const QString& KeyField
 // in it, painted before the call returns. Pass the handle to CloseWaitMessage.
 ui::WindowHandle ShowWaitMessage(const QString& Text);
 void CloseWaitMessage(ui::WindowHandle Wnd);
+// The same two, under the names some callers use.
+ui::WindowHandle ShowWaitMessageStub(const QString& Text);
+void CloseWaitMessageStub(ui::WindowHandle Wnd);
 
+// The first of the program's top-level windows, topmost first, whose title
+// (its first 255 characters) contains Part regardless of letter case; 0 when
+// none does or Part is empty. Linux lets a program see only its own windows.
+ui::WindowHandle FindWindowByTitle(const QString& Part);
+
+// A press and release of the key with this Windows virtual-key code
+// (13 Enter, 27 Esc, 112 F1 ...) sent to the focused control; a code with no
+// key on this system does nothing.
+void SimulateKeyPress(quint8 VirtualKey);
+// The Qt key of a Windows virtual-key code; Qt::Key_unknown when none.
+int VirtualKeyToQtKey(quint8 VirtualKey);
 // Drops the keys typed while a long operation ran, so that none is acted on
 // afterwards.
 void DiscardKeyMessages();
@@ -324,3 +463,7 @@ int MeasureTextWidth(const QString& Text, const QFont& Font);
 // with Caption as its title; the prompt sets FormatAccessGranted, which the
 // caller reads afterwards.
 void ShowFormatAccess(const QString& Caption);
+
+// Makes the error box on screen a topmost window unless it is one already;
+// for the program's box that reports an unexpected error.
+void KeepErrorBoxOnTop();

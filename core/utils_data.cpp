@@ -1,12 +1,19 @@
-// Data-set routines: posting and reading one field of the row a key finds.
+// Data-set and SQL routines: posting, reading one field of the row a key
+// finds, throw-away queries and the removal of scratch tables.
 
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/ui/windowkit.h"
+
+#include <QFile>
 
 #include <functional>
 
 namespace {
+
+const QString kDefaultSession = QStringLiteral("Default");
+const QString kCompanyDatabase = QStringLiteral("MyData");
 
 void postDataSet(db::DataSet& ds)
 {
@@ -114,6 +121,25 @@ T locateValue(const QVariant& key, db::DataSet& ds, const QString& keyFields, co
     return result;
 }
 
+template <typename T, typename Read>
+T queryValue(const QString& sql, const QString& fieldName, const QString& databaseName, T empty, Read read)
+{
+    db::Query query;
+    query.setDatabaseName(databaseName);
+    query.setSqlText(sql);
+    query.open();
+    const db::Field& field = query.fieldByName(fieldName);
+    return query.isEmpty() ? empty : read(field);
+}
+
+qsizetype lastSeparator(const QString& path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\')) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -123,6 +149,11 @@ T locateValue(const QVariant& key, db::DataSet& ds, const QString& keyFields, co
 void PostTable(db::Table& Table)
 {
     postDataSet(Table);
+}
+
+void PostQuery(db::Query& Query)
+{
+    postDataSet(Query);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,6 +174,27 @@ int FindKeyInt(const QVariant& Key, db::Table& Table, const QString& IndexName, 
                         [](const db::Field& f) { return f.asInteger(); });
 }
 
+bool FindKeyBool(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                 bool KeepPosition)
+{
+    return findKeyValue(Key, Table, IndexName, FieldName, KeepPosition, false,
+                        [](const db::Field& f) { return f.asBoolean(); });
+}
+
+double FindKeyFloat(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                    bool KeepPosition)
+{
+    return findKeyValue(Key, Table, IndexName, FieldName, KeepPosition, 0.0,
+                        [](const db::Field& f) { return f.asFloat(); });
+}
+
+QDateTime FindKeyDate(const QVariant& Key, db::Table& Table, const QString& IndexName, const QString& FieldName,
+                      bool KeepPosition)
+{
+    return findKeyValue(Key, Table, IndexName, FieldName, KeepPosition, QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+                        [](const db::Field& f) { return f.asDateTime(); });
+}
+
 QString LocateStr(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
                   bool KeepPosition)
 {
@@ -155,4 +207,89 @@ int LocateInt(const QVariant& Key, db::DataSet& DataSet, const QString& KeyField
 {
     return locateValue(Key, DataSet, KeyFields, FieldName, KeepPosition, 0,
                        [](const db::Field& f) { return f.asInteger(); });
+}
+
+bool LocateBool(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                bool KeepPosition)
+{
+    return locateValue(Key, DataSet, KeyFields, FieldName, KeepPosition, false,
+                       [](const db::Field& f) { return f.asBoolean(); });
+}
+
+double LocateFloat(const QVariant& Key, db::DataSet& DataSet, const QString& KeyFields, const QString& FieldName,
+                   bool KeepPosition)
+{
+    return locateValue(Key, DataSet, KeyFields, FieldName, KeepPosition, 0.0,
+                       [](const db::Field& f) { return f.asFloat(); });
+}
+
+// ---------------------------------------------------------------------------
+// Throw-away queries
+// ---------------------------------------------------------------------------
+
+double QueryFloat(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                  const QString& DatabaseName)
+{
+    Q_UNUSED(SessionName);
+    return queryValue(Sql, FieldName, DatabaseName, 0.0, [](const db::Field& f) { return f.asFloat(); });
+}
+
+int QueryInt(const QString& Sql, const QString& FieldName, const QString& SessionName, const QString& DatabaseName)
+{
+    Q_UNUSED(SessionName);
+    return queryValue(Sql, FieldName, DatabaseName, 0, [](const db::Field& f) { return f.asInteger(); });
+}
+
+QString QueryStr(const QString& Sql, const QString& FieldName, const QString& SessionName,
+                 const QString& DatabaseName)
+{
+    Q_UNUSED(SessionName);
+    return queryValue(Sql, FieldName, DatabaseName, QString(), [](const db::Field& f) { return f.asString(); });
+}
+
+void ExecuteSQL(const QString& Sql, const QString& SessionName, const QString& DatabaseName)
+{
+    Q_UNUSED(SessionName);
+    ui::WindowKit& kit = ui::windowKit();
+    const bool wasBusy = kit.busyCursor();
+    kit.setBusyCursor(true);
+    try {
+        db::Query query;
+        query.setDatabaseName(DatabaseName);
+        query.sql().add(Sql);
+        query.execSql();
+    } catch (...) {
+        kit.setBusyCursor(wasBusy);
+        throw;
+    }
+    kit.setBusyCursor(wasBusy);
+}
+
+// ---------------------------------------------------------------------------
+// Scratch tables
+// ---------------------------------------------------------------------------
+
+void DropTempTable(const QString& FileName)
+{
+    const QString name = FileName.mid(lastSeparator(FileName) + 1);
+    if (name.isEmpty()) {
+        return;
+    }
+    QString base = name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        base.remove(name.mid(dot), Qt::CaseSensitive);
+    }
+
+    ExecuteSQL(QStringLiteral("drop table if exists \"\\memory\\") + name + QStringLiteral("\";"), kDefaultSession,
+               kCompanyDatabase);
+    // The ".dat" file of a scratch table is its table in the company file:
+    // dropping it is deleting that file.
+    if (!base.isEmpty()) {
+        ExecuteSQL(QStringLiteral("drop table if exists \"") + base + QStringLiteral(".dat\";"), kDefaultSession,
+                   kCompanyDatabase);
+        for (const char* ext : {".tmp", ".idx", ".blb"}) {
+            QFile::remove(base + QLatin1String(ext));
+        }
+    }
 }

@@ -59,6 +59,40 @@ QDateTime LastDayOfMonth(const QDateTime& D)
     return QDateTime(LastDayOfMonth(D.date()), QTime(0, 0), D.timeSpec());
 }
 
+int YearOfDate(const QDate& D)
+{
+    return D.isValid() ? D.year() : 0;
+}
+
+int MonthOfDate(const QDate& D)
+{
+    return D.isValid() ? D.month() : 0;
+}
+
+int DayOfDate(const QDate& D)
+{
+    return D.isValid() ? D.day() : 0;
+}
+
+int DatePart(const QString& Part, const QDate& D)
+{
+    if (Part == QLatin1String("year")) {
+        return YearOfDate(D);
+    }
+    if (Part == QLatin1String("month")) {
+        return MonthOfDate(D);
+    }
+    if (Part == QLatin1String("all")) {
+        return YearOfDate(D) * 10000 + MonthOfDate(D) * 100 + DayOfDate(D);
+    }
+    return DayOfDate(D);
+}
+
+int MonthSpan(const QDate& D1, const QDate& D2)
+{
+    return MonthOfDate(D2) - MonthOfDate(D1) + 1;
+}
+
 QString DateToSQLStr(const QDate& D)
 {
     if (!D.isValid()) {
@@ -75,6 +109,22 @@ QString DateTimeToSQLStr(const QDateTime& D)
     const QTime t = D.time();
     return DateToSQLStr(D.date()) + QLatin1Char(' ') + two(t.hour()) + QLatin1Char(':') + two(t.minute())
            + QLatin1Char(':') + two(t.second());
+}
+
+bool IsDateText(const QString& S)
+{
+    if (S.size() != 10) {
+        return false;
+    }
+    if (!isDigit(S.at(0)) || !isDigit(S.at(1)) || !isDigit(S.at(3)) || !isDigit(S.at(4))) {
+        return false;
+    }
+    if (S.at(2) != QLatin1Char('/') || S.at(5) != QLatin1Char('/')) {
+        return false;
+    }
+    const QString year = S.mid(6, 4);
+    return QString::compare(year, QLatin1String("1980"), Qt::CaseSensitive) >= 0
+           && QString::compare(year, QLatin1String("2999"), Qt::CaseSensitive) <= 0;
 }
 
 QString GetMonthName(int Month, const QString& Lang)

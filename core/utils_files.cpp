@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStorageInfo>
 
 namespace {
 
@@ -103,6 +105,26 @@ void LoadLineFile(const QString& FileName, QString& Text)
 // Files and folders
 // ---------------------------------------------------------------------------
 
+QString StripFileExt(const QString& Name)
+{
+    const QString upper = AsciiUpper(Name);
+    const qsizetype dot = upper.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < lastSeparator(upper)) {
+        return upper;
+    }
+    const QString ext = upper.mid(dot);
+    QString r = upper;
+    r.remove(ext, Qt::CaseInsensitive);
+    return r;
+}
+
+bool FileExistsUnquoted(const QString& Name)
+{
+    QString n = Name;
+    n.remove(QLatin1Char('"'));
+    return !n.isEmpty() && isFile(n);
+}
+
 bool IsFileCreatable(const QString& FileName)
 {
     if (FileName.isEmpty()) {
@@ -118,6 +140,11 @@ bool IsFileCreatable(const QString& FileName)
     f.close();
     f.remove();
     return true;
+}
+
+void DeleteFilesInDir(const QString& Dir, const QString& Mask, bool Recursive)
+{
+    sys::deleteByMask(Dir.isEmpty() ? QStringLiteral(".") : Dir, Mask, Recursive);
 }
 
 bool DeleteDirTree(const QString& Dir)
@@ -181,6 +208,27 @@ QDateTime GetFileDate(const QString& Path)
     return t;
 }
 
+bool IsDriveNotReady(int Drive)
+{
+    if (Drive != 0) {
+        return true;
+    }
+    const QStorageInfo storage(QDir::currentPath());
+    return !(storage.isValid() && storage.isReady());
+}
+
+QString GetVolumeLabel(const QString& Drive)
+{
+    if (Drive.isEmpty()) {
+        return QString();
+    }
+    const QStorageInfo storage(Drive);
+    if (!storage.isValid() || !storage.isReady()) {
+        return QString();
+    }
+    return storage.name();
+}
+
 void RestoreCurrentDir()
 {
     if (DataDir.isEmpty()) {
@@ -219,4 +267,16 @@ QString GetLocalIpAddress()
 void OpenInBrowser(const QString& Url)
 {
     ui::windowKit().openUrl(Url);
+}
+
+void StartProgram(const QString& Path)
+{
+    if (Path.isEmpty() || !QProcess::startDetached(Path, {})) {
+        ui::showWarning(QStringLiteral("Unable to start program"));
+    }
+}
+
+int CenterOffset(int Outer, int Inner)
+{
+    return Outer / 2 - Inner / 2;
 }

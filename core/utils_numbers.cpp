@@ -22,7 +22,27 @@
 // Value selectors
 // ---------------------------------------------------------------------------
 
+QString IfThenStr(bool Cond, const QString& TrueText, const QString& FalseText)
+{
+    return Cond ? TrueText : FalseText;
+}
+
+int IfThenInt(bool Cond, int TrueValue, int FalseValue)
+{
+    return Cond ? TrueValue : FalseValue;
+}
+
 double IfThenFloat(bool Cond, double TrueValue, double FalseValue)
+{
+    return Cond ? TrueValue : FalseValue;
+}
+
+int ChooseInt(bool Cond, int TrueValue, int FalseValue)
+{
+    return Cond ? TrueValue : FalseValue;
+}
+
+double ChooseFloat(bool Cond, double TrueValue, double FalseValue)
 {
     return Cond ? TrueValue : FalseValue;
 }
@@ -265,6 +285,11 @@ double RoundDecimals(int Decimals, bool Bankers, double Value)
         q += (n < 0 ? -1 : 1);
     }
     return db::unitsToDouble(q * step);
+}
+
+double RoundCurrencyCents(double Value)
+{
+    return RoundDecimals(2, Value);
 }
 
 double RoundScaled(int Decimals, double Value)

@@ -1,4 +1,5 @@
-// Text tests and text shaping.
+// Text tests, text shaping, searches in small arrays and the
+// variant-to-text conversion.
 
 #include "core/utils.h"
 
@@ -83,6 +84,16 @@ bool allOf(const QString& S, Test test)
 
 }  // namespace
 
+bool IsAlphaNumeric(const QString& S)
+{
+    return allOf(S, [](char16_t u) { return isDigit(u) || isLetter(u); });
+}
+
+bool IsLetters(const QString& S)
+{
+    return allOf(S, [](char16_t u) { return isLetter(u); });
+}
+
 bool IsDigits(const QString& S)
 {
     return allOf(S, [](char16_t u) { return isDigit(u); });
@@ -119,6 +130,31 @@ bool IsDigitsThenLetters(const QString& S)
         ++i;
     }
     return i == S.size();
+}
+
+bool IsValidFileName(const QString& S)
+{
+    if (TrimText(S).isEmpty()) {
+        return false;
+    }
+    const char16_t first = S.front().unicode();
+    const char16_t last = S.back().unicode();
+    if (first == ' ' || first == '.' || last == ' ' || last == '.') {
+        return false;
+    }
+    for (QChar c : S) {
+        const char16_t u = c.unicode();
+        if (u < 32) {
+            return false;
+        }
+        switch (u) {
+        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 bool IsValidEmail(const QString& S)
@@ -229,6 +265,14 @@ QString PadLeft(const QString& S, int Width, const QString& Pad)
     return Pad.repeated(Width - S.size()) + S;
 }
 
+QString PadRight(const QString& S, int Width, const QString& Pad)
+{
+    if (S.size() >= Width) {
+        return S;
+    }
+    return S + Pad.repeated(Width - S.size());
+}
+
 QString PadZeros(int Number, int Width)
 {
     return PadLeft(QString::number(Number), Width, QStringLiteral("0"));
@@ -266,6 +310,22 @@ QString StripCommas(const QString& S)
     return r;
 }
 
+QString RightStr(const QString& S, int Count)
+{
+    if (Count <= 0) {
+        return QString();
+    }
+    if (Count >= S.size()) {
+        return S;
+    }
+    return S.right(Count);
+}
+
+QString RightPart(const QString& S, int Count)
+{
+    return RightStr(S, Count);
+}
+
 QString ProperCase(const QString& S)
 {
     QString r = S;
@@ -281,4 +341,136 @@ QString ProperCase(const QString& S)
     r.replace(QLatin1String("Bcn "), QLatin1String("BCN "), Qt::CaseSensitive);
     r.replace(QLatin1String("Gl "), QLatin1String("GL "), Qt::CaseSensitive);
     return r;
+}
+
+int CountChar(const QString& S, QChar C)
+{
+    return static_cast<int>(S.count(C));
+}
+
+bool EqualsNoCase(const QString& A, const QString& B)
+{
+    return AsciiUpper(A) == AsciiUpper(B);
+}
+
+QString VariantToText(const QVariant& V)
+{
+    switch (V.typeId()) {
+    // Integers of every width. The database returns INTEGER columns as
+    // qlonglong, so the 64-bit kinds matter as much as Int.
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QString::number(V.toLongLong());
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(V.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return FloatToStr(V.toDouble());
+    case QMetaType::QDate:
+        return DateToStr(V.toDate());
+    case QMetaType::QDateTime:
+        return DateToStr(V.toDateTime().date());
+    case QMetaType::Bool:
+        return V.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    case QMetaType::QString:
+        return V.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(V.toByteArray());
+    default:
+        return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arrays
+// ---------------------------------------------------------------------------
+
+void FillInts(std::span<int> A, int Value)
+{
+    for (int& v : A) {
+        v = Value;
+    }
+}
+
+void FillFloats(std::span<double> A, double Value)
+{
+    for (double& v : A) {
+        v = Value;
+    }
+}
+
+void FillStrs(std::span<QString> A, const QString& Value)
+{
+    for (QString& v : A) {
+        v = Value;
+    }
+}
+
+void FillStrArray(std::span<QString> A, const QString& Value)
+{
+    FillStrs(A, Value);
+}
+
+int FindStrIndex(const QString& Value, std::span<const QString> A, bool IgnoreCase)
+{
+    const QString key = IgnoreCase ? AsciiUpper(Value) : Value;
+    for (size_t i = 0; i < A.size(); ++i) {
+        if (IgnoreCase ? AsciiUpper(A[i]) == key : A[i] == key) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int FindStrIndex(const QString& Value, std::initializer_list<QString> A, bool IgnoreCase)
+{
+    return FindStrIndex(Value, std::span<const QString>(A.begin(), A.size()), IgnoreCase);
+}
+
+int FindStrPos(const QString& Value, std::span<const QString> A, bool IgnoreCase)
+{
+    return FindStrIndex(Value, A, IgnoreCase) + 1;
+}
+
+int FindStrPos(const QString& Value, std::initializer_list<QString> A, bool IgnoreCase)
+{
+    return FindStrIndex(Value, A, IgnoreCase) + 1;
+}
+
+int FindIntIndex(int Value, std::span<const int> A)
+{
+    for (size_t i = 0; i < A.size(); ++i) {
+        if (A[i] == Value) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int FindIntIndex(int Value, std::initializer_list<int> A)
+{
+    return FindIntIndex(Value, std::span<const int>(A.begin(), A.size()));
+}
+
+int FindLastStrIndex(std::span<const QString> A, const QString& Value)
+{
+    for (size_t i = A.size(); i > 0; --i) {
+        if (A[i - 1] == Value) {
+            return static_cast<int>(i - 1);
+        }
+    }
+    return -1;
+}
+
+int FindLastStrIndex(std::initializer_list<QString> A, const QString& Value)
+{
+    return FindLastStrIndex(std::span<const QString>(A.begin(), A.size()), Value);
 }

@@ -93,7 +93,7 @@ QString CheckTypedInvoiceNumber(const QString& InvRef, int ArpRecNo, bool Debtor
 struct ApplicationScope {
     bool debtors = true;
     int line = 0;
-    double remaining = 0.0;
+    double ApplyRemaining = 0.0;  // lowered by each application saved
     ApplicationParty party;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/utils.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -39,10 +40,10 @@ void changeRow(db::Table& t, Values values)
     t.post();
 }
 
-// The first column of the first row of a statement on "MyData", 0 without one.
-int queryInt(const QString& sql)
+// The record a statement selects first (QueryInt on "MyData"), 0 without one.
+int recordOf(const QString& sql)
 {
-    return cdata::scalar(sql).toInt();
+    return QueryInt(sql, QStringLiteral("record"), QStringLiteral("Default"), QStringLiteral("MyData"));
 }
 
 bool findCode(db::Table& t, const QString& code)
@@ -112,8 +113,8 @@ void SetPreferenceDefaults(db::Table& Prefer)
                       {"entrydate1", QDate(year, 1, 1)},
                       {"entrydate2", QDate(year, 12, 31)},
                       {"currentyear", year},
-                      {"defpurtaxrecno", queryInt(QStringLiteral("select record from taxcode where code='TX' "))},
-                      {"defsaletaxrecno", queryInt(QStringLiteral("select record from taxcode where code='SR' "))},
+                      {"defpurtaxrecno", recordOf(QStringLiteral("select record from taxcode where code='TX' "))},
+                      {"defsaletaxrecno", recordOf(QStringLiteral("select record from taxcode where code='SR' "))},
                   });
         Prefer.post();
         ReportParams[1] = QStringLiteral("SAMPLE COMPANY");
@@ -321,10 +322,10 @@ void CorrectTaxCodes(db::Table& Taxcode)
         rename(code, code + QStringLiteral(" (?)"));
     }
 
-    const int capital = queryInt(QStringLiteral("select record from taxanly where code='CAP'"));
-    const int inputTax = queryInt(QStringLiteral("select record from glac where glcode='INPTAX'"));
-    const int zeroTax = queryInt(QStringLiteral("select record from glac where glcode='ZEROTAX'"));
-    const int outputTax = queryInt(QStringLiteral("select record from glac where glcode='OUTTAX'"));
+    const int capital = recordOf(QStringLiteral("select record from taxanly where code='CAP'"));
+    const int inputTax = recordOf(QStringLiteral("select record from glac where glcode='INPTAX'"));
+    const int zeroTax = recordOf(QStringLiteral("select record from glac where glcode='ZEROTAX'"));
+    const int outputTax = recordOf(QStringLiteral("select record from glac where glcode='OUTTAX'"));
     struct Missing {
         const char* code;
         const char* type;

@@ -38,7 +38,7 @@ struct InvoiceApplicationRequest {
     bool readOnly = false;  // displaying: nothing changes, and it closes unbalanced
     int transaction = 0;    // the GL transaction's record (0 while adding)
     int line = 0;           // the line whose applications are shown and added
-    double amount = 0.0;    // the line's debit minus credit, which its applications add up to
+    double ApplyAmount = 0.0;  // the line's debit minus credit, which its applications add up to
     // Every application of the side, the line's and its neighbours'; as the
     // window closes (it closes only balanced unless read-only), the list as
     // it left it, in its order.

@@ -44,13 +44,6 @@ QString newScratchName(db::Database& data, const QString& folder)
     throw db::Error(db::ErrEngine, QStringLiteral("No free scratch name in %1").arg(folder));
 }
 
-void dropScratchTable(const QString& name)
-{
-    if (name.isEmpty()) return;
-    cdata::execute(QStringLiteral("drop table if exists \"\\memory\\%1\";").arg(name));
-    cdata::execute(QStringLiteral("drop table if exists \"%1\";").arg(name));
-}
-
 }  // namespace
 
 bool ManageWorkstationTempFiles(const QString& Action)
@@ -95,7 +88,7 @@ bool ManageWorkstationTempFiles(const QString& Action)
         list.paramByName(QStringLiteral("cIpadd")).setAsString(address);
         list.open();
         for (list.first(); !list.eof(); list.next()) {
-            dropScratchTable(list.fieldByName(QStringLiteral("filename")).asString());
+            DropTempTable(list.fieldByName(QStringLiteral("filename")).asString());
         }
         list.close();
         return true;

@@ -54,6 +54,16 @@ void RunSQL(const QString& SQL, const QVariantMap& Params)
     runOn(WorkQuery1, SQL, Params);
 }
 
+void RunSQL2(const QString& SQL, const QVariantMap& Params)
+{
+    runOn(WorkQuery2, SQL, Params);
+}
+
+void RunSQL3(const QString& SQL, const QVariantMap& Params)
+{
+    runOn(WorkQuery3, SQL, Params);
+}
+
 bool ExecSQLWithLockMessages(const QString& SQL, const QVariantMap& Params)
 {
     struct CursorGuard {

@@ -132,7 +132,7 @@ bool TfrmArpglb::ShowApplicationTotals()
         for (q.first(); !q.eof(); q.next()) amounts.append(q.fieldByName(S("amt")).asFloat());
         if (q.bookmarkValid(at)) q.gotoBookmark(at);
     }
-    const ApplicationTotals t = ComputeApplicationTotals(request_.amount, amounts);
+    const ApplicationTotals t = ComputeApplicationTotals(request_.ApplyAmount, amounts);
     remaining_ = t.remaining;
     balanced_ = t.balanced;
     StatusBar1->setPanelText(staTotals, t.text);

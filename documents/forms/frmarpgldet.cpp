@@ -109,7 +109,7 @@ void TfrmArpgldet::startLine()
     edtInvref->setText(S("Some Invoice"));
     datInvdate->setDate(ProgramDate);
     edtInvamt->setValue(0.0);
-    edtAmt->setValue(RoundDecimals(2, scope_.remaining));
+    edtAmt->setValue(RoundDecimals(2, scope_.ApplyRemaining));
 }
 
 void TfrmArpgldet::showLine()
@@ -163,9 +163,9 @@ void TfrmArpgldet::writeFields(db::DataSet& q)
     q.fieldByName(S("arpname")).setAsString(edtArpname->text());
     if (mode() == ui::FormMode::Adding) {
         q.fieldByName(S("gltranrecno2")).setAsInteger(scope_.line);
-        scope_.remaining = scope_.remaining - amt;
+        scope_.ApplyRemaining = scope_.ApplyRemaining - amt;
     } else {
-        scope_.remaining = scope_.remaining - (amt - q.fieldByName(S("amt")).asFloat());
+        scope_.ApplyRemaining = scope_.ApplyRemaining - (amt - q.fieldByName(S("amt")).asFloat());
     }
     q.fieldByName(S("invref")).setAsString(edtInvref->text().trimmed());
     q.fieldByName(S("invdate")).setAsDate(datInvdate->date());

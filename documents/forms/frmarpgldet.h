@@ -35,7 +35,7 @@ public:
 
     db::DataSet& list() const { return *lines(); }
     // The amount still to apply after the applications saved here.
-    double remaining() const { return scope_.remaining; }
+    double remaining() const { return scope_.ApplyRemaining; }
 
 protected:
     void startLine() override;

@@ -144,7 +144,7 @@ void TfrmSeleinv::refill()
 
 void TfrmSeleinv::showTotals()
 {
-    lblUnapplied->setText(FormatFloat(kMoney, scope_.remaining));
+    lblUnapplied->setText(FormatFloat(kMoney, scope_.ApplyRemaining));
     lblSelected->setText(FormatFloat(kMoney, selected_));
 }
 
@@ -194,9 +194,9 @@ void TfrmSeleinv::addInvoices()
 
 void TfrmSeleinv::autoApply()
 {
-    if (RoundDecimals(2, scope_.remaining) == 0.0) return;
+    if (RoundDecimals(2, scope_.ApplyRemaining) == 0.0) return;
     ui::ProgressView(StatusBar1, 0).step(S("Auto applying..."));  // painted at once: the walk runs on this thread
-    const bool any = AutoApplyInvoices(rows_, scope_.remaining, debtors_, selected_);
+    const bool any = AutoApplyInvoices(rows_, scope_.ApplyRemaining, debtors_, selected_);
     StatusBar1->setPanelText(0, QString());
     refill();
     showTotals();

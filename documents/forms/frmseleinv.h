@@ -31,7 +31,7 @@ public:
     QVector<OpenInvoice>& rows() { return rows_; }
     int party() const { return party_; }
     bool debtors() const { return debtors_; }
-    double remaining() const { return scope_.remaining; }
+    double remaining() const { return scope_.ApplyRemaining; }
     double selectedTotal() const { return selected_; }
 
     ui::Grid* grdInvoice;

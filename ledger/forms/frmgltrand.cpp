@@ -626,7 +626,7 @@ void TfrmGltrand::cmdApplyClick()
     request.readOnly = displaying;
     request.transaction = header_.record;
     request.line = l.gltranrecno2;
-    request.amount = l.debit - l.credit;
+    request.ApplyAmount = l.debit - l.credit;
     request.applications = apps;
     // A new application starts with the side's first party by code.
     if (!displaying) request.party = FirstApplicationParty(debtor);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +266,68 @@ bool maskMatches(const QString& name, const QString& mask)
         ++mi;
     }
     return mi == m.size();
+}
+
+namespace {
+
+int deleteInFolder(const QByteArray& dir, const QString& mask, bool recursive)
+{
+    DIR* d = ::opendir(dir.constData());
+    if (d == nullptr) {
+        return 0;
+    }
+    int deleted = 0;
+    QList<QByteArray> subFolders;
+    while (dirent* e = ::readdir(d)) {
+        const char* raw = e->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            continue;
+        }
+        const QByteArray path = dir + '/' + raw;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) {
+            continue;  // gone meanwhile
+        }
+        const QString name = QFile::decodeName(raw);
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive && raw[0] != '.') {
+                subFolders.append(path);
+            }
+            continue;
+        }
+        if (maskMatches(name, mask) && ::unlink(path.constData()) == 0) {
+            ++deleted;
+        }
+    }
+    ::closedir(d);
+    for (const QByteArray& sub : subFolders) {
+        deleted += deleteInFolder(sub, mask, true);
+        ::rmdir(sub.constData());  // fails, silently, while other files remain
+    }
+    return deleted;
+}
+
+}  // namespace
+
+int deleteByMask(const QString& folder, const QString& mask, bool recursive)
+{
+    QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
+    QString pattern = mask;
+    const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        dir = pattern.startsWith(QLatin1Char('/')) ? pattern.left(slash) : joinPath(dir, pattern.left(slash));
+        if (dir.isEmpty()) {
+            dir = QStringLiteral("/");
+        }
+        pattern = pattern.mid(slash + 1);
+    }
+    if (pattern.isEmpty()) {
+        return 0;
+    }
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    return deleteInFolder(nativePath(dir), pattern, recursive);
 }
 
 // ---------------------------------------------------------------- one-line files

@@ -69,6 +69,22 @@ bool copyFile(const QString& from, const QString& to, bool overwrite = true,
 // template file names are matched without case.
 bool maskMatches(const QString& name, const QString& mask);
 
+// Deletes every entry of `folder` whose name fits `mask` (see maskMatches) and
+// that is not a folder: regular files of any permission, hidden (dot) files,
+// symbolic links (the link itself, never its target); read-only, hidden and
+// system files alike. A mask holding "/" is
+// taken relative to `folder` (its folder part is added to `folder`).
+//
+// With `recursive`, every sub-folder of `folder` that is not hidden (its name
+// does not start with ".") and is not a symbolic link is treated the same way
+// with the same mask, and then removed when it has become empty; a folder that
+// still holds other files stays, without any error.
+//
+// Files that cannot be deleted (in use elsewhere, no permission) and a missing
+// folder are skipped silently. Returns the number of files
+// deleted.
+int deleteByMask(const QString& folder, const QString& mask, bool recursive = false);
+
 // ---------------------------------------------------------------- one-line files
 
 // The first line of the text file `path` (UTF-8, without its "\n" or "\r\n";

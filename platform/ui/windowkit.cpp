@@ -61,6 +61,16 @@ void RecordingWindowKit::setBusyCursor(bool on)
     busy_ = on;
 }
 
+QVector<TopLevelWindow> RecordingWindowKit::topLevelWindows() const
+{
+    return windows_;
+}
+
+void RecordingWindowKit::simulateKeyPress(int key)
+{
+    record(QStringLiteral("simulateKeyPress"), QString(), key);
+}
+
 void RecordingWindowKit::discardKeyMessages()
 {
     record(QStringLiteral("discardKeyMessages"), QString(), 0);
@@ -81,6 +91,11 @@ void RecordingWindowKit::showModalForm(const QString& formClass, const QString& 
             return;
         }
     }
+}
+
+void RecordingWindowKit::keepErrorBoxOnTop()
+{
+    record(QStringLiteral("keepErrorBoxOnTop"), QString(), 0);
 }
 
 void RecordingWindowKit::openUrl(const QString& url)

@@ -1,7 +1,7 @@
 #pragma once
 // The window side of the program's plain routines: the wait window, the
-// hourglass, discarded keys, text widths, modal forms opened by class name
-// and the browser. Routines call
+// hourglass, top-level windows, synthetic and discarded keys, text widths,
+// modal forms opened by class name and the browser. Routines call
 // ui::windowKit() and stay free of Qt Widgets, so they run headless. The
 // program installs the kit that shows real windows (platform/ui/widgets);
 // without one, a recording kit is in use: it keeps track of what it was asked
@@ -42,6 +42,11 @@ public:
     virtual bool busyCursor() const = 0;
     virtual void setBusyCursor(bool on) = 0;
 
+    // The program's top-level windows, topmost first, hidden ones included.
+    virtual QVector<TopLevelWindow> topLevelWindows() const = 0;
+
+    // A press and a release of a key (a Qt::Key) sent to the focused control.
+    virtual void simulateKeyPress(int key) = 0;
     // Drops every keyboard event waiting to be handled.
     virtual void discardKeyMessages() = 0;
 
@@ -51,6 +56,9 @@ public:
     // Creates the form registered under the class name, gives it the
     // caption as its title, shows it modally and frees it.
     virtual void showModalForm(const QString& formClass, const QString& caption) = 0;
+
+    // Makes the error box on screen a topmost window, unless it is one.
+    virtual void keepErrorBoxOnTop() = 0;
 
     // Opens an address in the desktop's web browser; nothing happens when
     // none can be started.
@@ -75,7 +83,7 @@ private:
 };
 
 // A kit without a display. Wait windows are kept as open windows (their text
-// is their title, so they are among its windows); the hourglass is
+// is their title, so they are among the top-level windows); the hourglass is
 // a flag; text is measured at a fixed pitch of charWidth() pixels per
 // character; a modal form runs the opener set for its class, if any. Every
 // call is recorded.
@@ -93,14 +101,14 @@ public:
     void closeWaitMessage(WindowHandle window) override;
     bool busyCursor() const override { return busy_; }
     void setBusyCursor(bool on) override;
+    QVector<TopLevelWindow> topLevelWindows() const override;
+    void simulateKeyPress(int key) override;
     void discardKeyMessages() override;
     int textWidth(const QString& text, const QFont& font) const override;
     void showModalForm(const QString& formClass, const QString& caption) override;
+    void keepErrorBoxOnTop() override;
     void openUrl(const QString& url) override;
 
-    // The windows it keeps open, topmost first: the wait windows and those
-    // added.
-    QVector<TopLevelWindow> topLevelWindows() const { return windows_; }
     // A window of the program other than a wait window (say, the main window).
     WindowHandle addWindow(const QString& title);
     // What a modal form of the class does while it is "shown".

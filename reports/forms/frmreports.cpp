@@ -680,6 +680,11 @@ void TfrmReports::cmdFormatClick()
 
 // ---- the run
 
+void TfrmReports::ShowQueryProgress()
+{
+    ui::ProgressView(staStatus, gauPrg).pulse();
+}
+
 void TfrmReports::PositionGSTSummary()
 {
     db::Query& sum = dtaQry->qryGstsum;
@@ -764,7 +769,13 @@ void TfrmReports::cmdOKClick()
     bool noData = false;
     QString error;
     try {
-        ui::ProgressView view(staStatus, gauPrg);
+        // Steps and positions go to the status line; the long queries'
+        // progress to ShowQueryProgress.
+        struct RunView : ui::ProgressView {
+            explicit RunView(TfrmReports* f) : ui::ProgressView(f->staStatus, f->gauPrg), form(f) {}
+            void pulse() override { form->ShowQueryProgress(); }
+            TfrmReports* form;
+        } view(this);
         const ui::Progress progress(view);
         bindPipeline();  // a fresh run
         if (tag_ == mod::PrintGST03FilingReport)

@@ -107,8 +107,9 @@ public:
     void checkMsic();
     // The template check of every activation.
     bool checkTemplate() override;
-    // Moves the progress gauge and lets the window repaint; a query's
-    // progress event.
+    // The progress event of the run's long queries: moves the gauge on and
+    // repaints it while the query keeps the event loop from running.
+    void ShowQueryProgress();
     // Moves the GST summary to the document the report prints.
     void PositionGSTSummary();
     // The criteria as the run reads them.

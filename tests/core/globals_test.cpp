@@ -84,6 +84,8 @@ TEST_F(GlobalsTest, ScalarDefaultsBeforeAnyLogin)
     EXPECT_EQ(APBatchNo, 0);
     EXPECT_EQ(ARBatchNo, 0);
     EXPECT_FALSE(WorkQuery1);
+    EXPECT_FALSE(WorkQuery2);
+    EXPECT_FALSE(WorkQuery3);
     EXPECT_TRUE(GLTypeNos.isEmpty());
     EXPECT_TRUE(GLTypeCodes.isEmpty());
 }

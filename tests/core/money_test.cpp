@@ -220,6 +220,7 @@ TEST_F(MoneyTest, EveryWayOfRoundingStoringPrintingAndSummingAgrees)
         }
         const double r2 = RoundDecimals(2, v);
         const double r4 = RoundDecimals(4, v);
+        if (RoundCurrencyCents(v) != r2) problem(id + ": RoundCurrencyCents gives " + show(RoundCurrencyCents(v)));
         if (db::roundAmount(v, 2) != r2) problem(id + ": the module rounds to " + show(db::roundAmount(v, 2)));
 
         // Stored and read back: each BCD field holds the helper's figure.

@@ -1,6 +1,6 @@
-// Data-set routines on a small company folder: posting inside and outside a
-// transaction, and key look-ups with their not-found values and the state
-// they put back.
+// Data-set and SQL routines on a small company folder: posting inside and
+// outside a transaction, key look-ups with their not-found values and the
+// state they put back, throw-away queries and scratch tables.
 
 #include "core/utils.h"
 #include "platform/db/database.h"
@@ -134,6 +134,23 @@ TEST_F(DataRoutines, PostTableInsideATransactionWaitsForItsEnd)
     EXPECT_EQ(rowsSeenElsewhere("code = 'G700'"), 1);
 }
 
+TEST_F(DataRoutines, PostQueryPostsIntoTheResultOnly)
+{
+    db::Query q("MyData", "select code, qty from stock order by code");
+    q.open();  // on A100
+    q.edit();
+    q.fieldByName("qty").setAsInteger(99);
+    PostQuery(q);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+    EXPECT_EQ(q.fieldByName("qty").asInteger(), 99);
+    EXPECT_EQ(scalar("select qty from stock where code = 'A100'").toInt(), 7);
+
+    q.next();
+    PostQuery(q);  // browse state
+    EXPECT_EQ(q.fieldByName("code").asString(), "B200");
+    EXPECT_EQ(q.recordCount(), 4);
+}
+
 // ---------------------------------------------------------------- key look-ups
 
 TEST_F(DataRoutines, FindKeyReadsTheFieldOrGivesItsNotFoundValue)
@@ -141,10 +158,16 @@ TEST_F(DataRoutines, FindKeyReadsTheFieldOrGivesItsNotFoundValue)
     db::Table t("MyData", "stock");
     EXPECT_EQ(FindKeyStr("C300", t, "code", "name", true), "Clamp");
     EXPECT_EQ(FindKeyInt("B200", t, "code", "qty", true), 40);
+    EXPECT_TRUE(FindKeyBool("A100", t, "code", "hide", true));
+    EXPECT_DOUBLE_EQ(FindKeyFloat("C300", t, "code", "price", true), 4.75);
+    EXPECT_EQ(FindKeyDate("C300", t, "code", "since", true), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_EQ(FindKeyInt("Dowel", t, "name", "qty", true), 0);  // found, and 0: not the not-found value
 
     EXPECT_EQ(FindKeyStr("Z999", t, "code", "name", true), "");
     EXPECT_EQ(FindKeyInt("Z999", t, "code", "qty", true), -1);
+    EXPECT_FALSE(FindKeyBool("Z999", t, "code", "hide", true));
+    EXPECT_EQ(FindKeyFloat("Z999", t, "code", "price", true), 0.0);
+    EXPECT_EQ(FindKeyDate("Z999", t, "code", "since", true), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     // The key is the index's value exactly.
     EXPECT_EQ(FindKeyStr("bolt", t, "name", "code", true), "");
     EXPECT_FALSE(t.active());
@@ -212,11 +235,15 @@ TEST_F(DataRoutines, LocateReadsTheFieldOrGivesItsNotFoundValue)
     db::Query q("MyData", "select * from stock order by code");
     EXPECT_EQ(LocateStr("Bolt", q, "name", "code", true), "B200");
     EXPECT_EQ(LocateInt("C300", q, "code", "qty", true), 15);
+    EXPECT_TRUE(LocateBool("A100", q, "code", "hide", true));
+    EXPECT_DOUBLE_EQ(LocateFloat("A100", q, "code", "price", true), 12.5);
     EXPECT_EQ(LocateInt(QVariantList{"Clamp", 15}, q, "name;qty", "record", true), 4);
 
     EXPECT_EQ(LocateStr("bolt", q, "name", "code", true), "");  // case-sensitive
     EXPECT_EQ(LocateStr("Bol", q, "name", "code", true), "");    // whole values only
     EXPECT_EQ(LocateInt("Z999", q, "code", "qty", true), 0);     // 0, where FindKeyInt gives -1
+    EXPECT_FALSE(LocateBool("Z999", q, "code", "hide", true));
+    EXPECT_EQ(LocateFloat("Z999", q, "code", "price", true), 0.0);
     EXPECT_FALSE(q.active());
 }
 
@@ -235,6 +262,102 @@ TEST_F(DataRoutines, LocatePutsBackPositionWhenAsked)
     EXPECT_THROW(LocateStr("A100", t, "nosuchfield", "name", true), db::Error);
     EXPECT_EQ(t.fieldByName("code").asString(), "A100");
     EXPECT_TRUE(t.active());
+}
+
+// ---------------------------------------------------------------- throw-away queries
+
+TEST_F(DataRoutines, QueriesReturnTheFirstRowOrTheirEmptyValue)
+{
+    const QString all = "select * from stock order by code";
+    EXPECT_DOUBLE_EQ(QueryFloat(all, "price", "Default", "MyData"), 12.5);
+    EXPECT_EQ(QueryInt(all, "qty", "Default", "MyData"), 7);
+    EXPECT_EQ(QueryStr(all, "name", "Default", "MyData"), "Anchor");
+    EXPECT_EQ(QueryInt("select sum(qty) as total from stock", "total", "Default", "MyData"), 62);
+    // A folder serves where no database has the name.
+    EXPECT_EQ(QueryStr(all, "code", "Default", tmp.path()), "A100");
+
+    const QString none = "select * from stock where code = 'Z999'";
+    EXPECT_EQ(QueryFloat(none, "price", "Default", "MyData"), 0.0);
+    EXPECT_EQ(QueryInt(none, "qty", "Default", "MyData"), 0);
+    EXPECT_EQ(QueryStr(none, "name", "Default", "MyData"), "");
+
+    EXPECT_THROW(QueryInt(none, "nosuchfield", "Default", "MyData"), db::Error);
+    EXPECT_THROW(QueryInt("select qty frm stock", "qty", "Default", "MyData"), db::Error);
+    EXPECT_THROW(QueryInt(all, "qty", "Default", tmp.path() + "/missing"), db::Error);
+}
+
+TEST_F(DataRoutines, ExecuteSqlRunsUnderTheHourglassAndPutsTheCursorBack)
+{
+    ExecuteSQL("update stock set qty = qty + 1 where code = 'A100'", "Default", "MyData");
+    EXPECT_EQ(scalar("select qty from stock where code = 'A100'").toInt(), 8);
+    ASSERT_EQ(kit.calls().size(), 2);
+    EXPECT_EQ(kit.calls()[0].value, 1);
+    EXPECT_EQ(kit.calls()[1].value, 0);
+    EXPECT_FALSE(kit.busyCursor());
+
+    // A failing statement reaches the caller, with the cursor put back.
+    EXPECT_THROW(ExecuteSQL("update nosuchtable set qty = 1", "Default", "MyData"), db::Error);
+    EXPECT_FALSE(kit.busyCursor());
+    // A caller that shows the hourglass itself keeps it.
+    kit.setBusyCursor(true);
+    ExecuteSQL("delete from stock where code = 'D400'", "Default", "MyData");
+    EXPECT_TRUE(kit.busyCursor());
+    EXPECT_EQ(scalar("select count(*) from stock").toInt(), 3);
+    kit.setBusyCursor(false);
+
+    // Several statements separated by ";" all run.
+    ExecuteSQL("update stock set qty = 0 where code = 'B200'; update stock set qty = 99 where code = 'C300';",
+               "Default", "MyData");
+    EXPECT_EQ(scalar("select qty from stock where code = 'B200'").toInt(), 0);
+    EXPECT_EQ(scalar("select qty from stock where code = 'C300'").toInt(), 99);
+}
+
+// ---------------------------------------------------------------- scratch tables
+
+TEST_F(DataRoutines, DropTempTableRemovesTheMemoryTableTheScratchTableAndItsFiles)
+{
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    for (const QString& name : {QString("nc1A2B.dat"), QString("nc9F9F.dat")}) {
+        db::runSql(conn, "select code into \"\\memory\\" + name + "\" from stock");
+        db::runSql(conn, "select code into \"" + name + "\" from stock");
+    }
+    for (const char* ext : {".tmp", ".idx", ".blb"}) {
+        QFile f(tmp.path() + "/nc1A2B" + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(db::tableExists(conn, "\\memory\\nc1A2B.dat"));
+    ASSERT_TRUE(db::tableExists(conn, "nc1a2b"));
+
+    DropTempTable("/anywhere/else/nc1A2B.dat");
+    EXPECT_FALSE(db::tableExists(conn, "\\memory\\nc1A2B.dat"));
+    EXPECT_FALSE(db::tableExists(conn, "nc1a2b"));
+    for (const char* ext : {".tmp", ".idx", ".blb"}) {
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/nc1A2B" + ext)) << ext;
+    }
+    // The other workstation's tables and the company tables stay.
+    EXPECT_TRUE(db::tableExists(conn, "\\memory\\nc9F9F.dat"));
+    EXPECT_TRUE(db::tableExists(conn, "nc9f9f"));
+    EXPECT_TRUE(db::tableExists(conn, "stock"));
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/tables.dat"));
+
+    // Again, with nothing left to drop; and empty names do nothing.
+    DropTempTable("nc1A2B.dat");
+    kit.clear();
+    DropTempTable("");
+    DropTempTable("some/folder/");
+    EXPECT_TRUE(kit.calls().isEmpty());
+}
+
+TEST_F(DataRoutines, DropTempTableDropsFromTheCompanyWhereverTheCurrentFolderIs)
+{
+    const QString elsewhere = tmp.sub("elsewhere");
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    db::runSql(conn, "select code into \"\\memory\\nc1A2B.dat\" from stock");
+    db::runSql(conn, "select code into \"nc1A2B.dat\" from stock");
+    DropTempTable("nc1A2B.dat");
+    EXPECT_FALSE(db::tableExists(conn, "\\memory\\nc1A2B.dat"));
+    EXPECT_FALSE(db::tableExists(conn, "nc1a2b"));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/tables.dat"));
 }
 
 }  // namespace

@@ -46,6 +46,30 @@ TEST(MonthBoundaries, FirstDayOfMonth)
     EXPECT_EQ(first.time(), QTime(0, 0));
 }
 
+TEST(DateParts, YearMonthDayAndDatePart)
+{
+    const QDate march5 = d(2023, 3, 5);
+    EXPECT_EQ(YearOfDate(march5), 2023);
+    EXPECT_EQ(MonthOfDate(march5), 3);
+    EXPECT_EQ(DayOfDate(march5), 5);
+    EXPECT_EQ(DatePart("year", march5), 2023);
+    EXPECT_EQ(DatePart("month", march5), 3);
+    EXPECT_EQ(DatePart("all", march5), 20230305);
+    EXPECT_EQ(DatePart("day", march5), 5);
+    EXPECT_EQ(DatePart("Year", march5), 5);  // case-sensitive: any other part is the day
+    EXPECT_EQ(DatePart("", march5), 5);
+    EXPECT_EQ(DatePart("all", d(2024, 12, 31)), 20241231);
+}
+
+TEST(DateParts, MonthSpan)
+{
+    EXPECT_EQ(MonthSpan(d(2024, 5, 1), d(2024, 5, 31)), 1);
+    EXPECT_EQ(MonthSpan(d(2024, 1, 31), d(2024, 3, 1)), 3);
+    EXPECT_EQ(MonthSpan(d(2023, 11, 15), d(2024, 1, 15)), -9);  // years are not looked at
+    EXPECT_EQ(MonthSpan(d(2023, 12, 31), d(2024, 1, 1)), -10);
+    EXPECT_EQ(MonthSpan(d(2023, 1, 1), d(2024, 12, 31)), 12);
+}
+
 TEST(SqlTexts, DateAndDateTime)
 {
     EXPECT_EQ(DateToSQLStr(d(2024, 1, 9)), "2024-01-09");
@@ -57,6 +81,20 @@ TEST(SqlTexts, DateAndDateTime)
     EXPECT_EQ(DateTimeToSQLStr(QDateTime(d(2024, 1, 9), QTime(7, 5, 3))), "2024-01-09 07:05:03");
     EXPECT_EQ(DateTimeToSQLStr(QDateTime(d(2023, 12, 31), QTime(23, 59, 59))), "2023-12-31 23:59:59");
     EXPECT_EQ(DateTimeToSQLStr(QDateTime()), "");
+}
+
+TEST(DateTexts, IsDateText)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"01/01/1980", true}, {"31/12/2999", true}, {"1/1/2020", false}, {"01/01/1979", false},
+        {"01/01/3000", false}, {"31/02/2020", true}, {"99/99/2020", true}, {"01-01-2020", false},
+        {"01/01/20201", false}, {"", false}, {"          ", false}, {"0a/01/2020", false},
+        {"01/01/2abc", false}, {"01/01/19800", false}, {"29/02/2024", true}, {"-1/01/2020", false},
+        {"+1/01/2020", false}, {"01/01/+980", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(IsDateText(text), expected) << '"' << text << '"';
+    }
 }
 
 TEST(DateTexts, MonthNames)

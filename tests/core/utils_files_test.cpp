@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -136,12 +137,88 @@ TEST_F(FileRoutines, MissingTemplateShowsTheErrorOnlyWhenLoading)
     EXPECT_EQ(box.buttons, static_cast<ui::Buttons>(ui::Button::Ok));
 }
 
+// --- Delete by mask -------------------------------------------------------------------
+
+TEST_F(FileRoutines, DeleteFilesInDirByMask)
+{
+    const QString dir = tmp_.path();
+    for (const char* name : {"a.dat", "B.DAT", ".hidden.dat", "keep.idx", "dat", "x.data"}) {
+        writeFile(dir + "/" + name, "x");
+    }
+    writeFile(dir + "/ro.dat", "x");
+    QFile::setPermissions(dir + "/ro.dat", QFileDevice::ReadOwner);
+    QDir(dir).mkpath("sub");
+    writeFile(dir + "/sub/c.dat", "x");
+
+    DeleteFilesInDir(dir + "/", "*.dat", false);
+
+    for (const char* gone : {"a.dat", "B.DAT", ".hidden.dat", "ro.dat"}) {
+        EXPECT_FALSE(QFileInfo::exists(dir + "/" + gone)) << gone;
+    }
+    for (const char* kept : {"keep.idx", "dat", "x.data", "sub/c.dat"}) {
+        EXPECT_TRUE(QFileInfo::exists(dir + "/" + kept)) << kept;
+    }
+}
+
+TEST_F(FileRoutines, DeleteFilesInDirRecursive)
+{
+    const QString dir = tmp_.path();
+    QDir(dir).mkpath("sub1/deeper");
+    QDir(dir).mkpath("sub2");
+    QDir(dir).mkpath(".hiddensub");
+    writeFile(dir + "/top.tmp", "x");
+    writeFile(dir + "/sub1/one.tmp", "x");
+    writeFile(dir + "/sub1/deeper/two.TMP", "x");
+    writeFile(dir + "/sub2/keep.txt", "x");
+    writeFile(dir + "/sub2/three.tmp", "x");
+    writeFile(dir + "/.hiddensub/four.tmp", "x");
+
+    DeleteFilesInDir(dir + "/", "*.tmp", true);
+
+    EXPECT_FALSE(QFileInfo::exists(dir + "/top.tmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/sub1"));  // emptied folders are removed
+    EXPECT_FALSE(QFileInfo::exists(dir + "/sub2/three.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/sub2/keep.txt"));  // a folder still holding files stays
+    EXPECT_TRUE(QFileInfo::exists(dir + "/.hiddensub/four.tmp"));  // hidden entries are skipped
+    EXPECT_TRUE(QFileInfo::exists(dir));
+}
+
+TEST_F(FileRoutines, DeleteFilesInDirEverythingAndWildcards)
+{
+    const QString dir = tmp_.sub("all");
+    for (const char* name : {"nc1A2B.dat", "nc1A2B.idx", "nc99.tmp", "other.dat", "noext"}) {
+        writeFile(dir + "/" + name, "x");
+    }
+    DeleteFilesInDir(dir, "nc????.*", false);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/nc1A2B.dat"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/nc1A2B.idx"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/nc99.tmp"));
+    DeleteFilesInDir(dir + "/", "*.*", false);
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    DeleteFilesInDir(tmp_.path() + "/does-not-exist/", "*.*", true);  // nothing happens
+}
+
 // --- Other file routines ---------------------------------------------------------------
 
-TEST_F(FileRoutines, IsFileCreatable)
+TEST_F(FileRoutines, StripFileExt)
+{
+    EXPECT_EQ(StripFileExt("colist.dat"), "COLIST");
+    EXPECT_EQ(StripFileExt("readme"), "README");
+    EXPECT_EQ(StripFileExt("a.dat.DAT"), "A");
+    EXPECT_EQ(StripFileExt("x.tar.gz"), "X.TAR");
+    EXPECT_EQ(StripFileExt("dir.d/file"), "DIR.D/FILE");
+    EXPECT_EQ(StripFileExt(""), "");
+}
+
+TEST_F(FileRoutines, FileExistsUnquotedAndIsFileCreatable)
 {
     const QString path = tmp_.path() + "/exists.txt";
     writeFile(path, "x");
+    EXPECT_TRUE(FileExistsUnquoted("\"" + path + "\""));
+    EXPECT_TRUE(FileExistsUnquoted(path));
+    EXPECT_FALSE(FileExistsUnquoted("\"" + tmp_.path() + "/nope.txt\""));
+    EXPECT_FALSE(FileExistsUnquoted(tmp_.path()));
+
     EXPECT_TRUE(IsFileCreatable(path));
     const QString fresh = tmp_.path() + "/BACKUP.ZIP";
     EXPECT_TRUE(IsFileCreatable(fresh));
@@ -209,6 +286,15 @@ TEST_F(FileRoutines, RestoreCurrentDir)
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(DataDir).canonicalPath());
 }
 
+TEST_F(FileRoutines, DrivesAndVolumes)
+{
+    EXPECT_FALSE(IsDriveNotReady(0));  // the current folder's file system
+    EXPECT_TRUE(IsDriveNotReady(1));   // there is no drive A
+    EXPECT_EQ(GetVolumeLabel(tmp_.path() + "/no-such-folder"), "");
+    EXPECT_EQ(GetVolumeLabel(""), "");
+    EXPECT_EQ(GetVolumeLabel(tmp_.path()), QStorageInfo(tmp_.path()).name());
+}
+
 TEST_F(FileRoutines, MachineFacts)
 {
     const QString name = GetComputerNameStr();
@@ -216,6 +302,19 @@ TEST_F(FileRoutines, MachineFacts)
     EXPECT_LE(name.size(), 15);
     const QRegularExpression ipv4("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$");
     EXPECT_TRUE(ipv4.match(GetLocalIpAddress()).hasMatch()) << GetLocalIpAddress().toStdString();
+    EXPECT_EQ(CenterOffset(601, 75), 263);
+    EXPECT_EQ(CenterOffset(600, 75), 263);
+    EXPECT_EQ(CenterOffset(75, 601), -263);
+}
+
+TEST_F(FileRoutines, StartProgramFailureIsReported)
+{
+    StartProgram(tmp_.path() + "/no-such-program");
+    ASSERT_EQ(prompter_.records().size(), 1);
+    const ui::Message& box = prompter_.records()[0].message;
+    EXPECT_EQ(box.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(box.text, "Unable to start program");
+    EXPECT_EQ(box.buttons, static_cast<ui::Buttons>(ui::Button::Ok));
 }
 
 }  // namespace

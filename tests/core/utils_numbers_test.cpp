@@ -17,8 +17,14 @@ namespace {
 
 TEST(ValueSelectors, PickByCondition)
 {
+    EXPECT_EQ(IfThenStr(true, "a", "b"), "a");
+    EXPECT_EQ(IfThenStr(false, "a", "b"), "b");
+    EXPECT_EQ(IfThenInt(true, 1, 2), 1);
+    EXPECT_EQ(IfThenInt(false, 1, 2), 2);
     EXPECT_EQ(IfThenFloat(true, 1.5, 2.5), 1.5);
     EXPECT_EQ(IfThenFloat(false, 1.5, 2.5), 2.5);
+    EXPECT_EQ(ChooseInt(false, 1, 2), 2);
+    EXPECT_EQ(ChooseFloat(true, 1.5, 2.5), 1.5);
 }
 
 TEST(ValueSelectors, DefaultIfEmpty)
@@ -170,8 +176,12 @@ TEST(RoundDecimals, OutsideTheCurrencyRangeThrows)
     EXPECT_THROW(RoundDecimals(0, 1e16), std::overflow_error);
 }
 
-TEST(RoundDecimals, Scaled)
+TEST(RoundDecimals, CurrencyCentsAndScaled)
 {
+    EXPECT_EQ(RoundCurrencyCents(1.005), 1.01);
+    EXPECT_EQ(RoundCurrencyCents(2.675), 2.68);
+    EXPECT_EQ(RoundCurrencyCents(-2.675), -2.68);
+    EXPECT_EQ(RoundCurrencyCents(1.0049), 1.00);
     EXPECT_EQ(RoundScaled(2, 1.005), 1.01);
     EXPECT_EQ(RoundScaled(2, 2.675), 2.68);
     EXPECT_EQ(RoundScaled(5, 1.2345), 1.23);

@@ -1,8 +1,11 @@
-// Text tests and text shaping.
+// Text tests, text shaping, array searches and VariantToText.
 
 #include "core/utils.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,10 @@ void checkAll(bool (*test)(const QString&), const char* name, std::initializer_l
 
 TEST(TextTests, CharacterClasses)
 {
+    checkAll(IsAlphaNumeric, "IsAlphaNumeric",
+             {{"", false}, {"abc123", true}, {"ABC", true}, {"a b", false}, {"a-1", false},
+              {"\xC3\xA9", false}});
+    checkAll(IsLetters, "IsLetters", {{"", false}, {"abcXYZ", true}, {"abc1", false}, {" ", false}});
     checkAll(IsDigits, "IsDigits", {{"", false}, {"0123", true}, {"12a", false}, {"-1", false},
                                     {"1.0", false}, {" 1", false}});
 }
@@ -36,6 +43,15 @@ TEST(TextTests, IsDigitsThenLetters)
     checkAll(IsDigitsThenLetters, "IsDigitsThenLetters",
              {{"", false}, {"5", true}, {"6a", true}, {"12ab", true}, {"a1", false}, {"a5", false},
               {"1a2", false}, {"5a5", false}, {"12 a", false}, {"1-", false}});
+}
+
+TEST(TextTests, IsValidFileName)
+{
+    checkAll(IsValidFileName, "IsValidFileName",
+             {{"report 1", true}, {"", false}, {"   ", false}, {".hidden", false}, {"name ", false},
+              {" name", false}, {"name.", false}, {"a:b", false}, {"a/b", false}, {"a\\b", false},
+              {"a*b", false}, {"a?b", false}, {"a\"b", false}, {"a<b", false}, {"a>b", false},
+              {"a|b", false}, {"a\tb", false}, {"rep.rtm", true}, {"caf\xC3\xA9", true}});
 }
 
 TEST(TextTests, IsValidEmail)
@@ -81,6 +97,8 @@ TEST(TextShaping, Padding)
     EXPECT_EQ(PadLeft("7", 3, "0"), "007");
     EXPECT_EQ(PadLeft("12345", 3, "0"), "12345");
     EXPECT_EQ(PadLeft("7", 3, "ab"), "abab7");  // the count does not depend on Pad's length
+    EXPECT_EQ(PadRight("7", 3, " "), "7  ");
+    EXPECT_EQ(PadRight("1234", 3, " "), "1234");
     EXPECT_EQ(PadZeros(5, 2), "05");
     EXPECT_EQ(PadZeros(123, 2), "123");
     EXPECT_EQ(PadZeros(0, 4), "0000");
@@ -102,6 +120,17 @@ TEST(TextShaping, RepeatAndSpaces)
     EXPECT_EQ(StripCommas("1,234,567.00"), "1234567.00");
 }
 
+TEST(TextShaping, RightStr)
+{
+    EXPECT_EQ(RightStr("abcdef", 2), "ef");
+    EXPECT_EQ(RightStr("abc", 3), "abc");
+    EXPECT_EQ(RightStr("abc", 10), "abc");
+    EXPECT_EQ(RightStr("abc", 0), "");
+    EXPECT_EQ(RightStr("abc", -1), "");
+    EXPECT_EQ(RightPart("abcdef", 2), "ef");
+    EXPECT_EQ(RightPart("", 2), "");
+}
+
 TEST(TextShaping, ProperCase)
 {
     EXPECT_EQ(ProperCase("petty CASH gl account"), "Petty Cash GL Account");
@@ -113,12 +142,78 @@ TEST(TextShaping, ProperCase)
     EXPECT_EQ(ProperCase("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));  // ASCII only
 }
 
-TEST(TextShaping, TrimAndCase)
+TEST(TextShaping, CountAndCompare)
 {
+    EXPECT_EQ(CountChar("a_b_c_", '_'), 3);
+    EXPECT_EQ(CountChar("", '_'), 0);
+    EXPECT_TRUE(EqualsNoCase("Hello", "hELLO"));
+    EXPECT_FALSE(EqualsNoCase("Hello", "Hello "));
+    EXPECT_FALSE(EqualsNoCase(QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89")));
     EXPECT_EQ(TrimText(QString("\t\r\n x \x01")), "x");
     EXPECT_EQ(TrimText(QString::fromUtf8("\xC2\xA0x")), QString::fromUtf8("\xC2\xA0x"));
     EXPECT_EQ(AsciiUpper("abc-\xC3\xA9"), QString::fromUtf8("ABC-\xC3\xA9"));
     EXPECT_EQ(AsciiLower("ABC"), "abc");
+}
+
+TEST(TextShaping, VariantToText)
+{
+    EXPECT_EQ(VariantToText(QVariant(true)), "T");
+    EXPECT_EQ(VariantToText(QVariant(false)), "F");
+    EXPECT_EQ(VariantToText(QVariant(QDate(2024, 2, 29))), "29/02/2024");
+    EXPECT_EQ(VariantToText(QVariant(QDateTime(QDate(2024, 1, 9), QTime(13, 5)))), "09/01/2024");
+    EXPECT_EQ(VariantToText(QVariant()), "");
+    EXPECT_EQ(VariantToText(QVariant(42)), "42");
+    EXPECT_EQ(VariantToText(QVariant(static_cast<short>(-7))), "-7");
+    EXPECT_EQ(VariantToText(QVariant(1234.5)), "1234.5");
+    EXPECT_EQ(VariantToText(QVariant(0.1 + 0.2)), "0.3");
+    EXPECT_EQ(VariantToText(QVariant(1.5f)), "1.5");
+    EXPECT_EQ(VariantToText(QVariant(QString("text"))), "text");
+    // INTEGER columns come from the database as qlonglong.
+    EXPECT_EQ(VariantToText(QVariant(qlonglong(5))), "5");
+    EXPECT_EQ(VariantToText(QVariant(qlonglong(-9000000000LL))), "-9000000000");
+    EXPECT_EQ(VariantToText(QVariant(qulonglong(18446744073709551615ULL))), "18446744073709551615");
+    EXPECT_EQ(VariantToText(QVariant(5u)), "5");
+    EXPECT_EQ(VariantToText(QVariant::fromValue(static_cast<unsigned char>(200))), "200");
+    EXPECT_EQ(VariantToText(QVariant::fromValue(static_cast<long>(-3))), "-3");
+    EXPECT_EQ(VariantToText(QVariant(QTime(13, 5))), "");
+    EXPECT_EQ(VariantToText(QVariant(QDate())), "");
+}
+
+// --- Arrays -----------------------------------------------------------------------
+
+TEST(Arrays, Fill)
+{
+    std::array<int, 3> ints{1, 2, 3};
+    FillInts(ints, 7);
+    EXPECT_EQ(ints, (std::array<int, 3>{7, 7, 7}));
+    std::vector<double> floats(4, 1.0);
+    FillFloats(floats, 0.5);
+    EXPECT_EQ(floats, std::vector<double>(4, 0.5));
+    QStringList strs{"a", "b"};
+    FillStrs(strs, "x");
+    EXPECT_EQ(strs, QStringList({"x", "x"}));
+    QString arr[2];
+    FillStrArray(arr, "y");
+    EXPECT_EQ(arr[0], "y");
+    EXPECT_EQ(arr[1], "y");
+}
+
+TEST(Arrays, Find)
+{
+    const QStringList ab{"a", "B"};
+    EXPECT_EQ(FindStrPos("b", ab, true), 2);
+    EXPECT_EQ(FindStrPos("b", ab, false), 0);
+    EXPECT_EQ(FindStrPos("a", {"a", "B"}, false), 1);
+    EXPECT_EQ(FindStrIndex("zz", ab, true), -1);
+    EXPECT_EQ(FindStrIndex("B", ab, false), 1);
+    EXPECT_EQ(FindStrIndex("x", QStringList(), true), -1);
+    EXPECT_EQ(FindIntIndex(3, {1, 3, 3}), 1);
+    EXPECT_EQ(FindIntIndex(4, {1, 3, 3}), -1);
+    const QList<int> ints{5, 6};
+    EXPECT_EQ(FindIntIndex(6, ints), 1);
+    EXPECT_EQ(FindLastStrIndex({"x", "y", "x"}, "x"), 2);
+    EXPECT_EQ(FindLastStrIndex(QStringList{"x", "y", "X"}, "X"), 2);
+    EXPECT_EQ(FindLastStrIndex(QStringList{"x", "y"}, "X"), -1);
 }
 
 }  // namespace

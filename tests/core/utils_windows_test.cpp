@@ -20,29 +20,65 @@ protected:
     ui::WindowKitScope scope{&kit};
 };
 
-TEST_F(WindowRoutines, WaitWindowsAreShownUntilClosed)
+TEST_F(WindowRoutines, WaitWindowsAreFoundByTitleUntilClosed)
 {
-    const auto shown = [this] {
-        QStringList titles;
-        for (const ui::TopLevelWindow& w : kit.topLevelWindows()) titles << w.title;
-        return titles;
-    };
-    kit.addWindow("Accounts - Company One");
+    const ui::WindowHandle main = kit.addWindow("Accounts - Company One");
     const ui::WindowHandle wait = ShowWaitMessage("Removing Excess Logs...Please Wait");
     ASSERT_NE(wait, 0u);
     EXPECT_EQ(kit.calls().first().text, "Removing Excess Logs...Please Wait");
-    EXPECT_TRUE(shown().contains("Removing Excess Logs...Please Wait"));
+
+    EXPECT_EQ(FindWindowByTitle("please wait"), wait);  // letter case ignored
+    EXPECT_EQ(FindWindowByTitle("COMPANY"), main);
+    EXPECT_EQ(FindWindowByTitle("O"), wait);  // both match: the topmost one
+    EXPECT_EQ(FindWindowByTitle("Payroll"), 0u);
+    EXPECT_EQ(FindWindowByTitle(""), 0u);
 
     CloseWaitMessage(wait);
-    EXPECT_EQ(shown(), QStringList{"Accounts - Company One"});
+    EXPECT_EQ(FindWindowByTitle("Please Wait"), 0u);
+    EXPECT_EQ(FindWindowByTitle("O"), main);
     CloseWaitMessage(wait);  // gone already
     CloseWaitMessage(0);
-    EXPECT_EQ(kit.callNames(),
-              (QStringList{"showWaitMessage", "closeWaitMessage", "closeWaitMessage", "closeWaitMessage"}));
+
+    const ui::WindowHandle again = ShowWaitMessageStub("Rebuilding...");
+    EXPECT_EQ(FindWindowByTitle("rebuilding"), again);
+    CloseWaitMessageStub(again);
+    EXPECT_EQ(FindWindowByTitle("rebuilding"), 0u);
+    EXPECT_EQ(kit.callNames(), (QStringList{"showWaitMessage", "closeWaitMessage", "closeWaitMessage",
+                                            "closeWaitMessage", "showWaitMessage", "closeWaitMessage"}));
 }
 
-TEST_F(WindowRoutines, TypedKeysAreDiscarded)
+TEST_F(WindowRoutines, TitlesAreSearchedInTheirFirst255Characters)
 {
+    const QString title = QString(250, 'x') + "Ledger Report";
+    kit.addWindow(title);
+    EXPECT_NE(FindWindowByTitle(QString(5, 'x') + "Ledg"), 0u);
+    EXPECT_EQ(FindWindowByTitle("Report"), 0u);
+}
+
+TEST_F(WindowRoutines, SimulatedKeysAreSentAsQtKeys)
+{
+    const struct {
+        quint8 vk;
+        int key;
+    } keys[] = {
+        {13, Qt::Key_Return}, {27, Qt::Key_Escape}, {9, Qt::Key_Tab},    {8, Qt::Key_Backspace}, {32, Qt::Key_Space},
+        {0x2E, Qt::Key_Delete}, {0x28, Qt::Key_Down}, {0x21, Qt::Key_PageUp}, {'0', Qt::Key_0},   {'9', Qt::Key_9},
+        {'A', Qt::Key_A},     {'Z', Qt::Key_Z},      {0x63, Qt::Key_3},   {0x70, Qt::Key_F1},     {0x7B, Qt::Key_F12},
+        {0x87, Qt::Key_F24},
+    };
+    for (const auto& k : keys) {
+        kit.clear();
+        SimulateKeyPress(k.vk);
+        ASSERT_EQ(kit.calls().size(), 1) << int(k.vk);
+        EXPECT_EQ(kit.calls()[0].what, "simulateKeyPress");
+        EXPECT_EQ(kit.calls()[0].value, k.key) << int(k.vk);
+    }
+    // Codes with no key here (mouse buttons, unassigned codes) send nothing.
+    kit.clear();
+    for (const quint8 vk : {0x00, 0x01, 0x07, 0xFF}) SimulateKeyPress(vk);
+    EXPECT_TRUE(kit.calls().isEmpty());
+    EXPECT_EQ(VirtualKeyToQtKey(0xFF), Qt::Key_unknown);
+
     DiscardKeyMessages();
     EXPECT_EQ(kit.callNames(), QStringList{"discardKeyMessages"});
 }

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ConsignmentFixture::SetUp();
-        request_.amount = -500.0;
+        request_.ApplyAmount = -500.0;
         OpenApplicationList(list_, true);
         ledger(d1, "A001", "2026-01-05", 300.00);
         ledger(d1, "A002", "2026-01-06", 400.00);

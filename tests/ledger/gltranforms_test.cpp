@@ -597,7 +597,7 @@ TEST_F(GLTranForms, ApplyHandsTheLineToTheApplicationsWindowAndTakesItsRows)
     ApplicationParty proposed;
     ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
         InvoiceApplicationRequest* request = std::any_cast<InvoiceApplicationRequest*>(r.context);
-        seen << r.formClass + ":" + (request->debtors ? "debtor" : "creditor") + ":" + QString::number(request->amount);
+        seen << r.formClass + ":" + (request->debtors ? "debtor" : "creditor") + ":" + QString::number(request->ApplyAmount);
         proposed = request->party;
         GLApplication a;
         a.gltranrecno2 = request->line;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -84,6 +85,20 @@ TEST_F(FrmReports, SalesInvoiceListSwitchSwapsTemplateAndResetsTheFileName)
     EXPECT_EQ(f->edtFilename->text(), QDir::currentPath() + "/SUMMSALE.PDF");
     EXPECT_EQ(f->ReportQuery, &dtaQry->qrySumsales);
     testsupport::saveShot(f.get(), "frmreports_invoicelist.png");
+    f->reject();
+}
+
+TEST_F(FrmReports, QueryProgressStepsTheGaugeRound)
+{
+    auto f = open(1000975);
+    f->gauPrg->setRange(0, 100);
+    f->gauPrg->setValue(0);
+    f->ShowQueryProgress();
+    f->ShowQueryProgress();
+    EXPECT_EQ(f->gauPrg->value(), 10);
+    f->gauPrg->setValue(95);
+    f->ShowQueryProgress();
+    EXPECT_EQ(f->gauPrg->value(), 5);  // round again from near the start
     f->reject();
 }
 

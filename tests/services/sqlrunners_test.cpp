@@ -1,4 +1,4 @@
-// The shared statement runner and the lock-aware runner.
+// The three shared statement runners and the lock-aware runner.
 
 #include "services/sqlrunners.h"
 #include "tests/support/companyfixture.h"
@@ -45,14 +45,21 @@ TEST_F(SqlRunnersTest, OpensOnlyTextsBeginningWithSelectAndABlank)
     EXPECT_EQ(count("area"), 2);
 }
 
-TEST_F(SqlRunnersTest, TheRunnerKeepsItsQueryForTheNextResult)
+TEST_F(SqlRunnersTest, EachRunnerKeepsItsOwnResult)
 {
+    RunSQL2("select code from area order by code");
+    WorkQuery2->next();
+    RunSQL3("select count(*) as n from area");
     RunSQL("select code from area order by code desc");
     const std::shared_ptr<db::Query> first = WorkQuery1;
     RunSQL("select name from area where code=:cCode", {{"cCode", "B1"}});
     EXPECT_EQ(WorkQuery1, first);  // the same query object, with the new result
     EXPECT_EQ(WorkQuery1->fieldCount(), 1);
     EXPECT_EQ(WorkQuery1->fieldByName("name").asString(), QStringLiteral("B1"));
+
+    ASSERT_TRUE(WorkQuery2->active());
+    EXPECT_EQ(WorkQuery2->fieldByName("code").asString(), QStringLiteral("B1"));  // still where it was left
+    EXPECT_EQ(WorkQuery3->fieldByName("n").asInteger(), 3);
     EXPECT_EQ(WorkQuery1->databaseName(), QStringLiteral("MyData"));
 }
 

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
@@ -21,6 +22,31 @@ constexpr int kWaitHeight = 164;
 WindowHandle handleOf(const QWidget* w)
 {
     return reinterpret_cast<WindowHandle>(w);
+}
+
+// The text a key types when nothing else is held.
+QString keyText(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    default:
+        break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return QString(QChar(key - Qt::Key_A + 'a'));
+    }
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+        return QString(QChar(key));
+    }
+    return QString();
 }
 
 bool isKeyEvent(QEvent::Type type)
@@ -108,6 +134,33 @@ void QtWindowKit::setBusyCursor(bool on)
     busy_ = on;
 }
 
+QVector<TopLevelWindow> QtWindowKit::topLevelWindows() const
+{
+    // Qt does not tell the stacking order: the active window is taken as the
+    // topmost, then the other visible windows, then the hidden ones.
+    QVector<TopLevelWindow> out;
+    QWidget* active = QApplication::activeWindow();
+    if (active) out.append({handleOf(active), active->windowTitle()});
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QWidget* w : all) {
+            if (w == active || w->isVisible() != (pass == 0)) continue;
+            out.append({handleOf(w), w->windowTitle()});
+        }
+    }
+    return out;
+}
+
+void QtWindowKit::simulateKeyPress(int key)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    const QString text = keyText(key);
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
 void QtWindowKit::discardKeyMessages()
 {
     QCoreApplication::removePostedEvents(nullptr, QEvent::KeyPress);
@@ -139,6 +192,15 @@ void QtWindowKit::showModalForm(const QString& formClass, const QString& caption
     form->setWindowTitle(caption);
     form->exec();
     delete form;
+}
+
+void QtWindowKit::keepErrorBoxOnTop()
+{
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->inherits("QMessageBox")) return;
+    if (box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->show();  // a change of window flags hides the window
 }
 
 void QtWindowKit::openUrl(const QString& url)

@@ -33,10 +33,13 @@ public:
     void closeWaitMessage(WindowHandle window) override;
     bool busyCursor() const override { return busy_; }
     void setBusyCursor(bool on) override;
+    QVector<TopLevelWindow> topLevelWindows() const override;
+    void simulateKeyPress(int key) override;
     void discardKeyMessages() override;
     int textWidth(const QString& text, const QFont& font) const override;
     // Throws std::logic_error for a class nobody registered.
     void showModalForm(const QString& formClass, const QString& caption) override;
+    void keepErrorBoxOnTop() override;
     void openUrl(const QString& url) override;
 
     // The wait window of a handle, nullptr when it is not open.

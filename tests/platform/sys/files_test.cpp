@@ -169,6 +169,65 @@ TEST(Mask, WindowsWildcardsWithoutCase)
     EXPECT_FALSE(sys::maskMatches(QStringLiteral("aXbXcd"), QStringLiteral("a*b*c")));
 }
 
+TEST(DeleteByMask, RemovesOnlyMatchingFiles)
+{
+    TempFolder tmp;
+    const QString dir = tmp.path();
+    for (const char* name : {"a.dat", "B.DAT", ".hidden.dat", "c.dat.bak", "rep1.tmp", "REP22.TMP", "report.txt",
+                             "xrep1.tmp"}) {
+        writeFile(dir + QLatin1Char('/') + QLatin1String(name), "x");
+    }
+    tmp.sub(QStringLiteral("sub.dat"));  // a folder fitting the mask stays
+    writeFile(dir + QStringLiteral("/sub.dat/inner.dat"), "x");
+    ::chmod(QFile::encodeName(dir + QStringLiteral("/a.dat")).constData(), 0444);  // read-only goes too
+
+    EXPECT_EQ(sys::deleteByMask(dir, QStringLiteral("*.dat")), 3);
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("REP22.TMP"), QStringLiteral("c.dat.bak"),
+                                         QStringLiteral("rep1.tmp"), QStringLiteral("report.txt"),
+                                         QStringLiteral("sub.dat"), QStringLiteral("xrep1.tmp")}));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/sub.dat/inner.dat")));
+
+    EXPECT_EQ(sys::deleteByMask(dir + QLatin1Char('/'), QStringLiteral("rep*.tmp")), 2);
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("c.dat.bak"), QStringLiteral("report.txt"),
+                                         QStringLiteral("sub.dat"), QStringLiteral("xrep1.tmp")}));
+
+    EXPECT_EQ(sys::deleteByMask(dir, QStringLiteral("*.zip")), 0);
+    EXPECT_EQ(sys::deleteByMask(dir + QStringLiteral("/missing"), QStringLiteral("*.*")), 0);
+}
+
+TEST(DeleteByMask, RecursiveRemovesEmptiedFolders)
+{
+    TempFolder tmp;
+    const QString dir = tmp.path();
+    tmp.sub(QStringLiteral("one/two"));
+    tmp.sub(QStringLiteral("keep"));
+    tmp.sub(QStringLiteral(".hidden"));
+    writeFile(dir + QStringLiteral("/top.tmp"), "x");
+    writeFile(dir + QStringLiteral("/one/a.tmp"), "x");
+    writeFile(dir + QStringLiteral("/one/two/b.TMP"), "x");
+    writeFile(dir + QStringLiteral("/keep/c.tmp"), "x");
+    writeFile(dir + QStringLiteral("/keep/d.txt"), "x");
+    writeFile(dir + QStringLiteral("/.hidden/e.tmp"), "x");
+
+    EXPECT_EQ(sys::deleteByMask(dir, QStringLiteral("*.tmp"), true), 4);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/one")));
+    EXPECT_EQ(entries(dir + QStringLiteral("/keep")), QStringList{QStringLiteral("d.txt")});
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/.hidden/e.tmp")));
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral(".hidden"), QStringLiteral("keep")}));
+}
+
+TEST(DeleteByMask, MaskWithAFolderPart)
+{
+    TempFolder tmp;
+    tmp.sub(QStringLiteral("data"));
+    writeFile(tmp.path() + QStringLiteral("/data/x.blb"), "x");
+    writeFile(tmp.path() + QStringLiteral("/y.blb"), "x");
+    EXPECT_EQ(sys::deleteByMask(tmp.path(), QStringLiteral("data/*.blb")), 1);
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + QStringLiteral("/y.blb")));
+    EXPECT_EQ(sys::deleteByMask(QString(), tmp.path() + QStringLiteral("/*.BLB")), 1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/y.blb")));
+}
+
 // ---------------------------------------------------------------- one-line files
 
 TEST(LineFile, MissingFileGivesTheDefault)

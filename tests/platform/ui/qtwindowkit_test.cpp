@@ -1,5 +1,6 @@
 // The window kit that shows real windows, offscreen: the wait window, the
-// hourglass, keys dropped, text widths and forms opened by class name.
+// hourglass, keys sent and dropped, text widths, forms opened by class name
+// and the error box kept on top.
 
 #include "platform/ui/widgets/qtwindowkit.h"
 
@@ -8,10 +9,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -39,6 +40,12 @@ TEST(QtWindowKit, WaitWindowIsCentredPaintedAndDestroyed)
     EXPECT_EQ(w->pos(), QPoint(screen.x() + (screen.width() - 400) / 2, screen.y() + (screen.height() - 164) / 2));
     EXPECT_TRUE(w->alignment().testFlag(Qt::AlignHCenter));
     EXPECT_TRUE(w->alignment().testFlag(Qt::AlignVCenter));
+
+    bool listed = false;
+    for (const ui::TopLevelWindow& t : kit.topLevelWindows()) {
+        listed = listed || (t.handle == h && t.title == "Removing Excess Logs...Please Wait");
+    }
+    EXPECT_TRUE(listed);
 
     kit.closeWaitMessage(h + 1);  // not one of its windows
     EXPECT_TRUE(w);
@@ -71,25 +78,20 @@ TEST(QtWindowKit, KeysReachTheFocusedControlUnlessDiscarded)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
     ui::QtWindowKit kit;
-    // A press and a release queued for the control, as typing queues them.
-    const auto type = [edit](int key, const QString& text) {
-        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    };
 
-    type(Qt::Key_A, "a");
-    type(Qt::Key_5, "5");
+    kit.simulateKeyPress(Qt::Key_A);
+    kit.simulateKeyPress(Qt::Key_5);
     QCoreApplication::processEvents();
     EXPECT_EQ(edit->text(), "a5");
 
-    type(Qt::Key_B, "b");
-    type(Qt::Key_Return, "\r");
+    kit.simulateKeyPress(Qt::Key_B);
+    kit.simulateKeyPress(Qt::Key_Return);
     kit.discardKeyMessages();
     QCoreApplication::processEvents();
     EXPECT_EQ(edit->text(), "a5");
 
     // Typing works again afterwards.
-    type(Qt::Key_Backspace, "\b");
+    kit.simulateKeyPress(Qt::Key_Backspace);
     QCoreApplication::processEvents();
     EXPECT_EQ(edit->text(), "a");
 }
@@ -121,6 +123,23 @@ TEST(QtWindowKit, ModalFormsAreMadeByClassNameWithTheCaption)
     EXPECT_EQ(title, "Report Format Access Control");
     EXPECT_FALSE(made);  // freed after showing
     EXPECT_THROW(kit.showModalForm("TfrmNothing", "x"), std::logic_error);
+}
+
+TEST(QtWindowKit, ErrorBoxIsMadeTopmost)
+{
+    ui::QtWindowKit kit;
+    QMessageBox box(QMessageBox::Critical, "Error", "Access violation");
+    bool onTop = false;
+    bool stillShown = false;
+    QTimer::singleShot(0, &box, [&] {
+        kit.keepErrorBoxOnTop();
+        onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        stillShown = box.isVisible();
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(stillShown);
 }
 
 }  // namespace
