@@ -266,7 +266,7 @@ TEST_F(OtherWorkstation, LimitsAndDatesAreHeldAgainstThoseRead)
     w.limits[0].remarks = QStringLiteral("Mine");
     EXPECT_EQ(refusalOf([&] { SaveWarranty(w, &read); }), changedIn("wperiod"));
     EXPECT_EQ(scalar("select remarks || '/' || maxqty from wperiod where wrecno=:r", {{"r", w.record}}).toString(),
-              "Theirs/9");
+              "Theirs/9.0");
 
     // A mapping: this workstation changes the dates while the other changes
     // the header; both kept. Both changing the dates: refused.
@@ -304,7 +304,7 @@ TEST_F(OtherWorkstation, ClaimLinesAreWrittenOnlyWhereChangedEachHeldAgainstItsR
                      "order by record)",
                      {{"r", c.record}})
                   .toString(),
-              "Taxi=10, Line=25, Theirs=5");
+              "Taxi=10.0, Line=25.0, Theirs=5.0");
     EXPECT_DOUBLE_EQ(scalar("select amt from exclaim where record=:r", {{"r", c.record}}).toDouble(), 40.00);
 
     struct Case {
