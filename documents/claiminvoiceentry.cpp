@@ -152,9 +152,10 @@ void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const 
     const QString number = stored.value(0, S("invno")).toString();
     const bool numbered = !number.trimmed().isEmpty();
     WriteUserLog(Module, S("CHANGE"), number);
-    if (numbered) RemoveClaimInvoicePostings(Invoice.record);
     ClaimInvoice inv = Invoice;
     for (ClaimInvoiceLine& l : inv.lines) RecalcClaimInvoiceLine(l);
+    // The lines are held against those read before the postings are taken
+    // back (which touches them).
     if (held) {
         QVector<db::FieldValues> typed;
         for (const ClaimInvoiceLine& l : inv.lines) typed << lineValues(l);
@@ -165,6 +166,7 @@ void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const 
                 inv.lines << lineOf([&](const char* f) { return row.value(QLatin1String(f)); });
         }
     }
+    if (numbered) RemoveClaimInvoicePostings(Invoice.record);
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Invoice.record}});
     const DocTotals t = ClaimInvoiceTotals(inv);
     const db::FieldValues header{{S("arprecno"), inv.arprecno},
