@@ -3,10 +3,12 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "services/moduleaccess.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 int CategoryBeingEdited = 0;
@@ -152,7 +154,7 @@ double ReminderAmount(const QString& Text)
     return a < 0 ? 0.0 : a;
 }
 
-int SaveReminder(const ReminderData& R)
+int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
 {
     QVariantMap p{{QStringLiteral("nGrprecno"), R.grprecno},
                   {QStringLiteral("cDesc"), R.desc},
@@ -166,7 +168,18 @@ int SaveReminder(const ReminderData& R)
     try {
         db::Transaction work(cdata::database());
         int record = R.record;
-        if (record > 0) {
+        if (record > 0 && !AsRead.isEmpty()) {
+            // The creator stays.
+            cdata::updateChanged(QStringLiteral("remind"), record, AsRead,
+                                 {{QStringLiteral("grprecno"), R.grprecno},
+                                  {QStringLiteral("desc"), R.desc},
+                                  {QStringLiteral("expdate"), R.expdate},
+                                  {QStringLiteral("grace"), R.grace},
+                                  {QStringLiteral("retain"), R.retain},
+                                  {QStringLiteral("longdesc"), R.longdesc},
+                                  {QStringLiteral("amt"), R.amt},
+                                  {QStringLiteral("foruserlist"), R.foruserlist}});
+        } else if (record > 0) {
             p.remove(QStringLiteral("nUserrecno"));  // the creator stays
             p.insert(QStringLiteral("nRecord"), record);
             cdata::execute(QStringLiteral("update remind set grprecno=:nGrprecno, desc=:cDesc, expdate=:dExpdate, "
@@ -189,7 +202,14 @@ int SaveReminder(const ReminderData& R)
         work.commit();
         return record;
     } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The reminder could not be saved at this time. Please try again later."));
+        const QString failed = QStringLiteral("The reminder could not be saved at this time. Please try again later.");
+        const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminder"));
+        // Another workstation changed a field changed here too, or deleted
+        // the reminder: said as such, and the window keeps what was typed.
+        if (r.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(r, failed);
+        else
+            ui::showWarning(failed);
         return 0;
     }
 }

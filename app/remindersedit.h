@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 constexpr int CategoryAddCode = mod::AddReminderCategories;
@@ -74,5 +75,9 @@ QDate DueDateFromDays(int Days, const QDate& Current);
 // An amount box left empty or negative holds 0.
 double ReminderAmount(const QString& Text);
 // Adds or changes the reminder; its record, or 0 after the warning "The
-// reminder could not be saved at this time. Please try again later.".
-int SaveReminder(const ReminderData& Reminder);
+// reminder could not be saved at this time. Please try again later.". A
+// change with AsRead (the reminder's row as the window read it) writes only
+// the fields that differ from it, held against it: a field another
+// workstation changed too, or the reminder deleted meanwhile, is refused
+// with the engine's words as an error (nothing written).
+int SaveReminder(const ReminderData& Reminder, const QVariantMap& AsRead = {});

@@ -5,8 +5,10 @@
 #include "platform/ui/prompter.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
+#include "platform/db/error.h"
 #include "services/passwords.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QFileInfo>
@@ -55,7 +57,7 @@ QString NormaliseSignatureFile(const QString& Text, QString& Reason)
     return path;
 }
 
-int SaveUser(const UserDetails& User)
+int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
 {
     try {
         db::Transaction work(cdata::database());
@@ -72,14 +74,23 @@ int SaveUser(const UserDetails& User)
         int record = User.record;
         if (record <= 0)
             record = static_cast<int>(cdata::insert(QStringLiteral("mnpsmain"), values));
+        else if (!AsRead.isEmpty())
+            cdata::updateChanged(QStringLiteral("mnpsmain"), record, AsRead, values);
         else
             cdata::update(QStringLiteral("mnpsmain"), record, values);
         if (record <= 0) throw std::runtime_error("user row not found after saving");
         work.commit();
         return record;
     } catch (const std::exception&) {
-        ui::showWarning(
-            QStringLiteral("This user's security details could not be saved at this time. Please try again later."));
+        const QString failed =
+            QStringLiteral("This user's security details could not be saved at this time. Please try again later.");
+        const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveUser"));
+        // Another workstation changed a field changed here too, or deleted
+        // the user: said as such, and the window keeps what was typed.
+        if (r.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(r, failed);
+        else
+            ui::showWarning(failed);
         return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/modulecodes.h"
 
 #include <QString>
+#include <QVariantMap>
 
 // The user the list hands to the user detail (changing) and to the module
 // rights window: its `record`.
@@ -48,8 +49,12 @@ struct UserDetails {
 
 // Adds or changes the user in one unit of work; the user's record, or 0
 // after the warning "This user's security details could not be saved at
-// this time. Please try again later." (nothing written).
-int SaveUser(const UserDetails& User);
+// this time. Please try again later." (nothing written). A change with
+// AsRead (the user's row as the window read it) writes only the fields that
+// differ from it, held against it: a field another workstation changed too,
+// or the user deleted meanwhile, is refused with the engine's words as an
+// error (nothing written).
+int SaveUser(const UserDetails& User, const QVariantMap& AsRead = {});
 
 // The Delete button for the user: refused with "This user cannot be deleted
 // because it is being used" while any log, reminder or ledger row names the

@@ -4,11 +4,15 @@
 #include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/db/sql.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/validation.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <stdexcept>
@@ -156,7 +160,12 @@ QString ExClaimSaveFailedText()
     return S("This record could not be saved at this time. Please try again later.");
 }
 
-bool SaveExClaim(ExClaimData& Data, const QString& Caption)
+ExClaimAsRead ReadExClaimAsRead(int Record)
+{
+    return {cdata::readRow(S("exclaim"), Record), cdata::readChildRows(S("exclaim2"), S("exrecno"), Record)};
+}
+
+bool SaveExClaim(ExClaimData& Data, const QString& Caption, const ExClaimAsRead* AsRead)
 {
     const bool adding = Data.record <= 0;
     if (Data.lines.isEmpty()) fail(S("Expense claim cannot be saved without details"));
@@ -189,8 +198,11 @@ bool SaveExClaim(ExClaimData& Data, const QString& Caption)
                                     {S("payglrecno"), glRecord(Data.payglcode)},
                                     {S("paytype"), Data.paytype}};
     int record = Data.record;
+    const bool held = !adding && AsRead && !AsRead->row.isEmpty();
     if (adding)
         record = int(cdata::insert(S("exclaim"), header));
+    else if (held)
+        cdata::updateChanged(S("exclaim"), record, AsRead->row, header);
     else
         cdata::update(S("exclaim"), record, header);
 
@@ -199,18 +211,29 @@ bool SaveExClaim(ExClaimData& Data, const QString& Caption)
     QSet<int> kept;
     for (const ExClaimLine& l : Data.lines)
         if (l.glrecno >= 1 && l.record > 0) kept.insert(l.record);
-    const db::Result saved =
-        cdata::select(S("select record from exclaim2 where exrecno=:nExrecno"), {{S("nExrecno"), record}});
-    for (int row = 0; row < saved.rows.size(); ++row) {
-        const int r = saved.value(row, S("record")).toInt();
-        if (!kept.contains(r)) cdata::execute(S("delete from exclaim2 where record=:nRecord"), {{S("nRecord"), r}});
+    QHash<int, QVariantMap> linesRead;
+    if (held) {
+        for (const QVariantMap& row : AsRead->lines) linesRead.insert(row.value(S("record")).toInt(), row);
+        // Of the lines read, those the user removed go, each only while it
+        // is as read; those another workstation added meanwhile stay.
+        for (auto it = linesRead.cbegin(); it != linesRead.cend(); ++it) {
+            if (kept.contains(it.key())) continue;
+            db::FieldValues original;
+            for (const auto& [name, value] : cdata::rowValues(it.value())) original.append({name, db::sqlParameterValue(value)});
+            db::deleteRow(cdata::database(), S("exclaim2"), it.key(), original);
+        }
+    } else {
+        const db::Result saved =
+            cdata::select(S("select record from exclaim2 where exrecno=:nExrecno"), {{S("nExrecno"), record}});
+        for (int row = 0; row < saved.rows.size(); ++row) {
+            const int r = saved.value(row, S("record")).toInt();
+            if (!kept.contains(r)) cdata::execute(S("delete from exclaim2 where record=:nRecord"), {{S("nRecord"), r}});
+        }
     }
-    double total = 0.0;
     QVector<ExClaimLine> lines = Data.lines;
     for (ExClaimLine& l : lines) {
         if (l.glrecno < 1) continue;
         l.amt = RoundScaled(2, l.amt);
-        total += l.amt;
         const db::FieldValues values = {{S("exrecno"), record},
                                         {S("glrecno"), l.glrecno},
                                         {S("trandate"), l.trandate},
@@ -223,11 +246,16 @@ bool SaveExClaim(ExClaimData& Data, const QString& Caption)
                                         {S("approvedrecno"), l.approvedrecno},
                                         {S("approveddate"), l.approveddate},
                                         {S("epvrecno"), l.epvrecno}};
-        if (l.record > 0 && !adding)
+        if (l.record > 0 && linesRead.contains(l.record))
+            cdata::updateChanged(S("exclaim2"), l.record, linesRead.value(l.record), values);
+        else if (l.record > 0 && !adding)
             cdata::update(S("exclaim2"), l.record, values);
         else
             l.record = int(cdata::insert(S("exclaim2"), values));
     }
+    // The sum of the lines as stored, another workstation's among them.
+    const double total =
+        cdata::scalar(S("select sum(amt) from exclaim2 where exrecno=:nExrecno"), {{S("nExrecno"), record}}).toDouble();
     cdata::update(S("exclaim"), record, {{S("amt"), RoundScaled(2, total)}});
     tx.commit();
     Data.record = record;

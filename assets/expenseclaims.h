@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct ExClaimLine {
@@ -63,4 +64,15 @@ QString ExClaimSaveFailedText();
 // `amt` is their sum. Returns true when a number was drawn (Data.tranno
 // holds it). std::runtime_error with the refusal or the first failing check;
 // db::Error when a write fails (nothing is then written).
-bool SaveExClaim(ExClaimData& Data, const QString& Caption);
+// A change with AsRead writes only the header fields that differ from the
+// row as read, and of the lines only the fields the user changed, each held
+// against the line as read; a line the user removed is deleted only while it
+// is as read, and lines another workstation added meanwhile stay. A field
+// changed by both, or the claim or a kept line deleted meanwhile, is
+// db::Error 8708.
+struct ExClaimAsRead {
+    QVariantMap row;             // exclaim
+    QVector<QVariantMap> lines;  // its exclaim2 rows
+};
+ExClaimAsRead ReadExClaimAsRead(int Record);
+bool SaveExClaim(ExClaimData& Data, const QString& Caption, const ExClaimAsRead* AsRead = nullptr);

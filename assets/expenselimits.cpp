@@ -85,7 +85,7 @@ double ExLimitUsedAmount(int EmpRecNo, int GlRecNo, const QDate& Start, const QD
         .toDouble();
 }
 
-int SaveExLimit(ExLimitData& Data, const QString& Caption)
+int SaveExLimit(ExLimitData& Data, const QString& Caption, const QVariantMap& AsRead)
 {
     const bool adding = Data.record <= 0;
     db::Transaction tx(cdata::database());
@@ -104,6 +104,8 @@ int SaveExLimit(ExLimitData& Data, const QString& Caption)
     int record = Data.record;
     if (adding)
         record = int(cdata::insert(S("exlimit"), values));
+    else if (!AsRead.isEmpty())
+        cdata::updateChanged(S("exlimit"), record, AsRead, values);
     else
         cdata::update(S("exlimit"), record, values);
     WriteUserLog(Caption, adding ? S("ADD") : S("CHANGE"), Data.empcode + S(", ") + Data.glcode);

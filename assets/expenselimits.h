@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 struct ExLimitData {
     int record = 0;  // 0 while adding
@@ -34,8 +35,11 @@ double ExLimitUsedAmount(int EmpRecNo, int GlRecNo, const QDate& Start, const QD
 
 // Checks every field, then writes the limit and its user-log row (module
 // Caption) in one transaction; returns the record. std::runtime_error with
-// the first failing field's message; db::Error when the write fails.
-int SaveExLimit(ExLimitData& Data, const QString& Caption);
+// the first failing field's message; db::Error when the write fails. A
+// change with AsRead (the limit's row as the window read it) writes only the
+// fields that differ from it, held against it: a field another workstation
+// changed too, or the limit deleted meanwhile, is db::Error 8708.
+int SaveExLimit(ExLimitData& Data, const QString& Caption, const QVariantMap& AsRead = {});
 
 // A claim line of the limit's employee uses its code.
 bool ExLimitInUse(int Record);

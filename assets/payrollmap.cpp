@@ -2,6 +2,7 @@
 
 #include "core/literal.h"
 #include "platform/db/database.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 
 #include <stdexcept>
@@ -75,7 +76,12 @@ QString PaymapOverlap(const QVector<PaymapDate>& Dates)
     return QString();
 }
 
-int SavePaymap(PaymapData& Data)
+PaymapAsRead ReadPaymapAsRead(int Record)
+{
+    return {cdata::readRow(S("paymap"), Record), cdata::readChildRows(S("paymap2"), S("maprecno"), Record)};
+}
+
+int SavePaymap(PaymapData& Data, const PaymapAsRead* AsRead)
 {
     if (Data.dates.isEmpty()) fail(S("Mapping data cannot be saved if there are no processing dates present"));
     fail(PaymapOverlap(Data.dates));
@@ -87,25 +93,37 @@ int SavePaymap(PaymapData& Data)
     db::Transaction tx(cdata::database());
     const db::FieldValues values = {{S("emprecno"), employeeRecord(Data.empcode)},
                                     {S("idrecno"), idRecord(Data.idcode)}};
-    int record = Data.record;
-    if (record <= 0)
-        record = int(cdata::insert(S("paymap"), values));
-    else
-        cdata::update(S("paymap"), record, values);
-    cdata::execute(S("delete from paymap2 where maprecno=:nMaprecno"), {{S("nMaprecno"), record}});
+    QVector<db::FieldValues> dates;
     for (const PaymapDate& d : Data.dates) {
         if (!(d.unitamt > 0)) continue;
-        cdata::insert(S("paymap2"), {{S("maprecno"), record},
-                                     {S("startdate"), d.startdate},
-                                     {S("enddate"), PaymapEndDate(d.startdate, d.nomonth)},
-                                     {S("unitamt"), d.unitamt},
-                                     {S("nomonth"), d.nomonth},
-                                     {S("lastunitamt"), d.lastunitamt},
-                                     {S("dateforever"), d.dateforever},
-                                     {S("computeonly"), d.computeonly},
-                                     {S("hourly"), d.hourly},
-                                     {S("daily"), d.daily},
-                                     {S("maprecno2"), d.basedon.trimmed().isEmpty() ? 0 : idRecord(d.basedon)}});
+        dates.append({{S("startdate"), d.startdate},
+                      {S("enddate"), PaymapEndDate(d.startdate, d.nomonth)},
+                      {S("unitamt"), d.unitamt},
+                      {S("nomonth"), d.nomonth},
+                      {S("lastunitamt"), d.lastunitamt},
+                      {S("dateforever"), d.dateforever},
+                      {S("computeonly"), d.computeonly},
+                      {S("hourly"), d.hourly},
+                      {S("daily"), d.daily},
+                      {S("maprecno2"), d.basedon.trimmed().isEmpty() ? 0 : idRecord(d.basedon)}});
+    }
+    int record = Data.record;
+    bool writeDates = true;
+    if (record <= 0) {
+        record = int(cdata::insert(S("paymap"), values));
+    } else if (AsRead && !AsRead->row.isEmpty()) {
+        cdata::updateChanged(S("paymap"), record, AsRead->row, values);
+        writeDates = cdata::holdChildRows(S("paymap2"), S("maprecno"), record, AsRead->dates, dates) ==
+                     cdata::ChildRowsWrite::Write;
+    } else {
+        cdata::update(S("paymap"), record, values);
+    }
+    if (writeDates) {
+        cdata::execute(S("delete from paymap2 where maprecno=:nMaprecno"), {{S("nMaprecno"), record}});
+        for (db::FieldValues d : dates) {
+            d.prepend({S("maprecno"), record});
+            cdata::insert(S("paymap2"), d);
+        }
     }
     tx.commit();
     Data.record = record;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct PaymapDate {
@@ -46,4 +47,14 @@ QString PaymapOverlap(const QVector<PaymapDate>& Dates);
 // Saves the mapping and replaces its processing dates in one transaction;
 // returns its record. std::runtime_error with the refusal or the first
 // failing check; db::Error when a write fails (nothing is then written).
-int SavePaymap(PaymapData& Data);
+// A change with AsRead writes only the fields that differ from the row as
+// read, held against it, and the dates only when the user changed them and
+// only while they are still those read; otherwise another workstation's
+// dates stay. A field or the dates changed by both, or the mapping deleted
+// meanwhile, is db::Error 8708.
+struct PaymapAsRead {
+    QVariantMap row;                // paymap
+    QVector<QVariantMap> dates;     // its paymap2 rows
+};
+PaymapAsRead ReadPaymapAsRead(int Record);
+int SavePaymap(PaymapData& Data, const PaymapAsRead* AsRead = nullptr);

@@ -3,6 +3,7 @@
 #include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/numbering.h"
 
@@ -97,7 +98,12 @@ QString CheckWarrantyLimits(WarrantyData& Data)
     return bad ? S("One or more out-of-range date errors encountered in warranty limits") : QString();
 }
 
-int SaveWarranty(WarrantyData& Data)
+WarrantyAsRead ReadWarrantyAsRead(int Record)
+{
+    return {cdata::readRow(S("warranty"), Record), cdata::readChildRows(S("wperiod"), S("wrecno"), Record)};
+}
+
+int SaveWarranty(WarrantyData& Data, const WarrantyAsRead* AsRead)
 {
     fail(CheckWarrantyNumber(Data.wno, Data.record));
     fail(CheckWarrantyDebtor(Data.arpcode));
@@ -120,21 +126,33 @@ int SaveWarranty(WarrantyData& Data)
                                     {S("location"), Data.location},
                                     {S("serialno"), Data.serialno},
                                     {S("locked"), Data.locked}};
-    int record = Data.record;
-    if (record <= 0)
-        record = int(cdata::insert(S("warranty"), values));
-    else
-        cdata::update(S("warranty"), record, values);
-    cdata::execute(S("delete from wperiod where wrecno=:nWrecno "), {{S("nWrecno"), record}});
+    QVector<db::FieldValues> limits;
     for (const WarrantyLimit& l : Data.limits) {
         const int item = stockRecord(l.stkcode);
         if (item <= 0) continue;
-        cdata::insert(S("wperiod"), {{S("wrecno"), record},
-                                     {S("stkrecno"), item},
-                                     {S("maxqty"), l.maxqty},
-                                     {S("unitcost"), l.unitcost},
-                                     {S("enddate"), l.enddate},
-                                     {S("remarks"), l.remarks}});
+        limits.append({{S("stkrecno"), item},
+                       {S("maxqty"), l.maxqty},
+                       {S("unitcost"), l.unitcost},
+                       {S("enddate"), l.enddate},
+                       {S("remarks"), l.remarks}});
+    }
+    int record = Data.record;
+    bool writeLimits = true;
+    if (record <= 0) {
+        record = int(cdata::insert(S("warranty"), values));
+    } else if (AsRead && !AsRead->row.isEmpty()) {
+        cdata::updateChanged(S("warranty"), record, AsRead->row, values);
+        writeLimits = cdata::holdChildRows(S("wperiod"), S("wrecno"), record, AsRead->limits, limits) ==
+                      cdata::ChildRowsWrite::Write;
+    } else {
+        cdata::update(S("warranty"), record, values);
+    }
+    if (writeLimits) {
+        cdata::execute(S("delete from wperiod where wrecno=:nWrecno "), {{S("nWrecno"), record}});
+        for (db::FieldValues l : limits) {
+            l.prepend({S("wrecno"), record});
+            cdata::insert(S("wperiod"), l);
+        }
     }
     tx.commit();
     Data.record = record;
@@ -200,7 +218,7 @@ QString ClaimInternalInvoice(int InvRecNo)
     return cdata::scalar(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), InvRecNo}}).toString();
 }
 
-bool SaveWarrantyClaim(WarrantyClaimData& Data)
+bool SaveWarrantyClaim(WarrantyClaimData& Data, const QVariantMap& AsRead)
 {
     const bool adding = Data.record <= 0;
     fail(CheckClaimNumber(Data.tranno, Data.record, adding));
@@ -242,6 +260,8 @@ bool SaveWarrantyClaim(WarrantyClaimData& Data)
     int record = Data.record;
     if (adding)
         record = int(cdata::insert(S("wclaims"), values));
+    else if (!AsRead.isEmpty())
+        cdata::updateChanged(S("wclaims"), record, AsRead, values);
     else
         cdata::update(S("wclaims"), record, values);
     tx.commit();

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 struct WarrantyLimit {
@@ -55,9 +56,22 @@ double StockBasePrice(const QString& StkCode);
 // "One or more out-of-range date errors encountered in warranty limits".
 QString CheckWarrantyLimits(WarrantyData& Data);
 
+// The warranty as the window read it when it opened it for a change: its
+// row and its limits' rows (wperiod, in the order of their record).
+struct WarrantyAsRead {
+    QVariantMap row;
+    QVector<QVariantMap> limits;
+};
+WarrantyAsRead ReadWarrantyAsRead(int Record);
+
 // Checks, then writes the warranty and replaces its limits in one
 // transaction; returns its record. std::runtime_error with the refusal.
-int SaveWarranty(WarrantyData& Data);
+// A change with AsRead writes only the fields that differ from the row as
+// read, held against it, and the limits only when the user changed them and
+// only while they are still those read; otherwise another workstation's
+// limits stay. A field or the limits changed by both, or the warranty
+// deleted meanwhile, is db::Error 8708 (nothing written).
+int SaveWarranty(WarrantyData& Data, const WarrantyAsRead* AsRead = nullptr);
 
 struct WarrantyClaimData {
     int record = 0;
@@ -92,4 +106,7 @@ QString ClaimInternalInvoice(int InvRecNo);
 
 // Checks, draws a "WC" number when the number is blank while adding, and
 // writes the claim in one transaction. Returns true when a number was drawn.
-bool SaveWarrantyClaim(WarrantyClaimData& Data);
+// A change with AsRead (the claim's row as the window read it) writes only
+// the fields that differ from it, held against it: a field another
+// workstation changed too, or the claim deleted meanwhile, is db::Error 8708.
+bool SaveWarrantyClaim(WarrantyClaimData& Data, const QVariantMap& AsRead = {});

@@ -4,11 +4,54 @@
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "services/claiminvoiceposting.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 
 #include <stdexcept>
+
+namespace {
+
+// A line as stored, its field values by name.
+template <typename Value>
+ClaimInvoiceLine lineOf(Value v)
+{
+    ClaimInvoiceLine line;
+    line.record = v("record").toInt();
+    line.stkrecno = v("stkrecno").toInt();
+    line.glrecno = v("glrecno").toInt();
+    line.maindesc = v("maindesc").toString();
+    line.adddesc = v("adddesc").toString();
+    line.qty = v("qty").toDouble();
+    line.unitp = v("unitp").toDouble();
+    line.grossamt = v("grossamt").toDouble();
+    line.discamt = v("discamt").toDouble();
+    line.discprct = v("discprct").toDouble();
+    line.cdiscamt = v("cdiscamt").toDouble();
+    line.xdiscamt = line.discamt != 0 ? line.discamt : line.cdiscamt;
+    line.total = v("total").toDouble();
+    line.valerror = v("valerror").toString();
+    line.wcrecno = v("wcrecno").toInt();
+    return line;
+}
+
+// The values a line is stored with, but its invoice.
+db::FieldValues lineValues(const ClaimInvoiceLine& l)
+{
+    return {{S("glrecno"), l.glrecno},     {S("stkrecno"), l.stkrecno}, {S("maindesc"), l.maindesc},
+            {S("adddesc"), l.adddesc},     {S("qty"), l.qty},           {S("unitp"), l.unitp},
+            {S("grossamt"), l.grossamt},   {S("discamt"), l.discamt},   {S("discprct"), l.discprct},
+            {S("cdiscamt"), l.cdiscamt},   {S("total"), l.total},       {S("wcrecno"), l.wcrecno}};
+}
+
+}  // namespace
+
+ClaimInvoiceAsRead ReadClaimInvoiceAsRead(int Record)
+{
+    return {cdata::readRow(S("wcbill"), Record), cdata::readChildRows(S("wcbill2"), S("salerecno"), Record)};
+}
 
 ClaimInvoice LoadClaimInvoice(int Record)
 {
@@ -32,23 +75,8 @@ ClaimInvoice LoadClaimInvoice(int Record)
                         "where a.salerecno=:nRecord order by a.record"),
                       {{S("nRecord"), Record}});
     for (int r = 0; r < l.rows.size(); ++r) {
-        ClaimInvoiceLine line;
-        line.record = l.value(r, S("record")).toInt();
-        line.stkrecno = l.value(r, S("stkrecno")).toInt();
+        ClaimInvoiceLine line = lineOf([&](const char* f) { return l.value(r, QLatin1String(f)); });
         line.code = l.value(r, S("code")).toString();
-        line.glrecno = l.value(r, S("glrecno")).toInt();
-        line.maindesc = l.value(r, S("maindesc")).toString();
-        line.adddesc = l.value(r, S("adddesc")).toString();
-        line.qty = l.value(r, S("qty")).toDouble();
-        line.unitp = l.value(r, S("unitp")).toDouble();
-        line.grossamt = l.value(r, S("grossamt")).toDouble();
-        line.discamt = l.value(r, S("discamt")).toDouble();
-        line.discprct = l.value(r, S("discprct")).toDouble();
-        line.cdiscamt = l.value(r, S("cdiscamt")).toDouble();
-        line.xdiscamt = line.discamt != 0 ? line.discamt : line.cdiscamt;
-        line.total = l.value(r, S("total")).toDouble();
-        line.valerror = l.value(r, S("valerror")).toString();
-        line.wcrecno = l.value(r, S("wcrecno")).toInt();
         inv.lines.append(line);
     }
     return inv;
@@ -110,46 +138,56 @@ QString CheckClaimInvoiceGlCode(const QString& Code)
     return CheckLineGlCode(Code.trimmed()).message;
 }
 
-void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module)
+void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead)
 {
     db::Transaction tx(cdata::database());
     const db::Result stored =
         cdata::select(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Invoice.record}});
+    const bool held = AsRead && !AsRead->row.isEmpty();
+    // Deleted by another workstation since the window read it: said as such.
+    if (held && stored.rows.isEmpty())
+        throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table 'wcbill'"));
     if (Invoice.record <= 0 || stored.rows.isEmpty()) throw std::runtime_error("the claim invoice no longer exists");
     // The stored number decides: only Assign numbers a claim invoice.
     const QString number = stored.value(0, S("invno")).toString();
     const bool numbered = !number.trimmed().isEmpty();
     WriteUserLog(Module, S("CHANGE"), number);
-    if (numbered) RemoveClaimInvoicePostings(Invoice.record);
-    cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Invoice.record}});
     ClaimInvoice inv = Invoice;
     for (ClaimInvoiceLine& l : inv.lines) RecalcClaimInvoiceLine(l);
+    // The lines are held against those read before the postings are taken
+    // back (which touches them).
+    if (held) {
+        QVector<db::FieldValues> typed;
+        for (const ClaimInvoiceLine& l : inv.lines) typed << lineValues(l);
+        if (cdata::holdChildRows(S("wcbill2"), S("salerecno"), inv.record, AsRead->lines, typed) ==
+            cdata::ChildRowsWrite::Keep) {
+            inv.lines.clear();
+            for (const QVariantMap& row : cdata::readChildRows(S("wcbill2"), S("salerecno"), inv.record))
+                inv.lines << lineOf([&](const char* f) { return row.value(QLatin1String(f)); });
+        }
+    }
+    if (numbered) RemoveClaimInvoicePostings(Invoice.record);
+    cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Invoice.record}});
     const DocTotals t = ClaimInvoiceTotals(inv);
-    cdata::update(S("wcbill"), Invoice.record,
-                  {{S("arprecno"), inv.arprecno},
-                   {S("date"), inv.date},
-                   {S("payrecno"), inv.payrecno},
-                   {S("payref"), inv.payref},
-                   {S("othrref"), inv.othrref},
-                   {S("sprecno"), inv.sprecno},
-                   {S("remarks"), inv.remarks},
-                   {S("grossamt"), t.gross},
-                   {S("netamt"), t.net},
-                   {S("valerror"), QString()}});
+    const db::FieldValues header{{S("arprecno"), inv.arprecno},
+                                 {S("date"), inv.date},
+                                 {S("payrecno"), inv.payrecno},
+                                 {S("payref"), inv.payref},
+                                 {S("othrref"), inv.othrref},
+                                 {S("sprecno"), inv.sprecno},
+                                 {S("remarks"), inv.remarks},
+                                 {S("grossamt"), t.gross},
+                                 {S("netamt"), t.net},
+                                 {S("valerror"), QString()}};
+    if (held)  // the totals follow the lines kept, and the error text is cleared
+        cdata::updateChanged(S("wcbill"), Invoice.record, AsRead->row, header,
+                             {S("grossamt"), S("netamt"), S("valerror")});
+    else
+        cdata::update(S("wcbill"), Invoice.record, header);
     for (const ClaimInvoiceLine& l : inv.lines) {
-        cdata::insert(S("wcbill2"), {{S("salerecno"), inv.record},
-                                     {S("glrecno"), l.glrecno},
-                                     {S("stkrecno"), l.stkrecno},
-                                     {S("maindesc"), l.maindesc},
-                                     {S("adddesc"), l.adddesc},
-                                     {S("qty"), l.qty},
-                                     {S("unitp"), l.unitp},
-                                     {S("grossamt"), l.grossamt},
-                                     {S("discamt"), l.discamt},
-                                     {S("discprct"), l.discprct},
-                                     {S("cdiscamt"), l.cdiscamt},
-                                     {S("total"), l.total},
-                                     {S("wcrecno"), l.wcrecno}});
+        db::FieldValues values = lineValues(l);
+        values.prepend({S("salerecno"), inv.record});
+        cdata::insert(S("wcbill2"), values);
     }
     if (numbered) PostClaimInvoice(inv.record);
     tx.commit();

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 // The Tags of the manager's Change and Display.
@@ -75,5 +76,15 @@ QString CheckClaimInvoiceGlCode(const QString& Code);
 // again; one transaction (joining the caller's), which also holds the user
 // log's "CHANGE" row under Module (the form's caption) with the invoice
 // number. Throws when the invoice is gone or a write fails: nothing of it
-// stays.
-void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module);
+// stays. With AsRead (the invoice as the window read it) only the header
+// fields that differ from the row as read are written, held against it, and
+// the user's lines only while the stored lines are still those read; lines
+// the user left as read are kept as stored, another workstation's changes
+// with them, and the totals follow the lines kept. A field or the lines
+// changed by both, or the invoice deleted meanwhile, is db::Error 8708.
+struct ClaimInvoiceAsRead {
+    QVariantMap row;             // wcbill
+    QVector<QVariantMap> lines;  // its wcbill2 rows
+};
+ClaimInvoiceAsRead ReadClaimInvoiceAsRead(int Record);
+void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead = nullptr);

@@ -37,7 +37,7 @@ ItemToInvoice ReadItemToInvoice(int Record)
     return it;
 }
 
-void SaveItemToInvoice(ItemToInvoice& Item)
+void SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead)
 {
     const DocLine& l = Item.line;
     const db::FieldValues values{
@@ -54,6 +54,8 @@ void SaveItemToInvoice(ItemToInvoice& Item)
     int record = Item.record;
     if (adding)
         record = static_cast<int>(cdata::insert(QStringLiteral("item2inv"), values));
+    else if (!AsRead.isEmpty())
+        cdata::updateChanged(QStringLiteral("item2inv"), record, AsRead, values, {QStringLiteral("valerror")});
     else
         cdata::update(QStringLiteral("item2inv"), record, values);
     WriteUserLog(adding ? QStringLiteral("Add Items To Invoice") : QStringLiteral("Change Items To Invoice"),

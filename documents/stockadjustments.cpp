@@ -4,9 +4,11 @@
 #include "core/utils.h"
 #include "platform/db/error.h"
 #include "platform/db/database.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/saveoutcome.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 #include "services/validation.h"
@@ -29,7 +31,45 @@ bool numberInUse(const QString& TranNo, int OwnRecord)
     return !(r.rows.size() == 1 && OwnRecord > 0 && r.rows.first().value(0).toInt() == OwnRecord);
 }
 
+// The values a line is stored with, but its adjustment.
+db::FieldValues lineValues(const StockAdjustmentLine& line)
+{
+    const QVariant expiry = line.expdate.isValid() && line.expdate >= QDate(1900, 1, 1) ? QVariant(line.expdate) : QVariant();
+    return {{QStringLiteral("stkrecno"), line.stkrecno},
+            {QStringLiteral("qty"), line.qty},
+            {QStringLiteral("unitamt"), line.unitamt},
+            {QStringLiteral("netamt"), line.netamt},
+            {QStringLiteral("isbycust"), false},
+            {QStringLiteral("istosupp"), false},
+            {QStringLiteral("isissue"), false},
+            {QStringLiteral("iswriteoff"), line.iswriteoff},
+            {QStringLiteral("isincqty"), line.isincqty},
+            {QStringLiteral("isdecqty"), line.isdecqty},
+            {QStringLiteral("expdate"), expiry}};
+}
+
+StockAdjustmentLine lineOf(const QVariantMap& row)
+{
+    StockAdjustmentLine l;
+    l.record = row.value(QStringLiteral("record")).toInt();
+    l.stkrecno = row.value(QStringLiteral("stkrecno")).toInt();
+    l.qty = row.value(QStringLiteral("qty")).toDouble();
+    l.unitamt = row.value(QStringLiteral("unitamt")).toDouble();
+    l.netamt = row.value(QStringLiteral("netamt")).toDouble();
+    l.iswriteoff = row.value(QStringLiteral("iswriteoff")).toBool();
+    l.isincqty = row.value(QStringLiteral("isincqty")).toBool();
+    l.isdecqty = row.value(QStringLiteral("isdecqty")).toBool();
+    l.expdate = row.value(QStringLiteral("expdate")).toDate();
+    return l;
+}
+
 }  // namespace
+
+StockAdjustmentAsRead ReadStockAdjustmentAsRead(int Record)
+{
+    return {cdata::readRow(QStringLiteral("stokadj"), Record),
+            cdata::readChildRows(QStringLiteral("stokadj2"), QStringLiteral("tranrecno"), Record)};
+}
 
 const QStringList& StockAdjustmentCodes()
 {
@@ -83,7 +123,7 @@ void ReverseStockAdjustmentMovements(int TranRecNo, bool Delete)
 
 StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Header,
                                               const QVector<StockAdjustmentLine>& Lines, bool Adding,
-                                              const QString& Module)
+                                              const QString& Module, const StockAdjustmentAsRead* AsRead)
 {
     StockAdjustmentSaveResult result;
     QString tranno = Header.tranno;
@@ -114,8 +154,30 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
             {QStringLiteral("batchrecno"), Header.batchrecno},
         };
         int record = Header.record;
+        // What the movements are posted from: the header and lines as stored.
+        StockAdjustmentHeader posted = Header;
+        posted.tranno = tranno;
+        QVector<StockAdjustmentLine> lines = Lines;
         if (Adding) {
             record = static_cast<int>(cdata::insert(QStringLiteral("stokadj"), values));
+        } else if (AsRead && !AsRead->row.isEmpty()) {
+            // Another workstation's changes to the fields left alone here
+            // survive; one to a field changed here too refuses the save.
+            cdata::updateChanged(QStringLiteral("stokadj"), record, AsRead->row, values, {QStringLiteral("userrecno")});
+            QVector<db::FieldValues> typed;
+            for (const StockAdjustmentLine& line : Lines) typed << lineValues(line);
+            if (cdata::holdChildRows(QStringLiteral("stokadj2"), QStringLiteral("tranrecno"), record, AsRead->lines, typed) ==
+                cdata::ChildRowsWrite::Keep) {
+                lines.clear();
+                for (const QVariantMap& row : cdata::readChildRows(QStringLiteral("stokadj2"), QStringLiteral("tranrecno"), record))
+                    lines << lineOf(row);
+            }
+            const QVariantMap stored = cdata::readRow(QStringLiteral("stokadj"), record);
+            posted.date = stored.value(QStringLiteral("date")).toDate();
+            posted.tranno = stored.value(QStringLiteral("tranno")).toString();
+            posted.desc = stored.value(QStringLiteral("desc")).toString();
+            posted.batchrecno = stored.value(QStringLiteral("batchrecno")).toInt();
+            tranno = posted.tranno;
         } else {
             cdata::update(QStringLiteral("stokadj"), record, values);
         }
@@ -125,29 +187,19 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
         cdata::execute(QStringLiteral("delete from stokadj2 where tranrecno=:nTranrecno; "),
                        {{QStringLiteral("nTranrecno"), record}});
 
-        for (const StockAdjustmentLine& line : Lines) {
-            const QVariant expiry = line.expdate.isValid() && line.expdate >= QDate(1900, 1, 1) ? QVariant(line.expdate)
-                                                                                                : QVariant();
-            const int lineRecord = static_cast<int>(cdata::insert(QStringLiteral("stokadj2"), {{QStringLiteral("tranrecno"), record},
-                                                       {QStringLiteral("stkrecno"), line.stkrecno},
-                                                       {QStringLiteral("qty"), line.qty},
-                                                       {QStringLiteral("unitamt"), line.unitamt},
-                                                       {QStringLiteral("netamt"), line.netamt},
-                                                       {QStringLiteral("isbycust"), false},
-                                                       {QStringLiteral("istosupp"), false},
-                                                       {QStringLiteral("isissue"), false},
-                                                       {QStringLiteral("iswriteoff"), line.iswriteoff},
-                                                       {QStringLiteral("isincqty"), line.isincqty},
-                                                       {QStringLiteral("isdecqty"), line.isdecqty},
-                                                       {QStringLiteral("expdate"), expiry}}));
+        for (const StockAdjustmentLine& line : lines) {
+            db::FieldValues stored = lineValues(line);
+            const QVariant expiry = stored.last().second;
+            stored.prepend({QStringLiteral("tranrecno"), record});
+            const int lineRecord = static_cast<int>(cdata::insert(QStringLiteral("stokadj2"), stored));
             const QString code = StockAdjustmentLineCode(line);
             const bool increase = code == QLatin1String("STADJINCQTY");
             PostStockMovement(StockMovement{.stkrecno = line.stkrecno,
                                             .arprecno = 0,
-                                            .trandate = Header.date,
+                                            .trandate = posted.date,
                                             .expdate = expiry.isNull() ? QDate() : line.expdate,
-                                            .ref = tranno,
-                                            .desc = Header.desc,
+                                            .ref = posted.tranno,
+                                            .desc = posted.desc,
                                             .qtyout = 0.0,
                                             .qtyin = line.qty,
                                             .unitamt = increase ? line.unitamt : 0.0,
@@ -159,7 +211,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
                                             .tranrecno2 = lineRecord,
                                             .ob = false,
                                             .sellprice = 0.0,
-                                            .batchrecno = Header.batchrecno});
+                                            .batchrecno = posted.batchrecno});
         }
         MarkStockCostsStale();
         tr.commit();
@@ -172,6 +224,10 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
         result.error = kDuplicate;
     } catch (const db::Error& e) {
         result.error = e.message();
+        if (e.code() == db::ErrRecordChanged) {
+            result.changed = true;
+            result.error = SaveResultOf(std::current_exception(), QStringLiteral("SaveStockAdjustment")).message;
+        }
     } catch (const std::exception& e) {
         result.error = QString::fromLocal8Bit(e.what());
     }

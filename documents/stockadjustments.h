@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 
 namespace stockadj {
@@ -77,7 +78,19 @@ struct StockAdjustmentSaveResult {
     bool numberAssigned = false;
     bool duplicateNumber = false;  // refused: the typed number was taken meanwhile
     QString error{};          // the engine's message on failure
+    // Refused: another workstation changed a field changed here too, or the
+    // lines, or deleted the adjustment, since the window read it (error
+    // holds the engine's words).
+    bool changed = false;
 };
+
+// The adjustment as the window read it when it opened it for a change: its
+// row and its lines' rows (stokadj2, in the order of their record).
+struct StockAdjustmentAsRead {
+    QVariantMap row;
+    QVector<QVariantMap> lines;
+};
+StockAdjustmentAsRead ReadStockAdjustmentAsRead(int Record);
 
 // Writes the adjustment in one transaction on "MyData": a number drawn
 // under the key "SA" when adding without one (skipping numbers in use), the
@@ -87,9 +100,14 @@ struct StockAdjustmentSaveResult {
 // one movement per line, and the stock costs marked stale. A typed number
 // is checked again inside the transaction. On any failure nothing stays
 // (the counter, the log, the quantities on hand) and the result says why.
+// A change with AsRead writes only the header fields that differ from the
+// row as read, held against it (the saving user always), and the user's
+// lines only while the stored lines are still those read; lines the user
+// left as read are kept as stored, another workstation's changes with them.
+// The movements are posted from the header and lines as stored.
 StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Header,
                                               const QVector<StockAdjustmentLine>& Lines, bool Adding,
-                                              const QString& Module);
+                                              const QString& Module, const StockAdjustmentAsRead* AsRead = nullptr);
 
 // Takes back the stock movements of one adjustment under all four codes:
 // deleted (Delete) or kept with quantity and amounts zero. Engine errors

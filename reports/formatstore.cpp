@@ -38,7 +38,8 @@ QString CheckFormatContent(const QString& Content)
     return Content.trimmed().isEmpty() ? QStringLiteral("Content cannot be blank") : QString();
 }
 
-int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created)
+int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created,
+               const QVariantMap& AsRead)
 {
     db::Transaction tx(cdata::database());
     const db::FieldValues values{{QStringLiteral("formname"), Name},
@@ -47,7 +48,8 @@ int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QS
                                  {QStringLiteral("formcontent"), Content},
                                  {QStringLiteral("created"), Created}};
     int record = Record;
-    if (Record > 0) cdata::update(QStringLiteral("glformat"), Record, values);
+    if (Record > 0 && !AsRead.isEmpty()) cdata::updateChanged(QStringLiteral("glformat"), Record, AsRead, values, {QStringLiteral("created")});
+    else if (Record > 0) cdata::update(QStringLiteral("glformat"), Record, values);
     else record = static_cast<int>(cdata::insert(QStringLiteral("glformat"), values));
     WriteUserLog(Record > 0 ? QStringLiteral("Change Format") : QStringLiteral("Add Format"),
                  Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name);

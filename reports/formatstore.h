@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 // "1", "2", ... up to the number of lines of Content, each followed by CR LF.
 QString FormatLineNumbers(const QString& Content);
@@ -16,8 +17,12 @@ QString CheckFormatContent(const QString& Content);
 
 // Writes the format: Record 0 adds a row. The row and the user-log entry are
 // written in one transaction. Returns the row's `record`. Engine errors
-// reach the caller, nothing being written.
-int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created);
+// reach the caller, nothing being written. A change with AsRead (the
+// format's row as the window read it) writes only the fields that differ
+// from it, held against it (Created always): a field another workstation
+// changed too, or the format deleted meanwhile, is db::Error 8708.
+int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created,
+               const QVariantMap& AsRead = {});
 
 // Deletes the format and logs it, in one transaction. Rows of `finstmt` built
 // from it stay. Engine errors reach the caller.

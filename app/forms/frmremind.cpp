@@ -195,6 +195,7 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
         showReminder(fresh);
     } else {
         showReminder(ReadReminder(Settings[slot::SavedRecNo].toInt()));
+        if (Tag != RemindDisplay) asRead_ = cdata::readRow(QStringLiteral("remind"), data_.record);
     }
     setMode(adding ? ui::FormMode::Adding : Tag == RemindDisplay ? ui::FormMode::Displaying : ui::FormMode::Changing);
     dbNav->setVisible(Tag == RemindDisplay);
@@ -327,7 +328,7 @@ bool TfrmRemind::saveReminder()
         if (chkIncludedusers->item(i)->checkState() == Qt::Checked) ticked << userRecords_.value(i);
     }
     r.foruserlist = ForUserList(CurrentUserRecNo, ticked);
-    const int record = SaveReminder(r);
+    const int record = SaveReminder(r, r.record > 0 ? asRead_ : QVariantMap());
     if (record <= 0) {
         cboGroup->setFocus();
         return false;

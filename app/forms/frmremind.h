@@ -58,6 +58,8 @@ private:
 
     int tag_;
     ReminderData data_;
+    // The reminder's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     QList<int> userRecords_;
     QList<int> navRecords_;
 };

@@ -310,14 +310,13 @@ void TfrmUserdet::startRecord()
         }
     } else {
         record_ = UserBeingEdited;
-        const db::Result row = cdata::select(QStringLiteral("select * from mnpsmain where record=:nRecord"),
-                                             {{QStringLiteral("nRecord"), record_}});
-        if (!row.rows.isEmpty()) {
-            edtName->setText(row.value(0, QStringLiteral("name")).toString());
-            edtRealname->setText(row.value(0, QStringLiteral("realname")).toString());
-            edtSigfile->setText(row.value(0, QStringLiteral("sigfile")).toString());
-            chkOverride->setChecked(row.value(0, QStringLiteral("override")).toBool());
-            storedHash_ = row.value(0, QStringLiteral("password")).toString();
+        asRead_ = cdata::readRow(QStringLiteral("mnpsmain"), record_);
+        if (!asRead_.isEmpty()) {
+            edtName->setText(asRead_.value(QStringLiteral("name")).toString());
+            edtRealname->setText(asRead_.value(QStringLiteral("realname")).toString());
+            edtSigfile->setText(asRead_.value(QStringLiteral("sigfile")).toString());
+            chkOverride->setChecked(asRead_.value(QStringLiteral("override")).toBool());
+            storedHash_ = asRead_.value(QStringLiteral("password")).toString();
         }
         chkChgpass->setChecked(false);
     }
@@ -356,7 +355,7 @@ bool TfrmUserdet::saveUser()
     u.override = chkOverride->isChecked();
     u.changePassword = chkChgpass->isChecked();
     u.password = edtVerifypass->text();
-    const int record = SaveUser(u);
+    const int record = SaveUser(u, adding_ ? QVariantMap() : asRead_);
     if (record <= 0) {
         edtName->setFocus();
         return false;

@@ -6,6 +6,7 @@
 #include "platform/ui/widgets/detailform.h"
 
 #include <QDialog>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -81,5 +82,7 @@ private:
     bool adding_;
     int record_ = 0;
     QString storedHash_;
+    // The user's row as read when the window opened it for a change.
+    QVariantMap asRead_;
     bool reset_ = false;
 };

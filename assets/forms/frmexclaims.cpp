@@ -421,11 +421,13 @@ int TfrmExcdet::employeeRecord() const
 void TfrmExcdet::load(int Record)
 {
     data_ = ExClaimData();
+    asRead_ = {};
     data_.trandate = ProgramDate;
     data_.payglcode = codeOf("select glcode from glac where record=:nRecord",
                              cdata::scalar(S("select defpaybank from prefer")).toInt());
     const db::Result h = cdata::select(S("select * from exclaim where record=:nRecord"), {{S("nRecord"), Record}});
     if (Record > 0 && !h.rows.isEmpty()) {
+        asRead_ = ReadExClaimAsRead(Record);
         data_.record = Record;
         data_.empcode = codeOf("select eno from employee where record=:nRecord", h.value(0, S("emprecno")).toInt());
         data_.tranno = h.value(0, S("tranno")).toString();
@@ -531,10 +533,15 @@ bool TfrmExcdet::cmdOKClick()
     }
     bool assigned = false;
     try {
-        assigned = SaveExClaim(data_, windowTitle().section(S(" (Count"), 0, 0));
+        assigned = SaveExClaim(data_, windowTitle().section(S(" (Count"), 0, 0), data_.record > 0 ? &asRead_ : nullptr);
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExClaim"));
-        ui::showWarning(SaveMessage(failed, ExClaimSaveFailedText()));
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        if (failed.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(failed, ExClaimSaveFailedText());
+        else
+            ui::showWarning(SaveMessage(failed, ExClaimSaveFailedText()));
         edtEmpcode->setFocus();
         return false;
     }

@@ -93,5 +93,7 @@ private:
     void showNames();
     int employeeRecord() const;
     ExClaimData data_;
+    // The claim as read when the window opened it (empty while adding).
+    ExClaimAsRead asRead_;
     QStandardItemModel* model_;
 };

@@ -129,6 +129,7 @@ TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::Detai
                                          "x.emprecno=e.record left join glac g on x.glrecno=g.record where x.record=:nRecord"),
                                        {{S("nRecord"), Record}});
     if (mode != ui::FormMode::Adding && Record > 0 && !q.rows.isEmpty()) {
+        asRead_ = cdata::readRow(S("exlimit"), Record);
         data_.record = Record;
         data_.empcode = q.value(0, S("eno")).toString();
         data_.glcode = q.value(0, S("glcode")).toString();
@@ -168,10 +169,16 @@ bool TfrmExlimitdet::cmdOKClick()
     data_.enddate = datEnddate->date();
     data_.amt = edtAmt->value();
     try {
-        SaveExLimit(data_, windowTitle().section(S(" (Count"), 0, 0));
+        SaveExLimit(data_, windowTitle().section(S(" (Count"), 0, 0), data_.record > 0 ? asRead_ : QVariantMap());
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExLimit"));
-        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
+        const QString text = S("This record could not be saved at this time. Please try again later.");
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        if (failed.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(failed, text);
+        else
+            ui::showWarning(SaveMessage(failed, text));
         edtEmpcode->setFocus();
         return false;
     }

@@ -43,6 +43,8 @@ public:
 
 private:
     ExLimitData data_;
+    // The limit's row as read when the window opened it (empty while adding).
+    QVariantMap asRead_;
 };
 
 class TfrmExbrow : public ui::BrowseForm {

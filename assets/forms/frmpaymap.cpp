@@ -292,10 +292,12 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
 void TfrmPaymapdet::load(int Record)
 {
     data_ = PaymapData();
+    asRead_ = {};
     const db::Result m = cdata::select(S("select b.eno, c.code from paymap a left join employee b on a.emprecno=b.record "
                                          "left join idcode c on a.idrecno=c.record where a.record=:nRecord"),
                                        {{S("nRecord"), Record}});
     if (Record > 0 && !m.rows.isEmpty()) {
+        asRead_ = ReadPaymapAsRead(Record);
         data_.record = Record;
         data_.empcode = m.value(0, S("eno")).toString();
         data_.idcode = m.value(0, S("code")).toString();
@@ -375,10 +377,16 @@ bool TfrmPaymapdet::cmdOKClick()
         return false;
     }
     try {
-        SavePaymap(data_);
+        SavePaymap(data_, data_.record > 0 ? &asRead_ : nullptr);
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SavePaymap"));
-        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
+        const QString text = S("This record could not be saved at this time. Please try again later.");
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        if (failed.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(failed, text);
+        else
+            ui::showWarning(SaveMessage(failed, text));
         edtEmpcode->setFocus();
         return false;
     }

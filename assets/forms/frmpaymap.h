@@ -79,6 +79,8 @@ public:
 private:
     void load(int Record);
     PaymapData data_;
+    // The mapping as read when the window opened it (empty while adding).
+    PaymapAsRead asRead_;
     QStandardItemModel* model_;
 };
 

@@ -232,12 +232,14 @@ TfrmWcdet::TfrmWcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 void TfrmWcdet::load(int Record)
 {
     data_ = WarrantyClaimData();
+    asRead_ = {};
     data_.trandate = ProgramDate.isValid() ? ProgramDate : QDate::currentDate();
     int invrecno = -1;
     const db::Result r = cdata::select(S("select c.*, w.wno as cwno, s.code as cstkcode from wclaims c left join warranty w on "
                                          "c.wrecno=w.record left join stokdat s on c.stkrecno=s.record where c.record=:nRecord"),
                                        {{S("nRecord"), Record}});
     if (Record > 0 && !r.rows.isEmpty()) {
+        asRead_ = cdata::readRow(S("wclaims"), Record);
         data_.record = Record;
         data_.tranno = r.value(0, S("tranno")).toString();
         data_.wno = r.value(0, S("cwno")).toString();
@@ -348,10 +350,16 @@ bool TfrmWcdet::cmdOKClick()
     data_.locked = chkLocked->isChecked();
     bool assigned = false;
     try {
-        assigned = SaveWarrantyClaim(data_);
+        assigned = SaveWarrantyClaim(data_, data_.record > 0 ? asRead_ : QVariantMap());
     } catch (const db::Error&) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveWarrantyClaim"));
-        ui::showWarning(SaveMessage(failed, S("This record could not be saved at this time. Please try again later.")));
+        const QString text = S("This record could not be saved at this time. Please try again later.");
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        if (failed.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(failed, text);
+        else
+            ui::showWarning(SaveMessage(failed, text));
         edtTranno->setFocus();
         return false;
     } catch (const std::runtime_error& e) {  // a refusal of the save's checks

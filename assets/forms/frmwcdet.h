@@ -58,5 +58,7 @@ public:
 private:
     void load(int Record);
     WarrantyClaimData data_;
+    // The claim's row as read when the window opened it (empty while adding).
+    QVariantMap asRead_;
     bool timesSet_ = false;
 };

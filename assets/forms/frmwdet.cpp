@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -286,12 +287,14 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
 void TfrmWdet::load(int Record)
 {
     data_ = WarrantyData();
+    asRead_ = {};
     editing_ = -1;
     const QDate today = ProgramDate.isValid() ? ProgramDate : QDate::currentDate();
     data_.pdate = today;
     data_.enddate = DefaultWarrantyEndDate(today);
     const db::Result r = cdata::select(S("select * from warranty where record=:nRecord"), {{S("nRecord"), Record}});
     if (Record > 0 && !r.rows.isEmpty()) {
+        asRead_ = ReadWarrantyAsRead(Record);
         data_.record = Record;
         data_.wno = r.value(0, S("wno")).toString();
         data_.arpcode = codeOf("select arpcode from ardata where record=:nRecord", r.value(0, S("arprecno")));
@@ -470,9 +473,15 @@ bool TfrmWdet::cmdOKClick()
     data_.locked = chkLocked->isChecked();
     for (WarrantyLimit& l : data_.limits) l.error = false;
     try {
-        SaveWarranty(data_);
+        SaveWarranty(data_, data_.record > 0 ? &asRead_ : nullptr);
     } catch (const db::Error&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveWarranty"));
+        if (failed.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(failed, QString());
+        else
+            ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         pages->setCurrentIndex(0);
         edtWno->setFocus();
         return false;

@@ -76,6 +76,8 @@ private:
     void showLimit(const WarrantyLimit& Limit);
     void setLimitFieldsEnabled(bool On);
     WarrantyData data_;
+    // The warranty as read when the window opened it (empty while adding).
+    WarrantyAsRead asRead_;
     QStandardItemModel* model_;
     int editing_ = -1;
 };

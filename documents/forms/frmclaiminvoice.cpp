@@ -8,6 +8,7 @@
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
 #include "documents/forms/notinlistcodes.h"
+#include "platform/db/error.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -399,6 +400,7 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
 void TfrmClaimInvoice::load(int Record)
 {
     invoice_ = LoadClaimInvoice(Record);
+    asRead_ = invoice_.record > 0 ? ReadClaimInvoiceAsRead(invoice_.record) : ClaimInvoiceAsRead();
     const ClaimInvoice& h = invoice_;
     edtArpcode->setText(h.arprecno > 0 ? cdata::scalar(S("select arpcode from ardata where record=:nRecord"),
                                                        {{S("nRecord"), h.arprecno}})
@@ -485,7 +487,15 @@ bool TfrmClaimInvoice::saveInvoice()
     inv.othrref = edtOthrref->text();
     inv.sprecno = cboSprecno->keyValue().toInt();
     inv.remarks = grpRemarks->text();
-    SaveClaimInvoice(inv, windowTitle());
+    try {
+        SaveClaimInvoice(inv, windowTitle(), &asRead_);
+    } catch (const db::Error& e) {
+        if (e.code() != db::ErrRecordChanged) throw;
+        // Another workstation's change is not written over; what was typed
+        // stays.
+        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveClaimInvoice")), QString());
+        return false;
+    }
     afterCommit([this, inv] { invoice_ = inv; });
     return true;
 }

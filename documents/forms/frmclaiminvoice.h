@@ -93,6 +93,8 @@ private:
     void showStatus();
 
     ClaimInvoice invoice_;
+    // The invoice as read when the window opened it.
+    ClaimInvoiceAsRead asRead_;
     QStandardItemModel* model_;
     int partyRecNo_ = 0;
     int salesmanRecNo_ = 0;

@@ -242,6 +242,7 @@ TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
     } else {
         loadHeader();
         openLines(header_.record);
+        if (mode == ui::FormMode::Changing) asRead_ = ReadStockAdjustmentAsRead(header_.record);
     }
     QString title = QStringLiteral("Stock Adjustment") + QStringLiteral(" Data");
     if (mode != ui::FormMode::Adding && Settings[slot::ModeWord].toString() == QLatin1String("DRILLDOWN"))
@@ -437,12 +438,17 @@ bool TfrmRctdet::saveAdjustment()
     h.desc = edtArpcode->text();
     h.remarks = memRemarks->toPlainText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const StockAdjustmentSaveResult r = SaveStockAdjustment(h, body, mode() == ui::FormMode::Adding, windowTitle());
+    const bool adding = mode() == ui::FormMode::Adding;
+    const StockAdjustmentSaveResult r = SaveStockAdjustment(h, body, adding, windowTitle(), adding ? nullptr : &asRead_);
     QApplication::restoreOverrideCursor();
     if (!r.saved) {
         if (r.duplicateNumber) {
             markField(edtTranno, false, r.error);
             ui::showWarning(r.error);
+        } else if (r.changed) {
+            // Another workstation's change is not written over; what was
+            // typed stays.
+            ui::showError(r.error);
         } else {
             ui::showWarning(QStringLiteral("This transaction could not be saved at this time. Please try again later."));
         }

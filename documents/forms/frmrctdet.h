@@ -80,5 +80,7 @@ private:
     bool autoAssign_ = false;
     bool closePrefer_ = false;
     StockAdjustmentHeader header_;
+    // The adjustment as read when the window opened it for a change.
+    StockAdjustmentAsRead asRead_;
     QString valerror_;
 };

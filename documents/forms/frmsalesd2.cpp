@@ -9,6 +9,7 @@
 #include "documents/forms/openhanded.h"
 #include "documents/itemtoinvoice.h"
 #include "core/dtaqry3.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -477,6 +479,7 @@ void TfrmSalesd2::showLine()
 {
     if (!kind_) {
         const ItemToInvoice it = ReadItemToInvoice(itemRecord_);
+        itemAsRead_ = itemRecord_ > 0 ? cdata::readRow(QStringLiteral("item2inv"), itemRecord_) : QVariantMap();
         line_ = it.line;
         edtArpcode->setText(codeOf("ardata", "arpcode", it.arprecno));
         lblArpname->setText(codeOf("ardata", "arpname", it.arprecno));
@@ -868,8 +871,19 @@ bool TfrmSalesd2::storeItem()
     it.dnote = chkDnote->isChecked();
     it.consol = chkConsol->isChecked();
     it.line = line_;
+    // The window does not edit the invoiced flag: a changed item keeps it.
+    if (it.record > 0) it.invoiced = itemAsRead_.value(QStringLiteral("invoiced")).toBool();
     try {
-        SaveItemToInvoice(it);
+        SaveItemToInvoice(it, it.record > 0 ? itemAsRead_ : QVariantMap());
+    } catch (const db::Error& e) {
+        // A change another workstation made meanwhile to the same field is
+        // not written over; what was typed stays.
+        if (e.code() == db::ErrRecordChanged)
+            ShowSaveFailure(SaveResultOf(std::current_exception(), QStringLiteral("SaveItemToInvoice")), QString());
+        else
+            ui::showWarning(QString::fromUtf8(e.what()));
+        edtArpcode->setFocus();
+        return false;
     } catch (const std::exception& e) {
         ui::showWarning(QString::fromUtf8(e.what()));
         edtArpcode->setFocus();

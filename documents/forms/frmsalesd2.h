@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/linedetailform.h"
 
 #include <QPair>
+#include <QVariantMap>
 #include <QVector>
 
 #include <optional>
@@ -107,6 +108,8 @@ private:
     QString checkItemDate();
     bool storeItem();
     int itemRecord_ = 0;
+    // The item's row as read when the window showed it for a change.
+    QVariantMap itemAsRead_;
 
     db::DataSet& lineList() const { return *ctx_.lines; }
     // Hands the document's party to the look-ups of its invoices.

@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/moduleaccess.h"
 
 #include <QApplication>
@@ -230,16 +231,16 @@ void TfrmVaq::showCurrent()
 {
     loading_ = true;
     const qint64 rec = currentRecord();
-    const db::Result r = cdata::select(QStringLiteral("select name, script, expfile from vaqcmd where record=:nRecord"),
-                                       {{QStringLiteral("nRecord"), rec}});
-    if (r.rows.isEmpty()) {
+    // What a change of the query is held against.
+    asRead_ = rec > 0 ? cdata::readRow(QStringLiteral("vaqcmd"), rec) : QVariantMap();
+    if (asRead_.isEmpty()) {
         edtName->setText(QStringLiteral("New Query"));
         mmoScript->setPlainText(QStringLiteral("select * from glac"));
         edtExport->setText(QStringLiteral("VAQEXP.XLS"));
     } else {
-        edtName->setText(r.rows.first().value(0).toString());
-        mmoScript->setPlainText(r.rows.first().value(1).toString());
-        edtExport->setText(r.rows.first().value(2).toString());
+        edtName->setText(asRead_.value(QStringLiteral("name")).toString());
+        mmoScript->setPlainText(asRead_.value(QStringLiteral("script")).toString());
+        edtExport->setText(asRead_.value(QStringLiteral("expfile")).toString());
     }
     loading_ = false;
     closeResult();
@@ -393,13 +394,19 @@ void TfrmVaq::cmdSaveClick()
         if (adding) {
             rec = cdata::insert(QStringLiteral("vaqcmd"), values);
         } else {
-            cdata::update(QStringLiteral("vaqcmd"), rec, values);
+            cdata::updateChanged(QStringLiteral("vaqcmd"), rec, asRead_, values);
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Script"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), edtName->text().trimmed());
         t.commit();
     } catch (const db::Error&) {
-        ui::showError(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        // Another workstation's change to the same field, or the query
+        // deleted meanwhile, is said as such; what was typed stays.
+        const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveQuery"));
+        if (r.outcome == SaveOutcome::Changed)
+            ShowSaveFailure(r, QString());
+        else
+            ui::showError(QStringLiteral("This record could not be saved at this time. Please try again later."));
         return;
     }
     FieldsChanged = false;

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 
 #include <QDialog>
+#include <QVariantMap>
 
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,8 @@ private:
     Mode mode_ = Mode::Browse;
     db::Result result_;
     bool loading_ = false;
+    // The current query's row as the window shows it.
+    QVariantMap asRead_;
     bool browsed_ = false;
 };
 

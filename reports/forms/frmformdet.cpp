@@ -10,6 +10,7 @@
 #include "reports/formatlanguage.h"
 #include "reports/formatstore.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -164,11 +165,19 @@ void TfrmFormdet::startNew()
 void TfrmFormdet::loadCurrent()
 {
     record_ = 0;
+    asRead_.clear();
     if (query_ && query_->active() && !query_->isEmpty()) {
         record_ = static_cast<int>(query_->fieldByName(QStringLiteral("record")).asInteger());
         edtFormname_->setText(query_->fieldByName(QStringLiteral("formname")).asString());
         edtGltype_->setText(query_->fieldByName(QStringLiteral("gltype")).asString());
         memContent_->setPlainText(query_->fieldByName(QStringLiteral("formcontent")).asString());
+        // The row as stored now, shown as such: what a change is held against.
+        asRead_ = cdata::readRow(QStringLiteral("glformat"), record_);
+        if (!asRead_.isEmpty()) {
+            edtFormname_->setText(asRead_.value(QStringLiteral("formname")).toString());
+            edtGltype_->setText(asRead_.value(QStringLiteral("gltype")).toString());
+            memContent_->setPlainText(asRead_.value(QStringLiteral("formcontent")).toString());
+        }
     }
     for (QWidget* f : fields()) markField(f, true);
 }
@@ -178,11 +187,19 @@ bool TfrmFormdet::saveRecord()
     QString content = memContent_->toPlainText();
     content.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     try {
-        const int saved = SaveFormat(mode() == ui::FormMode::Adding ? 0 : record_, edtFormname_->text(), edtGltype_->text(), content,
-                                     QDateTime::currentDateTime());
+        const bool adding = mode() == ui::FormMode::Adding;
+        const int saved = SaveFormat(adding ? 0 : record_, edtFormname_->text(), edtGltype_->text(), content,
+                                     QDateTime::currentDateTime(), adding ? QVariantMap() : asRead_);
         Settings[slot::ChosenRecNo] = saved;
         if (mode() != ui::FormMode::Adding) record_ = saved;
     } catch (const std::exception&) {
+        const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveFormat"));
+        if (r.outcome == SaveOutcome::Changed) {
+            // Another workstation's change is not written over; the window
+            // stays open with what was typed.
+            ShowSaveFailure(r, QString());
+            return false;
+        }
         Settings[slot::ChosenRecNo] = -1;
         ui::showWarning(QString::fromLatin1(kSaveFailed));
         setFieldsChanged(false);

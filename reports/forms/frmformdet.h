@@ -5,6 +5,8 @@
 
 #include "platform/ui/widgets/detailform.h"
 
+#include <QVariantMap>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,6 +46,8 @@ private:
     bool saveRecord();
 
     int record_ = 0;
+    // The format's row as read when the window showed it.
+    QVariantMap asRead_;
     bool started_ = false;
     db::Query* query_ = nullptr;
     QLineEdit* edtFormname_;

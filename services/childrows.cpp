@@ -1,0 +1,94 @@
+#include "services/childrows.h"
+
+#include "platform/db/error.h"
+#include "platform/db/sql.h"
+#include "services/companydata.h"
+
+namespace cdata {
+
+namespace {
+
+bool numeric(db::FieldType Type)
+{
+    switch (Type) {
+    case db::FieldType::Integer:
+    case db::FieldType::SmallInt:
+    case db::FieldType::LargeInt:
+    case db::FieldType::Boolean:
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number or flag never written reads as null; a save writes it as 0 or
+// False. Both mean the same to the user.
+bool alike(const db::FieldDef& Field, const QVariant& A, const QVariant& B)
+{
+    if (A.isNull() != B.isNull() && numeric(Field.type)) return (A.isNull() ? B : A).toDouble() == 0;
+    return db::sameStoredValue(Field, A, B);
+}
+
+bool rowHolds(const db::TableDef& Def, const QVariantMap& Row, const db::FieldValues& Values)
+{
+    for (const auto& [name, value] : Values) {
+        const int at = Def.fieldIndex(name);
+        if (at < 0) return false;
+        if (!alike(Def.fields[at], db::sqlParameterValue(Row.value(name.toLower())), db::sqlParameterValue(value)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ChildRows readChildRows(const QString& Table, const QString& ParentField, qint64 Parent)
+{
+    const db::Result r = select(QStringLiteral("select * from %1 where %2=:nParent order by record").arg(Table, ParentField),
+                                {{QStringLiteral("nParent"), Parent}});
+    ChildRows rows;
+    for (const db::Row& values : r.rows) {
+        QVariantMap m;
+        for (int c = 0; c < r.columns.size(); ++c) m.insert(r.columns.at(c).toLower(), values.value(c));
+        rows << m;
+    }
+    return rows;
+}
+
+bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values)
+{
+    if (Rows.size() != Values.size()) return false;
+    const db::TableDef def = db::readTableDef(database().connection(), Table);
+    QVector<bool> used(Rows.size(), false);
+    for (const db::FieldValues& v : Values) {
+        int at = 0;
+        while (at < Rows.size() && (used[at] || !rowHolds(def, Rows[at], v))) ++at;
+        if (at == Rows.size()) return false;
+        used[at] = true;
+    }
+    return true;
+}
+
+db::FieldValues rowValues(const QVariantMap& Row)
+{
+    db::FieldValues values;
+    for (auto it = Row.cbegin(); it != Row.cend(); ++it)
+        if (it.key() != QLatin1String("record")) values.append({it.key(), it.value()});
+    return values;
+}
+
+ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, qint64 Parent, const ChildRows& AsRead,
+                             const QVector<db::FieldValues>& Values)
+{
+    if (childRowsHold(Table, AsRead, Values)) return ChildRowsWrite::Keep;
+    QVector<db::FieldValues> read;
+    for (const QVariantMap& row : AsRead) read << rowValues(row);
+    if (!childRowsHold(Table, readChildRows(Table, ParentField, Parent), read))
+        throw db::Error(db::ErrRecordChanged,
+                        QStringLiteral("Record has been changed by another user in the table '%1'").arg(Table));
+    return ChildRowsWrite::Write;
+}
+
+}  // namespace cdata

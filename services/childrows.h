@@ -1,0 +1,41 @@
+#pragma once
+// The child rows of a record (a document's lines, a warranty's limits, a
+// mapping's date ranges) as a window read them, and the rule that holds a
+// rewrite of them against that read: rows the user left as read are not
+// written over, so what another workstation stored meanwhile stays; rows the
+// user changed are written only while the stored rows are still those read.
+
+#include "platform/db/schema.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+namespace cdata {
+
+using ChildRows = QVector<QVariantMap>;
+
+// The rows of Table whose ParentField holds Parent, in the order of their
+// record, every field by its name in lower case (as select * gives them).
+ChildRows readChildRows(const QString& Table, const QString& ParentField, qint64 Parent);
+
+// True when Values (a list of field values per row, as a save writes them)
+// are the rows Rows, row for row in any order, each value stored alike.
+bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values);
+
+// The values of a row as read, every field but its record: to compare, or to
+// hold a delete against.
+db::FieldValues rowValues(const QVariantMap& Row);
+
+enum class ChildRowsWrite {
+    Write,  // the user's rows are written
+    Keep,   // the user left the rows as read: the stored ones stay
+};
+// What a save does with the child rows of Parent: Keep when Values are the
+// rows AsRead, else Write while the stored rows are still those read; when
+// another workstation changed them meanwhile, db::Error 8708 "Record has
+// been changed by another user in the table '<Table>'".
+ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, qint64 Parent, const ChildRows& AsRead,
+                             const QVector<db::FieldValues>& Values);
+
+}  // namespace cdata
