@@ -16,7 +16,9 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
         if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked) {
             return SaveResult{SaveOutcome::Locked, ui::LockMessage(e.code())};
         }
-        if (e.code() == db::ErrMaintenance) return SaveResult{SaveOutcome::Maintenance, e.message()};
+        // Said as it stands, with no diagnostics: the message tells the user
+        // what to do (wait for the job, or open the restored company again).
+        if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced) return SaveResult{SaveOutcome::Maintenance, e.message()};
         r.message = e.message();
         cause = QStringLiteral("engine error %1: %2").arg(e.code()).arg(e.message());
         if (!e.sql().isEmpty()) cause += QStringLiteral("\nstatement: ") + e.sql();
