@@ -291,6 +291,8 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
             QString shown;
             SetCompanyName(DefaultIfEmpty(Entry.coname, QStringLiteral("CHANGE COMPANY NAME")), shown);
             DataDir = Entry.dirname;
+            // Relative names the user types land in the company's folder.
+            RestoreCurrentDir();
             // The new folder's preferences, not those of the folder left.
             LoadPreferences(1);
             Settings[slot::GstLockDate] = GetGSTLockDate();

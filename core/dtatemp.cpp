@@ -33,6 +33,9 @@ TdtaTemp::TdtaTemp(const QString& CompanyDir, const QString& ProgramFolder)
       dbaPrgdir(QStringLiteral("MyPrgdir"), ProgramFolder)
 {
     tblTemp.setDatabaseName(QStringLiteral("MyData"));
+    // The company the program has open: its folder carries this program's
+    // workstation record while the database is connected.
+    dbaData.setMarksOpen(true);
 
     const std::optional<quint32> none;
     cxStyle1 = style("cxStyle1", 0xA4C4EB, none, false);

@@ -337,6 +337,11 @@ bool IsDriveNotReady(int Drive);
 QString GetVolumeLabel(const QString& Drive);
 // Makes DataDir the current folder again when the current folder differs.
 void RestoreCurrentDir();
+// A file name typed by the user as the program writes or reads it: "\"
+// read as "/", a relative name taken inside the company folder (DataDir)
+// whatever the current folder is, cleaned (so "..\B2" is the company
+// folder's parent's B2). Empty stays empty.
+QString CompanyFilePath(const QString& Typed);
 // When LockFile exists and the day of its last change, as a date text, is not
 // today's, it is deleted (a failure is ignored). The engine has no lock file
 // and no session connections to drop, so only the file

@@ -239,6 +239,15 @@ void RestoreCurrentDir()
     }
 }
 
+QString CompanyFilePath(const QString& Typed)
+{
+    QString name = Typed.trimmed();
+    if (name.isEmpty()) return name;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString base = DataDir.isEmpty() ? QDir::currentPath() : QDir(DataDir).absolutePath();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(name));
+}
+
 void ClearStaleLockFile(const QString& LockFile)
 {
     const QFileInfo fi(LockFile);

@@ -167,6 +167,7 @@ struct ManifestFile {
 
 struct Manifest {
     QString backup;
+    QString company;
     QDateTime time;
     QVector<ManifestFile> files;
 };
@@ -178,6 +179,7 @@ Manifest readManifest(const QString& Archive)
     const QJsonObject o = QJsonDocument::fromJson(text).object();
     Manifest m;
     m.backup = o.value(QStringLiteral("backup")).toString();
+    m.company = o.value(QStringLiteral("company")).toString();
     m.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
     for (const QJsonValue& v : o.value(QStringLiteral("files")).toArray()) {
         const QJsonObject f = v.toObject();
@@ -186,6 +188,16 @@ Manifest readManifest(const QString& Archive)
     }
     if (m.backup.isEmpty() || m.files.isEmpty()) throw archive::Error(QStringLiteral("The archive %1 holds a damaged manifest").arg(Archive));
     return m;
+}
+
+bool sameCompany(const QString& A, const QString& B)
+{
+    return A.trimmed().compare(B.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString companyOpen()
+{
+    return cdata::scalar(QStringLiteral("select coname from prefer")).toString().trimmed();
 }
 
 }  // namespace
@@ -218,8 +230,10 @@ QString UpperFileNamePart(const QString& Name)
 
 QString BackupArchivePath(const QString& Name, const QString& Folder)
 {
-    if (Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) return QString(Name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(Folder).filePath(Name);
+    // A folder part typed (relative ones within the company folder) is used
+    // as it is; a bare name goes into the backup folder.
+    if (Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) return CompanyFilePath(Name);
+    return CompanyFilePath(QDir(Folder).filePath(Name));
 }
 
 BackupNameCheck CheckBackupFileName(const QString& Typed, const QString& Folder, bool Restore, const QDateTime& Now)
@@ -244,6 +258,24 @@ QString BackupMessage(int Count)
            (Count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" completed successfully");
 }
 
+QString OtherCompanyQuestion(const QString& Archive, const QString& Name, QString* ArchiveCompany)
+{
+    QString theirs, ours;
+    try {
+        theirs = readManifest(Archive).company.trimmed();
+        ours = companyOpen();
+    } catch (const std::exception&) {
+        // An archive without a readable manifest names no company; the
+        // restore itself says what is wrong with it, or with the folder.
+        return QString();
+    }
+    if (theirs.isEmpty() || sameCompany(theirs, ours)) return QString();
+    if (ArchiveCompany) *ArchiveCompany = theirs;
+    const QString open = ours.isEmpty() ? QStringLiteral("the company open now") : ours + QStringLiteral(", the company open now");
+    return QStringLiteral("The archive ") + Name + QStringLiteral(" holds the data files of ") + theirs + QStringLiteral(", not of ") +
+           open + QStringLiteral(".\nRestoring it replaces these books with those of ") + theirs + QStringLiteral(". Restore it?");
+}
+
 QString RestoreMessage(const RestoreOutcome& O)
 {
     if (O.notRestored == 0) {
@@ -262,15 +294,24 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::P
     BackupOutcome out;
     bool made = false;
     try {
+        // The tidying writes into the company folder, whose disk may be the
+        // very one that is full or failing: a backup is most needed then, so
+        // it goes on without the tidying (the scratch tables and the older
+        // log rows are simply archived too).
         addLine(P, QStringLiteral("Deleting Temporary Files ... "));
         // This workstation's scratch tables only: other workstations may be
         // using theirs.
-        ManageWorkstationTempFiles(QStringLiteral("end"));
+        try {
+            ManageWorkstationTempFiles(QStringLiteral("end"));
+        } catch (const std::exception&) {
+        }
         appendDone(P);
         addLine(P, QStringLiteral("Cleaning Up User Logs ... "));
-        trimUserLog(Settings[slot::LogLines].toInt());
+        try {
+            trimUserLog(Settings[slot::LogLines].toInt());
+        } catch (const std::exception&) {
+        }
         appendDone(P);
-        WriteUserLog(QStringLiteral("Backup Data"), QStringLiteral("BACKUP"), Name);
         if (QFileInfo::exists(Archive)) {
             addLine(P, QStringLiteral("Deleting Backup File ..."));
             if (!QFile::remove(Archive)) throw archive::Error(QStringLiteral("The file %1 cannot be replaced").arg(Archive));
@@ -336,6 +377,9 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::P
         }  // the shared lock goes before the records are written
         made = true;
         Settings[slot::BackupMade] = true;
+        // Recorded once the archive is whole: the user-log row and the time
+        // of the backup.
+        WriteUserLog(QStringLiteral("Backup Data"), QStringLiteral("BACKUP"), Name);
         recordLastBackup(Name, QDateTime::currentDateTime());
         Settings[slot::BackupThisRun] = true;
         out.ok = true;
@@ -353,7 +397,8 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::P
         Settings[slot::BackupMade] = true;
         Settings[slot::BackupThisRun] = true;
         out.ok = true;
-        out.warning = QStringLiteral("The backup file %1 was written, but the time of this backup could not be recorded (%2)").arg(Archive, out.error);
+        out.warning = QStringLiteral("The backup file %1 was written, but the time of this backup could not be recorded in the company folder %2 (%3)")
+                          .arg(Archive, DataDir, out.error);
         out.error.clear();
     }
     return out;
@@ -434,6 +479,21 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
             if (!inManifest.contains(n.toLower())) return refuse(QStringLiteral("The file %1 in the archive %2 is not in its manifest").arg(n, Archive));
         }
         BackupTime = manifest.time;
+        // Another company's books replace these only when the user agreed
+        // to exactly that company.
+        if (!manifest.company.trimmed().isEmpty() && !sameCompany(manifest.company, companyOpen()) &&
+            !sameCompany(manifest.company, Options.otherCompany)) {
+            return refuse(QStringLiteral("The archive %1 holds the data files of %2, not of %3: it was not restored")
+                              .arg(Archive, manifest.company.trimmed(), companyOpen()));
+        }
+    } else {
+        // Without a manifest, the table entries' comments are all that ties
+        // them to one backup: two different ones are two backups' halves.
+        const QString tables = byName.value(QStringLiteral("tables.dat")).comment;
+        const QString secure = byName.value(QStringLiteral("secure.dat")).comment;
+        if ((!tables.isEmpty() || !secure.isEmpty()) && tables != secure) {
+            return refuse(QStringLiteral("The files tables.dat and secure.dat in the archive %1 belong to different backups").arg(Archive));
+        }
     }
 
     // A restore that could not be finished is finished first: its staged
@@ -566,6 +626,10 @@ RestoreOutcome RunRestore(const QString& Archive, const QString& Name, const ui:
     } catch (const db::Error& e) {
         return refuse(e.message());
     }
+    // A program with the company open keeps the replaced files open: it
+    // could read on, but no longer save.
+    const QString open = OpenElsewhereRefusal(QStringLiteral("restored"));
+    if (!open.isEmpty()) return refuse(open);
     try {
         lastBackupTime = cdata::scalar(QStringLiteral("select lastbackupdate from prefer")).toDateTime();
     } catch (...) {

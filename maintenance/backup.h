@@ -62,12 +62,13 @@ struct BackupOutcome {
 };
 
 // The backup of the company folder (DataDir) into Archive: this
-// workstation's scratch tables dropped, the user log cut to its newest
-// `loglines` (slot 75) rows, the user-log row written, the archive written
-// (its table files under the shared lock), then `lastbackup` (Name, its file
-// part upper-cased) and `lastbackupdate` and slots 79 and 130. A failure
-// leaves no archive and changes neither the slots nor `lastbackup`. Never
-// throws.
+// workstation's scratch tables dropped and the user log cut to its newest
+// `loglines` (slot 75) rows where the company's disk allows, the archive
+// written (its table files under the shared lock), then the user-log row,
+// `lastbackup` (Name, its file part upper-cased) and `lastbackupdate` and
+// slots 79 and 130. A failure to write the archive leaves none and changes
+// neither the slots nor `lastbackup`; a failure to record a written one is
+// the warning, naming the company folder. Never throws.
 BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::Progress& Progress = {});
 
 struct RestoreOptions {
@@ -75,7 +76,16 @@ struct RestoreOptions {
     // Called as a table file starts to be unpacked (a test makes the
     // restore fail there).
     std::function<void(const QString& FileName)> writing;
+    // The company of an archive that holds another company's data files,
+    // when the user agreed to restore it over this one (an archive of any
+    // other company is refused).
+    QString otherCompany;
 };
+
+// The question asked before Archive (typed as Name) is restored, when its
+// manifest names a company other than the company open (DataDir); empty
+// when it names this one or none. ArchiveCompany is then that company.
+QString OtherCompanyQuestion(const QString& Archive, const QString& Name, QString* ArchiveCompany = nullptr);
 
 struct RestoreOutcome {
     bool refused = false;  // not restored; error says why and what was kept

@@ -16,3 +16,8 @@ QString ThisWorkstation();
 // workstation. Throws db::Error (ErrMaintenance, the text naming the job and
 // the workstation) when another workstation holds the mark.
 std::unique_ptr<db::MaintenanceMark> MarkCompanyFolder(const QString& Job);
+
+// Empty when no other workstation has the company folder (DataDir) open;
+// otherwise the refusal naming them, for a routine that would replace or
+// empty its files (Action: "restored", "reset").
+QString OpenElsewhereRefusal(const QString& Action);

@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "maintenance/maintenancejob.h"
 #include "maintenance/rebuild_p.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
@@ -384,6 +385,9 @@ QString ValidationAmount(double Value)
 
 void RebuildLedgersJob(ui::JobReport& Report, const RebuildOptions& Options)
 {
+    // Other workstations' saves are refused at once while the ledgers are
+    // rewritten, whoever started the job.
+    const auto mark = Options.Rebuild ? MarkCompanyFolder(QStringLiteral("The ledger rebuild")) : nullptr;
     RebuildRun run{Report, Options};
     if (run.Options.ScratchTable.isEmpty()) run.Options.ScratchTable = Settings[slot::ScratchName1].toString();
     if (run.Options.ScratchTable.isEmpty()) {

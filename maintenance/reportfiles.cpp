@@ -130,6 +130,10 @@ int UpdateReportFiles(QVector<ReportFileEntry>& Entries, const QString& Source, 
         QString outcome;
         if (!e.ticked) {
             outcome = QStringLiteral(" (Not Selected For Processing)");
+        } else if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+                   name == QLatin1String("..")) {
+            // The list names files of the folders, never a way out of them.
+            outcome = QStringLiteral(" (Not Updated. Not A File Name)");
         } else {
             const QString source = findFile(Source, name);
             QString target = findFile(Target, name);

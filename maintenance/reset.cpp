@@ -60,6 +60,13 @@ bool RunReset(const ResetOptions& Options, const ui::Progress& P, QString* Refus
     try {
         // Other workstations are refused at once while the tables empty.
         const auto mark = MarkCompanyFolder(QStringLiteral("The reset of the data files"));
+        // Another program with the company open would go on with the rows
+        // it read, and its next save would bring them back.
+        const QString open = OpenElsewhereRefusal(QStringLiteral("reset"));
+        if (!open.isEmpty()) {
+            if (Refusal) *Refusal = open;
+            return false;
+        }
         db::Transaction t(cdata::database());
         for (int i = 0; i < scripts.size(); ++i) {
             const int group = std::min<int>(i, 4);

@@ -31,8 +31,9 @@ QString DrawResetNumber();
 // Runs the scripts and puts the default rows back (OpenTables "all"), all in
 // one transaction on "MyData", with the company folder marked under
 // maintenance meanwhile. False when anything failed (nothing changed); when
-// another workstation holds the folder's mark nothing runs and Refusal (when
-// given) is the text naming its job and workstation. Progress: a step as
+// another workstation holds the folder's mark, or has the company open,
+// nothing runs and Refusal (when given) is the text naming its job and
+// workstation, or the workstations that have the company open. Progress: a step as
 // each group begins ("Resetting GL Tables...") and before the default rows
 // ("Setting Up Initial Values..."), the position the groups done out of 5
 // (general ledger, debtors, creditors, stock, miscellaneous).

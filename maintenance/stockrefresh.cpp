@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "maintenance/maintenancejob.h"
 #include "platform/db/cursor.h"
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
@@ -220,6 +221,9 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
 
 void RefreshStockCostsJob(ui::JobReport& Report, bool AllStocks, bool WriteLog)
 {
+    // Other workstations' saves are refused at once while the costs are
+    // rewritten, whoever started the job.
+    const auto mark = MarkCompanyFolder(QStringLiteral("The stock cost refresh"));
     StockReplayOptions o;
     o.AllItems = AllStocks;
     ReplayStockCosts(Report, o);

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "maintenance/maintenancejob.h"
 #include "platform/db/cursor.h"
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
@@ -223,6 +224,9 @@ int SingleRetainedEarningsAccount(QString& Warning)
 
 void YearEndClosingJob(ui::JobReport& Report, const YearEndOptions& Options)
 {
+    // Other workstations' saves are refused at once meanwhile, whoever
+    // started the job.
+    const auto mark = MarkCompanyFolder(QStringLiteral("The year-end closing"));
     const QDate C = Options.CloseDate;
     WriteUserLog(Options.Caption, QStringLiteral("CLOSEGL"), DateToStr(C));
     const db::Result prefer = cdata::select(QStringLiteral("select * from prefer"));
@@ -333,6 +337,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
 
 void StockBringForwardJob(ui::JobReport& Report, const QDate& CloseDate, const QString& Caption)
 {
+    const auto mark = MarkCompanyFolder(QStringLiteral("The stock bring-forward"));
     ConsolidateStock(Report, CloseDate, Caption);
     Report.status(QStringLiteral("Completed"));
 }

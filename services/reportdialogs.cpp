@@ -20,7 +20,9 @@ ExportFileName CheckExportFileName(const QString& Typed, const QString& DefaultF
         !text.contains(QLatin1String(".XLS"), Qt::CaseInsensitive))
         text += ExtensionFor(text, QStringLiteral(".PDF"));
     ExportFileName out;
-    out.name = text;
+    // Shown as the file it will be: a relative name lands in the company
+    // folder, whatever folder the program was started from.
+    out.name = text.trimmed().isEmpty() ? text : CompanyFilePath(text);
     if (text.trimmed().isEmpty()) out.error = QStringLiteral("Blank file name not allowed");
     return out;
 }

@@ -17,7 +17,9 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
         if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked) {
             return SaveResult{SaveOutcome::Locked, ui::LockMessage(e.code())};
         }
-        if (e.code() == db::ErrMaintenance) return SaveResult{SaveOutcome::Maintenance, e.message()};
+        // Said as it stands, with no diagnostics: the message tells the user
+        // what to do (wait for the job, or open the restored company again).
+        if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced) return SaveResult{SaveOutcome::Maintenance, e.message()};
         if (e.code() == db::ErrRecordChanged) {
             // The engine words a row that is gone apart from one that changed.
             const bool gone = e.message().startsWith(QLatin1String("Record has been deleted"));

@@ -9,7 +9,8 @@
 //   wait (the lock message: "The table you are trying to access is currently
 //   locked. Please retry at a later time." or the record's);
 // - Maintenance: another workstation runs a maintenance job on the folder
-//   (the refusal naming the job and its workstation);
+//   (the refusal naming the job and its workstation), or has restored it
+//   since this program opened it (the company must be opened again);
 // - Changed: another workstation changed a field this save changes too since
 //   the window read the row ("Record has been changed by another user in the
 //   table ..."), or deleted the row ("That record has been deleted or its ID

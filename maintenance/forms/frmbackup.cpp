@@ -44,6 +44,7 @@ struct TfrmBackup::Run {
     int count = 0;           // files archived or restored
     QString message;
     ui::MessageKind kind = ui::MessageKind::Information;
+    QString archive;  // the archive's whole path
 };
 
 TfrmBackup::TfrmBackup(int Tag, QWidget* parent) : ui::JobDialog(parent), restore_(Tag == kRestoreTag)
@@ -243,6 +244,24 @@ void TfrmBackup::cmdStartClick()
             return;
         }
     }
+    // Another company's archive replaces these books only when the user
+    // says so, for that company.
+    QString otherCompany;
+    if (restore_) {
+        const QString question = OtherCompanyQuestion(archive, name, &otherCompany);
+        if (!question.isEmpty()) {
+            ui::Message m;
+            m.kind = ui::MessageKind::Confirmation;
+            m.caption = QStringLiteral("Confirmation");
+            m.text = question;
+            m.buttons = ui::Button::Yes | ui::Button::No;
+            m.defaultButton = ui::Button::No;
+            if (ui::prompter().message(m) != ui::Button::Yes) {
+                edtFile->setFocus();
+                return;
+            }
+        }
+    }
     const QString word = restore_ ? QStringLiteral("Restore") : QStringLiteral("Backup");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lstStatus->clear();
@@ -256,6 +275,7 @@ void TfrmBackup::cmdStartClick()
 
     // The job's outcome, as the window tells it when the job has ended.
     auto run = std::make_shared<Run>();
+    run->archive = archive;
     run_ = run;
     ui::JobOptions o;
     o.transaction = false;
@@ -267,11 +287,13 @@ void TfrmBackup::cmdStartClick()
         o.after = [company] { db::Session::reopenFolder(company); };
     }
     const bool restore = restore_;
-    jobRunner()->start(o, [run, restore, archive, name](ui::JobReport& Report) {
+    jobRunner()->start(o, [run, restore, archive, name, otherCompany](ui::JobReport& Report) {
         // Each stage and file a line of the status list, done when it ends;
         // the percentage of the current file on the gauge.
         if (restore) {
-            const RestoreOutcome r = RunRestore(archive, name, Report);
+            RestoreOptions options;
+            options.otherCompany = otherCompany;
+            const RestoreOutcome r = RunRestore(archive, name, Report, options);
             if (r.refused) {
                 run->message = r.error;
                 run->kind = ui::MessageKind::Error;
@@ -313,6 +335,8 @@ void TfrmBackup::jobEnded(const ui::JobResult& Result)
     const bool completed = ended && run->completed;
     if (completed) {
         setStatus(word + QStringLiteral(" Completed"));
+        // Where the archive is, whatever the name typed was relative to.
+        if (!restore_) lstStatus->addItem(QStringLiteral("Backup File: ") + run->archive);
         lstStatus->addItem(QString::number(run->count) + QStringLiteral(" Files Processed."));
         lstStatus->addItem(word + QStringLiteral(" Completed At ") + stamp());
     } else {

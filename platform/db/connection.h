@@ -132,6 +132,12 @@ public:
     // Busy timeout in milliseconds (default 10000).
     void setBusyTimeout(int ms);
 
+    // Throws db::Error (ErrFolderReplaced) when the folder's table file is
+    // no longer the one this connection opened: another workstation
+    // restored the folder, and what is written here would go to files that
+    // are no longer the company's.
+    void checkSameFiles() const;
+
     // Maps the last SQLite error to db::Error and throws it.
     [[noreturn]] void throwLastError(int rc, const QString& sql) const;
 
@@ -193,6 +199,11 @@ private:
 
     QString folder_;
     sqlite3* db_ = nullptr;
+    // The table file as opened (device and inode), and a note of it.
+    quint64 fileDevice_ = 0;
+    quint64 fileInode_ = 0;
+    bool fileKnown_ = false;
+    [[noreturn]] void throwReplaced() const;
     bool secureOk_ = false;
     QString secureError_;
     // Schemas ("main", an attached folder's) whose folder has a secure.dat
@@ -220,6 +231,10 @@ private:
     // Waiting for another workstation's lock (busyWait).
     static int busyWait(void* self, int count);
     int busyTimeoutMs_ = 0;
+    // The maintenance refusal met while waiting: a job that marked the
+    // folder holds the lock, and the statement is refused now rather than
+    // at the end of the wait.
+    mutable QString busyRefusal_;
     qint64 busySinceNs_ = 0;
     qint64 lastCommitNs_ = 0;  // when this connection last committed
     qint64 othersSeenNs_ = 0;  // when another connection's commit was last seen

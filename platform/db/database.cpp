@@ -5,6 +5,8 @@
 #include "platform/db/folderswap.h"
 #include "platform/db/maintenancemark.h"
 #include "platform/db/sql.h"
+#include "platform/db/workstations.h"
+#include "platform/sys/workstation.h"
 #include "platform/db/decimal.h"
 #include "platform/sys/fileops.h"
 #include "platform/db/sqlfunctions.h"
@@ -13,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -23,12 +26,16 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -58,6 +65,7 @@ struct SessionState {
     QString tablePassword;
     QString programDir;
     QString privateDir;
+    QString workstation;
     std::vector<std::function<void(Connection&)>> hooks;
 };
 
@@ -570,6 +578,12 @@ void Connection::open()
         throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
     }
     sqlite3_extended_result_codes(db_, 0);
+    struct stat opened {};
+    if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
+        fileDevice_ = opened.st_dev;
+        fileInode_ = opened.st_ino;
+        fileKnown_ = true;
+    }
     // Every full rollback, asked for or forced by an error, moves the
     // connection's rollback count.
     sqlite3_rollback_hook(
@@ -815,8 +829,14 @@ int Connection::busyWait(void* self, int count)
     const qint64 now = steadyNs();
     if (count == 0) {
         c->busySinceNs_ = now;
-        LockWaitNotice::waitBegins();
+        c->busyRefusal_.clear();
     }
+    if (count % 8 == 0) {
+        c->busyRefusal_ = maintenanceRefusal(c->folder_);
+        if (!c->busyRefusal_.isEmpty()) return 0;
+    }
+    // A wait that is refused at once for maintenance never began.
+    if (count == 0) LockWaitNotice::waitBegins();
     const qint64 waitedMs = (now - c->busySinceNs_) / 1000000;
     if (waitedMs >= c->busyTimeoutMs_) return 0;
     const int pauseMs = count < 3 || waitedMs >= 50 ? 1 : 1 + static_cast<int>(QRandomGenerator::global()->bounded(4));
@@ -824,11 +844,36 @@ int Connection::busyWait(void* self, int count)
     return 1;
 }
 
+void Connection::checkSameFiles() const
+{
+    if (!fileKnown_) return;
+    struct stat now {};
+    const QByteArray path = QFile::encodeName(folder_ + QStringLiteral("/tables.dat"));
+    if (::stat(path.constData(), &now) != 0) {
+        // A folder out of reach for a moment (a network share) is not
+        // replaced; the statement meets that itself.
+        if (errno != ENOENT) return;
+        throwReplaced();
+    }
+    if (quint64(now.st_dev) != fileDevice_ || quint64(now.st_ino) != fileInode_) throwReplaced();
+}
+
+void Connection::throwReplaced() const
+{
+    throw Error(ErrFolderReplaced,
+                QStringLiteral("The data files in %1 were replaced (restored) on another workstation after this program opened them. "
+                               "Nothing was saved: please open the company again.")
+                    .arg(folder_));
+}
+
 void Connection::throwLastError(int rc, const QString& sql) const
 {
     const int primary = rc & 0xff;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    // SQLite refuses to write a file that was renamed or removed under it.
+    if (primary == SQLITE_READONLY && sqlite3_extended_errcode(db_) == SQLITE_READONLY_DBMOVED) throwReplaced();
     if (primary == SQLITE_BUSY) {
+        if (!busyRefusal_.isEmpty()) throw Error(ErrMaintenance, std::exchange(busyRefusal_, QString()), sql);
         const bool tableWide = startsWithWord(sql, "BEGIN") || startsWithWord(sql, "CREATE") ||
                                startsWithWord(sql, "DROP") || startsWithWord(sql, "ALTER") ||
                                startsWithWord(sql, "COMMIT");
@@ -954,6 +999,7 @@ void Connection::begin()
     // refused at once rather than after waiting out the write lock.
     const QString refusal = maintenanceRefusal(folder_);
     if (!refusal.isEmpty()) throw Error(ErrMaintenance, refusal);
+    checkSameFiles();
     // BEGIN IMMEDIATE takes the write lock of every attached file. Other
     // folders (the program folder above all, which every workstation's
     // company connection reads) are attached again when a statement names
@@ -1059,10 +1105,12 @@ void Database::connect()
     if (conn_) return;
     conn_ = private_ ? Connection::openPrivate(directory_) : Connection::forFolder(directory_);
     owner_ = QThread::currentThread();
+    if (marksOpen_) record_ = std::make_unique<WorkstationRecord>(directory_);
 }
 
 void Database::disconnect()
 {
+    record_.reset();
     conn_.reset();
     owner_ = nullptr;
 }
@@ -1283,6 +1331,21 @@ QString Session::privateDir()
 {
     QMutexLocker lock(&session().mutex);
     return session().privateDir;
+}
+
+void Session::setWorkstationName(const QString& name)
+{
+    QMutexLocker lock(&session().mutex);
+    session().workstation = name;
+}
+
+QString Session::workstationName()
+{
+    {
+        QMutexLocker lock(&session().mutex);
+        if (!session().workstation.isEmpty()) return session().workstation;
+    }
+    return sys::computerName();
 }
 
 void Session::closeAll()

@@ -40,6 +40,7 @@ struct Result {
 // datasets (Table, Query), runSql() and Cursor; code outside the engine
 // only passes a Connection along, never calls it.
 class Connection;
+class WorkstationRecord;
 
 // A named database ("MyData", "MyTempData", "MyMainData", "MyPrgdir").
 class Database {
@@ -69,6 +70,10 @@ public:
     // workstation in tests). Only while disconnected.
     void setPrivate(bool isPrivate);
     bool isPrivate() const { return private_; }
+    // The program's company database: while it is connected, the folder
+    // holds this program's workstation record (workstations.h), so that a
+    // restore or reset elsewhere knows the company is open here.
+    void setMarksOpen(bool marks) { marksOpen_ = marks; }
     // connection() as held by the datasets opened on this database.
     std::shared_ptr<Connection> connectionPtr();
 
@@ -103,6 +108,8 @@ private:
     QString name_;
     QString directory_;
     bool private_ = false;
+    bool marksOpen_ = false;
+    std::unique_ptr<WorkstationRecord> record_;
     std::shared_ptr<Connection> conn_;
     void* owner_ = nullptr;  // the thread that connected
 };
@@ -148,6 +155,10 @@ struct Session {
     static QString programDir();
     static void setPrivateDir(const QString& dir);
     static QString privateDir();
+    // The name this program's workstation records give it (the computer
+    // name unless set).
+    static void setWorkstationName(const QString& name);
+    static QString workstationName();
     // Closes every shared connection of this thread (those still held
     // elsewhere close when released).
     static void closeAll();

@@ -11,6 +11,7 @@ constexpr int ErrRecordChanged = 8708;   // the row being edited was changed or 
 constexpr int ErrTableLocked = 10241;    // the table is locked by another user
 constexpr int ErrRecordLocked = 10258;  // the record is locked by another user
 constexpr int ErrMaintenance = 10260;   // another workstation runs a maintenance job on the folder
+constexpr int ErrFolderReplaced = 10261;  // the folder's files were replaced since this program opened them
 constexpr int ErrEngine = 11000;         // any other engine error
 constexpr int ErrNoTable = 11010;        // the table does not exist
 constexpr int ErrBadDefinition = 11100;  // a table definition was refused

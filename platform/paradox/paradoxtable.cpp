@@ -4,14 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDataStream>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <csignal>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 #include <paradox.h>
@@ -158,10 +164,6 @@ QString checkTableFile(const QString& Path)
 
 Table readCheckedTable(const QString& Path);
 
-// How long the reader may take for a file that passed the check: a file
-// damaged in a way the check does not see must not hold the program up.
-constexpr auto kReadLimit = std::chrono::seconds(5);
-
 }  // namespace
 
 int Table::fieldIndex(const QString& Name) const
@@ -171,48 +173,107 @@ int Table::fieldIndex(const QString& Name) const
     return -1;
 }
 
-Table readTable(const QString& Path)
+Table readTable(const QString& Path, const ReadLimits& Limits)
 {
     if (!QFileInfo(Path).isFile()) throw Error(QStringLiteral("The file %1 does not exist").arg(Path));
     const QString problem = checkTableFile(Path);
     if (!problem.isEmpty()) throw Error(QStringLiteral("The file %1 is not a Paradox table: %2").arg(Path, problem));
-    // The read runs on a worker of its own; one that outlasts the limit is
-    // left to end by itself (it holds nothing of the caller's) and the file
-    // is refused.
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::optional<Table> table;
-        QString error;
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread worker([shared, Path] {
-        std::optional<Table> table;
-        QString error;
-        try {
-            table = readCheckedTable(Path);
-        } catch (const Error& e) {
-            error = e.text();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        std::lock_guard lock(shared->mutex);
-        shared->table = std::move(table);
-        shared->error = error;
-        shared->finished = true;
-        shared->done.notify_all();
-    });
-    std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, kReadLimit, [&] { return shared->finished; })) {
-        lock.unlock();
-        worker.detach();
-        throw Error(QStringLiteral("The file %1 is not a Paradox table: it could not be read in time").arg(Path));
+    // The read runs in a child process that hands the table back through a
+    // pipe: one that outlasts the limit is killed, so nothing of it runs on
+    // after the file is refused, and one that crashes takes only itself.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw Error(QStringLiteral("The Paradox reader cannot start"));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Error(QStringLiteral("The Paradox reader cannot start"));
     }
-    lock.unlock();
-    worker.join();
-    if (!shared->table) throw Error(shared->error);
-    return std::move(*shared->table);
+    if (child == 0) {
+        ::close(fds[0]);
+        if (Limits.started) Limits.started();
+        QByteArray out;
+        {
+            QDataStream stream(&out, QIODevice::WriteOnly);
+            try {
+                const Table t = readCheckedTable(Path);
+                stream << quint8(0) << qint32(t.fields.size());
+                for (const Field& f : t.fields) stream << f.name << qint32(f.type) << qint32(f.size);
+                stream << qint64(t.rows.size());
+                for (const auto& row : t.rows) stream << row;
+            } catch (const Error& e) {
+                stream << quint8(1) << e.text();
+            } catch (const std::exception& e) {
+                stream << quint8(1) << QString::fromLocal8Bit(e.what());
+            }
+        }
+        for (qsizetype at = 0; at < out.size();) {
+            const ssize_t n = ::write(fds[1], out.constData() + at, static_cast<size_t>(out.size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ::_exit(1);
+            at += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray in;
+    bool inTime = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limits.limitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            inTime = false;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buf[65536];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the reader has ended
+        in.append(buf, n);
+    }
+    ::close(fds[0]);
+    if (!inTime) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!inTime) throw Error(QStringLiteral("The file %1 is not a Paradox table: it could not be read in time").arg(Path));
+
+    QDataStream stream(in);
+    quint8 kind = 2;
+    stream >> kind;
+    if (kind == 1) {
+        QString error;
+        stream >> error;
+        if (stream.status() == QDataStream::Ok) throw Error(error);
+    }
+    Table t;
+    if (kind == 0) {
+        qint32 nfields = 0;
+        stream >> nfields;
+        for (qint32 i = 0; i < nfields && stream.status() == QDataStream::Ok; ++i) {
+            Field f;
+            qint32 type = 0, size = 0;
+            stream >> f.name >> type >> size;
+            f.type = static_cast<FieldType>(type);
+            f.size = size;
+            t.fields << f;
+        }
+        qint64 nrows = 0;
+        stream >> nrows;
+        for (qint64 r = 0; r < nrows && stream.status() == QDataStream::Ok; ++r) {
+            QVector<QVariant> row;
+            stream >> row;
+            t.rows << row;
+        }
+    }
+    if (kind != 0 || stream.status() != QDataStream::Ok || !stream.atEnd()) {
+        throw Error(QStringLiteral("The file %1 is not a Paradox table: the reader ended without reading it").arg(Path));
+    }
+    return t;
 }
 
 namespace {

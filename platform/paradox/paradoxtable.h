@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <stdexcept>
 
 namespace paradox {
@@ -36,6 +37,15 @@ struct Table {
     int fieldIndex(const QString& Name) const;  // letter case ignored; -1 when absent
 };
 
-Table readTable(const QString& Path);
+// How long the reader may take. It runs in a process of its own, ended at
+// the limit, so that a file damaged in a way the checks do not see leaves
+// no work behind when it is refused.
+struct ReadLimits {
+    int limitMs = 5000;
+    // Runs in the reader's process before it reads (a test stalls it there).
+    std::function<void()> started;
+};
+
+Table readTable(const QString& Path, const ReadLimits& Limits = {});
 
 }  // namespace paradox

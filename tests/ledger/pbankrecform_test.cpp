@@ -204,7 +204,7 @@ TEST_F(PBankRecForm, FileOutputNamesAndTheOverwriteQuestion)
     } names[] = {{folder + "/\"stmt\"", folder + "/stmt.pdf", ""},
                  {folder + "/jan.xls", folder + "/jan.xls", ""},
                  {folder + "/JAN", folder + "/JAN.PDF", ""},
-                 {"", "BANKREC.PDF", ""}};
+                 {"", QDir::cleanPath(QDir(DataDir).absoluteFilePath("BANKREC.PDF")), ""}};
     for (const auto& n : names) {
         SCOPED_TRACE(n.typed.toStdString());
         f->edtFilename()->setText(n.typed);

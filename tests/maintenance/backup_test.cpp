@@ -44,6 +44,14 @@ std::map<QString, QByteArray> folderHashes(const QString& Folder)
 
 using testsupport::zipEntries;
 
+// A restore as the user who agreed to the archive's company runs it: the
+// tests mark states by renaming the company.
+RestoreOutcome restoreAgreeing(const QString& Archive, const QString& Name, const ui::Progress& P = {}, RestoreOptions O = {})
+{
+    OtherCompanyQuestion(Archive, Name, &O.otherCompany);
+    return RunRestore(Archive, Name, P, O);
+}
+
 }  // namespace
 
 class BackupTest : public CompanyFixture {
@@ -224,7 +232,7 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
 
     testsupport::ProgressLog progress;
     const QStringList& lines = progress.lines;
-    const RestoreOutcome r = RunRestore(archive, "R.ZIP", progress);
+    const RestoreOutcome r = restoreAgreeing(archive, "R.ZIP", progress);
     ASSERT_FALSE(r.refused) << r.error.toStdString();
     EXPECT_EQ(RestoreMessage(r), "Restore of 6 data files completed successfully");
     const auto now = folderHashes(DataDir);
@@ -304,7 +312,7 @@ TEST_F(BackupTest, DamagedArchivesAreRefusedBeforeAnythingIsReplaced)
         const QString path = out_ + "/D.ZIP";
         QFile::remove(path);
         c.make(path);
-        const RestoreOutcome r = RunRestore(path, "D.ZIP");
+        const RestoreOutcome r = restoreAgreeing(path, "D.ZIP");
         EXPECT_TRUE(r.refused);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_EQ(r.restored, 0);
@@ -331,7 +339,7 @@ TEST_F(BackupTest, LockedOrFailingTableFilesReplaceNothing)
         db::runSql(other, "select count(*) from area");
         RestoreOptions o;
         o.lockTimeoutMs = 200;
-        const RestoreOutcome r = RunRestore(archive, "K.ZIP", {}, o);
+        const RestoreOutcome r = restoreAgreeing(archive, "K.ZIP", {}, o);
         EXPECT_FALSE(r.refused);
         EXPECT_EQ(RestoreMessage(r), "Restore process NOT COMPLETE! 6 data files were not restored.\nIt is probably because someone has the files opened.\n"
                                      "Please fix the problem and perform the restore again.");
@@ -342,7 +350,7 @@ TEST_F(BackupTest, LockedOrFailingTableFilesReplaceNothing)
     o.writing = [](const QString& Name) {
         if (Name == "secure.dat") throw db::Error(db::ErrEngine, "disk full");
     };
-    const RestoreOutcome r = RunRestore(archive, "K.ZIP", {}, o);
+    const RestoreOutcome r = restoreAgreeing(archive, "K.ZIP", {}, o);
     EXPECT_TRUE(r.refused);
     EXPECT_TRUE(r.error.contains("disk full")) << r.error.toStdString();
     EXPECT_TRUE(folderHashes(DataDir) == before);
@@ -454,7 +462,7 @@ TEST_F(BackupTest, ArchivesThatDoNotProveTheirFilesAreRefused)
         std::vector<ZipEntry> entries = a;
         c.change(entries);
         zipOf(out_ + "/M.ZIP", entries);
-        const RestoreOutcome r = RunRestore(out_ + "/M.ZIP", "M.ZIP");
+        const RestoreOutcome r = restoreAgreeing(out_ + "/M.ZIP", "M.ZIP");
         EXPECT_TRUE(r.refused);
         EXPECT_TRUE(r.error.contains(c.names)) << r.error.toStdString();
         EXPECT_TRUE(folderHashes(DataDir) == before);
@@ -470,12 +478,69 @@ TEST_F(BackupTest, ArchivesThatDoNotProveTheirFilesAreRefused)
         earlier.push_back(e);
     }
     zipOf(out_ + "/E.ZIP", earlier);
-    const RestoreOutcome r = RunRestore(out_ + "/E.ZIP", "E.ZIP");
+    const RestoreOutcome r = restoreAgreeing(out_ + "/E.ZIP", "E.ZIP");
     ASSERT_FALSE(r.refused) << r.error.toStdString();
     EXPECT_EQ(r.restored, 6);
     EXPECT_TRUE(r.warning.contains("could not be verified")) << r.warning.toStdString();
     EXPECT_EQ(scalar("select coname from prefer").toString(), "First Ltd");
     EXPECT_EQ(scalar("select name from area where code='N1'").toString(), "North");
+}
+
+// Another company's archive replaces these books only for the company the
+// user agreed to; the halves of two backups without a manifest are refused.
+TEST_F(BackupTest, AnotherCompanysArchiveOrTwoBackupsHalvesAreNotRestoredUnasked)
+{
+    furnish();
+    sql("update prefer set coname='Beta Ltd'");
+    sql("insert into area (code, name) values ('B1', 'Beta area')");
+    ASSERT_TRUE(RunBackup(out_ + "/BETA.ZIP", "BETA.ZIP").ok);
+    sql("update prefer set coname='Alpha Ltd'");
+    sql("delete from area where code='B1'");
+    sql("insert into area (code, name) values ('A1', 'Alpha area')");
+    ASSERT_TRUE(RunBackup(out_ + "/ALPHA.ZIP", "ALPHA.ZIP").ok);
+
+    QString company;
+    EXPECT_EQ(OtherCompanyQuestion(out_ + "/ALPHA.ZIP", "ALPHA.ZIP"), "");
+    sql("update prefer set coname=' alpha ltd'");  // the same company, written otherwise
+    EXPECT_EQ(OtherCompanyQuestion(out_ + "/ALPHA.ZIP", "ALPHA.ZIP"), "");
+    sql("update prefer set coname='Alpha Ltd'");
+    EXPECT_EQ(OtherCompanyQuestion(out_ + "/BETA.ZIP", "BETA.ZIP", &company),
+              "The archive BETA.ZIP holds the data files of Beta Ltd, not of Alpha Ltd, the company open now.\n"
+              "Restoring it replaces these books with those of Beta Ltd. Restore it?");
+    EXPECT_EQ(company, "Beta Ltd");
+
+    const auto before = folderHashes(DataDir);
+    for (const QString& agreed : {QString(), QString("Gamma Ltd")}) {
+        SCOPED_TRACE(agreed.toStdString());
+        RestoreOptions o;
+        o.otherCompany = agreed;
+        const RestoreOutcome r = RunRestore(out_ + "/BETA.ZIP", "BETA.ZIP", {}, o);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(r.error, "The archive " + out_ + "/BETA.ZIP holds the data files of Beta Ltd, not of Alpha Ltd: it was not restored");
+        EXPECT_TRUE(folderHashes(DataDir) == before);
+    }
+
+    // Without manifests: tables.dat of one backup, secure.dat of another.
+    std::vector<ZipEntry> alpha = entriesOf(out_ + "/ALPHA.ZIP"), beta = entriesOf(out_ + "/BETA.ZIP");
+    std::vector<ZipEntry> mixed;
+    for (const ZipEntry& e : alpha) {
+        if (e.name == "manifest.json") continue;
+        mixed.push_back(e.name == "secure.dat" ? entryNamed(beta, "secure.dat") : e);
+    }
+    zipOf(out_ + "/MIXED.ZIP", mixed);
+    const RestoreOutcome m = RunRestore(out_ + "/MIXED.ZIP", "MIXED.ZIP");
+    EXPECT_TRUE(m.refused);
+    EXPECT_EQ(m.error, "The files tables.dat and secure.dat in the archive " + out_ + "/MIXED.ZIP belong to different backups");
+    EXPECT_TRUE(folderHashes(DataDir) == before);
+    EXPECT_EQ(count("area where code='A1'"), 1);
+
+    RestoreOptions yes;
+    yes.otherCompany = company;
+    const RestoreOutcome r = RunRestore(out_ + "/BETA.ZIP", "BETA.ZIP", {}, yes);
+    ASSERT_FALSE(r.refused) << r.error.toStdString();
+    EXPECT_EQ(scalar("select coname from prefer").toString(), "Beta Ltd");
+    EXPECT_EQ(count("area where code='B1'"), 1);
+    EXPECT_EQ(count("area where code='A1'"), 0);
 }
 
 TEST_F(BackupTest, RestoreKeepsTheTimeOfTheLastBackup)
@@ -485,12 +550,12 @@ TEST_F(BackupTest, RestoreKeepsTheTimeOfTheLastBackup)
     ASSERT_TRUE(made.isValid());
     // A later backup elsewhere, then the earlier archive restored.
     sql("update prefer set lastbackupdate=:d", {{"d", made.addDays(3)}});
-    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    ASSERT_FALSE(restoreAgreeing(out_ + "/T.ZIP", "T.ZIP").refused);
     EXPECT_EQ(scalar("select lastbackupdate from prefer").toDateTime(), made.addDays(3));
     EXPECT_EQ(lastBackup(), "T.ZIP");
     // Restored into a folder that knew no backup: the archive's own time.
     sql("update prefer set lastbackupdate=null");
-    ASSERT_FALSE(RunRestore(out_ + "/T.ZIP", "T.ZIP").refused);
+    ASSERT_FALSE(restoreAgreeing(out_ + "/T.ZIP", "T.ZIP").refused);
     EXPECT_LE(qAbs(scalar("select lastbackupdate from prefer").toDateTime().secsTo(made)), 1);
 }
 
@@ -507,7 +572,7 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
 
     // How many of each operation a restore and a backup make.
     sys::resetFileOpCounts();
-    ASSERT_FALSE(RunRestore(archived, "A.ZIP").refused);
+    ASSERT_FALSE(restoreAgreeing(archived, "A.ZIP").refused);
     const sys::FileOpCounts restoreOps = sys::fileOpCounts();
     sys::resetFileOpCounts();
     ASSERT_TRUE(RunBackup(out_ + "/N.ZIP", "N.ZIP").ok);
@@ -535,10 +600,10 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
             for (int n = 1; n <= std::max(k.restore, k.backup); ++n) {
                 SCOPED_TRACE(testing::Message() << k.name << " " << n << (persistent ? " and on" : " once"));
                 if (n <= k.restore) {
-                    ASSERT_FALSE(RunRestore(current, "C.ZIP").refused);
+                    ASSERT_FALSE(restoreAgreeing(current, "C.ZIP").refused);
                     const auto before = folderHashes(DataDir);
                     sys::injectFileFault(k.op, n, persistent);
-                    const RestoreOutcome r = RunRestore(archived, "A.ZIP");
+                    const RestoreOutcome r = restoreAgreeing(archived, "A.ZIP");
                     EXPECT_GT(sys::injectedFileFaults(), 0);
                     sys::clearFileFaults();
                     if (r.refused && r.error.contains("next opened")) {
@@ -546,7 +611,7 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
                         // finishes the swap first; so does the next opening.
                         EXPECT_TRUE(QFile::exists(DataDir + "/.restore-stage/intent"));
                         if (finishedLater % 2 == 0) {
-                            const RestoreOutcome again = RunRestore(archived, "A.ZIP");
+                            const RestoreOutcome again = restoreAgreeing(archived, "A.ZIP");
                             EXPECT_FALSE(again.refused) << again.error.toStdString();
                         }
                         db::Session::reopenFolder(DataDir);
@@ -595,6 +660,28 @@ TEST_F(BackupTest, FailingFileOperationsChangeNothingOrAreReportedDone)
     EXPECT_GT(done, 0);
 }
 
+// The company's disk takes no more writes (full): the backup to another
+// disk is still written whole, and says that it could not be recorded.
+TEST_F(BackupTest, ABackupElsewhereIsWrittenWhenTheCompanysDiskTakesNoWrites)
+{
+    for (int i = 1; i <= 3; ++i) WriteUserLog("Test", "ROW", QString::number(i));
+    Settings[slot::LogLines] = 1;
+    sql("update prefer set lastbackup='BEFORE.ZIP'");
+    native("create trigger fullins before insert on userlog begin select raise(fail, 'database or disk is full'); end");
+    native("create trigger fulldel before delete on userlog begin select raise(fail, 'database or disk is full'); end");
+    native("create trigger sec.fullupd before update on prefer begin select raise(fail, 'database or disk is full'); end");
+    const QString archive = out_ + "/FULLCO.ZIP";
+    const BackupOutcome b = RunBackup(archive, "FULLCO.ZIP");
+    EXPECT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_EQ(b.warning, "The backup file " + archive + " was written, but the time of this backup could not be recorded in the company folder " +
+                             DataDir + " (database or disk is full)");
+    EXPECT_NO_THROW(archive::checkArchive(archive));
+    EXPECT_TRUE(Settings[slot::BackupMade].toBool());
+    EXPECT_EQ(lastBackup(), "BEFORE.ZIP");
+    EXPECT_EQ(count("userlog where action='ROW'"), 3);
+    EXPECT_EQ(count("userlog where action='BACKUP'"), 0);
+}
+
 TEST_F(BackupTest, EngineWritesFailingAtTheEndAreReportedNotThrown)
 {
     // The user-log row of a restore cannot be written in the restored files.
@@ -602,7 +689,7 @@ TEST_F(BackupTest, EngineWritesFailingAtTheEndAreReportedNotThrown)
     ASSERT_TRUE(RunBackup(out_ + "/R.ZIP", "R.ZIP").ok);
     sql("update prefer set coname='Later Ltd'");
     RestoreOutcome r;
-    EXPECT_NO_THROW(r = RunRestore(out_ + "/R.ZIP", "R.ZIP"));
+    EXPECT_NO_THROW(r = restoreAgreeing(out_ + "/R.ZIP", "R.ZIP"));
     EXPECT_FALSE(r.refused) << r.error.toStdString();
     EXPECT_TRUE(r.warning.contains("restored")) << r.warning.toStdString();
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Test Co");

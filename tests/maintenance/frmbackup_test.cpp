@@ -58,6 +58,7 @@ TEST_F(FrmBackupTest, BackupRunFromTheWindow)
     EXPECT_TRUE(l.first().startsWith("Backup Started At "));
     EXPECT_TRUE(l.contains("Deleting Temporary Files ... Done"));
     EXPECT_EQ(l.filter(QRegularExpression("^Processing .*TABLES\\.DAT \\.\\.\\.$")).size(), 1);
+    EXPECT_TRUE(l.contains("Backup File: " + out_ + "/WEEKLY.ZIP"));
     EXPECT_TRUE(l.contains("2 Files Processed."));
     EXPECT_TRUE(l.last().startsWith("Backup Completed At "));
     EXPECT_EQ(f.cmdCancel->text(), "Close");
@@ -119,10 +120,23 @@ TEST_F(FrmBackupTest, RestoreFromTheWindowIsWhatTheMainThreadReadsAfterwards)
     f.show();
     f.edtFile->setText("KEEP.ZIP");
     QTest::keyClicks(f.edtYes, "YES");
+    // The archive holds another company's books (its name changed since):
+    // the window asks first, No being the default, and No changes nothing.
+    const QString question = "The archive KEEP.ZIP holds the data files of Test Co, not of Changed Co, the company open now.\n"
+                             "Restoring it replaces these books with those of Test Co. Restore it?";
+    f.cmdStartClick();
+    EXPECT_FALSE(f.jobRunning());
+    ASSERT_EQ(prompter_.records().size(), 1);
+    EXPECT_EQ(prompter_.records()[0].message.text, question);
+    EXPECT_EQ(prompter_.records()[0].message.defaultButton, ui::Button::No);
+    EXPECT_EQ(cdata::scalar("select coname from prefer").toString(), "Changed Co");
+
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
     f.cmdStartClick();
     EXPECT_TRUE(f.jobRunning());
     f.waitForJob();
-    EXPECT_EQ(prompter_.messages(), QStringList{"Restore of 2 data files completed successfully"});
+    EXPECT_EQ(prompter_.messages(), (QStringList{question, "Restore of 2 data files completed successfully"}));
     const QStringList l = lines(f);
     EXPECT_TRUE(l.first().startsWith("Restore Started At "));
     EXPECT_TRUE(l.contains("2 Files Processed."));

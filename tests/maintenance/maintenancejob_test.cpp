@@ -7,6 +7,10 @@
 // parent names a company folder).
 
 #include "maintenance/backup.h"
+#include "maintenance/rebuild.h"
+#include "maintenance/stockrefresh.h"
+#include "maintenance/yearend.h"
+#include "platform/ui/jobrunner.h"
 #include "maintenance/reset.h"
 #include "platform/db/error.h"
 #include "tests/support/companyfixture.h"
@@ -145,6 +149,55 @@ TEST_F(MarkedJobs, OtherWorkstationsAreRefusedDuringARestoreAndTheMarkGoesAfter)
     EXPECT_TRUE(RunRestore(archive, "M.ZIP", {}, o).refused);
     EXPECT_EQ(seen, QStringList{refusal("The restore of the data files")});
     EXPECT_FALSE(marked());
+}
+
+// The jobs that rewrite the books take the mark themselves, so a job run
+// without its window (headless, as here) refuses other workstations' saves
+// at once too, each time, and lets the mark go when it ends.
+TEST_F(MarkedJobs, JobsRunWithoutTheirWindowsMarkTheFolderThemselves)
+{
+    Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+    sql("update prefer set fiscalmonth1=1, currentyear=2024");
+    // The job's report, with a save tried on another workstation at each of
+    // its first two status texts.
+    struct Hooked : ui::JobReport {
+        ui::JobReport& to;
+        std::function<void()> at;
+        int seen = 0;
+        Hooked(ui::JobReport& To, std::function<void()> At) : to(To), at(std::move(At)) {}
+        void status(const QString& t) override
+        {
+            if (++seen <= 2) at();
+            to.status(t);
+        }
+        void log(const QString& l) override { to.log(l); }
+        void done(const QString& s) override { to.done(s); }
+        void gauge(ui::GaugeCommand c, int v) override { to.gauge(c, v); }
+        void busy(bool on) override { to.busy(on); }
+        void finish(const QString& t) override { to.finish(t); }
+    };
+    struct Job {
+        const char* name;
+        std::function<void(ui::JobReport&)> run;
+    };
+    const std::vector<Job> jobs{
+        {"The ledger rebuild", [](ui::JobReport& r) { RebuildLedgersJob(r, RebuildOptions{}); }},
+        {"The stock cost refresh", [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }},
+        {"The stock bring-forward", [](ui::JobReport& r) { StockBringForwardJob(r, QDate(2024, 6, 30), "Stock Bring-Forward"); }},
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.name);
+        QStringList seen;
+        ui::SyncJobRunner runner;
+        const ui::JobResult r = runner.run(ui::JobOptions{}, [&](ui::JobReport& Report) {
+            Hooked hooked(Report, [&] { seen << otherSave(); });
+            job.run(hooked);
+        });
+        EXPECT_TRUE(r.committed()) << r.message.toStdString();
+        EXPECT_EQ(seen, QStringList({refusal(job.name), refusal(job.name)}));
+        EXPECT_FALSE(marked());
+        EXPECT_EQ(otherSave(), "saved");
+    }
 }
 
 // While another workstation holds the mark, a reset and a restore are

@@ -37,7 +37,9 @@ TEST(RestoreChild, Run)
     sys::setFileOpHook([&](sys::FileOp) {
         if (++seen == killAt) std::raise(SIGKILL);
     });
-    const RestoreOutcome r = RunRestore(qEnvironmentVariable(kChildArchive), QStringLiteral("K.ZIP"));
+    RestoreOptions o;
+    o.otherCompany = QStringLiteral("Archived Ltd");  // the states are told apart by the company's name
+    const RestoreOutcome r = RunRestore(qEnvironmentVariable(kChildArchive), QStringLiteral("K.ZIP"), {}, o);
     EXPECT_FALSE(r.refused) << r.error.toStdString();
 }
 

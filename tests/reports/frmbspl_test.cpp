@@ -200,7 +200,7 @@ TEST_F(BsplWindow, ChecksStopThePrint)
     EXPECT_TRUE(form.edtFilename->text().endsWith("/BS.PDF"));
     form.edtFilename->setText("\"c:/out/x.xls\"");
     form.edtFilenameExit();
-    EXPECT_EQ(form.edtFilename->text(), "c:/out/x.xls");
+    EXPECT_EQ(form.edtFilename->text(), QDir::cleanPath(QDir(DataDir).absoluteFilePath("c:/out/x.xls")));
 
     // An unlinked depreciation account: the run stops, then the warning
     // naming the account to link.

@@ -235,7 +235,8 @@ TEST_F(FrmReports, FileNamesAndDevices)
         SCOPED_TRACE(std::string(k.typed));
         f->edtFilename->setText(k.typed);
         f->checkFilename();
-        EXPECT_EQ(f->edtFilename->text(), QString::fromLatin1(k.name));
+        // A relative name is shown as the file it will be, in the company folder.
+        EXPECT_EQ(f->edtFilename->text(), QDir::cleanPath(QDir(DataDir).absoluteFilePath(QString::fromLatin1(k.name))));
         EXPECT_FALSE(f->isMarked(f->edtFilename));
     }
     EXPECT_EQ(FileDeviceFor("X.PDF.TXT"), "PDFFile");

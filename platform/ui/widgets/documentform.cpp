@@ -145,7 +145,7 @@ void DocumentForm::saveFailed(std::exception_ptr failure)
         // save may simply be tried again later.
         if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked)
             showWarning(LockMessage(e.code()));
-        else if (e.code() == db::ErrMaintenance)
+        else if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced)
             showWarning(e.message());
         else
             showError(failedMessage_);

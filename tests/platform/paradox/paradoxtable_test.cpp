@@ -4,9 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// The threads of this process, and the processes it started that still
+// exist (ended but not yet reaped ones too).
+struct Leftovers {
+    int threads = 0;
+    int children = 0;
+    bool operator==(const Leftovers&) const = default;
+};
+Leftovers leftovers()
+{
+    Leftovers l;
+    l.threads = static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold blanks, so from its ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1) == self) ++l.children;
+    }
+    return l;
+}
+
+}  // namespace
 
 TEST(ParadoxTable, ReadsFieldsAndTypedRows)
 {
@@ -101,6 +135,7 @@ TEST(ParadoxTable, DamagedFilesAreRefusedWithoutCrashOrHang)
     };
     constexpr int kFiles = 300;
     int refused = 0;
+    const Leftovers before = leftovers();
     for (int n = 0; n < kFiles; ++n) {
         QByteArray b = bytes;
         switch (n % 6) {
@@ -143,6 +178,47 @@ TEST(ParadoxTable, DamagedFilesAreRefusedWithoutCrashOrHang)
             EXPECT_FALSE(e.text().isEmpty());
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        // Nothing of the reader runs on after the answer.
+        EXPECT_TRUE(leftovers() == before);
     }
     EXPECT_GT(refused, kFiles / 2);
+}
+
+// A reader that does not finish in time is ended at the limit, and one that
+// dies is a refusal: the caller gets its answer and nothing of the reader
+// remains.
+TEST(ParadoxTable, AReaderStoppedAtTheLimitOrDyingLeavesNothingBehind)
+{
+    testsupport::TempFolder t;
+    const QString path = t.path() + "/GIS.DB";
+    ASSERT_TRUE(testsupport::writeParadoxTable(path, {{"name", pxfAlpha, 20}}, {{"First"}}));
+    const Leftovers before = leftovers();
+    struct Case {
+        const char* what;
+        int limitMs;
+        std::function<void()> started;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"stalls", 200, [] {
+             for (;;) ::pause();
+         },
+         "The file " + path + " is not a Paradox table: it could not be read in time"},
+        {"dies", 60000, [] { std::raise(SIGKILL); }, "The file " + path + " is not a Paradox table: the reader ended without reading it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paradox::ReadLimits limits;
+        limits.limitMs = c.limitMs;
+        limits.started = c.started;
+        try {
+            paradox::readTable(path, limits);
+            ADD_FAILURE() << "read";
+        } catch (const paradox::Error& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+        EXPECT_TRUE(leftovers() == before);
+    }
+    // The same file read in a reader left alone.
+    EXPECT_EQ(paradox::readTable(path).rows.value(0).value(0).toString(), "First");
 }
