@@ -6,6 +6,7 @@
 // the datasets.
 
 #include "platform/db/database.h"
+#include "platform/db/lockwait.h"
 
 #include <QHash>
 #include <QSet>
@@ -53,24 +54,6 @@ private:
     QString sql_;
     bool schemaWork_ = false;    // changes the schema: never kept for reuse
     quint64 generation_ = 0;     // the connection's schema generation when prepared
-};
-
-// While it lives, the thread's statements that begin to wait for another
-// workstation's lock call OnWait first (on this thread, once per wait), so
-// that a window can say why it stands still. Every notice alive on the
-// thread is told, the innermost first.
-class LockWaitNotice {
-public:
-    explicit LockWaitNotice(std::function<void()> OnWait);
-    ~LockWaitNotice();
-    LockWaitNotice(const LockWaitNotice&) = delete;
-    LockWaitNotice& operator=(const LockWaitNotice&) = delete;
-    // Called by the lock wait of this thread's connections.
-    static void waitBegins();
-
-private:
-    std::function<void()> onWait_;
-    LockWaitNotice* outer_;
 };
 
 class Connection {

@@ -64,20 +64,6 @@ protected:
                  f->edtRealname->setText(QStringLiteral("Mine"));
                  return std::unique_ptr<ui::DetailForm>(std::move(f));
              }},
-            {"reminder", "remind", "desc", "longdesc",
-             [this](int n) {
-                 ReminderData r = ReadReminder(0);
-                 r.grprecno = category_;
-                 r.desc = QStringLiteral("Reminder %1").arg(n);
-                 r.foruserlist = ForUserList(CurrentUserRecNo, {});
-                 return SaveReminder(r);
-             },
-             [](int record) {
-                 Settings[slot::SavedRecNo] = record;
-                 auto f = std::make_unique<TfrmRemind>(mod::ChangeReminders);
-                 f->edtDesc->setText(QStringLiteral("Mine"));
-                 return std::unique_ptr<ui::DetailForm>(std::move(f));
-             }},
         };
     }
     int category_ = 0;

@@ -70,8 +70,8 @@ TEST_F(UsersTest, AChangeOfAUserDeletedMeanwhileIsNotReportedSaved)
     u.realName = "Temporary";
     EXPECT_EQ(SaveUser(u), 0);
     EXPECT_EQ(scalar("select count(*) from mnpsmain where name='TEMP' or name='temp'").toInt(), 0);
-    EXPECT_TRUE(prompter_.messages().contains(
-        "This user's security details could not be saved at this time. Please try again later."));
+    // Said as what it is: another workstation deleted the user.
+    EXPECT_TRUE(prompter_.messages().contains("That record has been deleted or its ID changed"));
 }
 
 TEST_F(UsersTest, DetailChecks)

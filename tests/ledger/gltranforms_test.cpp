@@ -7,7 +7,7 @@
 #include "ledger/forms/frmgltrand.h"
 #include "ledger/forms/frmgltrand2.h"
 #include "ledger/forms/registerledgerforms.h"
-#include "platform/db/connection.h"
+#include "platform/db/lockwait.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/widgets/documentform.h"
 
-#include "platform/db/connection.h"
+#include "platform/db/lockwait.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/ui/formchanges.h"
