@@ -1,5 +1,6 @@
 #include "documents/forms/frmarpglb.h"
 
+#include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/literal.h"
 #include "documents/forms/frmarpgldet.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
+#include "services/opentables.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -206,4 +208,22 @@ void TfrmArpglb::done(int r)
     }
     writeBack();
     QDialog::done(r);
+}
+
+void TfrmArpglb::OpenPartyLists(bool Active)
+{
+    struct PartyList {
+        db::Query& list;
+        const char* name;
+        bool& opened;
+    };
+    for (const PartyList& p : {PartyList{dtaQry3->qryArdata, "ardata", openedDebtors_},
+                               PartyList{dtaQry3->qryApdata, "apdata", openedCreditors_}}) {
+        if (Active) {
+            if (!p.list.active()) p.opened = OpenQueries(QLatin1String(p.name), true);
+        } else if (p.opened) {
+            OpenQueries(QLatin1String(p.name), false);
+            p.opened = false;
+        }
+    }
 }

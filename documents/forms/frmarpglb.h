@@ -50,6 +50,11 @@ public:
     void invoices();
     void done(int r) override;
 
+    // Opens (Active) the shared debtor and creditor lists that are closed,
+    // and closes (not Active) only those it opened. The window itself reads
+    // neither: the party a new application starts with is handed to it.
+    void OpenPartyLists(bool Active);
+
 private:
     using Operation = ui::LineListEditor::Operation;
     void detail(int Code);
@@ -63,4 +68,6 @@ private:
     ui::LineListEditor* lines_;
     double remaining_ = 0.0;
     bool balanced_ = false;
+    bool openedDebtors_ = false;
+    bool openedCreditors_ = false;
 };

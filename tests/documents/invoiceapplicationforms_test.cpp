@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/opentables.h"
 #include "tests/documents/consignmentfixture.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
@@ -145,6 +146,22 @@ TEST_F(ApplicationFormsTest, ANewApplicationStartsWithThePartyTheOpenerHandsOver
     EXPECT_EQ(form.list().fieldByName("arpname").asString(), "Debtor Two");
     // The shared debtors' list is neither opened nor moved for it.
     EXPECT_FALSE(dtaQry3->qryArdata.active());
+}
+
+TEST_F(ApplicationFormsTest, PartyListsOpenedAreClosedAgainAndThoseFoundOpenStay)
+{
+    for (const bool debtorsOpenBefore : {false, true}) {
+        SCOPED_TRACE(debtorsOpenBefore);
+        if (debtorsOpenBefore) OpenQueries(QStringLiteral("ardata"), true);
+        TfrmArpglb form(request_);
+        form.OpenPartyLists(true);
+        EXPECT_TRUE(dtaQry3->qryArdata.active());
+        EXPECT_TRUE(dtaQry3->qryApdata.active());
+        form.OpenPartyLists(false);
+        EXPECT_EQ(dtaQry3->qryArdata.active(), debtorsOpenBefore);
+        EXPECT_FALSE(dtaQry3->qryApdata.active());
+        OpenQueries(QStringLiteral("ardata"), false);
+    }
 }
 
 TEST_F(ApplicationFormsTest, ReadOnlyHidesChangesAndClosesUnbalanced)
