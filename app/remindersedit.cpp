@@ -156,48 +156,22 @@ double ReminderAmount(const QString& Text)
 
 int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
 {
-    QVariantMap p{{QStringLiteral("nGrprecno"), R.grprecno},
-                  {QStringLiteral("cDesc"), R.desc},
-                  {QStringLiteral("dExpdate"), R.expdate},
-                  {QStringLiteral("nGrace"), R.grace},
-                  {QStringLiteral("lRetain"), R.retain},
-                  {QStringLiteral("cLongdesc"), R.longdesc},
-                  {QStringLiteral("nAmt"), R.amt},
-                  {QStringLiteral("cForuserlist"), R.foruserlist},
-                  {QStringLiteral("nUserrecno"), R.userrecno}};
+    // What a change writes; the creator stays.
+    db::FieldValues values{{QStringLiteral("grprecno"), R.grprecno}, {QStringLiteral("desc"), R.desc},
+                           {QStringLiteral("expdate"), R.expdate},   {QStringLiteral("grace"), R.grace},
+                           {QStringLiteral("retain"), R.retain},     {QStringLiteral("longdesc"), R.longdesc},
+                           {QStringLiteral("amt"), R.amt},           {QStringLiteral("foruserlist"), R.foruserlist}};
     try {
         db::Transaction work(cdata::database());
         int record = R.record;
         if (record > 0 && !AsRead.isEmpty()) {
-            // The creator stays.
-            cdata::updateChanged(QStringLiteral("remind"), record, AsRead,
-                                 {{QStringLiteral("grprecno"), R.grprecno},
-                                  {QStringLiteral("desc"), R.desc},
-                                  {QStringLiteral("expdate"), R.expdate},
-                                  {QStringLiteral("grace"), R.grace},
-                                  {QStringLiteral("retain"), R.retain},
-                                  {QStringLiteral("longdesc"), R.longdesc},
-                                  {QStringLiteral("amt"), R.amt},
-                                  {QStringLiteral("foruserlist"), R.foruserlist}});
+            cdata::updateChanged(QStringLiteral("remind"), record, AsRead, values);
         } else if (record > 0) {
-            p.remove(QStringLiteral("nUserrecno"));  // the creator stays
-            p.insert(QStringLiteral("nRecord"), record);
-            cdata::execute(QStringLiteral("update remind set grprecno=:nGrprecno, desc=:cDesc, expdate=:dExpdate, "
-                                          "grace=:nGrace, retain=:lRetain, longdesc=:cLongdesc, amt=:nAmt, "
-                                          "foruserlist=:cForuserlist where record=:nRecord"),
-                           p);
+            cdata::update(QStringLiteral("remind"), record, values);
         } else {
-            record = static_cast<int>(
-                cdata::insert(QStringLiteral("remind"), {{QStringLiteral("grprecno"), R.grprecno},
-                                                         {QStringLiteral("desc"), R.desc},
-                                                         {QStringLiteral("expdate"), R.expdate},
-                                                         {QStringLiteral("grace"), R.grace},
-                                                         {QStringLiteral("retain"), R.retain},
-                                                         {QStringLiteral("longdesc"), R.longdesc},
-                                                         {QStringLiteral("amt"), R.amt},
-                                                         {QStringLiteral("userrecno"), R.userrecno},
-                                                         {QStringLiteral("foruserrecno"), R.userrecno},
-                                                         {QStringLiteral("foruserlist"), R.foruserlist}}));
+            values.append({QStringLiteral("userrecno"), R.userrecno});
+            values.append({QStringLiteral("foruserrecno"), R.userrecno});
+            record = static_cast<int>(cdata::insert(QStringLiteral("remind"), values));
         }
         work.commit();
         return record;

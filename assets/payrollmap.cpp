@@ -118,13 +118,7 @@ int SavePaymap(PaymapData& Data, const PaymapAsRead* AsRead)
     } else {
         cdata::update(S("paymap"), record, values);
     }
-    if (writeDates) {
-        cdata::execute(S("delete from paymap2 where maprecno=:nMaprecno"), {{S("nMaprecno"), record}});
-        for (db::FieldValues d : dates) {
-            d.prepend({S("maprecno"), record});
-            cdata::insert(S("paymap2"), d);
-        }
-    }
+    if (writeDates) cdata::replaceChildRows(S("paymap2"), S("maprecno"), record, dates);
     tx.commit();
     Data.record = record;
     return record;

@@ -147,13 +147,7 @@ int SaveWarranty(WarrantyData& Data, const WarrantyAsRead* AsRead)
     } else {
         cdata::update(S("warranty"), record, values);
     }
-    if (writeLimits) {
-        cdata::execute(S("delete from wperiod where wrecno=:nWrecno "), {{S("nWrecno"), record}});
-        for (db::FieldValues l : limits) {
-            l.prepend({S("wrecno"), record});
-            cdata::insert(S("wperiod"), l);
-        }
-    }
+    if (writeLimits) cdata::replaceChildRows(S("wperiod"), S("wrecno"), record, limits);
     tx.commit();
     Data.record = record;
     return record;

@@ -91,4 +91,14 @@ ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, q
     return ChildRowsWrite::Write;
 }
 
+void replaceChildRows(const QString& Table, const QString& ParentField, qint64 Parent,
+                      const QVector<db::FieldValues>& Values)
+{
+    execute(QStringLiteral("delete from %1 where %2=:nParent").arg(Table, ParentField), {{QStringLiteral("nParent"), Parent}});
+    for (db::FieldValues row : Values) {
+        row.prepend({ParentField, Parent});
+        insert(Table, row);
+    }
+}
+
 }  // namespace cdata

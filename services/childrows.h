@@ -38,4 +38,9 @@ enum class ChildRowsWrite {
 ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, qint64 Parent, const ChildRows& AsRead,
                              const QVector<db::FieldValues>& Values);
 
+// Replaces the rows of Table whose ParentField holds Parent by Values, each
+// given its parent.
+void replaceChildRows(const QString& Table, const QString& ParentField, qint64 Parent,
+                      const QVector<db::FieldValues>& Values);
+
 }  // namespace cdata
