@@ -19,9 +19,11 @@
 #include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,31 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
     EXPECT_TRUE(FieldsChanged);
     // The in-memory tables went with the window.
     EXPECT_THROW(scalar("select count(*) from \"\\memory\\seleinv2\""), std::exception);
+}
+
+// Enter in a "Pay This" cell takes the amount typed and stops there: it is
+// not the key of the window's default button.
+TEST_F(ApplicationFormsTest, EnterInPayThisTakesTheAmountAndPressesNoButton)
+{
+    TfrmSeleinv sel(d1, list_, scope_);
+    sel.show();
+    sel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sel));
+    QSignalSpy selectAll(sel.cmdSelectAll, &QPushButton::clicked);
+    QTreeView* view = sel.grdInvoice->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 3));
+    QTest::keyClick(view, '-');
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, view) << "an editor opened";
+    QTest::keyClicks(editor, "150");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(sel.rows()[1].pay, -150.00);
+    EXPECT_TRUE(sel.rows()[1].selected);
+    EXPECT_FALSE(sel.rows()[0].selected) << "Select All was not pressed";
+    EXPECT_EQ(selectAll.count(), 0);
+    EXPECT_EQ(sel.lblSelected->text(), "-150.00");
+    EXPECT_TRUE(sel.isVisible());
 }
 
 TEST_F(ApplicationFormsTest, LeavingAfterChangesAsksAndARefundFindsNothing)

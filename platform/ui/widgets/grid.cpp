@@ -477,6 +477,22 @@ public:
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Enter in a cell's editor commits the cell and goes no further: left
+        // to travel up, it would press the window's default button too.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     static QRect checkRect(const QStyleOptionViewItem& opt)
     {
