@@ -890,6 +890,15 @@ void TfrmRctbrow::reject()
 
 void TfrmRctbrow::keyPressEvent(QKeyEvent* event)
 {
+    // F5 reads the list again where it stands: documents other workstations
+    // saved, changed or removed since it was read show as they are now.
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        if (list_ && list_->active()) {
+            Settings[slot::SavedRecNo] = 0;
+            RefreshDocumentList();
+        }
+        return;
+    }
     // Delete deletes only from the grid (its key filter above): elsewhere
     // the key belongs to the field that has the focus.
     if (event->key() == Qt::Key_Delete) {

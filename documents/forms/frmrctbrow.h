@@ -5,6 +5,7 @@
 // from items to invoice); it lists one batch of the kind and opens the
 // entry form to add, copy, change or display a document, cancels, deletes,
 // locks, validates, transfers, lists and prints, and searches by number.
+// F5 reads the list again.
 
 #include "platform/ui/widgets/browseform.h"
 

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -291,6 +292,23 @@ TEST_F(ManagerWindowTest, CancelLockAndAnotherWorkstationsLock)
               "This invoice data is currently LOCKED. Are you sure you want to change the status to UNLOCKED?");
     EXPECT_FALSE(scalar("select locked from sales where record=:r", {{"r", inv}}).toBool());
     EXPECT_FALSE(form.list().fieldByName("locked").asBoolean());
+}
+
+// A document saved elsewhere while the list is open shows after F5, with the
+// list still on the document that was current.
+TEST_F(ManagerWindowTest, F5ReadsTheListAgainWhereItStands)
+{
+    const int first = saveInvoice(batch1);
+    TfrmRctbrow form(1000900);
+    form.show();
+    ASSERT_EQ(form.currentRecord(), first);
+    saveInvoice(batch1);
+    const QAbstractItemModel* shown = form.grdGrid->view()->model();
+    ASSERT_EQ(shown->rowCount(), 1) << "the list as it was read";
+    form.grdGrid->setFocus();
+    QTest::keyClick(form.grdGrid->view(), Qt::Key_F5);
+    EXPECT_EQ(shown->rowCount(), 2);
+    EXPECT_EQ(form.currentRecord(), first);
 }
 
 // Another workstation's write lock or maintenance job stops a cancellation,
