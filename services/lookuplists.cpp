@@ -117,6 +117,10 @@ LookupList DescribeLookup(int code)
         {9000135, mod::AddPaymentTypes, "TfrmAreadet"}, {9000155, mod::AddGLCodes, "TfrmGlcode"},  {9000195, mod::AddAssets, "TfrmAssetdet"},
         {9000235, mod::ManageGLCodes, "TfrmAreadet"}, {9800000, mod::AddDebtors, "TfrmArpcode"}, {9800050, mod::AddCreditors, "TfrmArpcode"},
         {9800100, mod::AddStockData, "TfrmStockdet"}, {9800105, mod::AddSalesmenData, "TfrmSpdet"},
+        // The MSIC codes of a return are the company's own industry codes:
+        // the list leaves out the placeholders a new company starts with,
+        // so it is where the first real one is added.
+        {9000420, mod::AddIndustryCodes, "TfrmAreadet"},
     };
     for (const auto& a : adds) {
         if (a.lookup == code) {
@@ -138,6 +142,7 @@ LookupList DescribeLookup(int code)
     case 9000135:
     case 9000130:
     case 9000195:
+    case 9000420:
         l.addOffered = true;
         break;
     default:

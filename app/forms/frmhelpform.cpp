@@ -220,10 +220,11 @@ void TfrmHelpform::cmdAddClick()
 {
     if (list_.addCode <= 0 || !CheckModuleAccess(list_.addCode)) return;
     // The shared code form edits the table its caller names: the module of
-    // the add code (1000205 adds a business type, 1000305 a payment type),
-    // else a business type added here would be written as a location.
+    // the add code, which is that module + 5 (1000205 adds a business type,
+    // 1000305 a payment type, 1000455 an industry code), else a business
+    // type added here would be written as a location.
     const bool codeForm = list_.addForm == QLatin1String("TfrmAreadet");
-    if (codeForm) CodeTableModule = list_.addCode - list_.addCode % 100;
+    if (codeForm) CodeTableModule = list_.addCode - 5;
     try {
         ui::OpenWindow(list_.addForm, list_.addCode);
     } catch (...) {

@@ -279,21 +279,23 @@ TEST_F(HelpformTest, AddReadsTheListAgainOnTheNewRow)
     EXPECT_TRUE(TfrmHelpform(1234567).cmdAdd->isHidden());
 
     // The shared code form is told which table it adds to: business types
-    // from their list, payment types from theirs; 0 again afterwards.
+    // from their list, payment types from theirs, MSIC codes from the
+    // industry list (a new company holds none it would offer); 0 again
+    // afterwards.
     ui::windowRegistry().add(QStringLiteral("TfrmAreadet"), [](const ui::WindowRequest&) { return ui::ModalCancel; });
-    exec("update mnpsmain set modules='_1000205__1000305_' where record=:r", {{"r", CurrentUserRecNo}});
+    exec("update mnpsmain set modules='_1000205__1000305__1000455_' where record=:r", {{"r", CurrentUserRecNo}});
     QList<int> modules;
     answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
         if (r.formClass == QLatin1String("TfrmAreadet")) modules << CodeTableModule;
         return ui::ModalCancel;
     };
-    for (int lookup : {9000125, 9000135}) {
+    for (int lookup : {9000125, 9000135, 9000420}) {
         TfrmHelpform codes(lookup);
         ASSERT_FALSE(codes.cmdAdd->isHidden()) << lookup;
         codes.cmdAddClick();
         codes.cmdCancelClick();
     }
-    EXPECT_EQ(modules, QList<int>({mod::ManageBusinessTypes, mod::ManagePaymentTypes}));
+    EXPECT_EQ(modules, QList<int>({mod::ManageBusinessTypes, mod::ManagePaymentTypes, mod::ManageIndustryCodes}));
     EXPECT_EQ(CodeTableModule, 0);
 }
 
