@@ -572,3 +572,29 @@ TEST_F(PartyPages, TheGeneralLedgerNamesItsAccountOnEveryPageAndNoTotalStandsAlo
     }
     EXPECT_FALSE(p.of("sysContinued").isEmpty());
 }
+
+TEST_F(PartyPages, AStatementNamesEveryKindOfEntryInWords)
+{
+    // Each kind a debtor's ledger holds, on DEF's statement: its words, never its code.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"ARINV", "Invoice"}, {"WCINV", "Invoice"},   {"ARCN", "Credit Note"},   {"ARDN", "Debit Note"},
+        {"GLTRAN", "Payment"}, {"EXPAY", "Payment"},  {"OB", "Opening Bal."},    {"CSN", "Consignment"},
+        {"CSNS", "Consign. Sale"}, {"CSNR", "Consign. Retn"},
+    };
+    int n = 0;
+    for (const auto& [code, words] : kinds)
+        ledger("arledger", "ardata", "DEF", code, "2024-03-15", qPrintable(QStringLiteral("K%1").arg(++n)), code == QString("OB") ? 5 : -1);
+    const Printed p = run<TfrmRepdlgr>(4000065, march);
+    EXPECT_TRUE(p.of("dbtTrantype").isEmpty()) << p.of("dbtTrantype").join(" ").toStdString();
+    QStringList shown;
+    for (const QString& l : p.lines)
+        if (l.section('|', 2, 2).startsWith("lblKind") && l.section('|', 0, 0) == "2") shown << l.section('|', 6);
+    for (const auto& [code, words] : kinds) EXPECT_TRUE(shown.contains(words)) << code;
+    // With the unpaid amounts only, each line is what is still owed.
+    const Printed unpaid = run<TfrmRepdlgr>(4000065, [](TfrmRepdlgr& f) {
+        march(f);
+        if (!f.chkUnpaid->isChecked()) f.chkUnpaid->click();
+    });
+    EXPECT_TRUE(unpaid.of("dbtTrantype").isEmpty()) << unpaid.of("dbtTrantype").join(" ").toStdString();
+    EXPECT_FALSE(unpaid.of("lblKindSum").isEmpty());
+}
