@@ -478,7 +478,7 @@ TEST_F(PrintedPages, ALongInvoiceNamesItsDocumentCustomerAndColumnsOnEveryPage)
 {
     taxInvoiceData();
     invoice(6, "INV006", "2024-03-16", "ABC", 1, std::vector<Line>(60, Line{"PEN", 1, 2.00, "SR"}));
-    const QString longDesc = "Blue ballpoint pen, medium point, box of twelve, for the accounts office";
+    const QString longDesc = "Blue ballpoint pen, medium point, box of twelve";  // the column holds 50 characters
     sql("update salesdet set maindesc=:d where record=(select min(record) from salesdet where salerecno=6)", {{"d", longDesc}});
     const Printed p = run<TfrmReports>(1000945, [](TfrmReports& f) {
         f.edtStarting->setText("INV006");
@@ -494,10 +494,11 @@ TEST_F(PrintedPages, ALongInvoiceNamesItsDocumentCustomerAndColumnsOnEveryPage)
     EXPECT_EQ(p.of("sysContinued"), continued);
     EXPECT_EQ(p.of("dbtLQty").size(), 60);
     EXPECT_EQ(p.of("dbtNetamt"), QStringList{QStringLiteral("%1:127.20").arg(p.pages())});
-    // The long description keeps to its column: cut, not over the Qty.
+    // The long description keeps to its column, whole, over more than one
+    // line: the line grows and the Qty stands clear of it.
     const QString shown = p.of("dbtLMaindesc").value(0).section(':', 1);
-    EXPECT_TRUE(longDesc.startsWith(shown)) << shown.toStdString();
-    EXPECT_LT(shown.size(), longDesc.size());
+    EXPECT_TRUE(shown.contains("\\n")) << shown.toStdString();
+    EXPECT_EQ(shown.split("\\n").join(' '), longDesc);
 }
 
 TEST_F(PrintedPages, GstCreditAndDebitNotesCarryWhatTheTaxInvoiceCarriesAndTheInvoiceTheyAdjust)
