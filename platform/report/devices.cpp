@@ -235,19 +235,12 @@ void ExcelDevice::addPage(const Page& page)
     size_t i = 0;
     while (i < items.size()) {
         size_t j = i;
+        // The pieces of a heading ("Up To" "30" "Days") have no column
+        // stops of their own: they fall in their first piece's column and
+        // share its cell.
         std::map<lxw_col_t, std::vector<const Item*>> cells;
-        // Texts that touch, left to right, read as one ("Up To" "30"
-        // "Days"): they share the first one's cell.
-        const Item* before = nullptr;
-        lxw_col_t chainCol = 0;
         while (j < items.size() && rowKey(items[j]) == rowKey(items[i])) {
-            const Item* it = items[j];
-            const auto plain = [](const Item* x) { return !x->number && !x->date; };
-            const bool joins = before && plain(before) && plain(it) && it->rect.left() - before->rect.right() <= 0.6 &&
-                               it->rect.left() >= before->rect.left();
-            if (!joins) chainCol = d->column(it->rect.left() - d->left);
-            cells[chainCol].push_back(it);
-            before = it;
+            cells[d->column(items[j]->rect.left() - d->left)].push_back(items[j]);
             ++j;
         }
         bool wrote = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace report {
 
@@ -351,14 +352,42 @@ const Group* Template::pageGroup() const
     return nullptr;
 }
 
+namespace {
+
+// Whether `e` reads on from `l` as one heading laid out in pieces ("Up To",
+// the limit, "Days"): texts of one band on one line, half a millimetre
+// apart or less, neither a figure. Columns that abut (0 apart) or keep a
+// wider gap are columns of their own.
+bool continuesPiece(const Element& l, const Element& e)
+{
+    const auto piece = [](const Element& x) {
+        return x.showsText() && x.type != ElementType::Calc && x.format.isEmpty();
+    };
+    const double gap = e.x - (l.x + l.width);
+    return &l != &e && piece(l) && piece(e) && std::abs(l.y - e.y) < 0.25 && gap > 0.05 && gap <= 0.55;
+}
+
+}  // namespace
+
 QVector<double> Template::columnStops() const
 {
     QVector<double> stops;
-    forEachElement(body, 0, [&](const Element& e, double dx) {
-        if (!e.showsText()) return;
-        const double x = std::round((e.x + dx) * 10) / 10;
-        if (!stops.contains(x)) stops.append(x);
-    });
+    std::function<void(const ReportDef&, double)> collect = [&](const ReportDef& def, double dx) {
+        for (const Band& b : def.bands) {
+            for (const Element& e : b.elements) {
+                if (e.sub) collect(*e.sub, dx + e.x);
+                if (!e.showsText()) continue;
+                // A piece that continues a heading shares its first piece's
+                // cell, so it makes no column of its own.
+                const bool piece = std::any_of(b.elements.begin(), b.elements.end(),
+                                               [&](const Element& l) { return continuesPiece(l, e); });
+                if (piece) continue;
+                const double x = std::round((e.x + dx) * 10) / 10;
+                if (!stops.contains(x)) stops.append(x);
+            }
+        }
+    };
+    collect(body, 0);
     std::sort(stops.begin(), stops.end());
     return stops;
 }

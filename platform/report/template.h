@@ -200,7 +200,10 @@ struct Template {
     // The group of the body whose values count their pages apart, if any.
     const Group* pageGroup() const;
     // Every distinct left edge of a text-showing element, sub-reports shifted
-    // by their position, in order: the columns of spreadsheet output.
+    // by their position, in order: the columns of spreadsheet output. A
+    // heading laid out in pieces (texts half a millimetre apart or less on
+    // one line) has the stop of its first piece only, so the pieces share
+    // one cell and leave no empty columns.
     QVector<double> columnStops() const;
 };
 

@@ -478,7 +478,7 @@ TEST_F(PrintedPages, ALongInvoiceNamesItsDocumentCustomerAndColumnsOnEveryPage)
 {
     taxInvoiceData();
     invoice(6, "INV006", "2024-03-16", "ABC", 1, std::vector<Line>(60, Line{"PEN", 1, 2.00, "SR"}));
-    const QString longDesc = "Blue ballpoint pen, medium point, box of twelve, for the accounts office";
+    const QString longDesc = "Blue ballpoint pen, medium point, box of twelve";  // the column holds 50 characters
     sql("update salesdet set maindesc=:d where record=(select min(record) from salesdet where salerecno=6)", {{"d", longDesc}});
     const Printed p = run<TfrmReports>(1000945, [](TfrmReports& f) {
         f.edtStarting->setText("INV006");
@@ -494,10 +494,11 @@ TEST_F(PrintedPages, ALongInvoiceNamesItsDocumentCustomerAndColumnsOnEveryPage)
     EXPECT_EQ(p.of("sysContinued"), continued);
     EXPECT_EQ(p.of("dbtLQty").size(), 60);
     EXPECT_EQ(p.of("dbtNetamt"), QStringList{QStringLiteral("%1:127.20").arg(p.pages())});
-    // The long description keeps to its column: cut, not over the Qty.
+    // The long description keeps to its column, whole, over more than one
+    // line: the line grows and the Qty stands clear of it.
     const QString shown = p.of("dbtLMaindesc").value(0).section(':', 1);
-    EXPECT_TRUE(longDesc.startsWith(shown)) << shown.toStdString();
-    EXPECT_LT(shown.size(), longDesc.size());
+    EXPECT_TRUE(shown.contains("\\n")) << shown.toStdString();
+    EXPECT_EQ(shown.split("\\n").join(' '), longDesc);
 }
 
 TEST_F(PrintedPages, GstCreditAndDebitNotesCarryWhatTheTaxInvoiceCarriesAndTheInvoiceTheyAdjust)
@@ -571,4 +572,30 @@ TEST_F(PartyPages, TheGeneralLedgerNamesItsAccountOnEveryPageAndNoTotalStandsAlo
         EXPECT_TRUE(first == "groupHeader:grp" || first == "detail") << page << " " << first.toStdString();
     }
     EXPECT_FALSE(p.of("sysContinued").isEmpty());
+}
+
+TEST_F(PartyPages, AStatementNamesEveryKindOfEntryInWords)
+{
+    // Each kind a debtor's ledger holds, on DEF's statement: its words, never its code.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"ARINV", "Invoice"}, {"WCINV", "Invoice"},   {"ARCN", "Credit Note"},   {"ARDN", "Debit Note"},
+        {"GLTRAN", "Payment"}, {"EXPAY", "Payment"},  {"OB", "Opening Bal."},    {"CSN", "Consignment"},
+        {"CSNS", "Consign. Sale"}, {"CSNR", "Consign. Retn"},
+    };
+    int n = 0;
+    for (const auto& [code, words] : kinds)
+        ledger("arledger", "ardata", "DEF", code, "2024-03-15", qPrintable(QStringLiteral("K%1").arg(++n)), code == QString("OB") ? 5 : -1);
+    const Printed p = run<TfrmRepdlgr>(4000065, march);
+    EXPECT_TRUE(p.of("dbtTrantype").isEmpty()) << p.of("dbtTrantype").join(" ").toStdString();
+    QStringList shown;
+    for (const QString& l : p.lines)
+        if (l.section('|', 2, 2).startsWith("lblKind") && l.section('|', 0, 0) == "2") shown << l.section('|', 6);
+    for (const auto& [code, words] : kinds) EXPECT_TRUE(shown.contains(words)) << code;
+    // With the unpaid amounts only, each line is what is still owed.
+    const Printed unpaid = run<TfrmRepdlgr>(4000065, [](TfrmRepdlgr& f) {
+        march(f);
+        if (!f.chkUnpaid->isChecked()) f.chkUnpaid->click();
+    });
+    EXPECT_TRUE(unpaid.of("dbtTrantype").isEmpty()) << unpaid.of("dbtTrantype").join(" ").toStdString();
+    EXPECT_FALSE(unpaid.of("lblKindSum").isEmpty());
 }

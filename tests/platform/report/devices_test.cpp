@@ -157,17 +157,24 @@ TEST_F(Devices, ExcelKeepsAHeadingLaidOutInPiecesInOneCell)
           { "type": "text", "name": "lblUpTo", "text": "Up To", "x": 48, "y": 0, "width": 14, "height": 4, "align": "right" },
           { "type": "field", "name": "dbtLimit", "pipeline": "pDbrepctrl", "field": "reportname", "x": 62.5, "y": 0,
             "width": 20, "height": 4 },
-          { "type": "text", "name": "lblDays", "text": "Days", "x": 83, "y": 0, "width": 8, "height": 4 } ] },
+          { "type": "text", "name": "lblDays", "text": "Days", "x": 83, "y": 0, "width": 8, "height": 4 },
+          { "type": "text", "name": "lblDate", "text": "Date", "x": 95, "y": 0, "width": 20, "height": 4 },
+          { "type": "text", "name": "lblMonth", "text": "Month", "x": 115.6, "y": 0, "width": 20, "height": 4 } ] },
         { "type": "detail", "height": 5, "elements": [
           { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 0, "width": 25, "height": 4 },
           { "type": "field", "name": "dbtArpcode", "field": "arpcode", "x": 26, "y": 0, "width": 20, "height": 4 },
-          { "type": "field", "name": "dbtNetamt", "field": "netamt", "x": 48, "y": 0, "width": 14, "height": 4 } ] } ] })"));
+          { "type": "field", "name": "dbtNetamt", "field": "netamt", "x": 48, "y": 0, "width": 14, "height": 4 },
+          { "type": "field", "name": "dbtDate", "field": "date", "x": 95, "y": 0, "width": 20, "height": 4 } ] } ] })"));
     bind(r);
     r.setDeviceType(QStringLiteral("ExcelFile"));
     r.setOutputFileName(tmp.path() + QStringLiteral("/pieces.xlsx"));
     r.print();
     const QStringList got = cells(zipEntry(tmp.path() + QStringLiteral("/pieces.xlsx"), "xl/worksheets/sheet1.xml"));
-    EXPECT_EQ(got, (QStringList{"A1=s:Invoice", "C1=s:Up To repsabyarp Days", "A2=s:INV0001", "B2=s:A001", "C2=n:10"}));
+    // The heading's pieces make no columns: the date stands next to the
+    // amount, not two empty columns on. Headings of columns a little
+    // further apart stay apart.
+    EXPECT_EQ(got, (QStringList{"A1=s:Invoice", "C1=s:Up To repsabyarp Days", "D1=s:Date", "E1=s:Month", "A2=s:INV0001",
+                                "B2=s:A001", "C2=n:10", "D2=n:45294"}));
 }
 
 // Text read out of a PDF is the text as typed: no "ffi" or "fl" drawn as
