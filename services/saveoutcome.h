@@ -83,7 +83,8 @@ inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
     case SaveOutcome::Failed:
         break;
     }
-    return Result.message.isEmpty() ? FailureText : FailureText + QLatin1Char('\n') + Result.message;
+    if (Result.message.isEmpty()) return FailureText;
+    return FailureText.isEmpty() ? Result.message : FailureText + QLatin1Char('\n') + Result.message;
 }
 
 // Shows why a save did not go through (the text as SaveMessage gives it): a
