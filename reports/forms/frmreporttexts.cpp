@@ -91,7 +91,8 @@ TfrmChgLetter::TfrmChgLetter(QWidget* parent) : QDialog(parent)
 
 void TfrmChgLetter::cmdOKClick()
 {
-    SaveResult outcome;
+    // Said with the window's text alone unless the save gives a cause.
+    SaveResult outcome{SaveOutcome::Refused, QString()};
     switch (SaveReminderText(Letter, memRmdtext->toPlainText(), windowTitle(), &outcome)) {
     case LetterSave::Saved:
         accept();
