@@ -16,6 +16,7 @@
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QCoreApplication>
@@ -349,7 +350,8 @@ bool DeleteCompanyEntry(const CompanyEntry& Entry)
                      {{s("nRecord"), Entry.record}});
         tx.commit();
     } catch (...) {
-        ui::showWarning(QStringLiteral("This record could not be deleted at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCompanyEntry"),
+                        QStringLiteral("This record could not be deleted at this time. Please try again later."));
         return false;
     }
     // The folder and its files are never touched.
@@ -376,7 +378,8 @@ bool ToggleCompanyHidden(const CompanyEntry& Entry)
                      {{s("lHide"), !hidden}, {s("nRecord"), Entry.record}});
         tx.commit();
     } catch (...) {
-        ui::showWarning(QStringLiteral("This process cannot be carried out at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("ToggleCompanyHidden"),
+                        QStringLiteral("This process cannot be carried out at this time. Please try again later."));
         return false;
     }
     ReloadCompanyList(Entry.record);
@@ -598,7 +601,8 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
         tx.commit();
     } catch (...) {
         ReportParams[1] = previousName;
-        ui::showWarning(QStringLiteral("This data could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyEntry"),
+                        QStringLiteral("This data could not be saved at this time. Please try again later."));
         return false;
     }
     Settings[slot::SavedRecNo] = record;
@@ -700,7 +704,8 @@ int SaveCompanyName(int Record, const QString& Name)
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Name);
         tx.commit();
     } catch (...) {
-        ui::showWarning(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyName"),
+                        QStringLiteral("This record could not be saved at this time. Please try again later."));
         return 0;
     }
     Settings[slot::SavedRecNo] = record;
@@ -737,7 +742,8 @@ bool DeleteCompanyName(int Record, const QString& Name)
                      {{s("nRecord"), Record}});
         tx.commit();
     } catch (...) {
-        ui::showWarning(QStringLiteral("This record cannot be deleted at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCompanyName"),
+                        QStringLiteral("This record cannot be deleted at this time. Please try again later."));
         return false;
     }
     Settings[slot::DataChanged] = true;

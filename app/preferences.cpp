@@ -10,6 +10,7 @@
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QDir>
@@ -291,7 +292,8 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
         return PreferencesSaveResult::Saved;
     } catch (const std::exception&) {
         Settings[slot::LogUser] = logUserBefore;
-        ui::showWarning(QStringLiteral("The preferences could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SavePreferences"),
+                        QStringLiteral("The preferences could not be saved at this time. Please try again later."));
         return PreferencesSaveResult::Failed;
     }
 }

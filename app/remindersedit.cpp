@@ -43,7 +43,8 @@ int SaveCategory(int Record, const QString& Name, const QString& Caption)
         work.commit();
         return record;
     } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The category could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCategory"),
+                        QStringLiteral("The category could not be saved at this time. Please try again later."));
         return 0;
     }
 }
@@ -77,7 +78,8 @@ bool DeleteCategory(int Record)
         work.commit();
         return true;
     } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The category could not be deleted at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCategory"),
+                        QStringLiteral("The category could not be deleted at this time. Please try again later."));
         return false;
     }
 }
@@ -179,11 +181,9 @@ int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
         const QString failed = QStringLiteral("The reminder could not be saved at this time. Please try again later.");
         const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminder"));
         // Another workstation changed a field changed here too, or deleted
-        // the reminder: said as such, and the window keeps what was typed.
-        if (r.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(r, failed);
-        else
-            ui::showWarning(failed);
+        // the reminder: said as such (an error), and the window keeps what was
+        // typed; anything else is a warning with its cause.
+        ShowSaveResult(r, failed);
         return 0;
     }
 }

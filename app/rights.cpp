@@ -5,6 +5,7 @@
 #include "platform/ui/prompter.h"
 #include "services/moduleaccess.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QRegularExpression>
@@ -123,7 +124,8 @@ bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Righ
         work.commit();
         return true;
     } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The records could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveUserRights"),
+                        QStringLiteral("The records could not be saved at this time. Please try again later."));
         return false;
     }
 }

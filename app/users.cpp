@@ -86,11 +86,9 @@ int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
             QStringLiteral("This user's security details could not be saved at this time. Please try again later.");
         const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveUser"));
         // Another workstation changed a field changed here too, or deleted
-        // the user: said as such, and the window keeps what was typed.
-        if (r.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(r, failed);
-        else
-            ui::showWarning(failed);
+        // the user: said as such (an error), and the window keeps what was
+        // typed; anything else is a warning with its cause.
+        ShowSaveResult(r, failed);
         return 0;
     }
 }
@@ -121,7 +119,8 @@ bool DeleteUser(int Record)
         work.commit();
         return true;
     } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("This user cannot be deleted at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteUser"),
+                        QStringLiteral("This user cannot be deleted at this time. Please try again later."));
         return false;
     }
 }

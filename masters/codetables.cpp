@@ -146,26 +146,26 @@ QString DeleteQuestion(const CodeTableInfo& Info)
 
 QString DeleteLogModule(const CodeTableInfo& Info) { return ProperCase(QStringLiteral("Delete ") + Info.word); }
 
-bool DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo)
+SaveResult DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo)
 {
-    if (RecordNo <= 0) return false;
-    try {
-        db::Transaction tx(cdata::database());
+    if (RecordNo <= 0) return SaveResult{SaveOutcome::Refused, QString()};
+    bool gone = false;
+    const SaveResult deleted = RunSave(QStringLiteral("DeleteCodeTableRow"), [&] {
         const db::Result r = cdata::select(QStringLiteral("select ") + Info.codeField + QStringLiteral(" from ") +
                                                Info.table + QStringLiteral(" where record=:nRecord"),
                                            {{QStringLiteral("nRecord"), RecordNo}});
-        if (r.rows.isEmpty()) return false;
+        gone = r.rows.isEmpty();
+        if (gone) return;
         WriteUserLog(DeleteLogModule(Info), QStringLiteral("DELETE"), r.rows.first().value(0).toString());
         cdata::execute(QStringLiteral("delete from ") + Info.table + QStringLiteral(" where record=:nRecord"),
                        {{QStringLiteral("nRecord"), RecordNo}});
         if (Info.table == QLatin1String("ardata"))
             cdata::execute(QStringLiteral("delete from arship where arprecno=:nRecord"),
                            {{QStringLiteral("nRecord"), RecordNo}});
-        tx.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
+    // A row gone already has nothing to say beyond the window's own message.
+    if (deleted.saved() && gone) return SaveResult{SaveOutcome::Refused, QString()};
+    return deleted;
 }
 
 // ---- the small code tables -------------------------------------------------------

@@ -47,10 +47,11 @@ constexpr const char* DeleteFailedMessage = "This record cannot be deleted at th
 
 // Deletes one row of the table in one transaction on "MyData": the user-log
 // row (the row's code field as the remark), the row itself and, for a
-// debtor, its shipping addresses. Any failure rolls every part back and
-// gives false; a row that is gone already gives false too. The caller has
-// asked IsRecordInUse, the access check and the user before.
-bool DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo);
+// debtor, its shipping addresses. Any failure rolls every part back and the
+// outcome says why (a failure is logged); a row that is gone already is
+// refused with no words of its own. The caller has asked IsRecordInUse, the
+// access check and the user before.
+SaveResult DeleteCodeTableRow(const CodeTableInfo& Info, int RecordNo);
 
 // ---- the small code tables -----------------------------------------------------
 

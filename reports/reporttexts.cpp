@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <exception>
 
@@ -34,7 +35,7 @@ bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std
     return false;
 }
 
-LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption)
+LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption, SaveResult* Outcome)
 {
     if (Text.isEmpty()) return LetterSave::Blank;
     if (Text.contains(QLatin1String("&odbydays")) && Text.contains(QLatin1String("&odbyamt"))) return LetterSave::BothCodes;
@@ -45,7 +46,9 @@ LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption)
                        {{QStringLiteral("cText"), Text}});
         WriteUserLog(Caption, QStringLiteral("CHGRMDLTR"), QString());
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminderText"));
+        if (Outcome) *Outcome = failed;
         return LetterSave::Failed;
     }
     refreshPrefer();

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+struct SaveResult;
+
 // Saves the statement remarks, in a transaction, at most five times: after
 // a failed attempt n (1 to 4) Retry(n) decides whether to try again; after
 // the fifth failure no further attempt is made. A saved text writes the
@@ -17,5 +19,5 @@ enum class LetterSave { Saved, Blank, BothCodes, Failed };
 // Saves the body of reminder letter N (1 to 3) with its user-log row
 // (Caption, "CHGRMDLTR") in one transaction. An empty text, or one holding
 // both "&odbydays" and "&odbyamt", is refused; an engine error is Failed
-// (nothing saved).
-LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption);
+// (nothing saved; logged, and its outcome in Outcome when given).
+LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption, SaveResult* Outcome = nullptr);

@@ -63,8 +63,7 @@ void ShowSaveFailure(const SaveResult& Result, const QString& FailureText)
 void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError)
 {
     if (Result.saved()) return;
-    // A refusal without words of its own is said with the failure text.
-    const QString text = Result.message.isEmpty() ? FailureText : SaveMessage(Result, FailureText);
+    const QString text = SaveMessage(Result, FailureText);
     // A row another workstation changed or deleted is an error wherever it
     // is met.
     if ((Result.outcome == SaveOutcome::Failed && FailureAsError) || Result.outcome == SaveOutcome::Changed)

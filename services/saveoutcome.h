@@ -64,25 +64,38 @@ SaveResult RunSave(const QString& Routine, Work&& work)
     }
 }
 
-// What a window says after a save that did not go through: the refusal, lock
-// or maintenance message as the save gave it; for a failure, the window's own
-// FailureText (the engine's message is in the diagnostics log).
+// What a window says after a save that did not go through: the window's own
+// FailureText and, on a second line, why: the lock, the maintenance job and
+// its workstation, or the engine's message (its backtrace is in the
+// diagnostics log). A refusal with words of its own says them alone (they
+// are the reason); one without says FailureText. A row another workstation
+// changed or deleted is said with its own message.
 inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
 {
-    return Result.outcome == SaveOutcome::Failed ? FailureText : Result.message;
+    switch (Result.outcome) {
+    case SaveOutcome::Saved:
+    case SaveOutcome::Changed:
+        return Result.message;
+    case SaveOutcome::Refused:
+        return Result.message.isEmpty() ? FailureText : Result.message;
+    case SaveOutcome::Locked:
+    case SaveOutcome::Maintenance:
+    case SaveOutcome::Failed:
+        break;
+    }
+    if (Result.message.isEmpty()) return FailureText;
+    return FailureText.isEmpty() ? Result.message : FailureText + QLatin1Char('\n') + Result.message;
 }
 
-// Shows why a save did not go through: a failure as an error with the
-// window's FailureText, a row another workstation changed or deleted as an
-// error with its message, a refusal, a lock or maintenance as a warning with
-// theirs.
+// Shows why a save did not go through (the text as SaveMessage gives it): a
+// failure or a row another workstation changed or deleted as an error, a
+// refusal, a lock or maintenance as a warning.
 void ShowSaveFailure(const SaveResult& Result, const QString& FailureText);
 
-// Says what became of a save that did not go through (texts as SaveMessage
-// gives them, FailureText for a refusal without a message): a refusal, a
-// lock or maintenance as a warning, a row another workstation changed or
-// deleted as an error, a failure in the window's own kind of box (a warning
-// unless it says otherwise).
+// Says what became of a save that did not go through (the text as
+// SaveMessage gives it): a refusal, a lock or maintenance as a warning, a
+// row another workstation changed or deleted as an error, a failure in the
+// window's own kind of box (a warning unless it says otherwise).
 void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError = false);
 
 // The exception E that ended the save Routine, logged as SaveResultOf logs it

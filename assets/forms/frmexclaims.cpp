@@ -537,11 +537,8 @@ bool TfrmExcdet::cmdOKClick()
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExClaim"));
         // A change another workstation made meanwhile to the same field is
-        // not written over; what was typed stays.
-        if (failed.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(failed, ExClaimSaveFailedText());
-        else
-            ui::showWarning(SaveMessage(failed, ExClaimSaveFailedText()));
+        // not written over (an error); what was typed stays.
+        ShowSaveResult(failed, ExClaimSaveFailedText());
         edtEmpcode->setFocus();
         return false;
     }

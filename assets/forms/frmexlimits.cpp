@@ -174,11 +174,8 @@ bool TfrmExlimitdet::cmdOKClick()
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveExLimit"));
         const QString text = S("This record could not be saved at this time. Please try again later.");
         // A change another workstation made meanwhile to the same field is
-        // not written over; what was typed stays.
-        if (failed.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(failed, text);
-        else
-            ui::showWarning(SaveMessage(failed, text));
+        // not written over (an error); what was typed stays.
+        ShowSaveResult(failed, text);
         edtEmpcode->setFocus();
         return false;
     }

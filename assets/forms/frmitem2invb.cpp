@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -154,8 +155,8 @@ void TfrmItem2invb::deleteClick(int Code)
     if (!ui::askYesNo(S("Are you sure you want to DELETE this item?"), false, S("Confirm"))) return;
     try {
         DeleteItemToInvoice(record);
-    } catch (const std::exception&) {
-        ui::showWarning(S(NotSaved));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("DeleteItemToInvoice"), S(NotSaved));
     }
     Settings[slot::DataChanged] = true;
     refreshTo(0);
@@ -182,9 +183,11 @@ void TfrmItem2invb::createClick()
         int made = 0;
         try {
             made = CreateInvoicesFromItems();
-        } catch (const std::exception&) {
-            // Rolled back by the runner; the user is told as for any record.
-            throw std::runtime_error(NotSaved);
+        } catch (...) {
+            // Rolled back by the runner; the user is told as for any record,
+            // with the cause (logged here, on the worker).
+            const SaveResult failed = SaveResultOf(std::current_exception(), S("CreateInvoicesFromItems"));
+            throw std::runtime_error(SaveMessage(failed, S(NotSaved)).toLocal8Bit().toStdString());
         }
         R.finish(InvoicesCreatedText(made));
     });
@@ -246,8 +249,8 @@ void TfrmItem2invb::removeClick()
     if (!ui::askYesNo(S("Are you sure you want to REMOVE all created and unposted invoices?"), false, S("Confirm"))) return;
     try {
         RemoveCreatedInvoices();
-    } catch (const std::exception&) {
-        ui::showWarning(S(NotSaved));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("RemoveCreatedInvoices"), S(NotSaved));
         refreshTo(currentRecord());
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -159,7 +160,14 @@ void TfrmWbrow::deleteClick(int Code)
     }
     if (!ui::checkAccess(Code)) return;
     if (!ui::askYesNo(ClaimsDeleteQuestion(info_), false, S("Confirm"))) return;
-    if (DeleteClaimsRow(info_, row.record)) Settings[slot::DataChanged] = true;
+    try {
+        if (DeleteClaimsRow(info_, row.record)) Settings[slot::DataChanged] = true;
+    } catch (...) {
+        // A lock is said by the delete itself; anything else ends here, not
+        // in the program's crash handler.
+        ShowSaveFailure(std::current_exception(), S("DeleteClaimsRow"),
+                        S("This record cannot be deleted at this time. Please try again later."));
+    }
     refreshTo(0);
 }
 
@@ -174,7 +182,12 @@ void TfrmWbrow::lockClick()
     }
     if (!ui::checkAccess(info_.lock)) return;
     if (!ui::askYesNo(ClaimsLockQuestion(info_, row), false, S("Confirm"))) return;
-    ToggleClaimsLock(info_, row.record);
+    try {
+        ToggleClaimsLock(info_, row.record);
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("ToggleClaimsLock"),
+                        S("This record could not be saved at this time. Please try again later."));
+    }
     refreshTo(row.record);
 }
 

@@ -355,11 +355,8 @@ bool TfrmWcdet::cmdOKClick()
         const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveWarrantyClaim"));
         const QString text = S("This record could not be saved at this time. Please try again later.");
         // A change another workstation made meanwhile to the same field is
-        // not written over; what was typed stays.
-        if (failed.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(failed, text);
-        else
-            ui::showWarning(SaveMessage(failed, text));
+        // not written over (an error); what was typed stays.
+        ShowSaveResult(failed, text);
         edtTranno->setFocus();
         return false;
     } catch (const std::runtime_error& e) {  // a refusal of the save's checks
@@ -367,8 +364,8 @@ bool TfrmWcdet::cmdOKClick()
         edtTranno->setFocus();
         return false;
     } catch (...) {
-        SaveResultOf(std::current_exception(), S("SaveWarrantyClaim"));
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), S("SaveWarrantyClaim"),
+                        S("This record could not be saved at this time. Please try again later."));
         edtTranno->setFocus();
         return false;
     }

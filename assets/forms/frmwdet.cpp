@@ -476,12 +476,9 @@ bool TfrmWdet::cmdOKClick()
         SaveWarranty(data_, data_.record > 0 ? &asRead_ : nullptr);
     } catch (const db::Error&) {
         // A change another workstation made meanwhile to the same field is
-        // not written over; what was typed stays.
-        const SaveResult failed = SaveResultOf(std::current_exception(), S("SaveWarranty"));
-        if (failed.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(failed, QString());
-        else
-            ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        // not written over (an error); what was typed stays.
+        ShowSaveFailure(std::current_exception(), S("SaveWarranty"),
+                        S("This record could not be saved at this time. Please try again later."));
         pages->setCurrentIndex(0);
         edtWno->setFocus();
         return false;

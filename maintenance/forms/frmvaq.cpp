@@ -402,11 +402,10 @@ void TfrmVaq::cmdSaveClick()
     } catch (const db::Error&) {
         // Another workstation's change to the same field, or the query
         // deleted meanwhile, is said as such; what was typed stays.
-        const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveQuery"));
-        if (r.outcome == SaveOutcome::Changed)
-            ShowSaveFailure(r, QString());
-        else
-            ui::showError(QStringLiteral("This record could not be saved at this time. Please try again later."));
+        // A lock or maintenance job elsewhere is a warning; anything else is
+        // this window's error, with its cause.
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveQuery"),
+                        QStringLiteral("This record could not be saved at this time. Please try again later."), true);
         return;
     }
     FieldsChanged = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 #include "services/validation.h"
 
 #include <QCheckBox>
@@ -253,8 +254,9 @@ bool TfrmAcatdet::cmdOKClick()
     d.catlpad = spnCatlpad->value();
     try {
         Settings[slot::SavedRecNo] = SaveAssetCategory(d);
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("SaveAssetCategory"),
+                        S("This record could not be saved at this time. Please try again later."));
         edtCode->setFocus();
         return false;
     }
@@ -685,8 +687,9 @@ bool TfrmAssetdet::cmdOKClick()
     AssetSaveResult r;
     try {
         r = SaveAsset(data_);
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("SaveAsset"),
+                        S("This record could not be saved at this time. Please try again later."));
         cboCatrecno->setFocus();
         return false;
     }

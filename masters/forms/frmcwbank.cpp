@@ -373,17 +373,12 @@ bool TfrmCwbank::cmdOKClick()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SaveBank(data_, cheques_, logs_, &asRead_);
         QApplication::restoreOverrideCursor();
-    } catch (const db::Error&) {
+    } catch (...) {
         QApplication::restoreOverrideCursor();
         // What was typed stays; a change another workstation made meanwhile
         // to the same field is not written over.
-        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveBank")),
+        ShowSaveFailure(std::current_exception(), S("SaveBank"),
                         S("This record could not be saved at this time. Please try again later."));
-        edtGlcode->setFocus();
-        return false;
-    } catch (const std::exception&) {
-        QApplication::restoreOverrideCursor();
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         edtGlcode->setFocus();
         return false;
     }

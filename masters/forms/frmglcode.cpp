@@ -247,14 +247,10 @@ bool TfrmGlcode::cmdOKClick()
     const QString failed = S("This data could not be saved at this time. Please try again later.");
     try {
         SaveGlCode(data_, asRead_);
-    } catch (const db::Error&) {
+    } catch (...) {
         // What was typed stays; a change another workstation made meanwhile
         // to the same field is not written over.
-        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGlCode")), failed);
-        edtGlcode->setFocus();
-        return false;
-    } catch (const std::exception&) {
-        ui::showWarning(failed);
+        ShowSaveFailure(std::current_exception(), S("SaveGlCode"), failed);
         edtGlcode->setFocus();
         return false;
     }

@@ -133,15 +133,11 @@ bool TfrmGltypedet::cmdOKClick()
     data_.shortcode = edtShortcode->text().toUpper();
     try {
         SaveGlTransType(data_, data_.record > 0 ? asRead_ : QVariantMap());
-    } catch (const db::Error&) {
+    } catch (...) {
         // What was typed stays; a change another workstation made meanwhile
         // to the same field is not written over.
-        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGlTransType")),
+        ShowSaveFailure(std::current_exception(), S("SaveGlTransType"),
                         S("This record could not be saved at this time. Please try again later."));
-        spnTypeno->setFocus();
-        return false;
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         spnTypeno->setFocus();
         return false;
     }

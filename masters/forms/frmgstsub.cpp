@@ -72,8 +72,9 @@ void TfrmGstsub::deletePeriod()
     if (!ui::askYesNo(S("Are you sure you want to DELETE this record?"), false, S("Confirm"))) return;
     try {
         DeleteGstSubmission(static_cast<int>(currentRecord()));
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be deleted at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("DeleteGstSubmission"),
+                        S("This record could not be deleted at this time. Please try again later."));
         return;
     }
     refreshTo(0);
@@ -283,7 +284,7 @@ bool TfrmGstsubdet::cmdOKClick()
         datTaxdate1->setFocus();
         // What was typed stays; a change another workstation made meanwhile
         // to the same field is not written over.
-        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveGstSubmission")),
+        ShowSaveFailure(std::current_exception(), S("SaveGstSubmission"),
                         S("This record could not be saved at this time. Please try again later."));
         return false;
     } catch (const std::runtime_error& e) {
@@ -292,9 +293,10 @@ bool TfrmGstsubdet::cmdOKClick()
         ui::showWarning(QString::fromStdString(e.what()));
         datTaxdate1->setFocus();
         return false;
-    } catch (const std::exception&) {
+    } catch (...) {
         datTaxdate1->setFocus();
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), S("SaveGstSubmission"),
+                        S("This record could not be saved at this time. Please try again later."));
         return false;
     }
     Settings[slot::DataChanged] = true;

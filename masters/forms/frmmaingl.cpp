@@ -12,6 +12,7 @@
 #include "platform/ui/registry.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -111,8 +112,9 @@ void TfrmMaingl::deleteGlCode()
         }
         if (!ui::askYesNo(S("Are you sure you want to delete this general ledger code?"), false, S("Confirm"))) return;
         DeleteGlCode(record);
-    } catch (const std::exception&) {
-        ui::showWarning(S("Unable to delete the code at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("DeleteGlCode"),
+                        S("Unable to delete the code at this time. Please try again later."));
         return;
     }
     refreshTo(0);
@@ -126,8 +128,9 @@ void TfrmMaingl::deleteBank()
         return;
     try {
         DeleteBank(record);
-    } catch (const std::exception&) {
-        ui::showWarning(S("Unable to delete the bank account at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("DeleteBank"),
+                        S("Unable to delete the bank account at this time. Please try again later."));
         return;
     }
     refreshTo(0);
@@ -146,9 +149,10 @@ void TfrmMaingl::cmdSampleClick()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         why = CreateSampleChart();
         QApplication::restoreOverrideCursor();
-    } catch (const std::exception&) {
+    } catch (...) {
         QApplication::restoreOverrideCursor();
-        why = S("The sample codes could not be created at this time. Please try again later.");
+        why = SaveMessage(SaveResultOf(std::current_exception(), S("CreateSampleChart")),
+                          S("The sample codes could not be created at this time. Please try again later."));
     }
     if (!why.isEmpty()) {
         ui::showWarning(why);

@@ -93,8 +93,9 @@ bool TfrmSpbrow::accessFor(int ModuleCode)
         bool inUse = false;
         try {
             inUse = IsRecordInUse(record, info_->table);
-        } catch (const std::exception&) {
-            ui::showWarning(QString::fromLatin1(DeleteFailedMessage));
+        } catch (...) {
+            ShowSaveFailure(std::current_exception(), QStringLiteral("IsRecordInUse"),
+                            QString::fromLatin1(DeleteFailedMessage));
             return false;
         }
         if (inUse) {
@@ -274,13 +275,13 @@ void TfrmSpbrow::cmdDeleteClick()
     const int record = static_cast<int>(currentRecord());
     if (record <= 0) return;
     if (!ui::askYesNo(DeleteQuestion(*info_), false, QStringLiteral("Confirm"))) return;
-    bool ok = false;
+    SaveResult deleted;
     {
         svc::BusyCursor busy;
-        ok = DeleteCodeTableRow(*info_, record);
+        deleted = DeleteCodeTableRow(*info_, record);
     }
-    if (!ok) {
-        ui::showWarning(QString::fromLatin1(DeleteFailedMessage));
+    if (!deleted.saved()) {
+        ShowSaveResult(deleted, QString::fromLatin1(DeleteFailedMessage));
         return;
     }
     Settings[slot::DataChanged] = true;

@@ -256,15 +256,11 @@ bool TfrmTaxdet::cmdOKClick()
     const bool adding = data_.record <= 0;
     try {
         SaveTaxCode(data_, adding ? QVariantMap() : asRead_);
-    } catch (const db::Error&) {
+    } catch (...) {
         // What was typed stays; a change another workstation made meanwhile
         // to the same field is not written over.
-        ShowSaveFailure(SaveResultOf(std::current_exception(), S("SaveTaxCode")),
+        ShowSaveFailure(std::current_exception(), S("SaveTaxCode"),
                         S("This record could not be saved at this time. Please try again later."));
-        cboType->setFocus();
-        return false;
-    } catch (const std::exception&) {
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
         cboType->setFocus();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/widgets/glcodeedit.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -319,8 +320,8 @@ void TfrmBudget::save()
     if (record_ <= 0 || !marked_.isEmpty()) return;
     try {
         SaveBudget(record_, loaded_, readTexts(months_));
-    } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("Unable to save record"));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), QStringLiteral("SaveBudget"), QStringLiteral("Unable to save record"));
     }
     // Either way the working window empties.
     unload();

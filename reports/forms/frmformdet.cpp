@@ -201,7 +201,7 @@ bool TfrmFormdet::saveRecord()
             return false;
         }
         Settings[slot::ChosenRecNo] = -1;
-        ui::showWarning(QString::fromLatin1(kSaveFailed));
+        ShowSaveResult(r, QString::fromLatin1(kSaveFailed));
         setFieldsChanged(false);
         done(QDialog::Rejected);
         return false;

@@ -11,6 +11,7 @@
 #include "reports/formatchecker.h"
 #include "reports/formatstore.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QPushButton>
@@ -80,8 +81,9 @@ void TfrmFormed::cmdDeleteClick()
     try {
         svc::BusyCursor busy;
         DeleteFormat(record);
-    } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The data could not be saved at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteFormat"),
+                        QStringLiteral("The data could not be saved at this time. Please try again later."));
         return;
     }
     refreshTo(0);
@@ -99,8 +101,9 @@ int TfrmFormed::checkCurrent(bool Interactive)
         if (r.changed) {
             try {
                 StoreFormatText(record, r.text);
-            } catch (const std::exception&) {
-                ui::showWarning(QStringLiteral("The data could not be saved at this time. Please try again later."));
+            } catch (...) {
+                ShowSaveFailure(std::current_exception(), QStringLiteral("StoreFormatText"),
+                                QStringLiteral("The data could not be saved at this time. Please try again later."));
             }
         }
     }

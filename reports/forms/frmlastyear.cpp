@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,8 +172,9 @@ void TfrmLastyear::setEditMode(bool Editing, bool Save)
         const int record = static_cast<int>(query_->fieldByName(QStringLiteral("record")).asInteger());
         try {
             SaveLastYearBalances(record, values, windowTitle(), edtGlcode_->text());
-        } catch (const std::exception&) {
-            ui::showWarning(QStringLiteral("The data could not be saved at this time. Please try again later."));
+        } catch (...) {
+            ShowSaveFailure(std::current_exception(), QStringLiteral("SaveLastYearBalances"),
+                            QStringLiteral("The data could not be saved at this time. Please try again later."));
         }
         query_->refresh();
         query_->locate(QStringLiteral("record"), record);

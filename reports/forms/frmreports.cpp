@@ -18,6 +18,7 @@
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
 #include "services/reportdialogs.h"
+#include "services/saveoutcome.h"
 #include "reports/forms/reportdialogsteps.h"
 #include "services/validation.h"
 #include "reports/gst03run.h"
@@ -915,9 +916,10 @@ void TfrmReports::cmdGstsubClick()
         else
             ui::showInformation(QString::number(n) + QStringLiteral(" user log") + (n == 1 ? QString() : QStringLiteral("s")) +
                                 QStringLiteral(" were cleared successfully"));
-    } catch (const std::exception&) {
-        ui::showWarning(QStringLiteral("The request to clear the user logs up to and including ") + date +
-                        QStringLiteral(" could not be carried out at this time. Please try again later."));
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), QStringLiteral("ClearUserLogs"),
+                        QStringLiteral("The request to clear the user logs up to and including ") + date +
+                            QStringLiteral(" could not be carried out at this time. Please try again later."));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/prompter.h"
 #include "reports/reporttexts.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 
 #include <QHBoxLayout>
 
@@ -90,7 +91,9 @@ TfrmChgLetter::TfrmChgLetter(QWidget* parent) : QDialog(parent)
 
 void TfrmChgLetter::cmdOKClick()
 {
-    switch (SaveReminderText(Letter, memRmdtext->toPlainText(), windowTitle())) {
+    // Said with the window's text alone unless the save gives a cause.
+    SaveResult outcome{SaveOutcome::Refused, QString()};
+    switch (SaveReminderText(Letter, memRmdtext->toPlainText(), windowTitle(), &outcome)) {
     case LetterSave::Saved:
         accept();
         return;
@@ -101,7 +104,8 @@ void TfrmChgLetter::cmdOKClick()
         ui::showWarning(QStringLiteral("Codes &&odbydays and &&odbyamt cannot be entered in the same letter"));
         break;
     case LetterSave::Failed:
-        ui::showWarning(QStringLiteral("The reminder body text could not be saved at this time. Please try again later."));
+        ShowSaveResult(outcome,
+                       QStringLiteral("The reminder body text could not be saved at this time. Please try again later."));
         break;
     }
     memRmdtext->setFocus();

@@ -115,7 +115,7 @@ TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
         "create trigger failremind before insert on remind begin select raise(abort, 'disk full'); end");
     EXPECT_FALSE(f.save());
     EXPECT_EQ(prompter_.messages(),
-              QStringList({"The reminder could not be saved at this time. Please try again later."}));
+              QStringList({"The reminder could not be saved at this time. Please try again later.\ndisk full"}));
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == f.cboGroup || f.cboGroup->isAncestorOf(focus));
     // Still the same record, with what was typed, ready for another try.

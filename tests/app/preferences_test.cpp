@@ -6,6 +6,7 @@
 #include "services/tableupgrade.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/saveoutcomes.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,21 +141,34 @@ TEST_F(PreferencesTest, CountersMovedMeanwhileSurviveTheSave)
     EXPECT_EQ(scalar("select nextrctno from prefer").toInt(), 500);
 }
 
-TEST_F(PreferencesTest, FailedSaveRollsBackAndKeepsSettings)
+// Another workstation's lock or maintenance job, or an engine failure: the
+// window's text and why, as a warning; only the failure is logged.
+TEST_F(PreferencesTest, FailedSaveRollsBackKeepsSettingsAndSaysWhy)
 {
+    testsupport::DiagnosticsLog log(DataDir);
     Settings[slot::PriceDecimals] = 2;
     Settings[slot::LogUser] = true;
-    native("create trigger failuserlog before insert on userlog begin select raise(abort, 'disk full'); end");
-    PreferencesEdit e = ReadPreferencesForEdit();
-    e.values["decplaces"] = 4;
-    e.values["coadd1"] = "CHANGED";
-    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Failed);
-    EXPECT_EQ(prompter_.messages().value(0),
-              "The preferences could not be saved at this time. Please try again later.");
-    EXPECT_NE(scalar("select coadd1 from prefer").toString(), "CHANGED");
-    EXPECT_NE(scalar("select decplaces from prefer").toInt(), 4);
-    EXPECT_EQ(Settings[slot::PriceDecimals].toInt(), 2);
-    EXPECT_TRUE(Settings[slot::LogUser].toBool());
+    for (const testsupport::SaveStop& c : testsupport::saveStops()) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        PreferencesEdit e = ReadPreferencesForEdit();
+        e.values["decplaces"] = 4;
+        e.values["coadd1"] = "CHANGED";
+        {
+            testsupport::StoppedSaves stop(c, DataDir, conn(), "userlog");
+            EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Failed);
+        }
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(prompter_.messages().value(0),
+                  "The preferences could not be saved at this time. Please try again later.\n" + c.message);
+        EXPECT_NE(scalar("select coadd1 from prefer").toString(), "CHANGED");
+        EXPECT_NE(scalar("select decplaces from prefer").toInt(), 4);
+        EXPECT_EQ(Settings[slot::PriceDecimals].toInt(), 2);
+        EXPECT_TRUE(Settings[slot::LogUser].toBool());
+        EXPECT_EQ(log.entries(), c.outcome == SaveOutcome::Failed ? 1 : 0);
+    }
+    EXPECT_TRUE(log.text().contains("SavePreferences"));
 }
 
 TEST_F(PreferencesTest, EmailParametersWantATestBeforeSaving)

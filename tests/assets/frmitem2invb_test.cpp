@@ -127,8 +127,9 @@ TEST_F(Item2invWindowTest, AFailedCreateIsRolledBackAndSaysSo)
     form.createClick();
     EXPECT_TRUE(form.creating());
     QTRY_VERIFY_WITH_TIMEOUT(!form.creating(), 20000);  // its end arrives through the event loop
+    // The window's text, then the engine's.
     EXPECT_EQ(prompter_.messages().last(),
-              QStringLiteral("This record could not be saved at this time. Please try again later."));
+              QStringLiteral("This record could not be saved at this time. Please try again later.\nUNIQUE constraint failed: sales.invno"));
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(form.lblStatus->text(), QString());
     EXPECT_EQ(count("sales"), 1);

@@ -7,6 +7,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 
 #include <QPushButton>
@@ -55,6 +56,34 @@ TEST_F(WbrowWindowTest, PostedClaimCannotBeChangedButIsDeleted)
     form.run(ui::BrowseForm::Operation::Delete);
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Are you sure you want to delete this expense claim ?")});
     EXPECT_EQ(count("exclaim") + count("exclaim2"), 0);
+}
+
+// An engine failure in the delete or the lock is said in the window, with
+// its cause, and logged; the claim stays as it was and the window goes on.
+TEST_F(WbrowWindowTest, AFailedDeleteOrLockIsSaidAndLogged)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    claimWith("E1", "EX0001", "6100", {10.00, 20.00});
+    TfrmWbrow form(2021000);
+    form.show();
+    ASSERT_GT(form.currentRecord(), 0);
+    testsupport::injectWriteFailure("exclaim", "delete");
+    testsupport::injectWriteFailure("exclaim", "update");
+    prompter_.answer(ui::Button::Yes);
+    EXPECT_NO_THROW(form.run(ui::BrowseForm::Operation::Delete));
+    EXPECT_EQ(prompter_.messages().value(1),
+              "This record cannot be deleted at this time. Please try again later.\ninjected engine failure");
+    EXPECT_EQ(count("exclaim"), 1);
+    EXPECT_EQ(count("exclaim2"), 2);
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    EXPECT_NO_THROW(form.cmdLock->click());
+    EXPECT_EQ(prompter_.messages().value(1),
+              "This record could not be saved at this time. Please try again later.\ninjected engine failure");
+    EXPECT_FALSE(scalar("select locked from exclaim").toBool());
+    EXPECT_EQ(log.entries(), 2);
+    testsupport::clearWriteFailure("exclaim", "delete");
+    testsupport::clearWriteFailure("exclaim", "update");
 }
 
 TEST_F(WbrowWindowTest, VerifyNeedsALoginAndAddOpensTheDetailForm)

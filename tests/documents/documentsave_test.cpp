@@ -286,7 +286,7 @@ TEST_F(DocumentSave, AnEngineErrorAtTheLastPostingLeavesNothing)
     for (const QString& t : tables) before[t] = count(t);
     const DocumentSaveResult res = SaveDocument(r);
     EXPECT_EQ(res.outcome, DocumentSaveResult::Failed);
-    EXPECT_EQ(res.message, "This transaction could not be saved at this time. Please try again later.");
+    EXPECT_EQ(res.message, "This transaction could not be saved at this time. Please try again later.\nforced");
     for (const QString& t : tables) EXPECT_EQ(count(t), before[t]) << t.toStdString();
     EXPECT_DOUBLE_EQ(onHand(item1), 100);
     EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 12);
@@ -339,9 +339,8 @@ TEST_F(DocumentSave, EachEndingOfASaveIsToldAndLeavesNothingWritten)
         for (const DocumentSaveResult& res : results) {
             EXPECT_EQ(res.outcome, DocumentSaveResult::Failed);
             EXPECT_EQ(res.ending, c.outcome);
-            EXPECT_EQ(res.message, c.outcome == SaveOutcome::Failed
-                                       ? "This transaction could not be saved at this time. Please try again later."
-                                       : c.message);
+            EXPECT_EQ(res.message,
+                      "This transaction could not be saved at this time. Please try again later.\n" + c.message);
         }
         EXPECT_TRUE(add.header.invno.isEmpty());
         EXPECT_EQ(state(), before);

@@ -760,7 +760,7 @@ TEST_F(DocWindows, AFailedSaveKeepsTheEntriesAndGivesTheNumberBack)
                           "begin select raise(abort, 'forced'); end")
                .arg(DCTRL));
     EXPECT_FALSE(form.save());
-    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be saved at this time. Please try again later.");
+    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be saved at this time. Please try again later.\nforced");
     EXPECT_TRUE(form.edtInvno->text().isEmpty());
     EXPECT_EQ(q.recordCount(), 1);
     EXPECT_EQ(count("sales"), 0);
@@ -816,7 +816,7 @@ TEST_F(DocWindows, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStore
         ASSERT_EQ(prompter_.records().size(), 1) << prompter_.messages().join("|").toStdString();
         const ui::Message shown = prompter_.records().first().message;
         EXPECT_EQ(shown.kind, c.kind);
-        EXPECT_EQ(shown.text, c.message);
+        EXPECT_EQ(shown.text, c.message) << shown.text.toStdString();
         EXPECT_EQ(log.entries() - logged, c.logged ? 1 : 0);
         EXPECT_EQ(paints.texts.contains(ui::DocumentForm::waitingText()), QString(c.name) == "lock held");
         EXPECT_EQ(status->text(), ready);

@@ -272,7 +272,7 @@ TEST_F(ManagerWindowTest, CancelLockAndAnotherWorkstationsLock)
     const int logs = count("userlog");
     prompter_.answer(ui::Button::Yes);
     form.cmdCanrct->click();
-    EXPECT_EQ(message(1), "This transaction cannot be cancelled at this time. Please try again later.");
+    EXPECT_EQ(message(1), "This transaction cannot be cancelled at this time. Please try again later.\nforced failure");
     EXPECT_EQ(count("userlog"), logs);
     EXPECT_EQ(scalar("select count(*) from arledger where tranrecno=:r", {{"r", inv}}).toInt(), 1);
     native("DROP TRIGGER failmove");
@@ -321,7 +321,11 @@ TEST_F(ManagerWindowTest, AnotherWorkstationsLockOrMaintenanceIsShownAsAWarning)
     const int logs = count("userlog");
     for (const testsupport::SaveStop& c : testsupport::saveStops()) {
         if (c.outcome == SaveOutcome::Failed) continue;  // the operation's own message, above
-        for (QPushButton* b : {form.cmdCanrct, form.cmdDelete, form.cmdLock}) {
+        const std::pair<QPushButton*, QString> operations[] = {
+            {form.cmdCanrct, "This transaction cannot be cancelled at this time. Please try again later."},
+            {form.cmdDelete, "This transaction could not be deleted at this time. Please try again later."},
+            {form.cmdLock, "This transaction's locked status cannot be changed at this time. Please try again later."}};
+        for (const auto& [b, failed] : operations) {
             SCOPED_TRACE(std::string(c.name) + " " + b->text().toStdString());
             prompter_.clear();
             prompter_.answer(ui::Button::Yes);
@@ -330,7 +334,7 @@ TEST_F(ManagerWindowTest, AnotherWorkstationsLockOrMaintenanceIsShownAsAWarning)
                 b->click();
             }
             ASSERT_EQ(prompter_.records().size(), 2);
-            EXPECT_EQ(prompter_.records().last().message.text, c.message);
+            EXPECT_EQ(prompter_.records().last().message.text, failed + "\n" + c.message);
             EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
             EXPECT_EQ(form.currentRecord(), inv);
             EXPECT_EQ(scalar("select cancelled or locked from sales where record=:r", {{"r", inv}}).toBool(), false);

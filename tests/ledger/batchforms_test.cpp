@@ -185,7 +185,8 @@ TEST_F(BatchForms, AFailedSaveKeepsTheFormAndWritesNothing)
     form.edtDescription->setText("Other");
     EXPECT_FALSE(form.save());
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(prompter_.messages(), QStringList{"This data could not be saved at this time. Please try again later."});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"This data could not be saved at this time. Please try again later.\nforced failure"});
     EXPECT_EQ(rowsText("select * from batch order by record"), before);
     EXPECT_EQ(count("userlog"), logs);
 }
@@ -206,7 +207,8 @@ TEST_F(BatchForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
             EXPECT_FALSE(form.save());
         }
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(prompter_.messages(), QStringList{c.message});
+        EXPECT_EQ(prompter_.messages(),
+                  QStringList{"This data could not be saved at this time. Please try again later.\n" + c.message});
         ASSERT_EQ(prompter_.records().size(), 1);
         EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
         EXPECT_EQ(rowsText("select * from batch order by record"), before);

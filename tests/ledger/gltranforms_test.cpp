@@ -137,7 +137,8 @@ TEST_F(GLTranForms, AFailedSaveKeepsTheFormAndGivesTheNumberBack)
     setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
     native("create trigger fail_log before insert on userlog begin select raise(abort, 'forced failure'); end;");
     EXPECT_FALSE(form.save());
-    EXPECT_EQ(prompter_.messages(), QStringList{"This transaction could not be saved at this time. Please try again later."});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"This transaction could not be saved at this time. Please try again later.\nforced failure"});
     EXPECT_EQ(count("gltran"), 0);
     EXPECT_EQ(count("gledger"), 0);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
@@ -158,7 +159,8 @@ TEST_F(GLTranForms, ASaveStoppedByAnotherWorkstationSaysWhyAsAWarning)
             testsupport::StoppedSaves stop(c, DataDir, conn(), "gltran");
             EXPECT_FALSE(form.save());
         }
-        EXPECT_EQ(prompter_.messages(), QStringList{c.message});
+        EXPECT_EQ(prompter_.messages(),
+                  QStringList{"This transaction could not be saved at this time. Please try again later.\n" + c.message});
         ASSERT_EQ(prompter_.records().size(), 1);
         EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
         EXPECT_EQ(count("gltran"), 0);
@@ -188,8 +190,10 @@ TEST_F(GLTranForms, ASaveDuringARebuildElsewhereIsRefusedWithTheMaintenanceMessa
         EXPECT_FALSE(form.save());
     }
     EXPECT_EQ(waits, 0) << "refused only after waiting";
-    EXPECT_EQ(prompter_.messages(), QStringList{"The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. "
-                                                "Please try again when it has finished."});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{"This transaction could not be saved at this time. Please try again later.\n"
+                          "The company is under maintenance: The ledger rebuild is running on workstation ACCOUNTS-2. "
+                          "Please try again when it has finished."});
     EXPECT_EQ(count("gltran"), 0);
     EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), 1);
     EXPECT_EQ(form.transactionLines().size(), 2);

@@ -119,7 +119,9 @@ TEST_F(GLTranManager, DeleteKeepsTheRowWhenTheDatabaseRefuses)
     const int r = saved(receipt(40));
     TfrmGltranb form(mod::ManageGLTransactions);
     form.show();
-    // Another workstation's lock or maintenance job: its message, as a warning.
+    // Another workstation's lock or maintenance job: the window's message and
+    // why, as a warning.
+    const QString failed = "This transaction could not be deleted at this time. Please try again later.";
     for (const testsupport::SaveStop& c : testsupport::saveStops()) {
         if (c.outcome == SaveOutcome::Failed) continue;  // the window's own message, below
         SCOPED_TRACE(c.name);
@@ -130,7 +132,7 @@ TEST_F(GLTranManager, DeleteKeepsTheRowWhenTheDatabaseRefuses)
             form.button(Op::Delete)->click();
         }
         ASSERT_FALSE(prompter_.records().isEmpty());
-        EXPECT_EQ(prompter_.records().last().message.text, c.message);
+        EXPECT_EQ(prompter_.records().last().message.text, failed + "\n" + c.message);
         EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
         EXPECT_EQ(form.transactionList()->recordCount(), 1);
         EXPECT_EQ(count("gledger"), 2);
@@ -138,7 +140,7 @@ TEST_F(GLTranManager, DeleteKeepsTheRowWhenTheDatabaseRefuses)
     native("create trigger fail_delete before delete on gltran begin select raise(abort, 'forced failure'); end;");
     prompter_.answer(ui::Button::Yes);
     form.button(Op::Delete)->click();
-    EXPECT_EQ(prompter_.messages().last(), "This transaction could not be deleted at this time. Please try again later.");
+    EXPECT_EQ(prompter_.messages().last(), failed + "\nforced failure");
     EXPECT_EQ(form.transactionList()->recordCount(), 1);
     EXPECT_EQ(count("gledger"), 2);
     native("drop trigger fail_delete");

@@ -80,7 +80,7 @@ TEST_F(CodeTableRows, DeletingADebtorTakesItsShippingAddressesAndLogsTheCode)
     const int d2 = scalar("select record from ardata where arpcode='D2'").toInt();
     sql("insert into arship (arprecno, shipcode) values (:a, 'A'), (:a, 'B'), (:b, 'C')", {{"a", d1}, {"b", d2}});
 
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1).saved());
     EXPECT_EQ(count("ardata"), 1);
     EXPECT_EQ(scalar("select count(*) from arship where arprecno=:a", {{"a", d1}}).toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from arship where arprecno=:b", {{"b", d2}}).toInt(), 1);
@@ -94,7 +94,9 @@ TEST_F(CodeTableRows, AFailedDeleteKeepsRowAddressesAndLog)
     sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", d1}});
     native("create trigger failship before delete on arship begin select raise(abort, 'disk full'); end");
 
-    EXPECT_FALSE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1));
+    const SaveResult failed = DeleteCodeTableRow(*CodeTableForTag(mod::ManageDebtors), d1);
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(failed.message, "disk full");
     EXPECT_EQ(count("ardata"), 1);
     EXPECT_EQ(count("arship"), 1);
     EXPECT_EQ(logRows("Delete Debtor", "D1"), 0);
@@ -104,13 +106,13 @@ TEST_F(CodeTableRows, DeletingAGLTypeLogsItsSourceDocumentAndACreditorTouchesNot
 {
     sql("insert into gltype (typeno, desc, srcdoc, shortcode) values ('9', 'Test', 'ZZ', 'TT')");
     const int rec = scalar("select record from gltype where typeno='9'").toInt();
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageGLTransactionTypes), rec));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageGLTransactionTypes), rec).saved());
     EXPECT_EQ(logRows("Delete GL Transaction Type", "ZZ"), 1);
 
     sql("insert into apdata (arpcode, arpname) values ('C1', 'Cred')");
     const int c1 = scalar("select record from apdata where arpcode='C1'").toInt();
     sql("insert into arship (arprecno, shipcode) values (:a, 'A')", {{"a", c1}});
-    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageCreditors), c1));
+    ASSERT_TRUE(DeleteCodeTableRow(*CodeTableForTag(mod::ManageCreditors), c1).saved());
     EXPECT_EQ(count("arship"), 1);
 }
 

@@ -158,7 +158,7 @@ TEST_F(PartyForms, AForcedEngineErrorKeepsPartyLogAndAddresses)
     addAddresses(form, {"HQ"});
     EXPECT_FALSE(form.save());
     EXPECT_EQ(prompter_.messages().value(0),
-              QStringLiteral("This record could not be saved at this time. Please try again later."));
+              QStringLiteral("This record could not be saved at this time. Please try again later.\ndisk full"));
     EXPECT_EQ(scalar("select count(*) from ardata where arpcode='ALI'").toInt(), 0);
     EXPECT_EQ(count("arship"), 0);
     EXPECT_EQ(scalar("select count(*) from userlog where module='Add Debtors'").toInt(), 0);

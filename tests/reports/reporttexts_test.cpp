@@ -76,6 +76,7 @@ TEST_F(ReportTexts, LetterCodesAndBlanks)
     holdPrefer();
     f.memRmdtext->setPlainText("fine");
     f.cmdOKClick();
-    EXPECT_EQ(prompter_.messages().last(), "The reminder body text could not be saved at this time. Please try again later.");
+    EXPECT_EQ(prompter_.messages().last(),
+              "The reminder body text could not be saved at this time. Please try again later.\nlocked");
     EXPECT_EQ(logRows("CHGRMDLTR"), 2);
 }

@@ -53,4 +53,31 @@ TEST_F(SaveOutcomeTest, EachEndIsToldApartAndOnlyFailuresAreLogged)
     EXPECT_EQ(log.entries(), 1);
 }
 
+// A window's failure text stays the first line whatever stopped the save; the
+// second says why. A refusal's own words and a row changed elsewhere stand
+// alone: they are the reason already.
+TEST(SaveMessageText, TheWindowsTextThenTheCauseOnASecondLine)
+{
+    const QString text = QStringLiteral("This record could not be saved at this time. Please try again later.");
+    const struct {
+        SaveOutcome outcome;
+        QString message;
+        QString shown;
+    } cases[] = {
+        {SaveOutcome::Failed, QStringLiteral("disk I/O error"), text + QStringLiteral("\ndisk I/O error")},
+        {SaveOutcome::Locked, QStringLiteral("The table you are trying to access is currently locked."),
+         text + QStringLiteral("\nThe table you are trying to access is currently locked.")},
+        {SaveOutcome::Maintenance, ForeignMaintenanceMark::refusal(), text + QLatin1Char('\n') + ForeignMaintenanceMark::refusal()},
+        {SaveOutcome::Failed, QString(), text},
+        {SaveOutcome::Refused, QStringLiteral("Duplicate code"), QStringLiteral("Duplicate code")},
+        {SaveOutcome::Refused, QString(), text},
+        {SaveOutcome::Changed, QStringLiteral("That record has been deleted or its ID changed"),
+         QStringLiteral("That record has been deleted or its ID changed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(SaveMessage(SaveResult{c.outcome, c.message}, text), c.shown);
+    }
+}
+
 }  // namespace

@@ -168,10 +168,10 @@ private:
 };
 
 // A save of a window that fails from outside it, and the box the window
-// says it with: another workstation's write lock (a warning with the lock
-// message), an engine failure on a table the save writes or a commit the
-// engine refuses (the window's failure text in its FailureKind of box; the
-// engine's words go to the diagnostics log).
+// says it with: another workstation's write lock (a warning), an engine
+// failure on a table the save writes or a commit the engine refuses (the
+// window's FailureKind of box, the failure logged). Each box says the
+// window's failure text and, on a second line, why.
 struct SaveFailure {
     const char* name;
     ui::MessageKind kind;
@@ -180,12 +180,13 @@ struct SaveFailure {
 };
 inline std::vector<SaveFailure> saveFailures(const QString& FailureText, ui::MessageKind FailureKind)
 {
+    const QString first = FailureText + QLatin1Char('\n');
     return {
         {"lock held", ui::MessageKind::Warning,
-         QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time."),
+         first + QStringLiteral("The table you are trying to access is currently locked. Please retry at a later time."),
          false},
-        {"engine error", FailureKind, FailureText, true},
-        {"commit refused", FailureKind, FailureText, true},
+        {"engine error", FailureKind, first + QStringLiteral("injected engine failure"), true},
+        {"commit refused", FailureKind, first + QStringLiteral("constraint failed"), true},
     };
 }
 

@@ -173,7 +173,10 @@ TEST_F(SmtpTest, SecurityTheServerCannotMatchFails)
     }
 }
 
-TEST_F(SmtpTest, ServerThatDoesNotAnswerFailsWithinTheTimeout)
+// The timeout set is the one used: a server that never answers ends the test
+// with the time-out, long before the default of 30 s would have passed. The
+// bound is far from the one second set, so a loaded machine does not trip it.
+TEST_F(SmtpTest, ServerThatDoesNotAnswerFailsWithItsOwnTimeout)
 {
     mail::ServerSettings s;
     s.host = "127.0.0.1";
@@ -181,15 +184,13 @@ TEST_F(SmtpTest, ServerThatDoesNotAnswerFailsWithinTheTimeout)
     s.password = "x";
     s.caFile = caFile();
     s.timeoutSeconds = 1;
+    ASSERT_EQ(mail::ServerSettings().timeoutSeconds, 30);
     {
         SCOPED_TRACE("nobody listens");
         s.port = testmail::closedPort();
-        QElapsedTimer t;
-        t.start();
         const mail::Result r = mail::testConnection(s);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_TRUE(r.error.contains("connect", Qt::CaseInsensitive)) << r.error.toStdString();
     }
     testmail::SilentPort silent;
     s.port = silent.port();
@@ -200,8 +201,9 @@ TEST_F(SmtpTest, ServerThatDoesNotAnswerFailsWithinTheTimeout)
         t.start();
         const mail::Result r = mail::testConnection(s);
         EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_LT(t.elapsed(), 3000) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains("timeout", Qt::CaseInsensitive) || r.error.contains("timed out", Qt::CaseInsensitive))
+            << r.error.toStdString();
+        EXPECT_LT(t.elapsed(), 20000) << "waited as for the default timeout";
     }
 }
 
