@@ -76,6 +76,39 @@ TEST_F(ExpgafForm, FolderChecksExportAndTheRememberedFolder)
     EXPECT_EQ(scalar("select gafdir from prefer").toString(), out_.path() + "/Gaf");
 }
 
+// An export that fails on its way leaves the file of the last one whole and
+// no log row of its own.
+TEST_F(ExpgafForm, AFailedExportLeavesTheLastFileAsItWas)
+{
+    Settings[slot::LogUser] = true;
+    TfrmExpgaf f;
+    f.edtGafdir()->setText(out_.path());
+    f.edtGafdirExit();
+    f.datStarting()->setDate(QDate(2017, 3, 1));
+    f.datEnding()->setDate(QDate(2017, 3, 31));
+    f.cmdOKClick();
+    f.waitForExport();
+    ASSERT_EQ(prompter_.messages(), QStringList({"GAF created successfully"}));
+    QFile file(out_.path() + "/GAFNAME.TXT");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray last = file.readAll();
+    file.close();
+    const int logged = scalar("select count(*) from userlog where action='EXPGAF'").toInt();
+    ASSERT_EQ(logged, 1);
+
+    native("create trigger faillog before insert on userlog begin select raise(abort, 'disk full'); end");
+    f.datEnding()->setDate(QDate(2017, 4, 30));
+    prompter_.clear();
+    f.cmdOKClick();
+    f.waitForExport();
+    native("drop trigger faillog");
+    EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), last);
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList({"GAFNAME.TXT"}));
+    EXPECT_EQ(scalar("select count(*) from userlog where action='EXPGAF'").toInt(), logged);
+}
+
 TEST_F(ExpgafForm, DateChecks)
 {
     TfrmExpgaf f;
