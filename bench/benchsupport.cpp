@@ -62,4 +62,29 @@ void CheckRaw(int Rc, sqlite3* Db, const char* What)
     std::exit(1);
 }
 
+void WriteRawRows(sqlite3* Db, const QStringList& Selects, const QString& File)
+{
+    std::FILE* f = std::fopen(File.toUtf8().constData(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", File.toUtf8().constData());
+        std::exit(1);
+    }
+    for (const QString& text : Selects) {
+        const QByteArray sql = text.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        CheckRaw(sqlite3_prepare_v2(Db, sql.constData(), -1, &st, nullptr), Db, sql.constData());
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                const unsigned char* v = sqlite3_column_text(st, c);
+                std::fputs(v ? reinterpret_cast<const char*>(v) : "", f);
+                std::fputc('|', f);
+            }
+            std::fputs("\r\n", f);
+        }
+        sqlite3_finalize(st);
+    }
+    std::fclose(f);
+}
+
 }  // namespace benchsupport

@@ -3,6 +3,7 @@
 // the calls their raw-SQLite baselines make.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -19,5 +20,10 @@ void OpenCompany(const QString& Root);
 
 // Ends the bench with SQLite's message unless Rc is a success.
 void CheckRaw(int Rc, sqlite3* Db, const char* What);
+
+// Raw SQLite's baseline of an export: each of Selects stepped in turn and
+// every row written to File as its columns' texts, each followed by "|",
+// the row ended by CR LF.
+void WriteRawRows(sqlite3* Db, const QStringList& Selects, const QString& File);
 
 }  // namespace benchsupport

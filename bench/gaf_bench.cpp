@@ -93,8 +93,7 @@ double rawExport(const QString& file, const QString& target)
     db::registerDecimalFunctions(db);
     QElapsedTimer t;
     t.start();
-    std::FILE* f = std::fopen(target.toUtf8().constData(), "wb");
-    const char* selects[] = {
+    const QStringList selects = {
         "SELECT c.arpname, a.date, a.invno, b.maindesc, b.total-b.taxamt, b.taxamt FROM apinv a LEFT JOIN apinv2 b ON "
         "a.record=b.salerecno LEFT JOIN apdata c ON a.arprecno=c.record WHERE a.date BETWEEN '2017-03-01' AND "
         "'2017-03-31' ORDER BY a.date, a.invno, b.record",
@@ -106,21 +105,7 @@ double rawExport(const QString& file, const QString& target)
         "SELECT a.trandate, b.glcode, b.glname, a.sdesc, a.tranno, a.trantype, a.debit, a.credit FROM gledger a LEFT "
         "JOIN glac b ON a.glrecno=b.record WHERE a.trandate BETWEEN '2017-03-01' AND '2017-03-31' ORDER BY b.glname, "
         "b.glcode, a.trandate, a.trantype, a.tranno, a.record"};
-    for (const char* text : selects) {
-        sqlite3_stmt* st = nullptr;
-        benchsupport::CheckRaw(sqlite3_prepare_v2(db, text, -1, &st, nullptr), db, text);
-        const int columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                const unsigned char* v = sqlite3_column_text(st, c);
-                std::fputs(v ? reinterpret_cast<const char*>(v) : "", f);
-                std::fputc('|', f);
-            }
-            std::fputs("\r\n", f);
-        }
-        sqlite3_finalize(st);
-    }
-    std::fclose(f);
+    benchsupport::WriteRawRows(db, selects, target);
     const double s = seconds(t);
     sqlite3_close(db);
     return s;

@@ -443,23 +443,30 @@ DocumentKind validationKind(ManagerKind Kind)
 
 }  // namespace
 
-int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progress& Progress)
+BatchValidation PrepareBatchValidation(const ManagerKindInfo& Kind, int BatchRecNo)
 {
     // The statement of the kind's list, run by a query of this walk alone:
     // whoever stands on the shared list query keeps its text, parameters
-    // and row. The parties are looked up in a list of the walk's own too,
-    // never in a shared one that a window may have filtered.
+    // and row.
     const db::Query* shared = dtaQry3 ? dtaQry3->FindQuery(QString::fromLatin1(Kind.listQuery)) : nullptr;
     if (!shared) throw db::Error(db::ErrEngine, QStringLiteral("No list query for ") + QString::fromLatin1(Kind.caption));
-    db::Query documents(shared->databaseName(), shared->sqlText());
+    return BatchValidation{&Kind, BatchRecNo, shared->databaseName(), shared->sqlText()};
+}
+
+int ValidateBatch(const BatchValidation& Walk, const ui::Progress& Progress)
+{
+    const ManagerKindInfo& Kind = *Walk.kind;
+    db::Query documents(Walk.databaseName, Walk.listSql);
     for (const char* n : {"nBatchrecno1", "nBatchrecno2"})
-        if (db::Param* p = documents.findParam(QLatin1String(n))) p->setAsInteger(BatchRecNo);
+        if (db::Param* p = documents.findParam(QLatin1String(n))) p->setAsInteger(Walk.batchRecNo);
     Progress.step(QStringLiteral("Validating..."));
     documents.open();
     const int count = documents.recordCount();
-    db::Query parties(shared->databaseName(), QLatin1String(Kind.partyTable) == QLatin1String("apdata")
-                                                  ? QStringLiteral("select record from apdata")
-                                                  : QStringLiteral("select record from ardata"));
+    // The parties are looked up in a list of the walk's own, never in a
+    // shared one that a window may have filtered.
+    db::Query parties(Walk.databaseName, QLatin1String(Kind.partyTable) == QLatin1String("apdata")
+                                             ? QStringLiteral("select record from apdata")
+                                             : QStringLiteral("select record from ardata"));
     parties.open();
     int errors = 0;
     int done = 0;
@@ -471,6 +478,11 @@ int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progres
     Progress.step(QStringLiteral("Completed"));
     Progress.position(count, count);
     return errors;
+}
+
+int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progress& Progress)
+{
+    return ValidateBatch(PrepareBatchValidation(Kind, BatchRecNo), Progress);
 }
 
 QString ValidationSummary(int ErrorCount)

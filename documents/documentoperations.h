@@ -113,8 +113,20 @@ class DataSet;
 // gauge from 1 to the number of documents as each is done, then "Completed"
 // with the gauge at its maximum. Returns the number of errors found. An
 // engine failure reaches the caller (without "Completed"); the findings
-// written before it stay.
+// written before it stay unless the caller's transaction rolls them back.
 int ValidateBatch(const ManagerKindInfo& Kind, int BatchRecNo, const ui::Progress& Progress = {});
+
+// The same walk in two halves: what it reads of the shared list query is
+// taken on the window's thread, and the walk runs on any thread with that
+// thread's connection (a job on the job runner).
+struct BatchValidation {
+    const ManagerKindInfo* kind = nullptr;
+    int batchRecNo = 0;
+    QString databaseName;
+    QString listSql;
+};
+BatchValidation PrepareBatchValidation(const ManagerKindInfo& Kind, int BatchRecNo);
+int ValidateBatch(const BatchValidation& Walk, const ui::Progress& Progress = {});
 
 // "Validation completed WITH n error(s)", or "Validation completed without
 // errors" for none.

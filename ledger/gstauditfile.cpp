@@ -8,12 +8,14 @@
 #include "services/formats.h"
 #include "services/moduleaccess.h"
 #include "services/reportcontrol.h"
+#include "services/saveoutcome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +106,7 @@ void appendEncoded(QByteArray& Out, const QString& Text)
 // The file being written, with its count of error lines.
 class GafWriter {
 public:
-    explicit GafWriter(QFile& file) : file_(file) {}
+    explicit GafWriter(QFileDevice& file) : file_(file) {}
     void write(QChar type, const QStringList& fields)
     {
         int bars = 1;
@@ -131,7 +133,7 @@ public:
     int errors() const { return errors_; }
 
 private:
-    QFile& file_;
+    QFileDevice& file_;
     QByteArray buffer_;
     int errors_ = 0;
 };
@@ -559,8 +561,11 @@ GafResult ExportGAF(const GafExport& Export)
     const auto status = [&Export](const QString& Text) { Export.progress.step(Text); };
     try {
         const db::Result p = cdata::select(S("select coname, conumber, cogstno, gafversion from prefer"));
-        QFile file(r.path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot create");
+        // Written beside the file and put in its place only once whole: an
+        // export that fails leaves the file of the last one as it was.
+        QSaveFile file(r.path);
+        file.setDirectWriteFallback(true);
+        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot create");
         GafWriter out(file);
         status(S("Creating Company Data..."));
         out.write(QLatin1Char('C'),
@@ -582,10 +587,12 @@ GafResult ExportGAF(const GafExport& Export)
                                       QString::number(ledger.count), centsText(ledger.debit),
                                       centsText(ledger.credit), centsText(ledger.before)});
         out.flush();
-        file.close();
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error("cannot write");
+        // The log row goes with the file: neither stays without the other.
+        db::Transaction logged(cdata::database());
         WriteUserLog(S("Export GAF"), S("EXPGAF"),
                      date(Export.dateFrom) + S(" To ") + date(Export.dateTo) + S(", ") + r.path);
+        if (!file.commit()) throw std::runtime_error("cannot write");
+        CommitSave(logged);
         r.errorLines = out.errors();
         if (!QFileInfo::exists(r.path)) {
             r.message = S("GAF could not be created");

@@ -101,7 +101,8 @@ void MakeAgeingItemTable(const QString& ar, const QString& S116)
 
 }  // namespace
 
-BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const ui::Progress& progress)
+BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const ui::Progress& progress,
+                               ReportHeadings* unpublished)
 {
     const int tag = c.tag;
     const bool creditors = tag == mod::PrintCreditorsLedger || tag == mod::PrintCreditorsAgeingReport;
@@ -156,7 +157,10 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
         for (int n = 0; n < 5; ++n)
             h.sstr[static_cast<size_t>(20 + n)] = QString::number(limits[static_cast<size_t>(n)]);
     }
-    PublishReportHeadings(h);
+    if (unpublished)
+        *unpublished = h;
+    else
+        PublishReportHeadings(h);
 
     // The ledger rows of the range up to the ending date.
     const QVariantMap range{{QStringLiteral("cArpcode1"), c.start}, {QStringLiteral("cArpcode2"), c.end},

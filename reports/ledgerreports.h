@@ -28,5 +28,8 @@ struct LedgerCriteria {
 // Runs the report of Criteria.tag on Query (its text replaced and its
 // parameters set, left closed for the report to read as it prints); false
 // with the message when nothing is left to print. Engine errors reach the
-// caller.
-BranchResult BuildLedgerReport(const LedgerCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {});
+// caller. The report's headings are published, or, given Unpublished (a
+// run on a worker thread: the report-control row is the window thread's),
+// handed there for the caller to publish.
+BranchResult BuildLedgerReport(const LedgerCriteria& Criteria, db::Query& Query, const ui::Progress& Progress = {},
+                               ReportHeadings* Unpublished = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/dtaqry.h"
 #include "core/qrydefs.h"
+#include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "platform/db/datasetmodel.h"
@@ -9,12 +10,14 @@
 #include "platform/db/pagedlist.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/lookup.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/gridbuttons.h"
+#include "platform/ui/widgets/jobprogress.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "documents/documentlines.h"
@@ -30,6 +33,7 @@
 #include "services/transactionsearch.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,6 +48,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -253,6 +258,9 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent)
     connect(cmdCanrct, &QPushButton::clicked, this, &TfrmRctbrow::cancelDocument);
     connect(cmdLock, &QPushButton::clicked, this, &TfrmRctbrow::lockDocument);
     connect(cmdValidate, &QPushButton::clicked, this, &TfrmRctbrow::validateDocuments);
+    validator_ = new ui::JobRunner(this);
+    ui::showJobProgress(validator_, this, ui::ProgressView(staBar, 0, prgBar));
+    connect(validator_, &ui::JobRunner::finished, this, &TfrmRctbrow::validationEnded);
     connect(cmdTransfer, &QPushButton::clicked, this, &TfrmRctbrow::transfer);
     connect(cmdStart, &QPushButton::clicked, this, &TfrmRctbrow::startTransfer);
     connect(cmdSearch, &QPushButton::clicked, this, &TfrmRctbrow::search);
@@ -349,6 +357,9 @@ TfrmRctbrow::TfrmRctbrow(int Tag, QWidget* parent) : ui::BrowseForm(parent)
 
 TfrmRctbrow::~TfrmRctbrow()
 {
+    // A walk still running (the program ending) is waited for unheard.
+    validator_->disconnect();
+    validator_->wait();
     grdGrid->setDataSet(nullptr, {}, {});
     if (list_) list_->close();
     OpenManagerData(false);
@@ -652,42 +663,71 @@ void TfrmRctbrow::validateDocuments()
     ValidateBatchDocuments(true);
 }
 
-bool TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess)
+void TfrmRctbrow::ValidateBatchDocuments(bool ShowSuccess, std::function<void(bool)> Then)
 {
-    if (!list_->active() || list_->isEmpty()) return true;
+    if (validator_->running()) return;
+    if (!list_->active() || list_->isEmpty()) {
+        if (Then) Then(true);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    const int keep = currentRecord();
-    ui::ProgressView progress(staBar, 0, prgBar);
-    int errors = 0;
-    SaveResult failure;
-    try {
-        errors = ValidateBatch(*kind_, CurrentBatchRecNo(), progress);
-    } catch (...) {
-        // Not one more finding: the user learns what stopped the walk, and
-        // its cause goes to the diagnostics log.
-        failure = SaveResultOf(std::current_exception(), QStringLiteral("ValidateBatchDocuments"));
-        progress.clear();
-    }
+    validationKeep_ = currentRecord();
+    validationShowSuccess_ = ShowSuccess;
+    validationThen_ = std::move(Then);
+    validationErrors_ = std::make_shared<int>(0);
+    ui::JobOptions options;
+    // Findings go into `valerror` through statements; the table module's
+    // cursor on it, when a window has it open, reads them once the walk is
+    // over (it belongs to this thread).
+    auto valerrorOpen = std::make_shared<bool>(false);
+    options.before = [valerrorOpen] {
+        *valerrorOpen = dtaMod && dtaMod->tblValerror.active();
+        if (*valerrorOpen) dtaMod->tblValerror.close();
+    };
+    options.after = [valerrorOpen] {
+        if (*valerrorOpen) dtaMod->tblValerror.open();
+    };
+    const BatchValidation walk = PrepareBatchValidation(*kind_, CurrentBatchRecNo());
+    validator_->start(options, [walk, errors = validationErrors_](ui::JobReport& Report) {
+        try {
+            *errors = ValidateBatch(walk, Report);
+        } catch (...) {
+            // Not one more finding: the walk is rolled back whole, the user
+            // learns what stopped it, and its cause goes to the diagnostics
+            // log.
+            const SaveResult failure = SaveResultOf(std::current_exception(), QStringLiteral("ValidateBatchDocuments"));
+            throw std::runtime_error(failure.message.toStdString());
+        }
+    });
+}
+
+void TfrmRctbrow::validationEnded(const ui::JobResult& Result)
+{
     setEnabled(true);
     QApplication::restoreOverrideCursor();
-    Settings[slot::SavedRecNo] = keep;
+    if (!Result.committed()) ui::ProgressView(staBar, 0, prgBar).clear();
+    Settings[slot::SavedRecNo] = validationKeep_;
     RefreshDocumentList();
-    if (failure.outcome == SaveOutcome::Failed) {
-        ui::showError(failure.message);
-        return false;
+    const int errors = Result.committed() ? *validationErrors_ : 0;
+    if (Result.committed()) {
+        if (errors > 0) {
+            ui::showError(ValidationSummary(errors));
+        } else if (validationShowSuccess_) {
+            ui::showInformation(ValidationSummary(errors));
+        }
     }
-    if (!failure.saved()) {
-        // Another workstation's lock or maintenance job.
-        ui::showWarning(failure.message);
-        return false;
-    }
-    if (errors > 0) {
-        ui::showError(ValidationSummary(errors));
-    } else if (ShowSuccess) {
-        ui::showInformation(ValidationSummary(errors));
-    }
-    return errors == 0;
+    if (auto then = std::exchange(validationThen_, nullptr)) then(Result.committed() && errors == 0);
+}
+
+bool TfrmRctbrow::validating() const
+{
+    return validator_->running();
+}
+
+void TfrmRctbrow::waitForValidation()
+{
+    validator_->wait();
 }
 
 void TfrmRctbrow::transfer()
@@ -761,7 +801,13 @@ void TfrmRctbrow::postItems(const QString& Target)
                           QStringLiteral("POST these invoices") + QStringLiteral(" to batch ") + Target + QStringLiteral("?"),
                       false, QStringLiteral("Confirm")))
         return;
-    if (!ValidateBatchDocuments(false)) return;
+    ValidateBatchDocuments(false, [this, Target](bool Valid) {
+        if (Valid) postValidatedItems(Target);
+    });
+}
+
+void TfrmRctbrow::postValidatedItems(const QString& Target)
+{
     const BatchInfo target = FindBatch(QStringLiteral("DI"), Target);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
@@ -879,8 +925,24 @@ bool TfrmRctbrow::eventFilter(QObject* watched, QEvent* event)
     return ui::BrowseForm::eventFilter(watched, event);
 }
 
+void TfrmRctbrow::done(int Result)
+{
+    if (validating()) return;
+    ui::BrowseForm::done(Result);
+}
+
+void TfrmRctbrow::closeEvent(QCloseEvent* event)
+{
+    if (validating()) {
+        event->ignore();
+        return;
+    }
+    ui::BrowseForm::closeEvent(event);
+}
+
 void TfrmRctbrow::reject()
 {
+    if (validating()) return;
     if (transferMode_) {
         SetTransferMode(false);
         return;

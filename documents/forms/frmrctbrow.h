@@ -9,10 +9,12 @@
 
 #include "platform/ui/widgets/browseform.h"
 
+#include <functional>
 #include <memory>
 
 #include "documents/documentoperations.h"
 
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +26,8 @@ class PagedList;
 }
 namespace ui {
 class Grid;
+class JobRunner;
+struct JobResult;
 class StatusBar;
 }  // namespace ui
 
@@ -66,9 +70,18 @@ public:
     // The batch box's choice.
     void batchChanged(const QString& BatchId);
 
+    // Validate runs on the window's job runner; the window is disabled and
+    // refuses to close until the walk has ended.
+    bool validating() const;
+    // Blocks until a running walk has ended and its end has been handled
+    // (tests).
+    void waitForValidation();
+
     void reject() override;
+    void done(int Result) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,9 +93,13 @@ private:
     void updateButtons();
     void SetTransferMode(bool On);
     bool checkTarget();
-    bool ValidateBatchDocuments(bool ShowSuccess);
+    // Starts the walk; Then hears, after the closing message, whether it
+    // found no errors (false too when it did not run to its end).
+    void ValidateBatchDocuments(bool ShowSuccess, std::function<void(bool)> Then = {});
+    void validationEnded(const ui::JobResult& Result);
     bool readStoredRow(int Record, QString (*Refusal)(const ManagerKindInfo&, const DocumentRow&), DocumentRow& Doc);
     void postItems(const QString& Target);
+    void postValidatedItems(const QString& Target);
     bool locateRecord(int Record);
     // Whether the record is among the rows the list holds.
     bool isHeld(int Record) const;
@@ -107,4 +124,11 @@ private:
     QString lastLoaded_;
     QStringList openedNames_;
     QStringList gridFields_;
+    ui::JobRunner* validator_ = nullptr;
+    // The running walk's error count (written by the worker, read once it
+    // has ended), the record to stand on again, and what follows it.
+    std::shared_ptr<int> validationErrors_;
+    int validationKeep_ = 0;
+    bool validationShowSuccess_ = false;
+    std::function<void(bool)> validationThen_;
 };

@@ -10,8 +10,10 @@
 #include "platform/db/query.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/jobprogress.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
@@ -22,6 +24,7 @@
 #include "services/reportdialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,15 +38,6 @@
 namespace {
 
 const QString GafTemplate = QStringLiteral("repGAF.rtm");
-
-// The hourglass for as long as the object lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -113,6 +107,9 @@ TfrmExpgaf::TfrmExpgaf(QWidget* parent) : QDialog(parent)
     connect(cmdOK_, &QPushButton::clicked, this, &TfrmExpgaf::cmdOKClick);
     connect(cmdPrint_, &QPushButton::clicked, this, &TfrmExpgaf::cmdPrintClick);
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    runner_ = new ui::JobRunner(this);
+    ui::showJobProgress(runner_, this, ui::ProgressView(staBar_, 0, prgBar_));
+    connect(runner_, &ui::JobRunner::finished, this, &TfrmExpgaf::exportEnded);
 
     QDate from, to;
     GetGSTPeriod(from, to, ProgramDate);
@@ -171,32 +168,43 @@ void TfrmExpgaf::showPrintState()
 
 void TfrmExpgaf::cmdOKClick()
 {
-    if (!invalid_.isEmpty()) return;
-    GafResult r;
-    {
-        WaitCursor wait;
-        setStatus(S("Preparing Files..."));
-        cmdOK_->setEnabled(false);
-        cmdCancel_->setEnabled(false);
-        cmdPrint_->setEnabled(false);
-        lblNote_->hide();
-        setEnabled(false);
-        GafExport e;
-        e.dateFrom = datStarting_->date();
-        e.dateTo = datEnding_->date();
-        e.folder = edtGafdir_->text();
-        e.fileName = lblFilename_->text();
-        ui::ProgressView progress(staBar_, 0, prgBar_);
-        e.progress = progress;
-        r = ExportGAF(e);
-        filePath_ = r.path;
-        if (r.ok) {
-            setStatus(S("Export Completed..."));
-            prgBar_->setValue(prgBar_->maximum());
-            exported_ = true;
-        }
-        setEnabled(true);
+    if (!invalid_.isEmpty() || runner_->running()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setStatus(S("Preparing Files..."));
+    cmdOK_->setEnabled(false);
+    cmdCancel_->setEnabled(false);
+    cmdPrint_->setEnabled(false);
+    lblNote_->hide();
+    setEnabled(false);
+    GafExport e;
+    e.dateFrom = datStarting_->date();
+    e.dateTo = datEnding_->date();
+    e.folder = edtGafdir_->text();
+    e.fileName = lblFilename_->text();
+    result_ = std::make_shared<GafResult>();
+    // The export reads committed rows and takes no lock: it runs on the
+    // worker's connection outside any transaction, and writes its one log
+    // row together with the file.
+    ui::JobOptions options;
+    options.transaction = false;
+    runner_->start(options, [e, result = result_](ui::JobReport& Report) mutable {
+        e.progress = Report;
+        *result = ExportGAF(e);
+    });
+}
+
+void TfrmExpgaf::exportEnded(const ui::JobResult& Job)
+{
+    GafResult r = result_ ? *result_ : GafResult{};
+    if (!Job.committed()) r.message = S("Unable to create GAF");
+    filePath_ = r.path;
+    if (Job.committed() && r.ok) {
+        setStatus(S("Export Completed..."));
+        prgBar_->setValue(prgBar_->maximum());
+        exported_ = true;
     }
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
     if (r.ok && r.errorLines == 0)
         ui::showInformation(r.message);
     else
@@ -207,6 +215,16 @@ void TfrmExpgaf::cmdOKClick()
     cmdCancel_->setEnabled(true);
     showPrintState();
     datStarting_->setFocus();
+}
+
+bool TfrmExpgaf::exporting() const
+{
+    return runner_->running();
+}
+
+void TfrmExpgaf::waitForExport()
+{
+    runner_->wait();
 }
 
 void TfrmExpgaf::cmdPrintClick()
@@ -271,8 +289,19 @@ void TfrmExpgaf::cmdPrintClick()
     datStarting_->setFocus();
 }
 
+void TfrmExpgaf::closeEvent(QCloseEvent* Event)
+{
+    if (exporting()) {
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
 void TfrmExpgaf::done(int Result)
 {
+    // The window stays until its export has ended.
+    if (exporting()) return;
     // The folder is remembered while it is valid.
     if (invalid_.isEmpty()) {
         try {

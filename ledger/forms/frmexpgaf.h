@@ -4,13 +4,19 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+struct GafResult;
 namespace ui {
 class DateEdit;
+class JobRunner;
+struct JobResult;
 class StatusBar;
 }  // namespace ui
 
@@ -31,11 +37,18 @@ public:
     void datStartingExit();
     void datEndingExit();
     void edtGafdirExit();
+    // Export runs on the window's job runner: the window is disabled and
+    // refuses to close until it has ended.
     void cmdOKClick();
     void cmdPrintClick();
+    bool exporting() const;
+    // Blocks until a running export has ended and its end has been handled
+    // (tests).
+    void waitForExport();
 
 protected:
     void done(int Result) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void checkDates(bool StartLeft);
@@ -57,4 +70,7 @@ private:
     QList<QWidget*> invalid_;
     bool exported_ = false;  // an export succeeded since the dialog opened
     QString filePath_;       // the file of the last export
+    ui::JobRunner* runner_;
+    std::shared_ptr<GafResult> result_;  // the running export's, read once it has ended
+    void exportEnded(const ui::JobResult& Job);
 };

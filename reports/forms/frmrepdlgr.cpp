@@ -11,6 +11,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/jobrunner.h"
+#include "platform/ui/widgets/jobprogress.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/formhelp.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -177,6 +180,9 @@ void TfrmRepdlgr::build()
     for (QPushButton* b : {cmdLog, cmdFormat, cmdOK, cmdCancel}) b->setAutoDefault(false);
     addButtons(top, {lblRfshcost, cmdLog, cmdFormat});
 
+    statementRunner_ = new ui::JobRunner(this);
+    ui::showJobProgress(statementRunner_, this, ui::ProgressView(staStatus, gauPrg));
+    connect(statementRunner_, &ui::JobRunner::finished, this, &TfrmRepdlgr::statementRowsBuilt);
     connect(cmdLog, &QPushButton::clicked, this, [this] { cmdLogClick(); });
     connect(cmdRemarks, &QPushButton::clicked, this, [this] { cmdRemarksClick(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
@@ -504,31 +510,24 @@ void TfrmRepdlgr::cmdOKClick()
     cmdOK->setEnabled(false);
     cmdCancel->setEnabled(false);
     setEnabled(false);
+    running_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     staStatus->setText(QStringLiteral("Extracting ..."));
+    bindPipeline();
+    if (mailRun()) {
+        startStatementMailRun(ledgerCriteria(start, end));
+        return;
+    }
     ui::ProgressView view(staStatus, gauPrg);
     const ui::Progress progress(view);
     QString error;
     bool printedToFile = false;
-    bindPipeline();
     db::Query& query = run_->query();
     try {
         BranchResult r;
         const ReportFamily family = config_.family;
         if (family == ReportFamily::Ledger) {
-            LedgerCriteria c;
-            c.tag = tag_;
-            c.start = start;
-            c.end = end;
-            c.date1 = datStarting->date();
-            c.date2 = datEnding->date();
-            c.zero = chkZero->isChecked();
-            c.unpaid = chkUnpaid->isChecked();
-            c.orderbyinv = chkOrderbyinv->isChecked();
-            c.summary = chkSummary->isChecked();
-            c.emailExcluded = tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
-                              !chkSummary->isChecked() && chkBydays->isChecked();
-            r = BuildLedgerReport(c, query, progress);
+            r = BuildLedgerReport(ledgerCriteria(start, end), query, progress);
         } else if (family == ReportFamily::Party) {
             PartyCriteria c;
             c.tag = tag_;
@@ -590,31 +589,28 @@ void TfrmRepdlgr::cmdOKClick()
             if (!LoadReportTemplate(Out, config_.templateName, true))
                 throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
             Out.setPasses(config_.passes);
-            if (tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) && chkSummary->isChecked()) {
-                QApplication::restoreOverrideCursor();
-                mailStatements(QString());
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            } else {
-                SetReportOutput(Out, chosenOutput(), fileName);
-            }
-            if (!(tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
-                  chkSummary->isChecked())) {
-                Settings[slot::ReportFollowUp] = true;
-                QApplication::restoreOverrideCursor();
-                Out.print();
-                printedToFile = rdbFile->isChecked();
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-            }
+            SetReportOutput(Out, chosenOutput(), fileName);
+            Settings[slot::ReportFollowUp] = true;
+            QApplication::restoreOverrideCursor();
+            Out.print();
+            printedToFile = rdbFile->isChecked();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    runEnded(error, printedToFile ? fileName : QString());
+}
+
+void TfrmRepdlgr::runEnded(const QString& error, const QString& writtenFile)
+{
+    running_ = false;
     if (dtaQry3->qryStmtage.active()) dtaQry3->qryStmtage.close();
     Settings[slot::ReportFollowUp] = false;
     // The run's query goes; the next starts afresh from the configured text.
     bindPipeline();
     gauPrg->setValue(0);
-    const QString written = printedToFile && error.isEmpty() ? WrittenFileMessage(fileName) : QString();
+    const QString written = !writtenFile.isEmpty() && error.isEmpty() ? WrittenFileMessage(writtenFile) : QString();
     staStatus->setText(written.isEmpty() ? QStringLiteral("Ready") : written);
     setEnabled(true);
     repaint();
@@ -626,85 +622,222 @@ void TfrmRepdlgr::cmdOKClick()
     SetInitialFocus();
 }
 
-// One PDF per debtor who takes statements by e-mail, then the mailing. The
-// PDFs are made here (the report engine belongs to this thread); the SMTP
-// conversation runs on a worker thread while the dialog stays disabled and
-// repaints.
-void TfrmRepdlgr::mailStatements(const QString&)
+LedgerCriteria TfrmRepdlgr::ledgerCriteria(const QString& Start, const QString& End) const
 {
-    const QDate d1 = datStarting->date(), d2 = datEnding->date();
-    const QString folder = StatementPdfFolder(DataDir);
-    if (!QDir().mkpath(folder)) throw report::OutputError("Cannot create the folder " + folder.toStdString());
+    LedgerCriteria c;
+    c.tag = tag_;
+    c.start = Start;
+    c.end = End;
+    c.date1 = datStarting->date();
+    c.date2 = datEnding->date();
+    c.zero = chkZero->isChecked();
+    c.unpaid = chkUnpaid->isChecked();
+    c.orderbyinv = chkOrderbyinv->isChecked();
+    c.summary = chkSummary->isChecked();
+    c.emailExcluded = tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) &&
+                      !chkSummary->isChecked() && chkBydays->isChecked();
+    return c;
+}
+
+bool TfrmRepdlgr::mailRun() const
+{
+    return tag_ == mod::PrintBFStatementOfAccounts && chkSummary->isVisibleTo(this) && chkSummary->isChecked();
+}
+
+// What the statements run's job reads and what it hands back: the report
+// query's statement and parameters before and after the statement rows are
+// built, the headings to publish, and the debtors to mail.
+struct TfrmRepdlgr::StatementJob {
+    QString database, sql;
+    QVector<QPair<QString, QVariant>> params;
+    qsizetype sortLimit = 0;
+    BranchResult built;
+    ReportHeadings headings;
     QVector<StatementMailDebtor> debtors;
-    QStringList seen;
+};
+
+namespace {
+
+QVector<QPair<QString, QVariant>> paramsOf(db::Query& Query)
+{
+    QVector<QPair<QString, QVariant>> out;
+    for (int i = 0; i < Query.paramCount(); ++i) out.append({Query.param(i).name(), Query.param(i).value()});
+    return out;
+}
+
+void setParams(db::Query& Query, const QVector<QPair<QString, QVariant>>& Params)
+{
+    for (const auto& [name, value] : Params)
+        if (db::Param* p = Query.findParam(name)) p->setValue(value);
+}
+
+}  // namespace
+
+// The statement rows and the list of debtors to mail are built on the job
+// runner (a connection of the worker's own, the window disabled and
+// refusing to close); the PDFs are then made here, one debtor per turn of
+// the event loop (the report engine belongs to this thread), and the SMTP
+// conversation runs on a worker thread of its own while the dialog repaints.
+void TfrmRepdlgr::startStatementMailRun(const LedgerCriteria& Criteria)
+{
+    auto job = std::make_shared<StatementJob>();
     db::Query& query = run_->query();
-    if (!query.active()) query.open();
-    for (query.first(); !query.eof(); query.next()) {
-        const QString code = query.fieldByName(QStringLiteral("arpcode")).asString();
-        if (seen.contains(code) || !query.fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
-            query.fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
-            continue;
-        seen << code;
-        debtors.append({code, query.fieldByName(QStringLiteral("arpname")).asString(),
-                        query.fieldByName(QStringLiteral("arpemail")).asString()});
+    job->database = query.databaseName();
+    job->sql = query.sqlText();
+    job->params = paramsOf(query);
+    statementJob_ = job;
+    ui::JobOptions options;
+    // The rows go into this workstation's scratch tables, statement by
+    // statement as before: no lock is held over the company's tables.
+    options.transaction = false;
+    options.after = [this, job] {
+        if (!job->built.ok) return;
+        PublishReportHeadings(job->headings);
+        db::Query& q = run_->query();
+        q.close();
+        q.setSqlText(job->sql);
+        setParams(q, job->params);
+        q.setSortMemoryLimit(job->sortLimit);
+    };
+    statementRunner_->start(options, [job, Criteria](ui::JobReport& Report) {
+        db::Query q(job->database, job->sql);
+        setParams(q, job->params);
+        job->built = BuildLedgerReport(Criteria, q, Report, &job->headings);
+        if (!job->built.ok) return;
+        job->sql = q.sqlText();
+        job->params = paramsOf(q);
+        job->sortLimit = q.sortMemoryLimit();
+        // The debtors who take their statements by e-mail, in the order of
+        // the statement's rows.
+        QStringList seen;
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString code = q.fieldByName(QStringLiteral("arpcode")).asString();
+            if (seen.contains(code) || !q.fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
+                q.fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
+                continue;
+            seen << code;
+            job->debtors.append({code, q.fieldByName(QStringLiteral("arpname")).asString(),
+                                 q.fieldByName(QStringLiteral("arpemail")).asString()});
+        }
+        q.close();
+    });
+}
+
+void TfrmRepdlgr::statementRowsBuilt(const ui::JobResult& Result)
+{
+    const StatementJob& Job = *statementJob_;
+    // A failure has been shown by the runner.
+    if (!Result.committed()) {
+        runEnded(QString(), QString());
+        return;
     }
+    if (!Job.built.ok) {
+        QApplication::restoreOverrideCursor();
+        ui::showInformation(Job.built.message);
+        runEnded(QString(), QString());
+        return;
+    }
+    gauPrg->setValue(100);
+    staStatus->setText(QStringLiteral("Printing ..."));
+    auto mail = std::make_shared<MailRun>();
+    try {
+        if (!LoadReportTemplate(RunReport, config_.templateName, true))
+            throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
+        RunReport.setPasses(config_.passes);
+        mail->folder = StatementPdfFolder(DataDir);
+        if (!QDir().mkpath(mail->folder))
+            throw report::OutputError("Cannot create the folder " + mail->folder.toStdString());
+    } catch (const std::exception& e) {
+        runEnded(QString::fromUtf8(e.what()), QString());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    mail->debtors = Job.debtors;
     // Each debtor's rows: the statement's own text narrowed to the debtor.
+    db::Query& query = run_->query();
     const QString sql = query.sqlText();
     const qsizetype order = sql.lastIndexOf(QLatin1String(" order by "));
-    const QString perDebtor = sql.left(order) + QStringLiteral(" and d.arpcode=:cArpcode ") + sql.mid(order);
-    const QVariant from = query.paramByName(QStringLiteral("dDate1")).value();
+    mail->perDebtor = sql.left(order) + QStringLiteral(" and d.arpcode=:cArpcode ") + sql.mid(order);
+    mail->from = query.paramByName(QStringLiteral("dDate1")).value();
     staStatus->setText(QStringLiteral("Creating PDF Files..."));
     RunReport.setShowCancelDialog(false);
     RunReport.setShowPrintDialog(false);
     RunReport.setDeviceType(QStringLiteral("PDFFile"));
-    int attempted = 0, exported = 0;
-    for (int i = 0; i < debtors.size(); ++i) {
-        gauPrg->setValue(debtors.isEmpty() ? 0 : (i + 1) * 100 / static_cast<int>(debtors.size()));
+    QTimer::singleShot(0, this, [this, mail] { makeNextPdf(mail); });
+}
+
+// One debtor's PDF, then the next on the next turn of the event loop; the
+// mailing once all are made.
+void TfrmRepdlgr::makeNextPdf(const std::shared_ptr<MailRun>& Mail)
+{
+    db::Query& query = run_->query();
+    const int i = Mail->attempted;
+    if (i >= Mail->debtors.size()) {
         query.close();
-        query.setSqlText(perDebtor);
-        query.paramByName(QStringLiteral("dDate1")).setValue(from);
-        query.paramByName(QStringLiteral("dDate2")).setValue(d2);
-        query.paramByName(QStringLiteral("cArpcode")).setValue(debtors[i].code);
+        sendStatements(*Mail);
+        return;
+    }
+    try {
+        gauPrg->setValue((i + 1) * 100 / static_cast<int>(Mail->debtors.size()));
+        query.close();
+        query.setSqlText(Mail->perDebtor);
+        query.paramByName(QStringLiteral("dDate1")).setValue(Mail->from);
+        query.paramByName(QStringLiteral("dDate2")).setValue(datEnding->date());
+        query.paramByName(QStringLiteral("cArpcode")).setValue(Mail->debtors[i].code);
         query.open();
-        ++attempted;
-        RunReport.setOutputFileName(StatementPdfName(folder, d2, debtors[i].code));
+        ++Mail->attempted;
+        RunReport.setOutputFileName(StatementPdfName(Mail->folder, datEnding->date(), Mail->debtors[i].code));
         Settings[slot::ReportFollowUp] = true;
         RunReport.print();
-        ++exported;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ++Mail->exported;
+    } catch (const std::exception& e) {
+        runEnded(QString::fromUtf8(e.what()), QString());
+        return;
     }
-    query.close();
+    QTimer::singleShot(0, this, [this, Mail] { makeNextPdf(Mail); });
+}
 
-    const StatementMailSettings mailSettings = LoadStatementMailSettings();
-    QStringList shown;
-    QMutex shownLock;
-    StatementMailHooks hooks;
-    ui::ProgressView statusView(staStatus);
-    hooks.log = [this](const QStringList& lines) {
-        QMetaObject::invokeMethod(this, [this, lines] { memLog->setPlainText(lines.join(QLatin1Char('\n'))); }, Qt::QueuedConnection);
-    };
-    hooks.warning = hooks.error = [&](const QString& text) {
-        QMutexLocker lock(&shownLock);
-        shown << text;
-    };
-    hooks.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(0, ms))); };
-    cmdLog->hide();
+void TfrmRepdlgr::sendStatements(const MailRun& Mail)
+{
+    const QDate d1 = datStarting->date(), d2 = datEnding->date();
     StatementMailResult result;
-    QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks, statusView); });
-    QEventLoop wait;
-    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
-    worker->start();
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    for (const QString& text : shown) {
-        if (text.startsWith(QLatin1String("Unable to test connect"))) ui::showError(text);
-        else ui::showWarning(text);
-    }
-    if (result.attempted) {
-        SaveStatementMailLog(result.log);
-        memLog->setPlainText(result.log.join(QLatin1Char('\n')));
+    try {
+        const StatementMailSettings mailSettings = LoadStatementMailSettings();
+        QStringList shown;
+        QMutex shownLock;
+        StatementMailHooks hooks;
+        ui::ProgressView statusView(staStatus);
+        hooks.log = [this](const QStringList& lines) {
+            QMetaObject::invokeMethod(this, [this, lines] { memLog->setPlainText(lines.join(QLatin1Char('\n'))); }, Qt::QueuedConnection);
+        };
+        hooks.warning = hooks.error = [&](const QString& text) {
+            QMutexLocker lock(&shownLock);
+            shown << text;
+        };
+        hooks.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(std::max(0, ms))); };
+        cmdLog->hide();
+        const QVector<StatementMailDebtor> debtors = Mail.debtors;
+        const QString folder = Mail.folder;
+        QThread* worker = QThread::create([&] { result = MailStatements(mailSettings, debtors, folder, d1, d2, hooks, statusView); });
+        QEventLoop wait;
+        connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+        worker->start();
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        worker->wait();
+        delete worker;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        for (const QString& text : shown) {
+            if (text.startsWith(QLatin1String("Unable to test connect"))) ui::showError(text);
+            else ui::showWarning(text);
+        }
+        if (result.attempted) {
+            SaveStatementMailLog(result.log);
+            memLog->setPlainText(result.log.join(QLatin1Char('\n')));
+        }
+    } catch (const std::exception& e) {
+        runEnded(QString::fromUtf8(e.what()), QString());
+        return;
     }
     if (result.log.size() > 1) {
         cmdLog->setText(QStringLiteral("View Lo&g"));
@@ -712,11 +845,19 @@ void TfrmRepdlgr::mailStatements(const QString&)
     }
     gauPrg->setValue(100);
     staStatus->setText(QStringLiteral("Completed"));
-    ui::showInformation(StatementMailSummary(exported, result.sent, attempted));
+    ui::showInformation(StatementMailSummary(Mail.exported, result.sent, Mail.attempted));
+    runEnded(QString(), QString());
+}
+
+void TfrmRepdlgr::waitForRun()
+{
+    statementRunner_->wait();
+    while (running_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TfrmRepdlgr::done(int result)
 {
+    if (running_) return;
     if (!closing_ && shown_) {
         closing_ = true;
         const bool endShown = grpDate->isVisibleTo(this) && datEnding->isVisibleTo(this);
@@ -731,4 +872,13 @@ void TfrmRepdlgr::done(int result)
     }
     closing_ = true;
     QDialog::done(result);
+}
+
+void TfrmRepdlgr::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    ReportDialog::closeEvent(event);
 }

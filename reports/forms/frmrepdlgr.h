@@ -7,14 +7,20 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "reports/criteriaconfig.h"
+#include "reports/ledgerreports.h"
+#include "reports/statementmail.h"
 #include "reports/forms/reportdialog.h"
 #include "reports/reportrun.h"
+
+#include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <set>
 #include <vector>
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -27,6 +33,8 @@ class QSpinBox;
 namespace ui {
 class CodeEdit;
 class DateEdit;
+class JobRunner;
+struct JobResult;
 }  // namespace ui
 namespace db {
 class Query;
@@ -88,10 +96,17 @@ public:
     void checkCode(QLineEdit* Field);
     bool checkTemplate() override;
     bool isMarked(const QWidget* Field) const { return marked_.count(Field) > 0; }
+    // A run is going on: the dialog refuses to close until it has ended
+    // (its dates, its query and its report are the run's).
+    bool running() const { return running_; }
+    // Blocks until a run has ended and its closing message has been shown
+    // (tests).
+    void waitForRun();
     void SetInitialFocus();
 
 protected:
     void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;
     bool escapeCloses(const QLineEdit* Edit) const override;
     bool typesOver(const QLineEdit* Edit) const override;
     void editEntered(QLineEdit* Edit) override;
@@ -103,7 +118,23 @@ private:
     void MarkField(QWidget* Field, bool Valid, const QString& Msg = QString());
     void setTemplate(const QString& Name, bool Load);
     void bindPipeline();
-    void mailStatements(const QString& FileNameUnused);
+    LedgerCriteria ledgerCriteria(const QString& Start, const QString& End) const;
+    // The statements mailed: chosen with the summary box of the statement.
+    bool mailRun() const;
+    struct StatementJob;
+    struct MailRun {
+        QVector<StatementMailDebtor> debtors;
+        QString folder, perDebtor;
+        QVariant from;
+        int attempted = 0, exported = 0;
+    };
+    void startStatementMailRun(const LedgerCriteria& Criteria);
+    void statementRowsBuilt(const ui::JobResult& Result);
+    void makeNextPdf(const std::shared_ptr<MailRun>& Mail);
+    void sendStatements(const MailRun& Mail);
+    // The end of every run: the dialog is itself again, and a failure or the
+    // written file is said.
+    void runEnded(const QString& Error, const QString& WrittenFile);
 
     int tag_;
     CriteriaConfig config_;
@@ -115,4 +146,7 @@ private:
     std::unique_ptr<report::QueryPipeline> mainPipe_;
     std::vector<std::unique_ptr<report::Pipeline>> otherPipes_;
     bool glacWasOpen_ = false, preferWasOpen_ = false;
+    bool running_ = false;
+    ui::JobRunner* statementRunner_ = nullptr;
+    std::shared_ptr<StatementJob> statementJob_;
 };

@@ -23,8 +23,11 @@
 #include "services/batchrules.h"
 #include "services/transactionsearch.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -386,30 +389,52 @@ TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
     sql("insert into batch (batchid, module) values ('1', 'SA')");
     sql("update stokadj set batchrecno=(select record from batch where module='SA')");
     TfrmRctbrow form(1001800);
+    form.show();
     ASSERT_EQ(form.list().recordCount(), 3);
     form.cmdValidate->click();
-    EXPECT_EQ(message(0), "Validation completed WITH 2 errors");
+    // The walk runs on the window's job runner: until its end has been
+    // handled the window is disabled and neither Esc, the close box nor
+    // Close ends it.
+    ASSERT_TRUE(form.validating());
+    EXPECT_FALSE(form.isEnabled());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &esc);
+    form.close();
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << "the closing message comes after the walk";
+    form.waitForValidation();
+    EXPECT_FALSE(form.validating());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Validation completed WITH 2 errors"});
     EXPECT_EQ(form.staBar->panelText(0), "Completed");
     EXPECT_EQ(form.prgBar->maximum(), 3);
     EXPECT_EQ(form.prgBar->value(), 3);
     EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(scalar("select count(*) from valerror where trantype='STKADJ'").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from stokadj where valerror<>''").toInt(), 2);
     sql("update stokadj set \"desc\"='x' where tranno='SA-'");
     sql("delete from valerror");
     prompter_.clear();
     sql("update stokadj set \"desc\"='' where record=(select min(record) from stokadj)");
     form.RefreshDocumentList();
     form.cmdValidate->click();
+    form.waitForValidation();
     EXPECT_EQ(message(0), "Validation completed WITH 1 error");
     sql("update stokadj set \"desc\"='x'");
     form.RefreshDocumentList();
     prompter_.clear();
     form.cmdValidate->click();
+    form.waitForValidation();
     EXPECT_EQ(message(0), "Validation completed without errors");
+    form.close();
+    EXPECT_FALSE(form.isVisible()) << "closes once the walk has ended";
 }
 
 // What stops the walk from outside is not one more finding: the user reads
-// why (another workstation's lock or job, the engine's message), and an
-// engine failure's cause goes to the diagnostics log.
+// why (another workstation's job, the engine's message), an engine
+// failure's cause goes to the diagnostics log, and the findings written
+// before it are rolled back with it. (A lock met at the start is the job
+// runner's to tell.)
 TEST_F(ManagerWindowTest, AWalkStoppedFromOutsideSaysWhy)
 {
     testsupport::DiagnosticsLog log(DataDir);
@@ -418,21 +443,33 @@ TEST_F(ManagerWindowTest, AWalkStoppedFromOutsideSaysWhy)
     TfrmRctbrow form(1000900);
     // The walk alone is stopped, not the user-log row written before it.
     Settings[slot::LogUser] = false;
+    // The walk writes each line's finding before its document's: those
+    // writes go back too.
+    sql("update salesdet set valerror='earlier'");
+    const int lines = scalar("select count(*) from salesdet").toInt();
+    ASSERT_GT(lines, 0);
     for (const testsupport::SaveStop& c : testsupport::saveStops()) {
-        // Its writes are not one transaction: a maintenance mark, which is
-        // read when a transaction begins, is no stop of its.
-        if (c.outcome == SaveOutcome::Maintenance) continue;
+        if (c.outcome == SaveOutcome::Locked) continue;
         SCOPED_TRACE(c.name);
-        const QString said = c.outcome == SaveOutcome::Locked ? QString("is currently locked. Please retry at a later time.") : c.message;
         ASSERT_TRUE(form.list().locate("record", first));
         prompter_.clear();
         const int entries = log.entries();
         {
-            testsupport::StoppedSaves stop(c, DataDir, conn(), "sales", {"update"});
+            // The walk writes through a connection of its own: the failure
+            // is a trigger of the file, not of this connection.
+            std::optional<testsupport::ForeignMaintenanceMark> mark;
+            if (c.outcome == SaveOutcome::Maintenance) mark.emplace(DataDir);
+            if (c.outcome == SaveOutcome::Failed)
+                native("create trigger failwalk before update on sales begin select raise(abort, 'injected engine "
+                       "failure'); end");
             form.cmdValidate->click();
+            form.waitForValidation();
+            native("drop trigger if exists failwalk");
         }
         EXPECT_EQ(prompter_.messages().size(), 1);
-        EXPECT_TRUE(prompter_.messages().value(0).contains(said)) << message(0);
+        EXPECT_TRUE(prompter_.messages().value(0).contains(c.message)) << message(0);
+        EXPECT_EQ(scalar("select count(*) from valerror").toInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from salesdet where valerror='earlier'").toInt(), lines);
         EXPECT_EQ(log.entries() - entries, c.outcome == SaveOutcome::Failed ? 1 : 0);
         EXPECT_EQ(form.staBar->panelText(0), "");
         EXPECT_TRUE(form.isEnabled());
@@ -572,6 +609,7 @@ TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
     emit form.edtBatchto->editingFinished();
     prompter_.answer(ui::Button::Yes);
     form.cmdStart->click();
+    form.waitForValidation();
     EXPECT_EQ(message(0), "WARNING! It is advisable to perform a BACKUP before you use this module.\r\n"
                           "Are you sure you want to POST these invoices to batch 1?");
     EXPECT_EQ(message(1), "Validation completed WITH 1 error");
@@ -586,6 +624,7 @@ TEST_F(ManagerWindowTest, ItemsModePostsTheTemporaryInvoicesToTheTarget)
     prompter_.answer(ui::Button::Yes);
     form.show();
     form.cmdStart->click();
+    form.waitForValidation();
     EXPECT_EQ(message(1), "2 invoices posted successfully");
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(scalar("select count(*) from sales where batchrecno=:b", {{"b", batch1}}).toInt(), 2);

@@ -48,18 +48,65 @@ TEST_F(ExpgafForm, FolderChecksExportAndTheRememberedFolder)
     EXPECT_TRUE(f.cmdOK()->isEnabled());
     f.datStarting()->setDate(QDate(2017, 3, 1));
     f.datEnding()->setDate(QDate(2017, 3, 31));
+    f.show();
     f.cmdOKClick();
+    // The export runs on the window's job runner: until its end has been
+    // handled the window is disabled and neither the close box, Esc nor
+    // Close ends it.
+    ASSERT_TRUE(f.exporting());
+    EXPECT_FALSE(f.isEnabled());
+    f.close();
+    f.reject();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << "the closing message comes after the export";
+    f.waitForExport();
     EXPECT_EQ(prompter_.messages(), QStringList({"GAF created successfully"}));
     EXPECT_TRUE(QFile::exists(out_.path() + "/Gaf/GAFNAME.TXT"));
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_TRUE(f.cmdPrint()->isEnabled());
 
     // A file that cannot be written.
     QFile::remove(out_.path() + "/Gaf/GAFNAME.TXT");
     out_.sub("Gaf/GAFNAME.TXT");
     prompter_.clear();
     f.cmdOKClick();
+    f.waitForExport();
     EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
     f.reject();
     EXPECT_EQ(scalar("select gafdir from prefer").toString(), out_.path() + "/Gaf");
+}
+
+// An export that fails on its way leaves the file of the last one whole and
+// no log row of its own.
+TEST_F(ExpgafForm, AFailedExportLeavesTheLastFileAsItWas)
+{
+    Settings[slot::LogUser] = true;
+    TfrmExpgaf f;
+    f.edtGafdir()->setText(out_.path());
+    f.edtGafdirExit();
+    f.datStarting()->setDate(QDate(2017, 3, 1));
+    f.datEnding()->setDate(QDate(2017, 3, 31));
+    f.cmdOKClick();
+    f.waitForExport();
+    ASSERT_EQ(prompter_.messages(), QStringList({"GAF created successfully"}));
+    QFile file(out_.path() + "/GAFNAME.TXT");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray last = file.readAll();
+    file.close();
+    const int logged = scalar("select count(*) from userlog where action='EXPGAF'").toInt();
+    ASSERT_EQ(logged, 1);
+
+    native("create trigger faillog before insert on userlog begin select raise(abort, 'disk full'); end");
+    f.datEnding()->setDate(QDate(2017, 4, 30));
+    prompter_.clear();
+    f.cmdOKClick();
+    f.waitForExport();
+    native("drop trigger faillog");
+    EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), last);
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList({"GAFNAME.TXT"}));
+    EXPECT_EQ(scalar("select count(*) from userlog where action='EXPGAF'").toInt(), logged);
 }
 
 TEST_F(ExpgafForm, DateChecks)
@@ -146,6 +193,7 @@ TEST_F(ExpgafListing, ViewPrintListsTheExportedFileLineByLine)
     f.datStarting()->setDate(QDate(2017, 3, 1));
     f.datEnding()->setDate(QDate(2017, 3, 31));
     f.cmdOKClick();
+    f.waitForExport();
     ASSERT_EQ(prompter_.messages(), QStringList({"GAF created successfully"}));
     ASSERT_TRUE(f.cmdPrint()->isEnabled());
     EXPECT_FALSE(f.lblNote()->isHidden());
@@ -178,6 +226,7 @@ TEST_F(ExpgafListing, RefusedAccessAndMissingTemplate)
     f.datStarting()->setDate(QDate(2017, 3, 1));
     f.datEnding()->setDate(QDate(2017, 3, 31));
     f.cmdOKClick();
+    f.waitForExport();
     ASSERT_TRUE(f.cmdPrint()->isEnabled());
 
     sql("update mnpsmain set modules=''");
@@ -208,6 +257,7 @@ TEST_F(ExpgafListing, ViewPrintStaysOffUntilAnExportSucceeds)
     // The file name is a folder: nothing can be written.
     QDir().mkpath(out_.path() + "/GAFNAME.TXT");
     f.cmdOKClick();
+    f.waitForExport();
     EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
     EXPECT_FALSE(f.cmdPrint()->isEnabled());
     EXPECT_TRUE(f.lblNote()->isHidden());

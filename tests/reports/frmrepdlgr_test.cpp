@@ -209,6 +209,16 @@ TEST_F(FrmRepdlgr, MailedStatementsWithoutMailSetUpMakeTheirPdfs)
         SCOPED_TRACE(run);
         prompter_.clear();
         f->cmdOKClick();
+        // The run goes on after the click: until it has ended the dialog is
+        // disabled and neither the close box nor Close ends it.
+        ASSERT_TRUE(f->running());
+        EXPECT_FALSE(f->isEnabled());
+        f->close();
+        f->reject();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(prompter_.messages().isEmpty()) << "the run's messages come as it goes";
+        f->waitForRun();
+        EXPECT_FALSE(f->running());
         EXPECT_TRUE(QFileInfo::exists(pdf));
         EXPECT_EQ(QDir(DataDir + "/pdffiles").entryList(QDir::Files).size(), 1);
         ASSERT_FALSE(prompter_.messages().isEmpty());

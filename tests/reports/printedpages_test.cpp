@@ -453,6 +453,7 @@ TEST_F(PartyPages, PrintedStatementsMatchTheMailedOnesPageForPage)
     f->chkSummary->click();  // e-mail the statements
     march(*f);
     f->cmdOKClick();
+    f->waitForRun();
     f->reject();
     for (auto it = printedPages.begin(); it != printedPages.end(); ++it) {
         const QString pdf = DataDir + "/pdffiles/2024-03-31_" + it.key() + ".pdf";
