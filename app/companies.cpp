@@ -1,6 +1,7 @@
 #include "app/companies.h"
 
 #include "app/firstshow.h"
+#include "app/startplace.h"
 #include "core/dtaqry3.h"
 #include "core/dtatemp.h"
 #include "core/globals.h"
@@ -300,6 +301,8 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
             UpdateMainCaption(shown);
             UpdateStatusBar();
             ShowFolderAndUser(CurrentUserName);
+            // A start from the desktop menu opens on it next time.
+            RememberCompanyFolder(ProgramDir, DataDir);
             selected = true;
         }
     } catch (...) {

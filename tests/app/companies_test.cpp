@@ -6,6 +6,7 @@
 
 #include "app/companies.h"
 #include "app/firstshow.h"
+#include "app/startplace.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/opentables.h"
@@ -122,6 +123,8 @@ TEST_F(CompaniesTest, SelectingAMissingFolderBuildsItAndSwitchesToIt)
     EXPECT_EQ(scalar("select count(*) from userlog where action='LOGIN'").toInt(), 1);
     ASSERT_FALSE(captions_.isEmpty());
     EXPECT_TRUE(captions_.last().endsWith(" - ACME && SONS")) << captions_.last().toStdString();
+    // A start from the desktop menu opens on it next time.
+    EXPECT_EQ(LastCompanyFolder(ProgramDir), target);
 }
 
 // A company added from the list and selected is set up as a start-up sets
@@ -183,6 +186,7 @@ TEST_F(CompaniesTest, AFailedLoginPutsThePreviousFolderNameAndCaptionBack)
     EXPECT_EQ(ReportParams[1].toString(), QStringLiteral("OPEN CO"));
     ASSERT_FALSE(captions_.isEmpty());
     EXPECT_TRUE(captions_.last().endsWith(" - OPEN CO")) << captions_.last().toStdString();
+    EXPECT_TRUE(LastCompanyFolder(ProgramDir).isEmpty());  // not chosen: the login was refused
     EXPECT_EQ(shown, QList<bool>({false, true}));
     EXPECT_EQ(CurrentCompanyEntry().record, record);  // the list stands on the entry again
     // The open folder still answers.

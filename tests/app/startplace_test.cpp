@@ -1,0 +1,141 @@
+// Where the program keeps its program folder and which company folder it
+// opens: started from a folder or from the desktop menu, as a built copy or
+// an installed one.
+
+#include "app/startplace.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+class StartPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folders_.programFile = root_.sub(QStringLiteral("prefix/bin"));
+        folders_.installedFiles = root_.path() + QStringLiteral("/prefix/share/ledgro");
+        folders_.userData = root_.path() + QStringLiteral("/home/.local/share/ledgro");
+        folders_.documents = root_.path() + QStringLiteral("/home/Documents");
+        folders_.current = root_.sub(QStringLiteral("here"));
+    }
+    // The copy is installed: its shipped files lie beside its bin folder.
+    void ship(const QString& Name, const QByteArray& Bytes)
+    {
+        QDir().mkpath(folders_.installedFiles);
+        writeFile(QDir(folders_.installedFiles).filePath(Name), Bytes);
+    }
+    QString firstCompany() const { return FirstCompanyFolder(folders_.documents); }
+
+    TempFolder root_;
+    StartFolders folders_;
+};
+
+TEST_F(StartPlaceTest, StartedFromAFolderABuiltCopyKeepsEverythingWhereItWas)
+{
+    const StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), QStringLiteral("/fr")}, folders_);
+    EXPECT_TRUE(place.error.isEmpty());
+    EXPECT_FALSE(place.fromMenu);
+    EXPECT_EQ(place.programFolder, folders_.programFile);
+    EXPECT_EQ(place.companyFolder, folders_.current);
+    // Nothing is made in the user's folders, nothing remembered.
+    EXPECT_FALSE(QFileInfo::exists(folders_.userData));
+    EXPECT_FALSE(QFileInfo::exists(folders_.documents));
+    EXPECT_TRUE(LastCompanyFolder(place.programFolder).isEmpty());
+}
+
+TEST_F(StartPlaceTest, AnInstalledCopyKeepsItsProgramFolderInTheUsersDataFolder)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    ship(QStringLiteral("notes.txt"), "not a program folder file");
+    const StartPlace place = PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    EXPECT_TRUE(place.error.isEmpty());
+    EXPECT_EQ(place.programFolder, folders_.userData);
+    EXPECT_EQ(place.companyFolder, folders_.current);  // started from a folder: that folder
+    EXPECT_EQ(readFile(folders_.userData + QStringLiteral("/repinv.rtm")), QByteArray("shipped invoice"));
+    EXPECT_FALSE(QFileInfo::exists(folders_.userData + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(QDir(folders_.programFile).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+TEST_F(StartPlaceTest, ACopyChangedByTheUserIsKeptAndANewerShippedFileReplacesAnOlderCopy)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    ship(QStringLiteral("repsums.rtm"), "shipped sums");
+    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    const QString mine = folders_.userData + QStringLiteral("/repinv.rtm");
+    const QString sums = folders_.userData + QStringLiteral("/repsums.rtm");
+    // The user changes one copy; a new version ships the other anew.
+    writeFile(mine, "my invoice");
+    QFile changed(mine);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    changed.close();
+    ship(QStringLiteral("repsums.rtm"), "new sums");
+    QFile shipped(folders_.installedFiles + QStringLiteral("/repsums.rtm"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(shipped.setFileTime(QDateTime::currentDateTime().addDays(2), QFileDevice::FileModificationTime));
+    shipped.close();
+
+    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    EXPECT_EQ(readFile(mine), QByteArray("my invoice"));
+    EXPECT_EQ(readFile(sums), QByteArray("new sums"));
+}
+
+TEST_F(StartPlaceTest, TheFirstMenuStartMakesANewCompanyUnderTheDocumentsAndRemembersIt)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    const StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.error.isEmpty());
+    EXPECT_TRUE(place.fromMenu);
+    EXPECT_TRUE(firstCompany().startsWith(folders_.documents + QLatin1Char('/')));
+    EXPECT_EQ(place.companyFolder, firstCompany());
+    EXPECT_TRUE(QFileInfo(firstCompany()).isDir());
+    // The new company gets the report templates its reports print with.
+    EXPECT_EQ(readFile(firstCompany() + QStringLiteral("/repinv.rtm")), QByteArray("shipped invoice"));
+    EXPECT_EQ(LastCompanyFolder(place.programFolder), firstCompany());
+    // The current folder (the home folder, from a menu) is not a company.
+    EXPECT_EQ(QDir(folders_.current).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+TEST_F(StartPlaceTest, AMenuStartOpensTheCompanyChosenLastWhileItsFolderIsThere)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    // A company chosen in the company list, with templates of its own.
+    const QString chosen = root_.sub(QStringLiteral("books/acme2027"));
+    writeFile(chosen + QStringLiteral("/tables.dat"), "");
+    writeFile(chosen + QStringLiteral("/repinv.rtm"), "acme invoice");
+    RememberCompanyFolder(folders_.userData, chosen);
+
+    StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_EQ(place.companyFolder, chosen);
+    EXPECT_EQ(readFile(chosen + QStringLiteral("/repinv.rtm")), QByteArray("acme invoice"));
+    EXPECT_FALSE(QFileInfo::exists(firstCompany()));
+
+    // Its folder gone (a drive not mounted, a folder moved): the new
+    // company instead, never an empty copy made under the old name.
+    ASSERT_TRUE(QDir(root_.path() + QStringLiteral("/books")).removeRecursively());
+    place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_EQ(place.companyFolder, firstCompany());
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+}
+
+TEST_F(StartPlaceTest, AFolderThatCannotBeMadeIsReported)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    // A file stands where the documents folder would be.
+    writeFile(root_.sub(QStringLiteral("home")) + QStringLiteral("/Documents"), "a file");
+    const StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.error.contains(QStringLiteral("could not be created"))) << place.error.toStdString();
+}
+
+}  // namespace
