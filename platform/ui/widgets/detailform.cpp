@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -116,6 +117,24 @@ void DetailForm::setMarkAdvice(MarkAdvice advice)
     markAdvice() = std::move(advice);
 }
 
+// The caption of the label that stands for a field, without its mnemonic,
+// its colon and a trailing key hint such as "(F2)".
+static QString captionOf(const QWidget* field)
+{
+    const QWidget* form = field->window();
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->buddy() != field) continue;
+        QString caption = label->text();
+        caption.remove(QLatin1Char('&'));
+        caption = caption.trimmed();
+        if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+        static const QRegularExpression keyHint(QStringLiteral("\\s*\\(F\\d+\\)$"));
+        caption.remove(keyHint);
+        return caption.trimmed();
+    }
+    return QString();
+}
+
 QString DetailForm::saveNotice() const
 {
     if (marked_.isEmpty() || mode_ == FormMode::Displaying) return QString();
@@ -124,6 +143,13 @@ QString DetailForm::saveNotice() const
         if (!f || !marked_.contains(f)) continue;
         const QString reason = f->toolTip();
         QString text = QStringLiteral("Save is unavailable: ") + reason;
+        // A shared check words its reason for the usual field ("Code cannot
+        // be blank"); where the field's own caption says otherwise, name it
+        // so the user knows which box to fill.
+        if (const QString caption = captionOf(f); !caption.isEmpty()
+            && !reason.startsWith(caption, Qt::CaseInsensitive)) {
+            text += QStringLiteral(" (") + caption + QLatin1Char(')');
+        }
         if (markAdvice()) {
             if (const QString advice = markAdvice()(reason); !advice.isEmpty()) text += QLatin1Char(' ') + advice;
         }

@@ -170,6 +170,15 @@ TEST(Skins, TheTwoSkinsAreStyleSheets)
         form.markField(edit, true);
         EXPECT_EQ(middle(edit), plain) << name.toStdString();
         EXPECT_FALSE(notice->isVisible());
+        // A reason worded for another field names the box it is about.
+        auto* caption = new QLabel("&GL Code (F2):", &form);
+        caption->setBuddy(edit);
+        form.markField(edit, false, "Code cannot be blank");
+        EXPECT_EQ(notice->text(), "Save is unavailable: Code cannot be blank (GL Code)");
+        caption->setText("&Code:");
+        form.markField(edit, false, "Code is not valid");
+        EXPECT_EQ(notice->text(), "Save is unavailable: Code is not valid");
+        form.markField(edit, true);
         // A drop-down list opens below its box, not over it on the current item.
         QComboBox combo(&form);
         QStyleOptionComboBox option;
