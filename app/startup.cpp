@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
+#include "platform/sys/workstation.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
 #include "services/opentables.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -109,8 +112,8 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
 
     // 14-16. The private folder: under the starting folder in developer
     // mode, else under the system's temporary folder.
-    const QString base = DeveloperMode ? QDir::currentPath() : QDir::tempPath();
-    result.privateDir = QDir(base).filePath(QStringLiteral("tempdir"));
+    result.privateDir = DeveloperMode ? QDir(QDir::currentPath()).filePath(QStringLiteral("tempdir"))
+                                      : sys::privateFolderIn(QDir::tempPath(), ::getuid());
     db::Session::setPrivateDir(result.privateDir);
     dtaTemp->dbaData.disconnect();
     dtaTemp->dbaData.setDirectory(DataDir);
@@ -120,7 +123,7 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     dtaTemp->dbaMain.setDirectory(DataDir);
     dtaTemp->dbaPrgdir.disconnect();
     dtaTemp->dbaPrgdir.setDirectory(ProgramDir);
-    if (!QFileInfo::exists(result.privateDir) && !QDir().mkpath(result.privateDir)) {
+    if (!sys::makePrivateFolder(result.privateDir)) {
         ui::showError(QStringLiteral("Unable to create temporary directory ") + result.privateDir);
     }
 

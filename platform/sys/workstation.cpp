@@ -1,6 +1,8 @@
 #include "platform/sys/workstation.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -80,6 +82,22 @@ QString privateFolder()
 {
     const QString base = tempFolder();
     return (base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')) + QStringLiteral("tempdir");
+}
+
+QString privateFolderIn(const QString& Base, uint Uid)
+{
+    const QString shared = QDir(Base).filePath(QStringLiteral("tempdir"));
+    const QFileInfo info(shared);
+    if (!info.exists() || info.ownerId() == Uid) return shared;
+    return shared + QLatin1Char('-') + QString::number(Uid);
+}
+
+bool makePrivateFolder(const QString& Path)
+{
+    if (QFileInfo(Path).isDir()) return true;
+    if (!QDir().mkpath(Path)) return false;
+    QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
 }
 
 }  // namespace sys

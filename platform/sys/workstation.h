@@ -30,4 +30,15 @@ QString tempFolder();
 // (QDir().mkpath), as start-up step 16 says.
 QString privateFolder();
 
+// The private folder under Base for the user Uid. The system temporary folder
+// is shared by every user of a machine (the Windows one is each user's own):
+// a "tempdir" there that another user made first is neither read nor written,
+// and the user's own, "tempdir-" + Uid, goes beside it.
+QString privateFolderIn(const QString& Base, uint Uid);
+
+// Creates the private folder Path when it is missing, readable by its owner
+// alone (the session's scratch tables hold the company's figures). False when
+// it cannot be made.
+bool makePrivateFolder(const QString& Path);
+
 }  // namespace sys

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 TEST(Workstation, ComputerNameIsAtMostFifteenCharacters)
 {
@@ -37,4 +40,23 @@ TEST(Workstation, PrivateFolderIsTempdirInTheSystemTemporaryFolder)
 {
     EXPECT_EQ(sys::privateFolder(), QDir::tempPath() + QStringLiteral("/tempdir"));
     EXPECT_EQ(sys::tempFolder(), QDir::tempPath());
+}
+
+TEST(Workstation, AnotherUsersTempdirIsLeftToThemAndTheUsersOwnIsPrivate)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const uint me = ::getuid();
+    const QString shared = base.filePath(QStringLiteral("tempdir"));
+    // None yet, or one of this user's: the shared name.
+    EXPECT_EQ(sys::privateFolderIn(base.path(), me), shared);
+    ASSERT_TRUE(sys::makePrivateFolder(shared));
+    EXPECT_EQ(QFileInfo(shared).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions{});
+    EXPECT_EQ(sys::privateFolderIn(base.path(), me), shared);
+    // Made first by someone else: the user's own beside it.
+    const QString own = sys::privateFolderIn(base.path(), me + 1);
+    EXPECT_EQ(own, shared + QLatin1Char('-') + QString::number(me + 1));
+    EXPECT_TRUE(sys::makePrivateFolder(own));
+    EXPECT_TRUE(QFileInfo(own).isDir());
 }
