@@ -3,11 +3,14 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
+#include "platform/db/connection.h"
 #include "services/opentables.h"
+#include "tests/support/golden.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,6 +80,40 @@ TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
     EXPECT_FALSE(r.setUpRan);
     EXPECT_FALSE(steps_.contains(QStringLiteral("Opening Data Files ...")));
     EXPECT_TRUE(AccessGranted);
+}
+
+// What a first start makes: every table and index of both files of the
+// company folder and of the program folder (as SQLite holds them), the
+// number of rows of each, and the folders' files. Set against a copy
+// checked in, so that a change to how the set-up runs (its transactions, its
+// checks) is seen to make the same folder.
+TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
+{
+    const StartupResult r = start({}, recording());
+    ASSERT_TRUE(r.openResult);
+    ProgramShutdown();
+    QStringList lines;
+    for (const auto& [label, folder] : {std::pair{QStringLiteral("company"), company_}, std::pair{QStringLiteral("program"), program_}}) {
+        db::Database d(QStringLiteral("StartupFingerprint"), folder);
+        db::Connection& c = d.connection();
+        for (const QString& schema : {QStringLiteral("main"), QStringLiteral("sec")}) {
+            db::Statement objects(c, QStringLiteral("select type, name, sql from ") + schema + QStringLiteral(".sqlite_master order by type, name"));
+            while (objects.step()) {
+                const QString type = objects.column(0).toString(), name = objects.column(1).toString();
+                QString line = label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name + QStringLiteral(": ") +
+                               objects.column(2).toString();
+                if (type == QLatin1String("table"))
+                    line += QStringLiteral(" -- rows ") +
+                            c.scalar(QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"')).toString();
+                // The workstation's scratch tables are named at random.
+                line.replace(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
+                lines << line;
+            }
+        }
+        for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) lines << label + QStringLiteral(" file ") + f;
+    }
+    lines.sort();
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/app/newfolder.golden"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }
 
 TEST_F(StartupTest, FrInAnyCaseForcesTheSetUpAndWritesTheMarkerAgain)
