@@ -3,7 +3,7 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
-#include "platform/db/connection.h"
+#include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
 
@@ -95,16 +95,18 @@ TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
     QStringList lines;
     for (const auto& [label, folder] : {std::pair{QStringLiteral("company"), company_}, std::pair{QStringLiteral("program"), program_}}) {
         db::Database d(QStringLiteral("StartupFingerprint"), folder);
-        db::Connection& c = d.connection();
         for (const QString& schema : {QStringLiteral("main"), QStringLiteral("sec")}) {
-            db::Statement objects(c, QStringLiteral("select type, name, sql from ") + schema + QStringLiteral(".sqlite_master order by type, name"));
-            while (objects.step()) {
-                const QString type = objects.column(0).toString(), name = objects.column(1).toString();
+            const db::Result objects =
+                db::runSql(d, QStringLiteral("select type, name, sql from ") + schema + QStringLiteral(".sqlite_master order by type, name"));
+            for (const db::Row& o : objects.rows) {
+                const QString type = o[0].toString(), name = o[1].toString();
                 QString line = label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name + QStringLiteral(": ") +
-                               objects.column(2).toString();
+                               o[2].toString();
                 if (type == QLatin1String("table"))
                     line += QStringLiteral(" -- rows ") +
-                            c.scalar(QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"')).toString();
+                            db::runSql(d, QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"'))
+                                .rows.first()[0]
+                                .toString();
                 // The workstation's scratch tables are named at random.
                 line.replace(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
                 lines << line;
