@@ -158,19 +158,24 @@ QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Endi
 qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& From, const QString& To, const QDate& Ending,
                          const AgeLimits& Limits, bool KeepZero)
 {
-    const QString ar = Creditors ? QStringLiteral("ap") : QStringLiteral("ar");
-    const QString ledger = ar + QStringLiteral("ledger a");
+    const QString ledger = (Creditors ? QStringLiteral("ap") : QStringLiteral("ar")) + QStringLiteral("ledger a");
     // The rows of the range, read in the order of the party and invoice
     // index (the date is kept off the date index: the range is most of the
     // ledger).
-    const QString rows = QStringLiteral(" where +a.trandate between :dDate1 and :dDate2 and a.arprecno in (select record from ") + ar +
+    const QString rows = QStringLiteral(" where +a.trandate between :dDate1 and :dDate2 and a.arprecno in (select record from ") +
+                         (Creditors ? QStringLiteral("ap") : QStringLiteral("ar")) +
                          QStringLiteral("data where arpcode between :cArpcode1 and :cArpcode2)");
     // Per party and invoice: the date the item ages from, the invoice's own
     // where the group holds one (the latest, as a walk in date order keeps
-    // it), else the group's first date; and the open amount in cents.
+    // it), else the group's first date; and the open amount in cents. Rows
+    // without a reference and with an empty one are one group.
     const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
                                         "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
                          ledger + rows;
+    const QString groups =
+        QStringLiteral("select a.arprecno, a.invref, ") + item +
+        QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") +
+        item + QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
 
     QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
                        {QStringLiteral("cArpcode1"), From},
@@ -198,6 +203,16 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
         params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
     }
     monthColumn += QStringLiteral(" else 12 end");
+    // The account's total beside each item, summed from the items (each
+    // already exact in cents) in the same pass over the ledger: accounts
+    // whose total is zero are left out unless kept. A window's select is
+    // never merged into the one around it, so b and m are worked out once
+    // per item.
+    const QString items = QStringLiteral("select arprecno, invref, u, v, sum(v) over (partition by arprecno) as t, ") +
+                          bucket + QStringLiteral(" as b, ") + monthColumn + QStringLiteral(" as m from (") + groups +
+                          QLatin1Char(')');
+    QString open = QStringLiteral(" where v<>0");
+    if (!KeepZero) open += QStringLiteral(" and bcdround(t, 2)<>0");
 
     auto column = [](const QString& when) { return QStringLiteral("case when ") + when + QStringLiteral(" then v else 0.00 end"); };
     QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
@@ -212,41 +227,11 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     }
     columns << QStringLiteral("tamt") << QStringLiteral("sorder");
     values << QStringLiteral("v") << QStringLiteral("'B'");
-    // The open items of the groups (arprecno, invref, u, v) appended to the
-    // table. The middle select works out b and m; its limit (never reached)
-    // keeps it from being merged into the one around it, which would work
-    // them out again for each of the twenty columns.
-    const QString insert = QStringLiteral("insert into ") + Table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") select ") + values.join(QStringLiteral(", ")) +
-                           QStringLiteral(" from (select arprecno, invref, u, v, ") + bucket + QStringLiteral(" as b, ") + monthColumn +
-                           QStringLiteral(" as m from (");
-    const QString open = QStringLiteral(") limit 9223372036854775807) where v<>0");
-
-    // Every party and invoice in one pass over the index, in its order: no
-    // sort. Rows without a reference and rows with an empty one come out as
-    // two groups here, though they are one item.
-    qint64 written = cdata::execute(insert + QStringLiteral("select a.arprecno, a.invref, ") + item +
-                                        QStringLiteral(" group by a.arprecno, a.invref") + open,
-                                    params);
-    // The parties with rows without a reference (seldom any) get that item
-    // again, from their rows without a reference and with an empty one
-    // together.
-    const QString unreferenced = QStringLiteral("(select a.arprecno from ") + ledger + rows + QStringLiteral(" and a.invref is null)");
-    if (!cdata::select(QStringLiteral("select 1 from ") + ledger + rows + QStringLiteral(" and a.invref is null limit 1"), params).rows.isEmpty()) {
-        written -= cdata::execute(QStringLiteral("delete from ") + Table +
-                                      QStringLiteral(" where (invref is null or invref='') and arprecno in ") + unreferenced,
-                                  params);
-        written += cdata::execute(insert + QStringLiteral("select a.arprecno, min(a.invref) as invref, ") + item +
-                                      QStringLiteral(" and (a.invref is null or a.invref='') and a.arprecno in ") + unreferenced +
-                                      QStringLiteral(" group by a.arprecno") + open,
-                                  params);
-    }
-    // Accounts whose total (the sum of their items, each exact in cents) is
-    // zero are left out unless kept.
-    if (!KeepZero)
-        written -= cdata::execute(QStringLiteral("delete from ") + Table + QStringLiteral(" where arprecno in (select arprecno from ") + Table +
-                                      QStringLiteral(" group by arprecno having bcdround(sum(nDebit), 2)=0)"));
-    return written;
+    return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") +
+                              columns.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+                              values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items + QLatin1Char(')') +
+                              open,
+                          params);
 }
 
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)

@@ -73,13 +73,13 @@ struct AgeItem {
 };
 QVector<AgeItem> AgeingItems(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, bool Creditors);
 
-// The same open items worked out by the database, from the ledger rows of
-// the parties coded From to To dated 01/01/1980 to Ending, written to Table
-// (a quoted name; made empty by the caller with the columns arprecno,
-// trandate, invref, nDebit, days1 .. days6, month1 .. month14, tamt and
-// sorder): each item's amount in nDebit, tamt, its day bucket and its month
-// column, sorder 'B'. Accounts whose total is zero are left out unless
-// KeepZero. Gives the number of items written.
+// The same open items worked out by the database in one statement, from
+// the ledger rows of the parties coded From to To dated 01/01/1980 to
+// Ending, appended to Table (a quoted name; made by the caller with the
+// columns arprecno, trandate, invref, nDebit, days1 .. days6, month1 ..
+// month14, tamt and sorder): each item's amount in nDebit, tamt, its day
+// bucket and its month column, sorder 'B'. Accounts whose total is zero
+// are left out unless KeepZero. Gives the number of items written.
 qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& From, const QString& To, const QDate& Ending,
                          const AgeLimits& Limits, bool KeepZero);
 
