@@ -10,6 +10,7 @@
 #include "database/createcompanytables.h"
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"
+#include "database/tablecreation.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
@@ -137,8 +138,12 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     const bool setUp = result.storedVersion != ProgramVersion || result.fullSetup;
     result.setUpRan = setUp;
     if (setUp) {
-        CreateCompanyTables(DataDir);
-        CreateReferenceTables(DataDir);
+        // Both in one save: one commit, and its syncs, in place of two.
+        db::Database folder(QString(), DataDir);
+        tablecreation::runCreations(folder, [] {
+            CreateCompanyTables(DataDir);
+            CreateReferenceTables(DataDir);
+        });
     }
 
     // 18. The query modules.
@@ -162,7 +167,20 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     // repeats at the next start.
     if (setUp) {
         status(Ui, QStringLiteral("Opening Data Files ..."));
-        result.openResult = OpenTables(QStringLiteral("all"), true, true);
+        {
+            // The default rows of every table in one save: one commit, and
+            // its syncs, in place of one per table. Each table's rows are
+            // still written together or not at all, and those written before
+            // a failure are kept, as when each had its own.
+            db::Transaction save(dtaTemp->dbaData);
+            result.openResult = OpenTables(QStringLiteral("all"), true, true);
+            try {
+                save.commit();
+            } catch (const db::Error& e) {
+                ui::showError(e.message());
+                result.openResult = false;
+            }
+        }
         if (result.openResult) {
             SaveLineFile(VersionFileName, ProgramVersion);
             result.openResult = OpenTables(QStringLiteral("all"), false, false);

@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -37,6 +38,13 @@ void createModules()
 }
 
 }  // namespace
+
+QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
 
 void MakeCompany(const QString& Root)
 {

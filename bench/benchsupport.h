@@ -18,6 +18,9 @@ void MakeCompany(const QString& Root);
 // of the bench): the globals reset and the data modules created.
 void OpenCompany(const QString& Root);
 
+// The machine's load: the 1, 5 and 15 minute averages of /proc/loadavg.
+QString LoadAverage();
+
 // Ends the bench with SQLite's message unless Rc is a success.
 void CheckRaw(int Rc, sqlite3* Db, const char* What);
 

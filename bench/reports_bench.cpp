@@ -10,10 +10,11 @@
 //      of each (VmHWM), which must stay within 1.25 times, since pages stream
 //      and no report holds its rows.
 //
-// Usage: reports_bench [invoices] [--keep]   100000 by default; a smaller
-// number gives a quick run. --keep leaves the company folder in place and
-// names it; "reports_bench --statements FOLDER DEBTORS" then runs one
-// statements run on it again.
+// Usage: reports_bench [invoices] [--keep | --ageing-only]   100000 by
+// default; a smaller number gives a quick run. --keep leaves the company
+// folder in place and names it; "reports_bench --statements FOLDER DEBTORS"
+// then runs one statements run on it again. --ageing-only stops after the
+// ageing figure. The machine's load is printed before and after each figure.
 
 #include "bench/benchsupport.h"
 #include "core/dtamod.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
     const int receipts = invoices / 2;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ledgro-reports-bench-XXXXXX"));
+    const bool ageingOnly = argc > 2 && QByteArray(argv[2]) == "--ageing-only";
     if (argc > 2 && QByteArray(argv[2]) == "--keep") {
         dir.setAutoRemove(false);
         out << QStringLiteral("company folder kept in %1").arg(dir.path()) << Qt::endl;
@@ -235,6 +237,7 @@ int main(int argc, char** argv)
     OpenQueries(QStringLiteral("repctrl"), true);
     OpenQueries(QStringLiteral("prefer"), true);
     db::Query query(QStringLiteral("MyData"));
+    const QString loadBefore = benchsupport::LoadAverage();
     LedgerCriteria c;
     c.tag = 4000075;
     c.date1 = QDate(2024, 1, 1);
@@ -286,14 +289,17 @@ int main(int argc, char** argv)
     int rawRows = 0;
     double raw = 1e300;
     for (int run = 0; run < 3; ++run) raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
-    out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 4)")
+    out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 3); "
+                          "load %7 before, %8 after")
                .arg(ours, 0, 'f', 2)
                .arg(rows)
                .arg(r.ok ? QStringLiteral("ok") : r.message)
                .arg(raw, 0, 'f', 2)
                .arg(rawRows)
                .arg(raw > 0 ? ours / raw : 0, 0, 'f', 2)
+               .arg(loadBefore, benchsupport::LoadAverage())
         << Qt::endl;
+    if (ageingOnly) return 0;
 
     // 2. Statements to PDF, a tenth of the debtors and all of them, each in
     // a process of its own: what the ageing runs leave behind in this one

@@ -151,7 +151,7 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "start-up offscreen, " << runs << " runs each; load " << loadAverage() << Qt::endl;
-    Startup fresh{0, 0}, existing{0, 0}, plain{1e300, 1e300};
+    Startup fresh{0, 0}, freshBest{1e300, 1e300}, existing{0, 0}, plain{1e300, 1e300};
     double existingWorst = 0;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir temp;
@@ -164,6 +164,8 @@ int main(int argc, char** argv)
         const Startup a = runOnce(program);
         fresh.companyList += a.companyList;
         fresh.ready += a.ready;
+        freshBest.companyList = std::min(freshBest.companyList, a.companyList);
+        freshBest.ready = std::min(freshBest.ready, a.ready);
         const Startup b = runOnce(program);
         existing.companyList += b.companyList;
         existing.ready += b.ready;
@@ -213,6 +215,11 @@ int main(int argc, char** argv)
             << Qt::endl;
     };
     line("new company folder:     ", fresh);
+    out << QStringLiteral("new company folder:      company list %1 ms, ready main window %2 ms (best; target under 1000 ms "
+                          "on a quiet machine)")
+               .arg(freshBest.companyList, 0, 'f', 1)
+               .arg(freshBest.ready, 0, 'f', 1)
+        << Qt::endl;
     line("existing company folder:", existing);
     out << QStringLiteral("existing company folder: %1 ms worst to a ready main window").arg(existingWorst, 0, 'f', 1) << Qt::endl;
     out << QStringLiteral("plain Qt:                 dialog %1 ms, main window %2 ms (best); existing folder %3 and %4 times those")

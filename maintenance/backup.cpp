@@ -134,16 +134,6 @@ QByteArray sha256Hex(const QByteArray& Bytes)
     return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// The SHA-256 of a file as stored (hex); empty when it cannot be read.
-QByteArray sha256OfFile(const QString& Path)
-{
-    QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f)) return {};
-    return h.result().toHex();
-}
-
 // The SHA-256 of a locked table file (hex).
 QByteArray sha256OfLocked(db::TableFiles& Files, const QString& Name)
 {
@@ -517,6 +507,8 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
         }
     } staging;
     if (!QDir().mkpath(stage)) return refuse(QStringLiteral("The restore cannot prepare its files in %1").arg(DataDir));
+    // Each staged file's hash, of the bytes as they were written.
+    QHash<QString, QByteArray> stagedSha256;
     try {
         FileLines cb(P, [&P, &Options](const QString& Path) {
             const QString name = QFileInfo(Path).fileName();
@@ -525,7 +517,7 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
         });
         // Each entry's CRC is tested as it is read through; every staged
         // file and the folders are synced below, before the swap.
-        archive::extractArchive(Archive, stage, BackupMasks(), cb, false);
+        archive::extractArchive(Archive, stage, BackupMasks(), cb, false, &stagedSha256);
     } catch (const archive::Error& e) {
         return refuse(e.text());
     } catch (const db::Error& e) {
@@ -539,11 +531,12 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
         }
         names.replace(names.indexOf(from), table);
     }
-    // The staged bytes must be those the backup hashed.
+    // The staged bytes must be those the backup hashed: each was hashed as
+    // it was written (a file the extraction did not write has no hash).
     if (hasManifest) {
         for (const ManifestFile& m : manifest.files) {
-            const QString staged = isTableFile(m.name) ? m.name.toLower() : byName.value(m.name.toLower()).name;
-            if (sha256OfFile(QDir(stage).filePath(staged)) != m.sha256.toLower()) {
+            const auto hashed = stagedSha256.constFind(byName.value(m.name.toLower()).name.toLower());
+            if (hashed == stagedSha256.constEnd() || *hashed != m.sha256.toLower()) {
                 return refuse(QStringLiteral("The file %1 in the archive %2 does not match its manifest").arg(m.name, Archive));
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/zip/archive.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -484,7 +485,8 @@ quint32 crc32(quint32 Crc, const char* Data, qint64 Length)
     return static_cast<quint32>(c);
 }
 
-int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ui::Progress& Progress, bool Durable)
+int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks, const ui::Progress& Progress, bool Durable,
+                   QHash<QString, QByteArray>* Sha256)
 {
     zip_t* z = openForReading(Archive);
     Closer closer{z};
@@ -519,6 +521,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             qint64 total = 0;
             int lastPct = -1;
             QString fault;
+            QCryptographicHash hash(QCryptographicHash::Sha256);
             for (;;) {
                 const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
                 if (r < 0) {
@@ -534,6 +537,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                     fault = QStringLiteral("The file %1 cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
                     break;
                 }
+                if (Sha256) hash.addData(QByteArrayView(buf.data(), static_cast<qsizetype>(r)));
                 total += r;
                 const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
                 if (pct != lastPct) Progress.position(pct, 100);
@@ -544,6 +548,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             if (fault.isEmpty() && closedZip != 0) fault = QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name);
             if (fault.isEmpty() && closedFile != 0) fault = QStringLiteral("The file %1 cannot be written").arg(path);
             if (!fault.isEmpty()) throw Error(fault);
+            if (Sha256) Sha256->insert(name.toLower(), hash.result().toHex());
             ++written;
             continue;
         }
@@ -554,6 +559,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         }
         qint64 total = 0;
         int lastPct = -1;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
         for (;;) {
             const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
             if (r < 0) {
@@ -566,6 +572,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                 zip_fclose(f);
                 throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
             }
+            if (Sha256) hash.addData(QByteArrayView(buf.data(), static_cast<qsizetype>(r)));
             total += r;
             const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
             if (pct != lastPct) Progress.position(pct, 100);
@@ -573,6 +580,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
         if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        if (Sha256) Sha256->insert(name.toLower(), hash.result().toHex());
         ++written;
     }
     return written;

@@ -16,6 +16,8 @@
 
 #include "platform/sys/progress.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -85,8 +87,11 @@ QVector<ArchivedFile> listArchive(const QString& Archive);
 // takes its name; without it the files are written straight under their
 // names (through sys's file operations) and left to the caller to sync (a
 // staging folder whose files are synced before they are swapped in).
+// Sha256, when given, receives the SHA-256 (lower-case hex) of each entry
+// written, under its name in lower case, taken from the bytes as they are
+// written (so a caller need not read the files again to check them).
 int extractArchive(const QString& Archive, const QString& Folder, const QStringList& Masks,
-                   const ui::Progress& Progress = {}, bool Durable = true);
+                   const ui::Progress& Progress = {}, bool Durable = true, QHash<QString, QByteArray>* Sha256 = nullptr);
 
 // One entry's bytes, read through (its CRC tested); Error when it cannot be
 // read or is larger than MaxSize.

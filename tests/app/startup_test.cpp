@@ -3,11 +3,14 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
+#include "platform/db/sql.h"
 #include "services/opentables.h"
+#include "tests/support/golden.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,6 +80,42 @@ TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
     EXPECT_FALSE(r.setUpRan);
     EXPECT_FALSE(steps_.contains(QStringLiteral("Opening Data Files ...")));
     EXPECT_TRUE(AccessGranted);
+}
+
+// What a first start makes: every table and index of both files of the
+// company folder and of the program folder (as SQLite holds them), the
+// number of rows of each, and the folders' files. Set against a copy
+// checked in, so that a change to how the set-up runs (its transactions, its
+// checks) is seen to make the same folder.
+TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
+{
+    const StartupResult r = start({}, recording());
+    ASSERT_TRUE(r.openResult);
+    ProgramShutdown();
+    QStringList lines;
+    for (const auto& [label, folder] : {std::pair{QStringLiteral("company"), company_}, std::pair{QStringLiteral("program"), program_}}) {
+        db::Database d(QStringLiteral("StartupFingerprint"), folder);
+        for (const QString& schema : {QStringLiteral("main"), QStringLiteral("sec")}) {
+            const db::Result objects =
+                db::runSql(d, QStringLiteral("select type, name, sql from ") + schema + QStringLiteral(".sqlite_master order by type, name"));
+            for (const db::Row& o : objects.rows) {
+                const QString type = o[0].toString(), name = o[1].toString();
+                QString line = label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name + QStringLiteral(": ") +
+                               o[2].toString();
+                if (type == QLatin1String("table"))
+                    line += QStringLiteral(" -- rows ") +
+                            db::runSql(d, QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"'))
+                                .rows.first()[0]
+                                .toString();
+                // The workstation's scratch tables are named at random.
+                line.replace(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
+                lines << line;
+            }
+        }
+        for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) lines << label + QStringLiteral(" file ") + f;
+    }
+    lines.sort();
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/app/newfolder.golden"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }
 
 TEST_F(StartupTest, FrInAnyCaseForcesTheSetUpAndWritesTheMarkerAgain)

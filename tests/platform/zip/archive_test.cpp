@@ -2,6 +2,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/zipentries.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -108,13 +109,19 @@ TEST(ZipArchive, StreamedEntryTakesItsBytesFromTheCaller)
     };
     const QString archive = t.path() + "/s.zip";
     ASSERT_EQ(archive::writeArchive(archive, {e}), 1);
-    archive::extractArchive(archive, t.path(), {"*.dat"});
+    // Either way of extracting gives each entry's SHA-256 as written.
+    const QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    QHash<QString, QByteArray> hashed;
+    archive::extractArchive(archive, t.path(), {"*.dat"}, {}, true, &hashed);
     EXPECT_EQ(readFile(t.path() + "/tables.dat"), bytes);
+    EXPECT_EQ(hashed, (QHash<QString, QByteArray>{{"tables.dat", sha}}));
     // Extracted without syncing, the same bytes; their CRC, taken in pieces,
     // is the one the archive lists.
     const QString staged = t.sub("staged");
-    archive::extractArchive(archive, staged, {"*.dat"}, {}, false);
+    hashed.clear();
+    archive::extractArchive(archive, staged, {"*.dat"}, {}, false, &hashed);
     EXPECT_EQ(readFile(staged + "/tables.dat"), bytes);
+    EXPECT_EQ(hashed, (QHash<QString, QByteArray>{{"tables.dat", sha}}));
     const quint32 crc = archive::crc32(archive::crc32(0, bytes.constData(), 777), bytes.constData() + 777, bytes.size() - 777);
     EXPECT_EQ(crc, archive::listArchive(archive).value(0).crc);
 
