@@ -204,6 +204,10 @@ void TfrmRepdlgr::build()
         if (tag_ == mod::PrintStockList) setTemplate(StockListTemplate(chkZero->isChecked()), true);
     });
     for (QLineEdit* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
+    // A code chosen from its list is checked at once, as when the box is
+    // left: the mark and the disabled Print go without a Tab.
+    for (ui::CodeEdit* c : findChildren<ui::CodeEdit*>())
+        connect(c, &ui::CodeEdit::lookedUp, this, [this, c] { editLeft(c); });
 }
 
 bool TfrmRepdlgr::checkTemplate()

@@ -219,6 +219,10 @@ void TfrmReports::build()
     connect(chkSimple, &QCheckBox::clicked, this, [this] { switchClicked(2); });
 
     for (QWidget* w : findChildren<QLineEdit*>()) w->installEventFilter(this);
+    // A code chosen from its list is checked at once, as when the box is
+    // left: the mark and the disabled Print go without a Tab.
+    for (ui::CodeEdit* c : findChildren<ui::CodeEdit*>())
+        connect(c, &ui::CodeEdit::lookedUp, this, [this, c] { editLeft(c); });
 }
 
 // ---- first show

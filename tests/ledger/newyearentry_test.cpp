@@ -82,14 +82,14 @@ TEST_F(NewYearEntry, TheClosingSaysWhatTheNewYearNeedsAndTheFormsSayWhySaveWaits
     // why it refuses, under the form.
     auto [notice, saveEnabled] = newEntryNotice();
     EXPECT_FALSE(saveEnabled);
-    EXPECT_TRUE(notice.startsWith("Save is unavailable: Date cannot be earlier than 01/01/2025 "
+    EXPECT_TRUE(notice.startsWith("Save is unavailable: Date cannot be earlier than 01/01/2025. "
                                   "Earlier dates belong to a closed fiscal year")) << notice.toStdString();
 
     // The program date as told; the batch's range is what refuses now.
     ChangeProgramDate(ProgramDate, QDate(2025, 1, 5));
     std::tie(notice, saveEnabled) = newEntryNotice();
     EXPECT_FALSE(saveEnabled);
-    EXPECT_TRUE(notice.startsWith("Save is unavailable: Date is not within the batch's date range of 01/01/2024 to 31/12/2024 "
+    EXPECT_TRUE(notice.startsWith("Save is unavailable: Date is not within the batch's date range of 01/01/2024 to 31/12/2024. "
                                   "Choose a batch whose dates hold the date")) << notice.toStdString();
 
     // A batch for the new year, added in the batch manager's detail form.

@@ -205,6 +205,17 @@ TEST_F(FrmReports, GstReturnOpensOnTheCurrentPeriodAndSaysWhatBlocksPrint)
     for (const db::Row& r : sql(list.sql, list.params).rows) offered << r.value(0).toString();
     EXPECT_TRUE(offered.contains("47190"));
     EXPECT_FALSE(offered.contains("00014"));
+    // Chosen from the list, the code is checked at once, without leaving
+    // the box.
+    {
+        auto f = open(4000845);
+        f->edtMsic->setFocus();
+        f->edtMsic->setLookup([](const QString&) { return QStringLiteral("47190"); });
+        ASSERT_TRUE(f->edtMsic->lookup());
+        EXPECT_FALSE(f->isMarked(f->edtMsic));
+        EXPECT_TRUE(f->cmdOK->isEnabled());
+        f->reject();
+    }
     sql("update prefer set defmsic='47190'");
     auto f = open(4000845);
     EXPECT_FALSE(f->isMarked(f->edtMsic));

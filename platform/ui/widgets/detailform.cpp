@@ -151,7 +151,11 @@ QString DetailForm::saveNotice() const
             text += QStringLiteral(" (") + caption + QLatin1Char(')');
         }
         if (markAdvice()) {
-            if (const QString advice = markAdvice()(reason); !advice.isEmpty()) text += QLatin1Char(' ') + advice;
+            if (const QString advice = markAdvice()(reason); !advice.isEmpty()) {
+                // The reasons are bare phrases; the advice is sentences.
+                if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+                text += QLatin1Char(' ') + advice;
+            }
         }
         return text;
     }
