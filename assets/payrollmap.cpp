@@ -107,18 +107,9 @@ int SavePaymap(PaymapData& Data, const PaymapAsRead* AsRead)
                       {S("daily"), d.daily},
                       {S("maprecno2"), d.basedon.trimmed().isEmpty() ? 0 : idRecord(d.basedon)}});
     }
-    int record = Data.record;
-    bool writeDates = true;
-    if (record <= 0) {
-        record = int(cdata::insert(S("paymap"), values));
-    } else if (AsRead && !AsRead->row.isEmpty()) {
-        cdata::updateChanged(S("paymap"), record, AsRead->row, values);
-        writeDates = cdata::holdChildRows(S("paymap2"), S("maprecno"), record, AsRead->dates, dates) ==
-                     cdata::ChildRowsWrite::Write;
-    } else {
-        cdata::update(S("paymap"), record, values);
-    }
-    if (writeDates) cdata::replaceChildRows(S("paymap2"), S("maprecno"), record, dates);
+    const int record = int(cdata::writeWithChildRows(S("paymap"), Data.record, AsRead ? AsRead->row : QVariantMap(), values,
+                                                     S("paymap2"), S("maprecno"),
+                                                     AsRead ? AsRead->dates : cdata::ChildRows(), dates));
     tx.commit();
     Data.record = record;
     return record;

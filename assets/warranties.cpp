@@ -136,18 +136,9 @@ int SaveWarranty(WarrantyData& Data, const WarrantyAsRead* AsRead)
                        {S("enddate"), l.enddate},
                        {S("remarks"), l.remarks}});
     }
-    int record = Data.record;
-    bool writeLimits = true;
-    if (record <= 0) {
-        record = int(cdata::insert(S("warranty"), values));
-    } else if (AsRead && !AsRead->row.isEmpty()) {
-        cdata::updateChanged(S("warranty"), record, AsRead->row, values);
-        writeLimits = cdata::holdChildRows(S("wperiod"), S("wrecno"), record, AsRead->limits, limits) ==
-                      cdata::ChildRowsWrite::Write;
-    } else {
-        cdata::update(S("warranty"), record, values);
-    }
-    if (writeLimits) cdata::replaceChildRows(S("wperiod"), S("wrecno"), record, limits);
+    const int record = int(cdata::writeWithChildRows(S("warranty"), Data.record, AsRead ? AsRead->row : QVariantMap(),
+                                                     values, S("wperiod"), S("wrecno"),
+                                                     AsRead ? AsRead->limits : cdata::ChildRows(), limits));
     tx.commit();
     Data.record = record;
     return record;

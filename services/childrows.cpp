@@ -101,4 +101,21 @@ void replaceChildRows(const QString& Table, const QString& ParentField, qint64 P
     }
 }
 
+qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap& AsReadRow, const db::FieldValues& Values,
+                          const QString& ChildTable, const QString& ParentField, const ChildRows& AsReadChildren,
+                          const QVector<db::FieldValues>& Children)
+{
+    bool writeChildren = true;
+    if (Record <= 0) {
+        Record = insert(Table, Values);
+    } else if (!AsReadRow.isEmpty()) {
+        updateChanged(Table, Record, AsReadRow, Values);
+        writeChildren = holdChildRows(ChildTable, ParentField, Record, AsReadChildren, Children) == ChildRowsWrite::Write;
+    } else {
+        update(Table, Record, Values);
+    }
+    if (writeChildren) replaceChildRows(ChildTable, ParentField, Record, Children);
+    return Record;
+}
+
 }  // namespace cdata

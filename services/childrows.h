@@ -43,4 +43,14 @@ ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, q
 void replaceChildRows(const QString& Table, const QString& ParentField, qint64 Parent,
                       const QVector<db::FieldValues>& Values);
 
+// A record of Table with its child rows, written in the caller's
+// transaction as a window's save writes them: a new record (Record <= 0) is
+// inserted; a change the window read (AsReadRow not empty) writes only the
+// fields that differ from that read (updateChanged) and holds the child rows
+// against AsReadChildren (holdChildRows); any other change is written as it
+// stands. Returns the record.
+qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap& AsReadRow, const db::FieldValues& Values,
+                          const QString& ChildTable, const QString& ParentField, const ChildRows& AsReadChildren,
+                          const QVector<db::FieldValues>& Children);
+
 }  // namespace cdata
