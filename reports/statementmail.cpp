@@ -1,11 +1,13 @@
 #include "reports/statementmail.h"
 
 #include "core/utils.h"
+#include "platform/db/query.h"
 #include "platform/mail/smtp.h"
 #include "services/companydata.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 
@@ -44,6 +46,23 @@ StatementMailSettings LoadStatementMailSettings()
 QString StatementPdfFolder(const QString& CompanyFolder)
 {
     return CompanyFolder + QStringLiteral("/pdffiles");
+}
+
+QVector<StatementMailDebtor> StatementMailDebtors(db::Query& Query)
+{
+    QVector<StatementMailDebtor> out;
+    QSet<QString> seen;
+    Query.open();
+    for (Query.first(); !Query.eof(); Query.next()) {
+        const QString code = Query.fieldByName(QStringLiteral("arpcode")).asString();
+        const QString email = Query.fieldByName(QStringLiteral("arpemail")).asString();
+        if (seen.contains(code) || !Query.fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() || email.isEmpty())
+            continue;
+        seen.insert(code);
+        out.append({code, Query.fieldByName(QStringLiteral("arpname")).asString(), email});
+    }
+    Query.close();
+    return out;
 }
 
 QString StatementPdfName(const QString& Folder, const QDate& Ending, const QString& Code)

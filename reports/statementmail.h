@@ -33,6 +33,15 @@ struct StatementMailDebtor {
     QString code, name, email;
 };
 
+namespace db {
+class Query;
+}
+
+// The debtors of a statements run's rows (Query, opened and closed here) who
+// take their statements by e-mail and have an address, once each, in the
+// order of the rows.
+QVector<StatementMailDebtor> StatementMailDebtors(db::Query& Query);
+
 // The debtor's PDF: Folder + "/" + the ending date as yyyy-mm-dd + "_" + code + ".pdf".
 QString StatementPdfName(const QString& Folder, const QDate& Ending, const QString& Code);
 // The folder of the PDF files under the company folder.

@@ -711,20 +711,7 @@ void TfrmRepdlgr::startStatementMailRun(const LedgerCriteria& Criteria)
         job->sql = q.sqlText();
         job->params = paramsOf(q);
         job->sortLimit = q.sortMemoryLimit();
-        // The debtors who take their statements by e-mail, in the order of
-        // the statement's rows.
-        QStringList seen;
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString code = q.fieldByName(QStringLiteral("arpcode")).asString();
-            if (seen.contains(code) || !q.fieldByName(QStringLiteral("arpstmtbyemail")).asBoolean() ||
-                q.fieldByName(QStringLiteral("arpemail")).asString().isEmpty())
-                continue;
-            seen << code;
-            job->debtors.append({code, q.fieldByName(QStringLiteral("arpname")).asString(),
-                                 q.fieldByName(QStringLiteral("arpemail")).asString()});
-        }
-        q.close();
+        job->debtors = StatementMailDebtors(q);
     });
 }
 

@@ -3,6 +3,7 @@
 // the status texts.
 
 #include "reports/statementmail.h"
+#include "platform/db/query.h"
 #include "tests/platform/mail/mimereader.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/reports/reportfixture.h"
@@ -150,4 +151,26 @@ TEST(StatementMailText, SummaryAndFileNames)
     EXPECT_EQ(StatementMailSummary(1, 0, 1), "1 PDF file exported successfully");
     EXPECT_EQ(StatementMailSummary(3, 2, 3), "3 PDF files exported and 2 out of 3 files emailed successfully");
     EXPECT_EQ(StatementPdfName("/c/pdffiles", QDate(2024, 3, 31), "ABC"), "/c/pdffiles/2024-03-31_ABC.pdf");
+}
+
+// The debtors to mail: those who take statements by e-mail and have an
+// address, once each however many rows they have, in the order of the rows.
+TEST_F(StatementMail, TheDebtorsToMailAreThoseWithAnAddressWhoAskedOnceEach)
+{
+    sql("insert into ardata (arpcode, arpname) values ('MNO', 'MNO Enterprise'), ('PQR', 'PQR Trading')");
+    sql("update ardata set arpstmtbyemail=True, arpemail='abc@example.test' where arpcode='ABC'");
+    sql("update ardata set arpstmtbyemail=True, arpemail='' where arpcode='XYZ'");
+    sql("update ardata set arpstmtbyemail=True, arpemail='mno@example.test' where arpcode='MNO'");
+    sql("update ardata set arpstmtbyemail=False, arpemail='pqr@example.test' where arpcode='PQR'");
+    db::Query rows(QStringLiteral("MyData"),
+                   QStringLiteral("select arpcode, arpname, arpemail, arpstmtbyemail from ardata union all "
+                                  "select arpcode, arpname, arpemail, arpstmtbyemail from ardata order by 1"));
+    const QVector<StatementMailDebtor> debtors = StatementMailDebtors(rows);
+    ASSERT_EQ(debtors.size(), 2);
+    EXPECT_EQ(debtors[0].code, "ABC");
+    EXPECT_EQ(debtors[0].name, "ABC Trading");
+    EXPECT_EQ(debtors[0].email, "abc@example.test");
+    EXPECT_EQ(debtors[1].code, "MNO");
+    EXPECT_EQ(debtors[1].email, "mno@example.test");
+    EXPECT_FALSE(rows.active());
 }
