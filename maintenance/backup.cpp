@@ -14,7 +14,6 @@
 #include "services/scratchtables.h"
 
 #include <QDir>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -129,23 +128,18 @@ QString commentFor(const QString& Id)
     return QStringLiteral("backup ") + Id;
 }
 
-QByteArray sha256Hex(const QByteArray& Bytes)
-{
-    return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
-}
-
 // The SHA-256 of a locked table file (hex).
 QByteArray sha256OfLocked(db::TableFiles& Files, const QString& Name)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    archive::Sha256 h;
     const qint64 size = Files.size(Name);
     std::vector<char> buf(static_cast<size_t>(kChunk));
     for (qint64 off = 0; off < size; off += kChunk) {
         const qint64 n = std::min(kChunk, size - off);
         if (!Files.read(Name, off, buf.data(), n)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Name));
-        h.addData(QByteArrayView(buf.data(), n));
+        h.addData(buf.data(), n);
     }
-    return h.result().toHex();
+    return h.hexResult();
 }
 
 struct ManifestFile {
@@ -336,7 +330,7 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::P
                         std::memcpy(Buffer, bytes->constData() + Offset, static_cast<size_t>(Length));
                         return true;
                     };
-                    f.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256Hex(*bytes)));
+                    f.insert(QStringLiteral("sha256"), QString::fromLatin1(archive::Sha256::hexOf(*bytes)));
                 }
                 f.insert(QStringLiteral("size"), static_cast<double>(e.size));
                 listed.append(f);

@@ -1,6 +1,5 @@
 #include "platform/zip/archive.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 
 #include "platform/sys/fileops.h"
 
+#include <openssl/evp.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -521,7 +521,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             qint64 total = 0;
             int lastPct = -1;
             QString fault;
-            QCryptographicHash hash(QCryptographicHash::Sha256);
+            archive::Sha256 hash;
             for (;;) {
                 const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
                 if (r < 0) {
@@ -537,7 +537,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                     fault = QStringLiteral("The file %1 cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
                     break;
                 }
-                if (Sha256) hash.addData(QByteArrayView(buf.data(), static_cast<qsizetype>(r)));
+                if (Sha256) hash.addData(buf.data(), r);
                 total += r;
                 const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
                 if (pct != lastPct) Progress.position(pct, 100);
@@ -548,7 +548,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             if (fault.isEmpty() && closedZip != 0) fault = QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name);
             if (fault.isEmpty() && closedFile != 0) fault = QStringLiteral("The file %1 cannot be written").arg(path);
             if (!fault.isEmpty()) throw Error(fault);
-            if (Sha256) Sha256->insert(name.toLower(), hash.result().toHex());
+            if (Sha256) Sha256->insert(name.toLower(), hash.hexResult());
             ++written;
             continue;
         }
@@ -559,7 +559,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         }
         qint64 total = 0;
         int lastPct = -1;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        archive::Sha256 hash;
         for (;;) {
             const zip_int64_t r = zip_fread(f, buf.data(), buf.size());
             if (r < 0) {
@@ -572,7 +572,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                 zip_fclose(f);
                 throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
             }
-            if (Sha256) hash.addData(QByteArrayView(buf.data(), static_cast<qsizetype>(r)));
+            if (Sha256) hash.addData(buf.data(), r);
             total += r;
             const int pct = st.size > 0 ? static_cast<int>(total * 100 / static_cast<qint64>(st.size)) : 100;
             if (pct != lastPct) Progress.position(pct, 100);
@@ -580,10 +580,48 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
         if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
-        if (Sha256) Sha256->insert(name.toLower(), hash.result().toHex());
+        if (Sha256) Sha256->insert(name.toLower(), hash.hexResult());
         ++written;
     }
     return written;
+}
+
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new())
+{
+    if (!ctx_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+        throw Error(QStringLiteral("The SHA-256 of the files cannot be taken"));
+    }
+}
+
+Sha256::~Sha256()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+}
+
+void Sha256::addData(const char* Data, qint64 Length)
+{
+    if (Length > 0 && EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), Data, static_cast<size_t>(Length)) != 1) {
+        throw Error(QStringLiteral("The SHA-256 of the files cannot be taken"));
+    }
+}
+
+QByteArray Sha256::hexResult()
+{
+    auto* ctx = static_cast<EVP_MD_CTX*>(ctx_);
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_DigestFinal_ex(ctx, md, &n) != 1 || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+        throw Error(QStringLiteral("The SHA-256 of the files cannot be taken"));
+    }
+    return QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(n)).toHex();
+}
+
+QByteArray Sha256::hexOf(const QByteArray& Bytes)
+{
+    Sha256 h;
+    h.addData(Bytes.constData(), Bytes.size());
+    return h.hexResult();
 }
 
 }  // namespace archive

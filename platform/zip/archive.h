@@ -100,4 +100,22 @@ QByteArray readEntry(const QString& Archive, const QString& Name, qint64 MaxSize
 // The CRC-32 of ZIP entries, continued over Length more bytes (start at 0).
 quint32 crc32(quint32 Crc, const char* Data, qint64 Length);
 
+// The SHA-256 a manifest records of each file, taken in pieces. It runs at
+// the speed of the processor's own SHA instructions where it has them (a
+// backup and a restore hash every byte of the books once).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void addData(const char* Data, qint64 Length);
+    // Lower-case hex; the hash starts afresh after it.
+    QByteArray hexResult();
+    static QByteArray hexOf(const QByteArray& Bytes);
+
+private:
+    void* ctx_;
+};
+
 }  // namespace archive

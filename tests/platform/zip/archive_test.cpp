@@ -124,6 +124,14 @@ TEST(ZipArchive, StreamedEntryTakesItsBytesFromTheCaller)
     EXPECT_EQ(hashed, (QHash<QString, QByteArray>{{"tables.dat", sha}}));
     const quint32 crc = archive::crc32(archive::crc32(0, bytes.constData(), 777), bytes.constData() + 777, bytes.size() - 777);
     EXPECT_EQ(crc, archive::listArchive(archive).value(0).crc);
+    // The manifest's hash, taken in pieces, is the same; it starts afresh
+    // after each result.
+    archive::Sha256 pieces;
+    pieces.addData(bytes.constData(), 777);
+    pieces.addData(bytes.constData() + 777, bytes.size() - 777);
+    EXPECT_EQ(pieces.hexResult(), sha);
+    EXPECT_EQ(pieces.hexResult(), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(archive::Sha256::hexOf(bytes), sha);
 
     // A reader that fails leaves no archive.
     e.read = [](qint64, char*, qint64) { return false; };
