@@ -4,25 +4,27 @@
 //   1. the backup (the table files copied under the engine's shared lock,
 //      deflated at level 6) beside `zip -6 -j` of the same files
 //      (target: under 1.5 times);
-//   2. the restore with its checks (every CRC, both table files opened and
-//      checked, written back under the exclusive lock) beside `unzip -o` of
-//      the same archive followed by as many file and folder syncs as the
-//      restore made (target: under 1.5 times), and beside `unzip -o` alone;
+//   2. the restore with its checks (every CRC and SHA-256, both table files
+//      opened and checked, every staged file synced, swapped in by renames)
+//      beside `unzip -o` of the same archive followed by as many file and
+//      folder syncs as the restore made (target: under 1.5 times), and
+//      beside `unzip -o` alone;
 //   3. the peak memory (VmHWM) of the backup and the restore, counted from
 //      the end of the folder's set-up, to be compared between a small and a
 //      large folder (target: within 1.2 times, since the entries stream).
 //
 // What the restore checks, and what each check guarantees:
-//   - every entry's CRC-32 while it is extracted into the staging folder:
-//     the bytes are those the backup took (a cut or altered archive fails);
+//   - every entry's CRC-32 and SHA-256 while it is extracted into the
+//     staging folder, the SHA-256 against the archive's manifest: the bytes
+//     are those the backup took (a cut or altered archive fails);
 //   - both table files opened with the table password and the engine's quick
 //     check of every page: the pair belongs to this company and no page is
-//     damaged (index entries are not matched with their rows: the backup took
-//     the pair consistent under the shared lock, and the CRCs hold it so);
-//   - the table files read back after writing, against the archived CRCs.
-// The quick check runs on the staged files while the files in use are
-// locked and their bytes kept aside for a failure; nothing is replaced
-// before it has passed.
+//     damaged (a backup taken of damaged books, or an archive whose manifest
+//     was made to match foreign bytes, is not restored; index entries are
+//     not matched with their rows: the backup took the pair consistent
+//     under the shared lock, and the hashes hold it so).
+// The quick check runs on the staged files while they are synced and the
+// files in use are locked; nothing is replaced before it has passed.
 //
 // Usage: backup_bench [megabytes...]   the size of the folder, 100 by
 // default. The large run is `backup_bench 1024` (some minutes; run

@@ -92,29 +92,6 @@ void recordLastBackup(const QString& Name, const QDateTime& When)
                    {{QStringLiteral("cName"), UpperFileNamePart(Name)}, {QStringLiteral("dWhen"), DateTimeToSQLStr(When)}});
 }
 
-// Copies a file of the staging folder into a locked table file, byte for
-// byte; returns the CRC-32 of the bytes written.
-quint32 writeTableFile(db::TableFiles& Files, const QString& Name, const QString& Source, const std::function<void(const QString&)>& Writing)
-{
-    quint32 crc = 0;
-    QFile in(Source);
-    if (!in.open(QIODevice::ReadOnly)) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
-    std::vector<char> buf(static_cast<size_t>(kChunk));
-    qint64 off = 0;
-    for (;;) {
-        const qint64 n = in.read(buf.data(), kChunk);
-        if (n < 0) throw db::Error(db::ErrEngine, QStringLiteral("%1 cannot be read").arg(Source));
-        if (n == 0) break;
-        Files.write(Name, off, buf.data(), n);
-        crc = archive::crc32(crc, buf.data(), n);
-        if (off == 0 && Writing) Writing(Name);
-        off += n;
-    }
-    Files.truncate(Name, off);
-    Files.sync(Name);
-    return crc;
-}
-
 // The archive's own record of what it holds; no mask takes it.
 const char* const kManifestName = "manifest.json";
 constexpr qint64 kManifestMax = 1 << 20;
@@ -535,6 +512,13 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
             }
         }
     }
+    // The quick check (or, for an archive that cannot prove its bytes, the
+    // full one) shows that the files open with this company's table
+    // password and that every page of both is sound. It reads only the
+    // staged files, whole by now, so it runs while they are synced and the
+    // files in use are locked; nothing is replaced before it has passed.
+    const db::TableCheck depth = hasManifest ? db::TableCheck::Quick : db::TableCheck::Full;
+    std::future<QString> checked = std::async(std::launch::async, [stage, depth] { return db::checkTableFiles(stage, depth); });
     QString why;
     for (const QString& n : names) {
         if (!sys::syncFile(QDir(stage).filePath(n), &why)) break;
@@ -544,12 +528,8 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
     }
     if (!why.isEmpty()) return refuse(QStringLiteral("The data files could not be restored from %1 (%2); the files in use were kept").arg(Archive, why));
 
-    // The quick check (or, for an archive that cannot prove its bytes, the
-    // full one) shows that the files open with this company's table
-    // password and that every page of both is sound. It reads only the
-    // staged files, so it runs while the files in use are being locked.
-    const db::TableCheck depth = hasManifest ? db::TableCheck::Quick : db::TableCheck::Full;
-    std::future<QString> checked = std::async(std::launch::async, [stage, depth] { return db::checkTableFiles(stage, depth); });
+    // Held over the swap: no connection elsewhere is inside a transaction
+    // on the files being replaced.
     std::unique_ptr<db::TableFiles> files;
     try {
         files = std::make_unique<db::TableFiles>(DataDir, db::TableFiles::Exclusive, Options.lockTimeoutMs);
@@ -564,9 +544,15 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
         out.notRestored = static_cast<int>(names.size());
         return out;
     }
-    QHash<QString, quint32> counters;
-    for (const QString& table : db::TableFiles::fileNames()) counters.insert(table, files->changeCounter(table));
-
+    // The staged files take the names by renames alone; the replaced files
+    // are not written again. Nobody of another workstation holds them: the
+    // restore is refused while the company is open elsewhere, and the mark
+    // refuses at once the saves of a program that opens it meanwhile. This
+    // program's connections let them go once the swap is done (the caller).
+    // A program missed anyway (its record lost) reads the replaced books
+    // until it saves: that save, and every later one, is refused, telling
+    // it to open the company again, so nothing is written into files that
+    // have no name any more.
     const db::SwapOutcome swap = db::swapStagedFiles(DataDir, names);
     if (!swap.done) {
         if (swap.undone) {
@@ -583,16 +569,6 @@ RestoreOutcome restoreFiles(const QString& Archive, const ui::Progress& P, const
     if (!hasManifest) {
         out.warning = QStringLiteral("The archive %1 holds no record of its files, so it could not be verified; its table files passed the "
                                      "integrity check").arg(Archive);
-    }
-    // Whoever still has the replaced files open reads the restored bytes
-    // there too (their writes are refused: those files have no name any
-    // more). Nothing depends on it: the restore is already durable.
-    try {
-        for (const QString& table : db::TableFiles::fileNames()) {
-            writeTableFile(*files, table, dataFile(table), {});
-            files->moveChangeCounter(table, counters.value(table));
-        }
-    } catch (const std::exception&) {
     }
     return out;
 }

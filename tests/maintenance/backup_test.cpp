@@ -230,6 +230,11 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
     writeFile(DataDir + "/tavin.ini", "[changed]\n");
     writeFile(DataDir + "/ADMIN.png", "new png");
 
+    // A second database of this program on the folder (a window's own),
+    // connected to the files about to be replaced.
+    db::Database second("BackupTestSecond", DataDir);
+    EXPECT_EQ(db::runSql(second, "select coname from prefer").rows.value(0).value(0).toString(), "After Ltd");
+
     testsupport::ProgressLog progress;
     const QStringList& lines = progress.lines;
     const RestoreOutcome r = restoreAgreeing(archive, "R.ZIP", progress);
@@ -246,12 +251,17 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
     EXPECT_EQ(scalar("select count(*) from area where code='S1'").toInt(), 0);
     EXPECT_EQ(restoreRows(), 1);
     EXPECT_EQ(lastBackup(), "R.ZIP");
-    EXPECT_EQ(db::runSql(other, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
-    EXPECT_EQ(db::runSql(other, "select name from area where code='N1'").rows.value(0).value(0).toString(), "North");
-    // Its files were replaced under it: a save there fails rather than go
-    // into files that no longer have a name.
+    EXPECT_EQ(db::runSql(second, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
+    EXPECT_EQ(db::runSql(second, "select name from area where code='N1'").rows.value(0).value(0).toString(), "North");
+    // The other workstation's files were replaced under it (the restore
+    // could not see it: one it sees refuses the restore). A save there fails
+    // rather than go into files that no longer have a name; opened again,
+    // it reads the restored books.
     EXPECT_THROW(db::runSql(other, "insert into area (code, name) values ('W1', 'West')"), db::Error);
     EXPECT_EQ(scalar("select count(*) from area where code='W1'").toInt(), 0);
+    other.disconnect();
+    EXPECT_EQ(db::runSql(other, "select coname from prefer").rows.value(0).value(0).toString(), "Before Ltd");
+    EXPECT_EQ(db::runSql(other, "select name from area where code='N1'").rows.value(0).value(0).toString(), "North");
     // No staging folder stays behind.
     EXPECT_TRUE(QDir(DataDir).entryList({".restore*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
