@@ -761,16 +761,6 @@ sqlite3_file* storedFile(sqlite3_file* file)
     return file && file->pMethods == &kMethods ? cf(file)->real() : file;
 }
 
-void forgetKeys(sqlite3_file* file)
-{
-    if (!file || file->pMethods != &kMethods) return;
-    State* st = cf(file)->state;
-    if (st && st->kind == Kind::Database) {
-        st->loaded = false;
-        st->forgetPage1();
-    }
-}
-
 void prepareNewFile(sqlite3* db, const char* schema)
 {
     int reserve = ReservedBytes;

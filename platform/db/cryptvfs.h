@@ -43,9 +43,6 @@ void prepareNewFile(sqlite3* db, const char* schema);
 // an encrypted file included. Reading and writing through it keeps the locks
 // of the handle (closing another handle of the same file would drop them).
 sqlite3_file* storedFile(sqlite3_file* file);
-// Makes a file this layer opened read its header and derive its keys again
-// at its next read (its bytes were replaced through storedFile()).
-void forgetKeys(sqlite3_file* file);
 
 // The last page check that failed on this thread ("page 3 of ... fails its
 // check"), cleared by the call; empty when none failed. SQLite reports such a

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <vector>
 
 #include <sqlite3.h>
 
@@ -19,19 +18,7 @@ constexpr qint64 kPiece = 64 * 1024;
 
 struct TableFiles::Impl {
     std::shared_ptr<Connection> conn;
-    LockMode mode = Shared;
     bool open = false;
-
-    // The file as the engine reads it (through the cipher for secure.dat).
-    sqlite3_file* engineFile(const QString& FileName) const
-    {
-        const char* schema = FileName == QLatin1String("secure.dat") ? "sec" : "main";
-        sqlite3_file* f = nullptr;
-        if (sqlite3_file_control(conn->handle(), schema, SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) {
-            throw Error(ErrEngine, QStringLiteral("The file %1 is not open").arg(FileName));
-        }
-        return f;
-    }
 
     sqlite3_file* file(const QString& FileName) const
     {
@@ -46,7 +33,6 @@ struct TableFiles::Impl {
 
 TableFiles::TableFiles(const QString& Folder, LockMode Mode, int BusyTimeoutMs) : d_(std::make_unique<Impl>())
 {
-    d_->mode = Mode;
     d_->conn = Connection::openPrivate(canonicalFolder(Folder));
     if (!d_->conn->secureAvailable()) throw Error(ErrBadKey, d_->conn->secureError());
     d_->conn->setBusyTimeout(BusyTimeoutMs);
@@ -77,39 +63,6 @@ TableFiles::~TableFiles()
     }
 }
 
-quint32 TableFiles::changeCounter(const QString& FileName)
-{
-    sqlite3_file* f = d_->engineFile(FileName);
-    unsigned char b[4] = {};
-    if (f->pMethods->xRead(f, b, 4, 24) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The header of %1 cannot be read").arg(FileName));
-    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-}
-
-void TableFiles::moveChangeCounter(const QString& FileName, quint32 AtLeast)
-{
-    if (d_->mode != Exclusive) throw Error(ErrEngine, QStringLiteral("The table files are not locked for writing"));
-    sqlite3_file* f = d_->engineFile(FileName);
-    cryptvfs::forgetKeys(f);
-    unsigned char h[100] = {};
-    if (f->pMethods->xRead(f, h, 100, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The header of %1 cannot be read").arg(FileName));
-    const int declared = (int(h[16]) << 8) | int(h[17]);
-    const int pageSize = declared == 1 ? 65536 : declared;
-    if (pageSize < 512) throw Error(ErrEngine, QStringLiteral("The header of %1 is not valid").arg(FileName));
-    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
-    if (f->pMethods->xRead(f, page.data(), pageSize, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The first page of %1 cannot be read").arg(FileName));
-    const quint32 own = (quint32(page[24]) << 24) | (quint32(page[25]) << 16) | (quint32(page[26]) << 8) | quint32(page[27]);
-    const quint32 next = std::max(own, AtLeast) + 1;
-    // The change counter and the "version valid for" number SQLite keeps equal.
-    for (const int at : {24, 92}) {
-        page[at] = static_cast<unsigned char>(next >> 24);
-        page[at + 1] = static_cast<unsigned char>(next >> 16);
-        page[at + 2] = static_cast<unsigned char>(next >> 8);
-        page[at + 3] = static_cast<unsigned char>(next);
-    }
-    if (f->pMethods->xWrite(f, page.data(), pageSize, 0) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be written").arg(FileName));
-    if (f->pMethods->xSync(f, SQLITE_SYNC_FULL) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be synced").arg(FileName));
-}
-
 QStringList TableFiles::fileNames()
 {
     return {QStringLiteral("tables.dat"), QStringLiteral("secure.dat")};
@@ -134,35 +87,6 @@ bool TableFiles::read(const QString& FileName, qint64 Offset, char* Buffer, qint
         Length -= n;
     }
     return true;
-}
-
-void TableFiles::write(const QString& FileName, qint64 Offset, const char* Buffer, qint64 Length)
-{
-    if (d_->mode != Exclusive) throw Error(ErrEngine, QStringLiteral("The table files are not locked for writing"));
-    sqlite3_file* f = d_->file(FileName);
-    while (Length > 0) {
-        const int n = static_cast<int>(std::min<qint64>(Length, kPiece));
-        const int rc = f->pMethods->xWrite(f, Buffer, n, Offset);
-        if (rc != SQLITE_OK) {
-            throw Error(ErrEngine, QStringLiteral("The file %1 cannot be written (%2)").arg(FileName, QString::fromUtf8(sqlite3_errstr(rc))));
-        }
-        Buffer += n;
-        Offset += n;
-        Length -= n;
-    }
-}
-
-void TableFiles::truncate(const QString& FileName, qint64 Size)
-{
-    if (d_->mode != Exclusive) throw Error(ErrEngine, QStringLiteral("The table files are not locked for writing"));
-    sqlite3_file* f = d_->file(FileName);
-    if (f->pMethods->xTruncate(f, Size) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be cut").arg(FileName));
-}
-
-void TableFiles::sync(const QString& FileName)
-{
-    sqlite3_file* f = d_->file(FileName);
-    if (f->pMethods->xSync(f, SQLITE_SYNC_FULL) != SQLITE_OK) throw Error(ErrEngine, QStringLiteral("The file %1 cannot be synced").arg(FileName));
 }
 
 QString checkTableFiles(const QString& Folder, TableCheck Depth)

@@ -1,11 +1,11 @@
 #pragma once
 // A folder's two table files, tables.dat and secure.dat, as stored on disk
 // (secure.dat with its header and cipher text), for copying them out as one
-// consistent pair and for writing a pair back.
+// consistent pair.
 //
 // TableFiles holds the engine's own lock on both files for its lifetime:
 // shared (no workstation can commit meanwhile; others may read) or
-// exclusive (nobody reads or writes). The bytes are read and written through
+// exclusive (nobody reads or writes). The bytes are read through
 // the very handles that hold the locks: on Linux a lock belongs to the
 // process and file, and closing any other handle of the same file would let
 // it go.
@@ -39,18 +39,6 @@ public:
     // Exactly Length bytes at Offset; false when the file is shorter or
     // cannot be read.
     bool read(const QString& FileName, qint64 Offset, char* Buffer, qint64 Length);
-    // Exclusive only; db::Error when the write fails.
-    void write(const QString& FileName, qint64 Offset, const char* Buffer, qint64 Length);
-    void truncate(const QString& FileName, qint64 Size);
-    void sync(const QString& FileName);
-
-    // SQLite's file change counter as the engine reads it (decrypted).
-    quint32 changeCounter(const QString& FileName);
-    // Exclusive only, after the file's bytes were replaced: sets its change
-    // counter above both the replaced file's (AtLeast) and its own, so that
-    // every connection that had the folder open drops its cached pages
-    // (SQLite keeps them while the counter reads as before).
-    void moveChangeCounter(const QString& FileName, quint32 AtLeast);
 
 private:
     struct Impl;
