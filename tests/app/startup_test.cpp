@@ -3,6 +3,7 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
+#include "platform/db/connection.h"
 #include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
@@ -13,6 +14,18 @@
 #include <QRegularExpression>
 
 namespace {
+
+// Each row as "a b c", the rows joined by ", "; a null as "null".
+QString joinedRows(const db::Result& r)
+{
+    QStringList rows;
+    for (const db::Row& row : r.rows) {
+        QStringList values;
+        for (const QVariant& v : row) values << (v.isNull() ? QStringLiteral("null") : v.toString());
+        rows << values.join(QLatin1Char(' '));
+    }
+    return rows.join(QStringLiteral(", "));
+}
 
 class StartupTest : public AppFixture {
 protected:
@@ -83,8 +96,10 @@ TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
 }
 
 // What a first start makes: every table and index of both files of the
-// company folder and of the program folder (as SQLite holds them), the
-// number of rows of each, and the folders' files. Set against a copy
+// company folder and of the program folder (as SQLite holds them, with their
+// columns in order: name, type, not null, default, key), the program's
+// catalogue entry of each table, the number of rows of each, and the
+// folders' files. Set against a copy
 // checked in, so that a change to how the set-up runs (its transactions, its
 // checks) is seen to make the same folder.
 TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
@@ -107,13 +122,42 @@ TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
                             db::runSql(d, QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"'))
                                 .rows.first()[0]
                                 .toString();
-                // The workstation's scratch tables are named at random.
-                line.replace(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
+                // The columns (and an index's columns) in their order, as
+                // SQLite reads them from the stored text.
+                const QString head = label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name;
+                if (type == QLatin1String("table")) {
+                    lines << head + QStringLiteral(" columns: ") +
+                                 joinedRows(d.connection().select(
+                                     QStringLiteral("select name, type, \"notnull\", dflt_value, pk, hidden from pragma_table_xinfo(?, ?) order by cid"),
+                                     {name, schema}));
+                } else if (type == QLatin1String("index")) {
+                    lines << head + QStringLiteral(" columns: ") +
+                                 joinedRows(d.connection().select(
+                                     QStringLiteral("select cid, name, \"desc\", coll, key from pragma_index_xinfo(?, ?) order by seqno"),
+                                     {name, schema}));
+                }
                 lines << line;
+            }
+            // The program's own record of each table (fields with type, size
+            // and default, indexes, description), which the forms read.
+            const db::Result catalog =
+                d.connection().select(QStringLiteral("select name from ") + schema +
+                                      QStringLiteral(".sqlite_master where type = 'table' and name = 'ledgro_catalog'"));
+            if (catalog.rows.isEmpty()) continue;
+            const db::Result entries = d.connection().select(
+                QStringLiteral("select name, description, locale, major, minor, encrypted, definition from ") + schema +
+                QStringLiteral(".ledgro_catalog order by name"));
+            for (const db::Row& e : entries.rows) {
+                QStringList values;
+                for (int i = 1; i < e.size(); ++i) values << e[i].toString();
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" catalog ") + e[0].toString() + QStringLiteral(": ") +
+                             values.join(QStringLiteral(" | "));
             }
         }
         for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) lines << label + QStringLiteral(" file ") + f;
     }
+    // The workstation's scratch tables are named at random.
+    lines.replaceInStrings(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
     lines.sort();
     EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/app/newfolder.golden"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }
