@@ -98,8 +98,8 @@ TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
 // What a first start makes: every table and index of both files of the
 // company folder and of the program folder (as SQLite holds them, with their
 // columns in order: name, type, not null, default, key), the program's
-// catalogue entry of each table, the number of rows of each, and the
-// folders' files. Set against a copy
+// catalogue entry of each table, the number of rows and the last automatic
+// number of each, and the folders' files. Set against a copy
 // checked in, so that a change to how the set-up runs (its transactions, its
 // checks) is seen to make the same folder.
 TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
@@ -147,6 +147,13 @@ TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
             const db::Result entries = d.connection().select(
                 QStringLiteral("select name, description, locale, major, minor, encrypted, definition from ") + schema +
                 QStringLiteral(".ledgro_catalog order by name"));
+            // The last automatic number of each table.
+            const db::Result numbers = d.connection().select(QStringLiteral("select name, seq from ") + schema +
+                                                             QStringLiteral(".sqlite_sequence order by name"));
+            for (const db::Row& n : numbers.rows) {
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" last number ") + n[0].toString() + QStringLiteral(": ") +
+                             n[1].toString();
+            }
             for (const db::Row& e : entries.rows) {
                 QStringList values;
                 for (int i = 1; i < e.size(); ++i) values << e[i].toString();
