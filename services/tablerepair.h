@@ -4,6 +4,7 @@
 // program version.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,6 +43,11 @@ inline const QString DeveloperTablePrefix = QStringLiteral("DEVT");
 // company list's status panel. An upgrade error reaches the caller; the
 // callers rewrite "version.chk" only after a run that ended normally.
 //
+// The tables named in MadeNow were created moments before by the caller's
+// set-up (in its own committed save) and are known sound: they are neither
+// checked nor test-opened, not even with Full. Every other table is checked
+// as above.
+//
 // The result: true when every table checked is usable, false when any
 // could not be repaired.
-bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade);
+bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade, const QStringList& MadeNow = {});

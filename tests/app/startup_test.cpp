@@ -3,7 +3,9 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
+#include "database/companytabledefs.h"
 #include "platform/db/connection.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
@@ -190,10 +192,30 @@ TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
     start();
     restart();
     SaveLineFile(marker(), QStringLiteral("2022.1.01"));
-    const StartupResult r = start();
+    const StartupResult r = start({}, recording());
     EXPECT_TRUE(r.setUpRan);
     EXPECT_FALSE(r.fullSetup);
     EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+    // Every table was there before this start: each is checked.
+    for (const char* t : {"PREFER", "GLAC", "ARDATA", "MDACCESS", "COUNTRY"})
+        EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Integrity for %1.DAT ...").arg(QLatin1String(t)))) << t;
+}
+
+// The set-up does not check the tables it has just made; a table that was
+// in the folder before (from a set-up cut short) is checked as ever.
+TEST_F(StartupTest, TheSetUpChecksOnlyTheTablesThatWereThereBefore)
+{
+    {
+        db::Database folder(QString(), company_);
+        ASSERT_TRUE(db::createTable(folder, *FindCompanyTableDef(QStringLiteral("ardata"))));
+    }
+    db::Session::closeAll();
+    const StartupResult r = start({}, recording());
+    ASSERT_TRUE(r.openResult);
+    EXPECT_EQ(steps_.filter(QStringLiteral("Checking Table Integrity for ")),
+              QStringList({QStringLiteral("Checking Table Integrity for ARDATA.DAT ...")}));
+    EXPECT_TRUE(steps_.filter(QStringLiteral("Repairing")).isEmpty());
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
 }
 
 TEST_F(StartupTest, ARestoreCutShortIsFinishedBeforeTheMarkerIsRead)
