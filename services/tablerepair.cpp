@@ -186,6 +186,6 @@ bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade, const 
     }
 
     if (!ForceUpgrade && storedVersion().trimmed() == ProgramVersion.trimmed()) return allUsable;
-    RunStructureUpgrade(statementDatabase(), upgradeProgress);
+    RunStructureUpgrade(statementDatabase(), upgradeProgress, MadeNow);
     return allUsable;
 }

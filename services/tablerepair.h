@@ -45,8 +45,9 @@ inline const QString DeveloperTablePrefix = QStringLiteral("DEVT");
 //
 // The tables named in MadeNow were created moments before by the caller's
 // set-up (in its own committed save) and are known sound: they are neither
-// checked nor test-opened, not even with Full. Every other table is checked
-// as above.
+// checked nor test-opened, not even with Full, and the upgrade passes them
+// over (they are made at the upgraded layout). Every other table is checked
+// and upgraded as above.
 //
 // The result: true when every table checked is usable, false when any
 // could not be repaired.

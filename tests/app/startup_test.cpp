@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Each row as "a b c", the rows joined by ", "; a null as "null".
@@ -201,13 +203,19 @@ TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
         EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Integrity for %1.DAT ...").arg(QLatin1String(t)))) << t;
 }
 
-// The set-up does not check the tables it has just made; a table that was
-// in the folder before (from a set-up cut short) is checked as ever.
-TEST_F(StartupTest, TheSetUpChecksOnlyTheTablesThatWereThereBefore)
+// The set-up neither checks nor upgrades the tables it has just made; a
+// table that was in the folder before (here one of an older version's
+// layout) is checked and upgraded as ever.
+TEST_F(StartupTest, TheSetUpChecksAndUpgradesOnlyTheTablesThatWereThereBefore)
 {
     {
+        db::TableDef older = *FindCompanyTableDef(QStringLiteral("ardata"));
+        older.fields.removeAt(older.fieldIndex(QStringLiteral("cwrecord")));
+        older.indexes.erase(std::remove_if(older.indexes.begin(), older.indexes.end(),
+                                           [](const db::IndexDef& i) { return i.fields.contains(QStringLiteral("cwrecord")); }),
+                            older.indexes.end());
         db::Database folder(QString(), company_);
-        ASSERT_TRUE(db::createTable(folder, *FindCompanyTableDef(QStringLiteral("ardata"))));
+        ASSERT_TRUE(db::createTable(folder, older));
     }
     db::Session::closeAll();
     const StartupResult r = start({}, recording());
@@ -215,6 +223,12 @@ TEST_F(StartupTest, TheSetUpChecksOnlyTheTablesThatWereThereBefore)
     EXPECT_EQ(steps_.filter(QStringLiteral("Checking Table Integrity for ")),
               QStringList({QStringLiteral("Checking Table Integrity for ARDATA.DAT ...")}));
     EXPECT_TRUE(steps_.filter(QStringLiteral("Repairing")).isEmpty());
+    EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Structure for ARDATA.DAT ....")));
+    EXPECT_FALSE(steps_.contains(QStringLiteral("Checking Table Structure for PREFER.DAT ....")));
+    const db::TableDef upgraded = db::readTableDef(dtaTemp->dbaData, QStringLiteral("ardata"));
+    EXPECT_NE(upgraded.findField(QStringLiteral("cwrecord")), nullptr);
+    EXPECT_TRUE(std::any_of(upgraded.indexes.begin(), upgraded.indexes.end(),
+                            [](const db::IndexDef& i) { return i.fields == QStringList{QStringLiteral("cwrecord")}; }));
     EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
 }
 
