@@ -4,11 +4,11 @@
 
 #include "core/utils.h"
 #include "database/companytabledefs.h"
-#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
+#include "tests/support/nativesql.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,41 +128,47 @@ TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
                                 .toString();
                 // The columns (and an index's columns) in their order, as
                 // SQLite reads them from the stored text.
-                const QString head = label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name;
+                const QString head =
+                    label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name;
                 if (type == QLatin1String("table")) {
                     lines << head + QStringLiteral(" columns: ") +
-                                 joinedRows(d.connection().select(
-                                     QStringLiteral("select name, type, \"notnull\", dflt_value, pk, hidden from pragma_table_xinfo(?, ?) order by cid"),
+                                 joinedRows(testsupport::selectNative(
+                                     d,
+                                     QStringLiteral("select name, type, \"notnull\", dflt_value, pk, hidden from "
+                                                    "pragma_table_xinfo(?, ?) order by cid"),
                                      {name, schema}));
                 } else if (type == QLatin1String("index")) {
                     lines << head + QStringLiteral(" columns: ") +
-                                 joinedRows(d.connection().select(
-                                     QStringLiteral("select cid, name, \"desc\", coll, key from pragma_index_xinfo(?, ?) order by seqno"),
+                                 joinedRows(testsupport::selectNative(
+                                     d,
+                                     QStringLiteral("select cid, name, \"desc\", coll, key from pragma_index_xinfo(?, "
+                                                    "?) order by seqno"),
                                      {name, schema}));
                 }
                 lines << line;
             }
             // The program's own record of each table (fields with type, size
             // and default, indexes, description), which the forms read.
-            const db::Result catalog =
-                d.connection().select(QStringLiteral("select name from ") + schema +
-                                      QStringLiteral(".sqlite_master where type = 'table' and name = 'ledgro_catalog'"));
+            const db::Result catalog = testsupport::selectNative(
+                d, QStringLiteral("select name from ") + schema +
+                       QStringLiteral(".sqlite_master where type = 'table' and name = 'ledgro_catalog'"));
             if (catalog.rows.isEmpty()) continue;
-            const db::Result entries = d.connection().select(
-                QStringLiteral("select name, description, locale, major, minor, encrypted, definition from ") + schema +
-                QStringLiteral(".ledgro_catalog order by name"));
+            const db::Result entries = testsupport::selectNative(
+                d, QStringLiteral("select name, description, locale, major, minor, encrypted, definition from ") +
+                       schema + QStringLiteral(".ledgro_catalog order by name"));
             // The last automatic number of each table.
-            const db::Result numbers = d.connection().select(QStringLiteral("select name, seq from ") + schema +
-                                                             QStringLiteral(".sqlite_sequence order by name"));
+            const db::Result numbers =
+                testsupport::selectNative(d, QStringLiteral("select name, seq from ") + schema +
+                                                 QStringLiteral(".sqlite_sequence order by name"));
             for (const db::Row& n : numbers.rows) {
-                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" last number ") + n[0].toString() + QStringLiteral(": ") +
-                             n[1].toString();
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" last number ") + n[0].toString() +
+                             QStringLiteral(": ") + n[1].toString();
             }
             for (const db::Row& e : entries.rows) {
                 QStringList values;
                 for (int i = 1; i < e.size(); ++i) values << e[i].toString();
-                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" catalog ") + e[0].toString() + QStringLiteral(": ") +
-                             values.join(QStringLiteral(" | "));
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" catalog ") + e[0].toString() +
+                             QStringLiteral(": ") + values.join(QStringLiteral(" | "));
             }
         }
         for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) lines << label + QStringLiteral(" file ") + f;
@@ -200,7 +206,8 @@ TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
     EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
     // Every table was there before this start: each is checked.
     for (const char* t : {"PREFER", "GLAC", "ARDATA", "MDACCESS", "COUNTRY"})
-        EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Integrity for %1.DAT ...").arg(QLatin1String(t)))) << t;
+        EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Integrity for %1.DAT ...").arg(QLatin1String(t))))
+            << t;
 }
 
 // The set-up neither checks nor upgrades the tables it has just made; a
@@ -211,9 +218,10 @@ TEST_F(StartupTest, TheSetUpChecksAndUpgradesOnlyTheTablesThatWereThereBefore)
     {
         db::TableDef older = *FindCompanyTableDef(QStringLiteral("ardata"));
         older.fields.removeAt(older.fieldIndex(QStringLiteral("cwrecord")));
-        older.indexes.erase(std::remove_if(older.indexes.begin(), older.indexes.end(),
-                                           [](const db::IndexDef& i) { return i.fields.contains(QStringLiteral("cwrecord")); }),
-                            older.indexes.end());
+        older.indexes.erase(
+            std::remove_if(older.indexes.begin(), older.indexes.end(),
+                           [](const db::IndexDef& i) { return i.fields.contains(QStringLiteral("cwrecord")); }),
+            older.indexes.end());
         db::Database folder(QString(), company_);
         ASSERT_TRUE(db::createTable(folder, older));
     }

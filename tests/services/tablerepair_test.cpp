@@ -175,7 +175,8 @@ TEST_F(RepairTest, TablesMadeMomentsBeforeAreLeftAloneTheOthersChecked)
         const bool ok = CheckTableIntegrity(true, full, false, madeNow);
         SplashHooks = {};
         EXPECT_TRUE(ok);
-        for (const char* t : {"PREFER.DAT", "GLAC.DAT", "ARDATA.DAT"}) EXPECT_TRUE(shown.filter(QLatin1String(t)).isEmpty()) << t;
+        for (const char* t : {"PREFER.DAT", "GLAC.DAT", "ARDATA.DAT"})
+            EXPECT_TRUE(shown.filter(QLatin1String(t)).isEmpty()) << t;
         EXPECT_TRUE(shown.contains(QStringLiteral("Checking Table Integrity for GLTRAN.DAT ...")));
         const QStringList repairs = shown.filter(QStringLiteral("Repairing Table"));
         if (full) {

@@ -89,18 +89,22 @@ TEST_F(UpgradeTest, AFreshFolderIsAlreadyAtTheUpgradedLayout)
         QStringList v;
         for (db::Database* d : {&conn(), &prg}) {
             for (const char* schema : {"main", "sec"})
-                v << db::runSql(*d, QStringLiteral("pragma %1.schema_version").arg(QLatin1String(schema))).rows.first()[0].toString();
+                v << db::runSql(*d, QStringLiteral("pragma %1.schema_version").arg(QLatin1String(schema)))
+                         .rows.first()[0]
+                         .toString();
         }
         return v;
     };
     const auto before = layoutOf(conn());
     const auto programBefore = layoutOf(prg);
     const QStringList versions = schemaVersions();
-    for (const char* column : {"glac: bsplcol1 BCD(2) default 0.00", "glac: bsplcol2 BCD(2) default 0.00",
-                               "mdaccess: advonly Boolean(0) default False", "prefer: barcodetype String(10) default EAN13",
-                               "prefer: showreset Boolean(0) default True"}) {
+    for (const char* column :
+         {"glac: bsplcol1 BCD(2) default 0.00", "glac: bsplcol2 BCD(2) default 0.00",
+          "mdaccess: advonly Boolean(0) default False", "prefer: barcodetype String(10) default EAN13",
+          "prefer: showreset Boolean(0) default True"}) {
         const QString table = QString::fromLatin1(column).section(QStringLiteral(": "), 0, 0);
-        EXPECT_TRUE(before.value(table).contains(QString::fromLatin1(column).section(QStringLiteral(": "), 1))) << column;
+        EXPECT_TRUE(before.value(table).contains(QString::fromLatin1(column).section(QStringLiteral(": "), 1)))
+            << column;
     }
     runUpgrade();
     EXPECT_EQ(schemaVersions(), versions);
