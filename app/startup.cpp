@@ -137,12 +137,14 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     // tables.
     const bool setUp = result.storedVersion != ProgramVersion || result.fullSetup;
     result.setUpRan = setUp;
+    // The tables this start creates: the check of step 20 leaves them alone.
+    QStringList madeNow;
     if (setUp) {
         // Both in one save: one commit, and its syncs, in place of two.
         db::Database folder(QString(), DataDir);
-        tablecreation::runCreations(folder, [] {
-            CreateCompanyTables(DataDir);
-            CreateReferenceTables(DataDir);
+        tablecreation::runCreations(folder, [&madeNow] {
+            madeNow << CreateCompanyTables(DataDir);
+            madeNow << CreateReferenceTables(DataDir);
         });
     }
 
@@ -158,9 +160,11 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     }
 
     // 20. The table module; the check and repair of a folder being set up.
+    // The tables made in step 17 were written and committed moments ago:
+    // only those that were there before are checked.
     status(Ui, QStringLiteral("Creating Common Data Module ..."));
     CreateTableModule();
-    if (setUp) CheckTableIntegrity(true, result.fullSetup, false);
+    if (setUp) CheckTableIntegrity(true, result.fullSetup, false, madeNow);
 
     // 21. Every table opened once (default rows of empty tables written);
     // the marker is written only after they all opened, so a failed set-up

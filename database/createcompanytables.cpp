@@ -5,12 +5,14 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 
-void CreateCompanyTables(const QString& Folder)
+QStringList CreateCompanyTables(const QString& Folder)
 {
     db::Database folder(QString(), Folder);
+    QStringList made;
     tablecreation::runCreations(folder, [&] {
         for (const auto& def : CompanyTableDefs()) {
-            db::createTable(folder, def);
+            if (db::createTable(folder, def)) made << def.name;
         }
     });
+    return made;
 }

@@ -3,12 +3,14 @@
 #include "database/referencetables.h"
 #include "database/tablecreation.h"
 
-void CreateReferenceTables(const QString& Folder)
+QStringList CreateReferenceTables(const QString& Folder)
 {
     db::Database folder(QString(), Folder);
+    QStringList made;
     tablecreation::runCreations(folder, [&] {
         for (const auto& def : ReferenceTableDefs()) {
-            CreateReferenceTable(folder, def.name);
+            if (CreateReferenceTable(folder, def.name)) made << def.name;
         }
     });
+    return made;
 }

@@ -45,6 +45,7 @@ QVector<db::TableDef> ReferenceTableDefs()
                   field("modtype", "String(15)", "A-COMMON"),
                   field("proc", "Boolean", "True"),
                   field("web", "Boolean", "False"),
+                  field("advonly", "Boolean", "False"),
               },
               {
                   primaryIndex("record"),

@@ -8,7 +8,8 @@
 
 namespace {
 
-// GL accounts: every field of glac, in its order.
+// GL accounts: the fields of glac in their order up to informat; the two
+// report columns (glacStatementColumns) follow.
 tabledefs::Fields glacLayout()
 {
     using db::field;
@@ -112,6 +113,14 @@ tabledefs::Fields glaccompLayout()
     return fields;
 }
 
+// The account's amounts of the two columns of the profit-and-loss and
+// balance-sheet report, after informat (where the structure upgrade puts
+// them on older companies, with these defaults).
+tabledefs::Fields glacStatementColumns()
+{
+    return {db::field("bsplcol1", "BCD(2)", "0.00"), db::field("bsplcol2", "BCD(2)", "0.00")};
+}
+
 }  // namespace
 
 QVector<db::TableDef> AccountTableDefs()
@@ -132,7 +141,7 @@ QVector<db::TableDef> AccountTableDefs()
         index("grprecno"),
     };
     return {
-        table("glac", "GL Codes", glacLayout(), glacIndexes),
+        table("glac", "GL Codes", glacLayout() + glacStatementColumns(), glacIndexes),
         table("glaccomp", "GL Codes", glaccompLayout(), glacIndexes),
         table("glformat", "GL Formats",
               {

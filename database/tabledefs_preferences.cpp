@@ -347,6 +347,10 @@ QVector<db::TableDef> PreferenceTableDefs()
                   field("ordnextno", "Integer", "1"),
                   field("ordlpad", "Integer", "5"),
                   field("rmdrefresh", "Integer", "0"),
+                  // Last, as the structure upgrade appends them to the
+                  // preferences of older companies.
+                  field("barcodetype", "String(10)", "EAN13"),
+                  field("showreset", "Boolean", "True"),
               },
               {
                   primaryIndex("record"),

@@ -137,6 +137,9 @@ int HashPlainUserPasswords(const QString& DatabaseName)
                     {QStringLiteral("nRecord"), row.value(0)}});
         ++hashed;
     }
-    tx->commit();
+    // With nothing hashed (a new folder, or one done before) the write
+    // transaction is let go unchanged rather than committed, which would
+    // still sync both files' journals and the folder.
+    if (hashed > 0) tx->commit();
     return hashed;
 }

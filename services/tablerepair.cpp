@@ -142,7 +142,7 @@ void upgradeProgress(const QString& text)
 
 }  // namespace
 
-bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade)
+bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade, const QStringList& MadeNow)
 {
     if (ShowProgress) splashStatus(QStringLiteral("Checking Table Integrity ...."));
     const bool gauge = ShowProgress && Full;
@@ -163,7 +163,7 @@ bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade)
         const FolderSchema folder(statementDatabase());
         QStringList tables;
         for (const QString& t : folder.tables()) {
-            if (checked(t)) tables << t;
+            if (checked(t) && !MadeNow.contains(t, Qt::CaseInsensitive)) tables << t;
         }
         const int total = static_cast<int>(tables.size());
         int n = 0;
@@ -186,6 +186,6 @@ bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade)
     }
 
     if (!ForceUpgrade && storedVersion().trimmed() == ProgramVersion.trimmed()) return allUsable;
-    RunStructureUpgrade(statementDatabase(), upgradeProgress);
+    RunStructureUpgrade(statementDatabase(), upgradeProgress, MadeNow);
     return allUsable;
 }

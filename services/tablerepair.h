@@ -4,6 +4,7 @@
 // program version.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,6 +43,12 @@ inline const QString DeveloperTablePrefix = QStringLiteral("DEVT");
 // company list's status panel. An upgrade error reaches the caller; the
 // callers rewrite "version.chk" only after a run that ended normally.
 //
+// The tables named in MadeNow were created moments before by the caller's
+// set-up (in its own committed save) and are known sound: they are neither
+// checked nor test-opened, not even with Full, and the upgrade passes them
+// over (they are made at the upgraded layout). Every other table is checked
+// and upgraded as above.
+//
 // The result: true when every table checked is usable, false when any
 // could not be repaired.
-bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade);
+bool CheckTableIntegrity(bool ShowProgress, bool Full, bool ForceUpgrade, const QStringList& MadeNow = {});

@@ -655,13 +655,15 @@ bool primaryOnRecordId(const FolderSchema& folder, const QString& table)
 }
 
 // One group on one folder. With onlyExisting the tables the folder lacks
-// are passed over (the program folder holds a few of them only).
+// are passed over (the program folder holds a few of them only); the tables
+// named in madeNow are passed over too.
 void runGroup(const FolderSchema& folder, const UpgradeGroup& g, bool onlyExisting,
-              const std::function<void(const QString&)>& progress)
+              const std::function<void(const QString&)>& progress, const QStringList& madeNow = {})
 {
     QVector<UpgradeStatement> statements;
     for (const UpgradeStatement& s : g.statements) {
         if (onlyExisting && !folder.exists(s.table)) continue;
+        if (madeNow.contains(s.table, Qt::CaseInsensitive)) continue;
         statements << s;
     }
     if (statements.isEmpty()) return;
@@ -768,10 +770,11 @@ const QStringList& ProgramFolderUpgradeTables()
     return tables;
 }
 
-void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress)
+void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress,
+                         const QStringList& MadeNow)
 {
     const FolderSchema company(DatabaseName);
-    for (const UpgradeGroup& g : StructureUpgradeGroups()) runGroup(company, g, false, Progress);
+    for (const UpgradeGroup& g : StructureUpgradeGroups()) runGroup(company, g, false, Progress, MadeNow);
     HashPlainUserPasswords(DatabaseName);
     mendClearedRowKeys(company);
 

@@ -72,4 +72,10 @@ const QStringList& ProgramFolderUpgradeTables();
 // of the general ledger stored without their source line get it (so that a
 // ledger rebuild keeps their marks). Engine errors reach the caller; the
 // groups after the failing one do not run.
-void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress = {});
+//
+// The company folder's tables named in MadeNow were created moments before
+// by this program's own definitions, which already hold every column and
+// index the groups would bring: their statements are passed over (a group
+// left with none shows no progress).
+void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(const QString&)>& Progress = {},
+                         const QStringList& MadeNow = {});

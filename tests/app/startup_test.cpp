@@ -3,16 +3,33 @@
 #include "tests/app/appfixture.h"
 
 #include "core/utils.h"
+#include "database/companytabledefs.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
+#include "tests/support/nativesql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
+
+// Each row as "a b c", the rows joined by ", "; a null as "null".
+QString joinedRows(const db::Result& r)
+{
+    QStringList rows;
+    for (const db::Row& row : r.rows) {
+        QStringList values;
+        for (const QVariant& v : row) values << (v.isNull() ? QStringLiteral("null") : v.toString());
+        rows << values.join(QLatin1Char(' '));
+    }
+    return rows.join(QStringLiteral(", "));
+}
 
 class StartupTest : public AppFixture {
 protected:
@@ -83,8 +100,10 @@ TEST_F(StartupTest, ANewFolderIsSetUpAndMarkedAndTheNextStartSkipsIt)
 }
 
 // What a first start makes: every table and index of both files of the
-// company folder and of the program folder (as SQLite holds them), the
-// number of rows of each, and the folders' files. Set against a copy
+// company folder and of the program folder (as SQLite holds them, with their
+// columns in order: name, type, not null, default, key), the program's
+// catalogue entry of each table, the number of rows and the last automatic
+// number of each, and the folders' files. Set against a copy
 // checked in, so that a change to how the set-up runs (its transactions, its
 // checks) is seen to make the same folder.
 TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
@@ -107,13 +126,55 @@ TEST_F(StartupTest, ANewFolderIsSetUpWithTheSameTablesRowsAndFiles)
                             db::runSql(d, QStringLiteral("select count(*) from ") + schema + QStringLiteral(".\"") + name + QLatin1Char('"'))
                                 .rows.first()[0]
                                 .toString();
-                // The workstation's scratch tables are named at random.
-                line.replace(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
+                // The columns (and an index's columns) in their order, as
+                // SQLite reads them from the stored text.
+                const QString head =
+                    label + QLatin1Char(' ') + schema + QLatin1Char(' ') + type + QLatin1Char(' ') + name;
+                if (type == QLatin1String("table")) {
+                    lines << head + QStringLiteral(" columns: ") +
+                                 joinedRows(testsupport::selectNative(
+                                     d,
+                                     QStringLiteral("select name, type, \"notnull\", dflt_value, pk, hidden from "
+                                                    "pragma_table_xinfo(?, ?) order by cid"),
+                                     {name, schema}));
+                } else if (type == QLatin1String("index")) {
+                    lines << head + QStringLiteral(" columns: ") +
+                                 joinedRows(testsupport::selectNative(
+                                     d,
+                                     QStringLiteral("select cid, name, \"desc\", coll, key from pragma_index_xinfo(?, "
+                                                    "?) order by seqno"),
+                                     {name, schema}));
+                }
                 lines << line;
+            }
+            // The program's own record of each table (fields with type, size
+            // and default, indexes, description), which the forms read.
+            const db::Result catalog = testsupport::selectNative(
+                d, QStringLiteral("select name from ") + schema +
+                       QStringLiteral(".sqlite_master where type = 'table' and name = 'ledgro_catalog'"));
+            if (catalog.rows.isEmpty()) continue;
+            const db::Result entries = testsupport::selectNative(
+                d, QStringLiteral("select name, description, locale, major, minor, encrypted, definition from ") +
+                       schema + QStringLiteral(".ledgro_catalog order by name"));
+            // The last automatic number of each table.
+            const db::Result numbers =
+                testsupport::selectNative(d, QStringLiteral("select name, seq from ") + schema +
+                                                 QStringLiteral(".sqlite_sequence order by name"));
+            for (const db::Row& n : numbers.rows) {
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" last number ") + n[0].toString() +
+                             QStringLiteral(": ") + n[1].toString();
+            }
+            for (const db::Row& e : entries.rows) {
+                QStringList values;
+                for (int i = 1; i < e.size(); ++i) values << e[i].toString();
+                lines << label + QLatin1Char(' ') + schema + QStringLiteral(" catalog ") + e[0].toString() +
+                             QStringLiteral(": ") + values.join(QStringLiteral(" | "));
             }
         }
         for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) lines << label + QStringLiteral(" file ") + f;
     }
+    // The workstation's scratch tables are named at random.
+    lines.replaceInStrings(QRegularExpression(QStringLiteral("\\bnc[0-9a-f]{4}\\b")), QStringLiteral("nc<scratch>"));
     lines.sort();
     EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/app/newfolder.golden"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }
@@ -139,10 +200,44 @@ TEST_F(StartupTest, AnotherVersionsMarkerRunsTheSetUp)
     start();
     restart();
     SaveLineFile(marker(), QStringLiteral("2022.1.01"));
-    const StartupResult r = start();
+    const StartupResult r = start({}, recording());
     EXPECT_TRUE(r.setUpRan);
     EXPECT_FALSE(r.fullSetup);
     EXPECT_EQ(markerText(), QStringLiteral("2023.1.03"));
+    // Every table was there before this start: each is checked.
+    for (const char* t : {"PREFER", "GLAC", "ARDATA", "MDACCESS", "COUNTRY"})
+        EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Integrity for %1.DAT ...").arg(QLatin1String(t))))
+            << t;
+}
+
+// The set-up neither checks nor upgrades the tables it has just made; a
+// table that was in the folder before (here one of an older version's
+// layout) is checked and upgraded as ever.
+TEST_F(StartupTest, TheSetUpChecksAndUpgradesOnlyTheTablesThatWereThereBefore)
+{
+    {
+        db::TableDef older = *FindCompanyTableDef(QStringLiteral("ardata"));
+        older.fields.removeAt(older.fieldIndex(QStringLiteral("cwrecord")));
+        older.indexes.erase(
+            std::remove_if(older.indexes.begin(), older.indexes.end(),
+                           [](const db::IndexDef& i) { return i.fields.contains(QStringLiteral("cwrecord")); }),
+            older.indexes.end());
+        db::Database folder(QString(), company_);
+        ASSERT_TRUE(db::createTable(folder, older));
+    }
+    db::Session::closeAll();
+    const StartupResult r = start({}, recording());
+    ASSERT_TRUE(r.openResult);
+    EXPECT_EQ(steps_.filter(QStringLiteral("Checking Table Integrity for ")),
+              QStringList({QStringLiteral("Checking Table Integrity for ARDATA.DAT ...")}));
+    EXPECT_TRUE(steps_.filter(QStringLiteral("Repairing")).isEmpty());
+    EXPECT_TRUE(steps_.contains(QStringLiteral("Checking Table Structure for ARDATA.DAT ....")));
+    EXPECT_FALSE(steps_.contains(QStringLiteral("Checking Table Structure for PREFER.DAT ....")));
+    const db::TableDef upgraded = db::readTableDef(dtaTemp->dbaData, QStringLiteral("ardata"));
+    EXPECT_NE(upgraded.findField(QStringLiteral("cwrecord")), nullptr);
+    EXPECT_TRUE(std::any_of(upgraded.indexes.begin(), upgraded.indexes.end(),
+                            [](const db::IndexDef& i) { return i.fields == QStringList{QStringLiteral("cwrecord")}; }));
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
 }
 
 TEST_F(StartupTest, ARestoreCutShortIsFinishedBeforeTheMarkerIsRead)

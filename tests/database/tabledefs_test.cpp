@@ -194,9 +194,9 @@ TEST(CompanyTableDefs, SharedLayoutsStayShared)
         {"csnsale", "csncsal"},   {"csnretn", "csnsale"},
     };
     for (const auto& [a, b] : twins) EXPECT_EQ(names(a), names(b)) << a << " and " << b;
-    // glaccomp: glac without informat
+    // glaccomp: glac without informat and the two report columns
     QStringList gl = names("glac");
-    EXPECT_TRUE(gl.removeOne(QStringLiteral("informat")));
+    for (const char* n : {"informat", "bsplcol1", "bsplcol2"}) EXPECT_TRUE(gl.removeOne(QString::fromLatin1(n))) << n;
     EXPECT_EQ(names("glaccomp"), gl);
 }
 

@@ -159,3 +159,34 @@ TEST_F(RepairTest, FullRepairsEveryCheckedTable)
     ASSERT_FALSE(gauge.isEmpty());
     EXPECT_EQ(gauge.last(), 100);
 }
+
+// Tables the caller has just made are neither checked nor repaired, not
+// even with Full; every other table still is, and a damaged one among them
+// is still found and rebuilt.
+TEST_F(RepairTest, TablesMadeMomentsBeforeAreLeftAloneTheOthersChecked)
+{
+    fillUserLog();
+    damagePageOf(QStringLiteral("ROWMARK01500"));
+    const QStringList madeNow = {QStringLiteral("prefer"), QStringLiteral("glac"), QStringLiteral("ardata")};
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "not full");
+        QStringList shown;
+        SplashHooks.status = [&](const QString& t) { shown << t; };
+        const bool ok = CheckTableIntegrity(true, full, false, madeNow);
+        SplashHooks = {};
+        EXPECT_TRUE(ok);
+        for (const char* t : {"PREFER.DAT", "GLAC.DAT", "ARDATA.DAT"})
+            EXPECT_TRUE(shown.filter(QLatin1String(t)).isEmpty()) << t;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Checking Table Integrity for GLTRAN.DAT ...")));
+        const QStringList repairs = shown.filter(QStringLiteral("Repairing Table"));
+        if (full) {
+            EXPECT_EQ(repairs.size(), db::tableNames(conn()).size() - madeNow.size());
+        } else {
+            // The damaged table, found by the check.
+            ASSERT_EQ(repairs.size(), 1) << repairs.join('\n').toStdString();
+            EXPECT_TRUE(repairs.first().startsWith(QStringLiteral("Repairing Table USERLOG.DAT")));
+            EXPECT_EQ(prompter_.messages().size(), 1);
+        }
+    }
+    EXPECT_TRUE(db::integrityCheck(conn()));
+}

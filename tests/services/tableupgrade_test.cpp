@@ -1,6 +1,6 @@
 // The structure upgrade: an older folder gains every column with its default
-// and every index; a second run changes nothing; a fresh folder keeps its
-// layout; columns are never narrowed; the program folder is upgraded too.
+// and every index; a second run changes nothing; a fresh folder is left as it
+// was made; columns are never narrowed; the program folder is upgraded too.
 
 #include "services/comutils.h"
 #include "tests/support/companyfixture.h"
@@ -78,19 +78,38 @@ protected:
 
 }  // namespace
 
-// A folder made by this version gains only the columns that the upgrade
-// alone brings; every other column, default and index stays as it was made.
-TEST_F(UpgradeTest, AFreshFolderGainsOnlyTheUpgradesOwnColumns)
+// A folder made by this version is made at the upgraded layout already: the
+// upgrade finds nothing to change in it, neither in the company folder nor
+// in the program folder (no column added, no table rebuilt, no index made),
+// and the columns it alone adds to older folders are there from the start.
+TEST_F(UpgradeTest, AFreshFolderIsAlreadyAtTheUpgradedLayout)
 {
+    db::Database prg(QString(), ProgramDir);
+    const auto schemaVersions = [&] {
+        QStringList v;
+        for (db::Database* d : {&conn(), &prg}) {
+            for (const char* schema : {"main", "sec"})
+                v << db::runSql(*d, QStringLiteral("pragma %1.schema_version").arg(QLatin1String(schema)))
+                         .rows.first()[0]
+                         .toString();
+        }
+        return v;
+    };
     const auto before = layoutOf(conn());
+    const auto programBefore = layoutOf(prg);
+    const QStringList versions = schemaVersions();
+    for (const char* column :
+         {"glac: bsplcol1 BCD(2) default 0.00", "glac: bsplcol2 BCD(2) default 0.00",
+          "mdaccess: advonly Boolean(0) default False", "prefer: barcodetype String(10) default EAN13",
+          "prefer: showreset Boolean(0) default True"}) {
+        const QString table = QString::fromLatin1(column).section(QStringLiteral(": "), 0, 0);
+        EXPECT_TRUE(before.value(table).contains(QString::fromLatin1(column).section(QStringLiteral(": "), 1)))
+            << column;
+    }
     runUpgrade();
-    QStringList diff = differences(before, layoutOf(conn()));
-    diff.sort();
-    EXPECT_EQ(diff, QStringList({"glac: + bsplcol1 BCD(2) default 0.00", "glac: + bsplcol2 BCD(2) default 0.00",
-                                 "mdaccess: + advonly Boolean(0) default False",
-                                 "prefer: + barcodetype String(10) default EAN13",
-                                 "prefer: + showreset Boolean(0) default True"}))
-        << diff.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(schemaVersions(), versions);
+    QStringList diff = differences(before, layoutOf(conn())) + differences(programBefore, layoutOf(prg));
+    EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
 }
 
 namespace {
