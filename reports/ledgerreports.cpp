@@ -205,15 +205,23 @@ BranchResult BuildLedgerReport(const LedgerCriteria& c, db::Query& query, const 
                            names.join(QStringLiteral(", ")) + QStringLiteral(") select arprecno, :d1, '*B/F*', 'A', nTotal, ") +
                            names.join(QStringLiteral(", ")) + QStringLiteral(" from ") + S117,
                        {{QStringLiteral("d1"), c.date1}});
+        // The report's order, sorted over the keys and the row ids alone
+        // (S113, one row per report row, its row ids in the report's order):
+        // a sort carrying every column of the item and its party spills to
+        // disk on a large ledger. The report reads the rows back by id.
+        dropAndSelectInto(S113, QStringLiteral("select a.rowid as itemrow"),
+                          QStringLiteral("from ") + S116 + QStringLiteral(" a left join ") + ar +
+                              QStringLiteral("data d on (a.arprecno=d.record) where a.trandate between :dDate1 and :dDate2 order by d.arpcode, ") +
+                              (c.orderbyinv ? QStringLiteral("a.invref,") : QString()) + QStringLiteral("a.trandate ") +
+                              (c.orderbyinv ? QString() : QStringLiteral(", a.invref")),
+                          {{QStringLiteral("dDate1"), c.date1}, {QStringLiteral("dDate2"), c.date2}});
         query.close();
         query.setSqlText(QStringLiteral("select a.*, d.arpcode, d.arpname, d.arpsp, d.arptel1, d.arpcp, ") +
                          (creditors ? QStringLiteral("'' as spname,") : QStringLiteral("e.name as spname,")) +
-                         QStringLiteral(" d.arpcredit, d.arpterms from ") + S116 + QStringLiteral(" a left join ") + ar +
-                         QStringLiteral("data d on (a.arprecno=d.record) ") +
+                         QStringLiteral(" d.arpcredit, d.arpterms from ") + S113 + QStringLiteral(" k cross join ") + S116 +
+                         QStringLiteral(" a on (a.rowid=k.itemrow) left join ") + ar + QStringLiteral("data d on (a.arprecno=d.record) ") +
                          (creditors ? QString() : QStringLiteral(" left join sp e on (d.arpsprecno=e.record)")) +
-                         QStringLiteral(" where a.trandate between :dDate1 and :dDate2 order by d.arpcode, ") +
-                         (c.orderbyinv ? QStringLiteral("a.invref,") : QString()) + QStringLiteral("a.trandate ") +
-                         (c.orderbyinv ? QString() : QStringLiteral(", a.invref")));
+                         QStringLiteral(" order by k.rowid"));
     } else {
         // 5 and 6. The ledger rows saved.
         status(progress, QStringLiteral("Saving ..."));

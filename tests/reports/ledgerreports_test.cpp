@@ -104,6 +104,31 @@ TEST_F(LedgerReports, AgeingKeepsSettledAccountsOnlyOnSeparatePages)
     EXPECT_EQ(CurrentReportHeadings().sstr[20], "30");
 }
 
+TEST_F(LedgerReports, AgeingRowsComeByCodeThenDateOrReference)
+{
+    // AAA is saved after ABC (a later record, an earlier code); its rows are
+    // saved in neither date nor reference order, two of them on one date.
+    sql("insert into ardata (arpcode, arpname) values ('AAA', 'Later Record')");
+    row("AAA", "INV", "2024-03-10", "I7", "I7", 70);
+    row("AAA", "INV", "2024-02-01", "I0", "I0", 10);
+    row("AAA", "INV", "2024-03-10", "I5", "I5", 50);
+    row("AAA", "INV", "2024-03-02", "I9", "I9", 90);
+    const struct {
+        bool byInvoice;
+        QStringList rows;
+    } cases[] = {
+        {false, {"AAA *B/F* 10.00", "AAA I9 90.00", "AAA I5 50.00", "AAA I7 70.00", "ABC *B/F* 40.00", "ABC I2 40.00"}},
+        {true, {"AAA *B/F* 10.00", "AAA I5 50.00", "AAA I7 70.00", "AAA I9 90.00", "ABC *B/F* 40.00", "ABC I2 40.00"}},
+    };
+    for (const auto& k : cases) {
+        LedgerCriteria c = criteria(4000075);
+        c.orderbyinv = k.byInvoice;
+        query.close();
+        ASSERT_TRUE(BuildLedgerReport(c, query).ok);
+        EXPECT_EQ(rows(query, "arpcode,invref,nDebit"), k.rows) << "by invoice: " << k.byInvoice;
+    }
+}
+
 TEST_F(LedgerReports, StatementFillsItsAgeing)
 {
     ASSERT_TRUE(BuildLedgerReport(criteria(4000065), query).ok);
