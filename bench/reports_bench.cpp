@@ -4,7 +4,8 @@
 //      query) over N open invoices of N/20 debtors with N/2 receipts applied
 //      to them, beside one raw SQLite select that sums the same ledger rows
 //      per party and invoice and buckets them in SQL, read to the end
-//      (target: under 4 times; each the best of three runs);
+//      (target: under 3 times; each the best of three runs, the two taken
+//      in turns);
 //   2. the statements of the debtors to one PDF, at a tenth of the debtors
 //      and at all of them, each run in a process of its own: the peak memory
 //      of each (VmHWM), which must stay within 1.25 times, since pages stream
@@ -242,8 +243,13 @@ int main(int argc, char** argv)
     c.tag = 4000075;
     c.date1 = QDate(2024, 1, 1);
     c.date2 = QDate(2024, 12, 31);
-    // The best of three runs, program and raw alike: the machine is shared.
+    // The best of three runs, program and raw alike: the machine is shared,
+    // and its speed drifts over a minute, so each run of the program is
+    // followed by one of the raw select and both bests come from the same
+    // stretch of time.
     double ours = 1e300;
+    int rawRows = 0;
+    double raw = 1e300;
     int rows = 0;
     BranchResult r;
     QStringList bestSteps;
@@ -284,11 +290,9 @@ int main(int argc, char** argv)
             bestSteps = steps;
         }
         query.close();
+        raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
     }
     out << QStringLiteral("ageing steps of the best run (s): ") << bestSteps.join(QStringLiteral(", ")) << Qt::endl;
-    int rawRows = 0;
-    double raw = 1e300;
-    for (int run = 0; run < 3; ++run) raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
     out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 3); "
                           "load %7 before, %8 after")
                .arg(ours, 0, 'f', 2)

@@ -1,8 +1,11 @@
 #include "reports/ageing.h"
 
 #include "core/utils.h"
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -203,16 +206,12 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
         params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
     }
     monthColumn += QStringLiteral(" else 12 end");
-    // The account's total beside each item, summed from the items (each
-    // already exact in cents) in the same pass over the ledger: accounts
-    // whose total is zero are left out unless kept. A window's select is
-    // never merged into the one around it, so b and m are worked out once
-    // per item.
-    const QString items = QStringLiteral("select arprecno, invref, u, v, sum(v) over (partition by arprecno) as t, ") +
-                          bucket + QStringLiteral(" as b, ") + monthColumn + QStringLiteral(" as m from (") + groups +
-                          QLatin1Char(')');
-    QString open = QStringLiteral(" where v<>0");
-    if (!KeepZero) open += QStringLiteral(" and bcdround(t, 2)<>0");
+    // The offset keeps this select from being merged into the insert around
+    // it, so that b and m are worked out once per item and not once per
+    // column that tests them.
+    const QString items = QStringLiteral("select arprecno, invref, u, v, ") + bucket + QStringLiteral(" as b, ") + monthColumn +
+                          QStringLiteral(" as m from (") + groups + QStringLiteral(") limit 9223372036854775807 offset 0");
+    const QString open = QStringLiteral(" where v<>0");
 
     auto column = [](const QString& when) { return QStringLiteral("case when ") + when + QStringLiteral(" then v else 0.00 end"); };
     QStringList columns{QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"), QStringLiteral("nDebit")};
@@ -227,11 +226,35 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     }
     columns << QStringLiteral("tamt") << QStringLiteral("sorder");
     values << QStringLiteral("v") << QStringLiteral("'B'");
-    return cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") +
-                              columns.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
-                              values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items + QLatin1Char(')') +
-                              open,
-                          params);
+    // The rows already in the table are not this run's.
+    const qint64 before = cdata::scalar(QStringLiteral("select coalesce(max(rowid), 0) from ") + Table).toLongLong();
+    qint64 written = cdata::execute(QStringLiteral("insert into ") + Table + QStringLiteral(" (") +
+                                        columns.join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+                                        values.join(QStringLiteral(", ")) + QStringLiteral(" from (") + items + QLatin1Char(')') +
+                                        open,
+                                    params);
+    if (KeepZero || written == 0) return written;
+    // Accounts whose total is zero are left out: their items go again. The
+    // totals are folded here, in cents, over the items just written (each
+    // already exact in cents), by party in any order. A total beside each
+    // item in the statement above would sort every item by party first,
+    // which on a large ledger spills to disk; settled accounts seldom keep
+    // open items, so the delete is usually of nothing.
+    std::unordered_map<int, qint64> totals;
+    {
+        db::Cursor amounts(cdata::database(), QStringLiteral("select arprecno, nDebit from ") + Table + QStringLiteral(" where rowid>:n"),
+                           {{QStringLiteral("n"), before}});
+        amounts.setStreamed(true);
+        while (amounts.next()) totals[amounts.value(0).toInt()] += qRound64(amounts.value(1).toDouble() * 100.0);
+    }
+    QStringList settled;
+    for (const auto& [party, total] : totals)
+        if (total == 0) settled << QString::number(party);
+    if (!settled.isEmpty())
+        written -= cdata::execute(QStringLiteral("delete from ") + Table + QStringLiteral(" where rowid>:n and arprecno in (") +
+                                      settled.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                  {{QStringLiteral("n"), before}});
+    return written;
 }
 
 void FillStatementAgeing(const QVector<LedgerItem>& Items, const QDate& Ending, const AgeLimits& Limits, const QString& WorkTable)

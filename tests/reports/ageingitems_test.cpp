@@ -194,3 +194,27 @@ TEST_F(AgeingItemsInSql, SameItemsAsTheWalkOverTheLedger)
         }
     }
 }
+
+// The items are appended: rows already in the table are neither counted in
+// an account's total nor taken away with a settled account's items.
+TEST_F(AgeingItemsInSql, RowsAlreadyInTheTableAreLeftOutOfTheTotalsAndKept)
+{
+    fill(false);
+    const int ag2 = scalar("select record from ardata where arpcode='AG2'").toInt();
+    const int ag3 = scalar("select record from ardata where arpcode='AG3'").toInt();
+    QStringList cols{"arprecno", "trandate", "invref", "debit as nDebit"};
+    for (int n = 1; n <= 6; ++n) cols << QStringLiteral("0.00 as days%1").arg(n);
+    for (int n = 1; n <= 14; ++n) cols << QStringLiteral("0.00 as month%1").arg(n);
+    cols << "0.00 as tamt" << "'B' as sorder";
+    sql("drop table if exists \"nc0007.dat\"");
+    sql(QStringLiteral("select ") + cols.join(", ") + QStringLiteral(" into \"nc0007.dat\" from arledger where arprecno=-199"));
+    // AG3's open items come to 50.00: with this row beside them they would
+    // sum to zero. AG2's items sum to zero: this row of AG2 stays.
+    sql("insert into \"nc0007.dat\" (arprecno, invref, nDebit, sorder) values (:p, 'EARLIER', -50.00, 'X')", {{"p", ag3}});
+    sql("insert into \"nc0007.dat\" (arprecno, invref, nDebit, sorder) values (:p, 'EARLIER', 5.00, 'X')", {{"p", ag2}});
+    const qint64 written = InsertAgeingItems("\"nc0007.dat\"", false, "AG0", "AG9", kEnding, kPrefs, false);
+    EXPECT_EQ(written, 21);
+    EXPECT_EQ(scalar("select count(*) from \"nc0007.dat\" where sorder='X'").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from \"nc0007.dat\" where arprecno=:p and sorder='B'", {{"p", ag3}}).toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from \"nc0007.dat\" where arprecno=:p and sorder='B'", {{"p", ag2}}).toInt(), 0);
+}
