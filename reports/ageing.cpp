@@ -175,10 +175,20 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
                                         "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
                          ledger + rows;
-    const QString groups =
-        QStringLiteral("select a.arprecno, a.invref, ") + item +
-        QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all select a.arprecno, min(a.invref), ") +
-        item + QStringLiteral(" and (a.invref is null or a.invref='') group by a.arprecno");
+    // The rows without a reference and those with an empty one are looked
+    // up apart, each by the party and invoice index: asked for in one
+    // condition they would have every row of each party read. Each party's
+    // two groups are then summed to one.
+    auto blank = [&](const QString& which) {
+        return QStringLiteral("select a.arprecno, a.invref, max(case when a.trantype=:cInvtype then a.trandate end) as i, "
+                              "min(a.trandate) as f, sum(a.debit+a.discamt) as s from ") +
+               ledger + rows + QStringLiteral(" and ") + which + QStringLiteral(" group by a.arprecno");
+    };
+    const QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
+                           QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all "
+                                          "select arprecno, min(invref), coalesce(max(i), min(f)), bcdround(sum(s), 2) from (") +
+                           blank(QStringLiteral("a.invref is null")) + QStringLiteral(" union all ") +
+                           blank(QStringLiteral("a.invref in ('')")) + QStringLiteral(") group by arprecno");
 
     QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
                        {QStringLiteral("cArpcode1"), From},

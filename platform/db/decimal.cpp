@@ -518,6 +518,15 @@ void addValue(SumState* s, sqlite3_value* v, int sign)
     const double d = (type == SQLITE_FLOAT) ? sqlite3_value_double(v) : 0.0;
     s->anyReal = true;
     s->plain += static_cast<long double>(d) * sign;
+    // Most values are amounts of at most twelve significant digits: the
+    // double nearest to m ten-thousandths, whose shortest text is m / 10^4
+    // itself, which is what the digits below would give. Found by one
+    // product and one division in place of writing the value's digits.
+    const double m = std::nearbyint(d * 10000.0);
+    if (std::fabs(m) < 1e12 && m / 10000.0 == d) {
+        s->exact += static_cast<__int128>(static_cast<std::int64_t>(m)) * sign;
+        return;
+    }
     std::int64_t units = 0;
     const Decimal dec = decimalOf(d);
     if (std::isfinite(d) && isUnitAmount(dec) && unitsOf(dec, &units)) {

@@ -130,4 +130,34 @@ TEST(Money, RunningSumsAreExactAgainOnceAFractionLeavesTheWindow)
     db::Session::closeAll();
 }
 
+// A sum counts each amount in ten-thousandths, by a shortcut for the usual
+// amounts of up to twelve digits and by their digits beyond: the same exact
+// sums either side of the shortcut's bound and for a computed amount that
+// is a hair off its double.
+TEST(Money, SumsAreExactEitherSideOfTheShortcutForAmounts)
+{
+    TempFolder tmp;
+    db::Session::closeAll();
+    auto conn = db::Connection::forFolder(tmp.path());
+    struct Case {
+        const char* values;
+        double sum;
+    };
+    const Case cases[] = {
+        {"(99999999.9999), (0.0001)", 100000000.0},
+        {"(100000000.0001), (-0.0001)", 100000000.0},
+        {"(99999999.9999), (100000000.0001), (-200000000.0)", 0.0},
+        {"(67579.524999999907), (0.005)", 67579.53},
+        {"(0.1), (0.2), (-0.3)", 0.0},
+        {"(-1234567.8912), (1234567.8912)", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        const db::Result r = conn->select(QStringLiteral("with v(x) as (values %1) select sum(x) from v").arg(QLatin1String(c.values)));
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.rows[0][0].toDouble(), c.sum);
+    }
+    db::Session::closeAll();
+}
+
 }  // namespace
