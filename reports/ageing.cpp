@@ -5,6 +5,8 @@
 #include "platform/db/database.h"
 #include "services/companydata.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -44,6 +46,48 @@ void forEachGroup(const QVector<LedgerItem>& Items, const QDate& Ending, const Q
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The number of the first of Bounds (1 for the first) that the date Column
+// reaches, else Otherwise, as a select expression. The comparisons are
+// nested to halve the dates left at each level, so that a date is compared
+// a few times and not once per bound; the bounds need not be in order (the
+// age limits are as the user typed them). Each distinct date is a value
+// named Prefix and a number, put into Params.
+QString FirstReached(const QString& Column, const QVector<QDate>& Bounds, int Otherwise, const QString& Prefix, QVariantMap& Params)
+{
+    QVector<QDate> dates = Bounds;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    // The answer below the lowest date, then from each date up to the next;
+    // a date that does not change the answer is dropped.
+    QVector<QDate> steps;
+    QVector<int> answers{Otherwise};
+    for (const QDate& d : dates) {
+        int answer = Otherwise;
+        for (int n = 0; n < Bounds.size(); ++n) {
+            if (Bounds[n] <= d) {
+                answer = n + 1;
+                break;
+            }
+        }
+        if (answer == answers.last()) continue;
+        steps << d;
+        answers << answer;
+    }
+    QStringList names;
+    for (int i = 0; i < steps.size(); ++i) {
+        names << QStringLiteral(":%1%2").arg(Prefix).arg(i + 1);
+        Params.insert(names.last().mid(1), steps[i]);
+    }
+    // answers[k] holds from steps[k - 1] (none for k = 0) up to steps[k].
+    std::function<QString(int, int)> part = [&](int from, int to) -> QString {
+        if (to - from == 1) return QString::number(answers[from]);
+        const int mid = (from + to) / 2;
+        return QStringLiteral("case when ") + Column + QStringLiteral(">=") + names[mid - 1] + QStringLiteral(" then ") + part(mid, to) +
+               QStringLiteral(" else ") + part(from, mid) + QStringLiteral(" end");
+    };
+    return part(0, static_cast<int>(answers.size()));
 }
 
 }  // namespace
@@ -202,20 +246,14 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     // item's date reaches, else 6; the first of months 1 to 11 back whose
     // first day it reaches, else 12. A debtor's credit (a creditor's debit)
     // is in the first bucket and month.
-    const QString credit = QStringLiteral(":nSign*v<0");
-    QString bucket = QStringLiteral("case when ") + credit + QStringLiteral(" then 1");
-    for (int n = 1; n <= 5; ++n) {
-        bucket += QStringLiteral(" when u>=:dAge%1 then %1").arg(n);
-        params.insert(QStringLiteral("dAge%1").arg(n), Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]));
-    }
-    bucket += QStringLiteral(" else 6 end");
+    QVector<QDate> ages;
+    for (int n = 1; n <= 5; ++n) ages << Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]);
     const QDate month(Ending.year(), Ending.month(), 1);
-    QString monthColumn = QStringLiteral("case when ") + credit + QStringLiteral(" then 1");
-    for (int n = 1; n <= 11; ++n) {
-        monthColumn += QStringLiteral(" when u>=:dMonth%1 then %1").arg(n);
-        params.insert(QStringLiteral("dMonth%1").arg(n), month.addMonths(1 - n));
-    }
-    monthColumn += QStringLiteral(" else 12 end");
+    QVector<QDate> months;
+    for (int n = 1; n <= 11; ++n) months << month.addMonths(1 - n);
+    const QString credit = QStringLiteral("case when :nSign*v<0 then 1 else ");
+    const QString bucket = credit + FirstReached(QStringLiteral("u"), ages, 6, QStringLiteral("dAge"), params) + QStringLiteral(" end");
+    const QString monthColumn = credit + FirstReached(QStringLiteral("u"), months, 12, QStringLiteral("dMonth"), params) + QStringLiteral(" end");
     // The offset keeps this select from being merged into the insert around
     // it, so that b and m are worked out once per item and not once per
     // column that tests them.
