@@ -212,53 +212,54 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     const QString rows = QStringLiteral(" where +a.trandate between :dDate1 and :dDate2 and a.arprecno in (select record from ") +
                          (Creditors ? QStringLiteral("ap") : QStringLiteral("ar")) +
                          QStringLiteral("data where arpcode between :cArpcode1 and :cArpcode2)");
-    // Per party and invoice: the date the item ages from, the invoice's own
-    // where the group holds one (the latest, as a walk in date order keeps
-    // it), else the group's first date; and the open amount in cents. Rows
-    // without a reference and with an empty one are one group.
-    const QString item = QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate)) as u, "
-                                        "bcdround(sum(a.debit+a.discamt), 2) as v from ") +
-                         ledger + rows;
-    // The rows without a reference and those with an empty one are looked
-    // up apart, each by the party and invoice index: asked for in one
-    // condition they would have every row of each party read. Each party's
-    // two groups are then summed to one.
-    auto blank = [&](const QString& which) {
-        return QStringLiteral("select a.arprecno, a.invref, max(case when a.trantype=:cInvtype then a.trandate end) as i, "
-                              "min(a.trandate) as f, sum(a.debit+a.discamt) as s from ") +
-               ledger + rows + QStringLiteral(" and ") + which + QStringLiteral(" group by a.arprecno");
-    };
-    const QString groups = QStringLiteral("select a.arprecno, a.invref, ") + item +
-                           QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref union all "
-                                          "select arprecno, min(invref), coalesce(max(i), min(f)), bcdround(sum(s), 2) from (") +
-                           blank(QStringLiteral("a.invref is null")) + QStringLiteral(" union all ") +
-                           blank(QStringLiteral("a.invref in ('')")) + QStringLiteral(") group by arprecno");
-
     QVariantMap params{{QStringLiteral("cInvtype"), Creditors ? QStringLiteral("APINV") : QStringLiteral("INV")},
                        {QStringLiteral("cArpcode1"), From},
                        {QStringLiteral("cArpcode2"), To},
                        {QStringLiteral("dDate1"), QDate(1980, 1, 1)},
                        {QStringLiteral("dDate2"), Ending},
                        {QStringLiteral("nSign"), Creditors ? -1 : 1}};
-    // Each item's day bucket b and month column m, worked out once per item
-    // (the twenty columns then only test them): the first bucket whose
-    // lower date bound (the ending date less its limit, plus one day) the
-    // item's date reaches, else 6; the first of months 1 to 11 back whose
-    // first day it reaches, else 12. A debtor's credit (a creditor's debit)
-    // is in the first bucket and month.
     QVector<QDate> ages;
     for (int n = 1; n <= 5; ++n) ages << Ending.addDays(1 - Limits[static_cast<size_t>(n - 1)]);
     const QDate month(Ending.year(), Ending.month(), 1);
     QVector<QDate> months;
     for (int n = 1; n <= 11; ++n) months << month.addMonths(1 - n);
-    const QString credit = QStringLiteral("case when :nSign*v<0 then 1 else ");
-    const QString bucket = credit + FirstReached(QStringLiteral("u"), ages, 6, QStringLiteral("dAge"), params) + QStringLiteral(" end");
-    const QString monthColumn = credit + FirstReached(QStringLiteral("u"), months, 12, QStringLiteral("dMonth"), params) + QStringLiteral(" end");
-    // The offset keeps this select from being merged into the insert around
-    // it, so that b and m are worked out once per item and not once per
-    // column that tests them.
-    const QString items = QStringLiteral("select arprecno, invref, u, v, ") + bucket + QStringLiteral(" as b, ") + monthColumn +
-                          QStringLiteral(" as m from (") + groups + QStringLiteral(") limit 9223372036854775807 offset 0");
+    // One item from the date it ages from (U) and its open amount in cents
+    // (V): u, v, its day bucket b and its month column m (the twenty
+    // columns then only test them). The bucket is the first whose lower
+    // date bound (the ending date less its limit, plus one day) the date
+    // reaches, else 6; the month the first of months 1 to 11 back whose
+    // first day it reaches, else 12. A debtor's credit (a creditor's debit)
+    // is in the first bucket and month. b and m are worked out in the
+    // grouping's own select, where U is at hand: a select around it would
+    // read u again for every comparison.
+    auto item = [&](const QString& U, const QString& V) {
+        const QString credit = QStringLiteral("case when :nSign*") + V + QStringLiteral("<0 then 1 else ");
+        return U + QStringLiteral(" as u, ") + V + QStringLiteral(" as v, ") + credit +
+               FirstReached(U, ages, 6, QStringLiteral("dAge"), params) + QStringLiteral(" end as b, ") + credit +
+               FirstReached(U, months, 12, QStringLiteral("dMonth"), params) + QStringLiteral(" end as m");
+    };
+    // Per party and invoice: the date the item ages from, the invoice's own
+    // where the group holds one (the latest, as a walk in date order keeps
+    // it), else the group's first date; and the open amount in cents.
+    const QString referenced =
+        QStringLiteral("select a.arprecno, a.invref, ") +
+        item(QStringLiteral("coalesce(max(case when a.trantype=:cInvtype then a.trandate end), min(a.trandate))"),
+             QStringLiteral("bcdround(sum(a.debit+a.discamt), 2)")) +
+        QStringLiteral(" from ") + ledger + rows + QStringLiteral(" and a.invref<>'' group by a.arprecno, a.invref");
+    // Rows without a reference and with an empty one are one group. They
+    // are looked up apart, each by the party and invoice index (asked for in
+    // one condition they would have every row of each party read), and
+    // each party's two groups are then summed to one.
+    auto blank = [&](const QString& which) {
+        return QStringLiteral("select a.arprecno, a.invref, max(case when a.trantype=:cInvtype then a.trandate end) as i, "
+                              "min(a.trandate) as f, sum(a.debit+a.discamt) as s from ") +
+               ledger + rows + QStringLiteral(" and ") + which + QStringLiteral(" group by a.arprecno");
+    };
+    const QString unreferenced = QStringLiteral("select arprecno, min(invref), ") +
+                                 item(QStringLiteral("coalesce(max(i), min(f))"), QStringLiteral("bcdround(sum(s), 2)")) +
+                                 QStringLiteral(" from (") + blank(QStringLiteral("a.invref is null")) + QStringLiteral(" union all ") +
+                                 blank(QStringLiteral("a.invref in ('')")) + QStringLiteral(") group by arprecno");
+    const QString items = referenced + QStringLiteral(" union all ") + unreferenced;
     const QString open = QStringLiteral(" where v<>0");
 
     auto column = [](const QString& when) { return QStringLiteral("case when ") + when + QStringLiteral(" then v else 0.00 end"); };
