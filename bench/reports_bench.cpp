@@ -253,6 +253,8 @@ int main(int argc, char** argv)
     int rows = 0;
     BranchResult r;
     QStringList bestSteps;
+    QStringList runs;
+    QStringList rawRuns;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -285,13 +287,19 @@ int main(int argc, char** argv)
         }
         endStep(QString());
         const double took = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        // The first run has no item table of an earlier run to drop.
+        runs << QString::number(took, 'f', 2);
         if (took < ours) {
             ours = took;
             bestSteps = steps;
         }
         query.close();
-        raw = std::min(raw, rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows));
+        const double rawTook = rawAgeing(DataDir + QStringLiteral("/tables.dat"), rawRows);
+        rawRuns << QString::number(rawTook, 'f', 2);
+        raw = std::min(raw, rawTook);
     }
+    out << QStringLiteral("ageing runs (s): ") << runs.join(QStringLiteral(", ")) << QStringLiteral("; raw runs (s): ")
+        << rawRuns.join(QStringLiteral(", ")) << Qt::endl;
     out << QStringLiteral("ageing steps of the best run (s): ") << bestSteps.join(QStringLiteral(", ")) << Qt::endl;
     out << QStringLiteral("ageing: %1 s for %2 report rows (%3); raw SQLite %4 s for %5 items; ratio %6 (target under 3); "
                           "load %7 before, %8 after")
