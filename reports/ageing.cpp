@@ -289,12 +289,12 @@ qint64 InsertAgeingItems(const QString& Table, bool Creditors, const QString& Fr
     // item in the statement above would sort every item by party first,
     // which on a large ledger spills to disk; settled accounts seldom keep
     // open items, so the delete is usually of nothing.
-    std::unordered_map<int, qint64> totals;
+    std::unordered_map<qint64, qint64> totals;
     {
         db::Cursor amounts(cdata::database(), QStringLiteral("select arprecno, nDebit from ") + Table + QStringLiteral(" where rowid>:n"),
                            {{QStringLiteral("n"), before}});
         amounts.setStreamed(true);
-        while (amounts.next()) totals[amounts.value(0).toInt()] += qRound64(amounts.value(1).toDouble() * 100.0);
+        while (amounts.next()) totals[amounts.value(0).toLongLong()] += qRound64(amounts.value(1).toDouble() * 100.0);
     }
     QStringList settled;
     for (const auto& [party, total] : totals)
