@@ -137,7 +137,8 @@ protected:
         return AgeingItems(items, kEnding, limits, creditors);
     }
 
-    db::Result inSql(bool creditors, const AgeLimits& limits, bool keepZero)
+    // The empty item table nc0007, with the columns the report's has.
+    void makeItemTable(bool creditors)
     {
         QStringList cols{"arprecno", "trandate", "invref", "debit as nDebit"};
         for (int n = 1; n <= 6; ++n) cols << QStringLiteral("0.00 as days%1").arg(n);
@@ -146,6 +147,11 @@ protected:
         const QString ar = creditors ? QStringLiteral("ap") : QStringLiteral("ar");
         sql("drop table if exists \"nc0007.dat\"");
         sql(QStringLiteral("select ") + cols.join(", ") + QStringLiteral(" into \"nc0007.dat\" from ") + ar + QStringLiteral("ledger where arprecno=-199"));
+    }
+
+    db::Result inSql(bool creditors, const AgeLimits& limits, bool keepZero)
+    {
+        makeItemTable(creditors);
         const qint64 written = InsertAgeingItems("\"nc0007.dat\"", creditors, "AG0", "AG9", kEnding, limits, keepZero);
         const db::Result r = sql("select * from \"nc0007.dat\" order by arprecno, invref");
         EXPECT_EQ(written, r.rows.size());
@@ -202,12 +208,7 @@ TEST_F(AgeingItemsInSql, RowsAlreadyInTheTableAreLeftOutOfTheTotalsAndKept)
     fill(false);
     const int ag2 = scalar("select record from ardata where arpcode='AG2'").toInt();
     const int ag3 = scalar("select record from ardata where arpcode='AG3'").toInt();
-    QStringList cols{"arprecno", "trandate", "invref", "debit as nDebit"};
-    for (int n = 1; n <= 6; ++n) cols << QStringLiteral("0.00 as days%1").arg(n);
-    for (int n = 1; n <= 14; ++n) cols << QStringLiteral("0.00 as month%1").arg(n);
-    cols << "0.00 as tamt" << "'B' as sorder";
-    sql("drop table if exists \"nc0007.dat\"");
-    sql(QStringLiteral("select ") + cols.join(", ") + QStringLiteral(" into \"nc0007.dat\" from arledger where arprecno=-199"));
+    makeItemTable(false);
     // AG3's open items come to 50.00: with this row beside them they would
     // sum to zero. AG2's items sum to zero: this row of AG2 stays.
     sql("insert into \"nc0007.dat\" (arprecno, invref, nDebit, sorder) values (:p, 'EARLIER', -50.00, 'X')", {{"p", ag3}});
