@@ -260,7 +260,7 @@ bool emitReport(const Snapshot* s, const Buf& text, void* const* frames, int cou
     int fd = -1;
     if (s->path[0]) {
         do {
-            fd = ::open(s->path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            fd = ::open(s->path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
     }
     const int targets[2] = {fd, STDERR_FILENO};
@@ -751,7 +751,7 @@ bool logDiagnostics(const QString& routine, const QString& cause, const QString&
         const QByteArray name = QFile::encodeName(path);
         int fd = -1;
         do {
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             return false;

@@ -8,12 +8,16 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db::cryptvfs {
 
@@ -683,6 +687,21 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
                 f->state->dbPath = db;
                 f->state->reg = reg;
             }
+        }
+    }
+    // SQLite makes a new database file with a fixed mode (0644, less the
+    // umask), which would keep the other users of a group folder from saving.
+    // Made here first, empty (an empty file is a new database), with 0666
+    // less the umask; a setgid folder gives it its group. Its journals take
+    // its mode. Never through a link planted under its name.
+    if (name && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_CREATE)) {
+        const int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno != EEXIST) {
+            delete f->state;
+            f->state = nullptr;
+            return SQLITE_CANTOPEN;
         }
     }
     const int rc = g_base->xOpen(g_base, name, f->real(), flags, outFlags);

@@ -9,6 +9,7 @@
 #include "platform/sys/workstation.h"
 #include "platform/db/decimal.h"
 #include "platform/sys/fileops.h"
+#include "platform/sys/ownfiles.h"
 #include "platform/db/sqlfunctions.h"
 
 #include <QCoreApplication>
@@ -569,10 +570,14 @@ void Connection::open()
     // that a crash interrupted reads both files' journals.
     cryptvfs::setKey(folder_ + QStringLiteral("/secure.dat"), Session::tablePassword());
     const QString path = folder_ + QStringLiteral("/tables.dat");
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    // NOFOLLOW: a table file (or its journal) that is a link planted in the
+    // folder is refused, never opened through.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     int rc = sqlite3_open_v2(fileUri(path).toUtf8().constData(), &db_, flags, cryptvfs::VfsName);
     if (rc != SQLITE_OK) {
-        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        const QString msg = sys::isLink(path)  ? sys::ownFileProblem(path, ELOOP)
+                            : db_               ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                                : QStringLiteral("out of memory");
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw Error(ErrEngine, QStringLiteral("Cannot open the database in \"%1\": %2").arg(folder_, msg));
@@ -881,6 +886,14 @@ void Connection::throwLastError(int rc, const QString& sql) const
             throw Error(ErrTableLocked, QStringLiteral("The table is locked by another user (%1)").arg(msg), sql);
         }
         throw Error(ErrRecordLocked, QStringLiteral("The record is locked by another user (%1)").arg(msg), sql);
+    }
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        // A table file or journal that is a link planted in the folder is
+        // refused, never opened through: said by its name.
+        for (const char* name : {"/tables.dat", "/tables.dat-journal", "/secure.dat", "/secure.dat-journal"}) {
+            const QString path = folder_ + QLatin1String(name);
+            if (sys::isLink(path)) throw Error(ErrEngine, sys::ownFileProblem(path, ELOOP), sql);
+        }
     }
     if (primary == SQLITE_AUTH) {
         throw Error(ErrAuthorization, QStringLiteral("The statement is not allowed here (%1)").arg(msg), sql);

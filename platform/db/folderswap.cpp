@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/sys/fileops.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -72,7 +74,14 @@ bool swapIn(const QString& Folder, const QStringList& Names, QStringList* Swappe
 {
     const QDir folder(Folder), fresh(swapNewFilesFolder(Folder)), old(oldFilesFolder(Folder));
     for (const QString& n : Names) {
-        if (!exists(fresh.filePath(n))) continue;  // already in place
+        if (!exists(fresh.filePath(n)) && !sys::isLink(fresh.filePath(n))) continue;  // already in place
+        // Only a plain file is swapped in: a link planted among the staged
+        // files would make the company's file a link.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(fresh.filePath(n)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (Error) *Error = sys::ownFileProblem(fresh.filePath(n), S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
+            return false;
+        }
         if (exists(folder.filePath(n)) && !exists(old.filePath(n))) {
             if (!sys::renameFile(folder.filePath(n), old.filePath(n), Error)) return false;
         }
@@ -164,13 +173,21 @@ bool removeSwapStaging(const QString& Folder)
 {
     bool removed = true;
     const QDir folder(Folder);
-    const QStringList left =
-        folder.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left = folder.entryList({QStringLiteral(".restore-*")},
+                                              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& d : left) {
+        const QString path = folder.filePath(d);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            // A link (or a file) under a staging name is no staging folder:
+            // the name goes, whatever it points at is left alone.
+            removed = ::unlink(QFile::encodeName(path).constData()) == 0 && removed;
+            continue;
+        }
         // The record first: a staging folder cut short without it holds
         // nothing the next opening would swap in.
         if (d == QLatin1String(kStaging)) QFile::remove(intentPath(Folder));
-        removed = QDir(folder.filePath(d)).removeRecursively() && removed;
+        removed = QDir(path).removeRecursively() && removed;
     }
     return (left.isEmpty() || sys::syncFolder(Folder)) && removed;
 }
@@ -178,7 +195,8 @@ bool removeSwapStaging(const QString& Folder)
 void finishInterruptedSwap(const QString& Folder)
 {
     const QDir folder(Folder);
-    if (folder.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+    if (folder.entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .isEmpty())
         return;
     // A swap in progress holds the lock only for moments; one still
     // preparing its files may hold it long, and is left alone.

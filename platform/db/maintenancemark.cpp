@@ -2,11 +2,16 @@
 
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/sys/fileops.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QThread>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,23 +45,53 @@ QString refusalText(const QByteArray& Content)
         .arg(job.isEmpty() ? QStringLiteral("a maintenance job") : job, workstation.isEmpty() ? QStringLiteral("(unknown)") : workstation);
 }
 
+// What the mark holds, read from its open file.
+QByteArray markContent(int Fd)
+{
+    QByteArray content(512, '\0');
+    const ssize_t n = ::pread(Fd, content.data(), content.size(), 0);
+    content.truncate(n > 0 ? static_cast<int>(n) : 0);
+    return content;
+}
+
+// Whether the open file is still the one at Path (not removed and made
+// again by another program since it was opened).
+bool stillAt(int Fd, const QByteArray& Path)
+{
+    struct stat opened {}, now {};
+    return ::fstat(Fd, &opened) == 0 && ::lstat(Path.constData(), &now) == 0 && opened.st_ino == now.st_ino &&
+           opened.st_dev == now.st_dev;
+}
+
+[[noreturn]] void cannotMark(const QString& Path, int Errno)
+{
+    throw Error(ErrEngine, QStringLiteral("The company folder cannot be marked as under maintenance (%1)").arg(sys::ownFileProblem(Path, Errno)));
+}
+
 // The refusal when a live holder keeps the mark of the file open; removes
-// the file of a holder that is gone.
+// the file of a holder that is gone, whoever made it (read-only is enough to
+// see that nobody holds it). Throws for a link or another kind of file in
+// the mark's place, which is left as it is.
 QString checkMark(const QString& Path)
 {
     const QByteArray name = QFile::encodeName(Path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return QString();
+    const int fd = sys::openOwnFile(Path, O_RDONLY);
+    if (fd < 0) {
+        if (errno == ENOENT) return QString();
+        const int err = errno;
+        if (err == EACCES) {
+            // A mark nobody may read is somebody's: said as unknown.
+            return refusalText(QByteArray());
+        }
+        throw Error(ErrMaintenance, QStringLiteral("The company folder's maintenance mark is refused: %1").arg(sys::ownFileProblem(Path, err)));
+    }
     QString refusal;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        QByteArray content(512, '\0');
-        const ssize_t n = ::pread(fd, content.data(), content.size(), 0);
-        content.truncate(n > 0 ? static_cast<int>(n) : 0);
-        refusal = refusalText(content);
+        refusal = refusalText(markContent(fd));
     } else {
         // Nobody holds it: what is left of a job that ended without its
         // clean-up.
-        ::unlink(name.constData());
+        if (stillAt(fd, name)) ::unlink(name.constData());
         ::flock(fd, LOCK_UN);
     }
     ::close(fd);
@@ -74,32 +109,34 @@ MaintenanceMark::MaintenanceMark(const QString& Folder, const QString& Job, cons
         return;
     }
     const QByteArray name = QFile::encodeName(path_);
-    for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) throw Error(ErrEngine, QStringLiteral("The company folder cannot be marked as under maintenance (%1)").arg(path_));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            QByteArray content(512, '\0');
-            const ssize_t n = ::pread(fd, content.data(), content.size(), 0);
-            content.truncate(n > 0 ? static_cast<int>(n) : 0);
-            ::close(fd);
-            throw Error(ErrMaintenance, refusalText(content));
+    for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
+        // A mark is always made new: one in the way is a live holder's, or
+        // stale and removed first.
+        const int fd = sys::openOwnFile(path_, O_RDWR | O_CREAT | O_EXCL);
+        if (fd < 0) {
+            if (errno != EEXIST) cannotMark(path_, errno);
+            const QString refusal = checkMark(path_);
+            if (!refusal.isEmpty()) throw Error(ErrMaintenance, refusal);
+            continue;
         }
-        // The file may have been removed as stale between open and lock:
-        // then the lock is on a file nobody else sees, and it is made again.
-        struct stat opened {}, now {};
-        if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &now) != 0 || opened.st_ino != now.st_ino) {
+        // Another program that looks at the mark takes its lock for a moment
+        // (and may even have removed the new file as stale): then it is made
+        // again.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillAt(fd, name)) {
             ::close(fd);
+            QThread::msleep(10);
             continue;
         }
         const QByteArray content = Job.toUtf8() + '\n' + Workstation.toUtf8() + '\n';
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content.constData(), content.size(), 0) != content.size()) {
+        if (!sys::writeAllBytes(fd, content.constData(), content.size()) || ::fsync(fd) != 0) {
+            const int err = errno;
+            ::unlink(name.constData());
             ::close(fd);
-            throw Error(ErrEngine, QStringLiteral("The company folder cannot be marked as under maintenance (%1)").arg(path_));
+            cannotMark(path_, err);
         }
-        ::fsync(fd);
         fd_ = fd;
     }
-    if (fd_ < 0) throw Error(ErrEngine, QStringLiteral("The company folder cannot be marked as under maintenance (%1)").arg(path_));
+    if (fd_ < 0) throw Error(ErrMaintenance, refusalText(QByteArray()));
     held()[folder_] = 1;
 }
 
@@ -122,8 +159,15 @@ QString maintenanceRefusal(const QString& Folder)
         if (held().value(folder) > 0) return QString();
     }
     const QString path = folder + QLatin1String(kMarkFile);
-    if (!QFileInfo::exists(path)) return QString();
-    return checkMark(path);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    try {
+        return checkMark(path);
+    } catch (const Error&) {
+        // A link or another kind of file is no mark this program made: it
+        // keeps no save out (a job refuses to start on it).
+        return QString();
+    }
 }
 
 }  // namespace db

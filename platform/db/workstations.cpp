@@ -1,16 +1,21 @@
 #include "platform/db/workstations.h"
 
 #include "platform/db/database.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -39,6 +44,52 @@ QHash<QString, Held>& held()
     return h;
 }
 
+// What a record says: the workstation and the user the program runs as.
+QString recordLabel(const QByteArray& Content)
+{
+    const QStringList lines = QString::fromUtf8(Content).split(QLatin1Char('\n'));
+    QString who = lines.value(0).trimmed();
+    if (who.isEmpty()) who = QStringLiteral("(unknown)");
+    const QString user = lines.value(1).trimmed();
+    return user.isEmpty() ? who : who + QStringLiteral(" (user ") + user + QLatin1Char(')');
+}
+
+std::mutex& sinkMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::function<void(const QString&)>& sink()
+{
+    static std::function<void(const QString&)> s;
+    return s;
+}
+// The folders whose failure was told already: told once a run.
+QSet<QString>& told()
+{
+    static QSet<QString> t;
+    return t;
+}
+
+void tell(const QString& Folder, const QString& Problem)
+{
+    std::function<void(const QString&)> s;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex());
+        if (told().contains(Folder)) return;
+        told().insert(Folder);
+        s = sink();
+    }
+    const QString text = QStringLiteral("This program cannot record that it has the company folder %1 open (%2). "
+                                        "A restore or a reset on another workstation will not know of it.")
+                             .arg(Folder, Problem);
+    if (s) {
+        s(text);
+    } else {
+        qWarning("%s", qPrintable(text));
+    }
+}
+
 // One name per program and host: a program that opens the folder again
 // makes the same record, and one whose process number a crashed program had
 // replaces that program's leftover.
@@ -51,20 +102,49 @@ QString recordBase(const QString& Folder)
     return Folder + QLatin1String(kRecords) + QLatin1Char('/') + host + QLatin1Char('-') + QString::number(::getpid());
 }
 
+// The records' folder, made when missing; a link or a file in its place is
+// refused (records written through it would land elsewhere).
+bool recordsFolder(const QString& Folder, QString* Problem)
+{
+    const QString path = Folder + QLatin1String(kRecords);
+    const QByteArray name = QFile::encodeName(path);
+    // 0777 less the umask: the users of a group folder all keep records.
+    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
+        *Problem = sys::ownFileProblem(path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *Problem = sys::ownFileProblem(path, S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
+        return false;
+    }
+    return true;
+}
+
 // Made under a temporary name, locked, and only then given its name, so
 // that nobody sees a record its program does not hold yet. -1 when the
-// folder takes no record.
-int makeRecord(const QString& Folder, QString* Path)
+// folder takes no record, with the reason in Problem.
+int makeRecord(const QString& Folder, QString* Path, QString* Problem)
 {
-    if (!QDir().mkpath(Folder + QLatin1String(kRecords))) return -1;
+    if (!recordsFolder(Folder, Problem)) return -1;
     const QString base = recordBase(Folder);
-    const QByteArray temp = QFile::encodeName(base + QStringLiteral(".tmp"));
+    const QString tempPath = base + QStringLiteral(".tmp");
+    const QByteArray temp = QFile::encodeName(tempPath);
     const QByteArray final = QFile::encodeName(base + QLatin1String(kSuffix));
-    const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    const QByteArray content = Session::workstationName().toUtf8() + '\n';
+    int fd = sys::openOwnFile(tempPath, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a crashed program of the same process number.
+        ::unlink(temp.constData());
+        fd = sys::openOwnFile(tempPath, O_RDWR | O_CREAT | O_EXCL);
+    }
+    if (fd < 0) {
+        *Problem = sys::ownFileProblem(tempPath, errno);
+        return -1;
+    }
+    const QByteArray content = Session::workstationName().toUtf8() + '\n' + sys::userName().toUtf8() + '\n';
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(fd, content.constData(), content.size()) != content.size() ||
         ::rename(temp.constData(), final.constData()) != 0) {
+        *Problem = sys::ownFileProblem(tempPath, errno);
         ::unlink(temp.constData());
         ::close(fd);
         return -1;
@@ -75,12 +155,20 @@ int makeRecord(const QString& Folder, QString* Path)
 
 }  // namespace
 
+void setRecordProblemSink(std::function<void(const QString&)> Sink)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    sink() = std::move(Sink);
+}
+
 WorkstationRecord::WorkstationRecord(const QString& Folder) : folder_(canonicalFolder(Folder))
 {
     QMutexLocker lock(&heldMutex());
     Held& h = held()[folder_];
     if (h.count++ > 0) return;
-    h.fd = makeRecord(folder_, &h.path);
+    QString problem;
+    h.fd = makeRecord(folder_, &h.path, &problem);
+    if (h.fd < 0) tell(folder_, problem);
 }
 
 WorkstationRecord::~WorkstationRecord()
@@ -110,7 +198,8 @@ QStringList otherWorkstations(const QString& Folder)
         const QString path = records.filePath(file);
         if (path == own) continue;
         const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        // A link or a pipe planted among the records is no record.
+        const int fd = sys::openOwnFile(path, O_RDONLY);
         if (fd < 0) continue;
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
             // Nobody holds it: left by a program that ended without its
@@ -120,8 +209,7 @@ QStringList otherWorkstations(const QString& Folder)
             QByteArray content(256, '\0');
             const ssize_t n = ::pread(fd, content.data(), content.size(), 0);
             content.truncate(n > 0 ? static_cast<int>(n) : 0);
-            QString who = QString::fromUtf8(content).section(QLatin1Char('\n'), 0, 0).trimmed();
-            if (who.isEmpty()) who = QStringLiteral("(unknown)");
+            const QString who = recordLabel(content);
             if (!names.contains(who)) names << who;
         }
         ::close(fd);

@@ -11,11 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 
 // This program's record in Folder, for the life of the object. Records of
 // one program in one folder are counted: the file stays while any is held.
-// A folder where no record can be made (read-only) is simply not marked.
+// A folder where no record can be made (read-only, or a link in the
+// record's place) is not marked, and the sink below is told so, once a
+// run for each folder.
 class WorkstationRecord {
 public:
     explicit WorkstationRecord(const QString& Folder);
@@ -27,8 +31,14 @@ private:
     QString folder_;
 };
 
-// The workstations of the other programs that have Folder open, by name (a
-// name once however many programs it runs), sorted. Records whose program
+// Where the program tells the user that it could not keep its record in a
+// folder (the reason names the folder's permissions); without a sink it is
+// written to the program's warnings.
+void setRecordProblemSink(std::function<void(const QString&)> Sink);
+
+// The workstations of the other programs that have Folder open, each named
+// with the user it runs as ("ACCOUNTS-2 (user alice)"; a name once however
+// many programs it runs), sorted. Records whose program
 // is gone are removed on the way.
 QStringList otherWorkstations(const QString& Folder);
 

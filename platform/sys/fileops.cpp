@@ -1,4 +1,5 @@
 #include "platform/sys/fileops.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QFile>
 
@@ -141,8 +142,11 @@ bool syncDescriptor(int Fd)
 
 bool writeWholeFile(const QString& Path, const QByteArray& Data, QString* Error)
 {
-    const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return failWith(Error, Path);
+    const int fd = openOwnFile(Path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        if (Error) *Error = ownFileProblem(Path, errno);
+        return false;
+    }
     const bool ok = writeAllBytes(fd, Data.constData(), Data.size()) && syncDescriptor(fd);
     const int err = errno;
     if (::close(fd) != 0 && ok) return failWith(Error, Path);

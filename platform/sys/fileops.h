@@ -38,7 +38,8 @@ void setFileOpHook(std::function<void(FileOp)> Hook);
 bool writeAllBytes(int Fd, const char* Data, qint64 Size);
 // fsync of an open descriptor; false with errno set.
 bool syncDescriptor(int Fd);
-// Writes Data as the whole content of a new file at Path and syncs it.
+// Writes Data as the whole content of the file at Path (made when missing,
+// never through a link) and syncs it.
 bool writeWholeFile(const QString& Path, const QByteArray& Data, QString* Error = nullptr);
 // Syncs a file, or a folder (its names), by path.
 bool syncFile(const QString& Path, QString* Error = nullptr);

@@ -104,7 +104,7 @@ QString createTempFile(const QString& folder, const QString& prefix, const QStri
         const QString name = prefix + QStringLiteral("%1").arg(unique, 4, 16, QLatin1Char('0')).toUpper()
                              + extension;
         const QString path = joinPath(dir, name);
-        const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             return path;

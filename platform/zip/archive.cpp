@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "platform/sys/fileops.h"
+#include "platform/sys/ownfiles.h"
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -513,10 +514,12 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
         if (!Durable) {
             // Straight under its name, through the counted file operations;
             // never more than the size the archive declares.
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            // Made new, never through a link planted under its name.
+            const int fd = sys::openOwnFile(path, O_WRONLY | O_CREAT | O_EXCL);
             if (fd < 0) {
+                const int err = errno;
                 zip_fclose(f);
-                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, sys::ownFileProblem(path, err)));
             }
             qint64 total = 0;
             int lastPct = -1;

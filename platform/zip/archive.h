@@ -85,8 +85,9 @@ QVector<ArchivedFile> listArchive(const QString& Archive);
 // read through, so its CRC is tested, and no entry is written past the size
 // the archive declares for it. Durable: each file reaches the disk before it
 // takes its name; without it the files are written straight under their
-// names (through sys's file operations) and left to the caller to sync (a
-// staging folder whose files are synced before they are swapped in).
+// names (through sys's file operations), each made new and never through a
+// link, and left to the caller to sync (a staging folder whose files are
+// synced before they are swapped in).
 // Sha256, when given, receives the SHA-256 (lower-case hex) of each entry
 // written, under its name in lower case, taken from the bytes as they are
 // written (so a caller need not read the files again to check them).

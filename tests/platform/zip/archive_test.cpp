@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <unistd.h>
+
 namespace {
 
 // What the archive layer reports: each entry's step, the positions.
@@ -202,4 +204,33 @@ TEST(ZipArchive, DamagedOrUnsafeArchivesAreRefusedWhole)
     const QString empty = t.path() + "/empty.zip";
     EXPECT_EQ(archive::writeArchive(empty, {}), 0);
     EXPECT_TRUE(archive::checkArchive(empty).isEmpty());
+}
+
+// A restore's staged files are made new: a link planted in the staging folder
+// under an entry's name is refused by its name, and its target is left as
+// it was.
+TEST(ZipArchive, StagedExtractionRefusesALinkInAFilesPlace)
+{
+    testsupport::TempFolder t;
+    archive::Entry e;
+    e.name = "tables.dat";
+    const QByteArray bytes = "the archive's bytes";
+    e.size = bytes.size();
+    e.read = [&](qint64 off, char* buf, qint64 len) {
+        memcpy(buf, bytes.constData() + off, static_cast<size_t>(len));
+        return true;
+    };
+    const QString archive = t.path() + "/s.zip";
+    ASSERT_EQ(archive::writeArchive(archive, {e}), 1);
+    const QString target = t.path() + "/target";
+    testsupport::writeFile(target, "somebody else's file");
+    const QString staged = t.sub("staged");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(staged + "/tables.dat").constData()), 0);
+    try {
+        archive::extractArchive(archive, staged, {"*.dat"}, {}, false);
+        ADD_FAILURE() << "extracted through the link";
+    } catch (const archive::Error& err) {
+        EXPECT_TRUE(err.text().contains(staged + "/tables.dat is a symbolic link")) << err.text().toStdString();
+    }
+    EXPECT_EQ(testsupport::readFile(target), "somebody else's file");
 }
