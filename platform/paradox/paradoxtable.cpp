@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +166,25 @@ QString checkTableFile(const QString& Path)
 
 Table readCheckedTable(const QString& Path);
 
+constexpr int kReaderOut = 3;
+
+// In the reader: every descriptor inherited from the program is closed but
+// the standard ones and Out (moved to kReaderOut). A forked process shares
+// its parent's open files, and with them the locks on them (flock): holding
+// the workstation record's file, the reader would keep the company marked as
+// open after the program had gone.
+void keepOnlyDescriptor(int Out)
+{
+    if (Out != kReaderOut) {
+        if (::dup2(Out, kReaderOut) < 0) ::_exit(1);
+        ::close(Out);
+    }
+    if (::close_range(kReaderOut + 1, ~0U, 0) == 0) return;
+    rlimit limit {};
+    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+    for (rlim_t fd = kReaderOut + 1; fd < most; ++fd) ::close(static_cast<int>(fd));
+}
+
 }  // namespace
 
 int Table::fieldIndex(const QString& Name) const
@@ -183,6 +204,7 @@ Table readTable(const QString& Path, const ReadLimits& Limits)
     // after the file is refused, and one that crashes takes only itself.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw Error(QStringLiteral("The Paradox reader cannot start"));
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -190,7 +212,12 @@ Table readTable(const QString& Path, const ReadLimits& Limits)
         throw Error(QStringLiteral("The Paradox reader cannot start"));
     }
     if (child == 0) {
-        ::close(fds[0]);
+        // The reader ends with the program that started it, however that
+        // ends (killed included): else it would run on alone.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);  // the program ended before the line above
+        keepOnlyDescriptor(fds[1]);
+        fds[1] = kReaderOut;
         if (Limits.started) Limits.started();
         QByteArray out;
         {
