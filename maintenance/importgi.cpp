@@ -1,4 +1,5 @@
 #include "maintenance/importgi.h"
+#include "maintenance/importvalues.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -107,17 +110,50 @@ GiLoadOutcome LoadGiFile(const QString& Path)
         out.error = QStringLiteral("File is not in the correct format");
         return out;
     }
-    static const std::pair<const char*, const char*> map[] = {{"date", "date"},         {"type", "type"},         {"amount", "amount"},
-                                                               {"dracno", "debit_ac_no"}, {"cracno", "credit_ac_no"}, {"rctno", "receipt_no"},
-                                                               {"paypart", "payment_part"}, {"desc", "description"}, {"customer", "customer"}};
+    // Each field as the `impgi` field it goes into: a value that does not
+    // fit refuses its line, and nothing of the file is kept (the component
+    // the import stands for aborts on the first problem).
+    enum class Kind { Date, Amount, Text };
+    struct Target {
+        const char* target;
+        const char* source;
+        Kind kind;
+        int size;
+    };
+    static const Target map[] = {{"date", "date", Kind::Date, 0},
+                                 {"type", "type", Kind::Text, 10},
+                                 {"amount", "amount", Kind::Amount, 0},
+                                 {"dracno", "debit_ac_no", Kind::Text, 10},
+                                 {"cracno", "credit_ac_no", Kind::Text, 10},
+                                 {"rctno", "receipt_no", Kind::Text, 10},
+                                 {"paypart", "payment_part", Kind::Text, 20},
+                                 {"desc", "description", Kind::Text, 100},
+                                 {"customer", "customer", Kind::Text, 60}};
+    const auto refuse = [&Path](int Line, const char* Field, const QString& Problem) {
+        throw db::Error(db::ErrEngine, ImportLineRefusal(Line, QLatin1String(Field), Problem) +
+                                           QStringLiteral(". Nothing of the file %1 was imported.").arg(Path));
+    };
     try {
         db::Transaction t(cdata::database());
+        int line = 0;
+        double total = 0;
         for (const auto& row : table.rows) {
+            ++line;
             db::FieldValues v;
-            for (const auto& [target, source] : map) {
-                const int at = table.fieldIndex(QLatin1String(source));
-                if (at < 0) throw db::Error(db::ErrEngine, QStringLiteral("The file %1 has no field %2").arg(Path, QLatin1String(source)));
-                v.append({QLatin1String(target), row.at(at)});
+            for (const Target& f : map) {
+                const int at = table.fieldIndex(QLatin1String(f.source));
+                if (at < 0) throw db::Error(db::ErrEngine, QStringLiteral("The file %1 has no field %2").arg(Path, QLatin1String(f.source)));
+                const ImportedValue value = f.kind == Kind::Date     ? ImportedDate(row.at(at))
+                                            : f.kind == Kind::Amount ? ImportedAmount(row.at(at))
+                                                                     : ImportedText(row.at(at), f.size);
+                if (!value.problem.isEmpty()) refuse(line, f.source, value.problem);
+                // The totals the validation adds must be amounts too.
+                if (f.kind == Kind::Amount && !value.value.isNull()) {
+                    total += std::fabs(value.value.toDouble());
+                    if (!AmountRangeProblem(total).isEmpty())
+                        refuse(line, f.source, QStringLiteral("the amounts of the file add up beyond the range of amounts"));
+                }
+                v.append({QLatin1String(f.target), value.value});
             }
             cdata::insert(QStringLiteral("impgi"), v);
             ++out.rows;

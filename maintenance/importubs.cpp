@@ -1,16 +1,21 @@
 #include "maintenance/importubs.h"
+#include "maintenance/importvalues.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
+#include "platform/sys/ownfiles.h"
 #include "services/companydata.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,16 +42,25 @@ qint64 firstRecord(const QString& Table)
     return cdata::scalar(QStringLiteral("select record from ") + Table + QStringLiteral(" order by record")).toLongLong();
 }
 
+// "ST file, line 5, field name: ...": the refusal of a line of a file.
+[[noreturn]] void refuseLine(const QString& Where, const QString& Field, const QString& Problem)
+{
+    throw db::Error(db::ErrEngine, QStringLiteral("%1, field %2: %3").arg(Where, Field, Problem));
+}
+
 // Writes one record: the row with the key, appended when there is none.
-void writeRow(const QString& Table, const QString& KeyField, const QString& Key, const db::FieldValues& Values, const db::TableDef& Def)
+// Where names the file and line the record comes from.
+void writeRow(const QString& Table, const QString& KeyField, const QString& Key, const db::FieldValues& Values, const db::TableDef& Def,
+              const QString& Where)
 {
     db::FieldValues all = Values;
     all.prepend({KeyField, Key});
     // A value longer than its field is an error, never cut short.
     for (const auto& [name, value] : all) {
         const db::FieldDef* f = Def.findField(name);
-        if (f && f->type == db::FieldType::String && f->size > 0 && value.toString().size() > f->size) {
-            throw db::Error(db::ErrEngine, QStringLiteral("The value \"%1\" is too long for the field %2 of %3").arg(value.toString(), name, Table));
+        if (f && f->type == db::FieldType::String && f->size > 0) {
+            const ImportedValue text = ImportedText(value, f->size);
+            if (!text.problem.isEmpty()) refuseLine(Where, name, text.problem);
         }
     }
     const QVariant rec = cdata::scalar(QStringLiteral("select record from ") + Table + QStringLiteral(" where ") + KeyField + QStringLiteral("=:cKey"),
@@ -56,6 +70,17 @@ void writeRow(const QString& Table, const QString& KeyField, const QString& Key,
     } else {
         cdata::insert(Table, all);
     }
+}
+
+// A price read as an amount: text that is no number reads as 0, a number
+// the books cannot hold (1e308, 1e15) refuses the line.
+double price(const QString& Text, const QString& Where)
+{
+    double v = 0;
+    if (!TextIsNumber(Text, &v)) return ParseAmount(Text);
+    const QString problem = AmountRangeProblem(v);
+    if (!problem.isEmpty()) refuseLine(Where, QStringLiteral("baseprice"), problem);
+    return ParseAmount(Text);
 }
 
 }  // namespace
@@ -107,8 +132,15 @@ UbsSettings LoadUbsSettings(const QString& DefaultFolder)
 
 void SaveUbsSettings(const UbsSettings& S)
 {
-    QFile f(settingsFile());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    // A file of the company folder: never written through a link planted
+    // under its name.
+    const int fd = sys::openOwnFile(settingsFile(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return;
+    QFile f;
+    if (!f.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     QTextStream out(&f);
     for (const QString& line : {S.folder, S.gl, S.debtors, S.creditors, S.stock}) out << line << '\n';
 }
@@ -190,6 +222,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui:
                 if (!refused.isEmpty()) {
                     throw db::Error(db::ErrEngine, QStringLiteral("%1 file, line %2: %3").arg(k.word).arg(lines).arg(refused));
                 }
+                const QString where = QStringLiteral("%1 file, line %2").arg(k.word).arg(lines);
                 db::FieldValues v;
                 if (k.word == QLatin1String("GL")) {
                     v = {{QStringLiteral("glname"), f.at(1)},
@@ -200,7 +233,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui:
                 } else if (k.word == QLatin1String("ST")) {
                     v = {{QStringLiteral("name"), f.at(2)},
                          {QStringLiteral("fulldesc"), UbsOne ? f.at(2) + QLatin1Char('\n') + f.at(3) : f.at(1) + QLatin1Char('\n') + f.at(2)},
-                         {QStringLiteral("baseprice"), ParseAmount(UbsOne ? f.at(5) : f.at(4))},
+                         {QStringLiteral("baseprice"), price(UbsOne ? f.at(5) : f.at(4), where)},
                          {QStringLiteral("ums"), QStringLiteral("EA")},
                          {QStringLiteral("taxrecno"), saleTax},
                          {QStringLiteral("purtaxrecno"), purTax}};
@@ -220,7 +253,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui:
                           << qMakePair(QStringLiteral("arpsprecno"), QVariant(salesman));
                     }
                 }
-                writeRow(k.table, k.key, f.at(0), v, def);
+                writeRow(k.table, k.key, f.at(0), v, def, where);
             }
             P.lineDone(QStringLiteral(" (") + QString::number(lines) + QStringLiteral(" Lines)"));
         }

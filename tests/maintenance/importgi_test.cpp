@@ -1,7 +1,19 @@
 #include "maintenance/importgi.h"
+#include "platform/db/workstations.h"
+#include "platform/paradox/paradoxtable.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/paradoxfile.h"
 #include "tests/support/recordingsink.h"
+
+#include <QThread>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +24,24 @@ const QVector<testsupport::ParadoxField> kGiFields{{"date", pxfDate, 0},        
 QVector<QVariant> giRow(const QDate& D, const QString& Type, double Amount, const QString& Dr, const QString& Cr, const QString& Rct = {})
 {
     return {D, Type, Amount, Dr, Cr, Rct, "Part", "Premium", "Customer Sdn Bhd"};
+}
+
+// Replaces the amount Marker in the Paradox table at Path by NaN, as a file
+// of another writer may hold it (pxlib's own writer cannot write one).
+void plantNan(const QString& Path, double Marker)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray bytes = f.readAll();
+    quint64 bits = 0;
+    std::memcpy(&bits, &Marker, sizeof bits);
+    QByteArray stored(8, '\0');
+    for (int i = 0; i < 8; ++i) stored[i] = char((bits >> (56 - 8 * i)) & 0xff);
+    stored[0] = char(stored.at(0) ^ 0x80);  // positive numbers are stored with the sign bit set
+    const qsizetype at = bytes.indexOf(stored);
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(QByteArray::fromHex("fff8000000000000")), 8);
 }
 
 }  // namespace
@@ -163,4 +193,136 @@ TEST_F(ImportGiTest, UnreadableFilesLeaveImpgiEmpty)
     EXPECT_EQ(CheckGiFile(temp_.path() + "/NONE.DB"), "File does not exist");
     EXPECT_EQ(CheckGiFile(DataDir + "/tables.dat"), "File is not in the correct format");
     EXPECT_EQ(CheckGiFile(file_), "");
+}
+
+// Values that no amount, date or text of `impgi` can hold, as a typed table
+// and as one whose fields are all text: each refuses its line by its number
+// and field, and nothing of the file is imported, so nothing is posted.
+TEST_F(ImportGiTest, HostileValuesRefuseTheirLineAndNothingIsImported)
+{
+    const QVector<testsupport::ParadoxField> textFields{{"date", pxfAlpha, 12},          {"type", pxfAlpha, 10},          {"amount", pxfAlpha, 30},
+                                                        {"debit_ac_no", pxfAlpha, 10},  {"credit_ac_no", pxfAlpha, 10}, {"receipt_no", pxfAlpha, 10},
+                                                        {"payment_part", pxfAlpha, 20}, {"description", pxfAlpha, 255}, {"customer", pxfAlpha, 60}};
+    const QDate d(2024, 3, 1);
+    const QVector<QVariant> good = giRow(d, "PAYMENT", 10, "A", "B");
+    const QVector<QVariant> goodText{"01/03/2024", "PAYMENT", "10.00", "A", "B", "", "Part", "Premium", "Customer"};
+    struct Case {
+        const char* what;
+        bool text;  // the table of text fields
+        QVector<QVariant> row;
+        QString refusal;  // of line 2
+    };
+    auto typed = [&](double Amount) { return giRow(d, "PAYMENT", Amount, "A", "B"); };
+    auto text = [&](const QString& Date, const QString& Amount, const QString& Desc = "Premium") {
+        return QVector<QVariant>{Date, "PAYMENT", Amount, "A", "B", "", "Part", Desc, "Customer"};
+    };
+    const std::vector<Case> cases{
+        {"NaN", false, typed(12345.0), "field amount: the value is not a number"},
+        {"+Inf", false, typed(INFINITY), "field amount: the value inf is outside the range of amounts"},
+        {"1e308", false, typed(1e308), "field amount: the value 1e+308 is outside the range of amounts"},
+        {"-1e308", false, typed(-1e308), "field amount: the value -1e+308 is outside the range of amounts"},
+        {"1e15", false, typed(1e15), "field amount: the value 1e+15 is outside the range of amounts"},
+        {"a total beyond the range", false, typed(9e14), "field amount: the amounts of the file add up beyond the range of amounts"},
+        {"text ten", true, text("01/03/2024", "ten"), "field amount: \"ten\" is not a number"},
+        {"text NaN", true, text("01/03/2024", "NaN"), "field amount: \"NaN\" is not a number"},
+        {"text 1e308", true, text("01/03/2024", "1e308"), "field amount: the value 1e+308 is outside the range of amounts"},
+        {"31/02/2026", true, text("31/02/2026", "10"), "field date: the date 31/02/2026 does not exist"},
+        {"a date that is no date", true, text("yesterday", "10"), "field date: \"yesterday\" is not a date"},
+        {"overlong text", true, text("01/03/2024", "10", QString(255, 'x')),
+         "field description: the value \"xxxxxxxxxxxxxxxxxxxx...\" is too long (255 characters; the field holds 100)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Rows of an earlier import stay out of it too.
+        sql("insert into impgi (type, amount, error) values ('OLD', 1, '')");
+        QVector<QVector<QVariant>> rows{c.text ? goodText : good, c.row};
+        if (QString(c.what) == "a total beyond the range") rows = {typed(9e14), typed(9e14)};
+        ASSERT_TRUE(testsupport::writeParadoxTable(file_, c.text ? textFields : kGiFields, rows));
+        if (QString(c.what) == "NaN") plantNan(file_, 12345.0);
+        const GiLoadOutcome l = LoadGiFile(file_);
+        EXPECT_FALSE(l.ok);
+        EXPECT_EQ(l.rows, 0);
+        EXPECT_EQ(l.error, "Line 2, " + c.refusal + ". Nothing of the file " + file_ + " was imported.");
+        EXPECT_EQ(GiRows(), 0);
+        EXPECT_EQ(PostGiRows("GT1", "G1").transactions, 0);
+        EXPECT_EQ(count("gltran"), 0);
+        EXPECT_EQ(count("gltran2"), 0);
+    }
+    // The same text table with readable values goes in whole.
+    ASSERT_TRUE(testsupport::writeParadoxTable(file_, textFields, {goodText, text("2024-03-02", "1,234.50")}));
+    const GiLoadOutcome l = LoadGiFile(file_);
+    ASSERT_TRUE(l.ok) << l.error.toStdString();
+    const db::Row second = sql("select date, amount from impgi order by record").rows.value(1);
+    EXPECT_EQ(second.value(0).toDate(), QDate(2024, 3, 2));
+    EXPECT_EQ(second.value(1).toDouble(), 1234.5);
+}
+
+namespace {
+
+// Whether the process runs still (a zombie nobody reaps has ended).
+bool running(pid_t Pid)
+{
+    QFile stat("/proc/" + QString::number(Pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state != "Z" && state != "X";
+}
+
+}  // namespace
+
+// A program killed while its Paradox reader works on (a table the reader
+// takes long over): the reader ends with it, and never held the program's
+// workstation record, so that the next look finds the record unheld and a
+// restore or reset can go ahead. No time is asserted: each outcome is
+// waited for.
+TEST(GiReader, EndsWithItsProgramAndHoldsNoRecordOfIt)
+{
+    testsupport::TempFolder t;
+    const QString folder = QFileInfo(t.sub("company")).canonicalFilePath();
+    const QString table = t.path() + "/GIS.DB";
+    ASSERT_TRUE(testsupport::writeParadoxTable(table, kGiFields, {giRow(QDate(2024, 3, 1), "PAYMENT", 10, "A", "B")}));
+    const QByteArray pidFile = QFile::encodeName(t.path() + "/reader.pid");
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        db::WorkstationRecord record(folder);
+        paradox::ReadLimits limits;
+        limits.limitMs = 24 * 3600 * 1000;
+        limits.started = [pidFile] {
+            // The reader's process number, whole under its name.
+            const QByteArray pid = QByteArray::number(::getpid());
+            const QByteArray part = pidFile + ".part";
+            const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::write(fd, pid.constData(), pid.size()) != pid.size() || ::close(fd) != 0 ||
+                ::rename(part.constData(), pidFile.constData()) != 0)
+                ::_exit(2);
+            for (;;) ::pause();
+        };
+        try {
+            paradox::readTable(table, limits);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    pid_t reader = 0;
+    while (reader == 0) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, WNOHANG), 0) << "the program ended before its reader started";
+        reader = static_cast<pid_t>(testsupport::readFile(QFile::decodeName(pidFile)).toInt());
+        if (reader == 0) QThread::msleep(20);
+    }
+    // The program's record is held (by the program), and the reader has no
+    // descriptor of it.
+    EXPECT_EQ(db::otherWorkstations(folder).size(), 1);
+    const QDir fds("/proc/" + QString::number(reader) + "/fd");
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        EXPECT_FALSE(fd.symLinkTarget().contains("/.workstations/")) << fd.symLinkTarget().toStdString();
+    }
+
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    while (running(reader)) QThread::msleep(20);
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList());
 }

@@ -168,3 +168,41 @@ TEST_F(ImportUbsTest, SettingsAndFieldChecks)
     EXPECT_EQ(CheckUbsFile(dir_, "dr.csv"), "File does not exist");
     EXPECT_EQ(ResolveUbsFile(dir_, "GL.CSV"), dir_ + "/GL.CSV");
 }
+
+// A stock file of hostile prices and an overlong name: a price the books
+// cannot hold refuses its line by number and field, and nothing of the run
+// is kept; text that is no number reads as 0, as a price does; the overlong
+// value is named by its line and field, not repeated whole.
+TEST_F(ImportUbsTest, HostilePricesAndOverlongValuesRefuseTheirLine)
+{
+    struct Case {
+        QString price, name, refusal;  // refusal of line 3; empty: imported
+    };
+    const std::vector<Case> cases{
+        {"1e308", "Name", "ST file, line 3, field baseprice: the value 1e+308 is outside the range of amounts"},
+        {"-1e308", "Name", "ST file, line 3, field baseprice: the value -1e+308 is outside the range of amounts"},
+        {"1e15", "Name", "ST file, line 3, field baseprice: the value 1e+15 is outside the range of amounts"},
+        {"1e400", "Name", "ST file, line 3, field baseprice: the value inf is outside the range of amounts"},
+        {"12.50", QString(100000, 'N'),
+         "ST file, line 3, field name: the value \"NNNNNNNNNNNNNNNNNNNN...\" is too long (100000 characters; the field holds 50)"},
+        {"ten", "Name", ""},
+        {"NaN", "Name", ""},
+        {"Inf", "Name", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price.toStdString());
+        sql("delete from stokdat");
+        writeFile(dir_ + "/gl.csv", "code,name\n6000,Purchases\n");
+        writeFile(dir_ + "/st.csv", "hdr\nA,d,n,x,1\nB,d," + c.name + ",x," + c.price + "\n");
+        const UbsImportOutcome o = ImportUbsFiles(files("gl.csv", "", "", "st.csv"), false);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(o.ok) << o.error.toStdString();
+            EXPECT_EQ(scalar("select baseprice from stokdat where code='B'").toDouble(), 0.0);
+            continue;
+        }
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.error, c.refusal);
+        EXPECT_EQ(count("stokdat"), 0);
+        EXPECT_EQ(scalar("select count(*) from glac where glcode='6000'").toInt(), 0);
+    }
+}
