@@ -353,7 +353,9 @@ Table readCheckedTable(const QString& Path)
             }
             case pxfDate: {
                 long days = 0;
-                if (PX_get_data_long(doc.px, at, len, &days) > 0) {
+                // Day 0 of the count is no date (blank); a day number that
+                // makes no date gives an invalid one, for the caller to refuse.
+                if (PX_get_data_long(doc.px, at, len, &days) > 0 && days + 1721425 > 0) {
                     int y = 0, m = 0, d = 0;
                     PX_SdnToGregorian(days + 1721425, &y, &m, &d);
                     v = QDate(y, m, d);

@@ -24,7 +24,12 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,4 +300,79 @@ TEST(SharedFolder, AStaleMarkOfAnotherUserAndAFullDisk)
     }
     sys::clearFileFaults();
     EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+namespace {
+
+// Runs Body in a process of its own as the user Uid of the group Gid with
+// the umask Mask; its exit code: 0 when Body returned true.
+int asUser(uid_t Uid, gid_t Gid, mode_t Mask, const std::function<bool()>& Body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t groups[] = {Gid};
+        if (::setgroups(1, groups) != 0 || ::setgid(Gid) != 0 || ::setuid(Uid) != 0) ::_exit(3);
+        ::umask(Mask);
+        bool ok = false;
+        try {
+            ok = Body();
+        } catch (const db::Error& e) {
+            std::fprintf(stderr, "user %u: %s\n", unsigned(Uid), qPrintable(e.message()));
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Two user accounts of one group on a setgid folder, each with umask 002:
+// each opens the company (keeping its record), saves and runs a job (the
+// mark) in turn. A mark left by one user's job that died, made under umask
+// 022 so that the other may not write it, is stale for the other.
+TEST(SharedFolder, TwoUsersOfTheGroupSaveInTurn)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+    testsupport::TempFolder t;
+    ASSERT_EQ(::chmod(path8(t.path()).constData(), 0755), 0);
+    const QString folder = QFileInfo(t.sub("company")).canonicalFilePath();
+    const gid_t group = 4242;
+    ASSERT_EQ(::chown(path8(folder).constData(), 0, group), 0);
+    ASSERT_EQ(::chmod(path8(folder).constData(), 02770), 0);
+    const auto work = [&folder](const QString& Code) {
+        return [folder, Code] {
+            db::Database d("TwoUsers", folder);
+            d.setPrivate(true);
+            d.setMarksOpen(true);
+            d.connect();
+            if (!QFileInfo::exists(recordBase(folder) + ".ws")) return false;
+            db::runSql(d, "create table if not exists t (code char(10))");
+            save(d, Code);
+            {
+                db::MaintenanceMark mark(folder, "The ledger rebuild", "ACCOUNTS-" + Code);
+                save(d, Code + "-job");
+            }
+            d.disconnect();
+            return true;
+        };
+    };
+    EXPECT_EQ(asUser(4201, group, 002, work("1")), 0);
+    EXPECT_EQ(asUser(4202, group, 002, work("2")), 0);
+    EXPECT_EQ(asUser(4201, group, 002, work("3")), 0);
+    // A job of the first user dies holding its mark (made 0644).
+    EXPECT_EQ(asUser(4201, group, 022, [&folder] {
+                  new db::MaintenanceMark(folder, "The year-end closing", "ACCOUNTS-1");
+                  return true;  // ends without letting it go
+              }),
+              0);
+    ASSERT_EQ(modeOf(folder + "/maintain.lck") & 0777, 0644);
+    EXPECT_EQ(asUser(4202, group, 002, work("4")), 0);
+    db::Database d("TwoUsersSeen", folder);
+    d.setPrivate(true);
+    d.connect();
+    EXPECT_EQ(db::runSql(d, "select count(*) from t").rows.value(0).value(0).toInt(), 8);
+    d.disconnect();
 }
