@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
+#include "platform/db/workstations.h"
 #include "platform/sys/workstation.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -116,6 +118,16 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     result.privateDir = DeveloperMode ? QDir(QDir::currentPath()).filePath(QStringLiteral("tempdir"))
                                       : sys::privateFolderIn(QDir::tempPath(), ::getuid());
     db::Session::setPrivateDir(result.privateDir);
+    // A company folder this program cannot keep its record in (a shared
+    // folder without the group's write permission) is said once.
+    db::setRecordProblemSink([](const QString& Text) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            ui::showWarning(Text);
+        } else {
+            qWarning("%s", qPrintable(Text));
+        }
+    });
     dtaTemp->dbaData.disconnect();
     dtaTemp->dbaData.setDirectory(DataDir);
     dtaTemp->dbaTempdata.disconnect();

@@ -10,6 +10,7 @@
 #include "maintenance/reset.h"
 #include "platform/db/tablefiles.h"
 #include "platform/db/workstations.h"
+#include "platform/sys/ownfiles.h"
 #include "services/saveoutcome.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/killedchild.h"
@@ -100,8 +101,9 @@ TEST_F(OpenElsewhere, RestoreAndResetAreRefusedNamingTheWorkstationAndChangeNoth
     const QStringList before = areas();
     startOther();
 
-    const QString refusal = "The data files cannot be %1 while the company is open on workstation ACCOUNTS-2. "
-                            "Please close the company there first; nothing was changed.";
+    // The workstation is named with the user its program runs as.
+    const QString refusal = "The data files cannot be %1 while the company is open on workstation ACCOUNTS-2 (user " +
+                            sys::userName() + "). Please close the company there first; nothing was changed.";
     const RestoreOutcome r = RunRestore(archive, "A.ZIP");
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.error, refusal.arg("restored"));
