@@ -19,7 +19,7 @@ constexpr int GaugeHeight = 17;
 
 }  // namespace
 
-TfrmAbout::TfrmAbout(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag)
+TfrmAbout::TfrmAbout(int Tag, QWidget* Parent) : ui::Dialog(Parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About This Program"));

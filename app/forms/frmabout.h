@@ -3,13 +3,13 @@
 // status line shows the start-up's progress and whose gauge the table check
 // drives, and the about box (Tag 1), which shows the open company's name.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
-class TfrmAbout : public QDialog {
+class TfrmAbout : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmAbout(int Tag, QWidget* Parent = nullptr);

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmAccess::TfrmAccess(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag), prompt_(Tag)
+TfrmAccess::TfrmAccess(int Tag, QWidget* Parent) : ui::Dialog(Parent), tag_(Tag), prompt_(Tag)
 {
     setObjectName(QStringLiteral("frmAccess"));
     ui::installKeyboardWatcher();  // the Insert key flips overwrite typing

@@ -5,15 +5,14 @@
 // are AccessPrompt's; this window shows them.
 
 #include "app/loginrules.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmAccess : public QDialog {
+class TfrmAccess : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmAccess(int Tag, QWidget* Parent = nullptr);

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmCategory::TfrmCategory(QWidget* Parent) : QDialog(Parent)
+TfrmCategory::TfrmCategory(QWidget* Parent) : ui::Dialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmCategory"));
     setWindowTitle(QStringLiteral("Manage Reminder Categories"));

@@ -2,7 +2,7 @@
 // TfrmCategory ("Manage Reminder Categories"): the reminder categories with
 // Add, Change and Delete, each behind its own right.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmCategory : public QDialog {
+class TfrmCategory : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmCategory(QWidget* Parent = nullptr);

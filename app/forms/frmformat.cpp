@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TfrmFormat::TfrmFormat(QWidget* Parent) : QDialog(Parent)
+TfrmFormat::TfrmFormat(QWidget* Parent) : ui::Dialog(Parent)
 {
     setObjectName(QStringLiteral("frmFormat"));
     setWindowTitle(QStringLiteral("Report Format Access Control"));

@@ -6,7 +6,7 @@
 // leaves it refused; Esc closes the prompt without a change. ShowFormatAccess
 // opens it through the window kit with the caller's caption.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ namespace ui {
 class QtWindowKit;
 }
 
-class TfrmFormat : public QDialog {
+class TfrmFormat : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmFormat(QWidget* Parent = nullptr);

@@ -27,7 +27,7 @@
 
 // ---------------------------------------------------------------- dialog
 
-TfrmHelpform::TfrmHelpform(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag)
+TfrmHelpform::TfrmHelpform(int Tag, QWidget* Parent) : ui::Dialog(Parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmHelpform"));
     setWindowTitle(QStringLiteral("Help Display For Stock Codes"));

@@ -15,9 +15,9 @@
 // HelpFilter never become statement text. A table name handed over in a slot
 // (the asset transactions' work table) must be a plain name.
 
+#include "platform/ui/widgets/dialog.h"
 #include "services/lookups.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -34,7 +34,7 @@ class Grid;
 class WindowRegistry;
 }
 
-class TfrmHelpform : public QDialog {
+class TfrmHelpform : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmHelpform(int Tag, QWidget* Parent = nullptr);

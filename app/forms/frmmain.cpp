@@ -8,6 +8,7 @@
 #include "core/dtatemp.h"
 #include "core/globals.h"
 #include "platform/db/query.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/ribbon.h"
 #include "platform/ui/widgets/sidebar.h"
 #include "platform/ui/widgets/skins.h"
@@ -219,6 +220,9 @@ TfrmMain::~TfrmMain()
     SetApplicationTitleHook = nullptr;
     MainWindowVisibleHook = nullptr;
     if (frmMain == this) frmMain = nullptr;
+    // The main window is no kit dialog: its handlers are cut here, before
+    // the widgets go.
+    ui::detachHandlers(this);
 }
 
 void TfrmMain::buildMenus()

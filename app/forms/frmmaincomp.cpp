@@ -41,7 +41,7 @@ db::Query& colist()
 
 }  // namespace
 
-TfrmMaincomp::TfrmMaincomp(int Tag, QWidget* Parent) : QDialog(Parent), tag_(Tag)
+TfrmMaincomp::TfrmMaincomp(int Tag, QWidget* Parent) : ui::Dialog(Parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmMaincomp"));
     setWindowTitle(QStringLiteral("Manage Company Data Selection List"));

@@ -7,8 +7,7 @@
 // open folder's entry was selected). The work is done by app/companies.h.
 
 #include "app/companies.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,7 +18,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmMaincomp : public QDialog {
+class TfrmMaincomp : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmMaincomp(int Tag, QWidget* Parent = nullptr);

@@ -20,7 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TfrmModule::TfrmModule(QWidget* Parent) : QDialog(Parent)
+TfrmModule::TfrmModule(QWidget* Parent) : ui::Dialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmModule"));
     record_ = UserBeingEdited;

@@ -4,8 +4,7 @@
 // Allow None, Clone from another user and Save.
 
 #include "app/rights.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QComboBox;
 class QPushButton;
@@ -17,7 +16,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmModule : public QDialog {
+class TfrmModule : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmModule(QWidget* Parent = nullptr);

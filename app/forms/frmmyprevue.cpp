@@ -84,7 +84,7 @@ int typedNumber(const QString& Text)
 
 }  // namespace
 
-TfrmMyprevue::TfrmMyprevue(QWidget* Parent) : QDialog(Parent)
+TfrmMyprevue::TfrmMyprevue(QWidget* Parent) : ui::Dialog(Parent)
 {
     setObjectName(QStringLiteral("frmMyprevue"));
     setWindowTitle(QStringLiteral("Print Preview"));

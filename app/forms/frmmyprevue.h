@@ -7,7 +7,7 @@
 // slot PrintedFromPreview, which the report dialogs read to mark what was
 // printed.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLineEdit;
 class QStatusBar;
@@ -19,7 +19,7 @@ class Report;
 class Viewer;
 }  // namespace report
 
-class TfrmMyprevue : public QDialog {
+class TfrmMyprevue : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmMyprevue(QWidget* Parent = nullptr);

@@ -25,7 +25,7 @@
 
 // ---- the list ---------------------------------------------------------------------
 
-TfrmUsers::TfrmUsers(QWidget* Parent) : QDialog(Parent)
+TfrmUsers::TfrmUsers(QWidget* Parent) : ui::Dialog(Parent)
 {
     setObjectName(QStringLiteral("TfrmUsers"));
     setWindowTitle(QStringLiteral("Manage Users And Module Access"));

@@ -4,8 +4,8 @@
 // user's names, password, signature file and override flag.
 
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QVariantMap>
 
 #include <memory>
@@ -23,7 +23,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmUsers : public QDialog {
+class TfrmUsers : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmUsers(QWidget* Parent = nullptr);

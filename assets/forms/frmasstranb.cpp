@@ -33,7 +33,7 @@ constexpr int AssetLookup = 9000195;
 
 }  // namespace
 
-TfrmAsstranb::TfrmAsstranb(QWidget* parent) : QDialog(parent)
+TfrmAsstranb::TfrmAsstranb(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmAsstranb"));
     setWindowTitle(S("Manage Asset Transactions"));

@@ -4,8 +4,8 @@
 // delete them, or list them.
 
 #include "assets/assettransactions.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QVariant>
 
 class QComboBox;
@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class TfrmAsstranb : public QDialog {
+class TfrmAsstranb : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmAsstranb(QWidget* parent = nullptr);

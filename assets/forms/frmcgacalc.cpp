@@ -40,7 +40,7 @@ const char* const kListSql = "select distinct a.assrecno, b.code, b.sname from c
 }  // namespace
 
 TfrmCgacalcd::TfrmCgacalcd(int Tag, QWidget* parent)
-    : QDialog(parent), tag_(Tag), adding_(Tag == AddCode), displaying_(Tag != AddCode && Tag != ChangeCode)
+    : ui::Dialog(parent), tag_(Tag), adding_(Tag == AddCode), displaying_(Tag != AddCode && Tag != ChangeCode)
 {
     setObjectName(S("frmCgacalcd"));
     edtCode_ = new ui::CodeEdit(this);
@@ -402,7 +402,7 @@ void TfrmCgacalcd::reject()
     QDialog::reject();
 }
 
-TfrmCgacalc::TfrmCgacalc(QWidget* parent) : QDialog(parent)
+TfrmCgacalc::TfrmCgacalc(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmCgacalc"));
     setWindowTitle(S("Manage Capital Goods Adjustment (CGA) Data"));

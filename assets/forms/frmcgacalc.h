@@ -4,8 +4,8 @@
 // one asset's intervals.
 
 #include "assets/cga.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QStringList>
 
@@ -19,7 +19,7 @@ class DateEdit;
 class RecordNavigator;
 }
 
-class TfrmCgacalcd : public QDialog {
+class TfrmCgacalcd : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmCgacalcd(int Tag, QWidget* parent = nullptr);
@@ -77,7 +77,7 @@ private:
     int line_ = -1;
 };
 
-class TfrmCgacalc : public QDialog {
+class TfrmCgacalc : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmCgacalc(QWidget* parent = nullptr);

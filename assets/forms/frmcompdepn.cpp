@@ -30,7 +30,7 @@ constexpr int BackupCode = 3000005;
 
 }  // namespace
 
-TfrmCompdepn::TfrmCompdepn(QWidget* parent) : QDialog(parent)
+TfrmCompdepn::TfrmCompdepn(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmCompdepn"));
     setWindowTitle(S("Compute Depreciation/Amortisation Amounts"));

@@ -2,7 +2,7 @@
 // TfrmCompdepn: the depreciation run over a range of months, after a typed
 // "YES", with a backup offered first.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +15,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmCompdepn : public QDialog {
+class TfrmCompdepn : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmCompdepn(QWidget* parent = nullptr);

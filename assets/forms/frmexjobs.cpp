@@ -188,7 +188,7 @@ void TfrmExpost::jobEnded(const ui::JobResult& Result)
 
 // ---------------------------------------------------------- global change
 
-TfrmExdate::TfrmExdate(int, QWidget* parent) : QDialog(parent)
+TfrmExdate::TfrmExdate(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmExdate"));
     setWindowTitle(S("Change Global Starting/Ending Dates And/Or Expense Limits"));

@@ -5,9 +5,8 @@
 // every limit of one expense code.
 
 #include "assets/expenseposting.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/jobwindow.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -55,7 +54,7 @@ private:
     std::shared_ptr<ExPostOutcome> posting_;
 };
 
-class TfrmExdate : public QDialog {
+class TfrmExdate : public ui::Dialog {
 public:
     explicit TfrmExdate(int Tag = 0, QWidget* parent = nullptr);
 

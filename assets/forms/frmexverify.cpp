@@ -32,7 +32,7 @@ QStandardItem* check(bool on)
 }  // namespace
 
 TfrmExverify::TfrmExverify(int Tag, QWidget* parent)
-    : QDialog(parent), mode_(Tag == ApproveTag ? ExVerifyMode::Approve : ExVerifyMode::Verify)
+    : ui::Dialog(parent), mode_(Tag == ApproveTag ? ExVerifyMode::Approve : ExVerifyMode::Verify)
 {
     setObjectName(S("frmExverify"));
     setWindowTitle(mode_ == ExVerifyMode::Approve ? S("Approve Expense Claims") : S("Verify Expense Claims"));

@@ -4,8 +4,8 @@
 // revoking of one line, of all listed lines or of none.
 
 #include "assets/expenseverify.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QVector>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ class DateEdit;
 class Grid;
 }
 
-class TfrmExverify : public QDialog {
+class TfrmExverify : public ui::Dialog {
 public:
     explicit TfrmExverify(int Tag, QWidget* parent = nullptr);
 

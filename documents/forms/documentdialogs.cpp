@@ -105,7 +105,7 @@ void TfrmCashdr::reject()
 
 // ---- open sales orders
 
-TfrmSohlp::TfrmSohlp(int Tag, QWidget* parent) : QDialog(parent)
+TfrmSohlp::TfrmSohlp(int Tag, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmSohlp"));
     setWindowTitle(QStringLiteral("List Of Open Sales Orders"));
@@ -158,7 +158,7 @@ TfrmPricechk::TfrmPricechk(int, QWidget* parent)
 {
 }
 
-TfrmPricechk::TfrmPricechk(const QString& Code, const QString& Source, QWidget* parent) : QDialog(parent)
+TfrmPricechk::TfrmPricechk(const QString& Code, const QString& Source, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmPricechk"));
     setWindowTitle(QStringLiteral("Price Check"));

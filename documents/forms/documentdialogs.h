@@ -6,8 +6,7 @@
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
 #include "platform/ui/widgets/detailform.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 #include <memory>
 
@@ -49,7 +48,7 @@ private:
 // TfrmSohlp: the open sales orders by date. Tag 0 offers "&Select", which
 // leaves the chosen order's record in HelpSelection; from the ribbon (Tag
 // 1000995) the list is only shown.
-class TfrmSohlp : public QDialog {
+class TfrmSohlp : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmSohlp(int Tag = 0, QWidget* parent = nullptr);
@@ -64,7 +63,7 @@ private:
 // TfrmPricechk: the ten latest lines of a stock item (quotation or
 // purchase-order lines while those are entered); what the user took is
 // choice() once it has closed.
-class TfrmPricechk : public QDialog {
+class TfrmPricechk : public ui::Dialog {
     Q_OBJECT
 public:
     // What the user took: nothing, the unit price, or every amount.

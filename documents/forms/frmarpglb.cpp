@@ -29,7 +29,7 @@ TfrmArpglb::TfrmArpglb(int Tag, QWidget* parent) : TfrmArpglb(own_, parent)
     Q_UNUSED(Tag);
 }
 
-TfrmArpglb::TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent) : QDialog(parent), request_(Request)
+TfrmArpglb::TfrmArpglb(InvoiceApplicationRequest& Request, QWidget* parent) : ui::Dialog(parent), request_(Request)
 {
     const bool debtors = request_.debtors, readOnly = request_.readOnly;
     setObjectName(S("frmArpglb"));

@@ -9,10 +9,9 @@
 
 #include "documents/invoiceapplications.h"
 #include "platform/db/query.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/linelisteditor.h"
 #include "services/invoiceapplicationrequest.h"
-
-#include <QDialog>
 
 class QProgressBar;
 class QPushButton;
@@ -20,7 +19,7 @@ namespace ui {
 class StatusBar;
 }
 
-class TfrmArpglb : public QDialog {
+class TfrmArpglb : public ui::Dialog {
     Q_OBJECT
 public:
     // Opened by name: an empty list of the debtors' side, nothing to apply.

@@ -31,7 +31,7 @@ namespace {
 enum Column { ColDate, ColTranno, ColParty, ColLocked, ColCancelled, ColPrinted, ColInvno };
 }  // namespace
 
-TfrmCsn::TfrmCsn(int Tag, QWidget* parent) : QDialog(parent), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
+TfrmCsn::TfrmCsn(int Tag, QWidget* parent) : ui::Dialog(parent), kind_(CsnKindOfTag(Tag).value_or(CsnKind::DebtorSale))
 {
     setObjectName(S("frmCsn"));
     const CsnKindInfo& k = info();

@@ -7,8 +7,8 @@
 // (or numbered), listed and printed, and debtors' sales are invoiced.
 
 #include "documents/consignments.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QLabel;
@@ -23,7 +23,7 @@ class Grid;
 class StatusBar;
 }  // namespace ui
 
-class TfrmCsn : public QDialog {
+class TfrmCsn : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmCsn(int Tag, QWidget* parent = nullptr);

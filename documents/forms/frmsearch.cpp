@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TfrmSearch::TfrmSearch(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmSearch::TfrmSearch(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search For Transaction"));

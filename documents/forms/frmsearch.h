@@ -5,9 +5,8 @@
 // The rows are read by a query of its own.
 
 #include "platform/db/query.h"
+#include "platform/ui/widgets/dialog.h"
 #include "services/transactionsearch.h"
-
-#include <QDialog>
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +16,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmSearch : public QDialog {
+class TfrmSearch : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmSearch(int Tag, QWidget* parent = nullptr);

@@ -31,7 +31,7 @@ const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
 TfrmSeleinv::TfrmSeleinv(int Tag, QWidget* parent) : TfrmSeleinv(Tag, own_, ApplicationScope{}, parent) {}
 
 TfrmSeleinv::TfrmSeleinv(int Tag, db::DataSet& List, const ApplicationScope& Scope, QWidget* parent)
-    : QDialog(parent), list_(List), scope_(Scope), party_(Tag), debtors_(Scope.debtors)
+    : ui::Dialog(parent), list_(List), scope_(Scope), party_(Tag), debtors_(Scope.debtors)
 {
     if (&List == &own_) OpenApplicationList(own_, debtors_);
     setObjectName(S("frmSeleinv"));

@@ -8,8 +8,7 @@
 
 #include "documents/invoiceapplications.h"
 #include "platform/db/query.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -20,7 +19,7 @@ class Grid;
 class StatusBar;
 }  // namespace ui
 
-class TfrmSeleinv : public QDialog {
+class TfrmSeleinv : public ui::Dialog {
     Q_OBJECT
 public:
     // Opened by name: an empty list of the debtors' side, nothing to apply.

@@ -37,7 +37,7 @@ QString amount(double v) { return FormatFloat(S("#,0.00;-#,0.00; "), v); }
 
 }  // namespace
 
-TfrmBankrec::TfrmBankrec(QWidget* parent) : QDialog(parent)
+TfrmBankrec::TfrmBankrec(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmBankrec"));
     setWindowTitle(S("Prepare Bank Reconciliation Statement"));

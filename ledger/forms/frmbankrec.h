@@ -3,8 +3,7 @@
 // statement shows, and prints the reconciliation statement.
 
 #include "ledger/bankrec.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +16,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmBankrec : public QDialog {
+class TfrmBankrec : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmBankrec(QWidget* parent = nullptr);

@@ -51,7 +51,7 @@ BadDebtAmount amountOf(const QString& f)
 }  // namespace
 
 TfrmBdebtsdet::TfrmBdebtsdet(int Tag, QWidget* parent)
-    : QDialog(parent), tag_(Tag), adding_(Tag == AddCode), displaying_(Tag != AddCode && Tag != ChangeCode)
+    : ui::Dialog(parent), tag_(Tag), adding_(Tag == AddCode), displaying_(Tag != AddCode && Tag != ChangeCode)
 {
     setObjectName(S("frmBdebtsdet"));
     chkClaim_ = new QCheckBox(this);
@@ -421,7 +421,7 @@ void TfrmBdebtsdet::reject()
     QDialog::reject();
 }
 
-TfrmBdebts::TfrmBdebts(QWidget* parent) : QDialog(parent)
+TfrmBdebts::TfrmBdebts(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmBdebts"));
     setWindowTitle(S("Manage Bad Debts"));

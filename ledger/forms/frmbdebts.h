@@ -3,8 +3,8 @@
 // adds (Tag 4000705), changes (4000710) or displays (4000715) one of them.
 
 #include "ledger/gstbaddebts.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QHash>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ class DateEdit;
 class RecordNavigator;
 }
 
-class TfrmBdebtsdet : public QDialog {
+class TfrmBdebtsdet : public ui::Dialog {
     Q_OBJECT
 public:
     // Record: the row to change or display (Settings' saved-record slot).
@@ -75,7 +75,7 @@ private:
     int line_ = -1;
 };
 
-class TfrmBdebts : public QDialog {
+class TfrmBdebts : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmBdebts(QWidget* parent = nullptr);

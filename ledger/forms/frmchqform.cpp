@@ -14,7 +14,7 @@
 
 const TfrmChqform::Cheque* TfrmChqform::current = nullptr;
 
-TfrmChqform::TfrmChqform(QWidget* parent) : QDialog(parent)
+TfrmChqform::TfrmChqform(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmChqform"));
     setWindowTitle(S("Cheque Writing In-Progress..."));

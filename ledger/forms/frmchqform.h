@@ -3,13 +3,12 @@
 // cheque whose number is shown and writes it, skips it or stops the run.
 
 #include "ledger/cheques.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QPushButton;
 
-class TfrmChqform : public QDialog {
+class TfrmChqform : public ui::Dialog {
     Q_OBJECT
 public:
     // The result of "S&kip" (Write gives Accepted, Cancel Rejected).

@@ -41,7 +41,7 @@ const QString GafTemplate = QStringLiteral("repGAF.rtm");
 
 }  // namespace
 
-TfrmExpgaf::TfrmExpgaf(QWidget* parent) : QDialog(parent)
+TfrmExpgaf::TfrmExpgaf(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(S("frmExpgaf"));
     setWindowTitle(S("Export/Print GAF"));

@@ -2,7 +2,7 @@
 // TfrmExpgaf: exports the GST audit file of a taxable period and lists the
 // written file through the report "repGAF.rtm".
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ struct JobResult;
 class StatusBar;
 }  // namespace ui
 
-class TfrmExpgaf : public QDialog {
+class TfrmExpgaf : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmExpgaf(QWidget* parent = nullptr);

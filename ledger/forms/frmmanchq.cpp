@@ -35,7 +35,7 @@ QString ManualChequeNote()
 }
 
 TfrmManchq::TfrmManchq(int Tag, QWidget* parent)
-    : QDialog(parent), tag_(Tag), rows_(target.rows ? target.rows : &own_), row_(target.row)
+    : ui::Dialog(parent), tag_(Tag), rows_(target.rows ? target.rows : &own_), row_(target.row)
 {
     setObjectName(S("frmManchq"));
     mode_ = Tag == AddCode ? S("Adding") : Tag == ChangeCode ? S("Changing") : S("Displaying");

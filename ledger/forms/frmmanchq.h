@@ -3,8 +3,7 @@
 // cheque list; manual entries live only in the list and the cheque log.
 
 #include "ledger/cheques.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -19,7 +18,7 @@ class MoneyEdit;
 // and what that means for "To Pay" and for a payment already entered.
 QString ManualChequeNote();
 
-class TfrmManchq : public QDialog {
+class TfrmManchq : public ui::Dialog {
     Q_OBJECT
 public:
     static constexpr int AddCode = 2003040;

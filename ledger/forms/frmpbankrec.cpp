@@ -62,7 +62,7 @@ BankRecStatementSource& CurrentBankRecStatement()
 }
 
 TfrmPbankrec::TfrmPbankrec(const QString& BankCode, const QDate& EndDate, QWidget* parent)
-    : QDialog(parent), bankCode_(BankCode), endDate_(EndDate)
+    : ui::Dialog(parent), bankCode_(BankCode), endDate_(EndDate)
 {
     setObjectName(S("frmPbankrec"));
     setWindowTitle(S("Print Bank Reconciliation Statement"));

@@ -5,9 +5,9 @@
 
 #include "platform/db/query.h"
 #include "platform/report/report.h"
+#include "platform/ui/widgets/dialog.h"
 
 #include <QDate>
-#include <QDialog>
 
 #include <memory>
 
@@ -32,7 +32,7 @@ struct BankRecStatementSource {
 };
 BankRecStatementSource& CurrentBankRecStatement();
 
-class TfrmPbankrec : public QDialog {
+class TfrmPbankrec : public ui::Dialog {
     Q_OBJECT
 public:
     TfrmPbankrec(const QString& BankCode, const QDate& EndDate, QWidget* parent = nullptr);

@@ -99,7 +99,7 @@ private:
     qsizetype at_ = 0;
 };
 
-TfrmPrnchq::TfrmPrnchq(QWidget* parent) : QDialog(parent), pipeline_(std::make_unique<ChequeListPipeline>())
+TfrmPrnchq::TfrmPrnchq(QWidget* parent) : ui::Dialog(parent), pipeline_(std::make_unique<ChequeListPipeline>())
 {
     setObjectName(S("frmPrnchq"));
     setWindowTitle(S("Write Cheques"));

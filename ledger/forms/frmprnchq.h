@@ -5,8 +5,7 @@
 
 #include "ledger/cheques.h"
 #include "platform/report/report.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 #include <memory>
 
@@ -25,7 +24,7 @@ class DateEdit;
 
 class ChequeListPipeline;
 
-class TfrmPrnchq : public QDialog {
+class TfrmPrnchq : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmPrnchq(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmChgdate::TfrmChgdate(int Tag, QWidget* parent) : QDialog(parent)
+TfrmChgdate::TfrmChgdate(int Tag, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmChgdate"));
     setWindowTitle(QStringLiteral("Change Program Date"));

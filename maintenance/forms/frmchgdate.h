@@ -2,7 +2,7 @@
 // TfrmChgdate: the program date, changed from the menu (Tag 0, "&Change") or
 // chosen at start (Tag 1, "&Select").
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QPushButton;
 class QToolButton;
@@ -11,7 +11,7 @@ namespace ui {
 class DateEdit;
 }
 
-class TfrmChgdate : public QDialog {
+class TfrmChgdate : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmChgdate(int Tag, QWidget* parent = nullptr);

@@ -26,7 +26,7 @@ constexpr int kBackupCode = 3000005;
 
 }  // namespace
 
-TfrmClearsales::TfrmClearsales(int, QWidget* parent) : QDialog(parent)
+TfrmClearsales::TfrmClearsales(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmClearsales"));
     setWindowTitle(QStringLiteral("Clear Invoice Data"));

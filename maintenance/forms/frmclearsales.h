@@ -2,7 +2,7 @@
 // TfrmClearsales: deletes the debtors' invoices of a range of dates and the
 // lines left without a header.
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class ConfirmEdit;
 class QProgressBar;
@@ -13,7 +13,7 @@ class DateEdit;
 class StatusBar;
 }  // namespace ui
 
-class TfrmClearsales : public QDialog {
+class TfrmClearsales : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmClearsales(int Tag = 0, QWidget* parent = nullptr);

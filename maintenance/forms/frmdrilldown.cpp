@@ -66,7 +66,7 @@ QString money(double V)
 
 }  // namespace
 
-TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : QDialog(parent)
+TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmDrilldown"));
     setWindowTitle(QStringLiteral("Audit Posted Transactions"));

@@ -4,8 +4,7 @@
 // own form for display or change.
 
 #include "maintenance/drilldown.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +17,7 @@ class DateEdit;
 class RecordNavigator;
 }  // namespace ui
 
-class TfrmDrilldown : public QDialog {
+class TfrmDrilldown : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmDrilldown(int Tag = 0, QWidget* parent = nullptr);

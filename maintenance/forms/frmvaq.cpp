@@ -51,7 +51,7 @@ QString cellText(const QVariant& v)
 
 }  // namespace
 
-TfrmVaq::TfrmVaq(int, QWidget* parent) : QDialog(parent)
+TfrmVaq::TfrmVaq(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmVaq"));
     setWindowTitle(QStringLiteral("Perform Ad-Hoc Query"));
@@ -528,7 +528,7 @@ void TfrmVaq::reject()
     QDialog::reject();
 }
 
-TfrmVaqhelp::TfrmVaqhelp(QWidget* parent) : QDialog(parent)
+TfrmVaqhelp::TfrmVaqhelp(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmVaqhelp"));
     setWindowTitle(QStringLiteral("Help For Query Fields And Tables"));

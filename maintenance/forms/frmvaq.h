@@ -4,8 +4,8 @@
 // the searchable tables and fields.
 
 #include "platform/db/database.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QVariantMap>
 
 class QLabel;
@@ -21,7 +21,7 @@ namespace ui {
 class StatusBar;
 }
 
-class TfrmVaq : public QDialog {
+class TfrmVaq : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmVaq(int Tag = 0, QWidget* parent = nullptr);
@@ -78,7 +78,7 @@ private:
     bool browsed_ = false;
 };
 
-class TfrmVaqhelp : public QDialog {
+class TfrmVaqhelp : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmVaqhelp(QWidget* parent = nullptr);

@@ -26,7 +26,7 @@ enum Column { ColCode, ColName, ColInvref, ColDebit, ColTaxdebit };
 
 }  // namespace
 
-TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : QDialog(parent), debtors_(Tag == mod::ManageDebtorsOpeningBalances)
+TfrmArpob::TfrmArpob(int Tag, QWidget* parent) : ui::Dialog(parent), debtors_(Tag == mod::ManageDebtorsOpeningBalances)
 {
     setObjectName(QStringLiteral("frmArpob"));
     lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);

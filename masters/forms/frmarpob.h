@@ -5,9 +5,8 @@
 // general-ledger opening balances' Save writes the list.
 
 #include "masters/glopening.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/linelisteditor.h"
-
-#include <QDialog>
 
 namespace db {
 class Query;
@@ -18,7 +17,7 @@ class StatusBar;
 class QProgressBar;
 class QPushButton;
 
-class TfrmArpob : public QDialog {
+class TfrmArpob : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmArpob(int Tag, QWidget* parent = nullptr);

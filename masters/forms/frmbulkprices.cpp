@@ -88,7 +88,7 @@ QString dateOrder(ui::DateEdit* Start, ui::DateEdit* End)
 
 // ------------------------------------------------------------------ common
 
-BulkPriceForm::BulkPriceForm(const QString& Caption, const QString& Action, QWidget* parent) : QDialog(parent)
+BulkPriceForm::BulkPriceForm(const QString& Caption, const QString& Action, QWidget* parent) : ui::Dialog(parent)
 {
     setWindowTitle(Caption);
     body_ = new QVBoxLayout;

@@ -7,8 +7,8 @@
 // confirmation afterwards so that the next run needs it typed again.
 
 #include "masters/bulkprices.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QHash>
 
 #include <functional>
@@ -30,7 +30,7 @@ class StatusBar;
 
 // What the four windows share: the fields' marks, the confirmation, the
 // action button and the run.
-class BulkPriceForm : public QDialog {
+class BulkPriceForm : public ui::Dialog {
     Q_OBJECT
 public:
     QLineEdit* edtYes;

@@ -37,7 +37,7 @@ void reopen(db::Query& q)
 
 }  // namespace
 
-TfrmGlob::TfrmGlob(QWidget* parent) : QDialog(parent)
+TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmGlob"));
     lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);

@@ -4,9 +4,8 @@
 // in memory and written by one Save.
 
 #include "masters/glopening.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/linelisteditor.h"
-
-#include <QDialog>
 
 class QProgressBar;
 class QPushButton;
@@ -16,7 +15,7 @@ class DateEdit;
 class StatusBar;
 }  // namespace ui
 
-class TfrmGlob : public QDialog {
+class TfrmGlob : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmGlob(QWidget* parent = nullptr);

@@ -105,7 +105,7 @@ TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
         memDesc->setEnabled(on);
         if (on) memDesc->setFocus();
     });
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget*) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget*) {
         if (Old == memDesc) leaveMemo();
     });
 
@@ -118,11 +118,6 @@ TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
     setFieldsChanged(false);
     if (mode != ui::FormMode::Displaying) edtGlcode->setFocus();
     resize(520, 340);
-}
-
-TfrmGlobdet::~TfrmGlobdet()
-{
-    disconnect(focusWatch_);
 }
 
 void TfrmGlobdet::showLine()

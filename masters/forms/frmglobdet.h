@@ -20,7 +20,6 @@ class TfrmGlobdet : public ui::LineDetailForm {
     Q_OBJECT
 public:
     explicit TfrmGlobdet(int Tag, QWidget* parent = nullptr);
-    ~TfrmGlobdet() override;
 
     ui::CodeEdit* edtGlcode;
     QLineEdit *edtGlname, *edtTranno, *edtAddref, *edtSdesc;
@@ -38,10 +37,6 @@ protected:
     void lineStored() override;
 
 private:
-    // The application's focus changes reach the form only while it is whole:
-    // closing hides the dialog, and that moves the focus, after this form's
-    // own part is gone.
-    QMetaObject::Connection focusWatch_;
     QString checkCode();
     void lookup();
     void leaveMemo();

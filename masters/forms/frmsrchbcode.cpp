@@ -28,7 +28,7 @@ bool kindChosen = false;
 bool TfrmSrchbcode::searchKindChosen() { return kindChosen; }
 void TfrmSrchbcode::forgetSearchKind() { kindChosen = false; }
 
-TfrmSrchbcode::TfrmSrchbcode(int Tag, QWidget* parent) : QDialog(parent)
+TfrmSrchbcode::TfrmSrchbcode(int Tag, QWidget* parent) : ui::Dialog(parent)
 {
     (void)Tag;
     setObjectName(QStringLiteral("frmSrchbcode"));

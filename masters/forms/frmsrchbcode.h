@@ -3,7 +3,7 @@
 // code or name contains the typed text and hands the chosen code back in
 // Settings[slot::BarcodeStockCode].
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +17,7 @@ namespace ui {
 class Grid;
 }
 
-class TfrmSrchbcode : public QDialog {
+class TfrmSrchbcode : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmSrchbcode(int Tag = 0, QWidget* parent = nullptr);

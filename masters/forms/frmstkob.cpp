@@ -25,7 +25,7 @@ const QStringList kQueries = {QStringLiteral("prefer"), QStringLiteral("stokob")
 
 }  // namespace
 
-TfrmStkob::TfrmStkob(QWidget* parent) : QDialog(parent)
+TfrmStkob::TfrmStkob(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmStkob"));
     lines_ = ui::LineListEditor::fillWindow(this, cmdCancel_);

@@ -3,9 +3,8 @@
 // list and written whole by Save (the old opening movements taken back, the
 // list posted again) in one transaction.
 
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/linelisteditor.h"
-
-#include <QDialog>
 
 class QProgressBar;
 class QPushButton;
@@ -14,7 +13,7 @@ namespace ui {
 class StatusBar;
 }
 
-class TfrmStkob : public QDialog {
+class TfrmStkob : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmStkob(QWidget* parent = nullptr);

@@ -55,7 +55,7 @@ bool insertMode = false;
 
 }  // namespace
 
-TfrmBspl::TfrmBspl(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmBspl::TfrmBspl(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmBspl"));
     const bool bs = balanceSheet();

@@ -6,10 +6,10 @@
 
 #include "core/modulecodes.h"
 #include "platform/db/query.h"
+#include "platform/ui/widgets/dialog.h"
 #include "reports/bsplcompute.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QSet>
 
 #include <memory>
@@ -33,7 +33,7 @@ class DateEdit;
 class SpinEdit;
 }  // namespace ui
 
-class TfrmBspl : public QDialog {
+class TfrmBspl : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmBspl(int Tag = mod::PrintProfitAndLossAccount, QWidget* parent = nullptr);

@@ -58,7 +58,7 @@ QWidget* monthPage(QWidget* parent, std::array<QLineEdit*, 24>& fields, const QS
 
 }  // namespace
 
-TfrmBudget::TfrmBudget(int, QWidget* parent) : QDialog(parent)
+TfrmBudget::TfrmBudget(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmBudget"));
     setWindowTitle(QStringLiteral("Manage Budgets"));

@@ -2,9 +2,9 @@
 // TfrmBudget: the monthly budget of one GL account, filled by hand, with a
 // constant, an increment or a growth, or from a second account's figures.
 
+#include "platform/ui/widgets/dialog.h"
 #include "reports/budgets.h"
 
-#include <QDialog>
 #include <QSet>
 
 #include <array>
@@ -18,7 +18,7 @@ namespace ui {
 class CodeEdit;
 }
 
-class TfrmBudget : public QDialog {
+class TfrmBudget : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmBudget(int Tag = 0, QWidget* parent = nullptr);

@@ -30,7 +30,7 @@ QString amountText(double v)
 
 }  // namespace
 
-TfrmLastyear::TfrmLastyear(int, QWidget* parent) : QDialog(parent)
+TfrmLastyear::TfrmLastyear(int, QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmLastyear"));
     setWindowTitle(QStringLiteral("Manage Last Year's Balances"));

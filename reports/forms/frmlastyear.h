@@ -2,9 +2,8 @@
 // TfrmLastyear: the period columns of one GL account, with last year's
 // monthly figures typed in by the user.
 
+#include "platform/ui/widgets/dialog.h"
 #include "reports/lastyear.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -21,7 +20,7 @@ class CodeEdit;
 class RecordNavigator;
 }  // namespace ui
 
-class TfrmLastyear : public QDialog {
+class TfrmLastyear : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmLastyear(int Tag = 0, QWidget* parent = nullptr);

@@ -41,7 +41,7 @@ QString dateText(const QDate& d)
 
 }  // namespace
 
-TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : QDialog(parent), tag_(Tag)
+TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmPvr"));
     QString caption = QStringLiteral("Print Vouchers/Receipts");

@@ -5,9 +5,9 @@
 
 #include "core/modulecodes.h"
 #include "platform/db/query.h"
+#include "platform/ui/widgets/dialog.h"
 #include "reports/vouchers.h"
 
-#include <QDialog>
 #include <QSet>
 
 #include <memory>
@@ -27,7 +27,7 @@ class CodeEdit;
 class DateEdit;
 }  // namespace ui
 
-class TfrmPvr : public QDialog {
+class TfrmPvr : public ui::Dialog {
     Q_OBJECT
 public:
     explicit TfrmPvr(int Tag = mod::PrintGLTransactions, QWidget* parent = nullptr);

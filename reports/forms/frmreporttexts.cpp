@@ -34,7 +34,7 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
 
 }  // namespace
 
-TfrmStmtremarks::TfrmStmtremarks(QWidget* parent) : QDialog(parent)
+TfrmStmtremarks::TfrmStmtremarks(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmStmtremarks"));
     setWindowTitle(QStringLiteral("Change Statement Remarks"));
@@ -64,7 +64,7 @@ void TfrmStmtremarks::cmdOKClick()
     saved ? accept() : reject();
 }
 
-TfrmChgLetter::TfrmChgLetter(QWidget* parent) : QDialog(parent)
+TfrmChgLetter::TfrmChgLetter(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmChgLetter"));
     Letter = std::clamp(Settings[slot::LetterNo].toInt(), 1, 3);
@@ -111,7 +111,7 @@ void TfrmChgLetter::cmdOKClick()
     memRmdtext->setFocus();
 }
 
-TfrmEmaillog::TfrmEmaillog(QWidget* parent) : QDialog(parent)
+TfrmEmaillog::TfrmEmaillog(QWidget* parent) : ui::Dialog(parent)
 {
     setObjectName(QStringLiteral("frmEmaillog"));
     setWindowTitle(QStringLiteral("View Email Log"));

@@ -3,13 +3,13 @@
 // printed on statements), TfrmChgLetter (the body of a reminder letter) and
 // TfrmEmaillog (the log of the last mailing of statements).
 
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TfrmStmtremarks : public QDialog {
+class TfrmStmtremarks : public ui::Dialog {
 public:
     explicit TfrmStmtremarks(QWidget* parent = nullptr);
     QPlainTextEdit* memStmtremarks;
@@ -18,7 +18,7 @@ public:
     void cmdOKClick();
 };
 
-class TfrmChgLetter : public QDialog {
+class TfrmChgLetter : public ui::Dialog {
 public:
     explicit TfrmChgLetter(QWidget* parent = nullptr);
     QPlainTextEdit* memRmdtext;
@@ -29,7 +29,7 @@ public:
     void cmdOKClick();
 };
 
-class TfrmEmaillog : public QDialog {
+class TfrmEmaillog : public ui::Dialog {
 public:
     explicit TfrmEmaillog(QWidget* parent = nullptr);
     QPlainTextEdit* memEmaillog;

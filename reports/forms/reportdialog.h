@@ -3,9 +3,9 @@
 // group, the Print and Close buttons with the hidden "For&mat", the status
 // line, and the questions and choices around the output.
 
+#include "platform/ui/widgets/dialog.h"
 #include "reports/forms/reportdialogsteps.h"
 
-#include <QDialog>
 #include <QList>
 
 class QBoxLayout;
@@ -24,7 +24,7 @@ class CodeEdit;
 class DateEdit;
 }  // namespace ui
 
-class ReportDialog : public QDialog {
+class ReportDialog : public ui::Dialog {
 public:
     QGroupBox* grpOutput = nullptr;
     QRadioButton* rdbScreen = nullptr;
@@ -46,7 +46,7 @@ public:
     virtual bool checkTemplate() = 0;
 
 protected:
-    explicit ReportDialog(QWidget* parent) : QDialog(parent) {}
+    explicit ReportDialog(QWidget* parent) : ui::Dialog(parent) {}
 
     // The dialog's set-up at its first show.
     virtual void firstShow() = 0;

@@ -59,7 +59,7 @@ const ElementType kAddable[] = {ElementType::Text, ElementType::Field, ElementTy
 }  // namespace
 
 DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
-    : QDialog(parent), designer_(designer), report_(*designer.report()), t_(designer.report()->templ())
+    : ui::Dialog(parent), designer_(designer), report_(*designer.report()), t_(designer.report()->templ())
 {
     setObjectName(QStringLiteral("ppDesigner"));
     setWindowTitle(designer.caption().isEmpty() ? QStringLiteral("Report Designer") : designer.caption());

@@ -9,8 +9,7 @@
 // and Save writing the template back to its ".rtm" file.
 
 #include "platform/report/template.h"
-
-#include <QDialog>
+#include "platform/ui/widgets/dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +27,7 @@ class Designer;
 class Report;
 class Viewer;
 
-class DesignerWindow : public QDialog {
+class DesignerWindow : public ui::Dialog {
     Q_OBJECT
 public:
     explicit DesignerWindow(Designer& designer, QWidget* parent = nullptr);

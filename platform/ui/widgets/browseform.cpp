@@ -25,7 +25,7 @@ constexpr OperationButton<BrowseForm::Operation> kButtons[] = {
 
 }  // namespace
 
-BrowseForm::BrowseForm(QWidget* parent) : QDialog(parent)
+BrowseForm::BrowseForm(QWidget* parent) : Dialog(parent)
 {
     const GridWithButtons frame = LayOutGridWithButtons(this, 8);
     grid_ = frame.grid;

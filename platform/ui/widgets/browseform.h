@@ -14,9 +14,9 @@
 // enabled), the Delete key runs Delete, Esc closes.
 
 #include "platform/ui/access.h"
+#include "platform/ui/widgets/dialog.h"
 #include "platform/ui/widgets/grid.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QSet>
 
@@ -32,7 +32,7 @@ class DataSet;
 
 namespace ui {
 
-class BrowseForm : public QDialog {
+class BrowseForm : public Dialog {
     Q_OBJECT
 public:
     enum class Operation { Add, AddFrom, Change, Display, Print, List, Delete };

@@ -81,7 +81,7 @@ void paintFieldMark(QWidget* field, bool marked)
     }
 }
 
-DetailForm::DetailForm(QWidget* parent) : QDialog(parent), closeQuestion_(defaultCloseQuestion())
+DetailForm::DetailForm(QWidget* parent) : Dialog(parent), closeQuestion_(defaultCloseQuestion())
 {
     installKeyboardWatcher();
     // A form of the level below saved into this form's data.
@@ -183,13 +183,6 @@ void DetailForm::placeNotice()
         notice_->setGeometry(8, height(), width() - 16, h);
         resize(width(), height() + h);
     }
-}
-
-DetailForm::~DetailForm()
-{
-    // The fields go with the dialog after this object's members: their
-    // last signals must not reach it.
-    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
 QString DetailForm::defaultCloseQuestion()

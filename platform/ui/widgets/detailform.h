@@ -31,8 +31,8 @@
 
 #include "platform/ui/formchanges.h"
 #include "platform/ui/formmode.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -51,7 +51,7 @@ namespace ui {
 // comes back when the mark goes.
 void paintFieldMark(QWidget* field, bool marked);
 
-class DetailForm : public QDialog {
+class DetailForm : public Dialog {
     Q_OBJECT
 public:
     // The reason a field fails its check; empty when it passes.
@@ -59,7 +59,6 @@ public:
     using Lookup = std::function<void()>;
 
     explicit DetailForm(QWidget* parent = nullptr);
-    ~DetailForm() override;
 
     // ---- mode and caption
     void setTitle(const QString& title);

@@ -4,7 +4,7 @@
 
 namespace ui {
 
-JobDialog::JobDialog(QWidget* parent) : QDialog(parent), runner_(new ui::JobRunner(this)) {}
+JobDialog::JobDialog(QWidget* parent) : Dialog(parent), runner_(new ui::JobRunner(this)) {}
 
 JobDialog::~JobDialog()
 {

@@ -6,12 +6,12 @@
 // job's hand-overs are shown (status panel, gauge, log) is each window's own.
 
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/widgets/dialog.h"
 
-#include <QDialog>
 
 namespace ui {
 
-class JobDialog : public QDialog {
+class JobDialog : public Dialog {
     Q_OBJECT
 public:
     bool jobRunning() const { return runner_->running(); }

@@ -119,6 +119,11 @@ void ProgressView::clear()
 StatusLine makeStatusLine(QWidget* parent, const QString& text)
 {
     StatusLine line;
+    // The row is a layout of no widget until the window adds it to one of
+    // its own; one never added goes with the window. Made before the text
+    // and the gauge, the keeper goes before them, while the row's items
+    // still stand for live widgets.
+    auto* keeper = new QObject(parent);
     line.text = new QLabel(text, parent);
     line.text->setObjectName(QStringLiteral("staStatus"));
     line.gauge = new QProgressBar(parent);
@@ -128,6 +133,9 @@ StatusLine makeStatusLine(QWidget* parent, const QString& text)
     line.row = new QHBoxLayout;
     line.row->addWidget(line.text, 1);
     line.row->addWidget(line.gauge);
+    QObject::connect(keeper, &QObject::destroyed, [row = QPointer<QHBoxLayout>(line.row)] {
+        if (row && !row->parent()) delete row.data();
+    });
     return line;
 }
 

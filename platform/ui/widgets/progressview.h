@@ -54,7 +54,8 @@ private:
 
 // A window's status line: the status text ("staStatus"), stretched, and a
 // slim gauge without a percentage beside it, in a row the window adds to its
-// layout; a ProgressView over text and gauge reports into it.
+// layout (one never added is freed with the parent); a ProgressView over
+// text and gauge reports into it.
 struct StatusLine {
     QLabel* text = nullptr;
     QProgressBar* gauge = nullptr;
