@@ -421,6 +421,35 @@ QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const
     return rows;
 }
 
+void RepostGLTransaction(int Record)
+{
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const QString ofTran = S(" where trantype='GLTRAN' and tranrecno=:nRecord");
+    const db::Result marks = cdata::select(
+        S("select tranrecno2, glrecno, debit, credit, cleardate from gledger") + ofTran + S(" and cleared"), rec);
+    cdata::execute(S("delete from gledger") + ofTran, rec);
+    const DocumentPostingContext context = ReadDocumentPostingContext();
+    for (const GLEntry& e : PlanStoredGLTransaction(S("gltran"), Record, context)) PostGLEntry(e);
+    for (const db::Row& m : marks.rows) {
+        const QDate cleardate = m.value(4).toDate();
+        cdata::execute(S("update gledger set cleared=True, cleardate=:dCleardate") + ofTran +
+                           S(" and tranrecno2=:nTranrecno2 and glrecno=:nGlrecno and abs(debit-:nDebit)<0.005 and "
+                             "abs(credit-:nCredit)<0.005"),
+                       {{S("nRecord"), Record},
+                        {S("dCleardate"), cleardate.isValid() ? QVariant(cleardate) : QVariant()},
+                        {S("nTranrecno2"), m.value(0)},
+                        {S("nGlrecno"), m.value(1)},
+                        {S("nDebit"), m.value(2).toDouble()},
+                        {S("nCredit"), m.value(3).toDouble()}});
+    }
+    const QVariantMap reference{{S("nRecord"), Record},
+                                {S("cAddref"), cdata::scalar(S("select addref from gltran where record=:nRecord"), rec)
+                                                   .toString()}};
+    for (const char* ledger : {"arledger", "apledger"})
+        cdata::execute(S("update %1 set ckoref=:cAddref").arg(QLatin1String(ledger)) + ofTran, reference);
+    cdata::execute(S("update aledger set addref=:cAddref") + ofTran, reference);
+}
+
 PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& c)
 {
     PostingPlan plan;

@@ -158,6 +158,15 @@ QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGL
 // transaction are not part of it.
 QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const DocumentPostingContext& Context);
 
+// Writes a stored GL transaction's GL rows again from its plan, as the
+// rebuild writes them, after a change of its header that its rows carry (a
+// cheque written: the cheque number in `addref`). A row the bank
+// reconciliation cleared keeps its mark when it comes back alike. The
+// party rows of its invoice applications and its asset-ledger rows, which
+// are not part of the plan, take the header's reference as the rebuild and
+// the save give it them.
+void RepostGLTransaction(int Record);
+
 // A numbered warranty-claim invoice (`wcbill`, `wcbill2`, type "WCINV"): the
 // debtor's row and the control account take `netamt` - `cdiscamt`, the
 // discount goes to the discount-allowed account, each line credits its GL
