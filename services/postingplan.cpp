@@ -251,8 +251,11 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                                .userrecno = user});
         }
         // A consignment sale moves its goods when it is invoiced, through
-        // the invoice; a line delivered earlier moved them then.
-        if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty()) {
+        // the invoice; a line delivered earlier moved them then. A line of
+        // a consignment return or receipt left without quantity (all its
+        // cancellation leaves, which removed its movements) moves nothing.
+        const bool emptied = isConsignmentMovementKind(t) && l.qty == 0;
+        if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty() && !emptied) {
             const bool priced = t == QLatin1String("INV") || t == QLatin1String("CSN");
             plan.stock.append({.stkrecno = l.stkrecno,
                                .arprecno = d.arprecno,

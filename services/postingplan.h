@@ -112,7 +112,8 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 
 // The rows the document posts: the party ledger (an invoice's one row unless
 // a cash sale or a delivery order for future supply; a note's row per
-// line), one stock movement per line that moves stock, and the GL rows (none
+// line), one stock movement per line that moves stock (not a consignment
+// return's or receipt's line of no quantity), and the GL rows (none
 // for a consignment kind or a delivery order for future supply). A document
 // numbered "!?" (items still to be invoiced) posts nothing yet.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
