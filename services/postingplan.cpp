@@ -1,5 +1,6 @@
 #include "services/postingplan.h"
 
+#include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
 #include "services/companydata.h"
@@ -101,6 +102,21 @@ void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
         if (e.trandate.isValid() && e.trandate <= Closed.closedUpTo && Closed.profitAndLoss.contains(e.glrecno))
             e.glrecno = Closed.retainedEarnings;
     }
+}
+
+QString CheckGeneratedDocumentDate(const QDate& Date)
+{
+    const QDate lock = Settings[slot::GstLockDate].toDate();
+    if (Settings[slot::GstLockOn].toBool() && lock.isValid() && !(Date > lock))
+        return S("Date must be after the last GST ending tax period of ") + DateToStr(lock);
+    // A year closed keeping its data takes postings only while changes to
+    // earlier years are allowed; one whose balances were brought forward
+    // takes none (the rebuild would not post them again).
+    const ClosedYear closed = ReadClosedYear();
+    const bool inClosedYear = closed.closedUpTo.isValid() && Date.isValid() && Date <= closed.closedUpTo;
+    if (closed.broughtForwardOn(Date) || (inClosedYear && !Settings[slot::AllowPrevYearUpdate].toBool()))
+        return S("Date cannot be earlier than ") + DateToStr(closed.closedUpTo.addDays(1));
+    return QString();
 }
 
 DocumentPostingContext ReadDocumentPostingContext()

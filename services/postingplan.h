@@ -48,6 +48,15 @@ ClosedYear ReadClosedYear();
 // Re-points the rows of a kept closed year, as the closing left them.
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
 
+// Why a document a job generates may not be dated Date, as the entry
+// windows refuse such a date: "Date must be after the last GST ending tax
+// period of " + the lock date while the GST lock covers it; "Date cannot be
+// earlier than " + the day after the last year-end closing for a date in
+// the closed year, unless that year kept its data and changes to earlier
+// years are allowed (nothing dated in a year brought forward posts again).
+// Empty when the date may be posted.
+QString CheckGeneratedDocumentDate(const QDate& Date);
+
 // The preference fields and tax accounts a document's plan needs; read once
 // by a rebuild for all documents, once per save otherwise.
 struct DocumentPostingContext {
