@@ -4,6 +4,15 @@
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
+
+GenerationOutcome RefusedGeneration(const QDate& Date)
+{
+    GenerationOutcome out;
+    out.message = CheckGeneratedDocumentDate(Date);
+    out.refused = !out.message.isEmpty();
+    return out;
+}
 
 GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, const QString& GlCode,
                                          const ui::Progress& Progress)

@@ -7,6 +7,7 @@
 
 #include "platform/sys/progress.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,13 @@
 struct GenerationOutcome {
     int created = 0;
     QStringList log;  // the run's status messages
-    QString message;  // the information box
+    QString message;  // the information box, or why nothing was made
+    bool refused = false;  // nothing written: the date is refused
 };
+
+// A run whose documents would be dated Date is refused before anything is
+// written when the entry windows refuse that date.
+GenerationOutcome RefusedGeneration(const QDate& Date);
 
 // What a claim kind brings to the generation.
 class ClaimGenerator {

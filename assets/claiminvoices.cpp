@@ -8,6 +8,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/stockposting.h"
 
 #include <QDateTime>
@@ -212,6 +213,7 @@ private:
 
 GenerationOutcome GenerateClaimInvoices(const WcInvoiceGeneration& Options)
 {
+    if (GenerationOutcome refused = RefusedGeneration(Options.invdate); refused.refused) return refused;
     ClaimInvoiceGenerator g(Options);
     return GenerateClaimDocuments(g, Options.clear, Options.glcode, Options.progress);
 }

@@ -230,6 +230,7 @@ private:
 
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options)
 {
+    if (GenerationOutcome refused = RefusedGeneration(Options.paydate); refused.refused) return refused;
     ExpensePaymentGenerator g(Options);
     return GenerateClaimDocuments(g, Options.clear, Options.glcode, Options.progress);
 }

@@ -10,6 +10,7 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/stockposting.h"
 
 #include <QMap>
@@ -81,6 +82,14 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
             cdata::select(S("select *") + S(kEligibleSales) + S("order by date, record"), criteriaParams(Criteria));
         if (sales.rows.isEmpty())
             throw JobStop("There are no un-invoiced consignment sales that match the criteria you selected");
+        // Each invoice takes its sale's date: none is made into a period the
+        // entry windows keep closed.
+        for (int i = 0; i < sales.rows.size(); ++i) {
+            const QString refusal = CheckGeneratedDocumentDate(dateOf(sales.value(i, S("date"))));
+            if (!refusal.isEmpty())
+                throw JobStop((refusal + S(" (consignment sale ") + sales.value(i, S("tranno")).toString() + S(")"))
+                                  .toStdString());
+        }
         Report.busy(true);
         Report.status(S("Preparing Files..."));
         const db::Result pref = cdata::select(S("select defdrctrl, defsales, defroundingadj from prefer"));

@@ -86,7 +86,10 @@ bool inTransaction(const QString& Routine, SaveResult* Outcome, Work work)
 
 // Gives back what the document's postings did: party rows (Delete: gone,
 // else gone too, as a cancellation removes them), stock movements and GL
-// rows (removed with Delete, else kept at zero).
+// rows (removed with Delete, else kept at zero). An invoice made from
+// consignment sales also gives its delivery lines back the quantities it
+// sold and its sales back to the invoice generation; the goods stay where
+// they went, with the consignee.
 void reversePostings(const ManagerKindInfo& Kind, int Record, bool Delete, bool FromConsignment)
 {
     const QString tranType = QString::fromLatin1(Kind.tranType);
@@ -108,6 +111,12 @@ void reversePostings(const ManagerKindInfo& Kind, int Record, bool Delete, bool 
                             {QStringLiteral("nCsnrecno"), l.value(1)},
                             {QStringLiteral("nStkrecno"), l.value(2)}});
         }
+        // The sale no longer names the invoice, so the invoice generation
+        // takes it up again: the generation locked it only to mark it
+        // invoiced, and the rebuild counts its quantities as sold only
+        // while it names an invoice.
+        cdata::execute(QStringLiteral("update csnsale set invno='', invrecno=0, locked=False where invrecno=:nRecord"),
+                       {{QStringLiteral("nRecord"), Record}});
     }
     ReverseStockMovements(tranType, Record, Delete);
     Settings[slot::ReverseConsignmentSales] = false;

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,9 +189,9 @@ void LogScreenCheques(const QString& BankCode, const QString& NextNumber)
 
 namespace {
 
-// Prints one cheque and records it: the transaction's reference, the log
-// row, the user-log row and the number used, all or none. Error is set on
-// failure.
+// Prints one cheque and records it: the transaction's reference (on its
+// ledger rows too), the log row, the user-log row and the number used, all
+// or none. Error is set on failure.
 bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& BankCode, const QString& Number,
                  const QString& Reference, const std::function<bool(const ChequeRow&)>& Print, QString& Error)
 {
@@ -202,9 +203,13 @@ bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& Ba
     }
     try {
         db::Transaction tx(cdata::database());
-        if (!Row.manual)
+        if (!Row.manual) {
             cdata::execute(S("update gltran set addref=:cAddref where record=:nRecord and batchrecno=:nBatchrecno"),
                            {{S("cAddref"), Reference}, {S("nRecord"), Row.record}, {S("nBatchrecno"), Row.batchrecno}});
+            // The transaction's ledger rows carry the cheque number from now
+            // on, as the rebuild writes them.
+            RepostGLTransaction(Row.record);
+        }
         const qint64 log = cdata::insert(S("cwlog"), {{S("batchrecno"), Row.batchrecno},
                                                       {S("tranno"), Row.tranno},
                                                       {S("payee"), Row.payee},

@@ -433,6 +433,11 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
     }
     const double amt = RoundDecimals(2, total);
     cdata::execute(S("update expay set amt=:nAmt where record=:nRecord"), {{S("nAmt"), amt}, {S("nRecord"), h.record}});
+    // A claim line whose payment line was taken out is unpaid again, for
+    // the next generation to pay.
+    cdata::execute(S("update exclaim2 set epvrecno=-1 where epvrecno=:nRecord and not record in (select exclaim2recno "
+                     "from expay2 where gltranrecno=:nRecord and exclaim2recno>0)"),
+                   {{S("nRecord"), h.record}});
     // Posted from the stored rows, as the ledger rebuild posts it again; an
     // unnumbered payment is not posted yet.
     const DocumentPostingContext context = ReadDocumentPostingContext();

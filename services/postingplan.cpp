@@ -1,5 +1,6 @@
 #include "services/postingplan.h"
 
+#include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
 #include "services/companydata.h"
@@ -101,6 +102,21 @@ void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
         if (e.trandate.isValid() && e.trandate <= Closed.closedUpTo && Closed.profitAndLoss.contains(e.glrecno))
             e.glrecno = Closed.retainedEarnings;
     }
+}
+
+QString CheckGeneratedDocumentDate(const QDate& Date)
+{
+    const QDate lock = Settings[slot::GstLockDate].toDate();
+    if (Settings[slot::GstLockOn].toBool() && lock.isValid() && !(Date > lock))
+        return S("Date must be after the last GST ending tax period of ") + DateToStr(lock);
+    // A year closed keeping its data takes postings only while changes to
+    // earlier years are allowed; one whose balances were brought forward
+    // takes none (the rebuild would not post them again).
+    const ClosedYear closed = ReadClosedYear();
+    const bool inClosedYear = closed.closedUpTo.isValid() && Date.isValid() && Date <= closed.closedUpTo;
+    if (closed.broughtForwardOn(Date) || (inClosedYear && !Settings[slot::AllowPrevYearUpdate].toBool()))
+        return S("Date cannot be earlier than ") + DateToStr(closed.closedUpTo.addDays(1));
+    return QString();
 }
 
 DocumentPostingContext ReadDocumentPostingContext()
@@ -251,8 +267,11 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                                .userrecno = user});
         }
         // A consignment sale moves its goods when it is invoiced, through
-        // the invoice; a line delivered earlier moved them then.
-        if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty()) {
+        // the invoice; a line delivered earlier moved them then. A line of
+        // a consignment return or receipt left without quantity (all its
+        // cancellation leaves, which removed its movements) moves nothing.
+        const bool emptied = isConsignmentMovementKind(t) && l.qty == 0;
+        if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty() && !emptied) {
             const bool priced = t == QLatin1String("INV") || t == QLatin1String("CSN");
             plan.stock.append({.stkrecno = l.stkrecno,
                                .arprecno = d.arprecno,
@@ -419,6 +438,35 @@ QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const
         }
     }
     return rows;
+}
+
+void RepostGLTransaction(int Record)
+{
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const QString ofTran = S(" where trantype='GLTRAN' and tranrecno=:nRecord");
+    const db::Result marks = cdata::select(
+        S("select tranrecno2, glrecno, debit, credit, cleardate from gledger") + ofTran + S(" and cleared"), rec);
+    cdata::execute(S("delete from gledger") + ofTran, rec);
+    const DocumentPostingContext context = ReadDocumentPostingContext();
+    for (const GLEntry& e : PlanStoredGLTransaction(S("gltran"), Record, context)) PostGLEntry(e);
+    for (const db::Row& m : marks.rows) {
+        const QDate cleardate = m.value(4).toDate();
+        cdata::execute(S("update gledger set cleared=True, cleardate=:dCleardate") + ofTran +
+                           S(" and tranrecno2=:nTranrecno2 and glrecno=:nGlrecno and abs(debit-:nDebit)<0.005 and "
+                             "abs(credit-:nCredit)<0.005"),
+                       {{S("nRecord"), Record},
+                        {S("dCleardate"), cleardate.isValid() ? QVariant(cleardate) : QVariant()},
+                        {S("nTranrecno2"), m.value(0)},
+                        {S("nGlrecno"), m.value(1)},
+                        {S("nDebit"), m.value(2).toDouble()},
+                        {S("nCredit"), m.value(3).toDouble()}});
+    }
+    const QVariantMap reference{{S("nRecord"), Record},
+                                {S("cAddref"), cdata::scalar(S("select addref from gltran where record=:nRecord"), rec)
+                                                   .toString()}};
+    for (const char* ledger : {"arledger", "apledger"})
+        cdata::execute(S("update %1 set ckoref=:cAddref").arg(QLatin1String(ledger)) + ofTran, reference);
+    cdata::execute(S("update aledger set addref=:cAddref") + ofTran, reference);
 }
 
 PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& c)

@@ -48,6 +48,15 @@ ClosedYear ReadClosedYear();
 // Re-points the rows of a kept closed year, as the closing left them.
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
 
+// Why a document a job generates may not be dated Date, as the entry
+// windows refuse such a date: "Date must be after the last GST ending tax
+// period of " + the lock date while the GST lock covers it; "Date cannot be
+// earlier than " + the day after the last year-end closing for a date in
+// the closed year, unless that year kept its data and changes to earlier
+// years are allowed (nothing dated in a year brought forward posts again).
+// Empty when the date may be posted.
+QString CheckGeneratedDocumentDate(const QDate& Date);
+
 // The preference fields and tax accounts a document's plan needs; read once
 // by a rebuild for all documents, once per save otherwise.
 struct DocumentPostingContext {
@@ -112,7 +121,8 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 
 // The rows the document posts: the party ledger (an invoice's one row unless
 // a cash sale or a delivery order for future supply; a note's row per
-// line), one stock movement per line that moves stock, and the GL rows (none
+// line), one stock movement per line that moves stock (not a consignment
+// return's or receipt's line of no quantity), and the GL rows (none
 // for a consignment kind or a delivery order for future supply). A document
 // numbered "!?" (items still to be invoiced) posts nothing yet.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
@@ -157,6 +167,15 @@ QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGL
 // expense payment's lines carry no tax. The invoice applications of a GL
 // transaction are not part of it.
 QVector<GLEntry> PlanStoredGLTransaction(const QString& Table, int Record, const DocumentPostingContext& Context);
+
+// Writes a stored GL transaction's GL rows again from its plan, as the
+// rebuild writes them, after a change of its header that its rows carry (a
+// cheque written: the cheque number in `addref`). A row the bank
+// reconciliation cleared keeps its mark when it comes back alike. The
+// party rows of its invoice applications and its asset-ledger rows, which
+// are not part of the plan, take the header's reference as the rebuild and
+// the save give it them.
+void RepostGLTransaction(int Record);
 
 // A numbered warranty-claim invoice (`wcbill`, `wcbill2`, type "WCINV"): the
 // debtor's row and the control account take `netamt` - `cdiscamt`, the

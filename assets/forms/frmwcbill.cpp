@@ -18,6 +18,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,9 +154,18 @@ void TfrmGenwcbill::updateStart()
 void TfrmGenwcbill::cmdOKClick()
 {
     if (!cmdOK->isEnabled() || jobRunning()) return;
+    // The documents take the run's date: one the entry windows refuse is
+    // refused here before anything starts.
+    if (const QString refusal =
+            CheckGeneratedDocumentDate(datInvdate->isBlank() ? QDate::currentDate() : datInvdate->date());
+        !refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
     // The run's status messages go to the log as it hands them over; its
     // closing message is shown once its writes are committed.
     const auto report = [](ui::JobReport& R, const GenerationOutcome& Out) {
+        if (Out.refused) throw std::runtime_error(Out.message.toStdString());
         for (const QString& line : Out.log) R.log(line);
         R.finish(Out.message);
     };

@@ -3,8 +3,10 @@
 // refusals.
 
 #include "assets/claimdocuments.h"
+#include "assets/claiminvoices.h"
 #include "assets/expensepayments.h"
 #include "assets/expenseposting.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "tests/assets/claimsfixture.h"
@@ -115,6 +117,58 @@ TEST_F(ExpensePaymentTest, WithoutLimitsEveryApprovedUnpaidLineIsPaidOnePaymentP
     EXPECT_EQ(generate(false, true).created, 2);
     EXPECT_EQ(count("expay"), 2);
     EXPECT_EQ(count("expay2"), 5);
+}
+
+// Payments and claim invoices are dated by the run: a date the entry
+// windows refuse writes nothing and frees no claim.
+TEST_F(ExpensePaymentTest, GenerationRefusesADateInALockedPeriodOrAClosedYear)
+{
+    const int line = approvedLine("E1", "C1", "6100", 50.00);
+    sql("insert into wcbill (arprecno, \"date\", invno) values (1, '2024-01-05', '')");
+    const struct {
+        const char* why;
+        QDate date;
+        QDate closedUpTo;
+        bool earlierYears;
+        QString message;
+    } cases[] = {
+        {"GST locked", QDate(2024, 3, 31), {}, false, "Date must be after the last GST ending tax period of 31/03/2024"},
+        {"closed year", QDate(2024, 4, 30), QDate(2024, 4, 30), false, "Date cannot be earlier than 01/05/2024"},
+    };
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 3, 31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Settings[slot::AllowPrevYearUpdate] = c.earlierYears;
+        sql("update prefer set lastclosedate=:d", {{"d", c.closedUpTo.isValid() ? QVariant(c.closedUpTo) : QVariant()}});
+        ExPayGeneration pay;
+        pay.clear = true;
+        pay.trantype = QStringLiteral("2 - Cheque Payment");
+        pay.paydate = c.date;
+        pay.glcode = QStringLiteral("1000");
+        GenerationOutcome out = GenerateExpensePayments(pay);
+        EXPECT_TRUE(out.refused);
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(count("expay"), 0);
+        EXPECT_EQ(scalar("select coalesce(epvrecno, 0) from exclaim2 where record=:l", {{"l", line}}).toInt(), 0);
+        WcInvoiceGeneration bill;
+        bill.clear = true;
+        bill.enddate = bill.invdate = c.date;
+        bill.glcode = QStringLiteral("1000");
+        out = GenerateClaimInvoices(bill);
+        EXPECT_TRUE(out.refused);
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(count("wcbill"), 1);  // the earlier run's invoice is not cleared either
+    }
+    // Past the lock, outside the closed year: the payment is made.
+    sql("update prefer set lastclosedate=NULL");
+    ExPayGeneration pay;
+    pay.trantype = QStringLiteral("2 - Cheque Payment");
+    pay.paydate = QDate(2024, 6, 30);
+    pay.glcode = QStringLiteral("1000");
+    const GenerationOutcome out = GenerateExpensePayments(pay);
+    EXPECT_FALSE(out.refused);
+    EXPECT_EQ(out.created, 1);
 }
 
 TEST_F(ExpensePaymentTest, PayingAPostedClaimClearsItsPayCode)

@@ -2,6 +2,7 @@
 // runner: invoices from debtors' consignment sales, the extraction of
 // creditors' consignment sales and their numbering.
 
+#include "core/globals.h"
 #include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "platform/ui/jobrunner.h"
@@ -190,6 +191,51 @@ TEST_F(ConsignmentJobTest, AFailureInTheSecondSaleRollsBackTheWholeRun)
     EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 12);
     EXPECT_EQ(scalar("select count(*) from csnsale where invrecno>0 or locked").toInt(), 0);
     EXPECT_DOUBLE_EQ(consign2("qtysold", csn1, stkA), 0.0);
+}
+
+// The invoices take their sales' dates: a sale dated where the entry
+// windows refuse a date stops the run before anything is written.
+TEST_F(ConsignmentJobTest, ASaleInALockedPeriodOrAClosedYearStopsTheRun)
+{
+    sale("S1", QDate(2026, 3, 1), {{stkA, csn1, 1, 10, tax6}});
+    sale("S2", QDate(2026, 4, 30), {{stkB, csn1, 1, 2, 0}});
+    const struct {
+        const char* why;
+        QDate gstLock;
+        QDate closedUpTo;
+        bool broughtForward;
+        bool earlierYears;
+        QString message;
+    } cases[] = {
+        {"GST locked", QDate(2026, 3, 1), {}, false, false,
+         "Date must be after the last GST ending tax period of 01/03/2026 (consignment sale S1)"},
+        {"closed keeping its data", QDate(2025, 12, 31), QDate(2026, 3, 31), false, false,
+         "Date cannot be earlier than 01/04/2026 (consignment sale S1)"},
+        {"brought forward", QDate(2025, 12, 31), QDate(2026, 3, 31), true, true,
+         "Date cannot be earlier than 01/04/2026 (consignment sale S1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Settings[slot::GstLockOn] = true;
+        Settings[slot::GstLockDate] = c.gstLock;
+        Settings[slot::AllowPrevYearUpdate] = c.earlierYears;
+        sql("update prefer set lastclosedate=:d", {{"d", c.closedUpTo.isValid() ? QVariant(c.closedUpTo) : QVariant()}});
+        sql("delete from gledger");
+        if (c.broughtForward)
+            sql("insert into gledger (glrecno, trandate, tranno, trantype, ob) values (0, :d, '*BFOB*', 'GLOB', True)",
+                {{"d", c.closedUpTo.addDays(1)}});
+        const ui::JobResult r = generate(all());
+        EXPECT_FALSE(r.committed());
+        EXPECT_EQ(r.message, c.message);
+        for (const char* table : {"sales", "salesdet", "arledger", "stokmove"}) EXPECT_EQ(count(table), 0) << table;
+        EXPECT_EQ(scalar("select count(*) from csnsale where invrecno>0 or locked").toInt(), 0);
+    }
+    // A year kept with its data takes the invoices while earlier years may
+    // be changed.
+    Settings[slot::AllowPrevYearUpdate] = true;
+    sql("delete from gledger");
+    ASSERT_TRUE(generate(all()).committed());
+    EXPECT_EQ(count("sales"), 2);
 }
 
 TEST_F(ConsignmentJobTest, ExtractionAllocatesEachInvoiceLineOverOpenReceipts)

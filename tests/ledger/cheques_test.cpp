@@ -99,6 +99,17 @@ TEST_F(Cheques, ThreeRowsOnTwoNumbersWriteTwoChequesThenWarn)
     EXPECT_EQ(printed, QStringList({"MBB 000101", "MBB 000102"}));
     EXPECT_EQ(scalar("select addref from gltran where record=:r", {{"r", p1}}).toString(), "MBB 000101");
     EXPECT_EQ(scalar("select addref from gltran where record=:r", {{"r", p2}}).toString(), "MBB 000102");
+    // Each written payment's ledger rows carry its number at once, as the
+    // rebuild writes them.
+    QStringList posted;
+    for (const db::Row& g :
+         sql("select tranrecno, glrecno, debit, credit, addref from gledger where trantype='GLTRAN' order by record").rows)
+        posted << QString("%1|%2|%3|%4|%5").arg(g[0].toInt()).arg(g[1].toInt()).arg(g[2].toDouble()).arg(g[3].toDouble()).arg(g[4].toString());
+    EXPECT_EQ(posted,
+              QStringList({QString("%1|%2|100|0|MBB 000101").arg(p1).arg(gl("3100")),
+                           QString("%1|%2|0|100|MBB 000101").arg(p1).arg(bankGl),
+                           QString("%1|%2|200|0|MBB 000102").arg(p2).arg(gl("3100")),
+                           QString("%1|%2|0|200|MBB 000102").arg(p2).arg(bankGl)}));
     EXPECT_EQ(count("cwlog"), 2);
     EXPECT_EQ(scalar("select count(*) from cwchq a join cwlog b on a.cwlogrecno=b.record where a.used and "
                      "b.chqno='MBB ' || a.chequeno")

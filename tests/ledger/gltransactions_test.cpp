@@ -427,6 +427,26 @@ TEST_F(GLTransactions, AnAssetBoughtOnAnAssetAccountIsInItsLedgerUntilTheTransac
 
 namespace {
 
+// A generated payment changed without one of its claim lines gives that
+// claim line back: it is unpaid again, for the next generation.
+TEST_F(GLTransactions, AClaimLineTakenOutOfAPaymentIsUnpaidAgain)
+{
+    sql("insert into expay (tranno, \"desc\") values ('', 'Claim')");
+    const int pay = scalar("select record from expay").toInt();
+    sql("insert into exclaim2 (epvrecno, amt) values (:p, 80), (:p, 20)", {{"p", pay}});
+    const int kept = scalar("select min(record) from exclaim2").toInt();
+    const int taken = scalar("select max(record) from exclaim2").toInt();
+    GLTranLine expense = line(rent, 80, 0);
+    expense.exclaim2recno = kept;
+    GLTranSave s = journal({expense, line(bank, 0, 80)});
+    s.expense = true;
+    s.adding = false;
+    s.header.record = pay;
+    ASSERT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", kept}}).toInt(), pay);
+    EXPECT_EQ(scalar("select epvrecno from exclaim2 where record=:r", {{"r", taken}}).toInt(), -1);
+}
+
 TEST_F(GLTransactions, AnExpensePaymentPostsOnlyOnceNumbered)
 {
     sql("insert into expay (tranno, \"desc\") values ('', 'Claim')");

@@ -14,9 +14,11 @@
 #include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
+#include "documents/documentoperations.h"
 #include "documents/itemsposting.h"
 #include "documents/stockadjustments.h"
 #include "ledger/bankrec.h"
+#include "ledger/cheques.h"
 #include "ledger/gltransactions.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/stockrefresh.h"
@@ -176,6 +178,7 @@ protected:
         receipt.debtorApps << application(-2, debtor, invoiceNo, -80);
         receiptNo = saveGL(receipt).tranno;
         GLTranSave payment = glTran("3", {glLine(CCTRL, 150, 0, -1), glLine(bank, 0, 150, -2)}, "Payment");
+        payment.header.prnchq = true;
         payment.creditorApps << application(-1, creditor, QStringLiteral("PI-1"), 150);
         saveGL(payment);
         GLTranLine expense = glLine(expenses, 100, 0);
@@ -301,6 +304,44 @@ protected:
         return out;
     }
 
+    QStringList stockOnHand()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select code, qtyonhand from stokdat order by code").rows)
+            out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
+        return out;
+    }
+
+    void refreshCosts()
+    {
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }).committed());
+    }
+
+    // After a change the stock on hand is one figure whichever job ran last:
+    // the change's, the cost refresh's or the rebuild's; and the rebuild
+    // changes no row but the zeroed rows a cancelled invoice keeps
+    // (Cancelled), which it does not post.
+    void agreeAfter(const char* change, int Cancelled = 0)
+    {
+        SCOPED_TRACE(change);
+        const QStringList held = stockOnHand();
+        refreshCosts();
+        EXPECT_EQ(stockOnHand(), held);
+        const auto posted = [Cancelled](QStringList rows) {
+            const QString of = QStringLiteral("|tranrecno=%1|").arg(Cancelled);
+            rows.removeIf([&](const QString& r) {
+                return Cancelled > 0 && r.contains(of) &&
+                       (r.contains(QLatin1String("|trantype=INV|")) || r.contains(QLatin1String("|trantype=CSNS|")));
+            });
+            return rows;
+        };
+        const QStringList before = posted(ledgers());
+        ASSERT_TRUE(rebuild().committed());
+        EXPECT_EQ(stockOnHand(), held);
+        EXPECT_EQ(differences(before, ledgers()), "");
+    }
+
     ui::JobOptions options;
     int bank = 0, expenses = 0, re = 0;
     QString invoiceNo, receiptNo, futureNo;
@@ -351,6 +392,95 @@ TEST_F(Integrity, ARebuildOfBooksFilledThroughSavesChangesNoRow)
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(differences(saved, ledgers()), "");
     EXPECT_EQ(cleared(), marks);
+}
+
+// A generated consignment invoice cancelled and its sale invoiced again,
+// cheques written for a claim voucher and a GL payment, a consignment return
+// cancelled and un-cancelled: each leaves the books as the rebuild writes
+// them.
+TEST_F(Integrity, CancelsChequesAndUncancelsLeaveTheBooksAsTheRebuildWritesThem)
+{
+    const int invoice = scalar("select record from sales where fromcsn").toInt();
+    const int sale = scalar("select record from csnsale").toInt();
+    const QString soldOfItem2 = "select qtysold from consign2 where stkrecno=:i";
+    const QVariantMap item{{"i", item2}};
+    ASSERT_EQ(scalar(soldOfItem2, item).toDouble(), 1.0);
+    const QStringList held = stockOnHand();
+
+    // The generated invoice cancelled in the document manager: the delivery
+    // line has its quantity back, the sale is free to be invoiced again, and
+    // the goods stay with the consignee.
+    const ManagerKindInfo& invoices = *ManagerKindOfTag(1000900);
+    ASSERT_TRUE(CancelDocumentWithLog(invoices, ReadDocumentRow(invoices, invoice), "Manage Debtors' Invoices"));
+    EXPECT_EQ(scalar(soldOfItem2, item).toDouble(), 0.0);
+    const db::Result freed = sql("select invno, invrecno, locked from csnsale where record=:s", {{"s", sale}});
+    EXPECT_EQ(freed.value(0, "invno").toString(), "");
+    EXPECT_EQ(freed.value(0, "invrecno").toInt(), 0);
+    EXPECT_FALSE(freed.value(0, "locked").toBool());
+    EXPECT_EQ(stockOnHand(), held);
+    agreeAfter("invoice cancelled", invoice);
+
+    // The sale invoiced again.
+    ui::SyncJobRunner generator;
+    const ConsignmentInvoiceCriteria criteria{{}, {}, QDate(2024, 1, 1), QDate(2024, 12, 31), 3, "Generate Invoices"};
+    ASSERT_TRUE(generator.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
+    const int again = scalar("select record from sales where fromcsn and not cancelled").toInt();
+    EXPECT_NE(again, invoice);
+    EXPECT_EQ(scalar("select invrecno from csnsale where record=:s", {{"s", sale}}).toInt(), again);
+    EXPECT_EQ(scalar(soldOfItem2, item).toDouble(), 1.0);
+    EXPECT_EQ(stockOnHand(), held);
+    agreeAfter("sale invoiced again", invoice);
+
+    // Cheques for the claim voucher (its bank row reconciled) and the GL
+    // payment (paying an invoice): their rows carry the numbers at once, the
+    // reconciliation's marks stay.
+    const QStringList marks = cleared();
+    sql("insert into cwbank (bankname, chqprefix, chqformat, payee1width, word1width, glrecno) values ('Bank', 'BS', "
+        "'BANK', 40, 70, :g)",
+        {{"g", bank}});
+    sql("insert into cwchq (cwbankrecno, chequeno, used) values ((select record from cwbank), '000101', False), "
+        "((select record from cwbank), '000102', False)");
+    const ChequeBank chequeBank = FindChequeBank("BANK");
+    QList<ChequeRow> rows = LoadChequeList(bank);
+    ASSERT_EQ(rows.size(), 2);
+    for (ChequeRow& r : rows) r.printchq = true;
+    PrepareChequeRows(rows, chequeBank, false, {}, {});
+    const ChequeRunResult written = WriteCheques(
+        rows, chequeBank, "BANK", "000101", [](const ChequeRow&, const QString&, const ChequeWriter&) { return ChequeChoice::Write; },
+        [](const ChequeRow&) { return true; });
+    ASSERT_EQ(written.written, 2);
+    for (const ChequeRow& r : rows) {
+        SCOPED_TRACE(r.tranno.toStdString());
+        const QVariantMap tran{{"r", r.record}, {"c", r.addref}};
+        EXPECT_GT(scalar("select count(*) from gledger where trantype='GLTRAN' and tranrecno=:r and addref=:c", tran).toInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from gledger where trantype='GLTRAN' and tranrecno=:r and coalesce(addref,'')<>:c",
+                         tran)
+                      .toInt(),
+                  0);
+    }
+    EXPECT_EQ(scalar("select ckoref from apledger where trantype='GLTRAN'").toString(), "BS 000102");
+    EXPECT_EQ(cleared(), marks);
+    agreeAfter("cheques written");
+    EXPECT_EQ(cleared(), marks);
+
+    // The consignment return cancelled: its goods are with the consignee
+    // again. Un-cancelled (after unlocking), it stays without quantity and
+    // the rebuild adds no movement for it.
+    const qint64 ret = scalar("select record from csnretn").toLongLong();
+    ApplyCsnAction(CsnKind::DebtorReturn, ret, CsnAction::Cancel, "nc0001.dat");
+    EXPECT_NE(stockOnHand(), held);
+    agreeAfter("return cancelled");
+    const QStringList afterCancel = stockOnHand();
+    ToggleCsnLock(CsnKind::DebtorReturn, ret);
+    ApplyCsnAction(CsnKind::DebtorReturn, ret, CsnAction::Uncancel, "nc0001.dat");
+    agreeAfter("return un-cancelled");
+    EXPECT_EQ(stockOnHand(), afterCancel);
+    EXPECT_EQ(scalar("select count(*) from stokmove where trantype='CSNR'").toInt(), 0);
+
+    // And a last rebuild changes no row at all.
+    const QStringList settled = ledgers();
+    ASSERT_TRUE(rebuild().committed());
+    EXPECT_EQ(differences(settled, ledgers()), "");
 }
 
 TEST_F(Integrity, ClearedMarksSurviveRebuildsAndTheYearEnd)
