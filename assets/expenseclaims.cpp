@@ -10,6 +10,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/saveoutcome.h"
 #include "services/validation.h"
 
 #include <QHash>
@@ -257,7 +258,7 @@ bool SaveExClaim(ExClaimData& Data, const QString& Caption, const ExClaimAsRead*
     const double total =
         cdata::scalar(S("select sum(amt) from exclaim2 where exrecno=:nExrecno"), {{S("nExrecno"), record}}).toDouble();
     cdata::update(S("exclaim"), record, {{S("amt"), RoundScaled(2, total)}});
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     Data.tranno = tranno;
     Data.lines = lines;

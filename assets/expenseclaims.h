@@ -35,6 +35,9 @@ struct ExClaimData {
     QString payglcode;
     QString paytype = QStringLiteral("PV");
     QVector<ExClaimLine> lines;  // the working copy
+    // After a save: empty, or the engine's note that the claim is stored but
+    // not yet safe on the disk.
+    QString notDurable;
 };
 
 // Claim form checks; each gives the first failing rule's message or "".

@@ -6,6 +6,7 @@
 #include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/numbering.h"
+#include "services/saveoutcome.h"
 
 #include <QSet>
 
@@ -139,7 +140,7 @@ int SaveWarranty(WarrantyData& Data, const WarrantyAsRead* AsRead)
     const int record = int(cdata::writeWithChildRows(S("warranty"), Data.record, AsRead ? AsRead->row : QVariantMap(),
                                                      values, S("wperiod"), S("wrecno"),
                                                      AsRead ? AsRead->limits : cdata::ChildRows(), limits));
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }
@@ -249,7 +250,7 @@ bool SaveWarrantyClaim(WarrantyClaimData& Data, const QVariantMap& AsRead)
         cdata::updateChanged(S("wclaims"), record, AsRead, values);
     else
         cdata::update(S("wclaims"), record, values);
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     Data.tranno = tranno;
     return assign;

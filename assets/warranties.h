@@ -32,6 +32,9 @@ struct WarrantyData {
     QString serialno;
     bool locked = false;
     QVector<WarrantyLimit> limits;  // the working copy
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // Purchased on Day: Day plus 12 months (day clamped to the month's length)
@@ -88,6 +91,9 @@ struct WarrantyClaimData {
     QString extinvno;
     QDate extinvdate;
     bool locked = false;
+    // After a save: empty, or the engine's note that the claim is stored but
+    // not yet safe on the disk.
+    QString notDurable;
 };
 
 QString CheckClaimNumber(const QString& TranNo, int Record, bool Adding);

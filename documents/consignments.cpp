@@ -8,6 +8,7 @@
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/saveoutcome.h"
 #include "services/stockposting.h"
 
 #include <QMap>
@@ -363,7 +364,7 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
             if (k.debtor) RecomputeDeliveryInUse(c);
         }
     }
-    tx.commit();
+    result.notDurable = CommitSave(tx);
     result.record = n;
     result.number = number;
     return result;
@@ -584,7 +585,7 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
                            : Action == CsnAction::Cancel ? S("CANCEL")
                                                          : S("UNCANCEL");
     WriteUserLog(k.caption + S(": ") + what, action, h.tranno);
-    tx.commit();
+    CommitSave(tx);
 }
 
 void ToggleCsnLock(CsnKind Kind, qint64 Record)
@@ -596,7 +597,7 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record)
                    {{S("lLocked"), !h.locked}, {S("n"), Record}});
     WriteUserLog(k.caption + S(": ") + (h.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),
                  h.locked ? S("UNLOCK") : S("LOCK"), h.tranno);
-    tx.commit();
+    CommitSave(tx);
 }
 
 int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
@@ -606,6 +607,10 @@ int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>&
     const int count = static_cast<int>(Records.size());
     Progress.step(S("Preparing..."));
     Progress.position(0, count);
+    // One transaction: the old findings go and the new ones come together,
+    // so a failure midway leaves every finding as it was. On the job runner
+    // it joins the runner's transaction, which the runner commits.
+    db::Transaction tx(cdata::database());
     const QVariantMap d{{S("dDate"), From}};
     cdata::execute(S("update ") + k.header + S(" set valerror='' where date>=:dDate"), d);
     cdata::execute(S("update ") + k.lines + S(" set valerror='' where salerecno in (select record from ") + k.header +
@@ -665,6 +670,7 @@ int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>&
         ++errors;
         cdata::execute(S("update ") + k.header + S(" set valerror=:m where record=:n"), {{S("m"), msg}, {S("n"), rec}});
     }
+    CommitSave(tx);
     Progress.step(S("Completed"));
     Progress.position(count, count);
     return errors;

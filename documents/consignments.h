@@ -119,6 +119,8 @@ struct CsnSaveResult {
     qint64 record = 0;
     QString number;
     bool numberAssigned = false;
+    // Saved, but the commit is not yet safe on the disk: the engine's note.
+    QString notDurable;
 };
 // Writes the document in one transaction: a changed return or receipt's
 // stock movements taken back, the number drawn for a new sale or return
@@ -172,8 +174,10 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record);
 // order given); returns the number of failing documents and lines.
 // Progress is told "Preparing..." while the old messages are cleared,
 // "Validating..." with the gauge moving from 1 to the number of documents
-// as each is checked, then "Completed" with the gauge at its maximum. An
-// engine failure reaches the caller (without "Completed").
+// as each is checked, then "Completed" with the gauge at its maximum. The
+// findings are written in one transaction (joining the caller's when one is
+// open): an engine failure reaches the caller (without "Completed") and
+// leaves every finding as it was.
 int ValidateConsignments(CsnKind Kind, const QDate& From, const QVector<qint64>& Records,
                          const ui::Progress& Progress = {});
 QString CsnValidationMessage(int Errors);

@@ -214,7 +214,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
                                             .batchrecno = posted.batchrecno});
         }
         MarkStockCostsStale();
-        tr.commit();
+        result.notDurable = CommitSave(tr);
         result.saved = true;
         result.record = record;
         result.tranno = tranno;
@@ -222,14 +222,10 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
     } catch (const DuplicateNumber&) {
         result.duplicateNumber = true;
         result.error = kDuplicate;
-    } catch (const db::Error& e) {
-        result.error = e.message();
-        if (e.code() == db::ErrRecordChanged) {
-            result.changed = true;
-            result.error = SaveResultOf(std::current_exception(), QStringLiteral("SaveStockAdjustment")).message;
-        }
-    } catch (const std::exception& e) {
-        result.error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        result.failure = SaveResultOf(std::current_exception(), QStringLiteral("SaveStockAdjustment"));
+        result.error = result.failure.message;
+        result.changed = result.failure.outcome == SaveOutcome::Changed;
     }
     // Nothing of the save stays, the drawn number neither.
     result.numberAssigned = false;

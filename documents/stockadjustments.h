@@ -4,6 +4,8 @@
 // windows edit the header and lines in memory; SaveStockAdjustment writes
 // them and posts one stock movement per line in one transaction.
 
+#include "services/saveoutcome.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,11 @@ struct StockAdjustmentSaveResult {
     bool numberAssigned = false;
     bool duplicateNumber = false;  // refused: the typed number was taken meanwhile
     QString error{};          // the engine's message on failure
+    // What stopped the save (a lock, another workstation's maintenance, an
+    // engine failure, logged to the diagnostics), as a window says it.
+    SaveResult failure{};
+    // Saved, but the commit is not yet safe on the disk: the engine's note.
+    QString notDurable{};
     // Refused: another workstation changed a field changed here too, or the
     // lines, or deleted the adjustment, since the window read it (error
     // holds the engine's words).

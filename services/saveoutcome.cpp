@@ -40,16 +40,13 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
     return r;
 }
 
-QString CommitSave(db::Transaction& Tx)
+void ShowSaved(const QString& Note, const QString& SavedText)
 {
-    try {
-        Tx.commit();
-    } catch (const db::Error& e) {
-        // The work is committed: a retry would post it twice.
-        if (e.code() != db::ErrNotDurable) throw;
-        return e.message();
+    if (Note.isEmpty()) {
+        if (!SavedText.isEmpty()) ui::showInformation(SavedText);
+        return;
     }
-    return QString();
+    ui::showWarning(db::savedMessage(Note, SavedText));
 }
 
 void ShowSaveFailure(const SaveResult& Result, const QString& FailureText)
@@ -62,7 +59,10 @@ void ShowSaveFailure(const SaveResult& Result, const QString& FailureText)
 
 void ShowSaveResult(const SaveResult& Result, const QString& FailureText, bool FailureAsError)
 {
-    if (Result.saved()) return;
+    if (Result.saved()) {
+        ShowSaved(Result.message);
+        return;
+    }
     const QString text = SaveMessage(Result, FailureText);
     // A row another workstation changed or deleted is an error wherever it
     // is met.

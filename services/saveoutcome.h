@@ -18,6 +18,7 @@
 // - Failed: anything else (the engine's message). Its cause and a backtrace
 //   go to the diagnostics log beside the crash report.
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 
@@ -39,10 +40,6 @@ struct SaveResult {
 // maintenance refusal, or a failure (written to the diagnostics log with
 // Routine, the current user and the exception's text).
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine);
-
-// Commits Tx; the note of a commit that is made but not durable (empty when
-// it is). Any other error of the commit reaches the caller.
-QString CommitSave(db::Transaction& Tx);
 
 // Runs Work in one transaction on the company data and commits it. Work
 // returns nothing, or a QString: a refusal when not empty (the transaction is
@@ -87,12 +84,21 @@ inline QString SaveMessage(const SaveResult& Result, const QString& FailureText)
     return FailureText.isEmpty() ? Result.message : FailureText + QLatin1Char('\n') + Result.message;
 }
 
+// What a window says after a save that went through: SavedText (its own
+// success message; none when empty) as information; when the commit could
+// not be made durable (Note, from CommitSave), a warning that says the save
+// is stored (SavedText, or "The record has been saved.") with Note on a
+// second line. The window then stands on the stored record as after any
+// save: pressing Save again must not store it twice.
+void ShowSaved(const QString& Note, const QString& SavedText = QString());
+
 // Shows why a save did not go through (the text as SaveMessage gives it): a
 // failure or a row another workstation changed or deleted as an error, a
 // refusal, a lock or maintenance as a warning.
 void ShowSaveFailure(const SaveResult& Result, const QString& FailureText);
 
-// Says what became of a save that did not go through (the text as
+// Says what became of a save: one that went through as ShowSaved says it
+// (nothing, unless its commit is not durable); one that did not (the text as
 // SaveMessage gives it): a refusal, a lock or maintenance as a warning, a
 // row another workstation changed or deleted as an error, a failure in the
 // window's own kind of box (a warning unless it says otherwise).

@@ -542,10 +542,8 @@ bool TfrmExcdet::cmdOKClick()
         edtEmpcode->setFocus();
         return false;
     }
-    if (assigned) {
-        edtTranno->setText(data_.tranno);
-        ui::showInformation(S("Transaction number successfully auto-assigned"));
-    }
+    if (assigned) edtTranno->setText(data_.tranno);
+    ShowSaved(data_.notDurable, assigned ? S("Transaction number successfully auto-assigned") : QString());
     Settings[slot::DataChanged] = true;
     if (dtaMod && dtaMod->tblExclaim.active()) dtaMod->tblExclaim.refresh();
     return true;

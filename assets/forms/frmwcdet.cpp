@@ -369,7 +369,7 @@ bool TfrmWcdet::cmdOKClick()
         edtTranno->setFocus();
         return false;
     }
-    if (assigned) ui::showInformation(S("Claims number successfully auto-assigned"));
+    ShowSaved(data_.notDurable, assigned ? S("Claims number successfully auto-assigned") : QString());
     Settings[slot::DataChanged] = true;
     return true;
 }

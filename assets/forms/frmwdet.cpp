@@ -496,5 +496,6 @@ bool TfrmWdet::cmdOKClick()
         return false;
     }
     Settings[slot::DataChanged] = true;
+    ShowSaved(data_.notDurable);
     return true;
 }

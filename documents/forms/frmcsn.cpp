@@ -7,10 +7,12 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/access.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/jobprogress.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
@@ -18,6 +20,7 @@
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +29,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 enum Column { ColDate, ColTranno, ColParty, ColLocked, ColCancelled, ColPrinted, ColInvno };
@@ -105,6 +110,9 @@ TfrmCsn::TfrmCsn(int Tag, QWidget* parent) : ui::Dialog(parent), kind_(CsnKindOf
     connect(cmdCancelTran, &QPushButton::clicked, this, [this] { deleteOrCancel(false); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteOrCancel(true); });
     connect(cmdLock, &QPushButton::clicked, this, &TfrmCsn::lockToggle);
+    validator_ = new ui::JobRunner(this);
+    ui::showJobProgress(validator_, this, ui::ProgressView(StatusBar1, 0, Gauge));
+    connect(validator_, &ui::JobRunner::finished, this, &TfrmCsn::validationEnded);
     connect(cmdValidate, &QPushButton::clicked, this, [this] {
         if (kind_ == CsnKind::CreditorSale)
             assign();
@@ -283,38 +291,72 @@ void TfrmCsn::lockToggle()
 
 void TfrmCsn::validate()
 {
+    if (validator_->running()) return;
     const qint64 at = currentRecord();
     if (at <= 0) return;
     WriteUserLog(info().caption + S(": Validate Transactions"), S("VALIDATE"), QString());
-    setEnabled(false);
     QVector<qint64> records;
     db::Query& q = list();
     for (int i = 0; i < q.recordCount(); ++i) {
         const db::Row r = q.recordAt(i);
         records.append(r.value(q.fieldByName(S("record")).index()).toLongLong());
     }
-    ui::ProgressView progress(StatusBar1, 0, Gauge);
-    int errors = 0;
-    SaveResult failure;
-    try {
-        errors = ValidateConsignments(kind_, datFilter->date(), records, progress);
-    } catch (...) {
-        // The user learns what stopped the walk rather than a count of
-        // errors; an engine failure's cause goes to the diagnostics log.
-        failure = SaveResultOf(std::current_exception(), S("ValidateConsignments"));
-    }
+    setEnabled(false);
+    validationKeep_ = at;
+    validationErrors_ = std::make_shared<int>(0);
+    validator_->start(ui::JobOptions(), [kind = kind_, from = datFilter->date(), records, errors = validationErrors_](
+                                   ui::JobReport& Report) {
+        try {
+            *errors = ValidateConsignments(kind, from, records, Report);
+        } catch (...) {
+            // Not one finding changes: the walk is rolled back whole, the
+            // user learns what stopped it, and an engine failure's cause
+            // goes to the diagnostics log.
+            const SaveResult failure = SaveResultOf(std::current_exception(), S("ValidateConsignments"));
+            throw std::runtime_error(failure.message.toStdString());
+        }
+    });
+}
+
+void TfrmCsn::validationEnded(const ui::JobResult& Result)
+{
     setEnabled(true);
-    if (failure.outcome == SaveOutcome::Failed)
-        ui::showError(failure.message);
-    else if (!failure.saved())
-        ui::showWarning(failure.message);
-    else if (errors > 0)
-        ui::showError(CsnValidationMessage(errors));
-    else
-        ui::showInformation(CsnValidationMessage(errors));
-    progress.clear();
-    refresh(at);
+    ui::ProgressView(StatusBar1, 0, Gauge).clear();
+    // (A commit not yet safe on the disk is the runner's to say.)
+    if (Result.committed()) {
+        const int errors = *validationErrors_;
+        if (errors > 0)
+            ui::showError(CsnValidationMessage(errors));
+        else
+            ui::showInformation(CsnValidationMessage(errors));
+    }
+    refresh(validationKeep_);
     grdList->setFocus();
+}
+
+bool TfrmCsn::validating() const
+{
+    return validator_->running();
+}
+
+void TfrmCsn::waitForValidation()
+{
+    validator_->wait();
+}
+
+void TfrmCsn::reject()
+{
+    if (validating()) return;
+    QDialog::reject();
+}
+
+void TfrmCsn::closeEvent(QCloseEvent* event)
+{
+    if (validating()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TfrmCsn::assign()
@@ -361,6 +403,7 @@ void TfrmCsn::listOrPrint(bool Print)
 
 void TfrmCsn::done(int r)
 {
+    if (validating()) return;
     try {
         if (!datFilter->isBlank())
             cdata::execute(S("update prefer set ") + info().prefDateField + S("=:dDate"), {{S("dDate"), datFilter->date()}});

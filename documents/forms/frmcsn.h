@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QProgressBar;
@@ -20,6 +22,8 @@ class Query;
 namespace ui {
 class DateEdit;
 class Grid;
+class JobRunner;
+struct JobResult;
 class StatusBar;
 }  // namespace ui
 
@@ -47,14 +51,28 @@ public:
     void addChangeDisplay(QPushButton* Button);
     void deleteOrCancel(bool Delete);
     void lockToggle();
+    // Validate runs on the job runner, in one transaction: the window turns
+    // meanwhile but refuses to close; a failure midway changes no finding.
     void validate();
+    bool validating() const;
+    // Returns once the validation running (if any) has ended and its
+    // messages have been shown (tests).
+    void waitForValidation();
     void assign();
     void generateInvoices();
     void listOrPrint(bool Print);
     void done(int r) override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPushButton* button(const char* caption);
+    void validationEnded(const ui::JobResult& Result);
+    ui::JobRunner* validator_ = nullptr;
+    std::shared_ptr<int> validationErrors_;
+    qint64 validationKeep_ = 0;
     CsnKind kind_;
     QStringList openedQueries_;
 };

@@ -18,6 +18,7 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/validation.h"
 
 #include <QApplication>
@@ -361,7 +362,8 @@ bool TfrmCsndet::saveDocument()
         r = SaveConsignmentDocument(kind_, header_, lines_, adding(), progress);
     } catch (const db::Error&) {
         progress.step(S("Error Encountered"));
-        ui::showWarning(S("This record could not be saved at this time. Please try again later."));
+        ShowSaveFailure(std::current_exception(), S("SaveConsignmentDocument"),
+                        S("This record could not be saved at this time. Please try again later."));
         edtArpcode->setFocus();
         return false;
     } catch (const std::exception& e) {
@@ -377,7 +379,9 @@ bool TfrmCsndet::saveDocument()
         // A drawn number shows in lime until the next document begins.
         edtTranno->setStyleSheet(numberStyle_ + S("background-color: lime;"));
         const QString word = kind_ == CsnKind::DebtorSale ? S("sale") : S("return");
-        ui::showInformation(S("Consignment ") + word + S(" number assigned successfully"));
+        ShowSaved(r.notDurable, S("Consignment ") + word + S(" number assigned successfully"));
+    } else {
+        ShowSaved(r.notDurable);
     }
     return true;
 }

@@ -445,12 +445,10 @@ bool TfrmRctdet::saveAdjustment()
         if (r.duplicateNumber) {
             markField(edtTranno, false, r.error);
             ui::showWarning(r.error);
-        } else if (r.changed) {
-            // Another workstation's change is not written over; what was
-            // typed stays.
-            ui::showError(r.error);
         } else {
-            ui::showWarning(QStringLiteral("This transaction could not be saved at this time. Please try again later."));
+            // Another workstation's change is not written over (an error);
+            // what was typed stays. A failure says its cause.
+            ShowSaveResult(r.failure, QStringLiteral("This transaction could not be saved at this time. Please try again later."));
         }
         // A number drawn by the failed save went back with it.
         edtTranno->setText(r.tranno);
@@ -466,8 +464,10 @@ bool TfrmRctdet::saveAdjustment()
         edtTranno->setText(r.tranno);
         const QString sheet = edtTranno->styleSheet();
         edtTranno->setStyleSheet(QStringLiteral("background-color: lime;"));
-        ui::showInformation(QStringLiteral("Stock Adjustment") + QStringLiteral(" number successfully assigned"));
+        ShowSaved(r.notDurable, QStringLiteral("Stock Adjustment") + QStringLiteral(" number successfully assigned"));
         edtTranno->setStyleSheet(sheet);
+    } else {
+        ShowSaved(r.notDurable);
     }
     return true;
 }

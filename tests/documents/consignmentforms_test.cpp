@@ -15,13 +15,16 @@
 #include "platform/ui/widgets/recordnavigator.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
+#include "tests/support/storedsaves.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -124,7 +127,7 @@ TEST_F(ConsignmentFormsTest, RefreshingIsPaintedWhileTheListIsReadAgain)
 {
     TfrmCsn form(1002300);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     {
         testsupport::PaintedTexts painted(form.StatusBar1->panel(0));
         form.refresh(0);
@@ -166,24 +169,89 @@ TEST_F(ConsignmentFormsTest, ManagerRefusesLockedDocumentsAndLocksWithAQuestion)
     EXPECT_EQ(prompter_.messages().value(2), "Locked transactions cannot be changed");
     EXPECT_EQ(count("csnretn"), 1);
     form.cmdValidate->click();
+    form.waitForValidation();
     EXPECT_EQ(prompter_.messages().value(3), "Validation completed without errors");
     sql("update csnretn2 set qty=0");
     form.cmdValidate->click();
+    form.waitForValidation();
     EXPECT_EQ(prompter_.messages().value(4), "Validation completed WITH 1 error");
     EXPECT_EQ(form.lblValerror->text(), "Error(s) found in body section");
     EXPECT_EQ(form.StatusBar1->panelText(0), "");
     EXPECT_EQ(form.Gauge->value(), 0);
 
     // An engine failure is not a count of errors: its message, logged, and
-    // the window usable again.
+    // the window usable again. (The walk writes through a connection of its
+    // own: the failure is a trigger of the file.)
     testsupport::DiagnosticsLog log(DataDir);
-    testsupport::injectWriteFailure("csnretn2", "update");
+    native("create trigger failwalk before update on csnretn2 begin select raise(abort, 'injected engine failure'); end");
     form.cmdValidate->click();
-    testsupport::clearWriteFailure("csnretn2", "update");
+    form.waitForValidation();
+    native("drop trigger failwalk");
     EXPECT_EQ(prompter_.messages().value(5), "injected engine failure");
     EXPECT_EQ(log.entries(), 1);
     EXPECT_TRUE(form.isEnabled());
     form.reject();
+}
+
+// Validate walks the list on the window's job runner: until its end has
+// been handled the window is disabled and neither Esc, the close box nor
+// Close ends it; the count comes after the walk. A failure midway (a
+// trigger refusing one document's finding) changes no finding: those
+// written before it go back with it, the old ones stay.
+TEST_F(ConsignmentFormsTest, ValidateRunsOnTheJobRunnerAndAFailureMidwayChangesNoFinding)
+{
+    testsupport::DiagnosticsLog log(DataDir);
+    sql("update prefer set csnsaledate='2026-01-01'");
+    QVector<int> docs;
+    for (int i = 1; i <= 6; ++i)
+        docs << storeDoc("csnsale", "csnsale2", QStringLiteral("S%1").arg(i), {{stkA, csn1, i % 2 ? 0.0 : 1.0}});
+    TfrmCsn form(1002300);
+    form.show();
+    ASSERT_EQ(form.list().recordCount(), 6);
+    form.cmdValidate->click();
+    ASSERT_TRUE(form.validating());
+    EXPECT_FALSE(form.isEnabled());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &esc);
+    form.close();
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << "the count comes after the walk";
+    form.waitForValidation();
+    EXPECT_FALSE(form.validating());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Validation completed WITH 3 errors"});
+    const auto findings = [&] {
+        QStringList out;
+        for (const auto& row : sql("select tranno, valerror from csnsale order by record").rows)
+            out << row.value(0).toString() + "=" + row.value(1).toString();
+        for (const auto& row : sql("select salerecno, valerror from csnsale2 order by record").rows)
+            out << row.value(0).toString() + "=" + row.value(1).toString();
+        return out.join(',');
+    };
+    const QString found = findings();
+    EXPECT_EQ(scalar("select count(*) from csnsale where valerror<>''").toInt(), 3);
+
+    // Every document is wrong now; the fifth one's finding is refused.
+    sql("update csnsale2 set qty=0");
+    native(QStringLiteral("create trigger failwalk before update of valerror on csnsale when new.record=%1 and "
+                          "new.valerror<>'' begin select raise(abort, 'injected engine failure'); end")
+               .arg(docs[4]));
+    prompter_.clear();
+    form.cmdValidate->click();
+    form.waitForValidation();
+    native("drop trigger failwalk");
+    EXPECT_EQ(prompter_.messages(), QStringList{"injected engine failure"});
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_EQ(findings(), found);
+
+    // A second run completes.
+    prompter_.clear();
+    form.cmdValidate->click();
+    form.waitForValidation();
+    EXPECT_EQ(prompter_.messages(), QStringList{"Validation completed WITH 6 errors"});
+    form.close();
+    EXPECT_FALSE(form.isVisible()) << "closes once the walk has ended";
 }
 
 TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
@@ -290,6 +358,34 @@ TEST_F(ConsignmentFormsTest, SaveRefusalsAndGetAll)
     doc.edtArpcode->setText("D2");
     doc.getAll();
     EXPECT_EQ(prompter_.messages().value(3), "Open consignment quantities were not found for this debtor");
+    doc.setFieldsChanged(false);
+    doc.reject();
+}
+
+// Stored, but the folder could not be synced after the commit: said as
+// stored, the form goes on to the next sale, and Save again stores nothing
+// twice (the sale, its number, the quantities drawn on the deliveries).
+TEST_F(ConsignmentFormsTest, ASaleStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedOnce)
+{
+    TfrmCsndet doc(1002305);
+    doc.show();
+    doc.edtArpcode->setText("D1");
+    ASSERT_TRUE(doc.checkField(doc.edtArpcode));
+    doc.getAll();
+    ASSERT_EQ(doc.workingLines().size(), 2);
+    const testsupport::StoredSaveCase c{
+        "consignment sale", [&] { return doc.save(); },
+        [&] {
+            QStringList out;
+            for (const auto& row : sql("select tranno, (select count(*) from csnsale2 l where l.salerecno=h.record) "
+                                       "from csnsale h order by record")
+                                       .rows)
+                out << row.value(0).toString() + ":" + row.value(1).toString();
+            return out.join(',');
+        },
+        QStringLiteral("CSNS00001:2"), QStringLiteral("Consignment sale number assigned successfully")};
+    EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
+    EXPECT_EQ(doc.windowTitle(), "Adding Debtor Consignment Sales (Count: 2)");
     doc.setFieldsChanged(false);
     doc.reject();
 }

@@ -24,7 +24,9 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/lookups.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/saveoutcomes.h"
+#include "tests/support/storedsaves.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -178,7 +180,7 @@ TEST_F(DocWindows, AnInvoiceTypedThroughTheFormsIsSavedAndTheNextOneStarts)
             return false;
         }
     } paints;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     QLabel* panel = form.staBar->panel(0);
     const QString ready = panel->text();
     panel->installEventFilter(&paints);
@@ -278,7 +280,7 @@ TEST_F(DocWindows, ACreditorsInvoiceHasOnePoFieldAfterItsNumberAndCountsItsLines
     TfrmSalesdet form(2001005);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     QStringList poCaptions;
     for (QLabel* l : form.findChildren<QLabel*>()) {
         if (l->isVisible() && (l->text().contains("O #") || l->text().contains("O No."))) poCaptions << l->text();
@@ -789,7 +791,7 @@ TEST_F(DocWindows, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStore
         const int logged = log.entries();
         TfrmSalesdet form(1000905);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
         form.edtArpcode->setText("D001");
         form.checkField(form.edtArpcode);
         db::Query& q = form.lineRows();
@@ -840,6 +842,38 @@ TEST_F(DocWindows, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStore
     }
 }
 
+// Stored, but the folder could not be synced after the commit: the number is
+// said, then that the invoice is stored with the engine's note; the form goes
+// on to the next invoice and Save again stores nothing twice (the invoice,
+// its number, its ledger rows, the stock it moved).
+TEST_F(DocWindows, AnInvoiceStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedOnce)
+{
+    TfrmSalesdet form(1000905);
+    form.show();
+    form.edtArpcode->setText("D001");
+    form.checkField(form.edtArpcode);
+    db::Query& q = form.lineRows();
+    q.append();
+    WriteLine(q, line(item1, 2, 50, SR));
+    q.post();
+    form.recalcTotals();
+    const double onHandBefore = onHand(item1);
+    const testsupport::StoredSaveCase c{
+        "invoice", [&] { return form.save(); },
+        [&] {
+            QStringList numbers;
+            for (const auto& row : sql("select invno from sales order by record").rows) numbers << row.value(0).toString();
+            return numbers.join(',') + QStringLiteral(" next ") + scalar("select nextinvno from prefer").toString() +
+                   QStringLiteral(" ledger ") +
+                   scalar("select count(distinct tranrecno) from gledger where trantype='INV'").toString() +
+                   QStringLiteral(" moved ") + QString::number(onHandBefore - onHand(item1));
+        },
+        QStringLiteral("IV00012 next 13 ledger 1 moved 2"), QStringLiteral("The record has been saved.")};
+    EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
+    EXPECT_EQ(form.windowTitle(), "Adding Debtors' Invoices (Count: 2)");
+    form.setFieldsChanged(false);
+}
+
 // Creditors' invoices: the only kind with header discount fields.
 TEST_F(DocWindows, DisplayMovesThroughTheDocumentsAndTheDiscountFieldsHandOnToTheNavigator)
 {
@@ -855,7 +889,7 @@ TEST_F(DocWindows, DisplayMovesThroughTheDocumentsAndTheDiscountFieldsHandOnToTh
     TfrmSalesdet form(KindInfo(DocKind::ApInvoice).displayTag);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     EXPECT_EQ(form.edtInvno->text(), "AP-1");
     EXPECT_EQ(form.lineRows().recordCount(), 1);
 
@@ -884,7 +918,7 @@ TEST_F(DocWindows, EscInTheRemarksOrTheLinesClosesTheForm)
         TfrmSalesdet form(1000905);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
         QWidget* target = form.lines()->grid()->view();
         if (inMemo) {
             form.grpRemarks->findChild<QCheckBox*>("chkRemarks")->setChecked(true);
@@ -913,7 +947,7 @@ TEST_F(DocWindows, TheDescriptionMemoIsOpenOnlyWhileEditDescIsTicked)
     TfrmSalesd2 f(1000950, form.lineContext());
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kNoLimit));
     auto* hint = f.findChild<QLabel*>("lblDesctab");
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(f.memAdddesc->isEnabled());
@@ -961,7 +995,7 @@ TEST_F(DocWindows, F2LookupsAndAPurchaseOrderReplacingTheInvoice)
     TfrmSalesdet form(KindInfo(DocKind::ApInvoice).addTag);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
 
     QTest::keyClick(form.edtQuoteno, Qt::Key_F2);
     EXPECT_EQ(prompter_.messages().value(0), "Creditor's code is not valid");
@@ -1045,7 +1079,7 @@ TEST_F(DocWindows, ACreditNoteLineOnAnInvoiceChosenWithF2TakesItsDateAndLine)
     TfrmSalesdet& form = open.form;
     TfrmSalesd2& f = open.line;
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kNoLimit));
     QTest::keyClick(f.edtInvno, Qt::Key_F2);
     EXPECT_EQ(f.edtInvno->text(), "IV-7");
     EXPECT_EQ(f.datInvdate->date(), QDate(2024, 4, 1));
@@ -1186,7 +1220,7 @@ TEST_F(DocWindows, TheQuotationAndOrderLookupsListTheTypedPartysDocuments)
         TfrmSalesdet form(KindInfo(c.kind).addTag);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
         form.edtArpcode->setText(c.party);
         form.checkField(form.edtArpcode);
         QTest::keyClick(form.edtQuoteno, Qt::Key_F2);

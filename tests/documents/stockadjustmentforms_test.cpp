@@ -6,7 +6,9 @@
 #include "documents/forms/frmrctdet2.h"
 #include "documents/stockadjustments.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
+#include "tests/support/storedsaves.h"
 
 #include "core/dtaqry.h"
 #include "core/dtaqry3.h"
@@ -160,8 +162,9 @@ TEST_F(StockAdjustmentFormTest, AutoAssignedNumberIsDrawnBySaveAndTheFormStartsT
     EXPECT_FALSE(form.cmdOK->isEnabled());
 }
 
-TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsAndLeavesTheNumberBoxEmpty)
+TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsWithItsCauseAndLeavesTheNumberBoxEmpty)
 {
+    testsupport::DiagnosticsLog log(DataDir);
     sql("update prefer set autoassignonly=True");
     native("CREATE TRIGGER failmove BEFORE INSERT ON stokmove BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     TfrmRctdet form(stockadj::AddCode);
@@ -169,12 +172,38 @@ TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsAndLeavesTheNumberBoxEmpty)
     form.show();
     addLine(form, "W100", &TfrmRctdet2::rdbIsdecqty, 2);
     EXPECT_FALSE(form.save());
-    EXPECT_EQ(prompter_.messages().value(0), "This transaction could not be saved at this time. Please try again later.");
+    EXPECT_EQ(prompter_.messages().value(0),
+              "This transaction could not be saved at this time. Please try again later.\nforced failure");
+    EXPECT_EQ(log.entries(), 1);
+    EXPECT_TRUE(log.text().contains("SaveStockAdjustment"));
     EXPECT_TRUE(form.edtTranno->text().isEmpty());
     EXPECT_EQ(scalar("select nextsano from prefer").toInt(), 1);
     EXPECT_EQ(count("userlog"), 0);
     EXPECT_EQ(onHand("W100"), 10);
     EXPECT_EQ(form.lineRows().recordCount(), 1) << "the form keeps its lines";
+}
+
+// Stored, but the folder could not be synced after the commit: said as
+// stored, the form goes on to the next adjustment, and Save again neither
+// stores it twice nor moves the stock twice.
+TEST_F(StockAdjustmentFormTest, AnAdjustmentStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedOnce)
+{
+    sql("update prefer set autoassignonly=True");
+    TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
+    form.show();
+    addLine(form, "W100", &TfrmRctdet2::rdbIsincqty, 3, 2.5);
+    const testsupport::StoredSaveCase c{
+        "stock adjustment", [&] { return form.save(); },
+        [&] {
+            QStringList numbers;
+            for (const auto& row : sql("select tranno from stokadj order by record").rows) numbers << row.value(0).toString();
+            return numbers.join(',') + QStringLiteral(" next ") + scalar("select nextsano from prefer").toString() +
+                   QStringLiteral(" on hand ") + QString::number(onHand("W100"));
+        },
+        QStringLiteral("SA00001 next 2 on hand 13"), QStringLiteral("Stock Adjustment number successfully assigned")};
+    EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
+    EXPECT_EQ(form.windowTitle(), "Adding Stock Adjustment Data (Count: 2)");
 }
 
 TEST_F(StockAdjustmentFormTest, LineFormTypesAndChecks)

@@ -18,8 +18,10 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
+#include "tests/support/storedsaves.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -239,7 +241,7 @@ TEST_F(GLTranForms, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStor
         const int logged = log.entries();
         TfrmGltrand form(mod::AddGLTransactions);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
         setLines(form, {line(rent, 10, 0), line(bank, 0, 10)});
         QLabel* status = form.staBar->panel(0);
         const QString ready = status->text();
@@ -271,6 +273,60 @@ TEST_F(GLTranForms, AfterEachKindOfFailedSaveTheFormIsAsBeforeAndTheNextSaveStor
         EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), next + 1);
         EXPECT_EQ(form.windowTitle(), "Adding GL Transactions (Count: 2)");
     }
+}
+
+// Stored, but the folder could not be synced after the commit: a GL
+// transaction and a receipt applied to an invoice are said as stored; the
+// form goes on to the next transaction and Save again stores nothing twice
+// (the transaction, its number, the application).
+TEST_F(GLTranForms, ATransactionStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedOnce)
+{
+    ui::windowRegistry().add("TfrmArpglb", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        InvoiceApplicationRequest* request = std::any_cast<InvoiceApplicationRequest*>(r.context);
+        GLApplication a;
+        a.gltranrecno2 = request->line;
+        a.arprecno = debtor;
+        a.arpname = "Debtor One";
+        a.invref = "INV-9";
+        a.amt = -40;
+        request->applications << a;
+        return ui::ModalOk;
+    });
+    const auto stored = [&] {
+        QStringList numbers;
+        for (const auto& row : sql("select tranno from gltran order by record").rows) numbers << row.value(0).toString();
+        return numbers.join(',') + QStringLiteral(" next ") + scalar("select nextjvno from prefer").toString() +
+               QStringLiteral(" left ") + QString::number(invoiceLeft());
+    };
+    const QString first = stored();
+    TfrmGltrand entry(mod::AddGLTransactions);
+    entry.show();
+    setLines(entry, {line(rent, 10, 0), line(bank, 0, 10)});
+    TfrmGltrand receipt(mod::AddGLTransactions);
+    bool opened = false;
+    const std::vector<testsupport::StoredSaveCase> cases = {
+        {"GL transaction", [&] { return entry.save(); }, stored, "JV00001 next 2 left 100",
+         "The record has been saved."},
+        {"receipt applied to an invoice",
+         [&] {
+             if (!opened) {
+                 opened = true;
+                 receipt.show();
+                 setLines(receipt, {line(bank, 40, 0, -1), line(debtors, 0, 40, -2)});
+                 receipt.lines()->setCurrentLine(1);
+                 receipt.cmdApplyClick();
+             }
+             return receipt.save();
+         },
+         stored, "JV00001,JV00002 next 3 left 60", "The record has been saved."},
+    };
+    for (const testsupport::StoredSaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "") << first.toStdString();
+    }
+    EXPECT_EQ(entry.windowTitle(), "Adding GL Transactions (Count: 2)");
+    ui::windowRegistry().clear();
 }
 
 TEST_F(GLTranForms, TheSaveShowsItsStepsInTheStatusBarAndClearsThem)

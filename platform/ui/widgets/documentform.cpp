@@ -1,8 +1,9 @@
 #include "platform/ui/widgets/documentform.h"
 
-#include "platform/db/lockwait.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/lockwait.h"
 #include "platform/ui/formchanges.h"
 #include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
@@ -109,6 +110,7 @@ bool DocumentForm::runSave()
         status->setText(waitingText());
         status->repaint();
     });
+    QString notDurable;
     try {
         db::Transaction tx(*database_);
         endWait();
@@ -117,12 +119,7 @@ bool DocumentForm::runSave()
             endWait();
             return false;
         }
-        try {
-            tx.commit();
-        } catch (const db::Error& e) {
-            // Committed: a retry would save it twice.
-            if (e.code() != db::ErrNotDurable) throw;
-        }
+        notDurable = CommitSave(tx);
     } catch (...) {
         afterCommit_.clear();
         endWait();
@@ -133,6 +130,9 @@ bool DocumentForm::runSave()
     const std::vector<std::function<void()>> steps = std::move(afterCommit_);
     afterCommit_.clear();
     for (const std::function<void()>& step : steps) step();
+    // Stored, but not yet safe on the disk: said after the window's own
+    // message; the form stands on the stored record all the same.
+    if (!notDurable.isEmpty()) showWarning(db::savedMessage(notDurable));
     return true;
 }
 
