@@ -1,6 +1,7 @@
 #include "app/rights.h"
 
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "services/moduleaccess.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -114,14 +116,59 @@ bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const Q
     return true;
 }
 
-bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights)
+namespace {
+
+QStringList codesOf(const QString& Rights)
+{
+    static const QRegularExpression code(QStringLiteral("_(\\d+)_"));
+    QStringList codes;
+    for (auto it = code.globalMatch(Rights); it.hasNext();) codes << it.next().captured(1);
+    return codes;
+}
+
+}  // namespace
+
+std::optional<QString> MergeUserRights(const QString& Stored, const QString& AsRead, const QString& Rights)
+{
+    const QStringList read = codesOf(AsRead);
+    const QStringList mine = codesOf(Rights);
+    const QStringList stored = codesOf(Stored);
+    QStringList all = stored;
+    for (const QString& c : mine + read)
+        if (!all.contains(c)) all << c;
+    QString rights;
+    for (const QString& c : all) {
+        const bool wasRead = read.contains(c);
+        const bool granted = mine.contains(c) != wasRead ? mine.contains(c) : stored.contains(c);
+        // Changed here and there too.
+        if (mine.contains(c) != wasRead && stored.contains(c) != wasRead) return std::nullopt;
+        if (granted) rights += token(c);
+    }
+    return rights;
+}
+
+bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead,
+                    QString* Stored)
 {
     try {
         db::Transaction work(cdata::database());
+        const QVariantMap user = cdata::readRow(QStringLiteral("mnpsmain"), UserRecord);
+        if (user.isEmpty())
+            throw db::Error(db::ErrRecordChanged, QStringLiteral("Record has been deleted by another user in the table 'mnpsmain'"));
+        const QString stored = user.value(QStringLiteral("modules")).toString();
+        // Another workstation may have changed this user's rights since the
+        // window read them: the modules each changed are both kept; a module
+        // changed on both refuses the save.
+        const std::optional<QString> rights = stored == AsRead ? Rights : MergeUserRights(stored, AsRead, Rights);
+        if (!rights)
+            throw db::Error(db::ErrRecordChanged,
+                            QStringLiteral("Record has been changed by another user in the table 'mnpsmain'"));
         WriteUserLog(QStringLiteral("Manage Module Access"), QStringLiteral("CHANGE"), RealName);
-        cdata::execute(QStringLiteral("update mnpsmain set modules=:cModules where record=:nRecord"),
-                       {{QStringLiteral("cModules"), Rights}, {QStringLiteral("nRecord"), UserRecord}});
-        work.commit();
+        cdata::update(QStringLiteral("mnpsmain"), UserRecord, {{QStringLiteral("modules"), *rights}},
+                      {{QStringLiteral("modules"), stored}});
+        const QString note = CommitSave(work);
+        if (Stored) *Stored = *rights;
+        if (!note.isEmpty()) ui::showWarning(note);
         return true;
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveUserRights"),

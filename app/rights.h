@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 struct OfferedModule {
     QString modtype;  // "A-COMMON", the group the grid shows
     QString module;   // seven-digit code
@@ -35,7 +37,18 @@ QString BuildRightsString(const QVector<OfferedModule>& Rows, const QString& Old
 // the same user" when it is EditedName. True when ticks were copied.
 bool CloneRights(QVector<OfferedModule>& Rows, const QString& OtherName, const QString& EditedName);
 
-// Stores the string and the "Manage Module Access" log row as one unit of
-// work; false after the warning "The records could not be saved at this
-// time. Please try again later.".
-bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights);
+// The rights to store where the user's stored rights (Stored) are no longer
+// those the window read (AsRead): each module keeps the state this window
+// gave it where it changed it here, else the stored state. None when a
+// module was changed here and there too.
+std::optional<QString> MergeUserRights(const QString& Stored, const QString& AsRead, const QString& Rights);
+
+// Stores the rights and the "Manage Module Access" log row as one unit of
+// work, held against the rights as the window read them (AsRead, merged as
+// MergeUserRights merges them); Stored, when given, receives what was
+// stored. False after a message: "That record has been deleted or its ID
+// changed" for a user deleted meanwhile, the changed-record refusal for a
+// module another workstation changed too, else the warning "The records
+// could not be saved at this time. Please try again later.".
+bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead,
+                    QString* Stored = nullptr);

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "services/companydata.h"
 
 #include <QStringList>
 
@@ -149,14 +150,16 @@ QVector<DocLine> ReadLines(db::DataSet& q)
     return lines;
 }
 
-QVariantMap HeaderAsRead(const db::DataSet& Header)
+QVariantMap EditStoredHeader(DocKind Kind, db::DataSet& Header)
 {
-    QVariantMap m;
-    for (int i = 0; i < Header.fieldCount(); ++i) {
-        const db::Field& f = Header.field(i);
-        if (f.kind() == db::FieldKind::Data) m.insert(f.fieldName().toLower(), f.value());
+    const int record = Header.fieldByName(QStringLiteral("record")).asInteger();
+    Header.edit();
+    const QVariantMap stored = cdata::readRow(QString::fromLatin1(KindInfo(Kind).headerTable), record);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        db::Field* f = Header.findField(it.key());
+        if (f && f->kind() == db::FieldKind::Data && f->value() != it.value()) f->setValue(it.value());
     }
-    return m;
+    return stored;
 }
 
 DocHeader ReadHeader(const db::DataSet& q)

@@ -32,9 +32,12 @@ QVector<DocLine> ReadLines(db::DataSet& Lines);
 
 // The current header row, and back into it (in edit or insert state).
 DocHeader ReadHeader(const db::DataSet& Header);
-// The header's current row, every stored field by its name in lower case:
-// what a change of the document is held against.
-QVariantMap HeaderAsRead(const db::DataSet& Header);
+// Puts the header's current row in edit state holding the document as
+// stored now (a list's row may be older than what another workstation
+// saved since), and returns that stored row, every field by its name in
+// lower case: what a change of the document is held against. Empty when the
+// document is gone.
+QVariantMap EditStoredHeader(DocKind Kind, db::DataSet& Header);
 void WriteHeader(db::DataSet& Header, const DocHeader& Values);
 
 // Gives the lines `ordrec` 1, 6, 11, ... in list order and returns the next

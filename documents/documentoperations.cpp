@@ -412,8 +412,8 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
 bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool Locked, const QString& Caption, SaveResult* Outcome)
 {
     return inTransaction(QStringLiteral("SetDocumentLocked"), Outcome, [&] {
-        cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set locked=:lLocked where record=:nRecord"),
-                       {{QStringLiteral("lLocked"), Locked}, {QStringLiteral("nRecord"), Doc.record}});
+        // A document deleted meanwhile is refused, not logged as locked.
+        cdata::update(table(Kind), Doc.record, {{QStringLiteral("locked"), Locked}});
         const QString word = Locked ? QStringLiteral("Lock") : QStringLiteral("Unlock");
         WriteUserLog(Caption + QStringLiteral(": ") + word + QStringLiteral(" Transaction"), Locked ? QStringLiteral("LOCK") : QStringLiteral("UNLOCK"),
                      Doc.number);
@@ -429,8 +429,7 @@ bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const
         WriteUserLog(Caption + QStringLiteral(": Transfer Transaction"), QStringLiteral("TRANSFER"),
                      Doc.number + QStringLiteral(": From ") + SourceBatchId + QStringLiteral(" To ") + TargetBatchId);
         // Only the header moves: its lines and postings keep their batch.
-        cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set batchrecno=:nBatchrecno where record=:nRecord"),
-                       {{QStringLiteral("nBatchrecno"), target.record}, {QStringLiteral("nRecord"), Doc.record}});
+        cdata::update(table(Kind), Doc.record, {{QStringLiteral("batchrecno"), target.record}});
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "services/arap_posting.h"
+#include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace {
 
@@ -149,42 +151,6 @@ db::FieldValues lineValues(K k, const DocLine& l, int record)
     return v;
 }
 
-// Two values alike as a line stores them: amounts to the ten-thousandth,
-// an empty text and null alike.
-bool sameLineValue(const QVariant& a, const QVariant& b)
-{
-    const auto blank = [](const QVariant& v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
-    if (blank(a) || blank(b)) return blank(a) && blank(b);
-    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
-        return std::llround(a.toDouble() * 10000) == std::llround(b.toDouble() * 10000);
-    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) return a.toDate() == b.toDate();
-    return a.toString() == b.toString();
-}
-
-// The same lines with the same values; InOrder compares them in the order
-// of their "Ord" (as the user left them), else by their stored record.
-bool sameLines(K k, QVector<DocLine> a, QVector<DocLine> b, bool InOrder)
-{
-    if (a.size() != b.size()) return false;
-    const auto byOrder = [](const DocLine& x, const DocLine& y) { return x.ordrec < y.ordrec; };
-    const auto byRecord = [](const DocLine& x, const DocLine& y) { return x.record < y.record; };
-    if (InOrder) {
-        std::stable_sort(a.begin(), a.end(), byOrder);
-        std::stable_sort(b.begin(), b.end(), byOrder);
-    } else {
-        std::stable_sort(a.begin(), a.end(), byRecord);
-        std::stable_sort(b.begin(), b.end(), byRecord);
-    }
-    for (int i = 0; i < a.size(); ++i) {
-        if (a[i].record != b[i].record) return false;
-        const db::FieldValues x = lineValues(k, a[i], 0);
-        const db::FieldValues y = lineValues(k, b[i], 0);
-        for (int f = 0; f < x.size(); ++f)
-            if (!sameLineValue(x[f].second, y[f].second)) return false;
-    }
-    return true;
-}
-
 // The document's lines as stored now.
 QVector<DocLine> storedLines(K k, int record)
 {
@@ -196,6 +162,45 @@ QVector<DocLine> storedLines(K k, int record)
     QVector<DocLine> lines = ReadLines(q);
     q.close();
     return lines;
+}
+
+// The lines as a save writes them, in the order it writes them (that of
+// their "Ord", list order among equals).
+QVector<DocLine> inWrittenOrder(QVector<DocLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const DocLine& a, const DocLine& b) { return a.ordrec < b.ordrec; });
+    return lines;
+}
+
+QVector<db::FieldValues> lineRows(K k, const QVector<DocLine>& lines, int record)
+{
+    QVector<db::FieldValues> rows;
+    for (const DocLine& l : lines) rows << lineValues(k, l, record);
+    return rows;
+}
+
+// The lines a change of the document stores: the user's, or, where the user
+// left the lines as the window read them, those stored now (another
+// workstation's change of them with them). Lines are compared by what they
+// hold and their place, never by their record: every save writes them
+// anew. Lines changed here and there too refuse the save (db::Error 8708).
+QVector<DocLine> heldLines(K k, const QString& table, int record, const QVector<DocLine>& typed,
+                           QVector<DocLine> asRead)
+{
+    std::stable_sort(asRead.begin(), asRead.end(), [](const DocLine& a, const DocLine& b) {
+        return std::tie(a.ordrec, a.record) < std::tie(b.ordrec, b.record);
+    });
+    cdata::ChildRows read;
+    for (const db::FieldValues& row : lineRows(k, asRead, record)) {
+        QVariantMap m;
+        for (const auto& [name, value] : row) m.insert(name.toLower(), value);
+        read << m;
+    }
+    const QVector<DocLine> lines = inWrittenOrder(typed);
+    if (cdata::holdChildRows(table, QStringLiteral("salerecno"), record, read, lineRows(k, lines, record),
+                             cdata::RowOrder::Kept) == cdata::ChildRowsWrite::Write)
+        return lines;
+    return storedLines(k, record);
 }
 
 int preferInt(const QString& field)
@@ -306,15 +311,7 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
             // survive; one to a field changed here too refuses the save.
             cdata::updateChanged(headerTable, record, R.headerAsRead, header,
                                  {QStringLiteral("userrecno"), QStringLiteral("valerror")});
-            const QVector<DocLine> stored = storedLines(kind, record);
-            if (!sameLines(kind, stored, R.linesAsRead, false)) {
-                if (!sameLines(kind, R.lines, R.linesAsRead, true)) {
-                    throw db::Error(db::ErrRecordChanged,
-                                    QStringLiteral("Record has been changed by another user in the table '%1'")
-                                        .arg(L1(k.lineTable)));
-                }
-                lines = stored;
-            }
+            lines = heldLines(kind, L1(k.lineTable), record, R.lines, R.linesAsRead);
         } else {
             cdata::update(headerTable, record, header);
         }

@@ -21,6 +21,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #define S QStringLiteral
@@ -380,19 +381,125 @@ QString GLTranLinesAsRead(bool Expense, int Record)
     return text;
 }
 
+GLTranBody LoadGLTranBody(bool Expense, int Record)
+{
+    GLTranBody body;
+    const db::Result l = cdata::select(S("select * from ") + (Expense ? S("expay2") : S("gltran2")) +
+                                           S(" where gltranrecno=:n order by record"),
+                                       {{S("n"), Record}});
+    for (int i = 0; i < l.rows.size(); ++i) {
+        GLTranLine line;
+        line.gltranrecno2 = l.value(i, S("record")).toInt();
+        line.glrecno = l.value(i, S("glrecno")).toInt();
+        line.desc = l.value(i, S("desc")).toString();
+        line.debit = l.value(i, S("debit")).toDouble();
+        line.credit = l.value(i, S("credit")).toDouble();
+        line.taxrecno = l.value(i, S("taxrecno")).toInt();
+        line.taxdebit = l.value(i, S("taxdebit")).toDouble();
+        line.taxcredit = l.value(i, S("taxcredit")).toDouble();
+        line.farecno = l.value(i, S("farecno")).toInt();
+        line.fatrnrecno = l.value(i, S("fatrnrecno")).toInt();
+        for (const QString& f : GSTFlagNames()) line.flags.insert(f, l.value(i, f).toBool());
+        line.isdebit = l.value(i, S("isdebit")).toBool();
+        line.pvcprint = l.value(i, S("pvcprint")).toBool();
+        line.exclaim2recno = l.value(i, S("exclaim2recno")).toInt();
+        body.lines << line;
+    }
+    if (Expense) return body;
+    const db::Result a = cdata::select(
+        S("select a.*, coalesce(d.arpname, c.arpname) as arpname from arpgl a left join ardata d on "
+          "(a.debtor and a.arprecno=d.record) left join apdata c on (not a.debtor and a.arprecno=c.record) "
+          "where a.gltranrecno=:n order by a.record"),
+        {{S("n"), Record}});
+    for (int i = 0; i < a.rows.size(); ++i) {
+        GLApplication app;
+        app.gltranrecno2 = a.value(i, S("gltranrecno2")).toInt();
+        app.arprecno = a.value(i, S("arprecno")).toInt();
+        app.arpname = a.value(i, S("arpname")).toString();
+        app.invref = a.value(i, S("invref")).toString();
+        app.invdate = a.value(i, S("invdate")).toDate();
+        app.invamt = a.value(i, S("invamt")).toDouble();
+        app.amt = a.value(i, S("amt")).toDouble();
+        (a.value(i, S("debtor")).toBool() ? body.debtorApps : body.creditorApps) << app;
+    }
+    return body;
+}
+
 namespace {
 
+bool sameAmount(double a, double b)
+{
+    return std::llround(a * 10000) == std::llround(b * 10000);
+}
+
+bool sameLine(const GLTranLine& a, const GLTranLine& b)
+{
+    const auto flagsAlike = [](const QMap<QString, bool>& x, const QMap<QString, bool>& y) {
+        for (auto it = x.cbegin(); it != x.cend(); ++it)
+            if (it.value() != y.value(it.key(), false)) return false;
+        for (auto it = y.cbegin(); it != y.cend(); ++it)
+            if (it.value() != x.value(it.key(), false)) return false;
+        return true;
+    };
+    return a.glrecno == b.glrecno && a.desc == b.desc && sameAmount(a.debit, b.debit) &&
+           sameAmount(a.credit, b.credit) && a.taxrecno == b.taxrecno && sameAmount(a.taxdebit, b.taxdebit) &&
+           sameAmount(a.taxcredit, b.taxcredit) && a.farecno == b.farecno && a.fatrnrecno == b.fatrnrecno &&
+           flagsAlike(a.flags, b.flags) && a.isdebit == b.isdebit && a.pvcprint == b.pvcprint &&
+           a.exclaim2recno == b.exclaim2recno;
+}
+
+// The place of the line an application names, in Lines.
+qsizetype placeOfLine(const QList<GLTranLine>& Lines, int LineRecord)
+{
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        if (Lines[i].gltranrecno2 == LineRecord) return i;
+    return -1;
+}
+
+bool sameApplications(const QList<GLTranLine>& LinesA, const QList<GLApplication>& A, const QList<GLTranLine>& LinesB,
+                      const QList<GLApplication>& B)
+{
+    if (A.size() != B.size()) return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        if (placeOfLine(LinesA, A[i].gltranrecno2) != placeOfLine(LinesB, B[i].gltranrecno2) ||
+            A[i].arprecno != B[i].arprecno || A[i].invref != B[i].invref || !sameAmount(A[i].amt, B[i].amt))
+            return false;
+    }
+    return true;
+}
+
+// The save's lines and applications are those the window read: compared by
+// what they hold and their place, never by record (every save writes them
+// anew).
+bool leftAsRead(const GLTranSave& Save)
+{
+    const GLTranBody& read = Save.bodyAsRead;
+    if (Save.lines.size() != read.lines.size()) return false;
+    for (qsizetype i = 0; i < read.lines.size(); ++i)
+        if (!sameLine(Save.lines[i], read.lines[i])) return false;
+    return sameApplications(Save.lines, Save.debtorApps, read.lines, read.debtorApps) &&
+           sameApplications(Save.lines, Save.creditorApps, read.lines, read.creditorApps);
+}
+
 // A change is written against the transaction as the window read it: the
-// header's changed fields held against their values as read, and the lines
-// (which the save writes anew) only while they are still those read.
-void writeChangedHeader(const GLTranSave& Save, const QString& Table, const db::FieldValues& Header)
+// header's changed fields held against their values as read. The lines
+// (which the save writes anew) are the user's while the stored ones are
+// still those read; where another workstation changed them meanwhile, a
+// save that left them as read takes the stored ones, and one that changed
+// them too is refused.
+void writeChangedHeader(GLTranSave& Save, const QString& Table, const db::FieldValues& Header)
 {
     cdata::updateChanged(Table, Save.header.record, Save.headerAsRead, Header,
                          {S("userrecno"), S("valerror"), S("printed")});
-    if (GLTranLinesAsRead(Save.expense, Save.header.record) != Save.linesAsRead) {
+    if (GLTranLinesAsRead(Save.expense, Save.header.record) == Save.linesAsRead) return;
+    if (!leftAsRead(Save)) {
         throw db::Error(db::ErrRecordChanged, S("Record has been changed by another user in the table '%1'")
                                                   .arg(Save.expense ? S("expay2") : S("gltran2")));
     }
+    GLTranBody stored = LoadGLTranBody(Save.expense, Save.header.record);
+    Save.lines = std::move(stored.lines);
+    Save.debtorApps = std::move(stored.debtorApps);
+    Save.creditorApps = std::move(stored.creditorApps);
 }
 
 // The expense-claim payment variant of the save (a payment is changed, never
@@ -677,8 +784,8 @@ bool ToggleGLTranLock(int Record, bool From, SaveResult* Outcome)
 {
     const SaveResult r = RunSave(S("ToggleGLTranLock"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
-        cdata::execute(S("update gltran set locked=:lLocked where record=:nRecord"),
-                       {{S("lLocked"), !From}, {S("nRecord"), Record}});
+        // A transaction deleted meanwhile is refused, not logged as locked.
+        cdata::update(S("gltran"), Record, {{S("locked"), !From}});
         WriteUserLog(From ? S("Unlock GL Transaction") : S("Lock GL Transaction"), From ? S("UNLOCK") : S("LOCK"),
                      s.tranno);
     });
@@ -691,8 +798,7 @@ bool TransferGLTran(int Record, int TargetBatchRecNo, const QString& SourceBatch
 {
     const SaveResult r = RunSave(S("TransferGLTran"), [&] {
         const GLTranStatus s = ReadGLTranStatus(Record);
-        cdata::execute(S("update gltran set batchrecno=:nBatchrecno where record=:nRecord"),
-                       {{S("nBatchrecno"), TargetBatchRecNo}, {S("nRecord"), Record}});
+        cdata::update(S("gltran"), Record, {{S("batchrecno"), TargetBatchRecNo}});
         WriteUserLog(S("Transfer GL Transactions"), S("TRANSFER"),
                      s.tranno + S(": From ") + SourceBatchId + S(" To ") + TargetBatchId);
     });

@@ -84,6 +84,16 @@ GLTranTotals RecalcTransactionTotals(const QList<GLTranLine>& Lines);
 // The most lines a transaction holds.
 constexpr int MaxGLTranLines = 200;
 
+// The lines of a transaction and, for a GL transaction, its invoice
+// applications (each naming its line by the line's record).
+struct GLTranBody {
+    QList<GLTranLine> lines;
+    QList<GLApplication> debtorApps;
+    QList<GLApplication> creditorApps;
+};
+// The lines and applications as stored, as a window shows them.
+GLTranBody LoadGLTranBody(bool Expense, int Record);
+
 // What the save needs beyond the rows: the mode and the words of its
 // user-log row.
 struct GLTranSave {
@@ -100,12 +110,15 @@ struct GLTranSave {
     // a number, no invoice applications.
     bool expense = false;
     // A change is held against the transaction as the window read it: the
-    // header row (field name to value) and GLTranLinesAsRead. Only the header
-    // fields that differ from it are written; lines or applications another
-    // workstation changed meanwhile refuse the save. Empty: every field
-    // written.
+    // header row (field name to value), GLTranLinesAsRead and the lines and
+    // applications the window showed. Only the header fields that differ
+    // from it are written. Where another workstation changed the lines or
+    // applications meanwhile, a save that left them as read keeps the stored
+    // ones (its lines and applications become those); one that changed them
+    // too is refused. Empty: every field written.
     QVariantMap headerAsRead;
     QString linesAsRead;
+    GLTranBody bodyAsRead;
 };
 
 // The checks before the save's transaction, in order; the first refusal is

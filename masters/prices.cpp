@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <exception>
 
@@ -143,7 +144,7 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
         const bool gone = e.code() == db::ErrRecordChanged && e.message().startsWith(QLatin1String("Record has been deleted"));
         if (Error)
             *Error = gone ? QStringLiteral("This record no longer exists. It may have been deleted by another user.")
-                          : e.message();
+                          : (e.code() == db::ErrRecordChanged ? ChangedRecordMessage(e.message()) : e.message());
     } catch (const std::exception& e) {
         if (Error) *Error = QString::fromLocal8Bit(e.what());
     }

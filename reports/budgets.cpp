@@ -101,16 +101,19 @@ QString CheckBudgetAmount(const QString& Text)
     return QStringLiteral("Field contains non-numeric values");
 }
 
-void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months)
+void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead)
 {
-    QStringList sets;
-    QVariantMap values{{QStringLiteral("nRecord"), Record}};
+    QVariantMap read;
+    db::FieldValues values;
     for (int i = 1; i <= 24; ++i) {
-        sets << QStringLiteral(" glb%1=:nGlb%1").arg(i);
-        values[QStringLiteral("nGlb%1").arg(i)] = Months[static_cast<size_t>(i - 1)];
+        const QString field = QStringLiteral("glb%1").arg(i);
+        read.insert(field, AsRead[static_cast<size_t>(i - 1)]);
+        values.append({field, Months[static_cast<size_t>(i - 1)]});
     }
     db::Transaction tx(cdata::database());
-    cdata::execute(QStringLiteral("update glac set") + sets.join(QLatin1Char(',')) + QStringLiteral(" where record=:nRecord"), values);
+    // Only the months changed here are written, each held against its value
+    // as read: another workstation's budget of the other months stays.
+    cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(QStringLiteral("Manage Budget"), QStringLiteral("CHANGE"), Glcode);
     tx.commit();
 }

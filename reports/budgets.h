@@ -33,6 +33,9 @@ bool ReadBudget(const QString& Glcode, int& Record, QString& Glname, BudgetMonth
 // The check of an amount field: "" or numeric (digits, ".", a leading "-").
 QString CheckBudgetAmount(const QString& Text);
 
-// Writes the 24 buckets of the account in one transaction with its user-log
-// entry (remarks Glcode). Engine errors reach the caller, nothing written.
-void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months);
+// Writes the buckets of the account that differ from AsRead (the budget as
+// the window read it) in one transaction with its user-log entry (remarks
+// Glcode), each held against its value as read. Engine errors reach the
+// caller, nothing written: a month another workstation changed too, or the
+// account deleted meanwhile, is db::Error 8708.
+void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead);

@@ -66,7 +66,8 @@ void DeleteFormat(int Record)
     tx.commit();
 }
 
-void StoreFormatText(int Record, const QString& Content)
+void StoreFormatText(int Record, const QString& Content, const QString& AsRead)
 {
-    cdata::update(QStringLiteral("glformat"), Record, {{QStringLiteral("formcontent"), Content}});
+    cdata::update(QStringLiteral("glformat"), Record, {{QStringLiteral("formcontent"), Content}},
+                  {{QStringLiteral("formcontent"), AsRead}});
 }

@@ -28,5 +28,7 @@ int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QS
 // from it stay. Engine errors reach the caller.
 void DeleteFormat(int Record);
 
-// Stores a text the checker gave back.
-void StoreFormatText(int Record, const QString& Content);
+// Stores a text the checker gave back for the format's text AsRead, only
+// while the format still holds that text: a change another workstation
+// stored since is db::Error 8708, and so is the format deleted meanwhile.
+void StoreFormatText(int Record, const QString& Content, const QString& AsRead);

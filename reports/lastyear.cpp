@@ -7,16 +7,18 @@
 #include <QStringList>
 #include <QVariantMap>
 
-void SaveLastYearBalances(int Record, const LastYearBalances& Values, const QString& Caption, const QString& Glcode)
+void SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
+                          const QString& Caption, const QString& Glcode)
 {
-    QStringList sets;
-    QVariantMap params{{QStringLiteral("nRecord"), Record}};
+    QVariantMap read;
+    db::FieldValues values;
     for (int n = 0; n <= 24; ++n) {
-        sets << QStringLiteral(" glast%1=:nGlast%1").arg(n);
-        params[QStringLiteral("nGlast%1").arg(n)] = Values[static_cast<size_t>(n)];
+        const QString field = QStringLiteral("glast%1").arg(n);
+        read.insert(field, AsRead[static_cast<size_t>(n)]);
+        values.append({field, Values[static_cast<size_t>(n)]});
     }
     db::Transaction tx(cdata::database());
-    cdata::execute(QStringLiteral("update glac set") + sets.join(QLatin1Char(',')) + QStringLiteral(" where record=:nRecord"), params);
+    cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(Caption, QStringLiteral("CHANGE"), Glcode);
     tx.commit();
 }

@@ -7,7 +7,11 @@
 
 using LastYearBalances = std::array<double, 25>;  // glast0 (brought forward) .. glast24
 
-// Writes glast0..glast24 of the account by one statement with bound values,
-// with its user-log entry (module Caption, "CHANGE", remarks Glcode), in one
-// transaction. Engine errors reach the caller, nothing written.
-void SaveLastYearBalances(int Record, const LastYearBalances& Values, const QString& Caption, const QString& Glcode);
+// Writes those of glast0..glast24 of the account that differ from AsRead
+// (the balances as the window read them), each held against its value as
+// read, with its user-log entry (module Caption, "CHANGE", remarks Glcode),
+// in one transaction. Engine errors reach the caller, nothing written: a
+// balance another workstation changed too, or the account deleted
+// meanwhile, is db::Error 8708.
+void SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
+                          const QString& Caption, const QString& Glcode);

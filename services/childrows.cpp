@@ -57,10 +57,15 @@ ChildRows readChildRows(const QString& Table, const QString& ParentField, qint64
     return rows;
 }
 
-bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values)
+bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values, RowOrder Order)
 {
     if (Rows.size() != Values.size()) return false;
     const db::TableDef def = db::readTableDef(database().connection(), Table);
+    if (Order == RowOrder::Kept) {
+        for (int i = 0; i < Rows.size(); ++i)
+            if (!rowHolds(def, Rows[i], Values[i])) return false;
+        return true;
+    }
     QVector<bool> used(Rows.size(), false);
     for (const db::FieldValues& v : Values) {
         int at = 0;
@@ -80,12 +85,12 @@ db::FieldValues rowValues(const QVariantMap& Row)
 }
 
 ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, qint64 Parent, const ChildRows& AsRead,
-                             const QVector<db::FieldValues>& Values)
+                             const QVector<db::FieldValues>& Values, RowOrder Order)
 {
-    if (childRowsHold(Table, AsRead, Values)) return ChildRowsWrite::Keep;
+    if (childRowsHold(Table, AsRead, Values, Order)) return ChildRowsWrite::Keep;
     QVector<db::FieldValues> read;
     for (const QVariantMap& row : AsRead) read << rowValues(row);
-    if (!childRowsHold(Table, readChildRows(Table, ParentField, Parent), read))
+    if (!childRowsHold(Table, readChildRows(Table, ParentField, Parent), read, Order))
         throw db::Error(db::ErrRecordChanged,
                         QStringLiteral("Record has been changed by another user in the table '%1'").arg(Table));
     return ChildRowsWrite::Write;

@@ -19,9 +19,15 @@ using ChildRows = QVector<QVariantMap>;
 // record, every field by its name in lower case (as select * gives them).
 ChildRows readChildRows(const QString& Table, const QString& ParentField, qint64 Parent);
 
+// How rows are matched: in any order, or row for row in their order (where
+// the order is what the user sees, as a document's lines).
+enum class RowOrder { Any, Kept };
+
 // True when Values (a list of field values per row, as a save writes them)
-// are the rows Rows, row for row in any order, each value stored alike.
-bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values);
+// are the rows Rows, row for row (in any order or in theirs), each value
+// stored alike. Only the fields Values name are compared.
+bool childRowsHold(const QString& Table, const ChildRows& Rows, const QVector<db::FieldValues>& Values,
+                   RowOrder Order = RowOrder::Any);
 
 // The values of a row as read, every field but its record: to compare, or to
 // hold a delete against.
@@ -32,11 +38,12 @@ enum class ChildRowsWrite {
     Keep,   // the user left the rows as read: the stored ones stay
 };
 // What a save does with the child rows of Parent: Keep when Values are the
-// rows AsRead, else Write while the stored rows are still those read; when
+// rows AsRead (compared by what they hold, never by their record: a save
+// that writes them anew gives them new records), else Write while the stored rows are still those read; when
 // another workstation changed them meanwhile, db::Error 8708 "Record has
 // been changed by another user in the table '<Table>'".
 ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, qint64 Parent, const ChildRows& AsRead,
-                             const QVector<db::FieldValues>& Values);
+                             const QVector<db::FieldValues>& Values, RowOrder Order = RowOrder::Any);
 
 // Replaces the rows of Table whose ParentField holds Parent by Values, each
 // given its parent.

@@ -6,6 +6,8 @@
 #include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 
+#include <QRegularExpression>
+
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
 {
     QString cause;
@@ -24,7 +26,8 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
             // The engine words a row that is gone apart from one that changed.
             const bool gone = e.message().startsWith(QLatin1String("Record has been deleted"));
             return SaveResult{SaveOutcome::Changed,
-                              gone ? QStringLiteral("That record has been deleted or its ID changed") : e.message()};
+                              gone ? QStringLiteral("That record has been deleted or its ID changed")
+                                   : ChangedRecordMessage(e.message())};
         }
         r.message = e.message();
         cause = QStringLiteral("engine error %1: %2").arg(e.code()).arg(e.message());
@@ -38,6 +41,67 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
     }
     crash::logDiagnostics(Routine, cause, CurrentUserName);
     return r;
+}
+
+namespace {
+
+// What the user calls the record a table holds (a document's lines are the
+// document's own).
+QString recordNameOfTable(const QString& Table)
+{
+    struct Name {
+        const char* table;
+        const char* name;
+    };
+    static const Name names[] = {
+        {"sales", "debtors' invoice"},         {"salesdet", "debtors' invoice"},
+        {"consign", "consignment delivery"},   {"consign2", "consignment delivery"},
+        {"arcn", "debtors' credit note"},      {"arcn2", "debtors' credit note"},
+        {"arcninv", "debtors' credit note"},   {"ardn", "debtors' debit note"},
+        {"ardn2", "debtors' debit note"},      {"ardninv", "debtors' debit note"},
+        {"quote", "quotation"},                {"quote2", "quotation"},
+        {"porder", "purchase order"},          {"porder2", "purchase order"},
+        {"apinv", "creditors' invoice"},       {"apinv2", "creditors' invoice"},
+        {"apcn", "creditors' credit note"},    {"apcn2", "creditors' credit note"},
+        {"apcninv", "creditors' credit note"}, {"apdn", "creditors' debit note"},
+        {"apdn2", "creditors' debit note"},    {"apdninv", "creditors' debit note"},
+        {"gltran", "GL transaction"},          {"gltran2", "GL transaction"},
+        {"arpgl", "GL transaction"},           {"expay", "expense claim payment"},
+        {"expay2", "expense claim payment"},   {"stokadj", "stock adjustment"},
+        {"stokadj2", "stock adjustment"},      {"item2inv", "item to invoice"},
+        {"wcbill", "claim invoice"},           {"wcbill2", "claim invoice"},
+        {"exclaim", "expense claim"},          {"exclaim2", "expense claim"},
+        {"exlimit", "expense limit"},          {"warranty", "warranty"},
+        {"wperiod", "warranty"},               {"wclaims", "warranty claim"},
+        {"paymap", "payroll mapping"},         {"paymap2", "payroll mapping"},
+        {"remind", "reminder"},                {"mnpsmain", "user"},
+        {"batch", "batch"},                    {"ardata", "debtor"},
+        {"arship", "debtor"},                  {"apdata", "creditor"},
+        {"cwbank", "bank"},                    {"taxcode", "tax code"},
+        {"stokdat", "stock item"},             {"glac", "GL code"},
+        {"gltype", "GL transaction type"},     {"gstsub", "GST period"},
+        {"price", "price"},                    {"vaqcmd", "query"},
+        {"glformat", "report format"},
+    };
+    for (const Name& n : names)
+        if (Table.compare(QLatin1String(n.table), Qt::CaseInsensitive) == 0) return QStringLiteral("this ") + QLatin1String(n.name);
+    return QStringLiteral("this record");
+}
+
+}  // namespace
+
+QString ChangedRecordMessage(const QString& EngineMessage)
+{
+    static const QRegularExpression table(QStringLiteral("^(.*) in the table '([^']*)'$"));
+    const QRegularExpressionMatch m = table.match(EngineMessage);
+    const QString first = m.hasMatch() ? m.captured(1) + QStringLiteral(" in ") + recordNameOfTable(m.captured(2))
+                                       : EngineMessage;
+    return first + QLatin1Char('\n') + ChangedRecordAdvice();
+}
+
+QString ChangedRecordAdvice()
+{
+    return QStringLiteral("Close the window and open the record again to see the other change; what you typed is still here");
 }
 
 void ShowSaved(const QString& Note, const QString& SavedText)

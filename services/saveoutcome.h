@@ -12,9 +12,9 @@
 //   (the refusal naming the job and its workstation), or has restored it
 //   since this program opened it (the company must be opened again);
 // - Changed: another workstation changed a field this save changes too since
-//   the window read the row ("Record has been changed by another user in the
-//   table ..."), or deleted the row ("That record has been deleted or its ID
-//   changed"); the window keeps what was typed;
+//   the window read the row (ChangedRecordMessage), or deleted the row
+//   ("That record has been deleted or its ID changed"); the window keeps
+//   what was typed;
 // - Failed: anything else (the engine's message). Its cause and a backtrace
 //   go to the diagnostics log beside the crash report.
 
@@ -40,6 +40,15 @@ struct SaveResult {
 // maintenance refusal, or a failure (written to the diagnostics log with
 // Routine, the current user and the exception's text).
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine);
+
+// The refusal of a save whose row another workstation changed since the
+// window read it: the engine's words ("Record has been changed by another
+// user in the table 't'") naming the record as the user knows it ("... in
+// this debtors' invoice"), and on a second line ChangedRecordAdvice.
+QString ChangedRecordMessage(const QString& EngineMessage);
+// "Close the window and open the record again to see the other change; what
+// you typed is still here"
+QString ChangedRecordAdvice();
 
 // Runs Work in one transaction on the company data and commits it. Work
 // returns nothing, or a QString: a refusal when not empty (the transaction is

@@ -218,12 +218,13 @@ bool TfrmModule::cmdOKClick()
     setEnabled(false);
     staBar->showMessage(QStringLiteral("Updating module access. Please wait..."));
     const QString rights = BuildRightsString(rows(), oldRights_);
-    const bool ok = SaveUserRights(record_, realName_, rights);
+    QString stored;
+    const bool ok = SaveUserRights(record_, realName_, rights, oldRights_, &stored);
     staBar->clearMessage();
     setEnabled(true);
     if (ok) {
         changed_ = false;
-        oldRights_ = rights;
+        oldRights_ = stored;
     } else {
         grdModule->view()->setFocus();
     }

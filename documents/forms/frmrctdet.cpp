@@ -242,7 +242,6 @@ TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
     } else {
         loadHeader();
         openLines(header_.record);
-        if (mode == ui::FormMode::Changing) asRead_ = ReadStockAdjustmentAsRead(header_.record);
     }
     QString title = QStringLiteral("Stock Adjustment") + QStringLiteral(" Data");
     if (mode != ui::FormMode::Adding && Settings[slot::ModeWord].toString() == QLatin1String("DRILLDOWN"))
@@ -300,18 +299,27 @@ void TfrmRctdet::loadHeader()
     header_ = StockAdjustmentHeader{};
     valerror_.clear();
     if (!q.active() || q.isEmpty()) return;
-    auto f = [&q](const char* name) -> db::Field& { return q.fieldByName(QLatin1String(name)); };
-    header_.record = f("record").asInteger();
-    header_.date = f("date").asDate();
-    header_.tranno = f("tranno").asString();
-    header_.addref = f("addref").asString();
-    header_.desc = f("desc").asString();
-    header_.amt = f("amt").asFloat();
-    header_.locked = f("locked").asBoolean();
-    header_.printed = f("printed").asBoolean();
-    header_.remarks = f("remarks").asString();
-    header_.batchrecno = f("batchrecno").asInteger();
-    valerror_ = f("valerror").asString();
+    // The adjustment as stored now, never the list's older row: a change is
+    // held against what the window shows.
+    const int record = q.fieldByName(QStringLiteral("record")).asInteger();
+    asRead_ = ReadStockAdjustmentAsRead(record);
+    QVariantMap row = asRead_.row;
+    if (row.isEmpty()) {
+        // Gone meanwhile: shown as listed; a change is refused as deleted.
+        for (int i = 0; i < q.fieldCount(); ++i) row.insert(q.field(i).fieldName().toLower(), q.field(i).value());
+    }
+    auto f = [&row](const char* name) { return row.value(QLatin1String(name)); };
+    header_.record = record;
+    header_.date = f("date").toDate();
+    header_.tranno = f("tranno").toString();
+    header_.addref = f("addref").toString();
+    header_.desc = f("desc").toString();
+    header_.amt = f("amt").toDouble();
+    header_.locked = f("locked").toBool();
+    header_.printed = f("printed").toBool();
+    header_.remarks = f("remarks").toString();
+    header_.batchrecno = f("batchrecno").toInt();
+    valerror_ = f("valerror").toString();
 }
 
 void TfrmRctdet::showHeader()

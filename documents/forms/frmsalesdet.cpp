@@ -134,14 +134,14 @@ TfrmSalesdet::TfrmSalesdet(int Tag, db::DataSet* Header, QWidget* parent) : ui::
         openLines(docMode_ == DocMode::AddFrom ? sourceRecord_ : SessionTempRecNo);
         startNewDocument(nullptr);
     } else {
-        openLines(ReadHeader(*header_).record);
+        const int record = ReadHeader(*header_).record;
         if (docMode_ == DocMode::Change) {
-            // What the save of the change is held against: the document as
-            // this window shows it.
-            headerAsRead_ = HeaderAsRead(*header_);
-            linesAsRead_ = ReadLines(lines_);
-            header_->edit();
+            // The window shows the document as stored now, never a list's
+            // older row, and its save is held against what it shows.
+            headerAsRead_ = EditStoredHeader(kind_, *header_);
         }
+        openLines(record);
+        if (docMode_ == DocMode::Change) linesAsRead_ = ReadLines(lines_);
     }
     layoutForKind();
     showHeader();

@@ -403,45 +403,10 @@ void TfrmGltrand::loadTransaction(int Record)
         trannoAssigned_ = h.value(0, S("trannoassigned")).toBool();
         edtTranno->setEnabled(trannoAssigned_);
     }
-    lines_.clear();
-    const db::Result l =
-        cdata::select(S("select * from ") + headerTable + S("2 where gltranrecno=:n order by record"), {{S("n"), Record}});
-    for (int i = 0; i < l.rows.size(); ++i) {
-        GLTranLine line;
-        line.gltranrecno2 = l.value(i, S("record")).toInt();
-        line.glrecno = l.value(i, S("glrecno")).toInt();
-        line.desc = l.value(i, S("desc")).toString();
-        line.debit = l.value(i, S("debit")).toDouble();
-        line.credit = l.value(i, S("credit")).toDouble();
-        line.taxrecno = l.value(i, S("taxrecno")).toInt();
-        line.taxdebit = l.value(i, S("taxdebit")).toDouble();
-        line.taxcredit = l.value(i, S("taxcredit")).toDouble();
-        line.farecno = l.value(i, S("farecno")).toInt();
-        line.fatrnrecno = l.value(i, S("fatrnrecno")).toInt();
-        for (const QString& f : GSTFlagNames()) line.flags.insert(f, l.value(i, f).toBool());
-        line.isdebit = l.value(i, S("isdebit")).toBool();
-        line.pvcprint = l.value(i, S("pvcprint")).toBool();
-        line.exclaim2recno = l.value(i, S("exclaim2recno")).toInt();
-        lines_ << line;
-    }
-    debtorApps_.clear();
-    creditorApps_.clear();
-    const db::Result a = cdata::select(
-        S("select a.*, coalesce(d.arpname, c.arpname) as arpname from arpgl a left join ardata d on "
-          "(a.debtor and a.arprecno=d.record) left join apdata c on (not a.debtor and a.arprecno=c.record) "
-          "where a.gltranrecno=:n order by a.record"),
-        {{S("n"), Record}});
-    for (int i = 0; i < a.rows.size(); ++i) {
-        GLApplication app;
-        app.gltranrecno2 = a.value(i, S("gltranrecno2")).toInt();
-        app.arprecno = a.value(i, S("arprecno")).toInt();
-        app.arpname = a.value(i, S("arpname")).toString();
-        app.invref = a.value(i, S("invref")).toString();
-        app.invdate = a.value(i, S("invdate")).toDate();
-        app.invamt = a.value(i, S("invamt")).toDouble();
-        app.amt = a.value(i, S("amt")).toDouble();
-        (a.value(i, S("debtor")).toBool() ? debtorApps_ : creditorApps_) << app;
-    }
+    bodyAsRead_ = LoadGLTranBody(expense_, Record);
+    lines_ = bodyAsRead_.lines;
+    debtorApps_ = bodyAsRead_.debtorApps;
+    creditorApps_ = bodyAsRead_.creditorApps;
     datTrandate->setDate(header_.trandate);
     cboTrantype->setCurrentIndex(qMax(0, cboTrantype->findData(header_.trantype)));
     edtTranno->setText(header_.tranno);
@@ -665,6 +630,7 @@ bool TfrmGltrand::cmdOKClick()
     if (!s.adding) {
         s.headerAsRead = headerAsRead_;
         s.linesAsRead = linesAsRead_;
+        s.bodyAsRead = bodyAsRead_;
     }
     s.logSubject = Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transactions")
                                                                                    : S("GL Transactions");
@@ -683,8 +649,10 @@ bool TfrmGltrand::cmdOKClick()
         datTrandate->setFocus();
         return false;
     }
-    const QList<GLTranLine> ticked = s.lines;  // a voucher's first credit line may have been ticked
     const GLTranSaveResult r = SaveGLTransaction(s, progress);
+    // The lines saved: a voucher's first credit line may have been ticked,
+    // and lines left as read are those stored.
+    const QList<GLTranLine> ticked = s.lines;
     if (!r.ok) {
         // What was typed stays; a row another workstation changed or deleted
         // is an error, as is a failure.

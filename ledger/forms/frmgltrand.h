@@ -91,6 +91,7 @@ private:
     // The transaction as read for a change: its header row and its lines.
     QVariantMap headerAsRead_;
     QString linesAsRead_;
+    GLTranBody bodyAsRead_;
     QList<GLTranLine> lines_;
     QList<GLApplication> debtorApps_;
     QList<GLApplication> creditorApps_;

@@ -262,6 +262,7 @@ void TfrmBudget::glcodeExit()
     // Another account: its stored budget, the unsaved months dropped.
     record_ = record;
     loaded_ = code;
+    monthsAsRead_ = m;
     for (size_t i = 0; i < m.size(); ++i) months_[i]->setText(amountText(m[i]));
     changed_ = false;
     updateButtons();
@@ -319,7 +320,7 @@ void TfrmBudget::save()
 {
     if (record_ <= 0 || !marked_.isEmpty()) return;
     try {
-        SaveBudget(record_, loaded_, readTexts(months_));
+        SaveBudget(record_, loaded_, readTexts(months_), monthsAsRead_);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveBudget"), QStringLiteral("Unable to save record"));
     }

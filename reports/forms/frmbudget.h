@@ -68,6 +68,7 @@ private:
 
     int record_ = 0;
     QString loaded_;
+    BudgetMonths monthsAsRead_{};  // the budget as read, what its save is held against
     QString source_ = QStringLiteral("cy");
     bool changed_ = false;
     bool open_ = true;

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "reports/formatchecker.h"
 #include "reports/formatstore.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
 #include "services/statements.h"
@@ -96,11 +97,18 @@ int TfrmFormed::checkCurrent(bool Interactive)
     FormatCheckResult r;
     {
         svc::BusyCursor busy;
-        r = CheckFormat(query_->fieldByName(QStringLiteral("formcontent")).asString(),
-                        query_->fieldByName(QStringLiteral("gltype")).asString(), LoadFormatChart());
+        // The format as stored now, never the list's older row: the text
+        // the checker gives back is stored over that text alone.
+        QVariantMap row = cdata::readRow(QStringLiteral("glformat"), record);
+        if (row.isEmpty()) {
+            row.insert(QStringLiteral("formcontent"), query_->fieldByName(QStringLiteral("formcontent")).asString());
+            row.insert(QStringLiteral("gltype"), query_->fieldByName(QStringLiteral("gltype")).asString());
+        }
+        const QString content = row.value(QStringLiteral("formcontent")).toString();
+        r = CheckFormat(content, row.value(QStringLiteral("gltype")).toString(), LoadFormatChart());
         if (r.changed) {
             try {
-                StoreFormatText(record, r.text);
+                StoreFormatText(record, r.text, content);
             } catch (...) {
                 ShowSaveFailure(std::current_exception(), QStringLiteral("StoreFormatText"),
                                 QStringLiteral("The data could not be saved at this time. Please try again later."));

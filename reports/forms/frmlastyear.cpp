@@ -7,6 +7,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/glcodeedit.h"
 #include "platform/ui/widgets/recordnavigator.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
 
@@ -162,6 +163,18 @@ void TfrmLastyear::setEditMode(bool Editing, bool Save)
     navigator_->setEnabled(!editing_);
     edtGlcode_->setEnabled(!editing_);
     if (editing_) {
+        // The account as stored now, never the list's older row: the save is
+        // held against what the window shows.
+        const QVariantMap row =
+            cdata::readRow(QStringLiteral("glac"), query_->fieldByName(QStringLiteral("record")).asInteger());
+        for (int n = 0; n <= 24; ++n) {
+            const QString field = QStringLiteral("glast%1").arg(n);
+            const double value = row.isEmpty() ? query_->fieldByName(field).asFloat() : row.value(field).toDouble();
+            balancesAsRead_[static_cast<size_t>(n)] = value;
+            glast_[static_cast<size_t>(n)]->setText(amountText(value));
+            if (!row.isEmpty())
+                glcurr_[static_cast<size_t>(n)]->setText(amountText(row.value(QStringLiteral("glcurr%1").arg(n)).toDouble()));
+        }
         glast_[0]->setFocus();
         glast_[0]->selectAll();
         return;
@@ -171,7 +184,7 @@ void TfrmLastyear::setEditMode(bool Editing, bool Save)
         for (size_t n = 0; n < values.size(); ++n) values[n] = RoundDecimals(2, ParseAmount(glast_[n]->text()));
         const int record = static_cast<int>(query_->fieldByName(QStringLiteral("record")).asInteger());
         try {
-            SaveLastYearBalances(record, values, windowTitle(), edtGlcode_->text());
+            SaveLastYearBalances(record, values, balancesAsRead_, windowTitle(), edtGlcode_->text());
         } catch (...) {
             ShowSaveFailure(std::current_exception(), QStringLiteral("SaveLastYearBalances"),
                             QStringLiteral("The data could not be saved at this time. Please try again later."));

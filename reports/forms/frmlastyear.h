@@ -54,6 +54,7 @@ private:
 
     db::Query* query_ = nullptr;
     bool open_ = false, editing_ = false;
+    LastYearBalances balancesAsRead_{};  // as read when Change began: what the save is held against
     ui::CodeEdit* edtGlcode_;
     QLabel* dbtGlname_;
     std::array<QLineEdit*, 25> glast_{};

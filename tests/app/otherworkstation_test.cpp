@@ -5,6 +5,7 @@
 // with what was typed.
 
 #include "tests/app/appfixture.h"
+#include "tests/support/changedrecord.h"
 
 #include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
@@ -94,7 +95,7 @@ TEST_F(OtherWorkstationWindows, DifferentFieldsBothKeptSameFieldOrDeletedRefused
         };
         const QVector<Refusal> refusals{
             {"the same field", "update %1 set %2='Theirs' where record=:r",
-             QStringLiteral("Record has been changed by another user in the table '%1'").arg(QLatin1String(c.table))},
+             testsupport::changedRecordRefusal(c.name)},
             {"deleted", "delete from %1 where record=:r",
              QStringLiteral("That record has been deleted or its ID changed")},
         };

@@ -169,7 +169,7 @@ TEST_F(UsersTest, RightsStringTicksCloneAndModulesOutsideTheGrid)
     ASSERT_TRUE(CloneRights(rows, "ann", "s"));
     EXPECT_EQ(BuildRightsString(rows, QString()), "_1000905__2009100_");
 
-    ASSERT_TRUE(SaveUserRights(supervisor(), "Supervisor", "_1000905_"));
+    ASSERT_TRUE(SaveUserRights(supervisor(), "Supervisor", "_1000905_", scalar("select modules from mnpsmain where name='s'").toString()));
     EXPECT_EQ(scalar("select modules from mnpsmain where name='s'").toString(), "_1000905_");
 }
 

@@ -13,6 +13,7 @@
 #include "services/companydata.h"
 #include "services/saveoutcome.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/changedrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@
 namespace {
 
 const QString kDeleted = QStringLiteral("That record has been deleted or its ID changed");
-QString changedIn(const char* table)
+QString changedIn(const char* record)
 {
-    return QStringLiteral("Record has been changed by another user in the table '%1'").arg(QLatin1String(table));
+    return testsupport::changedRecordRefusal(record);
 }
 
 // The refusal a save ends in, as its window says it; empty when saved.
@@ -235,7 +236,7 @@ TEST_F(OtherWorkstationHeaders, DifferentFieldsBothKeptSameFieldOrDeletedRefused
         // The same field changed meanwhile: refused, the other's value stands.
         save = c.open(*this, ++n, record);
         otherSets(c.table, c.mine, record, c.theirMine);
-        EXPECT_EQ(refusalOf(save), changedIn(c.table));
+        EXPECT_EQ(refusalOf(save), changedIn(c.name));
         EXPECT_TRUE(holds(c.table, c.mine, record, c.theirMine));
 
         // Deleted meanwhile: refused, nothing comes back.
@@ -264,7 +265,7 @@ TEST_F(OtherWorkstation, LimitsAndDatesAreHeldAgainstThoseRead)
     read = ReadWarrantyAsRead(w.record);
     sql("update wperiod set maxqty=9 where wrecno=:r", {{"r", w.record}});
     w.limits[0].remarks = QStringLiteral("Mine");
-    EXPECT_EQ(refusalOf([&] { SaveWarranty(w, &read); }), changedIn("wperiod"));
+    EXPECT_EQ(refusalOf([&] { SaveWarranty(w, &read); }), changedIn("warranty"));
     EXPECT_EQ(scalar("select remarks || '/' || maxqty from wperiod where wrecno=:r", {{"r", w.record}}).toString(),
               "Theirs/9.0");
 
@@ -283,7 +284,7 @@ TEST_F(OtherWorkstation, LimitsAndDatesAreHeldAgainstThoseRead)
     mapRead = ReadPaymapAsRead(m.record);
     sql("update paymap2 set unitamt=175 where maprecno=:r", {{"r", m.record}});
     m.dates[0].unitamt = 150.00;
-    EXPECT_EQ(refusalOf([&] { SavePaymap(m, &mapRead); }), changedIn("paymap2"));
+    EXPECT_EQ(refusalOf([&] { SavePaymap(m, &mapRead); }), changedIn("payroll mapping"));
     EXPECT_EQ(scalar("select unitamt from paymap2 where maprecno=:r", {{"r", m.record}}).toDouble(), 175.00);
 }
 
@@ -315,9 +316,9 @@ TEST_F(OtherWorkstation, ClaimLinesAreWrittenOnlyWhereChangedEachHeldAgainstItsR
     };
     const QVector<Case> refused{
         {"the same line's amount", "update exclaim2 set amt=30 where record=:r",
-         [](ExClaimData& d) { d.lines[1].amt = 35.00; }, changedIn("exclaim2")},
+         [](ExClaimData& d) { d.lines[1].amt = 35.00; }, changedIn("expense claim")},
         {"a line removed here that the other changed", "update exclaim2 set \"desc\"='Theirs' where record=:r",
-         [](ExClaimData& d) { d.lines.removeAt(1); }, changedIn("exclaim2")},
+         [](ExClaimData& d) { d.lines.removeAt(1); }, changedIn("expense claim")},
         {"a line changed here that the other deleted", "delete from exclaim2 where record=:r",
          [](ExClaimData& d) { d.lines[1].desc = QStringLiteral("Mine"); }, kDeleted},
     };

@@ -12,6 +12,7 @@
 #include "services/companydata.h"
 #include "services/saveoutcome.h"
 #include "tests/documents/docfixture.h"
+#include "tests/support/changedrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@
 namespace {
 
 const QString kDeleted = QStringLiteral("That record has been deleted or its ID changed");
-QString changedIn(const char* table)
+QString changedIn(const char* record)
 {
-    return QStringLiteral("Record has been changed by another user in the table '%1'").arg(QLatin1String(table));
+    return testsupport::changedRecordRefusal(record);
 }
 
 // The refusal of a save that throws, as its window says it; empty when saved.
@@ -174,7 +175,7 @@ TEST_F(OtherWorkstationDocuments, DifferentFieldsBothKeptSameFieldOrDeletedRefus
 
         save = c.open(*this, ++n, record);
         sql(update.arg(QLatin1String(c.mine)), {{"v", c.theirValue}, {"r", record}});
-        EXPECT_EQ(save(), changedIn(c.table));
+        EXPECT_EQ(save(), changedIn(c.name));
         EXPECT_EQ(stored(c.table, c.mine, record), c.theirValue);
 
         save = c.open(*this, ++n, record);
@@ -206,7 +207,7 @@ TEST_F(OtherWorkstationDocuments, LinesLeftAsReadKeepTheOthersLinesChangedByBoth
     lines = linesOf(adj);
     sql("update stokadj2 set qty=7 where tranrecno=:r", {{"r", adj}});
     lines[0].qty = 8;
-    EXPECT_EQ(saveAdjustment(headerOf(adj), lines, again), changedIn("stokadj2"));
+    EXPECT_EQ(saveAdjustment(headerOf(adj), lines, again), changedIn("stock adjustment"));
     EXPECT_EQ(scalar("select qty from stokadj2 where tranrecno=:r", {{"r", adj}}).toDouble(), 7.0);
     EXPECT_EQ(scalar("select qtyonhand from stokdat where record=:r", {{"r", item1}}).toDouble(), 106.0);
 
@@ -227,7 +228,7 @@ TEST_F(OtherWorkstationDocuments, LinesLeftAsReadKeepTheOthersLinesChangedByBoth
     sql("update wcbill2 set maindesc='Theirs' where salerecno=:r", {{"r", inv}});
     c.lines[0].maindesc = QStringLiteral("Mine");
     EXPECT_EQ(refusalOf([&] { SaveClaimInvoice(c, QStringLiteral("Changing Claim Invoices"), &invRead); }),
-              changedIn("wcbill2"));
+              changedIn("claim invoice"));
     EXPECT_EQ(scalar("select maindesc from wcbill2 where salerecno=:r", {{"r", inv}}).toString(), "Theirs");
 }
 

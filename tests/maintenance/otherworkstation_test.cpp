@@ -8,6 +8,7 @@
 #include "maintenance/forms/frmvaq.h"
 #include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/changedrecord.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,7 +46,7 @@ TEST_F(OtherWorkstationQuery, DifferentFieldsBothKeptSameFieldOrDeletedRefused)
     const Case cases[] = {
         {"another field", "update vaqcmd set expfile='THEIRS.XLS' where record=:r", QString()},
         {"the same field", "update vaqcmd set script='select 2' where record=:r",
-         "Record has been changed by another user in the table 'vaqcmd'"},
+         testsupport::changedRecordRefusal("query")},
         {"deleted", "delete from vaqcmd where record=:r", "That record has been deleted or its ID changed"},
     };
     for (const Case& c : cases) {

@@ -22,6 +22,7 @@
 #include "services/companydata.h"
 #include "services/opentables.h"
 #include "tests/masters/formsupport.h"
+#include "tests/support/changedrecord.h"
 #include "tests/support/twoworkstations.h"
 
 #include <QLineEdit>
@@ -39,7 +40,7 @@ struct MasterCase {
     const char* name;
     const char* table;
     const char* field[2];  // the stored columns the two workstations change
-    const char* changed;   // the 8708 text of the table
+    const char* changed;   // the record, as the refusal names it
     const char* where;     // the record among the table's rows
     std::function<void()> add;  // the one record, as the parent sets it up
     std::function<std::unique_ptr<ui::DetailForm>()> open;
@@ -60,7 +61,7 @@ const QVector<MasterCase>& masterCases()
         {"debtor",
          "ardata",
          {"arptel1", "arpcp"},
-         "Record has been changed by another user in the table 'ardata'",
+         "debtor",
          "arpcode='D1'",
          [] {
              // A debtor needs its location, business type and salesman.
@@ -86,7 +87,7 @@ const QVector<MasterCase>& masterCases()
         {"stock item",
          "stokdat",
          {"name", "binno"},
-         "Record has been changed by another user in the table 'stokdat'",
+         "stock item",
          "code='BOLT'",
          [] {
              QVariantMap item = NewStockItem();
@@ -105,7 +106,7 @@ const QVector<MasterCase>& masterCases()
         {"GL code",
          "glac",
          {"glname", "finorder"},
-         "Record has been changed by another user in the table 'glac'",
+         "GL code",
          "glcode='Z900'",
          [] {
              GlCodeData sales;
@@ -132,7 +133,7 @@ const QVector<MasterCase>& masterCases()
         {"bank account",
          "cwbank",
          {"bankname", "bankaddress"},
-         "Record has been changed by another user in the table 'cwbank'",
+         "bank",
          "record=(select max(record) from cwbank)",
          [] {
              if (cdata::scalar(QStringLiteral("select count(*) from glac where glcode='ZB1'")).toInt() == 0) {
@@ -266,7 +267,7 @@ TEST_F(TwoWorkstations, TheSameFieldChangedByBothIsRefusedAndTheWindowKeepsWhatW
         // The other workstation changed the second field; this one changes it too.
         c.type(*form, 1, typed(false, 1));
         EXPECT_FALSE(form->save());
-        EXPECT_EQ(prompter_.messages(), QStringList{QLatin1String(c.changed)});
+        EXPECT_EQ(prompter_.messages(), QStringList{testsupport::changedRecordRefusal(c.changed)});
         EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Error);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(c.shown(*form, 0), typed(false, 0));

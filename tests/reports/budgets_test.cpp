@@ -1,6 +1,7 @@
 // Budgets: the fills, the reference figures and the save.
 
 #include "reports/budgets.h"
+#include "platform/db/error.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +63,35 @@ TEST_F(Budgets, ReferenceSourcesAndSave)
     BudgetMonths m{};
     ASSERT_TRUE(ReadBudget("5000", record, name, m));
     EXPECT_EQ(name, "Sales");
-    SaveBudget(record, "5000", BudgetGrowth(1000, 10));
+    SaveBudget(record, "5000", BudgetGrowth(1000, 10), m);
     EXPECT_DOUBLE_EQ(scalar("select glb4 from glac where glcode='5000'").toDouble(), 1331.0);
     EXPECT_DOUBLE_EQ(scalar("select glb24 from glac where glcode='5000'").toDouble(), BudgetGrowth(1000, 10)[23]);
+
+    // Saved beside another workstation: a month it changed meanwhile stays
+    // when this window left it alone; one changed on both refuses the save.
+    ASSERT_TRUE(ReadBudget("5000", record, name, m));
+    BudgetMonths mine = m;
+    mine[0] = 7;
+    sql("update glac set glb2=55 where glcode='5000'");
+    SaveBudget(record, "5000", mine, m);
+    EXPECT_DOUBLE_EQ(scalar("select glb1 from glac where glcode='5000'").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(scalar("select glb2 from glac where glcode='5000'").toDouble(), 55.0);
+    ASSERT_TRUE(ReadBudget("5000", record, name, m));
+    mine = m;
+    mine[0] = 8;
+    sql("update glac set glb1=9 where glcode='5000'");
+    try {
+        SaveBudget(record, "5000", mine, m);
+        ADD_FAILURE() << "saved over the other workstation's month";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrRecordChanged);
+    }
+    EXPECT_DOUBLE_EQ(scalar("select glb1 from glac where glcode='5000'").toDouble(), 9.0);
+    ASSERT_TRUE(ReadBudget("5000", record, name, m));
+
     // A failed save leaves the stored budget as it was.
     native("create trigger nosave before update on glac begin select raise(abort, 'locked'); end");
-    EXPECT_ANY_THROW(SaveBudget(record, "5000", BudgetConstant(1)));
+    EXPECT_ANY_THROW(SaveBudget(record, "5000", BudgetConstant(1), m));
     EXPECT_DOUBLE_EQ(scalar("select glb4 from glac where glcode='5000'").toDouble(), 1331.0);
 }
 

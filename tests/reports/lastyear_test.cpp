@@ -5,6 +5,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "reports/forms/frmlastyear.h"
+#include "tests/support/changedrecord.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
 
@@ -77,4 +78,31 @@ TEST_F(LastYear, FindEditSaveAndDiscard)
     EXPECT_TRUE(form.isVisible());
     form.cmdCancel()->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+// Saved beside another workstation: Change shows the account as stored now,
+// not the list's older row, and writes only what was typed, so the other's
+// balance stays; a balance changed on both is refused with what to do.
+TEST_F(LastYear, ChangeShowsTheStoredAccountAndKeepsTheOthersBalances)
+{
+    TfrmLastyear form;
+    form.show();
+    sql("update glac set glast5=55 where glcode='1000'");
+    form.cmdChange()->click();
+    EXPECT_EQ(form.glast(5)->text(), "55.00");
+    form.glast(0)->setText("10");
+    sql("update glac set glast6=66 where glcode='1000'");
+    form.cmdOK()->click();
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(scalar("select glast0 from glac where glcode='1000'").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(scalar("select glast5 from glac where glcode='1000'").toDouble(), 55);
+    EXPECT_DOUBLE_EQ(scalar("select glast6 from glac where glcode='1000'").toDouble(), 66);
+
+    form.cmdChange()->click();
+    form.glast(0)->setText("11");
+    sql("update glac set glast0=12 where glcode='1000'");
+    prompter_.clear();
+    form.cmdOK()->click();
+    EXPECT_EQ(prompter_.messages(), QStringList{testsupport::changedRecordRefusal("GL code")});
+    EXPECT_DOUBLE_EQ(scalar("select glast0 from glac where glcode='1000'").toDouble(), 12);
 }

@@ -10,6 +10,7 @@
 #include "reports/formatstore.h"
 #include "reports/forms/frmformdet.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/changedrecord.h"
 
 #include <QLineEdit>
 
@@ -49,7 +50,7 @@ TEST_F(OtherWorkstationFormat, DifferentFieldsBothKeptSameFieldOrDeletedRefused)
     const Case cases[] = {
         {"another field", "update glformat set formname='Theirs' where record=:r", QString()},
         {"the same field", "update glformat set gltype='PL' where record=:r",
-         "Record has been changed by another user in the table 'glformat'"},
+         testsupport::changedRecordRefusal("report format")},
         {"deleted", "delete from glformat where record=:r", "That record has been deleted or its ID changed"},
     };
     int n = 0;
