@@ -549,9 +549,8 @@ QString GafFilePath(const QString& Folder, const QString& FileName)
 QString GafCompanyName(const QString& Stored)
 {
     if (!Stored.trimmed().isEmpty()) return Stored.trimmed();
-    // The company's name as the caption and the report headings show it,
-    // with the "&" that captions double written once.
-    return ReportCompanyName().trimmed().replace(S("&&"), S("&"));
+    // The company's name as it was typed, as the report headings show it.
+    return ReportCompanyName().trimmed();
 }
 
 GafResult ExportGAF(const GafExport& Export)

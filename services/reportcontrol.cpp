@@ -30,7 +30,7 @@ QVector<QPair<QString, QVariant>> reportControlValues(const ReportHeadings& h)
     auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     QVector<QPair<QString, QVariant>> out;
     out.append({QStringLiteral("reportname"), h.reportname});
-    out.append({QStringLiteral("coname"), AsciiUpper(rp[1].toString())});
+    out.append({QStringLiteral("coname"), AsciiUpper(ReportCompanyName())});
     out.append({QStringLiteral("prgdate"), date(h.prgdate)});
     out.append({QStringLiteral("repdate"), date(h.repdate)});
     out.append({QStringLiteral("str1"), h.str1});
@@ -336,5 +336,7 @@ void SetCompanyName(const QString& Name, QString& Shown)
 
 QString ReportCompanyName()
 {
-    return ReportParams[1].toString();
+    // The slot holds the caption's form, each "&" doubled so that it marks
+    // no access key; a page shows the name as it was typed.
+    return ReportParams[1].toString().replace(QStringLiteral("&&"), QStringLiteral("&"));
 }

@@ -82,6 +82,6 @@ void FindMissingSignatureFile(QString& Msg);
 // single "&" would mark an access key in a caption); Shown also becomes the
 // company name of the reports (ReportParams item 1).
 void SetCompanyName(const QString& Name, QString& Shown);
-// The company name the reports head their pages with, as SetCompanyName
-// left it.
+// The company name the reports, exports and mails head their pages with:
+// the name as it was typed (SetCompanyName's "&&" undone).
 QString ReportCompanyName();

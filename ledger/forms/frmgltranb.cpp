@@ -20,6 +20,7 @@
 #include "services/statements.h"
 #include "services/transactionsearch.h"
 #include "services/validation.h"
+#include "services/voucherchoice.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -119,7 +120,7 @@ TfrmGltranb::TfrmGltranb(int Tag, QWidget* parent) : ui::BrowseForm(parent), tag
     setOperation(Op::Delete, mod::DeleteGLTransactions, [this](int) { cmdDeleteClick(); });
     setOperation(Op::List, mod::ListGLTransactions,
                  [](int c) { if (ui::windowRegistry().has(S("TfrmReports"))) ui::OpenWindow(S("TfrmReports"), c); });
-    setOperation(Op::Print, mod::PrintGLTransactions, [](int c) { if (ui::windowRegistry().has(S("TfrmPvr"))) ui::OpenWindow(S("TfrmPvr"), c); });
+    setOperation(Op::Print, mod::PrintGLTransactions, [this](int c) { cmdPrintClick(c); });
     button(Op::List)->setText(S("Lis&t"));
     // Add needs a chosen batch, not a row.
     setRowTest([this] { return currentRecord() > 0; });
@@ -383,6 +384,21 @@ GLTranStatus TfrmGltranb::currentStatus() const
     s.printed = list_->fieldByName(S("printed")).asBoolean();
     s.batchrecno = list_->fieldByName(S("batchrecno")).asInteger();
     return s;
+}
+
+void TfrmGltranb::cmdPrintClick(int ModuleCode)
+{
+    if (!ui::windowRegistry().has(S("TfrmPvr"))) return;
+    const int record = currentRecord();
+    VoucherChoice chosen;
+    if (list_ && list_->active() && !list_->isEmpty()) {
+        chosen.trantype = list_->fieldByName(S("trantype")).asString();
+        chosen.tranno = list_->fieldByName(S("tranno")).asString();
+    }
+    const VoucherChoice* handed = &chosen;
+    ui::windowRegistry().open({S("TfrmPvr"), ModuleCode, QString(), handed});
+    // A printer run marks the voucher printed.
+    RefreshTransactionList(record);
 }
 
 void TfrmGltranb::cmdAddChangeDisplay(int ModuleCode)

@@ -70,6 +70,8 @@ public:
     void cmdTransferClick();
     void cmdStartClick();
     void cmdSearchClick();
+    // Print: the voucher window, handed the selected transaction.
+    void cmdPrintClick(int ModuleCode);
     void reject() override;
 
 protected:

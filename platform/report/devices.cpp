@@ -224,7 +224,7 @@ void ExcelDevice::addPage(const Page& page)
     // (page numbers, page totals) not at all.
     std::vector<const Item*> items;
     for (const Item& it : page.items) {
-        if (it.kind != ItemKind::Text || it.band == QLatin1String("pageFooter")) continue;
+        if (it.kind != ItemKind::Text || it.band == QLatin1String("pageFooter") || it.repeated) continue;
         if (d->pages > 1 && it.band == QLatin1String("pageHeader")) continue;
         items.push_back(&it);
     }
@@ -238,9 +238,19 @@ void ExcelDevice::addPage(const Page& page)
         // The pieces of a heading ("Up To" "30" "Days") have no column
         // stops of their own: they fall in their first piece's column and
         // share its cell.
+        // A piece is known by the gap before it (half a millimetre or
+        // less), whatever columns other bands make in between.
         std::map<lxw_col_t, std::vector<const Item*>> cells;
+        const Item* before = nullptr;
+        lxw_col_t beforeCol = 0;
         while (j < items.size() && rowKey(items[j]) == rowKey(items[i])) {
-            cells[d->column(items[j]->rect.left() - d->left)].push_back(items[j]);
+            const Item* it = items[j];
+            const double gap = before ? it->rect.left() - before->rect.right() : -1;
+            const bool piece = before && gap > 0.05 && gap <= 0.55 && !it->number && !it->date && !before->number && !before->date;
+            const lxw_col_t col = piece ? beforeCol : d->column(it->rect.left() - d->left);
+            cells[col].push_back(it);
+            before = it;
+            beforeCol = col;
             ++j;
         }
         bool wrote = false;
@@ -260,7 +270,10 @@ void ExcelDevice::addPage(const Page& page)
             }
             QStringList texts;
             for (const Item* it : list) {
-                const QString t = it->lines.join(QLatin1Char(' ')).trimmed();
+                // The whole value, however its box cut it on the page.
+                QString t = it->whole.isNull() ? it->lines.join(QLatin1Char(' ')) : it->whole;
+                t.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+                t = t.trimmed();
                 if (!t.isEmpty()) texts << t;
             }
             if (texts.isEmpty()) continue;

@@ -65,15 +65,26 @@ public:
         const double width = widthMm / kMmPerUnit;
         QStringList out;
         for (const QString& para : paras) {
+            // A paragraph that fits stays as it is, its spaces included (an
+            // indented line of a statement).
+            if (fm.horizontalAdvance(para) <= width) {
+                out << para;
+                continue;
+            }
             const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            QString line;
+            // The first line keeps the paragraph's indent.
+            qsizetype indent = 0;
+            while (indent < para.size() && para[indent] == QLatin1Char(' ')) ++indent;
+            QString line = para.left(indent);
+            bool fresh = true;  // no word on the line yet
             for (const QString& word : words) {
-                const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                const QString candidate = fresh ? line + word : line + QLatin1Char(' ') + word;
+                fresh = false;
                 if (fm.horizontalAdvance(candidate) <= width) {
                     line = candidate;
                     continue;
                 }
-                if (!line.isEmpty()) out << line;
+                if (!line.trimmed().isEmpty()) out << line;
                 // A word wider than the box is cut into the longest pieces
                 // that fit; the last piece starts the next line.
                 qsizetype from = 0;
@@ -89,6 +100,39 @@ public:
             out << line;
         }
         return out;
+    }
+
+    // The font a number (`lines`) is printed in within `widthMm`: its own
+    // where it fits, else the largest smaller size, down to half of it (and
+    // never below 4 points), at which every line fits; its own again when
+    // none does (it then shows as marks).
+    Font shrunk(const QStringList& lines, const Font& f, double widthMm)
+    {
+        const double width = std::max(0.0, widthMm) / kMmPerUnit + 0.5;
+        const auto fitsAt = [&](const Font& g) {
+            const QFontMetricsF& fm = *metrics(g).fm;
+            return std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return fm.horizontalAdvance(l) <= width; });
+        };
+        if (fitsAt(f)) return f;
+        const double least = std::max(4.0, f.size / 2);
+        // Widths grow with the size: the largest fitting size in quarter
+        // points is found by halving.
+        int lo = static_cast<int>(std::ceil(least * 4)), hi = static_cast<int>(std::floor(f.size * 4)) - 1;
+        Font g = f;
+        int best = -1;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            g.size = mid / 4.0;
+            if (fitsAt(g)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (best < 0) return f;
+        g.size = best / 4.0;
+        return g;
     }
 
     // At most `maxLines` lines (at least one) and, with `cut`, each no wider
@@ -399,23 +443,32 @@ struct Layout::Impl {
 
     // The text keeps to its element: wrapping or stretching text makes the
     // element as high as its lines; other text keeps the lines its height
-    // holds (one at least), each cut at the element's width.
-    void setText(Item& it, const Element& e, const QString& text, bool numeric = false)
+    // holds (one at least), each cut at the element's width. A number, a
+    // date (`whole`) or a text of digits and marks alone (a figure or a
+    // rule a run wrote as text) never wraps, since a broken figure reads as two: a
+    // number too wide for its box prints smaller, and only where even that
+    // does not fit shows as marks.
+    void setText(Item& it, const Element& e, const QString& text, bool numeric = false, bool whole = false)
     {
+        static const QString figureMarks = QStringLiteral(",.:;()+-*/%=_#");
+        const bool words = !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c.isSpace() || figureMarks.contains(c); });
+        const bool wrap = e.wrap && !numeric && !whole && words;
         it.kind = ItemKind::Text;
         it.font = e.font;
         it.align = e.align;
         it.lineHeight = measure.metrics(e.font).lineHeight;
-        it.lines = measure.lines(text, e.font, e.width, e.wrap);
+        it.lines = measure.lines(text, e.font, e.width, wrap);
         qsizetype maxLines = it.lines.size();
-        if (e.stretch || e.wrap) {
+        if (e.stretch || wrap) {
             it.rect.setHeight(std::max(e.height, it.lines.size() * it.lineHeight));
         } else if (it.lineHeight > 0) {
             maxLines = static_cast<qsizetype>(std::floor(e.height / it.lineHeight + 0.05));
         }
+        if (numeric) it.font = measure.shrunk(it.lines, e.font, e.width);
+        it.whole = text;
         // Wrapped lines fit already (but for a box narrower than one
         // character, which takes one a line).
-        measure.fit(it.lines, e.font, e.width, numeric, maxLines, !e.wrap);
+        measure.fit(it.lines, it.font, e.width, numeric, maxLines, !wrap);
     }
 
     QString systemText(const Element& e) const
@@ -450,8 +503,10 @@ struct Layout::Impl {
         case ElementType::Field: {
             std::optional<double> number;
             std::optional<QDate> date;
-            const QString text = formatValue(value(ctx, e.pipeline, e.field), e.format, number, &date);
-            setText(it, e, text, number.has_value());
+            const QVariant v = value(ctx, e.pipeline, e.field);
+            const QString text = formatValue(v, e.format, number, &date);
+            const bool dateValue = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+            setText(it, e, text, number.has_value(), dateValue);
             it.number = number;
             it.date = date;
             it.format = e.format;
@@ -598,6 +653,7 @@ struct Layout::Impl {
             it.rect.translate(t.page.left + ctx.dx, y);
             it.band = name;
             it.bandSeq = bandSeq;
+            it.repeated = repeating;
             page.items.push_back(std::move(it));
         }
         ++bandSeq;

@@ -31,6 +31,12 @@ struct Item {
     QRectF rect;      // mm
     // Text: the lines as wrapped at layout, so every device breaks them alike.
     QStringList lines;
+    // Printed again at the top of a page its group continues on (a sheet,
+    // which has no pages, leaves it out).
+    bool repeated = false;
+    // The text before it was fitted to its box (cut, shrunk or marked), for
+    // spreadsheets, whose cells hold the whole value whatever the box.
+    QString whole;
     Font font;
     Align align = Align::Left;
     double lineHeight = 0;  // mm

@@ -376,7 +376,9 @@ QVector<double> Template::columnStops() const
         for (const Band& b : def.bands) {
             for (const Element& e : b.elements) {
                 if (e.sub) collect(*e.sub, dx + e.x);
-                if (!e.showsText()) continue;
+                // "(continued)" shows only on a continued page, which a
+                // sheet does not have: it makes no column.
+                if (!e.showsText() || (e.type == ElementType::System && e.value == QLatin1String("continued"))) continue;
                 // A piece that continues a heading shares its first piece's
                 // cell, so it makes no column of its own.
                 const bool piece = std::any_of(b.elements.begin(), b.elements.end(),

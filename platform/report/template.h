@@ -14,9 +14,10 @@
 // detail, summary, pageFooter. A band grows to hold the text of its
 // stretching and wrapping elements, and what lies below the grown text moves
 // down with it ("stretch" on a band is kept for the templates that name it).
-// Text that neither wraps nor stretches is cut at its element's edges; a
-// number too wide for its box shows as "#" marks, never as part of its
-// digits. A group footer does not start a page alone: when the footers
+// Text that neither wraps nor stretches is cut at its element's edges. A
+// number or a date never wraps; a number too wide for its box prints in a
+// smaller size (down to half its own), and only where even that does not
+// fit shows as "#" marks, never as part of its digits. A group footer does not start a page alone: when the footers
 // after the last row of a group do not fit below it, the row moves to the
 // next page with them ("keepTogether" on a detail band is kept for the
 // templates that name it). A group header with "repeat" prints again at the

@@ -16,6 +16,7 @@
 #include "services/opentables.h"
 #include "services/reportcontrol.h"
 #include "services/reportdialogs.h"
+#include "services/voucherchoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ QString dateText(const QDate& d)
 
 }  // namespace
 
-TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
+TfrmPvr::TfrmPvr(int Tag, const VoucherChoice* Chosen, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
 {
     setObjectName(QStringLiteral("frmPvr"));
     QString caption = QStringLiteral("Print Vouchers/Receipts");
@@ -155,15 +156,13 @@ TfrmPvr::TfrmPvr(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
 
     // Opened on a GL transaction: its number and its kind.
     VoucherKind preset = VoucherKind::Payment;
-    if (tag_ == mod::PrintGLTransactions && dtaQry3 && dtaQry3->qryGltran.active() && !dtaQry3->qryGltran.isEmpty()) {
-        const QString type = dtaQry3->qryGltran.fieldByName(QStringLiteral("trantype")).asString();
-        const QString src = cdata::scalar(QStringLiteral("select srcdoc from gltype where typeno=:t"), {{QStringLiteral("t"), type}}).toString();
+    if (tag_ == mod::PrintGLTransactions && Chosen && !Chosen->tranno.isEmpty()) {
+        const QString src = cdata::scalar(QStringLiteral("select srcdoc from gltype where typeno=:t"), {{QStringLiteral("t"), Chosen->trantype}}).toString();
         for (VoucherKind k : {VoucherKind::Payment, VoucherKind::PettyCash, VoucherKind::Receipt, VoucherKind::Journal}) {
             if (VoucherDocumentCode(k) != src) continue;
             preset = k;
-            const QString no = dtaQry3->qryGltran.fieldByName(QStringLiteral("tranno")).asString();
-            edtStarting_->setText(no);
-            edtEnding_->setText(no);
+            edtStarting_->setText(Chosen->tranno);
+            edtEnding_->setText(Chosen->tranno);
         }
     }
     QRadioButton* chosen = preset == VoucherKind::PettyCash ? rdbPetty_
@@ -310,15 +309,9 @@ void TfrmPvr::cmdPrintClick()
             }
             rep.print();
             if (!preferWasOpen) dtaQry3->qryPrefer.close();
-            // Only paper marks the vouchers printed.
-            if (rdbPrinter_->isChecked()) {
-                MarkVouchersPrinted(c);
-                if (dtaQry3 && dtaQry3->qryGltran.active()) {
-                    const qint64 was = dtaQry3->qryGltran.fieldByName(QStringLiteral("record")).asInteger();
-                    dtaQry3->qryGltran.refresh();
-                    dtaQry3->qryGltran.locate(QStringLiteral("record"), was);
-                }
-            }
+            // Only paper marks the vouchers printed; the manager that opened
+            // the window reads its list again when the window closes.
+            if (rdbPrinter_->isChecked()) MarkVouchersPrinted(c);
         }
     } catch (const std::exception& e) {
         ui::showWarning(QString::fromUtf8(e.what()));

@@ -1,7 +1,9 @@
 #pragma once
 // TfrmPvr: prints payment, petty-cash and journal vouchers and receipts of
 // a range of GL transactions. Its Tag is the caller's module code: 2008050
-// (GL transactions) or 2022045 (expense payments).
+// (GL transactions) or 2022045 (expense payments). The GL transaction
+// manager hands it the selected transaction (a VoucherChoice), whose number
+// and kind it starts on.
 
 #include "core/modulecodes.h"
 #include "platform/db/query.h"
@@ -9,6 +11,8 @@
 #include "reports/vouchers.h"
 
 #include <QSet>
+
+struct VoucherChoice;
 
 #include <memory>
 
@@ -30,7 +34,7 @@ class DateEdit;
 class TfrmPvr : public ui::Dialog {
     Q_OBJECT
 public:
-    explicit TfrmPvr(int Tag = mod::PrintGLTransactions, QWidget* parent = nullptr);
+    explicit TfrmPvr(int Tag = mod::PrintGLTransactions, const VoucherChoice* Chosen = nullptr, QWidget* parent = nullptr);
     ~TfrmPvr() override;
 
     QRadioButton* rdbPayment() const { return rdbPayment_; }

@@ -8,6 +8,20 @@
 #include "reports/forms/frmformed.h"
 #include "reports/forms/frmlastyear.h"
 #include "reports/forms/frmpvr.h"
+#include "services/voucherchoice.h"
+
+namespace {
+
+// The voucher window, given the transaction its opener handed, if any.
+int showVouchers(const ui::WindowRequest& r)
+{
+    const VoucherChoice* const* handed = std::any_cast<const VoucherChoice*>(&r.context);
+    TfrmPvr form(r.tag.value_or(mod::PrintGLTransactions), handed ? *handed : nullptr);
+    if (!r.caption.isEmpty()) form.setWindowTitle(r.caption);
+    return form.exec() == ui::DialogAccepted ? ui::ModalOk : ui::ModalCancel;
+}
+
+}  // namespace
 
 // The profit and loss account and balance sheet dialog, the financial-statement format editor and its detail form, budgets, last year's balances and vouchers.
 void RegisterStatementForms(ui::WindowRegistry& Registry)
@@ -17,5 +31,5 @@ void RegisterStatementForms(ui::WindowRegistry& Registry)
     Registry.add(QStringLiteral("TfrmBspl"), &ui::showOkCancel<TfrmBspl, mod::PrintProfitAndLossAccount>);
     Registry.add(QStringLiteral("TfrmBudget"), &ui::showOkCancel<TfrmBudget>);
     Registry.add(QStringLiteral("TfrmLastyear"), &ui::showOkCancel<TfrmLastyear>);
-    Registry.add(QStringLiteral("TfrmPvr"), &ui::showOkCancel<TfrmPvr, mod::PrintGLTransactions>);
+    Registry.add(QStringLiteral("TfrmPvr"), &showVouchers);
 }

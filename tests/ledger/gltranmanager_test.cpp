@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/transactionsearch.h"
+#include "services/voucherchoice.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -286,6 +287,36 @@ TEST_F(GLTranManager, SearchChoosesTheBatchAndRowItHandsBack)
     answer_ = [](const ui::WindowRequest& req) { *std::any_cast<TransactionSearchChoice*>(req.context) = {}; };
     form.cmdSearch->click();
     EXPECT_EQ(form.cboBatch->currentText(), "2");
+    ui::windowRegistry().clear();
+}
+
+// Print hands the voucher window the transaction selected in the manager's
+// own list, and reads the list again after (a printer run marks it printed).
+TEST_F(GLTranManager, PrintHandsTheVoucherWindowTheSelectedTransaction)
+{
+    saved(receipt(40));
+    const int second = saved(receipt(25));
+    const QString tranno = scalar("select tranno from gltran where record=:r", {{"r", second}}).toString();
+    const QString trantype = scalar("select trantype from gltran where record=:r", {{"r", second}}).toString();
+    ASSERT_FALSE(tranno.isEmpty());
+    ui::windowRegistry().add("TfrmPvr", [](const ui::WindowRequest&) { return ui::ModalOk; });
+    VoucherChoice handed;
+    answer_ = [&](const ui::WindowRequest& req) {
+        if (req.formClass != "TfrmPvr") return;
+        const VoucherChoice* const* c = std::any_cast<const VoucherChoice*>(&req.context);
+        ASSERT_TRUE(c && *c);
+        handed = **c;
+        sql("update gltran set printed=True where record=:r", {{"r", second}});
+    };
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.RefreshTransactionList(second);
+    form.button(Op::Print)->click();
+    EXPECT_EQ(opened_, QStringList{"TfrmPvr:2008050"});
+    EXPECT_EQ(handed.tranno, tranno);
+    EXPECT_EQ(handed.trantype, trantype);
+    EXPECT_EQ(form.currentRecord(), second);
+    EXPECT_TRUE(form.transactionList()->fieldByName("printed").asBoolean());
     ui::windowRegistry().clear();
 }
 

@@ -9,20 +9,24 @@
 #include "services/reportcontrol.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/shots.h"
 
 #include "platform/ui/widgets/edits.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -599,4 +603,197 @@ TEST_F(PartyPages, AStatementNamesEveryKindOfEntryInWords)
     });
     EXPECT_TRUE(unpaid.of("dbtTrantype").isEmpty()) << unpaid.of("dbtTrantype").join(" ").toStdString();
     EXPECT_FALSE(unpaid.of("lblKindSum").isEmpty());
+}
+
+namespace {
+
+const char* const kLongCompany = "SYARIKAT KEJURUTERAAN MEKANIKAL & ELEKTRIK MAJU SB";
+
+// The first text of each page's body (below its page header and title).
+QStringList firstBodyBands(const Printed& p)
+{
+    QStringList out;
+    for (int page = 1; page <= p.pages(); ++page) {
+        for (const QString& l : p.lines) {
+            const QString band = l.section('|', 1, 1);
+            if (l.section('|', 0, 0).toInt() == page && band != "pageHeader" && band != "title" && band != "pageFooter") {
+                out << band;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The cells of the first sheet of an Excel file: "A1=text" for a text,
+// "A1:number" for a number.
+QStringList sheetCells(const QString& xlsx)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished(20000);
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    QStringList out;
+    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(.*?)</c>"));
+    static const QRegularExpression value(QStringLiteral("<v>(.*?)</v>"));
+    static const QRegularExpression text(QStringLiteral("<t[^>]*>(.*?)</t>"));
+    for (auto it = cell.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const bool isText = m.captured(2).contains(QLatin1String("t=\"inlineStr\"")) || m.captured(2).contains(QLatin1String("t=\"s\""));
+        out << m.captured(1) + (isText ? "=" + text.match(m.captured(3)).captured(1).replace("&amp;", "&") : ":" + value.match(m.captured(3)).captured(1));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A GL listing whose transaction goes on over a page names it again on the
+// next page, under the company's name as it was typed ("&" once, not cut),
+// and a long description wraps in its row instead of being cut.
+TEST_F(PartyPages, AContinuedGlListingNamesItsTransactionUnderTheCompanyAsTyped)
+{
+    QString shown;
+    SetCompanyName(QString::fromLatin1(kLongCompany), shown);
+    EXPECT_EQ(shown, "SYARIKAT KEJURUTERAAN MEKANIKAL && ELEKTRIK MAJU SB");  // the caption's form
+    sql("insert into gltran (record, tranno, trandate, trantype, amt, batchrecno, \"desc\", cancelled) values "
+        "(901, 'RCT-0001', '2024-03-12', '3', 4500, 1, 'Receipts from debtors for March 2024 invoices', False)");
+    sql("insert into gltran (record, tranno, trandate, trantype, amt, batchrecno, \"desc\", cancelled) values "
+        "(902, 'RCT-0002', '2024-03-13', '3', 10, 1, 'Receipt', False)");
+    for (int n = 0; n < 44; ++n) {
+        sql("insert into gltran2 (gltranrecno, glrecno, \"desc\", debit, credit) values (901, "
+            "(select record from glac where glcode=:g), :d, :dr, :cr)",
+            {{"g", n % 2 ? "4000" : "1000"},
+             {"d", QStringLiteral("Line %1").arg(n)},
+             {"dr", n % 2 ? 0 : 100 + n},
+             {"cr", n % 2 ? 100 + n - 1 : 0}});
+    }
+    sql("insert into gltran2 (gltranrecno, glrecno, \"desc\", debit, credit) values (902, (select record from glac where glcode='1000'), 'Cash', 10, 0)");
+    const Printed p = run<TfrmReports>(2008045, [](TfrmReports& f) {
+        f.datStarting->setDate(QDate(2024, 3, 1));
+        f.datEnding->setDate(QDate(2024, 3, 31));
+    });
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_gllisting.txt"), withoutClock(lastText_)));
+    ASSERT_GE(p.pages(), 2);
+    EXPECT_TRUE(onEveryPage(p, "dbtGTranno"));
+    EXPECT_EQ(p.of("dbtGTranno").value(1), "2:RCT-0001");
+    for (const QString& band : firstBodyBands(p)) EXPECT_EQ(band, "groupHeader:grp");
+    EXPECT_EQ(p.of("dbtConame").value(0), QStringLiteral("1:") + kLongCompany);
+    // "...for March 20" cut off reads like a date: the description wraps.
+    const QString desc = p.of("dbtDesc").value(0);
+    EXPECT_TRUE(desc.contains("\\n")) << desc.toStdString();
+    EXPECT_EQ(desc.section(':', 1).replace("\\n", " "), "Receipts from debtors for March 2024 invoices");
+
+    // The same to a PDF kept beside the test's pictures, to look at.
+    auto f = std::make_unique<TfrmReports>(2008045);
+    f->show();
+    QApplication::processEvents();
+    f->datStarting->setDate(QDate(2024, 3, 1));
+    f->datEnding->setDate(QDate(2024, 3, 31));
+    f->rdbFile->setChecked(true);
+    const QString pdf = testsupport::shotPath("gl-listing-continued.pdf");
+    QFile::remove(pdf);
+    f->edtFilename->setText(pdf);
+    f->cmdOKClick();
+    f->reject();
+    EXPECT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
+}
+
+// The ageing by days and by months name the debtor again on each page its
+// rows go on to, and its Total closes under its name.
+TEST_F(PartyPages, AContinuedAgeingNamesItsDebtorOnEveryPage)
+{
+    QString shown;
+    SetCompanyName(QString::fromLatin1(kLongCompany), shown);
+    sql("insert into ardata (arpcode, arpname, arpadd1) values ('LONG', 'Syarikat Perabot Dan Hiasan Dalaman Mewah Sdn Bhd', '6 Jalan Enam')");
+    for (int n = 0; n < 70; ++n)
+        ledger("arledger", "ardata", "LONG", "INV", "2024-03-05", qPrintable(QStringLiteral("L%1").arg(n, 3, 10, QChar('0'))), 1777596.15);
+    const Printed days = run<TfrmRepdlgr>(4000075, march);
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_ageingcontinued.txt"), withoutClock(lastText_)));
+    const Printed months = run<TfrmRepdlgr>(4000075, [](TfrmRepdlgr& f) {
+        march(f);
+        if (f.chkBydays->isChecked()) f.chkBydays->click();
+    });
+    for (const Printed* p : {&days, &months}) {
+        ASSERT_GE(p->pages(), 2);
+        EXPECT_TRUE(onEveryPage(*p, "dbtGArpcode"));
+        for (const QString& band : firstBodyBands(*p)) EXPECT_EQ(band, "groupHeader:grp");
+        // The debtor's total prints whole, never as marks.
+        EXPECT_FALSE(p->lines.join('\n').contains("##"));
+        EXPECT_EQ(p->of("dbtConame").value(0), QStringLiteral("1:") + kLongCompany);
+    }
+    EXPECT_TRUE(months.has("124,431,730.50"));
+
+    // The same by months to a PDF kept beside the test's pictures, to look at.
+    auto f = std::make_unique<TfrmRepdlgr>(4000075);
+    f->show();
+    QApplication::processEvents();
+    march(*f);
+    if (f->chkBydays->isChecked()) f->chkBydays->click();
+    f->rdbFile->setChecked(true);
+    const QString pdf = testsupport::shotPath("ageing-by-months-continued.pdf");
+    QFile::remove(pdf);
+    f->edtFilename->setText(pdf);
+    f->cmdOKClick();
+    f->reject();
+    EXPECT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
+}
+
+// An invoice list sent to Excel holds every name and description whole,
+// whatever its printed box, under the company's name as typed.
+TEST_F(PrintedPages, AnExcelInvoiceListHoldsEveryNameWhole)
+{
+    QString shown;
+    SetCompanyName(QString::fromLatin1(kLongCompany), shown);
+    sql("insert into ardata (arpcode, arpname, arpadd1) values ('SPH', 'Syarikat Perabot Dan Hiasan Dalaman Mewah Sdn Bhd', '7 Jalan Tujuh')");
+    sql("insert into stokdat (code, name, ums) values ('KUIH', 'Kuih Bahulu Dan Dodol Durian Istimewa (Kotak 500)', 'KTK')");
+    invoice(7, "INV007", "2024-03-18", "SPH", 1, {{"KUIH", 12, 45.00, "SR"}});
+    const QString file = QDir(DataDir).filePath("INVLIST.XLS");
+    auto f = std::make_unique<TfrmReports>(1000975);
+    f->show();
+    QApplication::processEvents();
+    f->chkSummary->click();
+    f->edtStarting->setText("INV007");
+    f->edtEnding->setText("INV007");
+    f->rdbFile->setChecked(true);
+    f->edtFilename->setText(file);
+    f->cmdOKClick();
+    f->reject();
+    const QString xlsx = QDir(DataDir).filePath("INVLIST.XLSX");
+    ASSERT_TRUE(QFileInfo::exists(xlsx)) << prompter_.messages().join("/").toStdString();
+    QStringList cells = sheetCells(xlsx);
+    // The printing day, for the golden file.
+    cells.replaceInStrings(QDate::currentDate().toString("dd/MM/yyyy"), "<date>");
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/excel_invoicelist.txt"), cells.join('\n') + '\n'));
+    EXPECT_TRUE(cells.contains(QStringLiteral("A1=") + kLongCompany)) << cells.join('\n').toStdString();
+    EXPECT_FALSE(cells.filter("=Syarikat Perabot Dan Hiasan Dalaman Mewah Sdn Bhd").isEmpty()) << cells.join('\n').toStdString();
+    EXPECT_FALSE(cells.filter("=Kuih Bahulu Dan Dodol Durian Istimewa (Kotak 500)").isEmpty()) << cells.join('\n').toStdString();
+}
+
+// The general ledger sent to Excel: a sheet has no pages, so the account
+// headed again on a continued page and its "(continued)" are left out, and
+// no column stands empty.
+TEST_F(PartyPages, TheGeneralLedgerSheetHasNoEmptyColumn)
+{
+    for (int n = 0; n < 90; ++n) {
+        sql("insert into gledger (glrecno, trandate, debit, credit, tranno) values ((select record from glac where glcode='1000'), "
+            "'2024-03-11', :a, 0, :t)",
+            {{"a", 1 + n}, {"t", QStringLiteral("T%1").arg(n, 3, 10, QChar('0'))}});
+    }
+    auto f = std::make_unique<TfrmRepdlgr>(4001015);
+    f->show();
+    QApplication::processEvents();
+    march(*f);
+    f->rdbFile->setChecked(true);
+    f->edtFilename->setText(QDir(DataDir).filePath("GLEDGER.XLS"));
+    f->cmdOKClick();
+    f->reject();
+    const QString xlsx = QDir(DataDir).filePath("GLEDGER.XLSX");
+    ASSERT_TRUE(QFileInfo::exists(xlsx)) << prompter_.messages().join("/").toStdString();
+    const QStringList cells = sheetCells(xlsx);
+    QSet<QChar> columns;
+    for (const QString& c : cells) columns << c.at(0);
+    for (QChar c = 'A'; c <= *std::max_element(columns.begin(), columns.end()); c = QChar(c.unicode() + 1))
+        EXPECT_TRUE(columns.contains(c)) << "column " << c.toLatin1() << " is empty";
+    EXPECT_TRUE(cells.filter("(continued)").isEmpty());
+    EXPECT_EQ(cells.filter(QRegularExpression("^A[0-9]+=1000$")).size(), 1) << cells.join('\n').toStdString();
 }

@@ -132,6 +132,7 @@ TEST_F(Vouchers, PrintedMarkingCoversTheWholeRange)
 #include "platform/report/report.h"
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmpvr.h"
+#include "services/voucherchoice.h"
 #include "tests/support/golden.h"
 #include "tests/support/shots.h"
 
@@ -180,12 +181,10 @@ TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
 {
     tran(6, "JV001", "2024-03-07", "4", 90, false);
     line(6, 90, false);
-    dtaQry3->qryGltran.paramByName("nBatchrecno1").setValue(0);
-    dtaQry3->qryGltran.paramByName("nBatchrecno2").setValue(9);
-    dtaQry3->qryGltran.open();
-    ASSERT_TRUE(dtaQry3->qryGltran.locate("tranno", "JV001"));
     {
-        TfrmPvr form(2008050);
+        // The manager hands the transaction selected in its own list.
+        const VoucherChoice chosen{"4", "JV001"};
+        TfrmPvr form(2008050, &chosen);
         form.show();
         EXPECT_TRUE(form.rdbJournal()->isChecked());
         EXPECT_EQ(form.edtStarting()->text(), "JV001");
@@ -194,7 +193,21 @@ TEST_F(VoucherWindow, OpensOnTheCallersTransactionAndPrints)
         EXPECT_EQ(form.grpOutput()->title(), "Output Options (REPJV.RTM)");
         form.close();
     }
-    dtaQry3->qryGltran.close();
+    {
+        // Print prints the voucher handed, not every one of the dates.
+        const VoucherChoice chosen{"2", "PV001"};
+        TfrmPvr form(2008050, &chosen);
+        form.show();
+        EXPECT_TRUE(form.rdbPayment()->isChecked());
+        form.datStarting()->setDate(QDate(2024, 3, 1));
+        form.datEnding()->setDate(QDate(2024, 4, 30));
+        form.cmdPrintClick();
+        ASSERT_EQ(previewed_.size(), 1) << prompter_.messages().join(";").toStdString();
+        EXPECT_TRUE(previewed_[0].contains("|PV001")) << previewed_[0].toStdString();
+        EXPECT_FALSE(previewed_[0].contains("|PV002")) << previewed_[0].toStdString();
+        previewed_.clear();
+        form.close();
+    }
 
     TfrmPvr form(2022045);
     form.show();
@@ -310,7 +323,9 @@ TEST_F(VoucherWindow, VouchersPrintTheWordsOfTheirTotalUnderTheCompanysAddress)
     };
     EXPECT_EQ(of(previewed_[0], "dbtAmt"), QStringList{"1,684.56"});
     EXPECT_EQ(of(previewed_[0], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 1684.56)});
-    EXPECT_EQ(of(previewed_[1], "dbtAmt"), QStringList{"570.75"});
+    // The journal totals both its columns.
+    EXPECT_EQ(of(previewed_[1], "varGDebit"), QStringList{"570.75"});
+    EXPECT_EQ(of(previewed_[1], "varGCredit"), QStringList{"570.75"});
     EXPECT_EQ(of(previewed_[1], "dbtAmtinwords"), QStringList{"Ringgit Malaysia " + AmountInWords("eng", 570.75)});
     for (const QString& text : previewed_) {
         EXPECT_EQ(of(text, "dbtCoadd1"), QStringList{"12 Jalan Niaga"});

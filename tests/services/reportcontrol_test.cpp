@@ -213,21 +213,30 @@ TEST_F(ReportControlTest, MissingSignatureFileOfTheFirstUserByName)
     EXPECT_EQ(msg, QString());
 }
 
+// Captions double the "&"; the reports' heading row holds the name as it
+// was typed, whole (a 50-character name doubled would be cut to its field).
 TEST_F(ReportControlTest, CompanyNamesWithAmpersands)
 {
     struct Case {
         const char* name;
         const char* shown;
+        const char* printed;
     };
-    const Case cases[] = {{"Ali & Sons", "Ali && Sons"},
-                          {"A & B & C", "A && B && C"},
-                          {"Ali && Sons", "Ali && Sons"},
-                          {"Plain", "Plain"}};
+    const Case cases[] = {{"Ali & Sons", "Ali && Sons", "ALI & SONS"},
+                          {"A & B & C", "A && B && C", "A & B & C"},
+                          {"Plain", "Plain", "PLAIN"},
+                          {"SYARIKAT KEJURUTERAAN MEKANIKAL & ELEKTRIK MAJU SB", "SYARIKAT KEJURUTERAAN MEKANIKAL && ELEKTRIK MAJU SB",
+                           "SYARIKAT KEJURUTERAAN MEKANIKAL & ELEKTRIK MAJU SB"}};
+    dtaQry3->qryRepctrl.open();
     for (const Case& c : cases) {
         QString shown;
         SetCompanyName(QString::fromLatin1(c.name), shown);
         EXPECT_EQ(shown, QString::fromLatin1(c.shown));
         EXPECT_EQ(ReportParams[1].toString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ReportCompanyName(), QString::fromLatin1(c.name));
+        ReportParams[0] = QStringLiteral("repInv");
+        WriteReportControl();
+        EXPECT_EQ(sql("select coname from repctrl where reportname='repInv'").rows.at(0).value(0).toString(), QString::fromLatin1(c.printed));
     }
 }
 

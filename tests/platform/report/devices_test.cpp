@@ -164,7 +164,9 @@ TEST_F(Devices, ExcelKeepsAHeadingLaidOutInPiecesInOneCell)
           { "type": "field", "name": "dbtInvno", "field": "invno", "x": 0, "y": 0, "width": 25, "height": 4 },
           { "type": "field", "name": "dbtArpcode", "field": "arpcode", "x": 26, "y": 0, "width": 20, "height": 4 },
           { "type": "field", "name": "dbtNetamt", "field": "netamt", "x": 48, "y": 0, "width": 14, "height": 4 },
-          { "type": "field", "name": "dbtDate", "field": "date", "x": 95, "y": 0, "width": 20, "height": 4 } ] } ] })"));
+          { "type": "field", "name": "dbtDate", "field": "date", "x": 95, "y": 0, "width": 20, "height": 4 } ] },
+        { "type": "pageFooter", "height": 5, "elements": [
+          { "type": "text", "name": "lblFooter", "text": "Footer", "x": 70, "y": 0, "width": 10, "height": 4 } ] } ] })"));
     bind(r);
     r.setDeviceType(QStringLiteral("ExcelFile"));
     r.setOutputFileName(tmp.path() + QStringLiteral("/pieces.xlsx"));
@@ -172,9 +174,10 @@ TEST_F(Devices, ExcelKeepsAHeadingLaidOutInPiecesInOneCell)
     const QStringList got = cells(zipEntry(tmp.path() + QStringLiteral("/pieces.xlsx"), "xl/worksheets/sheet1.xml"));
     // The heading's pieces make no columns: the date stands next to the
     // amount, not two empty columns on. Headings of columns a little
-    // further apart stay apart.
-    EXPECT_EQ(got, (QStringList{"A1=s:Invoice", "C1=s:Up To repsabyarp Days", "D1=s:Date", "E1=s:Month", "A2=s:INV0001",
-                                "B2=s:A001", "C2=n:10", "D2=n:45294"}));
+    // further apart stay apart. A column another band starts between the
+    // pieces (the footer's, at 70 mm) does not split the heading.
+    EXPECT_EQ(got, (QStringList{"A1=s:Invoice", "C1=s:Up To repsabyarp Days", "E1=s:Date", "F1=s:Month", "A2=s:INV0001",
+                                "B2=s:A001", "C2=n:10", "E2=n:45294"}));
 }
 
 // Text read out of a PDF is the text as typed: no "ffi" or "fl" drawn as

@@ -227,7 +227,8 @@ TEST_F(Layout, ALongWordIsCutIntoPiecesThatFitItsBox)
 TEST_F(Layout, TextKeepsToItsBox)
 {
     addSales({{"B002", "Bintang Hardware Trading Company", "INV0003", QDate(2024, 1, 5), 1000000.00, nullptr},
-              {"B002", "Bintang Hardware Trading Company", "INV0004", QDate(2024, 1, 6), 5.00, nullptr}});
+              {"B002", "Bintang Hardware Trading Company", "INV0004", QDate(2024, 1, 6), 5.00, nullptr},
+              {"B002", "Bintang Hardware Trading Company", "INV0005", QDate(2024, 1, 7), 100000000000.00, nullptr}});
     db::runSql(database, QStringLiteral("update sales set remarks='Goods delivered to the back door of the warehouse' "
                                         "where invno='INV0003'"));
     report::Report r;
@@ -244,14 +245,29 @@ TEST_F(Layout, TextKeepsToItsBox)
     bind(r);
     const QString text = textOf(r);
     const QStringList names = linesOfElement(text, QStringLiteral("dbtArpname"));
-    ASSERT_EQ(names.size(), 2);
+    ASSERT_EQ(names.size(), 3);
     const QString shown = textField(names[0]);
     EXPECT_TRUE(QStringLiteral("Bintang Hardware Trading Company").startsWith(shown)) << shown.toStdString();
     EXPECT_GE(shown.size(), 8);
     EXPECT_LT(shown.size(), 20);
+    // A figure too wide for its box prints whole in a smaller size; only
+    // one that does not fit at half its size shows as marks.
     const QStringList amounts = linesOfElement(text, QStringLiteral("dbtNetamt"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#+$")).match(textField(amounts[0])).hasMatch()) << amounts[0].toStdString();
+    ASSERT_EQ(amounts.size(), 3);
+    EXPECT_EQ(textField(amounts[0]), QStringLiteral("1,000,000.00"));
     EXPECT_EQ(textField(amounts[1]), QStringLiteral("5.00"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#+$")).match(textField(amounts[2])).hasMatch()) << amounts[2].toStdString();
+    report::PageList pages;
+    r.renderPages(pages);
+    std::vector<double> sizes;
+    for (const report::Item& it : pages.page(0).items) {
+        if (it.name == QLatin1String("dbtNetamt")) sizes.push_back(it.font.size);
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_LT(sizes[0], 9);
+    EXPECT_GE(sizes[0], 4.5);
+    EXPECT_EQ(sizes[1], 9);
+    EXPECT_EQ(sizes[2], 9);
     const QStringList remarks = linesOfElement(text, QStringLiteral("dbtRemarks"));
     const int lineCount = static_cast<int>(textField(remarks[0]).split(QLatin1String("\\n")).size());
     EXPECT_GE(lineCount, 2);

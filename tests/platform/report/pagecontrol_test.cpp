@@ -4,14 +4,17 @@
 // by its orientation on every device.
 
 #include "platform/report/condition.h"
+#include "platform/db/decimal.h"
 #include "platform/db/sql.h"
 #include "platform/report/devices.h"
 #include "tests/platform/report/reportfixture.h"
+#include "tests/support/shots.h"
 
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageLayout>
@@ -82,6 +85,9 @@ TEST_F(PageControl, EachGroupValueStartsItsOwnPageAndCountsItsOwnPages)
     report::Template t = r.templ();
     t.body.groups[0].newPage = true;
     t.body.groups[0].resetPageNumber = true;
+    // Pages here hold rows alone (the header repeated on a continued page
+    // is shown below).
+    t.body.band(report::BandType::GroupHeader, "customer")->repeat = false;
     // The footer names the customer its page belongs to.
     t.body.band(report::BandType::PageFooter)->elements.push_back(pageFooterField("dbtFootCode", "arpcode", 60));
     r.setTemplate(t);
@@ -350,15 +356,17 @@ TEST(ShippedTemplates, LayOutInTheirDeclaredOrientationWithEveryElementOnThePage
 
 namespace {
 
-// Rows that fill every field: a long text, a wide number, a date, by turn.
+// Rows that fill every field: a long text, a wide number, a date, by turn;
+// or, given a value, one row holding it in every field.
 class LongValues : public report::Pipeline {
 public:
-    using report::Pipeline::Pipeline;
+    explicit LongValues(const QString& name, QVariant only = {}) : report::Pipeline(name), only_(std::move(only)) {}
     void open(const QVariantMap&) override { row_ = 0; }
-    bool eof() const override { return row_ >= 3; }
+    bool eof() const override { return row_ >= (only_.isValid() ? 1 : 3); }
     void next() override { ++row_; }
     QVariant value(const QString&) const override
     {
+        if (only_.isValid()) return only_;
         switch (row_) {
         case 0:
             return QStringLiteral("Syarikat Perniagaan Jalan Tuanku Abdul Rahman Kuala Lumpur Wilayah Persekutuan "
@@ -371,6 +379,7 @@ public:
     }
 
 private:
+    QVariant only_;
     int row_ = 3;
 };
 
@@ -386,10 +395,63 @@ void withoutCharts(report::ReportDef& def, QStringList& pipelines)
     }
 }
 
+// Every shipped template laid out with one pipeline per name the template
+// uses, each giving `only` in every field (long texts, wide numbers and
+// dates by turn when invalid).
+report::PageList shippedPages(const QString& file, const report::Template& t, const QVariant& only = {})
+{
+    report::Template copy = t;
+    QStringList names;
+    withoutCharts(copy.body, names);
+    names.removeAll(QString());
+    std::vector<std::unique_ptr<LongValues>> pipes;
+    for (const QString& n : names) {
+        report::PipelineSet known;
+        for (auto& p : pipes) known.add(*p);
+        if (known.find(n)) continue;
+        pipes.push_back(std::make_unique<LongValues>(n, only));
+    }
+    if (pipes.empty()) pipes.push_back(std::make_unique<LongValues>("main", only));
+    report::Report r;
+    r.setTemplate(copy);
+    r.setPipeline(pipes.front().get());
+    for (auto& p : pipes) r.pipelines().add(*p);
+    if (!copy.body.pipeline.isEmpty()) {
+        for (auto& p : pipes) {
+            if (p->name().compare(copy.body.pipeline, Qt::CaseInsensitive) == 0) r.setPipeline(p.get());
+        }
+    }
+    report::PageList pages;
+    EXPECT_NO_THROW(r.renderPages(pages)) << file.toStdString();
+    return pages;
+}
+
+// The fonts each element name prints in, over the template and its
+// sub-reports, the template's default filled in.
+void elementFonts(const report::ReportDef& def, std::multimap<QString, report::Font>& out)
+{
+    for (const report::Band& b : def.bands) {
+        for (const report::Element& e : b.elements) {
+            out.emplace(e.name, e.font);
+            if (e.sub) elementFonts(*e.sub, out);
+        }
+    }
+}
+
+// Templates laid out on printed stationery (cheques, label sheets): their
+// boxes keep their places whatever they hold.
+bool fixedForm(const QString& file)
+{
+    static const QStringList files = {"chqbank.rtm", "repLbl.rtm", "repBlbl.rtm", "repalbl.rtm"};
+    return files.contains(file, Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 // Every shipped template, filled with long texts, wide numbers and dates:
-// no text reaches past its element's box, across or down.
+// no text reaches past its element's box, across or down; and where its
+// band can grow (any band but the page header and footer), a text is
+// printed whole, wrapped between words, never cut off.
 TEST(ShippedTemplates, NoTextReachesOutOfItsBoxWhateverTheValues)
 {
     QImage measureDevice(8, 8, QImage::Format_RGB32);
@@ -397,31 +459,10 @@ TEST(ShippedTemplates, NoTextReachesOutOfItsBoxWhateverTheValues)
     measureDevice.setDotsPerMeterY(static_cast<int>(std::lround(1200 / 0.0254)));
     const double mmPerUnit = 25.4 / 1200;
     const QStringList files = QDir(reporttest::templatesDir()).entryList({"*.rtm"}, QDir::Files);
-    int texts = 0;
+    int texts = 0, grown = 0;
     for (const QString& file : files) {
-        report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
-        QStringList names;
-        withoutCharts(t.body, names);
-        names.removeAll(QString());
-        std::vector<std::unique_ptr<LongValues>> pipes;
-        report::Report r;
-        for (const QString& n : names) {
-            report::PipelineSet known;
-            for (auto& p : pipes) known.add(*p);
-            if (known.find(n)) continue;
-            pipes.push_back(std::make_unique<LongValues>(n));
-        }
-        if (pipes.empty()) pipes.push_back(std::make_unique<LongValues>("main"));
-        r.setTemplate(t);
-        r.setPipeline(pipes.front().get());
-        for (auto& p : pipes) r.pipelines().add(*p);
-        if (!t.body.pipeline.isEmpty()) {
-            for (auto& p : pipes) {
-                if (p->name().compare(t.body.pipeline, Qt::CaseInsensitive) == 0) r.setPipeline(p.get());
-            }
-        }
-        report::PageList pages;
-        ASSERT_NO_THROW(r.renderPages(pages)) << file.toStdString();
+        const report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
+        const report::PageList pages = shippedPages(file, t);
         for (int i = 0; i < pages.pageCount(); ++i) {
             for (const report::Item& it : pages.page(i).items) {
                 if (it.kind != report::ItemKind::Text || it.lines.join(QString()).isEmpty()) continue;
@@ -437,8 +478,73 @@ TEST(ShippedTemplates, NoTextReachesOutOfItsBoxWhateverTheValues)
                 if (it.lines.size() > 1) {
                     EXPECT_LE(it.lines.size() * it.lineHeight, it.rect.height() + 0.05) << where.toStdString();
                 }
+                const bool growing = !it.band.startsWith(QLatin1String("pageHeader")) && !it.band.startsWith(QLatin1String("pageFooter"));
+                // Texts, not figure columns handed a text.
+                if (growing && !fixedForm(file) && !it.number && !it.date && it.format.isEmpty()) {
+                    if (it.lines.size() > 1) ++grown;
+                    // Every character printed (a word wider than its box
+                    // goes on over lines of its own).
+                    static const QRegularExpression space(QStringLiteral("\\s"));
+                    EXPECT_EQ(it.lines.join(QString()).remove(space), QString(it.whole).remove(space)) << where.toStdString();
+                }
             }
         }
     }
     EXPECT_GT(texts, 1000);
+    EXPECT_GT(grown, 100);
+}
+
+// Every amount column of every shipped template holds 999,999,999.99 at
+// its own font, totals included: printed whole, neither shrunk nor as marks.
+TEST(ShippedTemplates, EveryAmountPrintsWholeAtTheLargestValue)
+{
+    const double largest = 999999999.99;
+    const QStringList files = QDir(reporttest::templatesDir()).entryList({"*.rtm"}, QDir::Files);
+    int amounts = 0;
+    for (const QString& file : files) {
+        const report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
+        std::multimap<QString, report::Font> fonts;
+        elementFonts(t.body, fonts);
+        const report::PageList pages = shippedPages(file, t, largest);
+        // A few of the widest kept as PDFs beside the test's pictures, to
+        // look at.
+        static const QStringList kept = {"repDagem.rtm", "repDaged.rtm", "repGst3r.rtm", "repIvlst.rtm", "repInv.rtm",
+                                         "repJv.rtm",    "repGltls.rtm", "rep12ass.rtm", "repStkv.rtm"};
+        if (kept.contains(file)) {
+            report::PdfDevice pdf(testsupport::shotPath("largest-" + QFileInfo(file).completeBaseName() + ".pdf"));
+            pdf.begin(t, pages.pageCount());
+            for (int i = 0; i < pages.pageCount(); ++i) pdf.addPage(pages.page(i));
+            pdf.end();
+        }
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            for (const report::Item& it : pages.page(i).items) {
+                // An amount: a figure shown by a picture with two decimals.
+                if (it.kind != report::ItemKind::Text || !it.number || !it.format.section(';', 0, 0).trimmed().endsWith("0.00")) continue;
+                if (*it.number != largest) continue;  // a count
+                ++amounts;
+                const QString where = file + " " + it.band + " " + it.name + ": " + it.text();
+                EXPECT_EQ(it.text(), db::formatPicture(it.format, largest)) << where.toStdString();
+                const auto [from, to] = fonts.equal_range(it.name);
+                EXPECT_TRUE(std::any_of(from, to, [&](const auto& f) { return f.second == it.font; })) << where.toStdString() << " prints at " << it.font.size;
+            }
+        }
+    }
+    EXPECT_GT(amounts, 400);
+}
+
+// A reader can place a continued page: every grouped template heads it with
+// the group's header again.
+TEST(ShippedTemplates, EveryGroupHeaderRepeatsOnAContinuedPage)
+{
+    const QStringList files = QDir(reporttest::templatesDir()).entryList({"*.rtm"}, QDir::Files);
+    int headers = 0;
+    for (const QString& file : files) {
+        const report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
+        for (const report::Band& b : t.body.bands) {
+            if (b.type != report::BandType::GroupHeader) continue;
+            ++headers;
+            EXPECT_TRUE(b.repeat) << file.toStdString() << " " << b.group.toStdString();
+        }
+    }
+    EXPECT_GT(headers, 40);
 }
