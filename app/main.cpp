@@ -1,3 +1,4 @@
+#include "app/forms/programicon.h"
 #include "app/forms/programmain.h"
 #include "app/startplace.h"
 #include "platform/crash/crash.h"
@@ -6,11 +7,71 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// True while the application object connects to the display: a fatal
+// message of Qt's then means there is no display to show windows on.
+bool connectingDisplay = false;
+QtMessageHandler qtHandler = nullptr;
+
+void noDisplayHandler(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Type == QtFatalMsg && connectingDisplay) {
+        std::fputs("VELTA Ledgro+ needs a graphical display: start it from a desktop session (the DISPLAY or "
+                   "WAYLAND_DISPLAY of the session must be set and reachable).\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (qtHandler) qtHandler(Type, Context, Message);
+}
+
+// For the start-up bench (bench/launch_bench): with LEDGRO_PAINTED_EXIT
+// set, the program writes "painted" on its output and ends as soon as the
+// company list has been drawn, so that the bench times a start as the user
+// sees it, from the launch of the process.
+class PaintedExit : public QObject {
+public:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && !done_) {
+            auto* w = qobject_cast<QWidget*>(Watched);
+            if (w && w->window()->inherits("TfrmMaincomp")) {
+                done_ = true;
+                // After this paint has reached the screen.
+                QTimer::singleShot(0, [] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    qtHandler = qInstallMessageHandler(noDisplayHandler);
+    connectingDisplay = true;
     QApplication app(argc, argv);
+    connectingDisplay = false;
     QApplication::setApplicationName(QStringLiteral("VELTA Ledgro+"));
+    QApplication::setWindowIcon(ProgramIcon());
+    PaintedExit paintedExit;
+    if (qEnvironmentVariableIsSet("LEDGRO_PAINTED_EXIT")) app.installEventFilter(&paintedExit);
     // The desktop entry that names the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ledgro"));
 
@@ -24,6 +85,11 @@ int main(int argc, char** argv)
         ui::PrompterScope scope(&prompter);
         ui::showError(place.error);
         return 1;
+    }
+    if (const QString kept = KeptChangedNotice(place.programFolder, place.keptChanged); !kept.isEmpty()) {
+        ui::QtPrompter prompter;
+        ui::PrompterScope scope(&prompter);
+        ui::showInformation(kept);
     }
     QDir::setCurrent(place.companyFolder);
 

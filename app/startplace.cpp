@@ -1,11 +1,13 @@
 #include "app/startplace.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace {
 
@@ -70,29 +72,96 @@ void RememberCompanyFolder(const QString& ProgramFolder, const QString& Folder)
     settings.setValue(kLastCompanyKey, QDir::cleanPath(Folder));
 }
 
-int CopyShippedFiles(const QString& From, const QString& To, const QStringList& Masks, bool ReplaceOlder)
+namespace {
+
+// The program folder keeps, for each file it took from the shipped ones, the
+// hash of the shipped file last handled: a copy that still holds it is the
+// program's, any other is the user's.
+const QString kShippedGroup = QStringLiteral("Shipped");
+
+QByteArray fileHash(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return hash.result().toHex();
+}
+
+bool copyFile(const QString& From, const QString& To)
+{
+    if (QFileInfo::exists(To) && !QFile::remove(To)) return false;
+    if (!QFile::copy(From, To)) return false;
+    // Shipped files may be read-only; the copy is the user's.
+    QFile copy(To);
+    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+    return true;
+}
+
+}  // namespace
+
+QString ShippedBesideName(const QString& FileName)
+{
+    return FileName + QStringLiteral(".new");
+}
+
+int CopyShippedFiles(const QString& From, const QString& To, const QStringList& Masks, bool Update,
+                     QStringList* KeptChanged)
 {
     int copied = 0;
+    // Only a folder kept up to date records what it took.
+    std::optional<QSettings> record;
+    if (Update) {
+        record.emplace(settingsFile(To), QSettings::IniFormat);
+        record->beginGroup(kShippedGroup);
+    }
     const QFileInfoList files = QDir(From).entryInfoList(Masks, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& source : files) {
-        const QString target = QDir(To).filePath(source.fileName());
-        const QFileInfo existing(target);
-        if (existing.exists()) {
-            if (!ReplaceOlder || existing.lastModified() >= source.lastModified()) continue;
-            if (!QFile::remove(target)) return -1;
+        const QString name = source.fileName();
+        const QString target = QDir(To).filePath(name);
+        if (!QFileInfo::exists(target)) {
+            if (!copyFile(source.filePath(), target)) return -1;
+            if (record) record->setValue(name, QString::fromLatin1(fileHash(source.filePath())));
+            ++copied;
+            continue;
         }
-        if (!QFile::copy(source.filePath(), target)) return -1;
-        // Shipped files may be read-only; the copy is the user's. It carries
-        // its source's time, so that only a newer shipped file replaces it
-        // and a copy changed since is left alone.
-        QFile copy(target);
-        copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
-        if (copy.open(QIODevice::ReadWrite)) {
-            copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+        if (!record) continue;
+        const QByteArray shipped = fileHash(source.filePath());
+        const QByteArray recorded = record->value(name).toString().toLatin1();
+        if (shipped.isEmpty() || shipped == recorded) continue;  // nothing new shipped
+        const QByteArray current = fileHash(target);
+        if (current == shipped) {
+            // The copy already holds what ships now.
+        } else if (!recorded.isEmpty() && current == recorded) {
+            // The copy is as it was shipped: the newer one replaces it.
+            if (!copyFile(source.filePath(), target)) return -1;
+            ++copied;
+        } else {
+            // The user changed the copy (or it was made before copies were
+            // recorded): it stays, and the shipped file goes beside it.
+            if (!copyFile(source.filePath(), QDir(To).filePath(ShippedBesideName(name)))) return -1;
+            if (KeptChanged) *KeptChanged << name;
         }
-        ++copied;
+        record->setValue(name, QString::fromLatin1(shipped));
+    }
+    if (record) {
+        record->endGroup();
+        record->sync();
+        if (record->status() != QSettings::NoError) return -1;
     }
     return copied;
+}
+
+QString KeptChangedNotice(const QString& ProgramFolder, const QStringList& Kept)
+{
+    if (Kept.isEmpty()) return {};
+    QStringList beside;
+    for (const QString& name : Kept) beside << name + QStringLiteral(" (new: ") + ShippedBesideName(name) + QLatin1Char(')');
+    return QStringLiteral("This version ships newer copies of files you changed in the program folder ") +
+           QDir::toNativeSeparators(ProgramFolder) +
+           QStringLiteral(". Your files are kept; each newer file is beside yours under the name shown, to compare "
+                          "or to use in their place:\n") +
+           beside.join(QLatin1Char('\n'));
 }
 
 StartPlace PrepareStartPlace(const QStringList& Arguments, const StartFolders& Folders)
@@ -115,14 +184,19 @@ StartPlace PrepareStartPlace(const QStringList& Arguments, const StartFolders& F
     }
     if (!shippedFrom.isEmpty()) {
         if (!makeFolder(place.programFolder, place.error)) return place;
-        if (CopyShippedFiles(shippedFrom, place.programFolder, ShippedFileMasks(), true) < 0) {
+        if (CopyShippedFiles(shippedFrom, place.programFolder, ShippedFileMasks(), true, &place.keptChanged) < 0) {
             place.error = QStringLiteral("The program's files could not be copied into ") +
                           QDir::toNativeSeparators(place.programFolder) + QLatin1Char('.');
             return place;
         }
     }
 
-    // The company folder.
+    // The company folder. An installed copy started in a folder that holds
+    // no company (a terminal in the home folder) opens as from the menu,
+    // rather than making that folder a company.
+    if (!place.fromMenu && isInstalledCopy(Folders) &&
+        !QFileInfo::exists(QDir(Folders.current).filePath(QStringLiteral("tables.dat"))))
+        place.fromMenu = true;
     if (!place.fromMenu) {
         place.companyFolder = Folders.current;
         return place;

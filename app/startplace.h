@@ -11,7 +11,8 @@
 // system's folders are never written, whoever runs the program.
 //
 // Started from a folder, the program takes that folder as the company
-// folder. Started from the desktop menu (the desktop entry gives
+// folder; an installed copy does so only where the folder holds a company
+// and otherwise starts as from the menu. Started from the desktop menu (the desktop entry gives
 // DesktopStartSwitch) it opens the company chosen last; on the first such
 // start, a new company folder under the user's documents folder, which gets
 // the report templates of the program folder.
@@ -40,6 +41,8 @@ struct StartPlace {
     QString programFolder;
     QString companyFolder;
     bool fromMenu = false;
+    // Program-folder files the user had changed, kept when newer ones shipped.
+    QStringList keptChanged;
     QString error;  // why the folders could not be made ready (empty when they were)
 };
 
@@ -64,8 +67,19 @@ QString LastCompanyFolder(const QString& ProgramFolder);
 // Remembers Folder as the company chosen last.
 void RememberCompanyFolder(const QString& ProgramFolder, const QString& Folder);
 
-// Copies the files of From that match Masks into To when To lacks them, or
-// with ReplaceOlder also when To's copy is older than the file of From (a
-// copy keeps the time of its source, so a copy changed afterwards is kept).
-// The number of files copied; -1 when one could not be.
-int CopyShippedFiles(const QString& From, const QString& To, const QStringList& Masks, bool ReplaceOlder);
+// Copies the files of From that match Masks into To when To lacks them.
+// With Update, To is also kept up to date with From: the hash of each file
+// taken from From is recorded in To's settings file, and a file of From
+// that differs from the one recorded replaces To's copy when that copy is
+// still as it was taken; a copy the user changed is kept, the new file goes
+// beside it (ShippedBesideName) and its name is added to KeptChanged, once
+// for each new version shipped. The number of files copied into place; -1
+// when one could not be copied or the record not written.
+int CopyShippedFiles(const QString& From, const QString& To, const QStringList& Masks, bool Update,
+                     QStringList* KeptChanged = nullptr);
+
+// The name a newer shipped file takes beside a copy the user changed.
+QString ShippedBesideName(const QString& FileName);
+
+// What the user is told once about copies kept (empty when none was).
+QString KeptChangedNotice(const QString& ProgramFolder, const QStringList& Kept);

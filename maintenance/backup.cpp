@@ -59,7 +59,9 @@ private:
 
 QString processingLine(const QString& Path)
 {
-    return QStringLiteral("Processing ") + UpperFileNamePart(Path) + QStringLiteral(" ...");
+    // The file's own name: names differ by case here, and an upper-cased
+    // one would name no file.
+    return QStringLiteral("Processing ") + Path + QStringLiteral(" ...");
 }
 
 QString dataFile(const QString& Name)
@@ -329,12 +331,12 @@ BackupOutcome RunBackup(const QString& Archive, const QString& Name, const ui::P
             };
             QVector<archive::Entry> all = entries;
             all << m;
-            FileLines cb(P, [&P](const QString& Path) {
-                if (Path != QLatin1String(kManifestName)) addLine(P, processingLine(Path));
-            });
+            FileLines cb(P, [&P](const QString& Path) { addLine(P, processingLine(Path)); });
             // Written, synced and named before anything says it was made.
             archive::writeArchive(Archive, all, cb);
-            out.count = static_cast<int>(entries.size());
+            // Every entry of the archive, its manifest included, as a
+            // listing of the archive shows them.
+            out.count = static_cast<int>(all.size());
         }  // the shared lock goes before the records are written
         made = true;
         Settings[slot::BackupMade] = true;

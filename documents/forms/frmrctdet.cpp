@@ -357,7 +357,7 @@ void TfrmRctdet::UpdateDifference()
     });
     lblCount->setText(QString::number(count) + QStringLiteral(" item") + (count == 1 ? QString() : QStringLiteral("s")));
     lblDiff->setVisible(RoundDecimals(2, sum) == 0.0);
-    setSaveAllowed(lblDiff->isHidden());
+    setSaveAllowed(lblDiff->isHidden(), lblDiff->text());
     QApplication::restoreOverrideCursor();
 }
 

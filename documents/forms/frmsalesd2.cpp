@@ -329,6 +329,8 @@ void TfrmSalesd2::build()
     addField(memAdddesc, [this] {
         return memAdddesc->toPlainText().trimmed().isEmpty() ? QStringLiteral("Field cannot be blank") : QString();
     });
+    // The description opens for typing only with its tick box.
+    setFieldAdvice(memAdddesc, QStringLiteral("Tick \"Edit Desc.\" to type it."));
     addField(edtQty, [this] { return checkAmount(edtQty); });
     addField(edtUnitp, [this] { return checkAmount(edtUnitp); });
     addField(edtDiscprct, [this] { return checkAmount(edtDiscprct); });

@@ -220,7 +220,12 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     setTotalsRoutine([this] {
         RecalcTransactionTotals();
         const GLTranTotals t = ::RecalcTransactionTotals(lines_);
-        return Totals{{t.debit, t.credit}, t.difference == 0 && !t.taxConflict};
+        // Why Save waits, in the words of the labels that flag it.
+        const QString why = t.difference != 0 ? S("the debits and credits do not balance (Difference: ") +
+                                                    money(t.difference) + S(")")
+                            : t.taxConflict   ? S("Different Tax Codes Used For Same GL Code")
+                                              : QString();
+        return Totals{{t.debit, t.credit}, t.difference == 0 && !t.taxConflict, why};
     });
     addTotal(S("Debit"), S("edtTotdebit"));
     addTotal(S("Credit"), S("edtTotcredit"));

@@ -490,7 +490,10 @@ bool TfrmPrnchq::printRows(const QList<ChequeRow>& Rows, const QString& Number, 
             result = report_.printTo(*device_);
         } else {
             report_.setDeviceType(Printer ? S("Printer") : S("Screen"));
-            report_.setShowPrintDialog(false);
+            // The system's print dialog picks the printer or a PDF file, so
+            // a cheque can be written where no printer is ready; cancelling
+            // it prints nothing and records nothing.
+            report_.setShowPrintDialog(Printer);
             report_.setShowCancelDialog(!Printer);
             result = report_.print();
         }
@@ -537,7 +540,9 @@ void TfrmPrnchq::cmdOKClick()
             LogScreenCheques(code, next);
             printRows(pending, next, false);
         } else {
-            hide();
+            // The window stays up (disabled) under the cheque window: hiding
+            // a modal dialog ends it, and a run that stops on a failed print
+            // must leave the list as the user made it.
             ChequeRunResult run;
             {
                 TfrmChqform::Cheque cheque;
@@ -559,7 +564,6 @@ void TfrmPrnchq::cmdOKClick()
                 };
                 run = WriteCheques(rows_, bank_, code, next, ask, print);
             }
-            show();
             if (!run.error.isEmpty()) ui::showError(run.error);
             else if (!run.warning.isEmpty()) ui::showWarning(run.warning);
             edtNextchqno_->setText(LowestUnusedCheque(bank_.record, next));

@@ -84,6 +84,11 @@ struct PrinterHooks {
 };
 // The real dialogs (QPrintDialog and a progress dialog with Cancel).
 PrinterHooks standardPrinterHooks();
+// Stands in for the system's print dialog of the real hooks (tests answer
+// it here: choose a printer or a PDF file on the printer, or cancel);
+// empty puts the system's dialog back.
+using PrintDialog = std::function<bool(QPrinter&)>;
+void setPrintDialog(PrintDialog dialog);
 
 class PrinterDevice : public Device {
 public:

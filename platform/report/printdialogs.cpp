@@ -8,11 +8,26 @@
 
 namespace report {
 
+namespace {
+PrintDialog& printDialogSlot()
+{
+    static PrintDialog dialog;
+    return dialog;
+}
+}  // namespace
+
+void setPrintDialog(PrintDialog dialog)
+{
+    printDialogSlot() = std::move(dialog);
+}
+
 PrinterHooks standardPrinterHooks()
 {
     auto progress = std::make_shared<std::unique_ptr<QProgressDialog>>();
     PrinterHooks hooks;
     hooks.printDialog = [](QPrinter& printer) {
+        if (printDialogSlot()) return printDialogSlot()(printer);
+        // The system's dialog lists the printers and "Print to File (PDF)".
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
     };

@@ -21,6 +21,7 @@
 #include "platform/db/values.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
+#include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/windowfit.h"
 #include "services/moduleaccess.h"
@@ -37,6 +38,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QAbstractSpinBox>
+#include <QMap>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -57,6 +60,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -447,16 +451,26 @@ protected:
     bool runAndCheck(const QString& label, const QString& formClass, const std::function<void()>& Open,
                      QStringList& problems)
     {
-        QPointer<QDialog> shown;
         const QString picture = qEnvironmentVariable("LEDGRO_WINDOW_PICTURES");
+        return runAndInspect(formClass, Open, [&](QDialog* d) {
+            problems = unreadable(d, [&, d](const QString& page) {
+                if (!picture.isEmpty()) d->grab().save(QDir(picture).filePath(label + page + QStringLiteral(".png")));
+            });
+        });
+    }
+
+    // Runs Open, which shows the window of the form class, hands the window
+    // as it first shows to Inspect and closes it; false when it did not show.
+    bool runAndInspect(const QString& formClass, const std::function<void()>& Open,
+                       const std::function<void(QDialog*)>& Inspect)
+    {
+        QPointer<QDialog> shown;
         ShowWatch watch([&](QDialog* d) {
             if (shown) return;
             shown = d;
             QTimer::singleShot(0, d, [&, d] {
                 QTest::qWait(50);  // the grids lay their rows and scroll bars out on timers
-                problems = unreadable(d, [&, d](const QString& page) {
-                    if (!picture.isEmpty()) d->grab().save(QDir(picture).filePath(label + page + QStringLiteral(".png")));
-                });
+                Inspect(d);
                 d->done(QDialog::Rejected);
             });
         });
@@ -528,6 +542,95 @@ TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
             for (const QString& p : problems) failures << who + QStringLiteral(": ") + p;
         }
     }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every detail and document form, in its adding and changing modes: each
+// field a blank refuses is marked, and the line under the form then says
+// "Save is unavailable: " with the reason and names the field (by the reason
+// or by its caption), while no field or button of the form moves. The table
+// of forms, fields and lines is printed, to be read.
+TEST_F(ReadableWindowsTest, EveryDetailFormSaysWhichFieldAndWhySaveWaitsWithoutMoving)
+{
+    struct Row {
+        QString form, field, notice;
+    };
+    QVector<Row> table;
+    QStringList failures;
+    int forms = 0;
+    const auto inspect = [&](const QString& who, QDialog* d) {
+        auto* form = qobject_cast<ui::DetailForm*>(d);
+        if (!form || form->mode() == ui::FormMode::Displaying) return;
+        ++forms;
+        auto* notice = form->findChild<QLabel*>(QStringLiteral("lblSaveNotice"));
+        if (!notice) {
+            failures << who + QStringLiteral(": no line for why Save is unavailable");
+            return;
+        }
+        // Where each control stands in the window.
+        const auto places = [form, notice] {
+            QMap<QString, QRect> out;
+            int i = 0;
+            for (QWidget* w : form->findChildren<QWidget*>()) {
+                ++i;
+                if (w == notice || !w->isVisible() || w->window() != form) continue;
+                if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
+                    !qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QAbstractItemView*>(w))
+                    continue;
+                out.insert(name(w) + QLatin1Char('#') + QString::number(i), QRect(w->mapTo(form, QPoint()), w->size()));
+            }
+            return out;
+        };
+        const QMap<QString, QRect> before = places();
+        const QRect noticePlace = notice->geometry();
+        bool anyMarked = false;
+        for (QWidget* field : form->fields()) {
+            auto* edit = qobject_cast<QLineEdit*>(field);
+            if (!edit || edit->isReadOnly() || !edit->isEnabled() || form->isMarked(field)) continue;
+            const QString was = edit->text();
+            edit->setText(QString());
+            form->checkField(field);
+            if (form->isMarked(field)) {
+                anyMarked = true;
+                if (form->layout()) form->layout()->activate();
+                QApplication::processEvents();
+                const QString shown = notice->toolTip();
+                const QString reason = field->toolTip();
+                table.push_back({who, name(field), shown});
+                if (!notice->isVisible()) failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": marked, no line shows");
+                if (!shown.startsWith(QStringLiteral("Save is unavailable: ") + reason))
+                    failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": the line does not give the reason: ") + shown;
+                // The reason names the field, or the line adds its caption.
+                static const QRegularExpression bare(QStringLiteral("^(Field|Date|Code|Amount|Value|Entry) "));
+                if (bare.match(reason).hasMatch() && !shown.contains(QStringLiteral(" (")))
+                    failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": the line names no field: ") + shown;
+                if (places() != before || notice->geometry() != noticePlace)
+                    failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": the form moved when the line showed");
+            }
+            edit->setText(was);
+            form->markField(field, true);
+        }
+        if (!anyMarked) table.push_back({who, QStringLiteral("-"), QStringLiteral("(no field refuses a blank)")});
+    };
+    for (const QString& formClass : ui::windowRegistry().formClasses()) {
+        const auto it = windowModes().find(formClass);
+        const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        for (const Mode& mode : modes) {
+            const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
+            if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
+            if (mode.before) mode.before();
+            try {
+                runAndInspect(formClass, [&] { ui::windowRegistry().open({formClass, mode.tag, QString()}); },
+                              [&](QDialog* d) { inspect(who, d); });
+            } catch (const std::exception& e) {
+                failures << who + QStringLiteral(" failed to open: ") + QString::fromUtf8(e.what());
+            }
+        }
+    }
+    QString printed;
+    for (const Row& r : table) printed += r.form + QStringLiteral(" | ") + r.field + QStringLiteral(" | ") + r.notice + QLatin1Char('\n');
+    std::printf("%s", printed.toUtf8().constData());
+    EXPECT_GT(forms, 20);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 

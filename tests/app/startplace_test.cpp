@@ -57,37 +57,86 @@ TEST_F(StartPlaceTest, AnInstalledCopyKeepsItsProgramFolderInTheUsersDataFolder)
 {
     ship(QStringLiteral("repinv.rtm"), "shipped invoice");
     ship(QStringLiteral("notes.txt"), "not a program folder file");
+    writeFile(folders_.current + QStringLiteral("/tables.dat"), "");
     const StartPlace place = PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
     EXPECT_TRUE(place.error.isEmpty());
     EXPECT_EQ(place.programFolder, folders_.userData);
-    EXPECT_EQ(place.companyFolder, folders_.current);  // started from a folder: that folder
+    EXPECT_EQ(place.companyFolder, folders_.current);  // started from a company folder: that folder
     EXPECT_EQ(readFile(folders_.userData + QStringLiteral("/repinv.rtm")), QByteArray("shipped invoice"));
     EXPECT_FALSE(QFileInfo::exists(folders_.userData + QStringLiteral("/notes.txt")));
     EXPECT_EQ(QDir(folders_.programFile).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
-TEST_F(StartPlaceTest, ACopyChangedByTheUserIsKeptAndANewerShippedFileReplacesAnOlderCopy)
+// A newer package installed over a program folder whose copy of one
+// template the user changed: the changed copy stays and the new file lies
+// beside it, the untouched copy takes the new file, and the user is told
+// once. Whether a copy was changed is read from what was recorded when it
+// was copied, not from file times (a package's files carry its build time).
+TEST_F(StartPlaceTest, ANewerPackageKeepsATemplateTheUserChangedAndPutsTheNewOneBeside)
 {
+    const QDateTime old = QDateTime::currentDateTime().addDays(-30);
+    const auto stamp = [](const QString& path, const QDateTime& time) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
     ship(QStringLiteral("repinv.rtm"), "shipped invoice");
     ship(QStringLiteral("repsums.rtm"), "shipped sums");
-    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.keptChanged.isEmpty());
     const QString mine = folders_.userData + QStringLiteral("/repinv.rtm");
     const QString sums = folders_.userData + QStringLiteral("/repsums.rtm");
-    // The user changes one copy; a new version ships the other anew.
+    // The user redesigns one template; its time is made older than the new
+    // package's files, and the untouched copy newer, so that times would
+    // decide both wrongly.
     writeFile(mine, "my invoice");
-    QFile changed(mine);
-    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
-    changed.close();
-    ship(QStringLiteral("repsums.rtm"), "new sums");
-    QFile shipped(folders_.installedFiles + QStringLiteral("/repsums.rtm"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(shipped.setFileTime(QDateTime::currentDateTime().addDays(2), QFileDevice::FileModificationTime));
-    shipped.close();
+    stamp(mine, old);
+    stamp(sums, QDateTime::currentDateTime().addDays(1));
 
-    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    // The newer package.
+    ship(QStringLiteral("repinv.rtm"), "new invoice");
+    ship(QStringLiteral("repsums.rtm"), "new sums");
+    place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.error.isEmpty());
     EXPECT_EQ(readFile(mine), QByteArray("my invoice"));
+    EXPECT_EQ(readFile(mine + QStringLiteral(".new")), QByteArray("new invoice"));
     EXPECT_EQ(readFile(sums), QByteArray("new sums"));
+    EXPECT_FALSE(QFileInfo::exists(sums + QStringLiteral(".new")));
+    EXPECT_EQ(place.keptChanged, QStringList({QStringLiteral("repinv.rtm")}));
+    const QString notice = KeptChangedNotice(place.programFolder, place.keptChanged);
+    EXPECT_TRUE(notice.contains(QStringLiteral("repinv.rtm (new: repinv.rtm.new)"))) << notice.toStdString();
+
+    // Told once: the next start of the same package changes nothing.
+    place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.keptChanged.isEmpty());
+    EXPECT_EQ(readFile(mine), QByteArray("my invoice"));
+
+    // The user's copy stays the user's for the package after that too; the
+    // copy the program keeps follows every package.
+    ship(QStringLiteral("repinv.rtm"), "third invoice");
+    ship(QStringLiteral("repsums.rtm"), "third sums");
+    place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_EQ(place.keptChanged, QStringList({QStringLiteral("repinv.rtm")}));
+    EXPECT_EQ(readFile(mine), QByteArray("my invoice"));
+    EXPECT_EQ(readFile(mine + QStringLiteral(".new")), QByteArray("third invoice"));
+    EXPECT_EQ(readFile(sums), QByteArray("third sums"));
+}
+
+// An installed copy started in a folder holding no company (a terminal in
+// the home folder) opens as from the menu and writes nothing there; started
+// in a company folder it opens that folder.
+TEST_F(StartPlaceTest, AnInstalledCopyStartedOutsideACompanyOpensAsFromTheMenu)
+{
+    ship(QStringLiteral("repinv.rtm"), "shipped invoice");
+    StartPlace place = PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    EXPECT_TRUE(place.fromMenu);
+    EXPECT_EQ(place.companyFolder, firstCompany());
+    EXPECT_EQ(QDir(folders_.current).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+    writeFile(folders_.current + QStringLiteral("/tables.dat"), "");
+    place = PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    EXPECT_FALSE(place.fromMenu);
+    EXPECT_EQ(place.companyFolder, folders_.current);
 }
 
 TEST_F(StartPlaceTest, TheFirstMenuStartMakesANewCompanyUnderTheDocumentsAndRemembersIt)
@@ -109,7 +158,8 @@ TEST_F(StartPlaceTest, TheFirstMenuStartMakesANewCompanyUnderTheDocumentsAndReme
 TEST_F(StartPlaceTest, AMenuStartOpensTheCompanyChosenLastWhileItsFolderIsThere)
 {
     ship(QStringLiteral("repinv.rtm"), "shipped invoice");
-    PrepareStartPlace({QStringLiteral("ledgro")}, folders_);
+    PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    ASSERT_TRUE(QDir(firstCompany()).removeRecursively());
     // A company chosen in the company list, with templates of its own.
     const QString chosen = root_.sub(QStringLiteral("books/acme2027"));
     writeFile(chosen + QStringLiteral("/tables.dat"), "");

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QPrinter>
 
 namespace {
 
@@ -304,6 +306,85 @@ TEST_F(ChequeForms, SkipAndScreenTestWriteNoNumber)
     prompter_.answer(ui::Button::No);
     f.cmdOKClick();
     EXPECT_EQ(scalar("select count(*) from cwlog").toInt(), 1);
+}
+
+// A print that fails (no printer ready) or is cancelled in the print dialog
+// records nothing and leaves the open window with the list the user made;
+// the same cheques printed to a PDF file through the dialog are recorded.
+TEST_F(ChequeForms, AFailedPrintLeavesTheWindowAsItWasAndAPrintedOneIsRecorded)
+{
+    payment("PV0001", 80, "Ali Bakar");
+    const QString pdf = DataDir + "/cheque.pdf";
+    QStringList dialogs;
+    report::setPrintDialog([&](QPrinter& printer) {
+        dialogs << "dialog";
+        if (dialogs.size() == 1) {
+            printer.setPrinterName("no-such-printer");
+            return true;
+        }
+        if (dialogs.size() == 2) return false;  // cancelled
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    ui::setWindowHook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmChqform") return std::nullopt;  // the manual entry's window opens as it is
+        TfrmChqform form;
+        form.cmdWrite()->click();
+        return form.result() == QDialog::Accepted ? ui::ModalOk : ui::ModalCancel;
+    });
+
+    TfrmPrnchq f;
+    bool checked = false;
+    QTimer::singleShot(0, &f, [&] {
+        f.edtGlcode()->setText("1000");
+        f.edtGlcodeExit();
+        addManual(f, {{"Manual Payee", 25}});
+        f.cmdAllClick();
+        f.rbPrinter()->setChecked(true);
+        const auto list = [&] {
+            QStringList texts;
+            for (const ChequeRow& r : f.rows()) texts << r.payee + "|" + QString::number(r.credit) + "|" + r.addref;
+            return texts;
+        };
+        const QStringList before = list();
+        EXPECT_EQ(before, QStringList({"Ali Bakar|80|", "Manual Payee|25|"}));
+        for (const QString& said : {QString("The printer could not be opened"), QString()}) {
+            prompter_.clear();
+            prompter_.answer(ui::Button::Yes);
+            f.cmdOKClick();
+            QStringList expected = {"Have you checked that the bank code, next cheque number, bank balance and "
+                                    "date choice are correct?"};
+            if (!said.isEmpty()) expected << said;
+            expected << "The cheque could not be printed";
+            EXPECT_EQ(prompter_.messages(), expected);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(f.isEnabled());
+            EXPECT_EQ(list(), before);
+            EXPECT_EQ(f.lblTotal()->text(), "2/2");
+            EXPECT_EQ(f.edtNextchqno()->text(), "000101");
+            EXPECT_EQ(scalar("select count(*) from cwlog").toInt(), 0);
+            EXPECT_EQ(scalar("select count(*) from cwchq where used").toInt(), 0);
+            EXPECT_EQ(scalar("select addref from gltran where tranno='PV0001'").toString(), "");
+        }
+        prompter_.clear();
+        prompter_.answer(ui::Button::Yes);
+        f.cmdOKClick();
+        EXPECT_EQ(dialogs.size(), 4);  // one dialog per cheque
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(list(), QStringList({"Ali Bakar|80|MBB 000101", "Manual Payee|25|MBB 000102"}));
+        EXPECT_EQ(scalar("select group_concat(chqno, ',') from (select chqno from cwlog order by record)").toString(),
+                  "MBB 000101,MBB 000102");
+        EXPECT_EQ(scalar("select count(*) from cwchq where used").toInt(), 2);
+        EXPECT_EQ(scalar("select addref from gltran where tranno='PV0001'").toString(), "MBB 000101");
+        QFile file(pdf);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-");
+        checked = true;
+        f.reject();
+    });
+    f.exec();
+    report::setPrintDialog({});
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(ChequeForms, ManualEntryChecksAndChange)

@@ -97,10 +97,13 @@ TEST_F(BackupTest, ArchiveHoldsTheTopLevelFilesOfTheEightMasks)
         EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name.toStdString();
     }
     EXPECT_EQ(names, QStringList({"secure.dat", "tables.dat", "repInv.rtm", "tavin.ini", "version.chk", "logo.jpg", "manifest.json"}));
-    EXPECT_EQ(o.count, 6);
+    // Every entry counted, the manifest too; each file named as it is.
+    EXPECT_EQ(o.count, 7);
     EXPECT_EQ(lines.first(), "Deleting Temporary Files ... Done");
     EXPECT_EQ(lines.at(1), "Cleaning Up User Logs ... Done");
-    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/REPINV.RTM ..."));
+    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/repInv.rtm ..."));
+    EXPECT_TRUE(lines.contains("Processing manifest.json ..."));
+    EXPECT_EQ(lines.filter(QRegularExpression("^Processing ")).size(), 7);
     EXPECT_EQ(progress.gauge, 100) << "the last file written whole";
     EXPECT_EQ(Settings[slot::BackupMade].toBool(), true);
     EXPECT_EQ(Settings[slot::BackupThisRun].toBool(), true);
@@ -244,7 +247,7 @@ TEST_F(BackupTest, RestorePutsEveryArchivedFileBack)
     for (const char* n : {"repInv.rtm", "tavin.ini", "version.chk", "logo.jpg"}) EXPECT_EQ(now.at(n), atBackup.at(n)) << n;
     EXPECT_EQ(readFile(DataDir + "/ADMIN.png"), "new png");
     EXPECT_EQ(readFile(DataDir + "/sub/inner.dat"), "inner");
-    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/TABLES.DAT ..."));
+    EXPECT_TRUE(lines.contains("Processing " + DataDir + "/tables.dat ..."));
 
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Before Ltd");
     EXPECT_EQ(scalar("select name from area where code='N1'").toString(), "North");

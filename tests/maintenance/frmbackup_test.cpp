@@ -53,13 +53,14 @@ TEST_F(FrmBackupTest, BackupRunFromTheWindow)
     EXPECT_FALSE(f.jobRunning());
     EXPECT_EQ(f.edtFile->text(), "WEEKLY.ZIP");
     EXPECT_TRUE(QFile::exists(out_ + "/WEEKLY.ZIP"));
-    EXPECT_EQ(prompter_.messages().last(), "Backup of 2 data files completed successfully");
+    // The two table files and the archive's manifest.
+    EXPECT_EQ(prompter_.messages().last(), "Backup of 3 data files completed successfully");
     const QStringList l = lines(f);
     EXPECT_TRUE(l.first().startsWith("Backup Started At "));
     EXPECT_TRUE(l.contains("Deleting Temporary Files ... Done"));
-    EXPECT_EQ(l.filter(QRegularExpression("^Processing .*TABLES\\.DAT \\.\\.\\.$")).size(), 1);
+    EXPECT_EQ(l.filter(QRegularExpression("^Processing .*/tables\\.dat \\.\\.\\.$")).size(), 1);
     EXPECT_TRUE(l.contains("Backup File: " + out_ + "/WEEKLY.ZIP"));
-    EXPECT_TRUE(l.contains("2 Files Processed."));
+    EXPECT_TRUE(l.contains("3 Files Processed."));
     EXPECT_TRUE(l.last().startsWith("Backup Completed At "));
     EXPECT_EQ(f.cmdCancel->text(), "Close");
     EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");

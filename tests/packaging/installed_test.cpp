@@ -81,7 +81,7 @@ TEST(InstalledProgram, FromTheMenuOnANewHomeItReachesTheCompanyListAndWritesNoth
     const QString prefix = stage + QStringLiteral("/usr");
     for (const char* file : {"bin/ledgro", "share/applications/ledgro.desktop",
                              "share/icons/hicolor/scalable/apps/ledgro.svg", "share/ledgro/repInv.rtm",
-                             "share/ledgro/chqbank.rtm"}) {
+                             "share/ledgro/chqbank.rtm", "share/doc/ledgro/copyright"}) {
         EXPECT_TRUE(QFileInfo::exists(prefix + QLatin1Char('/') + QLatin1String(file))) << file;
     }
     const QByteArray entry = readFile(prefix + QStringLiteral("/share/applications/ledgro.desktop"));
@@ -138,4 +138,27 @@ TEST(InstalledProgram, FromTheMenuOnANewHomeItReachesTheCompanyListAndWritesNoth
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/tables.dat")));
     // Nothing was written under the prefix.
     EXPECT_EQ(treeState(stage), installed);
+}
+
+// Started where no display can be reached, the program says that it needs
+// one and ends with an error, rather than aborting with Qt's own message.
+TEST(InstalledProgram, WithoutADisplayItSaysSoAndEndsWithAnError)
+{
+    TempFolder root;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("HOME"), root.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setWorkingDirectory(root.path());
+    program.start(QStringLiteral(LEDGRO_BUILD_DIR "/ledgro"), {});
+    ASSERT_TRUE(program.waitForFinished(-1));
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("VELTA Ledgro+ needs a graphical display"))) << output.toStdString();
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }

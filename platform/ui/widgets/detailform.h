@@ -8,8 +8,11 @@
 // - field marking: a failing field turns yellow with the reason as its hint,
 //   the form counts its marked fields and Save is disabled while any is
 //   marked (no message box); a line at the foot of the form says why Save
-//   is unavailable (the first marked field's reason, with the advice the
-//   program gives for it), so nobody has to hover over the field to learn it;
+//   is unavailable (the first marked field's reason, the field's caption
+//   when the reason does not name it, and the advice the program or the
+//   form gives for it, or the form's own reason for holding Save back), so
+//   nobody has to hover over the field to learn it; the line's room is kept
+//   while it is empty, so that nothing on the form moves when it appears;
 // - the checks run again on Save before the form's own save runs, because a
 //   click on Save does not always leave the field first;
 // - while adding, a save starts the next record in the same window and the
@@ -123,6 +126,9 @@ public:
     // first marked field's reason, followed by the advice for it; empty
     // while no field is marked.
     QString saveNotice() const;
+    // What to do about a field's mark that only this form knows (a box that
+    // opens for typing with a tick elsewhere, say); empty for none.
+    void setFieldAdvice(QWidget* field, const QString& advice);
     // What to do about a reason (program-wide; empty for none).
     using MarkAdvice = std::function<QString(const QString& reason)>;
     static void setMarkAdvice(MarkAdvice advice);
@@ -132,8 +138,9 @@ public:
     // (it reports its own failures).
     void setSaveHandler(std::function<bool()> handler) { saveHandler_ = std::move(handler); }
     // Save is enabled only while the form allows it (a document that does
-    // not balance, say) and no field is marked.
-    void setSaveAllowed(bool allowed);
+    // not balance, say) and no field is marked; Reason says why it does not
+    // (shown under the form while no field is marked).
+    void setSaveAllowed(bool allowed, const QString& reason = QString());
     bool saveAllowed() const { return saveAllowed_; }
     // Close after a save also while adding (a form opened to add one record).
     void setCloseAfterSave(bool close) { closeAfterSave_ = close; }
@@ -182,7 +189,10 @@ private:
     QList<QPointer<QAbstractButton>> headerButtons_;
     QHash<QWidget*, Check> checks_;
     QHash<QWidget*, Lookup> lookups_;
+    QHash<QWidget*, QString> advice_;
     QSet<QWidget*> marked_;
+    QList<QWidget*> markOrder_;  // marked fields the form did not register, as marked
+    QString saveReason_;
     QSet<QLineEdit*> textBoxes_;
     bool changed_ = false;
     FormLevel level_ = FormLevel::None;

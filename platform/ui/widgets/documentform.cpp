@@ -77,7 +77,7 @@ void DocumentForm::recalcTotals()
     if (!totalsRoutine_) return;
     const Totals t = totalsRoutine_();
     for (int i = 0; i < totals_.size() && i < t.values.size(); ++i) totals_.at(i)->setValue(t.values.at(i));
-    setSaveAllowed(t.saveAllowed);
+    setSaveAllowed(t.saveAllowed, t.saveReason);
 }
 
 void DocumentForm::setSaveRoutine(db::Database& database, SaveRoutine routine)

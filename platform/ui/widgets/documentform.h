@@ -55,6 +55,7 @@ public:
     struct Totals {
         QVector<double> values;  // one per total box, in the order added
         bool saveAllowed = true;
+        QString saveReason{};  // why not, for the line under the form
     };
     using TotalsRoutine = std::function<Totals()>;
     using SaveRoutine = std::function<bool()>;
