@@ -1,7 +1,7 @@
 // Ledgers, GL transactions, batches, receipts and payments, and the GST
 // records (bad debts, submissions, per-document summary).
 // Tables: arledger, apledger, gledger, gltran, gltran2, arpgl, batch, gltype, receipt,
-// receipt2, payment, payment2, bdebts, gstsub, gstsum.
+// receipt2, payment, payment2, bdebts, gstsub, gstsum, glclose.
 
 #include "database/companytabledefs.h"
 #include "database/tabledefhelpers.h"
@@ -270,6 +270,20 @@ QVector<db::TableDef> LedgerTableDefs()
                   index("modulebatchno", "module;batchno"),
                   index("userrecno"),
                   index("modulebatchid", "module;batchid"),
+              }),
+        // One row per year-end closing: the date it closed up to and its way
+        // (keeping the closed data, or bringing the balances forward). The
+        // postings read which years are closed and how from here.
+        table("glclose", "Year-End Closings",
+              {
+                  field("record", "AutoInc"),
+                  field("closedate", "Date"),
+                  field("keepdata", "Boolean", "True"),
+              },
+              {
+                  primaryIndex("RecordID"),
+                  index("record"),
+                  index("closedate"),
               }),
         table("gltype", "",
               {

@@ -5,9 +5,7 @@
 #include "core/utils.h"
 #include "platform/db/database.h"
 #include "platform/ui/jobrunner.h"
-#include "services/arap_posting.h"
 #include "services/companydata.h"
-#include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
@@ -92,10 +90,11 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
         }
         Report.busy(true);
         Report.status(S("Preparing Files..."));
-        const db::Result pref = cdata::select(S("select defdrctrl, defsales, defroundingadj from prefer"));
+        const db::Result pref = cdata::select(S("select defdrctrl, defsales from prefer"));
         const int ctrl = pref.value(0, S("defdrctrl")).toInt();
         const int salesGl = pref.value(0, S("defsales")).toInt();
-        const int roundGl = pref.value(0, S("defroundingadj")).toInt();
+        DocumentPostingContext context = ReadDocumentPostingContext();
+        context.userrecno = CurrentUserRecNo;
         QVariant pay = cdata::scalar(S("select record from paytype where code='ACCOUNT' order by record"));
         if (!pay.isValid()) pay = cdata::scalar(S("select record from paytype order by record"));
         const int payrecno = pay.toInt();
@@ -107,7 +106,6 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
             const qint64 sale = sales.value(i, S("record")).toLongLong();
             const QDate date = dateOf(sales.value(i, S("date")));
             const int arprecno = sales.value(i, S("arprecno")).toInt();
-            const QString saleNo = sales.value(i, S("tranno")).toString();
             const db::Result lines =
                 cdata::select(S("select * from csnsale2 where salerecno=:nSalerecno order by record"),
                               {{S("nSalerecno"), sale}});
@@ -118,9 +116,8 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
                 N += toCents(lines.value(l, S("total")).toDouble());
             }
             const db::Result party = cdata::select(
-                S("select arpcode, arpname, arpcp, arptel1, arpfax, arpsprecno, arparearecno from ardata where record=:n"),
+                S("select arpcode, arpcp, arptel1, arpfax, arpsprecno, arparearecno from ardata where record=:n"),
                 {{S("n"), arprecno}});
-            const QString name = party.value(0, S("arpname")).toString();
             const QString contact = party.value(0, S("arpcp")).toString();
             const QString tel = party.value(0, S("arptel1")).toString();
             const QString fax = party.value(0, S("arpfax")).toString();
@@ -155,130 +152,29 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
             cdata::execute(S("update csnsale set invno=:cInvno, invrecno=:nInvrecno, locked=True where record=:nRecord"),
                            {{S("cInvno"), invno}, {S("nInvrecno"), I}, {S("nRecord"), sale}});
             ++count;
-            // GL groups: the sales account with the first line's tax code,
-            // and each tax code's account with the first line of it.
-            struct Group {
-                int taxrecno = 0;
-                qint64 gross = 0, tax = 0;
-                bool seen = false;
-            };
-            Group salesGroup;
-            QMap<int, Group> taxGroups;
-            QVector<int> taxOrder;
             for (int l = 0; l < lines.rows.size(); ++l) {
                 auto v = [&](const char* f) { return lines.value(l, S(f)); };
-                const int taxrecno = v("taxrecno").toInt();
                 const double qty = v("qty").toDouble();
-                const double gross = v("grossamt").toDouble();
-                const double tax = v("taxamt").toDouble();
-                const double total = v("total").toDouble();
-                if (!salesGroup.seen) {
-                    salesGroup.seen = true;
-                    salesGroup.taxrecno = taxrecno;
-                }
-                salesGroup.gross += toCents(gross);
-                salesGroup.tax += toCents(tax);
-                if (taxrecno > 0) {
-                    const int taxGl =
-                        cdata::scalar(S("select glrecno from taxcode where record=:n"), {{S("n"), taxrecno}}).toInt();
-                    if (!taxGroups.contains(taxGl)) {
-                        taxGroups[taxGl].taxrecno = taxrecno;
-                        taxOrder.append(taxGl);
-                    }
-                    taxGroups[taxGl].tax += toCents(tax);
-                }
-                const qint64 L = cdata::insert(S("salesdet"), {{S("salerecno"), I},
-                                                               {S("glrecno"), salesGl},
-                                                               {S("stkrecno"), v("stkrecno")},
-                                                               {S("maindesc"), v("maindesc")},
-                                                               {S("adddesc"), v("adddesc")},
-                                                               {S("qty"), qty},
-                                                               {S("unitp"), v("unitp")},
-                                                               {S("grossamt"), gross},
-                                                               {S("taxrecno"), taxrecno},
-                                                               {S("taxamt"), tax},
-                                                               {S("total"), total},
-                                                               {S("csnrecno"), v("csnrecno")},
-                                                               {S("csnsalerecno"), v("record")}});
+                cdata::insert(S("salesdet"), {{S("salerecno"), I},
+                                              {S("glrecno"), salesGl},
+                                              {S("stkrecno"), v("stkrecno")},
+                                              {S("maindesc"), v("maindesc")},
+                                              {S("adddesc"), v("adddesc")},
+                                              {S("qty"), qty},
+                                              {S("unitp"), v("unitp")},
+                                              {S("grossamt"), v("grossamt")},
+                                              {S("taxrecno"), v("taxrecno")},
+                                              {S("taxamt"), v("taxamt")},
+                                              {S("total"), v("total")},
+                                              {S("csnrecno"), v("csnrecno")},
+                                              {S("csnsalerecno"), v("record")}});
                 cdata::execute(S("update consign2 set qtysold=qtysold+:nQtysold where salerecno=:nSalerecno and "
                                  "stkrecno=:nStkrecno "),
                                {{S("nQtysold"), qty}, {S("nSalerecno"), v("csnrecno")}, {S("nStkrecno"), v("stkrecno")}});
-                StockMovement m;
-                m.stkrecno = v("stkrecno").toInt();
-                m.arprecno = arprecno;
-                m.trandate = date;
-                m.desc = name;
-                m.qtyin = qty;
-                m.unitamt = v("unitp").toDouble();
-                m.amtout = tax;
-                m.amtin = total;
-                m.tranrecno = static_cast<int>(I);
-                m.tranrecno2 = static_cast<int>(L);
-                m.trantype = S("CSNS");
-                m.ref = saleNo;
-                PostStockMovement(m);
-                m.trantype = S("INV");
-                m.ref = invno;
-                m.sellprice = cents(RatioOrOne(gross, qty));
-                m.batchrecno = Criteria.batchRecNo;
-                PostStockMovement(m);
             }
-            GLEntry e;
-            e.trandate = date;
-            e.tranno = invno;
-            e.sdesc = name;
-            e.trantype = S("INV");
-            e.tranrecno = static_cast<int>(I);
-            e.batchrecno = Criteria.batchRecNo;
-            e.userrecno = CurrentUserRecNo;
-            if (salesGl > 0 && salesGroup.gross != 0) {
-                GLEntry s = e;
-                s.glrecno = salesGl;
-                s.credit = fromCents(salesGroup.gross);
-                s.taxdebit = fromCents(salesGroup.tax);
-                s.taxrecno = salesGroup.taxrecno;
-                PostGLEntry(s);
-            }
-            for (int gl : taxOrder) {
-                const Group& g = taxGroups[gl];
-                if (gl <= 0 || g.tax == 0) continue;
-                GLEntry t = e;
-                t.glrecno = gl;
-                if (g.tax > 0)
-                    t.credit = fromCents(g.tax);
-                else
-                    t.debit = fromCents(-g.tax);
-                t.taxdebit = fromCents(g.tax);
-                t.taxrecno = g.taxrecno;
-                PostGLEntry(t);
-            }
-            GLEntry c = e;
-            c.glrecno = ctrl;
-            c.debit = fromCents(N + R);
-            c.tranrecno2 = static_cast<int>(I);
-            PostGLEntry(c);
-            if (R != 0) {
-                GLEntry r = e;
-                r.glrecno = roundGl;
-                if (R < 0)
-                    r.debit = fromCents(-R);
-                else
-                    r.credit = fromCents(R);
-                r.tranrecno2 = static_cast<int>(I);
-                PostGLEntry(r);
-            }
-            ArApLedgerEntry a;
-            a.arprecno = arprecno;
-            a.trandate = date;
-            a.invref = invno;
-            a.debit = fromCents(N + R);
-            a.taxdebit = fromCents(T);
-            a.trantype = S("INV");
-            a.tranrecno = static_cast<int>(I);
-            a.tranrecno2 = static_cast<int>(I);
-            a.batchrecno = Criteria.batchRecNo;
-            a.ledger = S("ar");
-            PostArApLedgerEntry(a);
+            // Posted from the stored invoice like a saved one, as the ledger
+            // rebuild posts it again: a closed year stays as it was closed.
+            WritePostingPlan(PlanDocumentPosting(ReadStoredDocument(S("INV"), static_cast<int>(I)), context));
         }
         cdata::execute(S("update prefer set rfshcost=True "));
         WriteUserLog(Criteria.caption, S("GENERATE"), ConsignmentInvoicesMessage(count));

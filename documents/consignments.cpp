@@ -9,6 +9,7 @@
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/saveoutcome.h"
+#include "services/postingplan.h"
 #include "services/stockposting.h"
 
 #include <QMap>
@@ -79,12 +80,6 @@ CsnLine lineFromRow(const db::Result& r, int row)
     l.invrecno = v("invrecno").toInt();
     l.valerror = v("valerror").toString();
     return l;
-}
-
-QString partyName(const CsnKindInfo& k, int arprecno)
-{
-    return cdata::scalar(S("select arpname from ") + partyTable(k) + S(" where record=:n"), {{S("n"), arprecno}})
-        .toString();
 }
 
 // The deliveries or receipts the stored lines of a document name.
@@ -322,7 +317,6 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
         consignments = namedConsignments(k, n);
         cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), {{S("n"), n}});
     }
-    const QString name = partyName(k, Header.arprecno);
     Progress.step(S("Saving Details..."));
     for (const CsnLine& l : Lines) {
         db::FieldValues v{{S("salerecno"), n}, {S("stkrecno"), l.stkrecno}, {S("maindesc"), l.maindesc},
@@ -335,26 +329,12 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
                       {S("total"), l.total},           {S("remarks"), l.remarks},     {S("cntryrecno"), l.cntryrecno},
                       {S("currecno"), l.currecno},     {S("fxamtexgst"), l.fxamtexgst}, {S("fxamtgst"), l.fxamtgst}});
         }
-        const qint64 lineRecord = cdata::insert(k.lines, v);
+        cdata::insert(k.lines, v);
         if (l.csnrecno > 0) consignments.insert(l.csnrecno);
-        if (!k.stockType.isEmpty()) {
-            StockMovement m;
-            m.stkrecno = l.stkrecno;
-            m.arprecno = Header.arprecno;
-            m.trandate = Header.date;
-            m.ref = number;
-            m.desc = name;
-            m.qtyin = l.qty;
-            m.unitamt = l.unitp;
-            m.discamt = l.discamt + l.cdiscamt;
-            m.amtout = l.taxamt;
-            m.amtin = l.total;
-            m.trantype = k.stockType;
-            m.tranrecno = static_cast<int>(n);
-            m.tranrecno2 = static_cast<int>(lineRecord);
-            PostStockMovement(m);
-        }
     }
+    // Posted from the stored document, as the ledger rebuild posts it again.
+    if (!k.stockType.isEmpty())
+        WritePostingPlan(PlanDocumentPosting(ReadStoredDocument(k.stockType, static_cast<int>(n)), ReadDocumentPostingContext()));
     if (Kind != CsnKind::CreditorReceipt) {
         Progress.step(S("Updating Consignment Quantities..."));
         QList<int> list = consignments.values();

@@ -8,6 +8,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 #include "services/saveoutcome.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
@@ -189,30 +190,12 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
 
         for (const StockAdjustmentLine& line : lines) {
             db::FieldValues stored = lineValues(line);
-            const QVariant expiry = stored.last().second;
             stored.prepend({QStringLiteral("tranrecno"), record});
-            const int lineRecord = static_cast<int>(cdata::insert(QStringLiteral("stokadj2"), stored));
-            const QString code = StockAdjustmentLineCode(line);
-            const bool increase = code == QLatin1String("STADJINCQTY");
-            PostStockMovement(StockMovement{.stkrecno = line.stkrecno,
-                                            .arprecno = 0,
-                                            .trandate = posted.date,
-                                            .expdate = expiry.isNull() ? QDate() : line.expdate,
-                                            .ref = posted.tranno,
-                                            .desc = posted.desc,
-                                            .qtyout = 0.0,
-                                            .qtyin = line.qty,
-                                            .unitamt = increase ? line.unitamt : 0.0,
-                                            .discamt = 0.0,
-                                            .amtout = 0.0,
-                                            .amtin = increase ? line.netamt : 0.0,
-                                            .trantype = code,
-                                            .tranrecno = record,
-                                            .tranrecno2 = lineRecord,
-                                            .ob = false,
-                                            .sellprice = 0.0,
-                                            .batchrecno = posted.batchrecno});
+            cdata::insert(QStringLiteral("stokadj2"), stored);
         }
+        // Posted from the stored adjustment, as the ledger rebuild posts it
+        // again.
+        for (const StockMovement& m : PlanStockAdjustment(record, ReadClosedYear())) PostStockMovement(m);
         MarkStockCostsStale();
         result.notDurable = CommitSave(tr);
         result.saved = true;

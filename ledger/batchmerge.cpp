@@ -10,6 +10,7 @@
 #include "services/moduleaccess.h"
 #include "services/saveoutcome.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 
 #include <exception>
 
@@ -56,9 +57,6 @@ GLTranLine lineOf(const db::Result& rows, int i)
     return l;
 }
 
-const QString kPartyColumns = S("arprecno, trandate, invref, ref, ckoref, discamt, debit, taxdebit, \"left\", ocselect, "
-                                "opencrdt, trantype, tranrecno, tranrecno2, userrecno, ob, batchno, batchrecno");
-
 }  // namespace
 
 MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target, const QDate& MergeDate,
@@ -75,6 +73,7 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
     }
     try {
         db::Transaction tx(cdata::database());
+        const ClosedYear closed = ReadClosedYear();
         WriteUserLog(S("Merge Batch"), S("MERGE"), Source.batchid + S(", ") + Source.description);
         const int owner = Source.userrecno;
         const int count = static_cast<int>(sources.rows.size());
@@ -117,6 +116,13 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
                                                                      {S("entrytype"), h.entrytype},
                                                                      {S("valerror"), QString()},
                                                                      {S("batchrecno"), h.batchrecno}}));
+            const StoredGLTranHeader stored{.record = h.record,
+                                            .trandate = h.trandate,
+                                            .tranno = h.tranno,
+                                            .addref = h.addref,
+                                            .desc = h.desc,
+                                            .userrecno = owner,
+                                            .batchrecno = h.batchrecno};
             // The rows are the owner's, as the header is.
             const int user = CurrentUserRecNo;
             CurrentUserRecNo = owner;
@@ -128,13 +134,10 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
                 const GLTranLine l = lineOf(lines, i);
                 const int newLine = InsertGLTranLine(h.record, l, false);
                 PostGLTranLineRows(h, h.record, newLine, l);
-                bool debtor = false;
-                bool creditor = false;
                 for (int a = 0; a < apps.rows.size(); ++a) {
                     if (apps.value(a, S("gltranrecno2")).toInt() != l.gltranrecno2) continue;
                     result.caution = true;
                     const bool isDebtor = apps.value(a, S("debtor")).toBool();
-                    (isDebtor ? debtor : creditor) = true;
                     cdata::insert(S("arpgl"), {{S("gltranrecno"), h.record},
                                                {S("gltranrecno2"), newLine},
                                                {S("arprecno"), apps.value(a, S("arprecno"))},
@@ -144,31 +147,9 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
                                                {S("amt"), apps.value(a, S("amt"))},
                                                {S("debtor"), isDebtor}});
                 }
-                for (const QString& side : {S("ar"), S("ap")}) {
-                    if (!(side == QLatin1String("ar") ? debtor : creditor)) continue;
-                    const db::Result party =
-                        cdata::select(S("select ") + kPartyColumns + S(" from ") + side +
-                                          S("ledger where trantype='GLTRAN' and tranrecno=:nTranrecno and "
-                                            "tranrecno2=:nTranrecno2 order by tranrecno, tranrecno2, record"),
-                                      {{S("nTranrecno"), sourceRecord}, {S("nTranrecno2"), l.gltranrecno2}});
-                    for (int p = 0; p < party.rows.size(); ++p) {
-                        db::FieldValues v;
-                        for (const QString& f : {S("arprecno"), S("invref"), S("ckoref"), S("discamt"), S("debit"),
-                                                 S("taxdebit"), S("left"), S("ocselect"), S("opencrdt"), S("trantype")})
-                            v.append({f, party.value(p, f)});
-                        v.append({S("trandate"), MergeDate});
-                        v.append({S("ref"), h.tranno});
-                        v.append({S("tranrecno"), h.record});
-                        v.append({S("tranrecno2"), newLine});
-                        v.append({S("userrecno"), owner});
-                        v.append({S("ob"), false});
-                        v.append({S("batchno"), 0});
-                        v.append({S("batchrecno"), Target.record});
-                        cdata::insert(side + S("ledger"), v);
-                        RecalcInvoiceBalance(party.value(p, S("arprecno")).toInt(), party.value(p, S("invref")).toString(),
-                                             side);
-                    }
-                }
+                // The party rows come from the applications just stored, as
+                // the ledger rebuild writes them again.
+                for (const ArApLedgerEntry& e : PlanGLTranApplications(stored, newLine, closed)) PostArApLedgerEntry(e);
             }
         }
         Progress.position(count, count);

@@ -173,35 +173,37 @@ void saveApplications(const GLTranSave& s, const GLTranHeader& h, int record, co
                       bool debtors)
 {
     const QList<GLApplication>& apps = debtors ? s.debtorApps : s.creditorApps;
-    const QString ledger = debtors ? S("arledger") : S("apledger");
+    QList<int> lines;
     for (const GLApplication& a : apps) {
         const auto found = newLineOf.constFind(a.gltranrecno2);
         // An application is never dropped: one without its control line
         // fails the save (the checks before it refuse it with a message).
         if (found == newLineOf.constEnd())
             throw db::Error(db::ErrEngine, S("An invoice application has no control-account line"));
-        const double amt = RoundDecimals(2, a.amt);
         cdata::insert(S("arpgl"), {{S("gltranrecno"), record},
                                    {S("gltranrecno2"), *found},
                                    {S("arprecno"), a.arprecno},
                                    {S("invref"), a.invref},
                                    {S("invdate"), a.invdate},
                                    {S("invamt"), RoundDecimals(2, a.invamt)},
-                                   {S("amt"), amt},
+                                   {S("amt"), RoundDecimals(2, a.amt)},
                                    {S("debtor"), debtors}});
-        cdata::insert(ledger, {{S("arprecno"), a.arprecno},
-                               {S("trandate"), h.trandate},
-                               {S("invref"), a.invref},
-                               {S("ref"), h.tranno},
-                               {S("ckoref"), h.addref},
-                               {S("debit"), amt},
-                               {S("left"), amt},
-                               {S("trantype"), S("GLTRAN")},
-                               {S("tranrecno"), record},
-                               {S("tranrecno2"), *found},
-                               {S("userrecno"), CurrentUserRecNo},
-                               {S("batchrecno"), h.batchrecno}});
-        RecalcInvoiceBalance(a.arprecno, a.invref, debtors ? S("ar") : S("ap"));
+        if (!lines.contains(*found)) lines.append(*found);
+    }
+    // The party rows come from the stored applications, as the ledger
+    // rebuild writes them again.
+    const StoredGLTranHeader stored{.record = record,
+                                    .trandate = h.trandate,
+                                    .tranno = h.tranno,
+                                    .addref = h.addref,
+                                    .desc = h.desc,
+                                    .userrecno = CurrentUserRecNo,
+                                    .batchrecno = h.batchrecno};
+    const ClosedYear closed = ReadClosedYear();
+    for (int line : lines) {
+        for (const ArApLedgerEntry& e : PlanGLTranApplications(stored, line, closed)) {
+            if ((e.ledger == QLatin1String("ar")) == debtors) PostArApLedgerEntry(e);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "maintenance/maintenancejob.h"
 #include "maintenance/rebuild_p.h"
+#include "services/arap_posting.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/postingplan.h"
@@ -164,8 +165,6 @@ void RepostGLTransactions(RebuildRun& Run)
     const ClosedYear closed = ReadClosedYear();
     const QHash<int, QVariant> taxAccount = recordMap(QStringLiteral("taxcode"), QStringLiteral("glrecno"));
     const QHash<int, QVariant> glType = recordMap(QStringLiteral("glac"), QStringLiteral("gltype"));
-    const QHash<int, QVariant> debtorName = recordMap(QStringLiteral("ardata"), QStringLiteral("arpname"));
-    const QHash<int, QVariant> creditorName = recordMap(QStringLiteral("apdata"), QStringLiteral("arpname"));
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from gltran"))));
     step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QStringLiteral("GL transactions") + QStringLiteral("..."));
@@ -214,29 +213,7 @@ void RepostGLTransactions(RebuildRun& Run)
             for (const GLEntry& e : PlanGLTranLine(header, line, account, closed)) PostGLEntry(e);
             const QString type = glType.value(glrecno).toString().trimmed();
             if ((type == QLatin1String("DL") || type == QLatin1String("CL")) && (debit > 0 || credit > 0)) {
-                db::Cursor apps(cdata::database(),
-                                QStringLiteral("select * from arpgl where gltranrecno=:nGltranrecno and gltranrecno2=:nGltranrecno2 "),
-                                {{QStringLiteral("nGltranrecno"), H}, {QStringLiteral("nGltranrecno2"), L}});
-                while (apps.next()) {
-                    const bool debtor = field(apps, QStringLiteral("debtor")).toBool();
-                    const int party = field(apps, QStringLiteral("arprecno")).toInt();
-                    const QString name = (debtor ? debtorName : creditorName).value(party).toString();
-                    if (name.isEmpty()) continue;
-                    const double amt = field(apps, QStringLiteral("amt")).toDouble();
-                    cdata::insert(debtor ? QStringLiteral("arledger") : QStringLiteral("apledger"),
-                                  {{QStringLiteral("arprecno"), party},
-                                   {QStringLiteral("trandate"), date},
-                                   {QStringLiteral("invref"), field(apps, QStringLiteral("invref"))},
-                                   {QStringLiteral("ref"), tranno},
-                                   {QStringLiteral("ckoref"), addref},
-                                   {QStringLiteral("debit"), amt},
-                                   {QStringLiteral("left"), amt},
-                                   {QStringLiteral("trantype"), QStringLiteral("GLTRAN")},
-                                   {QStringLiteral("tranrecno"), H},
-                                   {QStringLiteral("tranrecno2"), L},
-                                   {QStringLiteral("userrecno"), user},
-                                   {QStringLiteral("batchrecno"), batch}});
-                }
+                for (const ArApLedgerEntry& e : PlanGLTranApplications(header, L, closed)) PostArApLedgerEntry(e);
             }
         }
     }

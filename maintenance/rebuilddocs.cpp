@@ -92,40 +92,7 @@ void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext&
         }
 
         const StoredDocument doc = ReadStoredDocument(trantype, H);
-        PostingPlan plan = PlanDocumentPosting(doc, Context);
-        // An invoice made from consignment sales first takes the consigned
-        // goods back, line by line, before its own movement sends them out.
-        if (fromcsn) {
-            QVector<StockMovement> stock;
-            for (const StockMovement& m : plan.stock) {
-                QString ref = doc.number;
-                const int csnsalerecno =
-                    cdata::scalar(QStringLiteral("select csnsalerecno from salesdet where record=:nLine"),
-                                  {{QStringLiteral("nLine"), m.tranrecno2}})
-                        .toInt();
-                if (csnsalerecno >= 1) {
-                    const QString t = cdata::scalar(QStringLiteral("select tranno from csnsale where record in (select "
-                                                                   "salerecno from csnsale2 where record=:nLine and "
-                                                                   "stkrecno=:nStkrecno)"),
-                                                    {{QStringLiteral("nLine"), csnsalerecno},
-                                                     {QStringLiteral("nStkrecno"), m.stkrecno}})
-                                          .toString();
-                    if (!t.isEmpty()) ref = t;
-                }
-                stock.append(StockMovement{.stkrecno = m.stkrecno,
-                                           .arprecno = m.arprecno,
-                                           .trandate = m.trandate,
-                                           .ref = ref,
-                                           .desc = m.desc,
-                                           .qtyin = m.qtyin,
-                                           .trantype = QStringLiteral("CSNS"),
-                                           .tranrecno = H,
-                                           .tranrecno2 = m.tranrecno2});
-                stock.append(m);
-            }
-            plan.stock = stock;
-        }
-        WritePostingPlan(plan);
+        WritePostingPlan(PlanDocumentPosting(doc, Context));
 
         if (!qtyUpdate.isEmpty()) {
             for (const db::Row& l : cdata::select(QStringLiteral("select csnrecno, qty, stkrecno from ") + linesTable +
@@ -220,45 +187,12 @@ void RepostStockAdjustments(RebuildRun& Run)
     StockPostingRun stock;
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from stokadj"))));
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" stock adjustment data..."));
-    db::Cursor headers(cdata::database(),
-                       QStringLiteral("select record, \"date\", cancelled, tranno, \"desc\", batchrecno from stokadj order by record"));
+    const ClosedYear closed = ReadClosedYear();
+    const db::Result headers = cdata::select(QStringLiteral("select record from stokadj order by record"));
     int done = 0;
-    while (headers.next()) {
+    for (const db::Row& h : headers.rows) {
         Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
-        if (headers.value(2).toBool()) continue;
-        const int H = headers.value(0).toInt();
-        db::Cursor lines(cdata::database(),
-                         QStringLiteral("select record, stkrecno, qty, expdate, unitamt, netamt, isbycust, istosupp, isissue, "
-                                        "isincqty, isdecqty from stokadj2 where tranrecno=:nH order by record"),
-                         {{QStringLiteral("nH"), H}});
-        while (lines.next()) {
-            QString type = QStringLiteral("STADJWOFF");
-            if (lines.value(6).toBool()) {
-                type = QStringLiteral("STADJCUST");
-            } else if (lines.value(7).toBool()) {
-                type = QStringLiteral("STADJSUPP");
-            } else if (lines.value(8).toBool()) {
-                type = QStringLiteral("STADJISSUE");
-            } else if (lines.value(9).toBool()) {
-                type = QStringLiteral("STADJINCQTY");
-            } else if (lines.value(10).toBool()) {
-                type = QStringLiteral("STADJDECQTY");
-            }
-            const bool inc = type == QLatin1String("STADJINCQTY");
-            PostStockMovement(StockMovement{.stkrecno = lines.value(1).toInt(),
-                                            .arprecno = 0,
-                                            .trandate = headers.value(1).toDate(),
-                                            .expdate = lines.value(3).toDate(),
-                                            .ref = headers.value(3).toString(),
-                                            .desc = headers.value(4).toString(),
-                                            .qtyin = lines.value(2).toDouble(),
-                                            .unitamt = inc ? lines.value(4).toDouble() : 0.0,
-                                            .amtin = inc ? lines.value(5).toDouble() : 0.0,
-                                            .trantype = type,
-                                            .tranrecno = H,
-                                            .tranrecno2 = lines.value(0).toInt(),
-                                            .batchrecno = headers.value(5).toInt()});
-        }
+        for (const StockMovement& m : PlanStockAdjustment(h.value(0).toInt(), closed)) PostStockMovement(m);
     }
     stock.writeBack();
     stepDone(Run);
@@ -273,19 +207,14 @@ void RepostOpeningStock(RebuildRun& Run)
     db::Cursor rows(cdata::database(),
                     QStringLiteral("select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
     while (rows.next()) {
-        PostStockMovement(StockMovement{.stkrecno = rows.value(0).toInt(),
-                                        .arprecno = 0,
-                                        .trandate = rows.value(1).toDate(),
-                                        .expdate = rows.value(2).toDate(),
-                                        .ref = rows.value(3).toString(),
-                                        .desc = rows.value(4).toString(),
-                                        .qtyin = rows.value(5).toDouble(),
-                                        .unitamt = rows.value(6).toDouble(),
-                                        .amtin = rows.value(7).toDouble(),
-                                        .trantype = QStringLiteral("STOB"),
-                                        .tranrecno = -1,
-                                        .tranrecno2 = -1,
-                                        .ob = true});
+        PostStockMovement(PlanOpeningStock({.stkrecno = rows.value(0).toInt(),
+                                            .trandate = rows.value(1).toDate(),
+                                            .expdate = rows.value(2).toDate(),
+                                            .ref = rows.value(3).toString(),
+                                            .desc = rows.value(4).toString(),
+                                            .qty = rows.value(5).toDouble(),
+                                            .unitamt = rows.value(6).toDouble(),
+                                            .netamt = rows.value(7).toDouble()}));
     }
     stock.writeBack();
     stepDone(Run);

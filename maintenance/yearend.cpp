@@ -7,6 +7,8 @@
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
+#include "services/stockposting.h"
 
 #include <cmath>
 #include <vector>
@@ -277,6 +279,8 @@ void YearEndClosingJob(ui::JobReport& Report, const YearEndOptions& Options)
     p.insert(QStringLiteral("nYear"), year + 1);
     p.insert(QStringLiteral("dClose"), C);
     cdata::execute(QStringLiteral("update prefer set ") + set.join(QStringLiteral(", ")), p);
+    // The closing's date and way, which every later save and rebuild keep to.
+    RecordYearEndClosing(C, Options.KeepClosedData);
 
     if (!Options.KeepClosedData) ConsolidateStock(Report, C, Options.Caption);
     Report.status(QStringLiteral("Completed"));
@@ -307,18 +311,19 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     for (const Item& i : items) {
         gauge(Report, ui::GaugeCommand::Progress, ++done);
         if (RoundDecimals(4, i.qty) == 0) continue;
-        cdata::insert(QStringLiteral("stokmove"), {{QStringLiteral("stkrecno"), i.stkrecno},
-                                                   {QStringLiteral("trandate"), C.addDays(1)},
-                                                   {QStringLiteral("ref"), QStringLiteral("*B/F*")},
-                                                   {QStringLiteral("desc"), QStringLiteral("Brought Forward")},
-                                                   {QStringLiteral("qty"), std::fabs(i.qty)},
-                                                   {QStringLiteral("unitamt"), RoundDecimals(2, i.value / i.qty)},
-                                                   {QStringLiteral("netamt"), std::fabs(i.value)},
-                                                   {QStringLiteral("isin"), i.qty > 0},
-                                                   {QStringLiteral("isreceipt"), i.qty > 0},
-                                                   {QStringLiteral("isissue"), i.qty < 0},
-                                                   {QStringLiteral("trantype"), QStringLiteral("STOB")},
-                                                   {QStringLiteral("ob"), true}});
+        // Written as every opening movement is; the movement replaces the
+        // rows it sums, so the item's quantity on hand stays as it was.
+        const QVariantMap item{{QStringLiteral("nRecord"), i.stkrecno}};
+        const QVariant onHand = cdata::scalar(QStringLiteral("select qtyonhand from stokdat where record=:nRecord"), item);
+        PostStockMovement(PlanOpeningStock({.stkrecno = i.stkrecno,
+                                            .trandate = C.addDays(1),
+                                            .ref = QStringLiteral("*B/F*"),
+                                            .desc = QStringLiteral("Brought Forward"),
+                                            .qty = i.qty,
+                                            .unitamt = RoundDecimals(2, i.value / i.qty),
+                                            .netamt = i.value}));
+        cdata::execute(QStringLiteral("update stokdat set qtyonhand=:nQty where record=:nRecord"),
+                       {{QStringLiteral("nQty"), onHand}, {QStringLiteral("nRecord"), i.stkrecno}});
     }
     // Opening balances are kept signed: an issue's positive quantity goes
     // back in as a negative one, so that posting it again issues the stock.

@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 
@@ -69,19 +70,14 @@ bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress, Q
         int done = 0;
         openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
             const QVariant exp = expiry(Value(QStringLiteral("expdate")));
-            PostStockMovement({.stkrecno = Value(QStringLiteral("stkrecno")).toInt(),
-                               .arprecno = -1,
-                               .trandate = Value(QStringLiteral("trandate")).toDate(),
-                               .expdate = exp.toDate(),
-                               .ref = Value(QStringLiteral("ref")).toString(),
-                               .desc = Value(QStringLiteral("desc")).toString(),
-                               .qtyin = Value(QStringLiteral("qty")).toDouble(),
-                               .unitamt = Value(QStringLiteral("unitamt")).toDouble(),
-                               .amtin = Value(QStringLiteral("netamt")).toDouble(),
-                               .trantype = QStringLiteral("STOB"),
-                               .tranrecno = -1,
-                               .tranrecno2 = -1,
-                               .ob = true});
+            PostStockMovement(PlanOpeningStock({.stkrecno = Value(QStringLiteral("stkrecno")).toInt(),
+                                                .trandate = Value(QStringLiteral("trandate")).toDate(),
+                                                .expdate = exp.toDate(),
+                                                .ref = Value(QStringLiteral("ref")).toString(),
+                                                .desc = Value(QStringLiteral("desc")).toString(),
+                                                .qty = Value(QStringLiteral("qty")).toDouble(),
+                                                .unitamt = Value(QStringLiteral("unitamt")).toDouble(),
+                                                .netamt = Value(QStringLiteral("netamt")).toDouble()}));
             cdata::execute(
                 QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
                                "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),

@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "services/companydata.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,25 +83,30 @@ Group& groupOf(QVector<Group>& groups, int glrecno, int taxrecno)
 ClosedYear ReadClosedYear()
 {
     ClosedYear y;
-    y.closedUpTo = cdata::scalar(S("select lastclosedate from prefer")).toDate();
-    if (!y.closedUpTo.isValid()) return y;
-    y.broughtForward = cdata::scalar(S("select count(*) from gledger where trantype='GLOB' and tranno='*BFOB*' and "
-                                       "trandate=:dOpen"),
-                                     {{S("dOpen"), y.closedUpTo.addDays(1)}})
-                           .toInt() > 0;
-    if (y.broughtForward) return y;
+    for (const db::Row& r : cdata::select(S("select closedate, keepdata from glclose")).rows) {
+        const QDate d = r.value(0).toDate();
+        if (!d.isValid()) continue;
+        QDate& latest = r.value(1).toBool() ? y.keptUpTo : y.broughtForwardUpTo;
+        if (!latest.isValid() || d > latest) latest = d;
+    }
+    if (!y.keptUpTo.isValid()) return y;
     y.retainedEarnings = cdata::scalar(S("select record from glac where gltype='RE' order by record")).toInt();
     for (const db::Row& r : cdata::select(S("select record from glac where gltype='PL'")).rows)
         y.profitAndLoss.insert(r.value(0).toInt());
     return y;
 }
 
+void RecordYearEndClosing(const QDate& CloseDate, bool KeepData)
+{
+    cdata::insert(S("glclose"), {{S("closedate"), CloseDate}, {S("keepdata"), KeepData}});
+}
+
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
 {
-    if (Closed.broughtForward || !Closed.closedUpTo.isValid() || Closed.retainedEarnings <= 0) return;
+    Rows.removeIf([&](const GLEntry& e) { return Closed.broughtForwardOn(e.trandate); });
+    if (Closed.retainedEarnings <= 0) return;
     for (GLEntry& e : Rows) {
-        if (e.trandate.isValid() && e.trandate <= Closed.closedUpTo && Closed.profitAndLoss.contains(e.glrecno))
-            e.glrecno = Closed.retainedEarnings;
+        if (Closed.keptOn(e.trandate) && Closed.profitAndLoss.contains(e.glrecno)) e.glrecno = Closed.retainedEarnings;
     }
 }
 
@@ -113,10 +119,20 @@ QString CheckGeneratedDocumentDate(const QDate& Date)
     // earlier years are allowed; one whose balances were brought forward
     // takes none (the rebuild would not post them again).
     const ClosedYear closed = ReadClosedYear();
-    const bool inClosedYear = closed.closedUpTo.isValid() && Date.isValid() && Date <= closed.closedUpTo;
+    const QDate closedUpTo = std::max(closed.broughtForwardUpTo, closed.keptUpTo);
+    const bool inClosedYear = closedUpTo.isValid() && Date.isValid() && Date <= closedUpTo;
     if (closed.broughtForwardOn(Date) || (inClosedYear && !Settings[slot::AllowPrevYearUpdate].toBool()))
-        return S("Date cannot be earlier than ") + DateToStr(closed.closedUpTo.addDays(1));
+        return S("Date cannot be earlier than ") + DateToStr(closedUpTo.addDays(1));
     return QString();
+}
+
+void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed)
+{
+    ApplyClosedYear(Plan.gl, Closed);
+    Plan.party.removeIf([&](const ArApLedgerEntry& e) { return Closed.broughtForwardOn(e.trandate); });
+    Plan.stock.removeIf([&](const StockMovement& m) {
+        return Closed.broughtForwardOn(m.trandate) && !isOneOf(m.trantype, {"CSN", "CSNR", "CSNCRCT", "CSNCR"});
+    });
 }
 
 DocumentPostingContext ReadDocumentPostingContext()
@@ -157,6 +173,7 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record)
     d.cashsale = valueOf(h, 0, "cashsale").toBool();
     d.do4supp = valueOf(h, 0, "do4supp").toBool();
     d.userrecno = valueOf(h, 0, "userrecno").toInt();
+    d.fromcsn = TranType == QLatin1String("INV") && valueOf(h, 0, "fromcsn").toBool();
     if (!isConsignmentMovementKind(TranType)) {
         d.othrref = valueOf(h, 0, "othrref").toString();
         d.ctrlrecno = valueOf(h, 0, "ctrlrecno").toInt();
@@ -187,6 +204,13 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record)
         line.expdate = valueOf(l, i, "expdate").toDate();
         line.invno = valueOf(l, i, "invno").toString();
         line.do4supp = valueOf(l, i, "do4supp").toString();
+        const int csnsalerecno = valueOf(l, i, "csnsalerecno").toInt();
+        if (d.fromcsn && csnsalerecno >= 1) {
+            line.csnSaleNo = cdata::scalar(S("select tranno from csnsale where record in (select salerecno from csnsale2 "
+                                             "where record=:nLine and stkrecno=:nStkrecno)"),
+                                           {{S("nLine"), csnsalerecno}, {S("nStkrecno"), line.stkrecno}})
+                                 .toString();
+        }
         d.lines.append(line);
     }
     return d;
@@ -273,6 +297,17 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
         const bool emptied = isConsignmentMovementKind(t) && l.qty == 0;
         if (t != QLatin1String("CSNS") && t != QLatin1String("CSNCS") && l.do4supp.isEmpty() && !emptied) {
             const bool priced = t == QLatin1String("INV") || t == QLatin1String("CSN");
+            if (d.fromcsn) {
+                plan.stock.append({.stkrecno = l.stkrecno,
+                                   .arprecno = d.arprecno,
+                                   .trandate = d.date,
+                                   .ref = l.csnSaleNo.isEmpty() ? d.number : l.csnSaleNo,
+                                   .desc = d.partyName,
+                                   .qtyin = l.qty,
+                                   .trantype = S("CSNS"),
+                                   .tranrecno = d.record,
+                                   .tranrecno2 = l.record});
+            }
             plan.stock.append({.stkrecno = l.stkrecno,
                                .arprecno = d.arprecno,
                                .trandate = d.date,
@@ -293,7 +328,10 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
                                .batchrecno = d.batchrecno});
         }
     }
-    if (consignment || future) return plan;
+    if (consignment || future) {
+        ApplyClosedYear(plan, c.closed);
+        return plan;
+    }
 
     auto post = [&](int glrecno, double debit, double credit, double taxdebit, int taxrecno, int tranrecno2) {
         plan.gl.append({.glrecno = glrecno,
@@ -341,7 +379,7 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
     if (headerTax > 0)
         post(c.taxAccount.value(d.taxrecno), creditParty ? headerTax : 0, creditParty ? 0 : headerTax, headerTax,
              d.taxrecno, d.record);
-    ApplyClosedYear(plan.gl, c.closed);
+    ApplyClosedYear(plan, c.closed);
     return plan;
 }
 
@@ -397,6 +435,32 @@ QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& h, const StoredGLTranL
         rows.append(e);
     }
     ApplyClosedYear(rows, Closed);
+    return rows;
+}
+
+QVector<ArApLedgerEntry> PlanGLTranApplications(const StoredGLTranHeader& h, int LineRecord, const ClosedYear& Closed)
+{
+    QVector<ArApLedgerEntry> rows;
+    if (Closed.broughtForwardOn(h.trandate)) return rows;
+    const db::Result apps = cdata::select(
+        S("select a.arprecno, a.invref, a.amt, a.debtor from arpgl a where a.gltranrecno=:nH and a.gltranrecno2=:nL and "
+          "((a.debtor and a.arprecno in (select record from ardata)) or (not a.debtor and a.arprecno in (select record "
+          "from apdata))) order by a.record"),
+        {{S("nH"), h.record}, {S("nL"), LineRecord}});
+    for (const db::Row& a : apps.rows) {
+        rows.append({.arprecno = a.value(0).toInt(),
+                     .trandate = h.trandate,
+                     .invref = a.value(1).toString(),
+                     .ref = h.tranno,
+                     .ckoref = h.addref,
+                     .debit = RoundDecimals(2, a.value(2).toDouble()),
+                     .trantype = S("GLTRAN"),
+                     .tranrecno = h.record,
+                     .tranrecno2 = LineRecord,
+                     .batchrecno = h.batchrecno,
+                     .ledger = a.value(3).toBool() ? S("ar") : S("ap"),
+                     .userrecno = h.userrecno});
+    }
     return rows;
 }
 
@@ -539,8 +603,72 @@ PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& c)
         disc.debit = cdisc;
         plan.gl.append(disc);
     }
-    ApplyClosedYear(plan.gl, c.closed);
+    ApplyClosedYear(plan, c.closed);
     return plan;
+}
+
+QVector<StockMovement> PlanStockAdjustment(int Record, const ClosedYear& Closed)
+{
+    QVector<StockMovement> rows;
+    const QVariantMap rec{{S("nRecord"), Record}};
+    const db::Result h = cdata::select(
+        S("select \"date\", cancelled, tranno, \"desc\", batchrecno from stokadj where record=:nRecord"), rec);
+    if (h.rows.isEmpty() || h.value(0, S("cancelled")).toBool()) return rows;
+    const QDate date = h.value(0, S("date")).toDate();
+    if (Closed.broughtForwardOn(date)) return rows;
+    const db::Result l = cdata::select(S("select record, stkrecno, qty, expdate, unitamt, netamt, isbycust, istosupp, "
+                                         "isissue, isincqty, isdecqty from stokadj2 where tranrecno=:nRecord order by "
+                                         "record"),
+                                       rec);
+    const struct {
+        const char* flag;
+        const char* type;
+    } kinds[] = {{"isbycust", "STADJCUST"},
+                 {"istosupp", "STADJSUPP"},
+                 {"isissue", "STADJISSUE"},
+                 {"isincqty", "STADJINCQTY"},
+                 {"isdecqty", "STADJDECQTY"}};
+    for (int i = 0; i < l.rows.size(); ++i) {
+        QString type = S("STADJWOFF");
+        for (const auto& k : kinds) {
+            if (l.value(i, QLatin1String(k.flag)).toBool()) {
+                type = QLatin1String(k.type);
+                break;
+            }
+        }
+        const bool increase = type == QLatin1String("STADJINCQTY");
+        rows.append({.stkrecno = l.value(i, S("stkrecno")).toInt(),
+                     .arprecno = 0,
+                     .trandate = date,
+                     .expdate = l.value(i, S("expdate")).toDate(),
+                     .ref = h.value(0, S("tranno")).toString(),
+                     .desc = h.value(0, S("desc")).toString(),
+                     .qtyin = l.value(i, S("qty")).toDouble(),
+                     .unitamt = increase ? l.value(i, S("unitamt")).toDouble() : 0.0,
+                     .amtin = increase ? l.value(i, S("netamt")).toDouble() : 0.0,
+                     .trantype = type,
+                     .tranrecno = Record,
+                     .tranrecno2 = l.value(i, S("record")).toInt(),
+                     .batchrecno = h.value(0, S("batchrecno")).toInt()});
+    }
+    return rows;
+}
+
+StockMovement PlanOpeningStock(const StoredOpeningStock& r)
+{
+    return {.stkrecno = r.stkrecno,
+            .arprecno = -1,
+            .trandate = r.trandate,
+            .expdate = r.expdate,
+            .ref = r.ref,
+            .desc = r.desc,
+            .qtyin = r.qty,
+            .unitamt = r.unitamt,
+            .amtin = r.netamt,
+            .trantype = S("STOB"),
+            .tranrecno = -1,
+            .tranrecno2 = -1,
+            .ob = true};
 }
 
 void WritePostingPlan(const PostingPlan& Plan)

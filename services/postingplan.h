@@ -24,29 +24,45 @@ struct PostingPlan {
     QVector<GLEntry> gl;
 };
 
-// The last year-end closing, as the postings after it must respect it. A
-// year closed keeping its data keeps its profit-and-loss rows on the
-// retained-earnings account: a row dated on or before the closing date that
-// would go to a profit-and-loss account goes there instead, on a save into
-// the closed period and on every rebuild alike. A year closed by bringing
-// its balances forward (opening rows "*BFOB*" dated the day after) is not
-// touched: what it posted lives on in those opening rows.
+// The year-end closings, as the postings after them must respect them. Each
+// closing is recorded with its date and its way (table `glclose`); which
+// years are closed and how is read from there, never from opening rows a user
+// can change.
+//
+// A year closed by bringing its balances forward lives on in the closing's
+// opening rows: nothing dated on or before such a closing is posted again,
+// on a save or a rebuild. A year closed keeping its data keeps its
+// profit-and-loss rows on the retained-earnings account: a row dated on or
+// before such a closing that would go to a profit-and-loss account goes there
+// instead. Every closing holds for the years up to its date, so the latest
+// closing of each way decides (a later bring-forward closing takes in the
+// years an earlier keep-data closing kept).
 struct ClosedYear {
-    QDate closedUpTo{};           // `lastclosedate`; invalid when never closed
-    bool broughtForward = false;  // closed the bring-forward way
-    int retainedEarnings = 0;     // the first RE account
-    QSet<int> profitAndLoss{};    // the accounts of type PL
+    QDate broughtForwardUpTo{};  // the latest bring-forward closing; invalid when none
+    QDate keptUpTo{};            // the latest keep-data closing; invalid when none
+    int retainedEarnings = 0;    // the first RE account
+    QSet<int> profitAndLoss{};   // the accounts of type PL
 
-    // A source dated Date was brought forward by the closing: nothing of it
+    // A source dated Date was brought forward by a closing: nothing of it
     // posts again.
     bool broughtForwardOn(const QDate& Date) const
     {
-        return broughtForward && closedUpTo.isValid() && Date.isValid() && Date <= closedUpTo;
+        return broughtForwardUpTo.isValid() && Date.isValid() && Date <= broughtForwardUpTo;
     }
+    // A row dated Date belongs to a year closed keeping its data.
+    bool keptOn(const QDate& Date) const { return keptUpTo.isValid() && Date.isValid() && Date <= keptUpTo; }
 };
 ClosedYear ReadClosedYear();
-// Re-points the rows of a kept closed year, as the closing left them.
+// Records a year-end closing (inside the closing's transaction).
+void RecordYearEndClosing(const QDate& CloseDate, bool KeepData);
+// Drops the rows a bring-forward closing carries, and re-points the
+// profit-and-loss rows of a kept closed year to RE, as the closings left them.
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
+// The same for a whole plan: its GL, party and stock rows dated on or before
+// a bring-forward closing are dropped, but for the consignment movements the
+// closing leaves standing (deliveries and returns of either side, which no
+// consolidation takes in).
+void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed);
 
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax
@@ -86,6 +102,7 @@ struct StoredDocLine {
     QDate expdate{};
     QString invno{};    // notes: the invoice the line credits or debits
     QString do4supp{};  // a line delivered earlier: it moves no stock
+    QString csnSaleNo{};  // an invoice made from consignment sales: the number of the line's sale
 };
 
 // A stored document: the fields of its header its postings use. A field the
@@ -109,6 +126,7 @@ struct StoredDocument {
     int batchrecno = 0;
     bool cashsale = false;
     bool do4supp = false;  // "D/O For Future Supply"
+    bool fromcsn = false;  // an invoice made from consignment sales
     int userrecno = 0;     // the user who saved it
     QVector<StoredDocLine> lines;
 };
@@ -124,7 +142,10 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 // line), one stock movement per line that moves stock (not a consignment
 // return's or receipt's line of no quantity), and the GL rows (none
 // for a consignment kind or a delivery order for future supply). A document
-// numbered "!?" (items still to be invoiced) posts nothing yet.
+// numbered "!?" (items still to be invoiced) posts nothing yet. An invoice
+// made from consignment sales first takes each line's consigned goods back
+// (a "CSNS" movement under the sale's number) before its own movement sends
+// them out.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
 
 // A GL transaction's header and one stored line, as the line's rows need them.
@@ -161,6 +182,14 @@ QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc);
 QVector<GLEntry> PlanGLTranLine(const StoredGLTranHeader& Header, const StoredGLTranLine& Line, int TaxAccount,
                                 const ClosedYear& Closed);
 
+// The party rows of the invoice applications (`arpgl`) on one line of a GL
+// transaction, in the order of their records: each on its party's ledger
+// (debtors' or creditors'), dated, numbered and referenced as the
+// transaction, with the application's amount. None for an application whose
+// party is gone, nor for a transaction a bring-forward closing carried.
+QVector<ArApLedgerEntry> PlanGLTranApplications(const StoredGLTranHeader& Header, int LineRecord,
+                                                const ClosedYear& Closed);
+
 // The GL rows of a stored GL transaction (Table "gltran", type "GLTRAN") or
 // expense-claim payment ("expay", type "EXPAY"), line by line in the order
 // of their records: none for a cancelled one or one without a number. An
@@ -182,6 +211,32 @@ void RepostGLTransaction(int Record);
 // discount goes to the discount-allowed account, each line credits its GL
 // code and moves its stock out. Nothing for a cancelled or unnumbered one.
 PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& Context);
+
+// The stock movements of a stored stock adjustment (`stokadj`, `stokadj2`),
+// one per line in the order of their records, its type by the first of the
+// line's flags that is set (`isbycust` "STADJCUST", `istosupp` "STADJSUPP",
+// `isissue` "STADJISSUE", `isincqty` "STADJINCQTY", `isdecqty`
+// "STADJDECQTY", none of them "STADJWOFF"); only an increase carries its unit
+// price and amount. None for a cancelled adjustment, nor for one a
+// bring-forward closing carried.
+QVector<StockMovement> PlanStockAdjustment(int Record, const ClosedYear& Closed);
+
+// One row of the opening stock (`stokob`), its quantity and amount signed
+// (an opening issue is negative).
+struct StoredOpeningStock {
+    int stkrecno = 0;
+    QDate trandate{};
+    QDate expdate{};
+    QString ref{};
+    QString desc{};
+    double qty = 0;
+    double unitamt = 0;
+    double netamt = 0;
+};
+// Its movement: "STOB", an opening row of no party and no source document,
+// written alike by the opening-stock window, the bring-forward closing and
+// the rebuild.
+StockMovement PlanOpeningStock(const StoredOpeningStock& Row);
 
 // Writes the plan's rows with the posting routines (party rows, then stock,
 // then GL).

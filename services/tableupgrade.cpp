@@ -5,6 +5,8 @@
 #include "services/folderschema.h"
 #include "services/passwords.h"
 
+#include <QDate>
+
 #include <initializer_list>
 #include <memory>
 
@@ -739,6 +741,35 @@ void mendClearedRowKeys(const FolderSchema& folder)
     }
 }
 
+// Books closed before the closings were recorded get a record of their last
+// closing, the only one the preferences kept (`lastclosedate`), in the way
+// the books still show: a keep-data closing leaves the closed year's postings
+// in the general ledger; a bring-forward closing removes every one of them
+// and leaves its marks dated the day after (GL "*BFOB*" rows, debtors' and
+// creditors' "B/Forward" rows, stock "*B/F*" movements). Where neither tells,
+// it is recorded as keeping its data, the way that never drops a posting.
+void recordEarlierClosing(const FolderSchema& folder)
+{
+    for (const char* t : {"glclose", "prefer", "gledger", "arledger", "apledger", "stokmove"}) {
+        if (!folder.exists(QLatin1String(t))) return;
+    }
+    if (folder.run(QStringLiteral("select count(*) from glclose")).rows.first().value(0).toInt() > 0) return;
+    const db::Result prefer = folder.run(QStringLiteral("select lastclosedate from prefer"));
+    if (prefer.rows.isEmpty()) return;
+    const QDate closed = prefer.rows.first().value(0).toDate();
+    if (!closed.isValid()) return;
+    const QVariantMap on{{QStringLiteral("dClose"), closed}, {QStringLiteral("dOpen"), closed.addDays(1)}};
+    auto any = [&](const QString& sql) { return folder.run(sql, on).rows.first().value(0).toInt() > 0; };
+    const bool postings = any(QStringLiteral("select count(*) from gledger where trandate<=:dClose and not ob"));
+    const bool marks =
+        any(QStringLiteral("select count(*) from gledger where tranno='*BFOB*' and trandate=:dOpen")) ||
+        any(QStringLiteral("select count(*) from arledger where trantype='OB' and invref='B/Forward' and trandate=:dOpen")) ||
+        any(QStringLiteral("select count(*) from apledger where trantype='OB' and invref='B/Forward' and trandate=:dOpen")) ||
+        any(QStringLiteral("select count(*) from stokmove where ob and ref='*B/F*' and trandate=:dOpen"));
+    folder.insert(QStringLiteral("glclose"),
+                  {{QStringLiteral("closedate"), closed}, {QStringLiteral("keepdata"), postings || !marks}});
+}
+
 }  // namespace
 
 const QVector<UpgradeGroup>& StructureUpgradeGroups()
@@ -777,6 +808,7 @@ void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(c
     for (const UpgradeGroup& g : StructureUpgradeGroups()) runGroup(company, g, false, Progress, MadeNow);
     HashPlainUserPasswords(DatabaseName);
     mendClearedRowKeys(company);
+    recordEarlierClosing(company);
 
     // The company list and the master catalogues live in the program folder.
     const db::Database* prg = db::Database::find(QStringLiteral("MyPrgdir"));

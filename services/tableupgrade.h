@@ -70,7 +70,9 @@ const QStringList& ProgramFolderUpgradeTables();
 // has, so stored values are never cut. Every user password of the company
 // folder still stored as typed is then stored hashed, and cleared bank rows
 // of the general ledger stored without their source line get it (so that a
-// ledger rebuild keeps their marks). Engine errors reach the caller; the
+// ledger rebuild keeps their marks). Books closed before their closings were
+// recorded get their last closing recorded, its way told by what the closing
+// left in the ledgers. Engine errors reach the caller; the
 // groups after the failing one do not run.
 //
 // The company folder's tables named in MadeNow were created moments before

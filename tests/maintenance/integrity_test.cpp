@@ -342,6 +342,65 @@ protected:
         EXPECT_EQ(differences(before, ledgers()), "");
     }
 
+    void closeYear(const QDate& date, bool keep)
+    {
+        YearEndOptions o;
+        o.CloseDate = date;
+        o.KeepClosedData = keep;
+        o.RERecNo = re;
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+    }
+
+    // The balance of each account, the trial balance.
+    QStringList trialBalance()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select a.glcode, sum(g.debit-g.credit) from gledger g join glac a on "
+                                    "a.record=g.glrecno group by a.glcode order by a.glcode")
+                                    .rows) {
+            if (RoundDecimals(2, r[1].toDouble()) != 0)
+                out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
+        }
+        return out;
+    }
+
+    // The balance sheet balances when the ledger's rows add up to nothing:
+    // the assets equal the liabilities, the equity and the year's result.
+    double ledgerTotal() { return RoundDecimals(2, scalar("select coalesce(sum(debit-credit),0) from gledger").toDouble()); }
+
+    // What the profit-and-loss accounts hold up to a date.
+    double profitAndLossUpTo(const QDate& date)
+    {
+        return RoundDecimals(2, scalar("select coalesce(sum(g.debit-g.credit),0) from gledger g join glac a on "
+                                       "a.record=g.glrecno where a.gltype='PL' and g.trandate<=:d",
+                                       {{"d", date}})
+                                    .toDouble());
+    }
+
+    // The main window rebuilds after a closing, and the user may rebuild any
+    // time after: two rebuilds change no ledger row and no balance, and the
+    // books balance before and after.
+    void expectRebuildsChangeNothing()
+    {
+        // The saves and the closing leave the costs of stock movements to the
+        // cost refresh, which the rebuild runs too.
+        ui::SyncJobRunner refresh;
+        ASSERT_TRUE(refresh.run(options, [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }).committed());
+        const QStringList rows = ledgers();
+        const QStringList balances = trialBalance();
+        const QStringList marks = cleared();
+        EXPECT_EQ(ledgerTotal(), 0.0);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(rebuild().committed());
+            EXPECT_EQ(differences(rows, ledgers()), "");
+            EXPECT_EQ(trialBalance(), balances);
+            EXPECT_EQ(cleared(), marks);
+            EXPECT_EQ(ledgerTotal(), 0.0);
+        }
+    }
+
     ui::JobOptions options;
     int bank = 0, expenses = 0, re = 0;
     QString invoiceNo, receiptNo, futureNo;
@@ -508,56 +567,147 @@ class ClosedYear : public Integrity, public ::testing::WithParamInterface<bool> 
 TEST_P(ClosedYear, StaysClosedThroughRebuilds)
 {
     const QDate close(2024, 4, 30);
-    const QVariantMap upTo{{"d", close}};
-    const QString pl = "select coalesce(sum(g.debit-g.credit),0) from gledger g join glac a on a.record=g.glrecno where "
-                       "a.gltype='PL' and g.trandate<=:d";
-    const double profit = scalar(pl, upTo).toDouble();
+    const double profit = profitAndLossUpTo(close);
     ASSERT_NE(profit, 0.0);
-    // The balance of each account, the trial balance.
-    auto trialBalance = [&] {
-        QStringList out;
-        for (const db::Row& r : sql("select a.glcode, sum(g.debit-g.credit) from gledger g join glac a on "
-                                    "a.record=g.glrecno group by a.glcode order by a.glcode")
-                                    .rows) {
-            if (RoundDecimals(2, r[1].toDouble()) != 0) out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
-        }
-        return out;
-    };
-    const bool keep = GetParam();
-    {
-        YearEndOptions o;
-        o.CloseDate = close;
-        o.KeepClosedData = keep;
-        o.RERecNo = re;
-        ui::SyncJobRunner runner;
-        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
-        // The consolidation's opening movements are written anew from the
-        // opening stock by every rebuild, with the fields the rebuild gives
-        // them: they are compared by their quantities on hand.
-        const auto kept = [keep](QStringList rows) {
-            if (!keep) rows.removeIf([](const QString& r) { return r.startsWith("stokmove:") && r.contains("|trantype=STOB|"); });
-            return rows;
-        };
-        const QStringList closed = kept(ledgers());
-        const QStringList balances = trialBalance();
-        const QStringList marks = cleared();
-        for (int run = 1; run <= 2; ++run) {
-            SCOPED_TRACE(run);
-            ASSERT_TRUE(rebuild().committed());
-            EXPECT_EQ(differences(closed, kept(ledgers())), "");
-            EXPECT_EQ(trialBalance(), balances);
-            EXPECT_EQ(cleared(), marks);
-            EXPECT_EQ(scalar(pl, upTo).toDouble(), 0.0);
-            // The year's profit sits on the retained earnings, as one sum
-            // (kept) or as its opening row (brought forward).
-            EXPECT_NEAR(scalar("select coalesce(sum(debit-credit),0) from gledger where glrecno=:r", {{"r", re}}).toDouble(),
-                        profit, 0.005);
-        }
+    closeYear(close, GetParam());
+    // The consolidation's opening stock movements too come back as the
+    // closing wrote them, with every field.
+    expectRebuildsChangeNothing();
+    EXPECT_EQ(profitAndLossUpTo(close), 0.0);
+    // The year's profit sits on the retained earnings, as one sum (kept) or
+    // as its opening row (brought forward).
+    EXPECT_NEAR(scalar("select coalesce(sum(debit-credit),0) from gledger where glrecno=:r", {{"r", re}}).toDouble(), profit,
+                0.005);
+}
+
+// Books closed before the closings were recorded: the upgrade records the
+// last closing in the way the closing left the ledgers.
+TEST_P(ClosedYear, TheUpgradeRecordsAClosingOfEarlierBooks)
+{
+    closeYear(QDate(2024, 4, 30), GetParam());
+    sql("delete from glclose");
+    for (int run = 1; run <= 2; ++run) {
+        RunStructureUpgrade(QStringLiteral("MyData"));
+        const db::Result r = sql("select closedate, keepdata from glclose");
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.rows[0][0].toDate(), QDate(2024, 4, 30));
+        EXPECT_EQ(r.rows[0][1].toBool(), GetParam());
     }
+    expectRebuildsChangeNothing();
 }
 
 // Keeping the closed data, and bringing the balances forward.
 INSTANTIATE_TEST_SUITE_P(BothWays, ClosedYear, ::testing::Bool());
+
+TEST_F(Integrity, AConsignmentInvoiceGeneratedIntoAKeptClosedYearPostsItsProfitAndLossToRE)
+{
+    // A consignment sale of the closed year, invoiced after the closing; its
+    // invoice rounds to five sen, on a profit-and-loss account.
+    sql("update prefer set defroundingadj=:r, allowprevyrupd=True", {{"r", account("ROUNDING", "PL")}});
+    Settings[slot::AllowPrevYearUpdate] = true;
+    CsnHeader h;
+    h.arprecno = debtor;
+    h.date = QDate(2024, 4, 28);
+    CsnLine sold;
+    sold.stkrecno = item2;
+    sold.qty = 1;
+    sold.unitp = 12.56;
+    sold.taxrecno = SR;
+    sold.glrecno = S;
+    sold.csnrecno = scalar("select max(record) from consign").toInt();
+    ComputeCsnSaleLineAmounts(sold, 6.0);
+    ASSERT_GT(SaveConsignmentDocument(CsnKind::DebtorSale, h, {sold}, true).record, 0);
+    const QDate close(2024, 4, 30);
+    closeYear(close, true);
+    ASSERT_TRUE(rebuild().committed());
+    const double retained = scalar("select sum(debit-credit) from gledger where glrecno=:r", {{"r", re}}).toDouble();
+
+    ui::SyncJobRunner generator;
+    const ConsignmentInvoiceCriteria criteria{{}, {}, QDate(2024, 1, 1), QDate(2024, 12, 31), 3, "Generate Invoices"};
+    ASSERT_TRUE(generator.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
+    const QVariantMap invoice{{"r", scalar("select invrecno from csnsale where \"date\"=:d", {{"d", h.date}})}};
+    ASSERT_GT(invoice.value("r").toInt(), 0);
+    // The sale and its rounding went to the retained earnings, nothing of the
+    // closed year to a profit-and-loss account.
+    EXPECT_EQ(scalar("select count(*) from gledger where trantype='INV' and tranrecno=:r and debit+credit=0.01", invoice)
+                  .toInt(),
+              1);
+    EXPECT_EQ(profitAndLossUpTo(close), 0.0);
+    EXPECT_NEAR(scalar("select sum(debit-credit) from gledger where glrecno=:r", {{"r", re}}).toDouble(),
+                retained - 12.56 + 0.01, 0.005);
+    expectRebuildsChangeNothing();
+}
+
+TEST_F(Integrity, ABroughtForwardYearStaysCarriedAfterALaterKeptClosing)
+{
+    // The year brought forward holds the expense payment and the warranty
+    // claim invoice, which live on past the closing; the next year holds
+    // the receipt, the payment and the rent.
+    const QDate first(2024, 4, 30), second(2024, 12, 31);
+    closeYear(first, false);
+    ASSERT_TRUE(rebuild().committed());
+    const QStringList carried = trialBalance();
+    closeYear(second, true);
+    expectRebuildsChangeNothing();
+    // Nothing of the first year was posted again; the second year's result
+    // sits on the retained earnings.
+    for (const char* ledger : {"gledger", "arledger", "apledger"}) {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where trandate<=:d and not ob").arg(ledger), {{"d", first}})
+                      .toInt(),
+                  0)
+            << ledger;
+    }
+    EXPECT_EQ(scalar("select count(*) from stokmove where trandate<=:d and not trantype in ('CSN', 'CSNR', 'CSNCRCT', "
+                     "'CSNCR')",
+                     {{"d", first}})
+                  .toInt(),
+              0);
+    EXPECT_EQ(profitAndLossUpTo(second), 0.0);
+    EXPECT_NE(trialBalance(), carried);
+}
+
+// Opening rows changed after a bring-forward closing in mid-year: the
+// opening-balance window writes them all again with its own date (the first
+// day of the fiscal year after the closing), or a user re-dated them or gave
+// them another reference. The closing is known from its own record.
+TEST_F(Integrity, ABroughtForwardYearStaysCarriedWhateverItsOpeningRowsBecome)
+{
+    const struct {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"saved again by the opening-balance window", "update gledger set trandate='2025-01-01' where ob"},
+        {"re-dated", "update gledger set trandate='2024-12-31' where ob"},
+        {"re-referenced", "update gledger set tranno='OPENING' where ob"},
+    };
+    const QDate close(2024, 4, 30);
+    closeYear(close, false);
+    ASSERT_TRUE(rebuild().committed());
+    ASSERT_GT(scalar("select count(*) from gledger where tranno='*BFOB*'").toInt(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(c.change);
+        expectRebuildsChangeNothing();
+        EXPECT_EQ(scalar("select count(*) from gledger where trandate<=:d", {{"d", close}}).toInt(), 0);
+        EXPECT_EQ(scalar("select count(*) from arledger where trandate<=:d", {{"d", close}}).toInt(), 0);
+    }
+}
+
+TEST_F(Integrity, ABroughtForwardClosingWithEveryBalanceZeroStaysCarried)
+{
+    // The expense payment moved into the year before, paid from and to the
+    // bank: that year's balances are all zero, and the closing writes no
+    // opening row.
+    sql("update expay set trandate='2023-12-20'");
+    sql("update expay2 set glrecno=:b", {{"b", bank}});
+    ASSERT_TRUE(rebuild().committed());
+    const QDate close(2023, 12, 31);
+    ASSERT_GT(scalar("select count(*) from gledger where trandate<=:d", {{"d", close}}).toInt(), 0);
+    closeYear(close, false);
+    ASSERT_EQ(scalar("select count(*) from gledger where tranno='*BFOB*'").toInt(), 0);
+    expectRebuildsChangeNothing();
+    EXPECT_EQ(scalar("select count(*) from gledger where trandate<=:d", {{"d", close}}).toInt(), 0);
+}
 
 TEST_F(Integrity, TheUpgradeMendsClearedRowsStoredWithoutTheirLine)
 {
