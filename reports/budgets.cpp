@@ -1,6 +1,7 @@
 #include "reports/budgets.h"
 
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -112,5 +113,5 @@ void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months)
     db::Transaction tx(cdata::database());
     cdata::execute(QStringLiteral("update glac set") + sets.join(QLatin1Char(',')) + QStringLiteral(" where record=:nRecord"), values);
     WriteUserLog(QStringLiteral("Manage Budget"), QStringLiteral("CHANGE"), Glcode);
-    tx.commit();
+    CommitSave(tx);
 }

@@ -1,5 +1,6 @@
 #include "reports/lastyear.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -18,5 +19,5 @@ void SaveLastYearBalances(int Record, const LastYearBalances& Values, const QStr
     db::Transaction tx(cdata::database());
     cdata::execute(QStringLiteral("update glac set") + sets.join(QLatin1Char(',')) + QStringLiteral(" where record=:nRecord"), params);
     WriteUserLog(Caption, QStringLiteral("CHANGE"), Glcode);
-    tx.commit();
+    CommitSave(tx);
 }
