@@ -351,7 +351,7 @@ bool DeleteCompanyEntry(const CompanyEntry& Entry)
         cdata::execute(QStringLiteral("delete from ") + ProgramFolderTable(s("colist")) +
                          QStringLiteral(" where record=:nRecord"),
                      {{s("nRecord"), Entry.record}});
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCompanyEntry"),
                         QStringLiteral("This record could not be deleted at this time. Please try again later."));
@@ -379,7 +379,7 @@ bool ToggleCompanyHidden(const CompanyEntry& Entry)
         cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
                          QStringLiteral(" set hide=:lHide where record=:nRecord"),
                      {{s("lHide"), !hidden}, {s("nRecord"), Entry.record}});
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("ToggleCompanyHidden"),
                         QStringLiteral("This process cannot be carried out at this time. Please try again later."));
@@ -440,7 +440,7 @@ bool CompanyListMayClose()
                      QLatin1Char(')'));
         errors = cdata::scalar(QStringLiteral("select count(record) from ") + list + QStringLiteral(" where error"))
                      .toInt();
-        tx.commit();
+        CommitSave(tx);
     } catch (const std::exception& e) {
         ui::showError(errorText(e));
         return DeveloperMode;
@@ -601,7 +601,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                                  {{s("cCocode"), saved.cocode}, {s("nYearend"), saved.yearend}})
                          .toInt();
         }
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         ReportParams[1] = previousName;
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyEntry"),
@@ -705,7 +705,7 @@ int SaveCompanyName(int Record, const QString& Name)
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Company Name"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Name);
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyName"),
                         QStringLiteral("This record could not be saved at this time. Please try again later."));
@@ -743,7 +743,7 @@ bool DeleteCompanyName(int Record, const QString& Name)
         WriteUserLog(QStringLiteral("Delete COMPANY NAME"), QStringLiteral("DELETE"), Name);
         cdata::execute(QStringLiteral("delete from ") + names + QStringLiteral(" where record=:nRecord"),
                      {{s("nRecord"), Record}});
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCompanyName"),
                         QStringLiteral("This record cannot be deleted at this time. Please try again later."));

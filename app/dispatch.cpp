@@ -6,6 +6,7 @@
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "maintenance/newyear.h"
+#include "services/saveoutcome.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -360,8 +361,7 @@ void incrementDates()
                                       "entrydate2=:dDate2, viewdate1=:dDate1, viewdate2=:dDate2"),
                        range);
         cdata::execute(QStringLiteral("update batch set startdate=:dDate1, enddate=:dDate2"), range);
-        tx.commit();
-        ui::showInformation(QStringLiteral("Date increment completed. Please rebuild and validate the ledgers."));
+        ShowSaved(CommitSave(tx), QStringLiteral("Date increment completed. Please rebuild and validate the ledgers."));
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/gltypes.h"
 #include "core/utils.h"
 #include "platform/crash/crash.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -218,7 +219,7 @@ bool AddDefaultChart()
         cdata::execute(QStringLiteral("update prefer set ") + field + QStringLiteral("=:nRecord"),
                        {{QStringLiteral("nRecord"), record}});
     }
-    tx.commit();
+    CommitSave(tx);
     return true;
 }
 

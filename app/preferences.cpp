@@ -284,11 +284,12 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
         // The log row follows the logging setting being saved.
         Settings[slot::LogUser] = values.value(QStringLiteral("loguser")).toBool();
         WriteUserLog(QStringLiteral("Change Preferences"), QStringLiteral("CHGPREFER"), QString());
-        work.commit();
+        const QString notDurable = CommitSave(work);
 
         Edit.values = values;
         Edit.original = values;
         refreshSettings(values);
+        ShowSaved(notDurable);
         return PreferencesSaveResult::Saved;
     } catch (const std::exception&) {
         Settings[slot::LogUser] = logUserBefore;

@@ -40,7 +40,7 @@ int SaveCategory(int Record, const QString& Name, const QString& Caption)
             record =
                 static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));
         }
-        work.commit();
+        CommitSave(work);
         return record;
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCategory"),
@@ -75,7 +75,7 @@ bool DeleteCategory(int Record)
         WriteUserLog(QStringLiteral("Delete Reminder Category"), QStringLiteral("DELETE"), name);
         cdata::execute(QStringLiteral("delete from rmdcat where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Record}});
-        work.commit();
+        CommitSave(work);
         return true;
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteCategory"),
@@ -175,7 +175,7 @@ int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
             values.append({QStringLiteral("foruserrecno"), R.userrecno});
             record = static_cast<int>(cdata::insert(QStringLiteral("remind"), values));
         }
-        work.commit();
+        CommitSave(work);
         return record;
     } catch (const std::exception&) {
         const QString failed = QStringLiteral("The reminder could not be saved at this time. Please try again later.");

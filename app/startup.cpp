@@ -11,6 +11,7 @@
 #include "database/createprogramfoldertables.h"
 #include "database/createreferencetables.h"
 #include "database/tablecreation.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
@@ -191,7 +192,7 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
             db::Transaction save(dtaTemp->dbaData);
             result.openResult = OpenTables(QStringLiteral("all"), true, true);
             try {
-                save.commit();
+                CommitSave(save);
             } catch (const db::Error& e) {
                 ui::showError(e.message());
                 result.openResult = false;

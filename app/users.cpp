@@ -79,7 +79,7 @@ int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
         else
             cdata::update(QStringLiteral("mnpsmain"), record, values);
         if (record <= 0) throw std::runtime_error("user row not found after saving");
-        work.commit();
+        CommitSave(work);
         return record;
     } catch (const std::exception&) {
         const QString failed =
@@ -116,7 +116,7 @@ bool DeleteUser(int Record)
         WriteUserLog(QStringLiteral("Delete User"), QStringLiteral("DELETE"), name);
         cdata::execute(QStringLiteral("delete from mnpsmain where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Record}});
-        work.commit();
+        CommitSave(work);
         return true;
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("DeleteUser"),

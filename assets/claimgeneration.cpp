@@ -2,6 +2,7 @@
 
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/postingplan.h"
@@ -58,7 +59,7 @@ GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, 
         Progress.step(S("Updating..."));
         Progress.position(maximum, maximum);
     }
-    tx.commit();
+    CommitSave(tx);
     Progress.step(S("Completed"));
     Progress.position(maximum, maximum);
     const QString done = S("Generation process completed. ") + QString::number(out.created) + S(" ") + S(kind.noun) +
@@ -83,7 +84,7 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
     for (int r = 0; r < count; ++r) {
         db::Transaction tx(cdata::database());
         Assignment.assign(todo.value(r, S("record")).toInt());
-        tx.commit();
+        CommitSave(tx);
         ++out.assigned;
         Progress.position(out.assigned, count);
     }

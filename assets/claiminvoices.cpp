@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/arap_posting.h"
 #include "services/companydata.h"
@@ -249,7 +250,7 @@ void DeleteClaimInvoice(int Record)
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Record}});
     cdata::execute(S("delete from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaims(Record);
-    tx.commit();
+    CommitSave(tx);
 }
 
 void CancelClaimInvoice(int Record)
@@ -272,5 +273,5 @@ void CancelClaimInvoice(int Record)
                        {{S("nRecord"), Record}});
         freeClaims(Record);
     }
-    tx.commit();
+    CommitSave(tx);
 }

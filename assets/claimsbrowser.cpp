@@ -4,6 +4,7 @@
 #include "core/literal.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompter.h"
@@ -164,7 +165,7 @@ bool DeleteClaimsRow(const ClaimsModeInfo& Mode, int Record)
             cdata::execute(S("delete from exclaim2 where exrecno=:nRecord"), key);
         }
         cdata::execute(S("delete from ") + Mode.table + S(" where record=:nRecord"), key);
-        tx.commit();
+        CommitSave(tx);
     } catch (const db::Error& e) {
         if (e.code() == db::ErrRecordLocked) {
             ui::showWarning(S("The record you are trying to access is currently locked. Please retry at a later time."));
@@ -186,5 +187,5 @@ void ToggleClaimsLock(const ClaimsModeInfo& Mode, int Record)
     cdata::update(Mode.table, Record, {{S("locked"), !row.locked}});
     WriteUserLog(Mode.caption + S(": ") + (row.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),
                  row.locked ? S("UNLOCK") : S("LOCK"), row.number);
-    tx.commit();
+    CommitSave(tx);
 }

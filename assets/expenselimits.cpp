@@ -2,6 +2,7 @@
 
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -109,7 +110,7 @@ int SaveExLimit(ExLimitData& Data, const QString& Caption, const QVariantMap& As
     else
         cdata::update(S("exlimit"), record, values);
     WriteUserLog(Caption, adding ? S("ADD") : S("CHANGE"), Data.empcode + S(", ") + Data.glcode);
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }
@@ -136,7 +137,7 @@ void DeleteExLimit(int Record)
     WriteUserLog(S("Delete Expense Limit"), S("DELETE"),
                  l.value(0, S("eno")).toString() + S(", ") + l.value(0, S("glcode")).toString());
     cdata::execute(S("delete from exlimit where record=:nRecord"), {{S("nRecord"), Record}});
-    tx.commit();
+    CommitSave(tx);
 }
 
 QString CheckExLimitChangeCode(const QString& GlCode)
@@ -177,7 +178,7 @@ int ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2
                          : Mode == ExLimitChange::AmountOnly ? "AMTLIMIT"
                                                              : "BOTHLIMITS";
     WriteUserLog(Caption, S(action), remarks);
-    tx.commit();
+    CommitSave(tx);
     return changed;
 }
 

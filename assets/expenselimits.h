@@ -14,6 +14,9 @@ struct ExLimitData {
     QDate startdate;
     QDate enddate;
     double amt = 1.0;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // Field checks; each gives the message of the first rule that fails, or an

@@ -4,6 +4,7 @@
 #include "core/gltypes.h"
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/gl_posting.h"
@@ -268,7 +269,7 @@ AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
         {
             db::Transaction tx(cdata::database());
             Out.errors = ValidateUnassignedPayments();
-            tx.commit();
+            CommitSave(tx);
         }
         if (Out.errors == 0) return true;
         Out.message = S("Validation completed WITH ") + QString::number(Out.errors) + S(" error") +
@@ -301,7 +302,7 @@ void DeleteExpensePayment(int Record)
     cdata::execute(S("delete from expay2 where gltranrecno=:nRecord"), {{S("nRecord"), Record}});
     cdata::execute(S("delete from expay where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaimLines(Record);
-    tx.commit();
+    CommitSave(tx);
 }
 
 void CancelExpensePayment(int Record)
@@ -315,5 +316,5 @@ void CancelExpensePayment(int Record)
         cdata::update(S("expay"), Record, {{S("amt"), 0.0}, {S("cancelled"), true}, {S("locked"), true}});
         freeClaimLines(Record);
     }
-    tx.commit();
+    CommitSave(tx);
 }

@@ -5,6 +5,7 @@
 #include "core/gltypes.h"
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -247,7 +248,7 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
             ++out.errors;
         }
         if (all.isEmpty() || out.errors > 0) WriteUserLog(Options.caption, S("POST"), QString());
-        tx.commit();
+        CommitSave(tx);
         return all;
     }();
     if (claims.isEmpty()) {
@@ -291,7 +292,7 @@ ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
     progress.step(S("Updating Posted Status..."));
     progress.position(count, count);
     WriteUserLog(Options.caption, S("POST"), QString());
-    tx.commit();
+    CommitSave(tx);
     out.posted = int(claims.size());
     out.success = true;
     out.message = QString::number(out.posted) + S(" claim") + (out.posted == 1 ? QString() : S("s")) +
@@ -309,7 +310,7 @@ int ClearExpenseClaims(const QDate& Cutoff, const QString& Caption)
     cdata::execute(S("delete from exclaim where trandate<=:dDate and posted and not locked"), {{S("dDate"), Cutoff}});
     const int after = cdata::scalar(S("select count(*) from exclaim")).toInt();
     WriteUserLog(Caption, S("CLEAR CLAIMS"), QString());
-    tx.commit();
+    CommitSave(tx);
     return before - after;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/literal.h"
 #include "core/modulecodes.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -116,7 +117,7 @@ void ExVerifyOne(ExVerifyMode Mode, ExVerifyRow& Row, bool WithVerify, int UserR
     db::Transaction tx(cdata::database());
     write(changed);
     WriteUserLog(Caption, word(Mode) + S(" ONE"), Row.tranno);
-    tx.commit();
+    CommitSave(tx);
     Row = changed;
 }
 
@@ -131,6 +132,6 @@ void ExVerifyAll(ExVerifyMode Mode, QVector<ExVerifyRow>& Rows, const QVector<in
         write(changed[i]);
     }
     WriteUserLog(Caption, word(Mode) + (Set ? S(" ALL") : S(" NONE")), QString());
-    tx.commit();
+    CommitSave(tx);
     Rows = changed;
 }

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -53,7 +54,7 @@ void DeleteItemToInvoice(int Record)
         cdata::scalar(S("select ref from item2inv where record=:nRecord"), {{S("nRecord"), Record}}).toString();
     WriteUserLog(S("Delete Item To Invoice"), S("DELETE"), ref);
     cdata::execute(S("delete from item2inv where record=:nRecord"), {{S("nRecord"), Record}});
-    tx.commit();
+    CommitSave(tx);
 }
 
 bool HasItemsToInvoice()
@@ -169,7 +170,7 @@ int CreateInvoicesFromItems()
     }
     cdata::execute(S("update item2inv set invoiced=True"));
     WriteUserLog(S("Create Invoices From items To Invoice"), S("CREATE"), QString());
-    tx.commit();
+    CommitSave(tx);
     return invoices;
 }
 
@@ -196,5 +197,5 @@ void RemoveCreatedInvoices()
     const QString lock = afterLock(p);
     cdata::execute(S("update item2inv set invoiced=False ") + (lock.isEmpty() ? QString() : S("where ") + lock), p);
     WriteUserLog(S("Remove Unposted Created Invoices"), S("REMOVE"), QString());
-    tx.commit();
+    CommitSave(tx);
 }

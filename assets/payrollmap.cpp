@@ -1,6 +1,7 @@
 #include "assets/payrollmap.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/childrows.h"
 #include "services/companydata.h"
@@ -110,7 +111,7 @@ int SavePaymap(PaymapData& Data, const PaymapAsRead* AsRead)
     const int record = int(cdata::writeWithChildRows(S("paymap"), Data.record, AsRead ? AsRead->row : QVariantMap(), values,
                                                      S("paymap2"), S("maprecno"),
                                                      AsRead ? AsRead->dates : cdata::ChildRows(), dates));
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }

@@ -24,6 +24,9 @@ struct PaymapData {
     QString empcode;  // employee.eno
     QString idcode;   // idcode.code
     QVector<PaymapDate> dates;  // the working copy
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // Start plus Months - 1 calendar months, a day beyond the month's end

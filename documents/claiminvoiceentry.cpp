@@ -3,6 +3,7 @@
 #include "core/literal.h"
 #include "documents/documentcalc.h"
 #include "documents/documentchecks.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/claiminvoiceposting.h"
@@ -190,5 +191,5 @@ void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const 
         cdata::insert(S("wcbill2"), values);
     }
     if (numbered) PostClaimInvoice(inv.record);
-    tx.commit();
+    CommitSave(tx);
 }

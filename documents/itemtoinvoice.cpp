@@ -1,5 +1,6 @@
 #include "documents/itemtoinvoice.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -60,6 +61,6 @@ void SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead)
         cdata::update(QStringLiteral("item2inv"), record, values);
     WriteUserLog(adding ? QStringLiteral("Add Items To Invoice") : QStringLiteral("Change Items To Invoice"),
                  adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Item.ref);
-    tx.commit();
+    CommitSave(tx);
     Item.record = record;
 }

@@ -120,7 +120,7 @@ void CloseBankRec(const QString& Caption, const QString& Code, const QDate& From
     if (Changed)
         WriteUserLog(Caption, S("BANKREC"),
                      Code + S(", Dates: ") + From.toString(S("dd/MM/yyyy")) + S(" To ") + To.toString(S("dd/MM/yyyy")));
-    tx.commit();
+    CommitSave(tx);
 }
 
 QString BankRecStatementTable()

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -223,7 +224,7 @@ bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& Ba
         cdata::execute(S("update cwchq set used=True, cwlogrecno=:nLog where chequeno=:cChequeno and "
                          "cwbankrecno=:nCwbankrecno"),
                        {{S("nLog"), log}, {S("cChequeno"), Number}, {S("nCwbankrecno"), Bank.record}});
-        tx.commit();
+        CommitSave(tx);
     } catch (const std::exception& e) {
         Error = QString::fromUtf8(e.what());
         return false;

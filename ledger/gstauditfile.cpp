@@ -564,7 +564,7 @@ GafResult ExportGAF(const GafExport& Export)
         // export that fails leaves the file of the last one as it was.
         QSaveFile file(r.path);
         file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot create");
+        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
         GafWriter out(file);
         status(S("Creating Company Data..."));
         out.write(QLatin1Char('C'),
@@ -590,7 +590,7 @@ GafResult ExportGAF(const GafExport& Export)
         db::Transaction logged(cdata::database());
         WriteUserLog(S("Export GAF"), S("EXPGAF"),
                      date(Export.dateFrom) + S(" To ") + date(Export.dateTo) + S(", ") + r.path);
-        if (!file.commit()) throw std::runtime_error("cannot write");
+        if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
         CommitSave(logged);
         r.errorLines = out.errors();
         if (!QFileInfo::exists(r.path)) {
@@ -603,9 +603,13 @@ GafResult ExportGAF(const GafExport& Export)
                                            S(" detected with more vertical bars than allowed. Please review "
                                              "contents of the GAF file.")
                                      : S("GAF created successfully");
-    } catch (const std::exception&) {
+    } catch (const db::Error& e) {
+        // The cause on a second line: a full disk, a folder not writable.
         r.ok = false;
-        r.message = S("Unable to create GAF");
+        r.message = S("Unable to create GAF") + QLatin1Char('\n') + e.message();
+    } catch (const std::exception& e) {
+        r.ok = false;
+        r.message = S("Unable to create GAF") + QLatin1Char('\n') + QString::fromLocal8Bit(e.what());
     }
     return r;
 }

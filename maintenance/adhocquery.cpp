@@ -1,6 +1,7 @@
 #include "maintenance/adhocquery.h"
 
 #include "core/globals.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
@@ -151,7 +152,7 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
             r = db::runSql(data, QStringLiteral("select * from ") + scratch);
         }
         out.result = r;
-        t.commit();
+        CommitSave(t);
         out.ok = true;
     } catch (const db::Error&) {
         out = QueryRunOutcome();

@@ -1,5 +1,6 @@
 #include "maintenance/clearsales.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
@@ -12,7 +13,7 @@ ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To)
         out.count = static_cast<int>(cdata::execute(QStringLiteral("delete from sales where date between :dDate1 and :dDate2 "),
                                                     {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}));
         cdata::execute(QStringLiteral("delete from salesdet where not salerecno in (select record from sales) "));
-        t.commit();
+        CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.count = 0;

@@ -1,6 +1,7 @@
 #include "maintenance/importcsn.h"
 
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
@@ -68,7 +69,7 @@ void SaveConsignmentMarks(const QVector<CsnMark>& Marks)
                                                  {QStringLiteral("netamt"), m.netamt},
                                                  {QStringLiteral("imptype"), NormaliseConsignmentMark(m.imptype)}});
     }
-    t.commit();
+    CommitSave(t);
 }
 
 QString NormaliseConsignmentMark(const QString& Typed)
@@ -206,7 +207,7 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
                                {{QStringLiteral("nCsn"), supplier}, {QStringLiteral("nRecord"), line.value(2)}});
             }
         }
-        t.commit();
+        CommitSave(t);
         out.result = CsnImportOutcome::Done;
     } catch (const db::Error& e) {
         out = CsnImportOutcome();

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -551,7 +552,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
             done();
         }
         WriteUserLog(kCaption, QStringLiteral("IMPORT"), QString());
-        t.commit();
+        CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.error = e.message();

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/paradox/paradoxtable.h"
@@ -158,7 +159,7 @@ GiLoadOutcome LoadGiFile(const QString& Path)
             cdata::insert(QStringLiteral("impgi"), v);
             ++out.rows;
         }
-        t.commit();
+        CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.rows = 0;
@@ -214,7 +215,7 @@ GiValidation ValidateGiRows()
         }
         cdata::execute(QStringLiteral("update impgi set error=:cError where record=:nRecord"), {{QStringLiteral("cError"), error}, {QStringLiteral("nRecord"), r.value(0)}});
     }
-    t.commit();
+    CommitSave(t);
     if (RoundDecimals(2, v.credit) != RoundDecimals(2, v.debit)) {
         v.totalsWarning = QStringLiteral("The total for debits is ") + money(v.debit) + QStringLiteral(" while the total for credits is ") + money(v.credit);
         ++v.errors;
@@ -312,7 +313,7 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Pr
         }
         finish();
         cdata::execute(QStringLiteral("delete from impgi"));
-        t.commit();
+        CommitSave(t);
         out.result = GiPostOutcome::Done;
         Progress.position(count, count);
         Progress.step(QStringLiteral("Completed"));

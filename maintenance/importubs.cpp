@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
@@ -257,7 +258,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui:
             }
             P.lineDone(QStringLiteral(" (") + QString::number(lines) + QStringLiteral(" Lines)"));
         }
-        t.commit();
+        CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.error = e.message();

@@ -1,6 +1,7 @@
 #include "maintenance/reset.h"
 
 #include "maintenance/maintenancejob.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
@@ -80,7 +81,7 @@ bool RunReset(const ResetOptions& Options, const ui::Progress& P, QString* Refus
         OpenTables(QStringLiteral("all"), false);
         if (!OpenQueries(QStringLiteral("cosele"), true)) return false;
         OpenQueries(QStringLiteral("cosele"), false);
-        t.commit();
+        CommitSave(t);
     } catch (const db::Error& e) {
         if (e.code() == db::ErrMaintenance && Refusal) *Refusal = e.message();
         return false;

@@ -1,6 +1,7 @@
 #include "masters/assets.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -96,7 +97,7 @@ int SaveAssetCategory(AssetCategoryData& Data)
                                                                       {S("catsuffix"), Data.catsuffix.toUpper()},
                                                                       {S("catlpad"), qMax(1, Data.catlpad)}}));
     WriteUserLog(S("Add") + S(" FA Category Data"), S("ADD"), Data.code.toUpper());
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     return record;
 }
 
@@ -202,6 +203,6 @@ AssetSaveResult SaveAsset(AssetData& Data)
                                                                 {S("trantype"), Data.trantype},
                                                                 {S("tranrecno"), Data.tranrecno}}));
     WriteUserLog(S("Add") + S(" ") + S(" Asset Data"), S("ADD"), result.code);
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     return result;
 }

@@ -20,6 +20,9 @@ struct AssetCategoryData {
     QString catprefix;
     QString catsuffix;
     int catlpad = 5;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 enum class CategoryGlField { Depreciation, Provision, Asset };
@@ -67,6 +70,9 @@ struct AssetData {
     QString valerror;  // latest validation message
     QString trantype = QStringLiteral("NONE");
     int tranrecno = 0;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // What the asset form shows beside the stored figures.

@@ -1,6 +1,7 @@
 #include "masters/banks.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -234,7 +235,7 @@ int SaveBank(BankData& Data, const QVector<ChequeNumber>& List, const QVector<Pe
                         {S("nCwlogrecno"), c.cwlogrecno}});
         stored.insert(c.chequeno);
     }
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }
@@ -252,5 +253,5 @@ void DeleteBank(int Record)
         cdata::scalar(S("select bankacno from cwbank where record=:nRecord"), {{S("nRecord"), Record}}).toString();
     cdata::execute(S("delete from cwbank where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete Bank Account"), S("DELETE"), acno);
-    tx.commit();
+    CommitSave(tx);
 }

@@ -32,6 +32,9 @@ struct BankData {
     int payee1width = 50;
     QString bankaddress = QStringLiteral("Malaysia");
     QString bankacno = QStringLiteral("1-2345678-90");
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // The GL code of a bank: blank, not in the chart, a debtors', creditors' or

@@ -1,5 +1,6 @@
 #include "masters/bulkprices.h"
 
+#include "platform/db/commitsave.h"
 #include "services/companydata.h"
 #include "platform/db/error.h"
 #include "services/moduleaccess.h"
@@ -27,7 +28,7 @@ BulkRunResult runWhole(const std::function<void(BulkRunResult&)>& Work)
     try {
         db::Transaction tr(cdata::database());
         Work(out);
-        tr.commit();
+        CommitSave(tr);
         out.ok = true;
     } catch (const db::Error& e) {
         out = {};

@@ -1,6 +1,7 @@
 #include "masters/chart.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -177,7 +178,7 @@ int SaveGlCode(GlCodeData& Data, const QVariantMap& AsRead)
     }
     WriteUserLog(adding ? S("Add GL Code") : S("Change GL Code"), adding ? S("ADD") : S("CHANGE"), Data.glcode);
     const int record = recordOf(S("select record from glac where glcode=:cGlcode"), p);
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }
@@ -204,7 +205,7 @@ void DeleteGlCode(int Record)
                              .toString();
     cdata::execute(S("delete from glac where record=:nRecord"), {{S("nRecord"), Record}});
     WriteUserLog(S("Delete GL Code"), S("DELETE"), code);
-    tx.commit();
+    CommitSave(tx);
 }
 
 bool GeneralLedgerHasEntries()
@@ -445,6 +446,6 @@ QString CreateSampleChart()
             cdata::execute(S("update glac set fadepnrecno=:nRecord where glcode=:cGlcode"),
                          {{S("nRecord"), record}, {S("cGlcode"), link.first}});
     }
-    tx.commit();
+    CommitSave(tx);
     return QString();
 }

@@ -19,6 +19,9 @@ struct GlCodeData {
     int finorder = 1;
     int grprecno = 0;     // group account; 0 = none
     int fadepnrecno = 0;  // accumulated-depreciation account of an FA code; 0 = none
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // Account types and financial-statement categories: stored value and list text.

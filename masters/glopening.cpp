@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
@@ -176,7 +177,7 @@ bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& 
         recalcOpenAmounts(QStringLiteral("ar"));
         Progress.step(QStringLiteral("Performing balance updates for creditors'..."));
         recalcOpenAmounts(QStringLiteral("ap"));
-        tr.commit();
+        CommitSave(tr);
         Progress.step(QStringLiteral("Completed"));
         return true;
     } catch (const db::Error& e) {

@@ -1,6 +1,7 @@
 #include "masters/gltranstypes.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -94,7 +95,7 @@ int SaveGlTransType(GlTransTypeData& Data, const QVariantMap& AsRead)
                             p) != 1)
         throw db::Error(8708, S("The type was deleted by another user"));
     const int record = cdata::scalar(S("select record from gltype where shortcode=:cShortcode"), p).toInt();
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }

@@ -12,6 +12,9 @@ struct GlTransTypeData {
     QString desc = QStringLiteral("*New Description");
     QString srcdoc = QStringLiteral("PC");
     QString shortcode = QStringLiteral("NA");
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 struct SourceDocEntry {

@@ -1,6 +1,7 @@
 #include "masters/gstperiods.h"
 
 #include "core/literal.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -132,7 +133,7 @@ int SaveGstSubmission(GstSubmission& Data, int Months, const QVariantMap& AsRead
                               p) != 1) {
         throw db::Error(8708, S("The period was deleted by another user"));
     }
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }
@@ -141,5 +142,5 @@ void DeleteGstSubmission(int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::execute(S("delete from gstsub where record=:nRecord"), {{S("nRecord"), Record}});
-    tx.commit();
+    CommitSave(tx);
 }

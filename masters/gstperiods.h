@@ -36,6 +36,9 @@ struct GstSubmission {
     QString subtranno = QStringLiteral("*CHANGE ME*");
     bool claimcf = false;
     QString remarks;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // "Duplicate date found" when another period starts on the same day.

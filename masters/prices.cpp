@@ -1,5 +1,6 @@
 #include "masters/prices.h"
 
+#include "platform/db/commitsave.h"
 #include "services/companydata.h"
 #include "platform/db/error.h"
 #include "services/lookups.h"
@@ -138,7 +139,7 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
             if (Error) *Error = QStringLiteral("This record no longer exists. It may have been deleted by another user.");
             return false;
         }
-        tr.commit();
+        CommitSave(tr);
         return true;
     } catch (const db::Error& e) {
         const bool gone = e.code() == db::ErrRecordChanged && e.message().startsWith(QLatin1String("Record has been deleted"));
@@ -166,7 +167,7 @@ bool DeletePriceRow(int Record, QString* Error)
                          codeOf(row->stkrecno, QStringLiteral("stokdat")));
         cdata::execute(QStringLiteral("delete from price where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Record}});
-        tr.commit();
+        CommitSave(tr);
         return true;
     } catch (const db::Error& e) {
         if (Error) *Error = e.message();

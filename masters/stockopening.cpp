@@ -1,6 +1,7 @@
 #include "masters/stockopening.h"
 
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
@@ -93,7 +94,7 @@ bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress, Q
         });
         WriteUserLog(QStringLiteral("Manage Opening Stock Balances"), QStringLiteral("OBSTOCK"), QString());
         MarkStockCostsStale();
-        tr.commit();
+        CommitSave(tr);
         return true;
     } catch (const db::Error& e) {
         if (Error) *Error = e.message();

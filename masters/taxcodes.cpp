@@ -2,6 +2,7 @@
 
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -142,7 +143,7 @@ int SaveTaxCode(TaxCodeData& Data, const QVariantMap& AsRead)
         adding ? cdata::scalar(S("select record from taxcode where code=:cCode"), p).toInt() : Data.record;
     WriteUserLog((adding ? S("Add") : S("Change")) + S(" Tax ") + S("Codes"), adding ? S("ADD") : S("CHANGE"),
                  Data.code);
-    tx.commit();
+    Data.notDurable = CommitSave(tx);
     Data.record = record;
     return record;
 }

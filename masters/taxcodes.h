@@ -19,6 +19,9 @@ struct TaxCodeData {
     bool showinhelp = true;
     int suppexporder = 1;
     int anlyrecno = 0;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 struct TaxTypeEntry {

@@ -1,6 +1,7 @@
 #include "reports/budgets.h"
 
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -115,5 +116,5 @@ void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, c
     // as read: another workstation's budget of the other months stays.
     cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(QStringLiteral("Manage Budget"), QStringLiteral("CHANGE"), Glcode);
-    tx.commit();
+    CommitSave(tx);
 }

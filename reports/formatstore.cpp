@@ -1,5 +1,6 @@
 #include "reports/formatstore.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -53,7 +54,7 @@ int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QS
     else record = static_cast<int>(cdata::insert(QStringLiteral("glformat"), values));
     WriteUserLog(Record > 0 ? QStringLiteral("Change Format") : QStringLiteral("Add Format"),
                  Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name);
-    tx.commit();
+    CommitSave(tx);
     return record;
 }
 
@@ -63,7 +64,7 @@ void DeleteFormat(int Record)
     const QString name = cdata::scalar(QStringLiteral("select formname from glformat where record=:r"), {{QStringLiteral("r"), Record}}).toString();
     WriteUserLog(QStringLiteral("Delete Format"), QStringLiteral("DELETE"), name);
     cdata::execute(QStringLiteral("delete from glformat where record=:r"), {{QStringLiteral("r"), Record}});
-    tx.commit();
+    CommitSave(tx);
 }
 
 void StoreFormatText(int Record, const QString& Content, const QString& AsRead)

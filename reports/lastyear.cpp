@@ -1,5 +1,6 @@
 #include "reports/lastyear.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -20,5 +21,5 @@ void SaveLastYearBalances(int Record, const LastYearBalances& Values, const Last
     db::Transaction tx(cdata::database());
     cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(Caption, QStringLiteral("CHANGE"), Glcode);
-    tx.commit();
+    CommitSave(tx);
 }

@@ -6,6 +6,7 @@
 #include "core/modulecodes.h"
 #include "core/qrydefs.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/query.h"
 #include "platform/db/database.h"
 #include "reports/statementrun.h"
@@ -1089,7 +1090,7 @@ void MarkDocumentsPrinted(const ReportConfig& Config, const QString& Start, cons
             cdata::execute(QStringLiteral("update csnsale set printed=True where invrecno>0 and invno between :cInvno1 and :cInvno2 "),
                            range);
     }
-    tx.commit();
+    CommitSave(tx);
 }
 
 QString FileDeviceFor(const QString& FileName)
@@ -1102,6 +1103,6 @@ int ClearUserLogUpTo(const QDateTime& Limit)
     db::Transaction tx(cdata::database());
     const qint64 n = cdata::execute(QStringLiteral("delete from userlog where datetime<=:d"),
                                     {{QStringLiteral("d"), Limit.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
-    tx.commit();
+    CommitSave(tx);
     return static_cast<int>(n);
 }

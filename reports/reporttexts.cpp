@@ -24,7 +24,7 @@ bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std
         try {
             db::Transaction tx(cdata::database());
             cdata::execute(QStringLiteral("update prefer set stmtremarks=:cStmtremarks "), {{QStringLiteral("cStmtremarks"), Text}});
-            tx.commit();
+            CommitSave(tx);
             refreshPrefer();
             WriteUserLog(Caption, QStringLiteral("CHGREMARKS"), QString());
             return true;
@@ -45,7 +45,7 @@ LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption, 
         cdata::execute(QStringLiteral("update prefer set rmdtext") + QString::number(N) + QStringLiteral("=:cText "),
                        {{QStringLiteral("cText"), Text}});
         WriteUserLog(Caption, QStringLiteral("CHGRMDLTR"), QString());
-        tx.commit();
+        CommitSave(tx);
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminderText"));
         if (Outcome) *Outcome = failed;

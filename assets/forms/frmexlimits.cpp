@@ -180,6 +180,7 @@ bool TfrmExlimitdet::cmdOKClick()
         return false;
     }
     Settings[slot::DataChanged] = true;
+    ShowSaved(data_.notDurable);
     return true;
 }
 

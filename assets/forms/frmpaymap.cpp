@@ -387,6 +387,7 @@ bool TfrmPaymapdet::cmdOKClick()
         edtEmpcode->setFocus();
         return false;
     }
+    ShowSaved(data_.notDurable);
     return true;
 }
 

@@ -196,7 +196,7 @@ void TfrmExpgaf::cmdOKClick()
 void TfrmExpgaf::exportEnded(const ui::JobResult& Job)
 {
     GafResult r = result_ ? *result_ : GafResult{};
-    if (!Job.committed()) r.message = S("Unable to create GAF");
+    if (!Job.committed()) r.message = S("Unable to create GAF") + (Job.message.isEmpty() ? QString() : S("\n") + Job.message);
     filePath_ = r.path;
     if (Job.committed() && r.ok) {
         setStatus(S("Export Completed..."));

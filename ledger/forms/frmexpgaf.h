@@ -33,6 +33,7 @@ public:
     QPushButton* cmdCancel() const { return cmdCancel_; }
     QLabel* lblNote() const { return lblNote_; }
     QString statusText() const;
+    ui::StatusBar* staBar() const { return staBar_; }
 
     void datStartingExit();
     void datEndingExit();

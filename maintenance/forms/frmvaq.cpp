@@ -398,7 +398,7 @@ void TfrmVaq::cmdSaveClick()
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Script"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), edtName->text().trimmed());
-        t.commit();
+        CommitSave(t);
     } catch (const db::Error&) {
         // Another workstation's change to the same field, or the query
         // deleted meanwhile, is said as such; what was typed stays.

@@ -424,6 +424,7 @@ bool TfrmArpcode::saveParty()
     if (debtor_) ships_ = ReadShipAddresses(saved);
     asRead_ = {row_, ships_};
     FieldsChanged = false;
+    ShowSaved(outcome.message);
     return true;
 }
 

@@ -260,6 +260,7 @@ bool TfrmAcatdet::cmdOKClick()
         edtCode->setFocus();
         return false;
     }
+    ShowSaved(d.notDurable);
     return true;
 }
 
@@ -702,5 +703,6 @@ bool TfrmAssetdet::cmdOKClick()
         edtCode->setStyleSheet(S("background-color: lime"));
         if (!OpenedFromForm) ui::showInformation(S("Code successfully assigned"));
     }
+    ShowSaved(data_.notDurable);
     return true;
 }

@@ -385,6 +385,7 @@ bool TfrmCwbank::cmdOKClick()
     logs_.clear();
     Settings[slot::DataChanged] = true;
     Settings[slot::SavedRecNo] = data_.record;
+    ShowSaved(data_.notDurable);
     return true;
 }
 

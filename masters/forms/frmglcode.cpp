@@ -259,6 +259,7 @@ bool TfrmGlcode::cmdOKClick()
     Settings[slot::DataChanged] = true;
     Settings[slot::SavedRecNo] = data_.record;
     setFieldsChanged(false);
+    ShowSaved(data_.notDurable);
     return true;
 }
 

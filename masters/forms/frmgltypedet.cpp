@@ -143,6 +143,7 @@ bool TfrmGltypedet::cmdOKClick()
     }
     Settings[slot::DataChanged] = true;
     Settings[slot::SavedRecNo] = data_.record;
+    ShowSaved(data_.notDurable);
     return true;
 }
 

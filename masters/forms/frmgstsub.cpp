@@ -301,5 +301,6 @@ bool TfrmGstsubdet::cmdOKClick()
     }
     Settings[slot::DataChanged] = true;
     Settings[slot::SavedRecNo] = data_.record;
+    ShowSaved(data_.notDurable);
     return true;
 }

@@ -265,6 +265,7 @@ bool TfrmTaxdet::cmdOKClick()
         return false;
     }
     if (adding) Settings[slot::SavedRecNo] = data_.record;
+    ShowSaved(data_.notDurable);
     return true;
 }
 

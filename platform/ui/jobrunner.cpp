@@ -1,5 +1,6 @@
 #include "platform/ui/jobrunner.h"
 
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompter.h"
@@ -155,14 +156,9 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
         }
         if (options.lockWaitMs >= 0) d->setBusyTimeout(kEngineBusyTimeoutMs);
         job(keeper);
-        QString notDurable;
-        try {
-            tx->commit();
-        } catch (const db::Error& e) {
-            // The work is committed: said so, with what may still be lost.
-            if (e.code() != db::ErrNotDurable) throw;
-            notDurable = e.message();
-        }
+        // A commit that went in but is not durable is said so, with what
+        // may still be lost.
+        const QString notDurable = CommitSave(*tx);
         r.end = JobEnd::Committed;
         r.finishText = keeper.text();
         if (!notDurable.isEmpty()) {
@@ -185,9 +181,11 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
 // ---------------------------------------------------------------------------
 // The window's runner.
 
-// Hand-overs waiting for the main thread, in order. A status text or gauge
-// position that follows one of its own kind not yet delivered replaces it,
-// so a job that reports every row does not flood the window.
+// Hand-overs waiting for the main thread, in order. A gauge position that
+// follows one not yet delivered replaces it, so a job that reports every row
+// does not flood the window. Status texts are steps the user reads: each is
+// delivered, in order, unless a job reports them faster than the window
+// takes them; then, once kStatusBacklog wait, a new one replaces the last.
 struct JobRunner::Queue {
     enum Kind { Status, Log, Done, Gauge, Busy };
     struct Item {
@@ -198,6 +196,8 @@ struct JobRunner::Queue {
     };
     QMutex mutex;
     std::deque<Item> items;
+    static constexpr int kStatusBacklog = 16;
+    int statuses = 0;  // status texts among the items
     bool posted = false;
     JobResult result;  // written by the worker before it ends
 };
@@ -251,13 +251,15 @@ bool JobRunner::start(const JobOptions& options, JobFunction job)
             bool post = false;
             {
                 QMutexLocker lock(&q_->mutex);
-                if (coalesce && !q_->items.empty()) {
+                const bool isStatus = item.kind == Queue::Status;
+                if (coalesce && !q_->items.empty() && (!isStatus || q_->statuses >= Queue::kStatusBacklog)) {
                     Queue::Item& last = q_->items.back();
                     if (last.kind == item.kind && last.command == item.command) {
                         last = std::move(item);
                         return;
                     }
                 }
+                if (isStatus) ++q_->statuses;
                 q_->items.push_back(std::move(item));
                 if (!q_->posted) {
                     q_->posted = true;
@@ -298,6 +300,7 @@ void JobRunner::drain()
     {
         QMutexLocker lock(&q->mutex);
         items.swap(q->items);
+        q->statuses = 0;
         q->posted = false;
     }
     for (const Queue::Item& i : items) {

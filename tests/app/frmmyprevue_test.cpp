@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "platform/report/report.h"
 #include "platform/report/widgets/viewer.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ protected:
         report.setPipeline(&rows);
         form.setReport(&report);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     }
 
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }

@@ -8,6 +8,7 @@
 #include "services/tableupgrade.h"
 #include "tests/platform/mail/smtpserver.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/typing.h"
 
 #include <QFile>
@@ -85,7 +86,7 @@ TEST_F(FrmPreferTest, PagesAndScreenshots)
 TEST_F(FrmPreferTest, PageChangeMovesTheTabHighlightAndTheFocus)
 {
     QApplication::setActiveWindow(form_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), testsupport::kNoLimit));
     QTabBar* bar = form_->pagPrefer->tabBar();
     const QColor lit = form_->palette().color(QPalette::Highlight);
     struct Case {

@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
+#include "tests/support/nolimit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -106,7 +107,7 @@ TEST_F(FrmRemindTest, FailedSaveIsReportedAndTheFocusReturnsToTheCategory)
     TfrmRemind f(mod::AddReminders);
     f.show();
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kNoLimit));
     f.cboGroup->setCurrentText("Taxes");
     f.edtDesc->setText("Quit rent");
     f.edtDesc->setFocus();

@@ -7,6 +7,7 @@
 #include "app/users.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/passwords.h"
+#include "tests/support/nolimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,7 +115,7 @@ TEST_F(FrmUsersTest, LeavingThePasswordGroupChecksVerifyAgain)
     TfrmUserdet f(UserAddCode);
     f.show();
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kNoLimit));
     f.edtNewpass->setFocus();
     f.edtNewpass->setText("pw1");
     f.edtVerifypass->setFocus();
@@ -161,7 +162,7 @@ TEST_F(FrmUsersTest, UserListGrid)
     TfrmUsers list;
     list.show();
     QApplication::setActiveWindow(&list);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list, testsupport::kNoLimit));
     ui::Grid& g = *list.grdUsers;
     ASSERT_EQ(g.rowCount(), 3);
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return g.model()->index(row, column).data(role); };
@@ -205,7 +206,7 @@ TEST_F(FrmUsersTest, ModuleGridGroupsByCategoryAndTicksInPlace)
     TfrmModule f;
     f.show();
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kNoLimit));
     QTreeView* view = f.grdModule->view();
     const QAbstractItemModel* m = view->model();
     QSet<QString> categories;

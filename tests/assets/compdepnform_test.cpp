@@ -1,6 +1,7 @@
 #include "assets/forms/frmcompdepn.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/assetfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -112,7 +113,7 @@ TEST_F(CompdepnForm, TheGaugeCountsTheAssetsAndIsFullWhenTheRunCompletes)
     peek.seen = [&] {
         shown = status->text() + " " + QString::number(gauge->value()) + "/" + QString::number(gauge->maximum());
     };
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, testsupport::kNoLimit));
     testsupport::PaintedTexts painted(status);
     {
         ui::PrompterScope scope(&peek);

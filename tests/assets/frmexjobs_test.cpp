@@ -4,6 +4,7 @@
 #include "assets/forms/frmexjobs.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/typing.h"
 
@@ -111,7 +112,7 @@ TEST_F(ExJobWindowTest, GlobalChangeOfOneCode)
     form.edtAmt->setValue(250.00);
     form.edtYes->setText("YES");
     EXPECT_TRUE(form.cmdOK->isEnabled());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     {
         // The limits are written on the window's thread: the text is painted
         // before.

@@ -8,6 +8,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 
@@ -68,7 +69,7 @@ TEST_F(Item2invWindowTest, CreateInvoicesThenRemoveThem)
     form.createClick();  // No to the question: nothing made
     EXPECT_EQ(count("sales"), 0);
     prompter_.answer(ui::Button::Yes);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     {
         testsupport::PaintedTexts painted(form.lblStatus);
         form.createClick();
@@ -126,7 +127,8 @@ TEST_F(Item2invWindowTest, AFailedCreateIsRolledBackAndSaysSo)
     prompter_.answer(ui::Button::Yes);
     form.createClick();
     EXPECT_TRUE(form.creating());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.creating(), 20000);  // its end arrives through the event loop
+    // Its end arrives through the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.creating(); }, testsupport::kNoLimit));
     // The window's text, then the engine's.
     EXPECT_EQ(prompter_.messages().last(),
               QStringLiteral("This record could not be saved at this time. Please try again later.\nUNIQUE constraint failed: sales.invno"));

@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 #include "tests/documents/consignmentfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 
@@ -191,7 +192,7 @@ TEST_F(ApplicationFormsTest, SelectionAutoApplyAndSave)
         // The view repaints only the cells it is told have changed.
         const QAbstractItemModel* shown = sel.grdInvoice->view()->model();
         QSignalSpy told(shown, &QAbstractItemModel::dataChanged);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel, testsupport::kNoLimit));
         testsupport::PaintedTexts painted(sel.StatusBar1->panel(0));
         sel.autoApply();
         // The walk runs on the window's thread: its text is painted at once.
@@ -228,7 +229,7 @@ TEST_F(ApplicationFormsTest, EnterInPayThisTakesTheAmountAndPressesNoButton)
     TfrmSeleinv sel(d1, list_, scope_);
     sel.show();
     sel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sel, testsupport::kNoLimit));
     QSignalSpy selectAll(sel.cmdSelectAll, &QPushButton::clicked);
     QTreeView* view = sel.grdInvoice->view();
     view->setFocus();
@@ -320,7 +321,7 @@ TEST_F(ApplicationFormsTest, DeleteAllEmptiesTheListWithItsGaugeAfterTheQuestion
     EXPECT_FALSE(FieldsChanged);
 
     prompter_.answer(ui::Button::Yes);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     testsupport::PaintedTexts painted(form.StatusBar1->panel(form.staTotals));
     QTimer::singleShot(0, &form, [&eventsRan] { eventsRan = true; });
     form.deleteAll();

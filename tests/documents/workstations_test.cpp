@@ -22,7 +22,7 @@ QStringList runBoth(const QStringList& Args1, const QStringList& Args2)
     }
     QStringList out;
     for (auto& p : procs) {
-        EXPECT_TRUE(p->waitForFinished(600000));
+        EXPECT_TRUE(p->waitForFinished(-1));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         out += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST_F(ChequeForms, PrinterRunWritesOneChequeAtATimeUntilTheNumbersRunOut)
             } paints;
             paints.texts = &painted;
             form.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
             form.text("staStatus")->installEventFilter(&paints);
             form.cmdWrite()->click();
             form.text("staStatus")->removeEventFilter(&paints);

@@ -4,8 +4,11 @@
 #include "platform/report/devices.h"
 #include "platform/report/report.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/statusbar.h"
 #include "tests/ledger/gaffixture.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nolimit.h"
+#include "tests/support/paintedtexts.h"
 #include "tests/support/shots.h"
 #include "tests/support/tempfolder.h"
 
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -49,6 +53,8 @@ TEST_F(ExpgafForm, FolderChecksExportAndTheRememberedFolder)
     f.datStarting()->setDate(QDate(2017, 3, 1));
     f.datEnding()->setDate(QDate(2017, 3, 31));
     f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, testsupport::kNoLimit));
+    testsupport::PaintedTexts painted(f.staBar()->panel(0));
     f.cmdOKClick();
     // The export runs on the window's job runner: until its end has been
     // handled the window is disabled and neither the close box, Esc nor
@@ -62,6 +68,14 @@ TEST_F(ExpgafForm, FolderChecksExportAndTheRememberedFolder)
     f.waitForExport();
     EXPECT_EQ(prompter_.messages(), QStringList({"GAF created successfully"}));
     EXPECT_TRUE(QFile::exists(out_.path() + "/Gaf/GAFNAME.TXT"));
+    // Every step's text is shown, in order, however fast the export went.
+    QStringList steps;
+    for (const QString& t : painted.texts)
+        if (t != "Ready") steps << t;
+    EXPECT_EQ(steps, QStringList({"Preparing Files...", "Creating Company Data...", "Creating Purchases Data...",
+                                  "Creating Supplies Data...", "Creating GL Data...", "Serializing Transactions...",
+                                  "Creating GL Data...", "Export Completed..."}))
+        << steps.join("|").toStdString();
     EXPECT_TRUE(f.isEnabled());
     EXPECT_TRUE(f.cmdPrint()->isEnabled());
 
@@ -71,7 +85,9 @@ TEST_F(ExpgafForm, FolderChecksExportAndTheRememberedFolder)
     prompter_.clear();
     f.cmdOKClick();
     f.waitForExport();
-    EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
+    ASSERT_EQ(prompter_.messages().size(), 1);
+    // The cause on a second line.
+    EXPECT_TRUE(prompter_.messages().value(0).startsWith("Unable to create GAF\n")) << prompter_.messages().join("|").toStdString();
     f.reject();
     EXPECT_EQ(scalar("select gafdir from prefer").toString(), out_.path() + "/Gaf");
 }
@@ -102,7 +118,9 @@ TEST_F(ExpgafForm, AFailedExportLeavesTheLastFileAsItWas)
     f.cmdOKClick();
     f.waitForExport();
     native("drop trigger faillog");
-    EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
+    EXPECT_EQ(prompter_.messages().size(), 1);
+    EXPECT_TRUE(prompter_.messages().value(0).startsWith("Unable to create GAF\n")) << prompter_.messages().join("|").toStdString();
+    EXPECT_TRUE(prompter_.messages().value(0).contains("disk full")) << prompter_.messages().join("|").toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), last);
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList({"GAFNAME.TXT"}));
@@ -258,7 +276,9 @@ TEST_F(ExpgafListing, ViewPrintStaysOffUntilAnExportSucceeds)
     QDir().mkpath(out_.path() + "/GAFNAME.TXT");
     f.cmdOKClick();
     f.waitForExport();
-    EXPECT_EQ(prompter_.messages(), QStringList({"Unable to create GAF"}));
+    ASSERT_EQ(prompter_.messages().size(), 1);
+    // The cause on a second line.
+    EXPECT_TRUE(prompter_.messages().value(0).startsWith("Unable to create GAF\n")) << prompter_.messages().join("|").toStdString();
     EXPECT_FALSE(f.cmdPrint()->isEnabled());
     EXPECT_TRUE(f.lblNote()->isHidden());
     EXPECT_TRUE(f.cmdOK()->isEnabled());

@@ -200,7 +200,9 @@ TEST_F(GstAuditFile, FolderAndFileErrors)
     e.fileName = "GAFNAME.TXT";
     const GafResult r = ExportGAF(e);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Unable to create GAF");
+    // The cause on a second line.
+    EXPECT_TRUE(r.message.startsWith("Unable to create GAF\n")) << r.message.toStdString();
+    EXPECT_GT(r.message.size(), QString("Unable to create GAF\n").size()) << r.message.toStdString();
     EXPECT_EQ(count("userlog where action='EXPGAF'"), 0);
 }
 

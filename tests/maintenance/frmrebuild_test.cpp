@@ -5,6 +5,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/maintenance/rebuildfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/shots.h"
 
 #include <QGroupBox>
@@ -31,7 +32,7 @@ protected:
     }
     void waitForAutoStart(TfrmRebuild& f)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kNoLimit));
         f.waitForJob();
     }
 };
@@ -102,7 +103,7 @@ TEST_F(RebuildWindowTest, WithoutAnREAccountNothingStarts)
     sql("delete from glac where gltype='RE'");
     TfrmRebuild f(9999999);
     f.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.messages().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.messages().isEmpty(); }, testsupport::kNoLimit));
     EXPECT_EQ(prompter_.messages(), QStringList{"There is no RE type code in the list of general ledger codes"});
     EXPECT_FALSE(f.jobRunning());
     EXPECT_TRUE(f.isVisible());

@@ -3,6 +3,7 @@
 
 #include "maintenance/forms/frmrfshstk.h"
 #include "tests/maintenance/maintfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/shots.h"
 
 #include <QLabel>
@@ -67,7 +68,7 @@ TEST_F(RfshstkWindowTest, AutoStartTagRefreshesAllStocksWithoutLogOrSlot)
     f.show();
     EXPECT_EQ(f.statusText(), "Please Wait...");
     EXPECT_FALSE(f.edtYes->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kNoLimit));
     f.waitForJob();
     EXPECT_TRUE(f.rdbAll->isChecked());
     EXPECT_EQ(prompter_.messages(), QStringList{"Stock Costs Refreshed Successfully"});

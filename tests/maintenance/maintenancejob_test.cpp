@@ -13,11 +13,11 @@
 #include "platform/ui/jobrunner.h"
 #include "maintenance/reset.h"
 #include "platform/db/error.h"
+#include "platform/db/lockwait.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -33,8 +33,8 @@ namespace {
 const char* const kChildFolder = "LEDGRO_MARK_CHILD_FOLDER";
 const char* const kChildPassword = "LEDGRO_MARK_CHILD_PASSWORD";
 
-// The child: one save on the folder; prints what refused it, and how long
-// the refusal took.
+// The child: one save on the folder; prints what refused it, and how many
+// times it began to wait for a lock first (none when refused at once).
 TEST(OtherWorkstationSave, Run)
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
@@ -42,13 +42,13 @@ TEST(OtherWorkstationSave, Run)
     db::Session::setTablePassword(qEnvironmentVariable(kChildPassword));
     db::Database d(QString(), folder);
     d.setPrivate(true);
-    QElapsedTimer clock;
-    clock.start();
+    int waits = 0;
+    db::LockWaitNotice notice([&] { ++waits; });
     try {
         db::Transaction t(d);
         std::printf("saved\n");
     } catch (const db::Error& e) {
-        std::printf("refused after %lld ms: %s\n", static_cast<long long>(clock.elapsed()), e.message().toUtf8().constData());
+        std::printf("refused after %d lock waits: %s\n", waits, e.message().toUtf8().constData());
     }
     std::fflush(stdout);
 }
@@ -73,13 +73,13 @@ protected:
         // that earlier tests removed.
         child.setWorkingDirectory(temp_.path());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OtherWorkstationSave.Run")});
-        EXPECT_TRUE(child.waitForFinished(30000));
+        EXPECT_TRUE(child.waitForFinished(-1));
         for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
             if (line == "saved") return line;
-            const QRegularExpression refused("^refused after (\\d+) ms: (.*)$");
+            const QRegularExpression refused("^refused after (\\d+) lock waits: (.*)$");
             const auto m = refused.match(line);
             if (!m.hasMatch()) continue;
-            EXPECT_LT(m.captured(1).toInt(), 1000) << "refused only after waiting";
+            EXPECT_EQ(m.captured(1).toInt(), 0) << "refused only after waiting for the lock";
             return m.captured(2);
         }
         return QStringLiteral("(no answer) ") + QString::fromUtf8(child.readAllStandardError());

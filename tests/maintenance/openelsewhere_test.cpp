@@ -56,7 +56,7 @@ protected:
     {
         if (child_.state() != QProcess::NotRunning) {
             child_.kill();
-            child_.waitForFinished(30000);
+            child_.waitForFinished(-1);
         }
         CompanyFixture::TearDown();
     }
@@ -67,7 +67,7 @@ protected:
     {
         for (;;) {
             while (!child_.canReadLine()) {
-                if (!child_.waitForReadyRead(60000)) return "(nothing) " + QString::fromUtf8(child_.readAllStandardError());
+                if (!child_.waitForReadyRead(-1)) return "(nothing) " + QString::fromUtf8(child_.readAllStandardError());
             }
             const QString line = QString::fromUtf8(child_.readLine()).trimmed();
             if (line.startsWith("open") || line == "saved" || line.startsWith("refused: ")) return line;
@@ -76,7 +76,7 @@ protected:
     void startOther()
     {
         testsupport::startChild(child_, "OpenCompanyChild.Run", DataDir, {}, temp_.path());
-        ASSERT_TRUE(child_.waitForStarted());
+        ASSERT_TRUE(child_.waitForStarted(-1));
         ASSERT_EQ(childSays(), "open Alpha Ltd");
     }
     QString otherSaves()
@@ -118,11 +118,11 @@ TEST_F(OpenElsewhere, RestoreAndResetAreRefusedNamingTheWorkstationAndChangeNoth
     // Once it has closed the company, the restore goes ahead; so it does
     // after a program that ended without closing (killed).
     child_.write("quit\n");
-    ASSERT_TRUE(child_.waitForFinished(60000));
+    ASSERT_TRUE(child_.waitForFinished(-1));
     EXPECT_EQ(db::otherWorkstations(DataDir), QStringList());
     startOther();
     child_.kill();
-    ASSERT_TRUE(child_.waitForFinished(60000));
+    ASSERT_TRUE(child_.waitForFinished(-1));
     const RestoreOutcome done = RunRestore(archive, "A.ZIP");
     ASSERT_FALSE(done.refused) << done.error.toStdString();
     EXPECT_FALSE(areas().contains("ZZ"));
@@ -158,7 +158,7 @@ TEST_F(OpenElsewhere, AProgramWhoseFolderWasRestoredUnderItIsToldToOpenItAgain)
     EXPECT_EQ(areas(), archived);
     EXPECT_EQ(db::checkTableFiles(DataDir), QString());
     child_.write("quit\n");
-    ASSERT_TRUE(child_.waitForFinished(60000));
+    ASSERT_TRUE(child_.waitForFinished(-1));
     EXPECT_EQ(child_.exitCode(), 0);
 }
 

@@ -52,10 +52,10 @@ TEST_F(RebuildKill, LeavesTheStateBeforeOrAfter)
         testsupport::copyFolderFiles(start, folder);
         QProcess child;
         testsupport::startChild(child, QStringLiteral("RebuildChild.Run"), folder);
-        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForStarted(-1));
         QThread::msleep(static_cast<unsigned long>(random.bounded(0, 1200)));
         child.kill();
-        child.waitForFinished();
+        child.waitForFinished(-1);
 
         db::Database data(QString(), folder);
         data.setPrivate(true);

@@ -98,8 +98,8 @@ TEST_F(RestoreKill, LeavesTheFolderAsItWasOrAsTheArchive)
         testsupport::startChild(
             child, QStringLiteral("RestoreChild.Run"), folder,
             {{QLatin1String(kChildArchive), archive}, {QLatin1String(kChildKillAt), QString::number(k)}}, temp_.path());
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForStarted(-1));
+        ASSERT_TRUE(child.waitForFinished(-1));
         completed = child.exitStatus() == QProcess::NormalExit;
         if (completed) {
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/shots.h"
 
 #include <QPushButton>
@@ -116,7 +117,7 @@ TEST_F(GlobWindowTest, AfterAnAddTheCodeFieldTakesTheFocusAndTheListIsMarkedChan
     TfrmGlobdet det(mod::AddGLOpeningBalances);
     det.show();
     det.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&det));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&det, testsupport::kNoLimit));
     det.edtGlcode->setFocus();
     det.edtGlcode->setText("1000");
     det.edtAmt->setFocus();  // leaving the code checks it

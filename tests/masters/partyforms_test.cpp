@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/masters/formsupport.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/typing.h"
 
 #include <QApplication>
@@ -227,7 +228,7 @@ TEST_F(PartyForms, EachTabIsHighlightedAndFocusesItsFirstField)
     TfrmArpcode form(mod::AddDebtors);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     QWidget* first[] = {form.edit("arpcode"), form.check("arpstmt"), form.grdShip()->view(), form.memRemarks()};
     EXPECT_TRUE(form.tabHighlighted(0));
     EXPECT_TRUE(form.edit("arpcode")->hasFocus());
@@ -258,7 +259,7 @@ TEST_F(PartyForms, RemarksOpenWithChangeAndCloseWhenLeft)
     TfrmArpcode form(mod::AddDebtors);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     form.pgcMain()->setCurrentIndex(3);
     QPlainTextEdit* memo = form.memRemarks();
     EXPECT_TRUE(memo->isReadOnly());
@@ -353,7 +354,7 @@ TEST_F(PartyForms, TheAddressFormPagesThroughTheListWhenDisplaying)
     TfrmShipdet adding(mod::AddShippingAddresses, empty, -1, "Ali");
     adding.show();
     adding.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding, testsupport::kNoLimit));
     EXPECT_FALSE(adding.navigator()->isVisible());
     for (const char* f : {"shipdesc", "shipadd1", "shipcode"}) {
         adding.edit(f)->deselect();

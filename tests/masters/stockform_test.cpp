@@ -8,6 +8,7 @@
 #include "services/opentables.h"
 #include "services/moduleaccess.h"
 #include "tests/masters/formsupport.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/typing.h"
 
 #include <QCheckBox>
@@ -210,7 +211,7 @@ TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLe
     TfrmStockdet form(mod::ChangeStockData);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     QLineEdit* price = form.edit("baseprice");
     EXPECT_EQ(price->text(), QStringLiteral("1,234.57"));
     price->setFocus();
@@ -226,7 +227,7 @@ TEST_F(StockForm, PricesShowSeparatorsKeepTheirDecimalsAndTheFullNameSaysHowToLe
     TfrmStockdet adding(mod::AddStockData);
     adding.show();
     adding.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&adding, testsupport::kNoLimit));
     EXPECT_FALSE(adding.lblTabToExit()->isVisible());
     adding.chkFulldesc()->click();
     EXPECT_TRUE(adding.memFulldesc()->hasFocus());

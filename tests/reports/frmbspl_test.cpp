@@ -97,7 +97,7 @@ QString pdfText(const QString& pdf)
 {
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished(20000);
+    text.waitForFinished(-1);
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
@@ -402,7 +402,7 @@ TEST_F(BsplWindow, ColumnsAreHeadedAndWidePagesPrintWide)
     ASSERT_TRUE(QFile::exists(pdf));
     QProcess info;
     info.start("pdfinfo", {pdf});
-    info.waitForFinished(20000);
+    info.waitForFinished(-1);
     const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(pdfInfo.contains(QRegularExpression("Page size:\\s+84[12][.0-9]* x 595"))) << pdfInfo.toStdString();
     const QString out = pdfText(pdf);

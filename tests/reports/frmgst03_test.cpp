@@ -170,7 +170,7 @@ TEST_F(FrmGst03, ReturnToPdf)
     ASSERT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
-    if (!text.waitForFinished(20000)) GTEST_SKIP() << "pdftotext not available";
+    if (!text.waitForFinished(-1)) GTEST_SKIP() << "pdftotext not available";
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains("GST-03 Tax Return For The Taxable Period From 01/03/2024 To 31/03/2024")) << out.toStdString();
     EXPECT_TRUE(out.contains("Std Rated Supplies"));

@@ -184,7 +184,7 @@ TEST_F(FrmRepdlgr, StatementToPdf)
     ASSERT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
-    if (!text.waitForFinished(20000)) GTEST_SKIP() << "pdftotext not available";
+    if (!text.waitForFinished(-1)) GTEST_SKIP() << "pdftotext not available";
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains("STATEMENT OF ACCOUNT"));
     EXPECT_TRUE(out.contains("ABC Trading"));

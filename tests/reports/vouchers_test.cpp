@@ -286,7 +286,7 @@ TEST_F(VoucherWindow, EachVoucherStartsItsOwnPagesUnderItsHeading)
     form.cmdPrintClick();
     QProcess info;
     info.start("pdfinfo", {pdf});
-    info.waitForFinished(20000);
+    info.waitForFinished(-1);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n")));
 }
 

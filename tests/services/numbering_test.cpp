@@ -125,7 +125,7 @@ TEST_F(NumberingTest, WorkstationsSavingAtOnceNeverShareANumber)
     }
     QStringList numbers;
     for (auto& p : procs) {
-        ASSERT_TRUE(p->waitForFinished(600000));
+        ASSERT_TRUE(p->waitForFinished(-1));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         numbers += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

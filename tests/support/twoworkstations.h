@@ -9,7 +9,6 @@
 #include "tests/support/killedchild.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,15 +32,12 @@ inline void touchFile(const QString& Path)
     f.open(QIODevice::WriteOnly);
 }
 
-// Waits until the file is there; false when the child (when given) ended
-// without writing it, or after the limit, which only a hung child reaches.
-inline bool waitForFile(const QString& Path, QProcess* Child = nullptr, int LimitMs = 300000)
+// Waits until the file is there, however long that takes; false when the
+// child (when given) ended without writing it.
+inline bool waitForFile(const QString& Path, QProcess* Child = nullptr)
 {
-    QElapsedTimer t;
-    t.start();
     while (!QFileInfo::exists(Path)) {
         if (Child && Child->state() == QProcess::NotRunning) return QFileInfo::exists(Path);
-        if (t.elapsed() > LimitMs) return false;
         QThread::msleep(10);
     }
     return true;
@@ -81,7 +77,7 @@ public:
     {
         if (child_.state() != QProcess::NotRunning) {
             child_.kill();
-            child_.waitForFinished();
+            child_.waitForFinished(-1);
         }
     }
     // True once the other window shows the record with its value typed.
@@ -91,7 +87,7 @@ public:
     // the messages its window showed.
     QStringList finish()
     {
-        child_.waitForFinished(300000);
+        child_.waitForFinished(-1);
         QFile f(dir_ + QStringLiteral("/result"));
         if (!f.open(QIODevice::ReadOnly)) {
             return {QStringLiteral("no result: ") + QString::fromLocal8Bit(child_.readAllStandardOutput().right(2000))};

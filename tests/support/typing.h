@@ -3,6 +3,7 @@
 // window active, the box focused, its text replaced by keys and the box left
 // with Tab, so that the checks run the way they run for a user.
 
+#include "tests/support/nolimit.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -16,7 +17,7 @@ inline bool showActive(QWidget* window)
     window->show();
     QApplication::setActiveWindow(window);
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, testsupport::kNoLimit);
 }
 
 // Replaces the box's text with these keys (none: the box emptied) and

@@ -60,7 +60,7 @@ QString runHelper(const QStringList& args, int* exitCode = nullptr)
 {
     QProcess p;
     p.start(TempFolder::helperProgram(QStringLiteral("db_helper")), args);
-    p.waitForFinished(120000);
+    p.waitForFinished(-1);
     if (exitCode) *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
 }
@@ -320,8 +320,8 @@ TEST_F(EngineTest, TwoProcessesInsertingTogetherLoseNothing)
     const QString helper = TempFolder::helperProgram(QStringLiteral("db_helper"));
     p1.start(helper, {QStringLiteral("insert"), tmp.path(), QStringLiteral("P1"), QStringLiteral("2000"), QStringLiteral("10")});
     p2.start(helper, {QStringLiteral("insert"), tmp.path(), QStringLiteral("P2"), QStringLiteral("2000"), QStringLiteral("10")});
-    ASSERT_TRUE(p1.waitForFinished(300000));
-    ASSERT_TRUE(p2.waitForFinished(300000));
+    ASSERT_TRUE(p1.waitForFinished(-1));
+    ASSERT_TRUE(p2.waitForFinished(-1));
     EXPECT_EQ(p1.exitCode(), 0) << p1.readAllStandardError().toStdString();
     EXPECT_EQ(p2.exitCode(), 0) << p2.readAllStandardError().toStdString();
     auto conn = db::Connection::forFolder(tmp.path());

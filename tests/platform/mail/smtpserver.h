@@ -136,7 +136,6 @@ public:
         socklen_t len = sizeof addr;
         getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         thread_ = std::thread([this] { run(); });
     }
     ~SmtpServer()
@@ -195,7 +194,7 @@ private:
         return ctx;
     }
 
-    bool running() const { return !stop_ && std::chrono::steady_clock::now() < deadline_; }
+    bool running() const { return !stop_; }
 
     void run()
     {
@@ -370,7 +369,6 @@ private:
     SSL_CTX* ctx_ = nullptr;
     int listenFd_ = -1;
     int port_ = 0;
-    std::chrono::steady_clock::time_point deadline_;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;

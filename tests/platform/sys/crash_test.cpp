@@ -39,11 +39,11 @@ HelperRun runHelper(const QString& folder, const QString& mode)
     QProcess p;
     p.start(TempFolder::helperProgram(QStringLiteral("crash_helper")), {folder, mode});
     HelperRun run;
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(-1)) {
         run.errors = QStringLiteral("crash_helper did not start: ") + p.errorString();
         return run;
     }
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     run.status = p.exitStatus();
     run.code = p.exitCode();
     run.errors = QString::fromUtf8(p.readAllStandardError());

@@ -17,6 +17,7 @@
 #include "platform/ui/widgets/linelisteditor.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/nolimit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,7 +145,7 @@ protected:
         editor.resize(500, 300);
         editor.show();
         editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, testsupport::kNoLimit));
         editor.grid()->view()->setFocus();
     }
     ui::LineListEditor editor;
@@ -512,7 +513,7 @@ TEST_F(BasesTest, OnlyTheEditableColumnTakesAnEdit)
     grid.resize(500, 300);
     grid.show();
     grid.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, testsupport::kNoLimit));
     QTreeView* view = grid.view();
     QAbstractItemModel* m = view->model();
 

@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "platform/ui/widgets/windowgeometry.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <QApplication>
@@ -360,7 +361,7 @@ TEST_F(Pictures, DetailBrowseAndMainWindowPieces)
     browse.resize(640, 330);
     browse.show();
     browse.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&browse));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browse, testsupport::kNoLimit));
     browse.grid()->view()->setFocus();
     browse.grid()->setCurrentRow(3);
     QTest::keyClicks(browse.grid()->view(), "ca");

@@ -7,6 +7,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/skins.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/typing.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ public:
     {
         show();
         activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this, testsupport::kNoLimit));
     }
 
     ui::CodeEdit* code;

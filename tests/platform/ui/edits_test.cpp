@@ -7,6 +7,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct Host {
         lay->addWidget(&other);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kNoLimit));
     }
     void leave() { other.setFocus(); }
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/browseform.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/nolimit.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ protected:
         grid.resize(600, 300);
         grid.show();
         grid.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, testsupport::kNoLimit));
         grid.view()->setFocus();
     }
     QString cell(int row, int column) const
@@ -209,7 +210,7 @@ protected:
         }
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kNoLimit));
     }
     void TearDown() override
     {

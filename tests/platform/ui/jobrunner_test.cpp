@@ -198,6 +198,34 @@ TEST_F(JobRunnerTest, WindowRunnerDeliversOnTheMainThreadAndShowsTheFinishAfterC
     EXPECT_EQ(amounts(), (QStringList{"1.00", "2.00", "3.00"}));
 }
 
+// A job's steps all reach the window, in order, even when the job is done
+// before the window takes any (wait() delivers them all at the end); a job
+// that reports a status for every row of thousands reaches the window with a
+// few of them, its last one among them.
+TEST_F(JobRunnerTest, EveryStepReachesTheWindowInOrderAndARowByRowFloodDoesNot)
+{
+    ui::JobRunner runner;
+    QStringList seen;
+    QObject::connect(&runner, &ui::JobRunner::status, [&](const QString& t) { seen << t; });
+    const QStringList steps{"Creating Company Data...", "Creating Purchases Data...", "Creating Supplies Data...",
+                            "Creating GL Data..."};
+    ASSERT_TRUE(runner.start(options, [&](ui::JobReport& r) {
+        for (const QString& s : steps) r.status(s);
+    }));
+    runner.wait();
+    EXPECT_EQ(seen, steps);
+
+    seen.clear();
+    ASSERT_TRUE(runner.start(options, [](ui::JobReport& r) {
+        for (int i = 1; i <= 5000; ++i) r.status(QString("Processing Asset %1...").arg(i));
+    }));
+    runner.wait();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_LT(seen.size(), 100);
+    EXPECT_EQ(seen.last(), "Processing Asset 5000...");
+    for (int i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1].mid(17).chopped(3).toInt(), seen[i].mid(17).chopped(3).toInt());
+}
+
 }  // namespace
 
 namespace {

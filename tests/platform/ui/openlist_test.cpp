@@ -5,6 +5,7 @@
 #include "platform/db/table.h"
 #include "platform/ui/widgets/browseform.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/otherworkstation.h"
 
 #include <QTest>
@@ -30,7 +31,7 @@ TEST_F(OpenListTest, ABrowseWindowScrolledHalfWayLetsAnotherWorkstationSave)
                     {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Amount")});
     form.resize(700, 400);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     form.grid()->setCurrentRow(kRows / 2);
     QTest::qWait(50);  // the grid paints the rows around it
     EXPECT_EQ(table.recNo(), kRows / 2 + 1);

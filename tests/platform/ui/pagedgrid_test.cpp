@@ -7,6 +7,7 @@
 #include "platform/db/sql.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/otherworkstation.h"
 
 #include <QScrollBar>
@@ -38,7 +39,7 @@ protected:
         grid.setDataSet(list.get(), {"code", "name", "hide"}, {"Code", "Name", "Hide"});
         grid.resize(500, 300);
         grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, testsupport::kNoLimit));
         grid.view()->setFocus();
     }
     void TearDown() override

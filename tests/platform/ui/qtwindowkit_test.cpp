@@ -3,6 +3,7 @@
 // and the error box kept on top.
 
 #include "platform/ui/widgets/qtwindowkit.h"
+#include "tests/support/nolimit.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(QtWindowKit, KeysReachTheFocusedControlUnlessDiscarded)
     auto* edit = new QLineEdit(&window);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kNoLimit));
     edit->setFocus();
     ui::QtWindowKit kit;
 
