@@ -70,8 +70,10 @@ public:
     {
         QDir(dir_).removeRecursively();
         QDir().mkpath(dir_);
-        startChild(child_, ChildTest, Folder,
-                   {{QLatin1String(kOtherDir), dir_}, {QLatin1String(kOtherCase), Case}});
+        // The child works in the meeting folder: the parent's own current
+        // folder may be a company folder an earlier test removed.
+        startChild(child_, ChildTest, Folder, {{QLatin1String(kOtherDir), dir_}, {QLatin1String(kOtherCase), Case}},
+                   dir_);
     }
     ~OtherWorkstationWindow()
     {
