@@ -140,7 +140,9 @@ TEST_F(ExpensePaymentTest, GenerationRefusesADateInALockedPeriodOrAClosedYear)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         Settings[slot::AllowPrevYearUpdate] = c.earlierYears;
-        sql("update prefer set lastclosedate=:d", {{"d", c.closedUpTo.isValid() ? QVariant(c.closedUpTo) : QVariant()}});
+        sql("delete from glclose");
+        if (c.closedUpTo.isValid())
+            sql("insert into glclose (closedate, keepdata) values (:d, True)", {{"d", c.closedUpTo}});
         ExPayGeneration pay;
         pay.clear = true;
         pay.trantype = QStringLiteral("2 - Cheque Payment");
@@ -161,7 +163,7 @@ TEST_F(ExpensePaymentTest, GenerationRefusesADateInALockedPeriodOrAClosedYear)
         EXPECT_EQ(count("wcbill"), 1);  // the earlier run's invoice is not cleared either
     }
     // Past the lock, outside the closed year: the payment is made.
-    sql("update prefer set lastclosedate=NULL");
+    sql("delete from glclose");
     ExPayGeneration pay;
     pay.trantype = QStringLiteral("2 - Cheque Payment");
     pay.paydate = QDate(2024, 6, 30);

@@ -219,11 +219,11 @@ TEST_F(ConsignmentJobTest, ASaleInALockedPeriodOrAClosedYearStopsTheRun)
         Settings[slot::GstLockOn] = true;
         Settings[slot::GstLockDate] = c.gstLock;
         Settings[slot::AllowPrevYearUpdate] = c.earlierYears;
-        sql("update prefer set lastclosedate=:d", {{"d", c.closedUpTo.isValid() ? QVariant(c.closedUpTo) : QVariant()}});
+        sql("delete from glclose");
+        if (c.closedUpTo.isValid())
+            sql("insert into glclose (closedate, keepdata) values (:d, :k)",
+                {{"d", c.closedUpTo}, {"k", !c.broughtForward}});
         sql("delete from gledger");
-        if (c.broughtForward)
-            sql("insert into gledger (glrecno, trandate, tranno, trantype, ob) values (0, :d, '*BFOB*', 'GLOB', True)",
-                {{"d", c.closedUpTo.addDays(1)}});
         const ui::JobResult r = generate(all());
         EXPECT_FALSE(r.committed());
         EXPECT_EQ(r.message, c.message);
@@ -233,7 +233,8 @@ TEST_F(ConsignmentJobTest, ASaleInALockedPeriodOrAClosedYearStopsTheRun)
     // A year kept with its data takes the invoices while earlier years may
     // be changed.
     Settings[slot::AllowPrevYearUpdate] = true;
-    sql("delete from gledger");
+    sql("delete from glclose");
+    sql("insert into glclose (closedate, keepdata) values ('2026-03-31', True)");
     ASSERT_TRUE(generate(all()).committed());
     EXPECT_EQ(count("sales"), 2);
 }
