@@ -37,8 +37,11 @@ inline void touchFile(const QString& Path)
 inline bool waitForFile(const QString& Path, QProcess* Child = nullptr)
 {
     while (!QFileInfo::exists(Path)) {
-        if (Child && Child->state() == QProcess::NotRunning) return QFileInfo::exists(Path);
-        QThread::msleep(10);
+        // A child's end is seen only when it is waited for: a short wait
+        // polls it (and paces the loop).
+        if (Child && (Child->state() == QProcess::NotRunning || Child->waitForFinished(10)))
+            return QFileInfo::exists(Path);
+        if (!Child) QThread::msleep(10);
     }
     return true;
 }
