@@ -116,13 +116,7 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
                                                                      {S("entrytype"), h.entrytype},
                                                                      {S("valerror"), QString()},
                                                                      {S("batchrecno"), h.batchrecno}}));
-            const StoredGLTranHeader stored{.record = h.record,
-                                            .trandate = h.trandate,
-                                            .tranno = h.tranno,
-                                            .addref = h.addref,
-                                            .desc = h.desc,
-                                            .userrecno = owner,
-                                            .batchrecno = h.batchrecno};
+            const StoredGLTranHeader stored = StoredHeaderOf(h, h.record, owner);
             // The rows are the owner's, as the header is.
             const int user = CurrentUserRecNo;
             CurrentUserRecNo = owner;

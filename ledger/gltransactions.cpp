@@ -88,16 +88,21 @@ int taxAccount(int TaxRecNo)
 
 }  // namespace
 
+StoredGLTranHeader StoredHeaderOf(const GLTranHeader& Header, int Record, int User)
+{
+    return {.record = Record,
+            .trandate = Header.trandate,
+            .tranno = Header.tranno,
+            .addref = Header.addref,
+            .desc = Header.desc,
+            .userrecno = User,
+            .batchrecno = Header.batchrecno};
+}
+
 void PostGLTranLineRows(const GLTranHeader& Header, int Record, int LineRecord, const GLTranLine& Line,
                         const QString& TranType)
 {
-    const StoredGLTranHeader h{.record = Record,
-                               .trandate = Header.trandate,
-                               .tranno = Header.tranno,
-                               .addref = Header.addref,
-                               .desc = Header.desc,
-                               .userrecno = CurrentUserRecNo,
-                               .batchrecno = Header.batchrecno};
+    const StoredGLTranHeader h = StoredHeaderOf(Header, Record, CurrentUserRecNo);
     const StoredGLTranLine l{.record = LineRecord,
                              .glrecno = Line.glrecno,
                              .desc = Line.desc,
@@ -192,13 +197,7 @@ void saveApplications(const GLTranSave& s, const GLTranHeader& h, int record, co
     }
     // The party rows come from the stored applications, as the ledger
     // rebuild writes them again.
-    const StoredGLTranHeader stored{.record = record,
-                                    .trandate = h.trandate,
-                                    .tranno = h.tranno,
-                                    .addref = h.addref,
-                                    .desc = h.desc,
-                                    .userrecno = CurrentUserRecNo,
-                                    .batchrecno = h.batchrecno};
+    const StoredGLTranHeader stored = StoredHeaderOf(h, record, CurrentUserRecNo);
     const ClosedYear closed = ReadClosedYear();
     for (int line : lines) {
         for (const ArApLedgerEntry& e : PlanGLTranApplications(stored, line, closed)) {

@@ -3,6 +3,11 @@
 // recurring batches.
 
 #include "ledger/gltransactions.h"
+#include "services/postingplan.h"
+
+// The header as the posting plan takes it: stored as Record, its rows
+// owned by User.
+StoredGLTranHeader StoredHeaderOf(const GLTranHeader& Header, int Record, int User);
 
 // The line's two ledger rows, as the ledger rebuild posts them again: its
 // own amounts on its account, and its GST on the tax code's account on the
