@@ -504,6 +504,12 @@ bool DetailForm::save()
     if (mode_ == FormMode::Adding && !closeAfterSave_) {
         setAddCount(addCount_ + 1);
         emit nextRecordStarted();
+        // The form cleared its boxes for the next record; what was marked
+        // when the first one opened is marked again, so Save does not look
+        // ready while a required box is empty.
+        for (const auto& f : std::as_const(openingMarks_)) {
+            if (f) checkField(f);
+        }
         setFieldsChanged(false);
     } else {
         accept();
@@ -587,6 +593,14 @@ void DetailForm::showEvent(QShowEvent* event)
 {
     // Text boxes the form did not register still type over.
     for (QLineEdit* e : findChildren<QLineEdit*>()) watchTextBox(e);
+    if (!openingMarksTaken_) {
+        openingMarksTaken_ = true;
+        if (mode_ == FormMode::Adding) {
+            for (const auto& f : std::as_const(fields_)) {
+                if (f && marked_.contains(f.data())) openingMarks_.append(f);
+            }
+        }
+    }
     placeNotice();
     updateSaveButton();
     QDialog::showEvent(event);

@@ -192,6 +192,10 @@ private:
     QHash<QWidget*, QString> advice_;
     QSet<QWidget*> marked_;
     QList<QWidget*> markOrder_;  // marked fields the form did not register, as marked
+    // The registered fields a fresh record opened with marked (a blank code,
+    // say): each next record is as fresh, so they are checked again for it.
+    QList<QPointer<QWidget>> openingMarks_;
+    bool openingMarksTaken_ = false;
     QString saveReason_;
     QSet<QLineEdit*> textBoxes_;
     bool changed_ = false;

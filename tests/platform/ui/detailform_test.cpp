@@ -293,6 +293,29 @@ TEST(DetailForm, CaptionsAndTheAddCount)
     EXPECT_FALSE(once.isVisible()) << "a form opened to add one record closes after it";
 }
 
+// A form that opens a fresh record with its code box marked (blank) marks it
+// again for each next record, so Save never looks ready with the box empty.
+TEST(DetailForm, EachNextRecordIsMarkedAsTheFirstOpened)
+{
+    SampleForm form;
+    QObject::connect(&form, &ui::DetailForm::nextRecordStarted, &form, [&form] { form.code->clear(); });
+    form.code->clear();
+    form.checkField(form.code);
+    form.show();
+    ASSERT_TRUE(form.isMarked(form.code));
+
+    form.code->setText("S1");
+    form.checkField(form.code);
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(form.saves, 1);
+    EXPECT_TRUE(form.isMarked(form.code)) << "the next record's code is blank again";
+    EXPECT_FALSE(form.ok->isEnabled());
+    const auto* notice = form.findChild<QLabel*>("lblSaveNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Save is unavailable: Field cannot be blank (Code)");
+    EXPECT_FALSE(form.isMarked(form.name)) << "only what the first record opened with marked";
+}
+
 TEST(DetailForm, CloseQuestionOnlyWhenChangedAndNothingMarked)
 {
     ui::ScriptedPrompter scripted;
