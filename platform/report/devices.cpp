@@ -312,7 +312,14 @@ bool PrinterDevice::prepare(const Template& t)
     printer_.setPageLayout(pageLayout(t.page));
     printer_.setFullPage(true);
     printer_.setDocName(t.name);
-    if (printDialog_ && hooks_.printDialog) return hooks_.printDialog(printer_);
+    // Where no printer is set up (common on a Linux desktop), printing
+    // straight to it can only fail: the print dialog is shown instead, so
+    // the user can choose a printer or a PDF file.
+    // (Qt gives a machine without printers a PDF printer with no file.)
+    const bool noPrinter = !printer_.isValid()
+        || (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty());
+    const bool ask = printDialog_ || noPrinter;
+    if (ask && hooks_.printDialog) return hooks_.printDialog(printer_);
     return true;
 }
 

@@ -270,6 +270,25 @@ TEST_F(Devices, PrinterAsksThroughItsHooksAndStopsWhenCancelled)
     r.setShowPrintDialog(false);
     r.print();
     EXPECT_EQ(seen.dialogs, 3);
+
+    // No printer is set up: rather than fail, the print dialog is shown even
+    // so, and what the user chooses there (a PDF file) prints.
+    QFile::remove(out);
+    // (What Qt gives a machine without printers: a PDF printer, no file.)
+    QPrinter none(QPrinter::HighResolution);
+    none.setOutputFormat(QPrinter::PdfFormat);
+    none.setOutputFileName(QString());
+    r.setPrinter(&none);
+    hooks.printDialog = [&](QPrinter& chosen) {
+        ++seen.dialogs;
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(out);
+        return true;
+    };
+    r.setPrinterHooks(hooks);
+    EXPECT_FALSE(r.print().cancelled);
+    EXPECT_EQ(seen.dialogs, 4);
+    EXPECT_EQ(pdfPages(out), 3);
 }
 
 TEST_F(Devices, ScreenGoesToTheRegisteredPreviewWhichLaysThePagesOut)
