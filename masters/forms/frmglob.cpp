@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
 
     OpenQueryList({QStringLiteral("prefer")}, true);
     for (db::Query* q : {&dtaQry->qryGlob, &dtaQry->qryArob, &dtaQry->qryApob}) reopen(*q);
+    asRead_ = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob);
     for (const char* f : {"debit", "credit"}) {
         dtaQry->qryGlob.fieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
     }
@@ -238,19 +240,19 @@ void TfrmGlob::saveClick()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const bool ok = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, datObdate->date(),
-                                        windowTitle(), progress);
+    const SaveResult result = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, asRead_,
+                                                  datObdate->date(), windowTitle(), progress);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (!ok) {
+    if (!result.saved()) {
         StatusBar1->setPanelText(0, QString());
         ProgressBar1->setValue(0);
-        ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
+        ShowSaveResult(result, QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
         grid()->setFocus();
         return;
     }
     FieldsChanged = false;
-    ui::showInformation(QStringLiteral("Opening balances saved successfully"));
+    ShowSaved(result.message, QStringLiteral("Opening balances saved successfully"));
     accept();
 }
 

@@ -54,6 +54,7 @@ private:
     void checkObDate();
     void setPanel(int Panel, const PanelStatus& Status);
 
+    OpeningBalancesAsRead asRead_;  // the lists as read when the window opened
     QDate fiscalStart_;
     QString obDateError_;
     QHash<int, PanelColour> colours_;

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::Dialog(parent)
     OpenQueryList(kQueries, false);
     OpenQueryList(kQueries, true);
     db::Query& q = list();
+    asRead_ = ReadStockOpeningBalances(q);
     for (const char* f : {"qty", "unitamt", "netamt"}) {
         if (db::Field* field = q.findField(QLatin1String(f))) {
             field->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
@@ -111,19 +113,20 @@ bool TfrmStkob::saveClick()
     cmdCancel_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const bool ok = SaveStockOpeningBalances(list(), progress);
+    const SaveResult result = SaveStockOpeningBalances(list(), asRead_, progress);
     QApplication::restoreOverrideCursor();
     StatusBar1->setPanelText(0, QString());
     ProgressBar1->setValue(0);
     setEnabled(true);
     cmdSave->setEnabled(true);
     cmdCancel_->setEnabled(true);
-    if (!ok) {
-        ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
+    if (!result.saved()) {
+        ShowSaveResult(result, QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
         grid()->setFocus();
         return false;
     }
     FieldsChanged = false;
+    ShowSaved(result.message);
     accept();
     return true;
 }

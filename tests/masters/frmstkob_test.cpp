@@ -255,7 +255,8 @@ TEST_F(StkobWindowTest, AFailedSaveKeepsEverything)
     addRows({{"A", 5.0}});
     native("create trigger fail_stokob before insert on stokob begin select raise(abort, 'forced'); end");
     EXPECT_FALSE(saveList(form));
-    EXPECT_EQ(prompter_.messages().value(0),
+    // The window's words, and the cause on a second line.
+    EXPECT_EQ(prompter_.messages().value(0).split('\n').value(0),
               "The opening balances could not be saved at this time. Please try again later.");
     EXPECT_EQ(onHand("A"), 0.0);
     EXPECT_EQ(scalar("select count(*) from stokmove").toInt(), 0);
