@@ -14,6 +14,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/progressview.h"
+#include "platform/ui/widgets/savenotice.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
@@ -112,6 +113,8 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
     ProgressBar1->setValue(0);
     lines_->gridColumn()->addWidget(StatusBar1);
     lines_->gridColumn()->addWidget(ProgressBar1);
+    notice_ = ui::SaveNoticeLine::create(this);
+    lines_->gridColumn()->addWidget(notice_);
     resize(720, 460);
 
     balanceCheck();
@@ -175,6 +178,22 @@ void TfrmGlob::updateButtons()
     cmdClob->setEnabled(HasControlAccount(dtaQry->qryGlob, QStringLiteral("CL")));
     cmdSave->setEnabled(colours_.value(staGl) == PanelColour::Lime && colours_.value(staDr) != PanelColour::Yellow &&
                         colours_.value(staCr) != PanelColour::Yellow && obDateValid());
+    if (notice_) notice_->setNotice(saveNotice());
+}
+
+QString TfrmGlob::saveNotice() const
+{
+    if (!obDateValid()) return ui::saveNoticeText(datObdate, obDateError_);
+    if (colours_.value(staGl) != PanelColour::Lime)
+        return ui::saveNoticeText(QStringLiteral("GL debits and credits do not balance (") + panelText(staGl) +
+                                  QLatin1Char(')'));
+    for (const auto& [panel, ledger, account] : {std::tuple{staDr, "Debtors'", "DL"}, std::tuple{staCr, "Creditors'", "CL"}}) {
+        if (colours_.value(panel) == PanelColour::Yellow)
+            return ui::saveNoticeText(QLatin1String(ledger) + QStringLiteral(" opening balances do not agree with the ") +
+                                      QLatin1String(account) + QStringLiteral(" control account (") + panelText(panel) +
+                                      QLatin1Char(')'));
+    }
+    return QString();
 }
 
 void TfrmGlob::checkObDate()

@@ -8,6 +8,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/progressview.h"
+#include "platform/ui/widgets/savenotice.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
@@ -81,6 +82,10 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::Dialog(parent)
     ProgressBar1->setValue(0);
     lines_->gridColumn()->addWidget(StatusBar1);
     lines_->gridColumn()->addWidget(ProgressBar1);
+    // The line that says why Save is unavailable, as on every form; the
+    // opening stock list may always be saved, so it stays empty, its room
+    // kept.
+    lines_->gridColumn()->addWidget(ui::SaveNoticeLine::create(this));
     resize(720, 440);
 
     FieldsChanged = false;

@@ -131,6 +131,16 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_FALSE(det.checkField(det.datTrandate));
     EXPECT_EQ(det.datTrandate->toolTip(),
               "Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024");
+    // The line under the form names the box: the reason's "Date" is also the
+    // end of "Expiry Date".
+    EXPECT_EQ(det.saveNotice(), "Save is unavailable: Date is not within the preference's allowed date range of "
+                                "01/01/2023 to 31/12/2024 (Date)");
+    // The allowed dates are the stored ones, whatever the preferences query
+    // holds (closed here, as a window that opened it for itself leaves it).
+    dtaQry3->qryPrefer.close();
+    EXPECT_FALSE(det.checkField(det.datTrandate));
+    EXPECT_EQ(det.datTrandate->toolTip(),
+              "Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024");
     det.datTrandate->setDate(QDate(2024, 1, 1));
     EXPECT_TRUE(det.checkField(det.datTrandate));
     det.edtRef->clear();
