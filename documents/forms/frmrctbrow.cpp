@@ -562,6 +562,9 @@ bool TfrmRctbrow::readStoredRow(int Record, QString (*Refusal)(const ManagerKind
 {
     Doc = ReadDocumentRow(*kind_, Record);
     if (Doc.record <= 0) {
+        // Another workstation deleted it since the list was read: said as the
+        // house says a record gone, and the list read again without it.
+        ui::showError(QStringLiteral("That record has been deleted or its ID changed"));
         RefreshDocumentList();
         return false;
     }
