@@ -84,7 +84,16 @@ QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart)
 
 namespace {
 
-void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const ui::Progress& Progress)
+// The fields of a GL opening row that the window edits: its date is the
+// window's OB date, the same for every row.
+const QStringList kGLFields = {QStringLiteral("glrecno"), QStringLiteral("tranno"), QStringLiteral("addref"),
+                               QStringLiteral("sdesc"),   QStringLiteral("desc"),   QStringLiteral("debit"),
+                               QStringLiteral("credit")};
+const QStringList kPartyFields = {QStringLiteral("arprecno"), QStringLiteral("trandate"), QStringLiteral("invref"),
+                                  QStringLiteral("ref"),      QStringLiteral("ckoref"),   QStringLiteral("debit"),
+                                  QStringLiteral("taxdebit")};
+
+void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, const ui::Progress& Progress)
 {
     // The previous rows are walked for the gauge only; nothing is written.
     Progress.step(QStringLiteral("Updating previous GL opening balances..."));
@@ -92,63 +101,74 @@ void saveGLRows(db::DataSet& GlList, const QDate& ObDate, const ui::Progress& Pr
     Progress.position(previous, previous);
 
     Progress.step(QStringLiteral("Removing previous GL opening balances..."));
-    cdata::execute(QStringLiteral("delete from gledger where ob "));
+    const QVector<db::FieldValues> added =
+        cdata::writeListRows(QStringLiteral("gledger"), kGLFields, AsRead, openinglist::rows(GlList, kGLFields),
+                             {{QStringLiteral("userrecno"), CurrentUserRecNo}});
+    cdata::execute(QStringLiteral("update gledger set trandate=:dObdate where ob and (trandate is null or trandate<>:dObdate)"),
+                   {{QStringLiteral("dObdate"), ObDate}});
 
     Progress.step(QStringLiteral("Saving GL opening balance changes..."));
-    const int total = GlList.recordCount();
     int done = 0;
-    openinglist::forEachRow(GlList, [&](const openinglist::FieldReader& Value) {
-        PostGLEntry({.glrecno = Value(QStringLiteral("glrecno")).toInt(),
+    for (const db::FieldValues& Value : added) {
+        const auto value = [&Value](const char* Field) { return openinglist::valueOf(Value, Field); };
+        PostGLEntry({.glrecno = value("glrecno").toInt(),
                      .trandate = ObDate,
-                     .tranno = Value(QStringLiteral("tranno")).toString(),
-                     .addref = Value(QStringLiteral("addref")).toString(),
-                     .sdesc = Value(QStringLiteral("sdesc")).toString(),
-                     .desc = Value(QStringLiteral("desc")).toString(),
-                     .debit = Value(QStringLiteral("debit")).toDouble(),
-                     .credit = Value(QStringLiteral("credit")).toDouble(),
+                     .tranno = value("tranno").toString(),
+                     .addref = value("addref").toString(),
+                     .sdesc = value("sdesc").toString(),
+                     .desc = value("desc").toString(),
+                     .debit = value("debit").toDouble(),
+                     .credit = value("credit").toDouble(),
                      .trantype = QStringLiteral("GLOB"),
                      .tranrecno = -1,
                      .tranrecno2 = -1,
                      .ob = true,
                      .userrecno = CurrentUserRecNo});
-        Progress.position(++done, total);
-    });
+        Progress.position(++done, int(added.size()));
+    }
 }
 
-void savePartyRows(db::DataSet& List, const QString& Ledger, const ui::Progress& Progress)
+QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar") ? QStringLiteral("ardata") : QStringLiteral("apdata"); }
+
+void savePartyRows(db::DataSet& List, const cdata::ChildRows& AsRead, const QString& Ledger, const ui::Progress& Progress)
 {
     const bool ar = Ledger == QLatin1String("ar");
     const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
+    const QString table = ar ? QStringLiteral("arledger") : QStringLiteral("apledger");
     Progress.step(QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
-    cdata::execute(QStringLiteral("delete from ") + (ar ? QStringLiteral("arledger") : QStringLiteral("apledger")) +
-                   QStringLiteral(" where ob "));
+    const QVector<db::FieldValues> added = cdata::writeListRows(
+        table, kPartyFields, AsRead, openinglist::rows(List, kPartyFields), {{QStringLiteral("userrecno"), CurrentUserRecNo}});
+    // The list holds the invoices of existing parties only: one whose party
+    // is gone is dropped, as no window can show it.
+    cdata::execute(QStringLiteral("delete from ") + table + QStringLiteral(" where ob and arprecno not in (select record from ") +
+                   partyTable(Ledger) + QStringLiteral(")"));
     Progress.step(QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
-    const int total = List.active() ? List.recordCount() : 0;
-    if (total == 0) return;
+    if (!List.active() || List.recordCount() == 0) return;
     int done = 0;
-    openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
-        PostArApLedgerEntry({.arprecno = Value(QStringLiteral("arprecno")).toInt(),
-                             .trandate = Value(QStringLiteral("trandate")).toDate(),
-                             .invref = Value(QStringLiteral("invref")).toString(),
-                             .ref = Value(QStringLiteral("ref")).toString(),
-                             .ckoref = Value(QStringLiteral("ckoref")).toString(),
-                             .debit = Value(QStringLiteral("debit")).toDouble(),
-                             .taxdebit = Value(QStringLiteral("taxdebit")).toDouble(),
+    for (const db::FieldValues& Value : added) {
+        const auto value = [&Value](const char* Field) { return openinglist::valueOf(Value, Field); };
+        PostArApLedgerEntry({.arprecno = value("arprecno").toInt(),
+                             .trandate = value("trandate").toDate(),
+                             .invref = value("invref").toString(),
+                             .ref = value("ref").toString(),
+                             .ckoref = value("ckoref").toString(),
+                             .debit = value("debit").toDouble(),
+                             .taxdebit = value("taxdebit").toDouble(),
                              .trantype = QStringLiteral("OB"),
                              .tranrecno = -1,
                              .tranrecno2 = -1,
                              .ob = true,
                              .batchrecno = -1,
                              .ledger = Ledger});
-        Progress.position(++done, total);
-    });
+        Progress.position(++done, int(added.size()));
+    }
     WriteUserLog(ar ? QStringLiteral("Manage Debtors' Opening Balances") : QStringLiteral("Manage Creditors' Opening Balances"),
                  QStringLiteral("OPENBAL"), QString());
 }
 
 // Every invoice whose open amount differs from the sum of its rows gets it
-// recomputed: removing the old opening rows may have left other rows of the
-// same invoice (payments against it) with a stale open amount.
+// recomputed: an opening row changed or removed may have left the invoice's
+// other rows (payments against it) with a stale open amount.
 void recalcOpenAmounts(const QString& Ledger)
 {
     const bool ar = Ledger == QLatin1String("ar");
@@ -164,28 +184,28 @@ void recalcOpenAmounts(const QString& Ledger)
 
 }  // namespace
 
-bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
-                         const QString& Module, const ui::Progress& Progress, QString* Error)
+OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList)
 {
-    try {
-        db::Transaction tr(cdata::database());
-        saveGLRows(GlList, ObDate, Progress);
+    return {openinglist::rows(GlList, kGLFields), openinglist::rows(ArList, kPartyFields),
+            openinglist::rows(ApList, kPartyFields)};
+}
+
+SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
+                               const OpeningBalancesAsRead& AsRead, const QDate& ObDate, const QString& Module,
+                               const ui::Progress& Progress)
+{
+    const SaveResult result = RunSave(QStringLiteral("SaveOpeningBalances"), [&] {
+        saveGLRows(GlList, AsRead.gl, ObDate, Progress);
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
-        savePartyRows(ArList, QStringLiteral("ar"), Progress);
-        savePartyRows(ApList, QStringLiteral("ap"), Progress);
+        savePartyRows(ArList, AsRead.ar, QStringLiteral("ar"), Progress);
+        savePartyRows(ApList, AsRead.ap, QStringLiteral("ap"), Progress);
         Progress.step(QStringLiteral("Performing balance updates for debtors'..."));
         recalcOpenAmounts(QStringLiteral("ar"));
         Progress.step(QStringLiteral("Performing balance updates for creditors'..."));
         recalcOpenAmounts(QStringLiteral("ap"));
-        CommitSave(tr);
-        Progress.step(QStringLiteral("Completed"));
-        return true;
-    } catch (const db::Error& e) {
-        if (Error) *Error = e.message();
-    } catch (const std::exception& e) {
-        if (Error) *Error = QString::fromLocal8Bit(e.what());
-    }
-    return false;
+    });
+    if (result.saved()) Progress.step(QStringLiteral("Completed"));
+    return result;
 }
 
 PanelStatus PartyControlStatus(double ControlAmount, double ListTotal)
@@ -202,8 +222,6 @@ PartyRef partyFrom(const db::Result& r)
     if (r.rows.isEmpty()) return {};
     return {r.rows.first().value(0).toInt(), r.rows.first().value(1).toString(), r.rows.first().value(2).toString()};
 }
-
-QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar") ? QStringLiteral("ardata") : QStringLiteral("apdata"); }
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #pragma once
 // The general-ledger opening balances and, saved with them, the debtors' and
 // creditors' opening invoices. The three working lists (qryGlob, qryArob,
-// qryApob) are edited in memory; one save replaces every opening row of
-// `gledger`, `arledger` and `apledger` in one transaction.
+// qryApob) are edited in memory; one save writes what changed in them to the
+// opening rows of `gledger`, `arledger` and `apledger` in one transaction.
 
 #include "platform/sys/progress.h"
+#include "services/childrows.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -48,15 +50,29 @@ QDate FirstFiscalDate(int FiscalMonth1, int CurrentYear);
 // The OB date's check: "" when it passes.
 QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart);
 
-// Writes the three lists in one transaction on "MyData": the GL opening rows
-// go in again with ObDate and type "GLOB", the party rows with their own
-// dates and type "OB", the user log records it (Module, "UPDATE"; the party
-// modules with "OPENBAL" when they have rows), and every invoice whose open
-// amount no longer matches its rows is recomputed. False, with nothing
-// written and the engine's message in Error, when any step fails. Progress
-// is told each step and the gauge, which moves per row.
-bool SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList, const QDate& ObDate,
-                         const QString& Module, const ui::Progress& Progress = {}, QString* Error = nullptr);
+// The three lists as the window read them when it opened: its save is held
+// against them.
+struct OpeningBalancesAsRead {
+    cdata::ChildRows gl, ar, ap;
+};
+OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList);
+
+// Writes the three lists in one transaction on "MyData", each held against
+// its rows as read (AsRead), row by row: the rows this window added, changed
+// or removed are written, and what another workstation saved meanwhile in
+// other rows stays; a row changed or removed here that another workstation
+// changed or removed meanwhile refuses the save (SaveOutcome::Changed).
+// New GL opening rows go in with ObDate and type "GLOB", and every GL
+// opening row takes ObDate; new party rows go in with their own dates and
+// type "OB"; opening invoices of a party that is gone are dropped. The user
+// log records it (Module, "UPDATE"; the party modules with "OPENBAL" when
+// they have rows), and every invoice whose open amount no longer matches its
+// rows is recomputed. Nothing is written when any step fails; the result
+// says why, or, saved, carries CommitSave's note. Progress is told each step
+// and the gauge, which moves per row written.
+SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
+                               const OpeningBalancesAsRead& AsRead, const QDate& ObDate, const QString& Module,
+                               const ui::Progress& Progress = {});
 
 // The debtors' and creditors' opening invoices.
 

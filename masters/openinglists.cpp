@@ -22,4 +22,22 @@ double sum(db::DataSet& List, const QString& Field)
     return total;
 }
 
+cdata::ChildRows rows(db::DataSet& List, const QStringList& Fields)
+{
+    cdata::ChildRows out;
+    forEachRow(List, [&](const FieldReader& Value) {
+        QVariantMap row{{QStringLiteral("record"), Value(QStringLiteral("record"))}};
+        for (const QString& f : Fields) row.insert(f.toLower(), Value(f));
+        out << row;
+    });
+    return out;
+}
+
+QVariant valueOf(const db::FieldValues& Values, const char* Field)
+{
+    for (const auto& [name, value] : Values)
+        if (name == QLatin1String(Field)) return value;
+    return {};
+}
+
 }  // namespace openinglist

@@ -1,7 +1,6 @@
 #include "masters/stockopening.h"
 
 #include "core/utils.h"
-#include "platform/db/commitsave.h"
 #include "services/companydata.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
@@ -46,60 +45,72 @@ StockItemCheck CheckOpeningStockCode(const QString& Code)
 
 namespace {
 
+const QStringList kFields = {QStringLiteral("stkrecno"), QStringLiteral("trandate"), QStringLiteral("ref"),
+                             QStringLiteral("desc"),     QStringLiteral("qty"),      QStringLiteral("unitamt"),
+                             QStringLiteral("netamt"),   QStringLiteral("expdate")};
+
+// An expiry date before 01/01/1900 is stored empty.
 QVariant expiry(const QVariant& Value)
 {
     const QDate d = Value.toDate();
     return d.isValid() && d >= QDate(1900, 1, 1) ? QVariant(d) : QVariant();
 }
 
+cdata::ChildRows listRows(db::DataSet& List)
+{
+    cdata::ChildRows rows = openinglist::rows(List, kFields);
+    for (QVariantMap& row : rows) row.insert(QStringLiteral("expdate"), expiry(row.value(QStringLiteral("expdate"))));
+    return rows;
+}
+
 }  // namespace
 
-bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress, QString* Error)
+cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List) { return listRows(List); }
+
+SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& AsRead, const ui::Progress& Progress)
 {
-    try {
-        db::Transaction tr(cdata::database());
+    return RunSave(QStringLiteral("SaveStockOpeningBalances"), [&] {
         Progress.step(QStringLiteral("Removing previous..."));
         // A receipt is taken out again; an opening issue (stored unsigned)
         // is put back.
         const db::Result old = cdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove where ob "));
         for (const db::Row& row : old.rows)
             AdjustQtyOnHand(row.value(0).toInt(), !row.value(1).toBool(), row.value(2).toDouble());
-        cdata::execute(QStringLiteral("delete from stokmove where ob; delete from stokob; "));
+        cdata::execute(QStringLiteral("delete from stokmove where ob"));
 
         Progress.step(QStringLiteral("Saving changes..."));
-        const int total = List.active() ? List.recordCount() : 0;
-        int done = 0;
-        openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
-            const QVariant exp = expiry(Value(QStringLiteral("expdate")));
-            PostStockMovement(PlanOpeningStock({.stkrecno = Value(QStringLiteral("stkrecno")).toInt(),
-                                                .trandate = Value(QStringLiteral("trandate")).toDate(),
-                                                .expdate = exp.toDate(),
-                                                .ref = Value(QStringLiteral("ref")).toString(),
-                                                .desc = Value(QStringLiteral("desc")).toString(),
-                                                .qty = Value(QStringLiteral("qty")).toDouble(),
-                                                .unitamt = Value(QStringLiteral("unitamt")).toDouble(),
-                                                .netamt = Value(QStringLiteral("netamt")).toDouble()}));
+        for (const db::FieldValues& row : cdata::writeListRows(QStringLiteral("stokob"), kFields, AsRead, listRows(List),
+                                                               {{QStringLiteral("valerror"), QString()}})) {
+            const auto value = [&row](const char* Field) { return openinglist::valueOf(row, Field); };
             cdata::execute(
                 QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "
                                "values (:nStkrecno, :dTrandate, :cRef, :cDesc, :nQty, :nUnitamt, :nNetamt, :dExpdate) "),
-                {{QStringLiteral("nStkrecno"), Value(QStringLiteral("stkrecno"))},
-                 {QStringLiteral("dTrandate"), Value(QStringLiteral("trandate"))},
-                 {QStringLiteral("cRef"), Value(QStringLiteral("ref"))},
-                 {QStringLiteral("cDesc"), Value(QStringLiteral("desc"))},
-                 {QStringLiteral("nQty"), Value(QStringLiteral("qty"))},
-                 {QStringLiteral("nUnitamt"), Value(QStringLiteral("unitamt"))},
-                 {QStringLiteral("nNetamt"), Value(QStringLiteral("netamt"))},
-                 {QStringLiteral("dExpdate"), exp}});
-            Progress.position(++done, total);
-        });
+                {{QStringLiteral("nStkrecno"), value("stkrecno")},
+                 {QStringLiteral("dTrandate"), value("trandate")},
+                 {QStringLiteral("cRef"), value("ref")},
+                 {QStringLiteral("cDesc"), value("desc")},
+                 {QStringLiteral("nQty"), value("qty")},
+                 {QStringLiteral("nUnitamt"), value("unitamt")},
+                 {QStringLiteral("nNetamt"), value("netamt")},
+                 {QStringLiteral("dExpdate"), value("expdate")}});
+        }
+        // The opening movements are those of the rows as they now stand,
+        // this window's and any another workstation saved.
+        const db::Result rows = cdata::select(QStringLiteral(
+            "select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
+        int done = 0;
+        for (const db::Row& r : rows.rows) {
+            PostStockMovement(PlanOpeningStock({.stkrecno = r.value(0).toInt(),
+                                                .trandate = r.value(1).toDate(),
+                                                .expdate = r.value(2).toDate(),
+                                                .ref = r.value(3).toString(),
+                                                .desc = r.value(4).toString(),
+                                                .qty = r.value(5).toDouble(),
+                                                .unitamt = r.value(6).toDouble(),
+                                                .netamt = r.value(7).toDouble()}));
+            Progress.position(++done, int(rows.rows.size()));
+        }
         WriteUserLog(QStringLiteral("Manage Opening Stock Balances"), QStringLiteral("OBSTOCK"), QString());
         MarkStockCostsStale();
-        CommitSave(tr);
-        return true;
-    } catch (const db::Error& e) {
-        if (Error) *Error = e.message();
-    } catch (const std::exception& e) {
-        if (Error) *Error = QString::fromLocal8Bit(e.what());
-    }
-    return false;
+    });
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The stock opening balances: the rows of `stokob`, edited in memory in the
-// working list qryStokob and posted as opening stock movements ("STOB",
+// working list qryStokob, written back row by row and posted as opening stock movements ("STOB",
 // `ob` True) that set the items' quantities on hand.
 
 #include "masters/glopening.h"
+#include "services/childrows.h"
+#include "services/saveoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -26,10 +28,19 @@ struct StockItemCheck {
 };
 StockItemCheck CheckOpeningStockCode(const QString& Code);
 
-// Rewrites the opening stock in one transaction on "MyData": the quantity
-// effect of every previous opening movement is taken back, those movements
-// and every `stokob` row are deleted, each row of the list is posted again
-// as a movement and a `stokob` row, the user log records "OBSTOCK" and the
-// stock costs are marked for a refresh. False, with nothing changed and the
-// engine's message in Error, when any step fails.
-bool SaveStockOpeningBalances(db::DataSet& List, const ui::Progress& Progress = {}, QString* Error = nullptr);
+// The list as the window read it when it opened: its save is held against
+// it.
+cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List);
+
+// Writes the opening stock in one transaction on "MyData": the rows of the
+// list this window added, changed or removed are written to `stokob`, held
+// against the rows as read (AsRead) row by row, so what another workstation
+// saved meanwhile in other rows stays, and a row changed or removed here that
+// another workstation changed or removed meanwhile refuses the save
+// (SaveOutcome::Changed). The opening movements follow `stokob` as it then
+// stands: the quantity effect of every previous opening movement is taken
+// back, those movements deleted and each `stokob` row posted again (the
+// posting plan's opening movement). The user log records "OBSTOCK" and the
+// stock costs are marked for a refresh. Nothing is changed when any step
+// fails; the result says why, or, saved, carries CommitSave's note.
+SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& AsRead, const ui::Progress& Progress = {});

@@ -1,8 +1,11 @@
 #include "services/childrows.h"
 
 #include "platform/db/error.h"
+#include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "services/companydata.h"
+
+#include <QHash>
 
 namespace cdata {
 
@@ -121,6 +124,39 @@ qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap
     }
     if (writeChildren) replaceChildRows(ChildTable, ParentField, Record, Children);
     return Record;
+}
+
+QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
+                                       const ChildRows& Rows, const db::FieldValues& Stamps)
+{
+    const db::TableDef def = db::readTableDef(database().connection(), Table);
+    const auto valuesOf = [&Fields](const QVariantMap& Row) {
+        db::FieldValues values;
+        for (const QString& f : Fields) values.append({f, Row.value(f.toLower())});
+        return values;
+    };
+    const auto recordOf = [](const QVariantMap& Row) { return Row.value(QStringLiteral("record")).toLongLong(); };
+    QHash<qint64, int> read;
+    for (int i = 0; i < AsRead.size(); ++i) read.insert(recordOf(AsRead[i]), i);
+
+    QVector<bool> kept(AsRead.size(), false);
+    QVector<db::FieldValues> added;
+    for (const QVariantMap& row : Rows) {
+        const db::FieldValues values = valuesOf(row);
+        const int at = read.value(recordOf(row), -1);
+        if (recordOf(row) <= 0 || at < 0) {
+            added << values;
+            continue;
+        }
+        kept[at] = true;
+        if (rowHolds(def, AsRead[at], values)) continue;
+        // Held against the row as read: the engine refuses a row changed or
+        // deleted meanwhile, in its own words.
+        update(Table, recordOf(row), values + Stamps, valuesOf(AsRead[at]));
+    }
+    for (int i = 0; i < AsRead.size(); ++i)
+        if (!kept[i]) db::deleteRow(database(), Table, recordOf(AsRead[i]), valuesOf(AsRead[i]));
+    return added;
 }
 
 }  // namespace cdata

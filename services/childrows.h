@@ -60,4 +60,24 @@ qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap
                           const QString& ChildTable, const QString& ParentField, const ChildRows& AsReadChildren,
                           const QVector<db::FieldValues>& Children);
 
+// A list of rows that no parent row holds together (the opening balances:
+// every row of a table that a condition selects), read by a window and
+// written back by its save. The rule above holds row by row, each row known
+// by its own record: a row the user left as read is not written, so another
+// workstation's change of it stays, and neither is a row the user never saw
+// (one another workstation added); a row the user changed or removed is
+// written only while it still holds what was read. Changed meanwhile, that
+// is db::Error 8708 "Record has been changed by another user in the table
+// '<Table>'"; gone meanwhile, "Record has been deleted by another user in the
+// table '<Table>'".
+//
+// AsRead and Rows are the list as read and as the user leaves it: each row
+// with its `record` (0 or null for a row added since it was read) and the
+// fields Fields, by their names in lower case. Rows are compared and written
+// by Fields alone; a changed row is written in place (it keeps its record)
+// with Stamps beside it, which are never compared. Returns the rows added, for the
+// caller to write with its own routine (a posting routine where they post).
+QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
+                                       const ChildRows& Rows, const db::FieldValues& Stamps = {});
+
 }  // namespace cdata

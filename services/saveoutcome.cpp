@@ -82,6 +82,12 @@ QString recordNameOfTable(const QString& Table)
         {"gltype", "GL transaction type"},     {"gstsub", "GST period"},
         {"price", "price"},                    {"vaqcmd", "query"},
         {"glformat", "report format"},
+        // The opening balances are edited as lists, and their rows are the
+        // only rows of these tables a save holds against what was read.
+        {"gledger", "list of GL opening balances"},
+        {"arledger", "list of debtors' opening balances"},
+        {"apledger", "list of creditors' opening balances"},
+        {"stokob", "list of opening stock balances"},
     };
     for (const Name& n : names)
         if (Table.compare(QLatin1String(n.table), Qt::CaseInsensitive) == 0) return QStringLiteral("this ") + QLatin1String(n.name);

@@ -462,10 +462,12 @@ ValidationLookups::~ValidationLookups()
 bool ValidateEntryDate(QString& Msg, const QDate& Date)
 {
     Msg.clear();
-    if (!dtaQry3) throw db::Error(db::ErrEngine, QStringLiteral("The query modules have not been created"));
-    db::Query& prefer = dtaQry3->qryPrefer;
-    const QDate from = prefer.fieldByName(QStringLiteral("entrydate1")).value().toDate();
-    const QDate to = prefer.fieldByName(QStringLiteral("entrydate2")).value().toDate();
+    // The allowed dates as stored: a preferences query opened before they
+    // were set (or closed by a window that opened it for itself) would
+    // refuse every date with a blank range.
+    const db::Result prefer = cdata::select(QStringLiteral("select entrydate1, entrydate2 from prefer"));
+    const QDate from = prefer.value(0, QStringLiteral("entrydate1")).toDate();
+    const QDate to = prefer.value(0, QStringLiteral("entrydate2")).toDate();
     if (Date.isValid() && from.isValid() && to.isValid() && from <= Date && Date <= to) return true;
     Msg = QStringLiteral("Date is not within the preference's allowed date range of ") + DateToStr(from) +
           QStringLiteral(" to ") + DateToStr(to);

@@ -19,8 +19,8 @@ class Query;
 class Table;
 }  // namespace db
 
-// True when Date lies within `entrydate1` .. `entrydate2` of the open
-// preferences query qryPrefer (both ends allowed); otherwise Msg is "Date is
+// True when Date lies within `entrydate1` .. `entrydate2` of the stored
+// preferences (both ends allowed); otherwise Msg is "Date is
 // not within the preference's allowed date range of " + entrydate1 + " to " +
 // entrydate2 (dd/mm/yyyy) and the result false. Msg is empty on success.
 bool ValidateEntryDate(QString& Msg, const QDate& Date);

@@ -29,6 +29,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 #include "services/reportcontrol.h"
 #include "services/transactionsearch.h"
 
@@ -561,6 +562,9 @@ bool TfrmRctbrow::readStoredRow(int Record, QString (*Refusal)(const ManagerKind
 {
     Doc = ReadDocumentRow(*kind_, Record);
     if (Doc.record <= 0) {
+        // Another workstation deleted it since the list was read: said as the
+        // house says a record gone, and the list read again without it.
+        ui::showError(QStringLiteral("That record has been deleted or its ID changed"));
         RefreshDocumentList();
         return false;
     }
@@ -650,7 +654,7 @@ void TfrmRctbrow::lockDocument()
         return;
     SaveResult outcome;
     if (!SetDocumentLocked(*kind_, doc, !doc.locked, caption(), &outcome)) {
-        ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later.")));
+        ShowSaveResult(outcome, QStringLiteral("This transaction's locked status cannot be changed at this time. Please try again later."));
         return;
     }
     // The listed row shows the new state.
@@ -784,11 +788,12 @@ void TfrmRctbrow::startTransfer()
     if (ui::askYesNo(QStringLiteral("Are you sure you want to TRANSFER this transaction to batch ") + target + QStringLiteral("?"),
                      false, QStringLiteral("Confirm"))) {
         const DocumentRow doc = ReadDocumentRow(*kind_, record);
-        SaveResult outcome{SaveOutcome::Failed, QString()};
+        // A document another workstation deleted meanwhile is said as gone.
+        SaveResult outcome{SaveOutcome::Changed, QStringLiteral("That record has been deleted or its ID changed")};
         if (doc.record > 0 && TransferDocument(*kind_, doc, Settings[slot::BatchId].toString(), target, caption(), &outcome)) {
             RefreshDocumentList();
         } else {
-            ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction could not be transferred at this time. Please try again later.")));
+            ShowSaveResult(outcome, QStringLiteral("This transaction could not be transferred at this time. Please try again later."));
         }
     }
     SetTransferMode(false);

@@ -17,6 +17,7 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 #include "services/transactionsearch.h"
 #include "services/validation.h"
@@ -503,9 +504,8 @@ void TfrmGltranb::cmdLockClick()
         return;
     SaveResult outcome;
     if (!ToggleGLTranLock(s.record, s.locked, &outcome))
-        ui::showWarning(SaveMessage(outcome, S("This transaction cannot be ") +
-                                                 (s.locked ? S("unlocked") : S("locked")) +
-                                                 S(" at this time. Please try again later.")));
+        ShowSaveResult(outcome, S("This transaction cannot be ") + (s.locked ? S("unlocked") : S("locked")) +
+                                    S(" at this time. Please try again later."));
     RefreshTransactionList(s.record);
 }
 
@@ -601,8 +601,7 @@ void TfrmGltranb::cmdStartClick()
         if (TransferGLTran(s.record, target_.record, Settings[slot::BatchId].toString(), target, &outcome))
             RefreshTransactionList(0);
         else
-            ui::showWarning(SaveMessage(
-                outcome, S("This transaction could not be transferred at this time. Please try again later.")));
+            ShowSaveResult(outcome, S("This transaction could not be transferred at this time. Please try again later."));
     }
     SetTransferMode(false);
 }

@@ -14,8 +14,10 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/progressview.h"
+#include "platform/ui/widgets/savenotice.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,6 +47,7 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
 
     OpenQueryList({QStringLiteral("prefer")}, true);
     for (db::Query* q : {&dtaQry->qryGlob, &dtaQry->qryArob, &dtaQry->qryApob}) reopen(*q);
+    asRead_ = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob);
     for (const char* f : {"debit", "credit"}) {
         dtaQry->qryGlob.fieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
     }
@@ -110,6 +113,8 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
     ProgressBar1->setValue(0);
     lines_->gridColumn()->addWidget(StatusBar1);
     lines_->gridColumn()->addWidget(ProgressBar1);
+    notice_ = ui::SaveNoticeLine::create(this);
+    lines_->gridColumn()->addWidget(notice_);
     resize(720, 460);
 
     balanceCheck();
@@ -173,6 +178,22 @@ void TfrmGlob::updateButtons()
     cmdClob->setEnabled(HasControlAccount(dtaQry->qryGlob, QStringLiteral("CL")));
     cmdSave->setEnabled(colours_.value(staGl) == PanelColour::Lime && colours_.value(staDr) != PanelColour::Yellow &&
                         colours_.value(staCr) != PanelColour::Yellow && obDateValid());
+    if (notice_) notice_->setNotice(saveNotice());
+}
+
+QString TfrmGlob::saveNotice() const
+{
+    if (!obDateValid()) return ui::saveNoticeText(datObdate, obDateError_);
+    if (colours_.value(staGl) != PanelColour::Lime)
+        return ui::saveNoticeText(QStringLiteral("GL debits and credits do not balance (") + panelText(staGl) +
+                                  QLatin1Char(')'));
+    for (const auto& [panel, ledger, account] : {std::tuple{staDr, "Debtors'", "DL"}, std::tuple{staCr, "Creditors'", "CL"}}) {
+        if (colours_.value(panel) == PanelColour::Yellow)
+            return ui::saveNoticeText(QLatin1String(ledger) + QStringLiteral(" opening balances do not agree with the ") +
+                                      QLatin1String(account) + QStringLiteral(" control account (") + panelText(panel) +
+                                      QLatin1Char(')'));
+    }
+    return QString();
 }
 
 void TfrmGlob::checkObDate()
@@ -238,19 +259,19 @@ void TfrmGlob::saveClick()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const bool ok = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, datObdate->date(),
-                                        windowTitle(), progress);
+    const SaveResult result = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, asRead_,
+                                                  datObdate->date(), windowTitle(), progress);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (!ok) {
+    if (!result.saved()) {
         StatusBar1->setPanelText(0, QString());
         ProgressBar1->setValue(0);
-        ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
+        ShowSaveResult(result, QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
         grid()->setFocus();
         return;
     }
     FieldsChanged = false;
-    ui::showInformation(QStringLiteral("Opening balances saved successfully"));
+    ShowSaved(result.message, QStringLiteral("Opening balances saved successfully"));
     accept();
 }
 

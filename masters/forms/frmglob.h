@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace ui {
 class DateEdit;
+class SaveNoticeLine;
 class StatusBar;
 }  // namespace ui
 
@@ -35,6 +36,9 @@ public:
     void balanceCheck();
     void controlCheck(const QString& Which);  // "all", "dr" or "cr"
     void updateButtons();
+    // Why Save is unavailable (the line under the list); empty while it is
+    // available.
+    QString saveNotice() const;
     bool obDateValid() const { return obDateError_.isEmpty(); }
     QString panelText(int Panel) const;
     PanelColour panelColour(int Panel) const { return colours_.value(Panel); }
@@ -48,12 +52,14 @@ private:
     using Operation = ui::LineListEditor::Operation;
     ui::LineListEditor* lines_;
     QPushButton* cmdCancel_;
+    ui::SaveNoticeLine* notice_ = nullptr;
     void detail(int Code);
     void deleteRow();
     void partyList(int Code);
     void checkObDate();
     void setPanel(int Panel, const PanelStatus& Status);
 
+    OpeningBalancesAsRead asRead_;  // the lists as read when the window opened
     QDate fiscalStart_;
     QString obDateError_;
     QHash<int, PanelColour> colours_;

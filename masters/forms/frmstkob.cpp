@@ -8,8 +8,10 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/progressview.h"
+#include "platform/ui/widgets/savenotice.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::Dialog(parent)
     OpenQueryList(kQueries, false);
     OpenQueryList(kQueries, true);
     db::Query& q = list();
+    asRead_ = ReadStockOpeningBalances(q);
     for (const char* f : {"qty", "unitamt", "netamt"}) {
         if (db::Field* field = q.findField(QLatin1String(f))) {
             field->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
@@ -79,6 +82,10 @@ TfrmStkob::TfrmStkob(QWidget* parent) : ui::Dialog(parent)
     ProgressBar1->setValue(0);
     lines_->gridColumn()->addWidget(StatusBar1);
     lines_->gridColumn()->addWidget(ProgressBar1);
+    // The line that says why Save is unavailable, as on every form; the
+    // opening stock list may always be saved, so it stays empty, its room
+    // kept.
+    lines_->gridColumn()->addWidget(ui::SaveNoticeLine::create(this));
     resize(720, 440);
 
     FieldsChanged = false;
@@ -111,19 +118,20 @@ bool TfrmStkob::saveClick()
     cmdCancel_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::ProgressView progress(StatusBar1, 0, ProgressBar1);
-    const bool ok = SaveStockOpeningBalances(list(), progress);
+    const SaveResult result = SaveStockOpeningBalances(list(), asRead_, progress);
     QApplication::restoreOverrideCursor();
     StatusBar1->setPanelText(0, QString());
     ProgressBar1->setValue(0);
     setEnabled(true);
     cmdSave->setEnabled(true);
     cmdCancel_->setEnabled(true);
-    if (!ok) {
-        ui::showWarning(QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
+    if (!result.saved()) {
+        ShowSaveResult(result, QStringLiteral("The opening balances could not be saved at this time. Please try again later."));
         grid()->setFocus();
         return false;
     }
     FieldsChanged = false;
+    ShowSaved(result.message);
     accept();
     return true;
 }

@@ -4,6 +4,7 @@
 // list posted again) in one transaction.
 
 #include "platform/ui/widgets/dialog.h"
+#include "services/childrows.h"
 #include "platform/ui/widgets/linelisteditor.h"
 
 class QProgressBar;
@@ -37,4 +38,5 @@ private:
     QPushButton* cmdCancel_;
     void detail(int Code);
     void deleteRow();
+    cdata::ChildRows asRead_;  // the list as read when the window opened
 };

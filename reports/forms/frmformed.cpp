@@ -99,10 +99,12 @@ int TfrmFormed::checkCurrent(bool Interactive)
         svc::BusyCursor busy;
         // The format as stored now, never the list's older row: the text
         // the checker gives back is stored over that text alone.
-        QVariantMap row = cdata::readRow(QStringLiteral("glformat"), record);
+        const QVariantMap row = cdata::readRow(QStringLiteral("glformat"), record);
         if (row.isEmpty()) {
-            row.insert(QStringLiteral("formcontent"), query_->fieldByName(QStringLiteral("formcontent")).asString());
-            row.insert(QStringLiteral("gltype"), query_->fieldByName(QStringLiteral("gltype")).asString());
+            // Another workstation deleted it since the list was read: there
+            // is nothing to check, print or store the check's text over.
+            ui::showError(QStringLiteral("That record has been deleted or its ID changed"));
+            return -1;
         }
         const QString content = row.value(QStringLiteral("formcontent")).toString();
         r = CheckFormat(content, row.value(QStringLiteral("gltype")).toString(), LoadFormatChart());
@@ -110,8 +112,10 @@ int TfrmFormed::checkCurrent(bool Interactive)
             try {
                 StoreFormatText(record, r.text, content);
             } catch (...) {
+                // Not stored: the check's result is not said as if it were.
                 ShowSaveFailure(std::current_exception(), QStringLiteral("StoreFormatText"),
                                 QStringLiteral("The data could not be saved at this time. Please try again later."));
+                return -1;
             }
         }
     }
@@ -133,7 +137,9 @@ void TfrmFormed::cmdListClick()
 
 void TfrmFormed::cmdPrintClick()
 {
-    if (checkCurrent(false) > 0) {
+    const int errors = checkCurrent(false);
+    if (errors < 0) return;  // no format to print (gone, or its check not stored)
+    if (errors > 0) {
         ui::showWarning(QStringLiteral("Error(s) encountered in format. Please correct."));
         return;
     }

@@ -22,7 +22,8 @@ public:
     void cmdAddChangeDisplay(int ModuleCode);
     void cmdDeleteClick();
     // Checks the current format and stores what the check gives back; the
-    // error count, -1 without a current row.
+    // error count; -1 without a current row, for a format deleted meanwhile
+    // (said) or a check whose text could not be stored (said).
     int checkCurrent(bool Interactive);
     void cmdCheckClick();
     void cmdListClick();

@@ -60,6 +60,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -545,7 +546,8 @@ TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every detail and document form, in its adding and changing modes: each
+// Every detail and document form, in its adding and changing modes, and every
+// list window whose Save waits on checks of its own: each
 // field a blank refuses is marked, and the line under the form then says
 // "Save is unavailable: " with the reason and names the field (by the reason
 // or by its caption), while no field or button of the form moves. The table
@@ -560,39 +562,56 @@ TEST_F(ReadableWindowsTest, EveryDetailFormSaysWhichFieldAndWhySaveWaitsWithoutM
     int forms = 0;
     const auto inspect = [&](const QString& who, QDialog* d) {
         auto* form = qobject_cast<ui::DetailForm*>(d);
-        if (!form || form->mode() == ui::FormMode::Displaying) return;
+        if (form && form->mode() == ui::FormMode::Displaying) return;
+        auto* notice = d->findChild<QLabel*>(QStringLiteral("lblSaveNotice"));
+        // A list window whose Save waits on checks of its own keeps the line
+        // too; other windows have no Save that waits.
+        if (!form && !notice) return;
         ++forms;
-        auto* notice = form->findChild<QLabel*>(QStringLiteral("lblSaveNotice"));
         if (!notice) {
             failures << who + QStringLiteral(": no line for why Save is unavailable");
             return;
         }
+        // The fields: a detail form's own, or the boxes a list window's
+        // labels name, checked as they are left.
+        QList<QWidget*> fields;
+        if (form) {
+            fields = form->fields();
+        } else {
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                if (qobject_cast<QLineEdit*>(label->buddy())) fields << label->buddy();
+        }
+        const auto isMarked = [form](QWidget* f) { return form ? form->isMarked(f) : ui::isFieldMarked(f); };
+        const auto check = [form](QWidget* f) {
+            if (form) form->checkField(f);
+            else emit static_cast<QLineEdit*>(f)->editingFinished();
+        };
         // Where each control stands in the window.
-        const auto places = [form, notice] {
+        const auto places = [d, notice] {
             QMap<QString, QRect> out;
             int i = 0;
-            for (QWidget* w : form->findChildren<QWidget*>()) {
+            for (QWidget* w : d->findChildren<QWidget*>()) {
                 ++i;
-                if (w == notice || !w->isVisible() || w->window() != form) continue;
+                if (w == notice || !w->isVisible() || w->window() != d) continue;
                 if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) &&
                     !qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QAbstractItemView*>(w))
                     continue;
-                out.insert(name(w) + QLatin1Char('#') + QString::number(i), QRect(w->mapTo(form, QPoint()), w->size()));
+                out.insert(name(w) + QLatin1Char('#') + QString::number(i), QRect(w->mapTo(d, QPoint()), w->size()));
             }
             return out;
         };
         const QMap<QString, QRect> before = places();
         const QRect noticePlace = notice->geometry();
         bool anyMarked = false;
-        for (QWidget* field : form->fields()) {
+        for (QWidget* field : fields) {
             auto* edit = qobject_cast<QLineEdit*>(field);
-            if (!edit || edit->isReadOnly() || !edit->isEnabled() || form->isMarked(field)) continue;
+            if (!edit || edit->isReadOnly() || !edit->isEnabled() || isMarked(field)) continue;
             const QString was = edit->text();
             edit->setText(QString());
-            form->checkField(field);
-            if (form->isMarked(field)) {
+            check(field);
+            if (isMarked(field)) {
                 anyMarked = true;
-                if (form->layout()) form->layout()->activate();
+                if (d->layout()) d->layout()->activate();
                 QApplication::processEvents();
                 const QString shown = notice->toolTip();
                 const QString reason = field->toolTip();
@@ -600,7 +619,7 @@ TEST_F(ReadableWindowsTest, EveryDetailFormSaysWhichFieldAndWhySaveWaitsWithoutM
                 if (!notice->isVisible()) failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": marked, no line shows");
                 // The line gives the first marked field's reason: this one's
                 // unless its check marked another field too.
-                if (!shown.startsWith(QStringLiteral("Save is unavailable: ") + reason) && form->invalidFieldCount() == 1)
+                if (!shown.startsWith(QStringLiteral("Save is unavailable: ") + reason) && (!form || form->invalidFieldCount() == 1))
                     failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": the line does not give the reason: ") + shown;
                 // A reason that names no field gets the field's caption.
                 if (reason.startsWith(QStringLiteral("Field ")) && !shown.contains(QStringLiteral(" (")))
@@ -609,7 +628,8 @@ TEST_F(ReadableWindowsTest, EveryDetailFormSaysWhichFieldAndWhySaveWaitsWithoutM
                     failures << who + QLatin1Char('/') + name(field) + QStringLiteral(": the form moved when the line showed");
             }
             edit->setText(was);
-            form->markField(field, true);
+            if (form) form->markField(field, true);
+            else check(field);
         }
         if (!anyMarked) table.push_back({who, QStringLiteral("-"), QStringLiteral("(no field refuses a blank)")});
     };
@@ -632,6 +652,10 @@ TEST_F(ReadableWindowsTest, EveryDetailFormSaysWhichFieldAndWhySaveWaitsWithoutM
     for (const Row& r : table) printed += r.form + QStringLiteral(" | ") + r.field + QStringLiteral(" | ") + r.notice + QLatin1Char('\n');
     std::printf("%s", printed.toUtf8().constData());
     EXPECT_GT(forms, 20);
+    // The opening-balance lists save from a list window, not a detail form.
+    for (const char* list : {"TfrmGlob", "TfrmStkob"})
+        EXPECT_TRUE(std::any_of(table.cbegin(), table.cend(), [list](const Row& r) { return r.form == QLatin1String(list); }))
+            << list;
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 

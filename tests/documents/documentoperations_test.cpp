@@ -14,6 +14,8 @@
 #include "tests/support/recordingsink.h"
 #include "tests/support/saveoutcomes.h"
 
+#include <functional>
+
 namespace {
 
 class DocumentOperations : public DocFixture {
@@ -309,6 +311,37 @@ TEST_F(DocumentOperations, LockTransferAndTheirRefusals)
     // Only the header moved.
     EXPECT_EQ(scalar("select count(*) from arledger where batchrecno=:b", {{"b", batch1}}).toInt(), 1);
     EXPECT_FALSE(TransferDocument(di, doc, "1", "NONE", "Manage Debtors' Invoices"));
+}
+
+// Lock, unlock and transfer from the manager's list of a document another
+// workstation deleted meanwhile: refused with the house words for a record
+// gone, nothing written (no user-log row, no header brought back), no
+// success reported.
+TEST_F(DocumentOperations, LockAndTransferOfADocumentDeletedMeanwhileAreRefused)
+{
+    const ManagerKindInfo& di = kind(1000900);
+    const QString m = "Manage Debtors' Invoices";
+    const struct {
+        const char* name;
+        std::function<bool(const DocumentRow&, SaveResult*)> run;
+    } operations[] = {
+        {"lock", [&](const DocumentRow& d, SaveResult* r) { return SetDocumentLocked(di, d, true, m, r); }},
+        {"unlock", [&](const DocumentRow& d, SaveResult* r) { return SetDocumentLocked(di, d, false, m, r); }},
+        {"transfer", [&](const DocumentRow& d, SaveResult* r) { return TransferDocument(di, d, "1", "!!TEMP", m, r); }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.name);
+        const int inv = saveInvoice();
+        const DocumentRow doc = ReadDocumentRow(di, inv);  // the row the manager's list shows
+        sql("delete from sales where record=:r", {{"r", inv}});
+        const int logged = count("userlog");
+        SaveResult r;
+        EXPECT_FALSE(op.run(doc, &r));
+        EXPECT_EQ(r.outcome, SaveOutcome::Changed);
+        EXPECT_EQ(r.message, "That record has been deleted or its ID changed");
+        EXPECT_EQ(count("userlog"), logged);
+        EXPECT_EQ(scalar("select count(*) from sales where record=:r", {{"r", inv}}).toInt(), 0);
+    }
 }
 
 TEST_F(DocumentOperations, QuotationsOnlyTakeTheFlagsAndItemsModeDeletesWithoutReversing)

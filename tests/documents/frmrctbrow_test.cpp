@@ -379,6 +379,34 @@ TEST_F(ManagerWindowTest, TransferChecksItsTargetAndMovesTheHeaderOnly)
     EXPECT_EQ(form.list().recordCount(), 0) << "the document left the list";
 }
 
+// Lock and transfer from the list of an invoice another workstation deleted
+// meanwhile: said as gone, as an error, with nothing written.
+TEST_F(ManagerWindowTest, LockAndTransferOfAnInvoiceDeletedMeanwhileAreSaidAsGone)
+{
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer" : "lock");
+        prompter_.clear();
+        const int inv = saveInvoice(batch1);
+        TfrmRctbrow form(1000900);
+        ASSERT_EQ(form.currentRecord(), inv);
+        if (transfer) {
+            form.cmdTransfer->click();
+            form.edtBatchto->setText("2");
+            emit form.edtBatchto->editingFinished();
+            ASSERT_TRUE(form.cmdStart->isEnabled());
+        }
+        sql("delete from sales where record=:r", {{"r", inv}});
+        const int logged = count("userlog");
+        prompter_.answer(ui::Button::Yes);
+        (transfer ? form.cmdStart : form.cmdLock)->click();
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().last().message.text, "That record has been deleted or its ID changed");
+        EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Error);
+        EXPECT_EQ(count("userlog"), logged);
+        EXPECT_EQ(scalar("select count(*) from sales where record=:r", {{"r", inv}}).toInt(), 0);
+    }
+}
+
 TEST_F(ManagerWindowTest, ValidateCountsTheErrors)
 {
     for (const char* desc : {"", "", "fine"}) {

@@ -203,6 +203,36 @@ TEST_F(GLTranManager, TransferTargetChecksAndTheMove)
     EXPECT_EQ(form.transactionList()->recordCount(), 0);
 }
 
+// Lock and transfer from the manager's list of a transaction another
+// workstation deleted meanwhile: refused with the house words for a record
+// gone, as an error, with nothing written and no success said.
+TEST_F(GLTranManager, LockAndTransferOfATransactionDeletedMeanwhileAreRefused)
+{
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer" : "lock");
+        prompter_.clear();
+        saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));
+        TfrmGltranb form(mod::ManageGLTransactions);
+        form.show();
+        if (transfer) {
+            form.cmdTransfer->click();
+            form.edtTarget->setText("2");
+            emit form.edtTarget->editingFinished();
+            ASSERT_TRUE(form.cmdStart->isEnabled());
+        }
+        // Deleted by another workstation while the list shows it.
+        sql("delete from gltran");
+        const int logged = count("userlog");
+        prompter_.answer(ui::Button::Yes);
+        (transfer ? form.cmdStart : form.cmdLock)->click();
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().last().message.text, "That record has been deleted or its ID changed");
+        EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Error);
+        EXPECT_EQ(count("userlog"), logged);
+        EXPECT_EQ(count("gltran"), 0);
+    }
+}
+
 TEST_F(GLTranManager, ValidateCountsTheFailingTransactions)
 {
     const int a = saved(journal({line(rent, 10, 0), line(bank, 0, 10)}));

@@ -12,6 +12,8 @@
 #include "tests/support/nolimit.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,6 +63,32 @@ TEST_F(GlobWindowTest, DebtorDifferenceBlocksSave)
     EXPECT_FALSE(form.cmdSave->isEnabled());
     EXPECT_TRUE(form.cmdDlob->isEnabled());
     EXPECT_FALSE(form.cmdClob->isEnabled());
+    EXPECT_EQ(form.saveNotice(),
+              "Save is unavailable: Debtors' opening balances do not agree with the DL control account (DL Diff: -0.01)");
+}
+
+TEST_F(GlobWindowTest, TheLineUnderTheListSaysWhySaveWaitsWithoutMovingIt)
+{
+    glRow("1000", 5, 0);
+    TfrmGlob form;
+    form.show();
+    auto* line = form.findChild<QLabel*>("lblSaveNotice");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->toolTip(), "Save is unavailable: GL debits and credits do not balance (GL DR>: 5.00)");
+    const QRect grid = form.grid()->geometry();
+    // Balanced, the line goes and its room stays.
+    sql("insert into glac (glcode, glname, gltype) values ('5000', 'Capital', 'BS')");
+    glRow("5000", 0, 5);
+    dtaQry->qryGlob.close();
+    dtaQry->qryGlob.open();
+    form.balanceCheck();
+    form.controlCheck("all");
+    EXPECT_TRUE(form.cmdSave->isEnabled());
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(form.saveNotice(), "");
+    QApplication::processEvents();
+    EXPECT_EQ(form.grid()->geometry(), grid);
 }
 
 TEST_F(GlobWindowTest, OBDateAfterTheFiscalStartBlocksSave)
@@ -73,6 +101,8 @@ TEST_F(GlobWindowTest, OBDateAfterTheFiscalStartBlocksSave)
     emit form.datObdate->editingFinished();
     EXPECT_FALSE(form.cmdSave->isEnabled());
     EXPECT_EQ(form.datObdate->toolTip(), "Date cannot be later than the first fiscal date");
+    // The line names the field, whose reason does not.
+    EXPECT_EQ(form.saveNotice(), "Save is unavailable: Date cannot be later than the first fiscal date (OB Date)");
 }
 
 TEST_F(GlobWindowTest, AddingRowsProposesTheBalancingAmountAndSaves)

@@ -131,6 +131,16 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_FALSE(det.checkField(det.datTrandate));
     EXPECT_EQ(det.datTrandate->toolTip(),
               "Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024");
+    // The line under the form names the box: the reason's "Date" is also the
+    // end of "Expiry Date".
+    EXPECT_EQ(det.saveNotice(), "Save is unavailable: Date is not within the preference's allowed date range of "
+                                "01/01/2023 to 31/12/2024 (Date)");
+    // The allowed dates are the stored ones, whatever the preferences query
+    // holds (closed here, as a window that opened it for itself leaves it).
+    dtaQry3->qryPrefer.close();
+    EXPECT_FALSE(det.checkField(det.datTrandate));
+    EXPECT_EQ(det.datTrandate->toolTip(),
+              "Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024");
     det.datTrandate->setDate(QDate(2024, 1, 1));
     EXPECT_TRUE(det.checkField(det.datTrandate));
     det.edtRef->clear();
@@ -255,7 +265,8 @@ TEST_F(StkobWindowTest, AFailedSaveKeepsEverything)
     addRows({{"A", 5.0}});
     native("create trigger fail_stokob before insert on stokob begin select raise(abort, 'forced'); end");
     EXPECT_FALSE(saveList(form));
-    EXPECT_EQ(prompter_.messages().value(0),
+    // The window's words, and the cause on a second line.
+    EXPECT_EQ(prompter_.messages().value(0).split('\n').value(0),
               "The opening balances could not be saved at this time. Please try again later.");
     EXPECT_EQ(onHand("A"), 0.0);
     EXPECT_EQ(scalar("select count(*) from stokmove").toInt(), 0);

@@ -31,6 +31,7 @@ protected:
             q->close();
             q->open();
         }
+        asRead = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob);
     }
 
     int rec(const QString& table, const QString& codeField, const QString& code)
@@ -71,7 +72,9 @@ protected:
 
     bool save(QString* error = nullptr)
     {
-        return SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, obDate, caption, {}, error);
+        const SaveResult r = SaveOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, asRead, obDate, caption);
+        if (error) *error = r.message;
+        return r.saved();
     }
 
     // Every row of the three ledgers and the user log, to compare whole.
@@ -89,6 +92,7 @@ protected:
         return out;
     }
 
+    OpeningBalancesAsRead asRead;
     const QDate obDate{2024, 1, 1};
     const QString caption = "Manage General Ledger, Debtors' and Creditors' Opening Balances";
 };
@@ -134,9 +138,12 @@ TEST_F(GLOpeningTest, OpeningDateMayNotFollowTheFiscalStart)
 
 TEST_F(GLOpeningTest, SaveWritesAllThreeLedgers)
 {
-    // An earlier opening row and a payment against an opening invoice.
+    // An earlier opening row, removed from the list.
     const int d1 = rec("ardata", "arpcode", "D1");
     sql("insert into gledger (glrecno, trandate, debit, trantype, ob) values (1, '2020-01-01', 77, 'GLOB', True)");
+    openLists();
+    dtaQry->qryGlob.first();
+    dtaQry->qryGlob.deleteRecord();
     addGL("1000", 4000.0);
     addGL("3000", 1000.0);
     addGL("4000", -800.0);

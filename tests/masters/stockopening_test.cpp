@@ -26,7 +26,9 @@ protected:
     {
         dtaQry3->qryStokob.close();
         dtaQry3->qryStokob.open();
+        asRead = ReadStockOpeningBalances(dtaQry3->qryStokob);
     }
+    cdata::ChildRows asRead;
 
     int item(const QString& code) { return scalar("select record from stokdat where code=:c", {{"c", code}}).toInt(); }
     double onHand(const QString& code)
@@ -61,10 +63,9 @@ protected:
 
     bool save()
     {
-        QString error;
-        const bool ok = SaveStockOpeningBalances(dtaQry3->qryStokob, {}, &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return ok;
+        const SaveResult r = SaveStockOpeningBalances(dtaQry3->qryStokob, asRead);
+        EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
+        return r.saved();
     }
 };
 
@@ -147,8 +148,7 @@ TEST_F(StockOpeningTest, AFailureLeavesEveryTableAsItWas)
     setQty("A", 12);
     add("B", 4, 1);
     native("create trigger failob before insert on stokob when new.qty=4 begin select raise(abort, 'forced'); end;");
-    QString error;
-    EXPECT_FALSE(SaveStockOpeningBalances(dtaQry3->qryStokob, {}, &error));
+    EXPECT_FALSE(SaveStockOpeningBalances(dtaQry3->qryStokob, asRead).saved());
     EXPECT_EQ(onHand("A"), 10.0);
     EXPECT_EQ(onHand("B"), 0.0);
     EXPECT_EQ(scalar("select qty from stokob").toDouble(), 10.0);

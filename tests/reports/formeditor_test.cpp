@@ -11,6 +11,7 @@
 #include "reports/formatstore.h"
 #include "reports/forms/frmformdet.h"
 #include "reports/forms/frmformed.h"
+#include "services/saveoutcome.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
 
@@ -112,6 +113,70 @@ TEST_F(FormatEditor, ListButtons)
     form.button(Op::Delete)->click();
     EXPECT_EQ(scalar("select count(*) from glformat where record=:r", {{"r", bad}}).toInt(), 0);
     form.close();
+}
+
+// The check works on the format as stored, never the list's older row, and
+// stores what it gives back only over the text it checked: another
+// workstation's change of the format stays; a format deleted meanwhile is
+// refused with nothing said of a check; a text changed between the check's
+// read and its store is refused naming the report format.
+TEST_F(FormatEditor, CheckIsHeldAgainstTheStoredText)
+{
+    QString faulty = DefaultFormatText(ProgramDate, "Admin User");
+    faulty.replace("1:CYM", "1:CYX").replace("//.M", ".M");
+    const int bad = addFormat("Faulty", faulty);
+    const auto stored = [&] { return scalar("select formcontent from glformat where record=:r", {{"r", bad}}).toString(); };
+    {
+        TfrmFormed form;
+        form.show();
+        dtaQry3->qryGlformat.locate("record", bad);
+        // Another workstation's change after the list was read.
+        QString theirs = faulty;
+        theirs.replace("Admin User", "Other User");
+        ASSERT_NE(theirs, faulty);
+        sql("update glformat set formcontent=:t where record=:r", {{"t", theirs}, {"r", bad}});
+        form.cmdCheck()->click();
+        EXPECT_TRUE(stored().contains("Other User"));
+        EXPECT_TRUE(stored().contains("@error>1:CYX !(Column codes not valid)"));
+        EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Information);
+
+        // Deleted meanwhile: refused, and no check is said.
+        prompter_.clear();
+        sql("delete from glformat where record=:r", {{"r", bad}});
+        form.cmdCheck()->click();
+        EXPECT_EQ(prompter_.messages(), QStringList{"That record has been deleted or its ID changed"});
+        EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Error);
+        EXPECT_EQ(count("glformat"), 0);
+        form.close();
+    }
+    // The store itself, held against the text the check read.
+    const int format = addFormat("Held", "read");
+    struct Case {
+        const char* name;
+        const char* before;  // the other workstation's statement, if any
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"as read", nullptr, ""},
+                          Case{"changed meanwhile", "update glformat set formcontent='theirs' where record=:r",
+                               "Record has been changed by another user in this report format\n"
+                               "Close the window and open the record again to see the other change; what you typed is "
+                               "still here"},
+                          Case{"deleted meanwhile", "delete from glformat where record=:r",
+                               "That record has been deleted or its ID changed"}}) {
+        SCOPED_TRACE(c.name);
+        sql("update glformat set formcontent='read' where record=:r", {{"r", format}});
+        if (c.before) sql(c.before, {{"r", format}});
+        const QString before = scalar("select formcontent from glformat where record=:r", {{"r", format}}).toString();
+        SaveResult r;
+        try {
+            StoreFormatText(format, "checked", "read");
+        } catch (...) {
+            r = SaveResultOf(std::current_exception(), "StoreFormatText");
+        }
+        EXPECT_EQ(r.message, c.refusal);
+        EXPECT_EQ(scalar("select formcontent from glformat where record=:r", {{"r", format}}).toString(),
+                  c.before ? before : QString("checked"));
+    }
 }
 
 TEST_F(FormatEditor, DetailFieldsAndSave)

@@ -4,6 +4,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/keyboard.h"
+#include "platform/ui/widgets/savenotice.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -15,8 +16,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -67,59 +66,6 @@ void repolish(QWidget* w)
     w->style()->polish(w);
 }
 
-// The line under a form that says why Save is unavailable. It keeps the
-// room of a few lines whatever it says, so that the form does not move; a
-// reason longer than that room is cut with an ellipsis, whole in its hint.
-class NoticeLine : public QLabel {
-public:
-    static constexpr int kLines = 3;
-    explicit NoticeLine(QWidget* parent) : QLabel(parent)
-    {
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int roomHeight() const
-    {
-        const QMargins m = contentsMargins();
-        return fontMetrics().lineSpacing() * kLines + m.top() + m.bottom() + 2 * margin() + 2;
-    }
-    void setNotice(const QString& text)
-    {
-        setToolTip(text);
-        setText(text);
-    }
-
-protected:
-    // The text as it fits the room, cut where it does not.
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        p.setPen(palette().color(foregroundRole()));
-        p.setFont(font());
-        p.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fitted(room.width()));
-    }
-
-private:
-    bool fits(const QString& text, int width) const
-    {
-        const QRect r = fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
-        return r.height() <= fontMetrics().lineSpacing() * kLines;
-    }
-    QString fitted(int width) const
-    {
-        const QString all = text();
-        if (width <= 0 || fits(all, width)) return all;
-        int low = 0, high = static_cast<int>(all.size());
-        while (low < high) {
-            const int mid = (low + high + 1) / 2;
-            if (fits(all.left(mid).trimmed() + QChar(0x2026), width)) low = mid;
-            else high = mid - 1;
-        }
-        return all.left(low).trimmed() + QChar(0x2026);
-    }
-};
-
 }  // namespace
 
 void paintFieldMark(QWidget* field, bool marked)
@@ -134,6 +80,8 @@ void paintFieldMark(QWidget* field, bool marked)
         field->setStyleSheet(field->property(kPlainSheet).toString());
     }
 }
+
+bool isFieldMarked(const QWidget* field) { return field && field->property(kMarked).toBool(); }
 
 DetailForm::DetailForm(QWidget* parent) : Dialog(parent), closeQuestion_(defaultCloseQuestion())
 {
@@ -170,8 +118,7 @@ void DetailForm::updateSaveButton()
     if (save_) save_->setEnabled(marked_.isEmpty() && saveAllowed_);
     if (notice_) {
         const QString text = saveNotice();
-        static_cast<NoticeLine*>(notice_.data())->setNotice(text);
-        notice_->setVisible(!text.isEmpty());
+        notice_->setNotice(text);
     }
 }
 
@@ -180,40 +127,12 @@ void DetailForm::setMarkAdvice(MarkAdvice advice)
     markAdvice() = std::move(advice);
 }
 
-// The caption of the label that stands for a field (or for the box that
-// holds it, a memo under its tick box say), without its mnemonic, its colon
-// and a trailing key hint such as "(F2)".
-static QString captionOf(const QWidget* field)
-{
-    const QWidget* form = field->window();
-    const QLabel* found = nullptr;
-    for (const QWidget* w = field; w && w != form && !found; w = w->parentWidget()) {
-        for (const QLabel* label : form->findChildren<QLabel*>()) {
-            if (label->buddy() == w) {
-                found = label;
-                break;
-            }
-        }
-    }
-    if (found) {
-        const QLabel* label = found;
-        QString caption = label->text();
-        caption.remove(QLatin1Char('&'));
-        caption = caption.trimmed();
-        if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
-        static const QRegularExpression keyHint(QStringLiteral("\\s*\\(F\\d+\\)$"));
-        caption.remove(keyHint);
-        return caption.trimmed();
-    }
-    return QString();
-}
-
 QString DetailForm::saveNotice() const
 {
     if (mode_ == FormMode::Displaying) return QString();
     if (marked_.isEmpty()) {
         if (saveAllowed_ || saveReason_.isEmpty()) return QString();
-        return QStringLiteral("Save is unavailable: ") + saveReason_;
+        return saveNoticeText(saveReason_);
     }
     // The first marked field in the order the form registered them, then
     // the ones it marks without registering, in the order marked.
@@ -225,54 +144,16 @@ QString DetailForm::saveNotice() const
     for (QWidget* f : std::as_const(order)) {
         if (!marked_.contains(f)) continue;
         const QString reason = f->toolTip();
-        QString text = QStringLiteral("Save is unavailable: ") + reason;
-        // A shared check words its reason for the usual field ("Code cannot
-        // be blank"); where the field's own caption says otherwise, name it
-        // so the user knows which box to fill.
-        if (const QString caption = captionOf(f); !caption.isEmpty()
-            && !reason.startsWith(caption, Qt::CaseInsensitive)) {
-            text += QStringLiteral(" (") + caption + QLatin1Char(')');
-        }
         QString advice = advice_.value(f);
         if (advice.isEmpty() && markAdvice()) advice = markAdvice()(reason);
-        if (!advice.isEmpty()) {
-            // The reasons are bare phrases; the advice is sentences.
-            if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-            text += QLatin1Char(' ') + advice;
-        }
-        return text;
+        return saveNoticeText(f, reason, advice);
     }
     return QString();
 }
 
-// The notice goes under everything else the form shows, whatever layout it
-// has; a form placed by hand grows by the line's height. Its room is there
-// from the first show, shown or not, so the form never lays itself out again
-// when the line comes or goes.
 void DetailForm::placeNotice()
 {
-    if (notice_) return;
-    notice_ = new NoticeLine(this);
-    notice_->setObjectName(QStringLiteral("lblSaveNotice"));
-    notice_->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold;"));
-    notice_->ensurePolished();
-    notice_->setFixedHeight(static_cast<NoticeLine*>(notice_.data())->roomHeight());
-    QSizePolicy keep = notice_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    keep.setHorizontalPolicy(QSizePolicy::Ignored);
-    notice_->setSizePolicy(keep);
-    notice_->setVisible(false);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-        box->addWidget(notice_);
-    } else if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
-        grid->addWidget(notice_, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
-    } else if (auto* form = qobject_cast<QFormLayout*>(layout())) {
-        form->addRow(notice_);
-    } else {
-        const int h = notice_->height();
-        notice_->setGeometry(8, height(), width() - 16, h);
-        resize(width(), height() + h);
-    }
+    if (!notice_) notice_ = SaveNoticeLine::placeUnder(this);
 }
 
 QString DetailForm::defaultCloseQuestion()

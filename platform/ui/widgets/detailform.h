@@ -49,10 +49,14 @@ class QLineEdit;
 
 namespace ui {
 
+class SaveNoticeLine;
+
 // Paints a field's mark (yellow) or takes it off. The mark is the field's
 // own style sheet, which wins over the skin's; a sheet the field had before
 // comes back when the mark goes.
 void paintFieldMark(QWidget* field, bool marked);
+// Whether the field wears its mark.
+bool isFieldMarked(const QWidget* field);
 
 class DetailForm : public Dialog {
     Q_OBJECT
@@ -183,7 +187,7 @@ private:
     int addCount_ = 1;
     QPointer<QAbstractButton> save_;
     QPointer<QAbstractButton> cancel_;
-    QPointer<QLabel> notice_;
+    QPointer<SaveNoticeLine> notice_;
     QString cancelText_;
     QList<QPointer<QWidget>> fields_;
     QList<QPointer<QAbstractButton>> headerButtons_;
