@@ -445,6 +445,8 @@ void TfrmVaq::run(bool Test)
         return;
     }
     StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    // What the script wrote is stored: a second run would write it again.
+    ShowSaved(o.notDurable);
     if (o.rows == 0) {
         ui::showWarning(QStringLiteral("No records found that match your criteria"));
     } else if (!Test) {
