@@ -389,6 +389,7 @@ void TfrmVaq::cmdSaveClick()
                            {QStringLiteral("script"), mmoScript->toPlainText()},
                            {QStringLiteral("expfile"), edtExport->text().trimmed()}};
     qint64 rec = currentRecord();
+    QString notDurable;
     try {
         db::Transaction t(cdata::database());
         if (adding) {
@@ -398,7 +399,7 @@ void TfrmVaq::cmdSaveClick()
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Script"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), edtName->text().trimmed());
-        CommitSave(t);
+        notDurable = CommitSave(t);
     } catch (const db::Error&) {
         // Another workstation's change to the same field, or the query
         // deleted meanwhile, is said as such; what was typed stays.
@@ -413,6 +414,7 @@ void TfrmVaq::cmdSaveClick()
     loadList(rec);
     setMode(Mode::Browse);
     grdQueries->setFocus();
+    ShowSaved(notDurable);
 }
 
 void TfrmVaq::cmdCancelClick()

@@ -25,8 +25,10 @@
 #include "masters/forms/frmgstsub.h"
 #include "masters/forms/frmtaxdet.h"
 #include "platform/ui/access.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmreporttexts.h"
+#include "services/companydata.h"
 #include "services/tableupgrade.h"
 #include "tests/masters/accounts_support.h"
 #include "tests/support/storedsaves.h"
@@ -251,6 +253,33 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
     }
+}
+
+// A job on the runner whose commit went in but could not be made safe on the
+// disk is committed: its outcome carries the engine's note, and its window
+// says its finish message as a warning with the note on a second line,
+// never as a failure to run again.
+TEST_F(StoredMasterSaves, AJobStoredButNotYetOnTheDiskEndsCommittedAndSaysSo)
+{
+    ui::JobRunner runner;
+    ui::JobResult result;
+    QObject::connect(&runner, &ui::JobRunner::finished, [&](const ui::JobResult& r) { result = r; });
+    prompter_.clear();
+    {
+        testsupport::UnsyncedCommits disk;
+        ASSERT_TRUE(runner.start(ui::JobOptions{}, [](ui::JobReport& R) {
+            cdata::execute(QStringLiteral("insert into area (code, name) values ('ZZ', 'Zone Z')"));
+            R.finish(QStringLiteral("Completed."));
+        }));
+        runner.wait();
+        EXPECT_GT(disk.unsynced(), 0);
+    }
+    EXPECT_TRUE(result.committed());
+    EXPECT_TRUE(result.message.startsWith(testsupport::notDurableNote())) << result.message.toStdString();
+    ASSERT_EQ(prompter_.records().size(), 1);
+    EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(prompter_.records().first().message.text, QStringLiteral("Completed.\n") + result.message);
+    EXPECT_EQ(count("area where code='ZZ'"), 1);
 }
 
 }  // namespace
