@@ -27,6 +27,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/jobrunner.h"
 #include "platform/ui/widgets/edits.h"
+#include "reports/forms/frmbudget.h"
 #include "reports/forms/frmreporttexts.h"
 #include "services/companydata.h"
 #include "services/tableupgrade.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,7 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
     std::unique_ptr<TfrmModule> rights;
     std::unique_ptr<TfrmChgLetter> letter;
     std::unique_ptr<TfrmStmtremarks> remarks;
+    std::unique_ptr<TfrmBudget> budget;
     const QString saved = QStringLiteral("The record has been saved.");
     const std::vector<StoredSaveCase> cases = {
         // The encrypted preferences and the log row.
@@ -174,6 +177,23 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
              return remarks->result() == QDialog::Accepted;
          },
          [&] { return column("select stmtremarks from prefer"); }, "Thank you", saved},
+        // The account's budget and the log row; the window then empties.
+        {"budget",
+         [&] {
+             if (!budget) {
+                 sql("update prefer set fiscalmonth1=1, currentyear=2024");
+                 sql("insert into glac (glcode, glname, gltype) values ('5000', 'Sales', 'PL')");
+                 budget = std::make_unique<TfrmBudget>();
+                 budget->show();
+                 budget->edtGlcode()->setText("5000");
+                 budget->glcodeExit();
+                 budget->month(1)->setText("100");
+                 budget->amountExit(budget->month(1));
+             }
+             budget->cmdSave()->click();
+             return true;
+         },
+         [&] { return column("select glb1 from glac where glcode='5000'"); }, "100", saved},
         // The masters' own tables and the log row.
         {"tax code",
          press<TfrmTaxdet>(tax,
