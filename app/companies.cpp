@@ -572,6 +572,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
     saved.altdirname = Entry.altdirname.trimmed();
     const QString list = ProgramFolderTable(s("colist"));
     int record = change ? Entry.record : 0;
+    QString notDurable;
     try {
         db::Transaction tx(cdata::database());
         WriteUserLog(Module, change ? QStringLiteral("CHANGE") : QStringLiteral("ADD"),
@@ -601,7 +602,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                                  {{s("cCocode"), saved.cocode}, {s("nYearend"), saved.yearend}})
                          .toInt();
         }
-        CommitSave(tx);
+        notDurable = CommitSave(tx);
     } catch (...) {
         ReportParams[1] = previousName;
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyEntry"),
@@ -611,6 +612,7 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
     Settings[slot::SavedRecNo] = record;
     Entry = saved;
     Entry.record = record;
+    Entry.notDurable = notDurable;
 
     OpenQueryList({s("prefer"), s("colist"), s("conames")}, false);
     bool failed = false;
@@ -679,12 +681,13 @@ QString CheckCompanyName(bool Adding, int Record, const QString& Name)
     return QStringLiteral("Company name already entered");
 }
 
-int SaveCompanyName(int Record, const QString& Name)
+SavedRecord SaveCompanyName(int Record, const QString& Name)
 {
     Settings[slot::DataChanged] = true;
     const bool adding = Record <= 0;
     const QString names = ProgramFolderTable(s("cosele"));
     int record = Record;
+    QString notDurable;
     try {
         db::Transaction tx(cdata::database());
         if (adding) {
@@ -705,11 +708,11 @@ int SaveCompanyName(int Record, const QString& Name)
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Company Name"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Name);
-        CommitSave(tx);
+        notDurable = CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCompanyName"),
                         QStringLiteral("This record could not be saved at this time. Please try again later."));
-        return 0;
+        return {};
     }
     Settings[slot::SavedRecNo] = record;
     if (dtaQry3 && cosele().active()) {
@@ -720,7 +723,7 @@ int SaveCompanyName(int Record, const QString& Name)
         q.locate(s("record"), record);
         q.enableControls();
     }
-    return record;
+    return {record, notDurable};
 }
 
 bool DeleteCompanyName(int Record, const QString& Name)

@@ -11,6 +11,7 @@
 // together; the routines that change rows re-read qryColist (or qryCosele)
 // afterwards, so that a grid over it shows the change.
 
+#include "platform/db/commitsave.h"
 #include "services/companyfolder.h"
 #include "core/modulecodes.h"
 
@@ -48,6 +49,9 @@ struct CompanyEntry {
     bool defcompany = false;
     bool hide = false;
     bool error = false;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // "\"" + ProgramDir + "/" + Table + ".dat\"": a program-folder table in a
@@ -197,8 +201,9 @@ QString CompanyNameOrRequired(const QString& Name);
 QString CheckCompanyName(bool Adding, int Record, const QString& Name);
 // Adds (Record 0) or renames the name; a rename reaches every entry linked
 // to it, and no other. Settings[slot::DataChanged] becomes True first and slot::SavedRecNo the
-// saved record. The saved record, or 0 after a failure (reported).
-int SaveCompanyName(int Record, const QString& Name);
+// saved record. The saved record (with the note of a commit not yet safe on
+// the disk), or record 0 after a failure (reported).
+SavedRecord SaveCompanyName(int Record, const QString& Name);
 // Delete, refused in this order: the only name, a name an entry links to,
 // the access check 5000215, the question. True when deleted.
 bool DeleteCompanyName(int Record, const QString& Name);

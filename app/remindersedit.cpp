@@ -27,7 +27,7 @@ QString CheckCategoryName(const QString& Name, int EditedRecord)
     return QString();
 }
 
-int SaveCategory(int Record, const QString& Name, const QString& Caption)
+SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption)
 {
     try {
         db::Transaction work(cdata::database());
@@ -40,12 +40,11 @@ int SaveCategory(int Record, const QString& Name, const QString& Caption)
             record =
                 static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));
         }
-        CommitSave(work);
-        return record;
+        return {record, CommitSave(work)};
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveCategory"),
                         QStringLiteral("The category could not be saved at this time. Please try again later."));
-        return 0;
+        return {};
     }
 }
 
@@ -156,7 +155,7 @@ double ReminderAmount(const QString& Text)
     return a < 0 ? 0.0 : a;
 }
 
-int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
+SavedRecord SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
 {
     // What a change writes; the creator stays.
     db::FieldValues values{{QStringLiteral("grprecno"), R.grprecno}, {QStringLiteral("desc"), R.desc},
@@ -175,8 +174,7 @@ int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
             values.append({QStringLiteral("foruserrecno"), R.userrecno});
             record = static_cast<int>(cdata::insert(QStringLiteral("remind"), values));
         }
-        CommitSave(work);
-        return record;
+        return {record, CommitSave(work)};
     } catch (const std::exception&) {
         const QString failed = QStringLiteral("The reminder could not be saved at this time. Please try again later.");
         const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminder"));
@@ -184,6 +182,6 @@ int SaveReminder(const ReminderData& R, const QVariantMap& AsRead)
         // the reminder: said as such (an error), and the window keeps what was
         // typed; anything else is a warning with its cause.
         ShowSaveResult(r, failed);
-        return 0;
+        return {};
     }
 }

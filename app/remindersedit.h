@@ -4,6 +4,7 @@
 // list of users who see a reminder and the category delete.
 
 #include "core/modulecodes.h"
+#include "platform/db/commitsave.h"
 
 #include <QDate>
 #include <QList>
@@ -25,9 +26,10 @@ extern int CategoryBeingEdited;
 // while adding).
 QString CheckCategoryName(const QString& Name, int EditedRecord);
 // Adds (Record 0) or renames a category with its log row (Caption, "ADD" or
-// "CHANGE", the name); its record, or 0 after the warning "The category
-// could not be saved at this time. Please try again later.".
-int SaveCategory(int Record, const QString& Name, const QString& Caption);
+// "CHANGE", the name); its record (with the note of a commit not yet safe
+// on the disk), or record 0 after the warning "The category could not be
+// saved at this time. Please try again later.".
+SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption);
 // Refused with "This category cannot be deleted because it is being used"
 // while a reminder is filed under it; then the access check (2009115) and
 // "Are you sure you want to DELETE this category?"; log row and delete in
@@ -74,10 +76,11 @@ ReminderData ReadReminder(int Record);
 QDate DueDateFromDays(int Days, const QDate& Current);
 // An amount box left empty or negative holds 0.
 double ReminderAmount(const QString& Text);
-// Adds or changes the reminder; its record, or 0 after the warning "The
+// Adds or changes the reminder; its record (with the note of a commit not
+// yet safe on the disk), or record 0 after the warning "The
 // reminder could not be saved at this time. Please try again later.". A
 // change with AsRead (the reminder's row as the window read it) writes only
 // the fields that differ from it, held against it: a field another
 // workstation changed too, or the reminder deleted meanwhile, is refused
 // with the engine's words as an error (nothing written).
-int SaveReminder(const ReminderData& Reminder, const QVariantMap& AsRead = {});
+SavedRecord SaveReminder(const ReminderData& Reminder, const QVariantMap& AsRead = {});

@@ -147,8 +147,7 @@ std::optional<QString> MergeUserRights(const QString& Stored, const QString& AsR
     return rights;
 }
 
-bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead,
-                    QString* Stored)
+SavedRights SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead)
 {
     try {
         db::Transaction work(cdata::database());
@@ -167,12 +166,10 @@ bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Righ
         cdata::update(QStringLiteral("mnpsmain"), UserRecord, {{QStringLiteral("modules"), *rights}},
                       {{QStringLiteral("modules"), stored}});
         const QString note = CommitSave(work);
-        if (Stored) *Stored = *rights;
-        if (!note.isEmpty()) ui::showWarning(note);
-        return true;
+        return {true, *rights, note};
     } catch (const std::exception&) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveUserRights"),
                         QStringLiteral("The records could not be saved at this time. Please try again later."));
-        return false;
+        return {};
     }
 }

@@ -45,10 +45,15 @@ std::optional<QString> MergeUserRights(const QString& Stored, const QString& AsR
 
 // Stores the rights and the "Manage Module Access" log row as one unit of
 // work, held against the rights as the window read them (AsRead, merged as
-// MergeUserRights merges them); Stored, when given, receives what was
-// stored. False after a message: "That record has been deleted or its ID
+// MergeUserRights merges them); when saved, what was stored and the note of
+// a commit not yet safe on the disk, for the window to say. Not saved after
+// a message: "That record has been deleted or its ID
 // changed" for a user deleted meanwhile, the changed-record refusal for a
 // module another workstation changed too, else the warning "The records
 // could not be saved at this time. Please try again later.".
-bool SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead,
-                    QString* Stored = nullptr);
+struct SavedRights {
+    bool saved = false;
+    QString stored;
+    QString notDurable;
+};
+SavedRights SaveUserRights(int UserRecord, const QString& RealName, const QString& Rights, const QString& AsRead);

@@ -57,7 +57,7 @@ QString NormaliseSignatureFile(const QString& Text, QString& Reason)
     return path;
 }
 
-int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
+SavedRecord SaveUser(const UserDetails& User, const QVariantMap& AsRead)
 {
     try {
         db::Transaction work(cdata::database());
@@ -79,8 +79,7 @@ int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
         else
             cdata::update(QStringLiteral("mnpsmain"), record, values);
         if (record <= 0) throw std::runtime_error("user row not found after saving");
-        CommitSave(work);
-        return record;
+        return {record, CommitSave(work)};
     } catch (const std::exception&) {
         const QString failed =
             QStringLiteral("This user's security details could not be saved at this time. Please try again later.");
@@ -89,7 +88,7 @@ int SaveUser(const UserDetails& User, const QVariantMap& AsRead)
         // the user: said as such (an error), and the window keeps what was
         // typed; anything else is a warning with its cause.
         ShowSaveResult(r, failed);
-        return 0;
+        return {};
     }
 }
 

@@ -4,6 +4,7 @@
 // delete with its in-use check.
 
 #include "core/modulecodes.h"
+#include "platform/db/commitsave.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -47,14 +48,14 @@ struct UserDetails {
     QString password;
 };
 
-// Adds or changes the user in one unit of work; the user's record, or 0
-// after the warning "This user's security details could not be saved at
+// Adds or changes the user in one unit of work; the user's record (with the
+// note of a commit not yet safe on the disk), or record 0 after the warning "This user's security details could not be saved at
 // this time. Please try again later." (nothing written). A change with
 // AsRead (the user's row as the window read it) writes only the fields that
 // differ from it, held against it: a field another workstation changed too,
 // or the user deleted meanwhile, is refused with the engine's words as an
 // error (nothing written).
-int SaveUser(const UserDetails& User, const QVariantMap& AsRead = {});
+SavedRecord SaveUser(const UserDetails& User, const QVariantMap& AsRead = {});
 
 // The Delete button for the user: refused with "This user cannot be deleted
 // because it is being used" while any log, reminder or ledger row names the

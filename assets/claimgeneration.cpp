@@ -84,7 +84,8 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
     for (int r = 0; r < count; ++r) {
         db::Transaction tx(cdata::database());
         Assignment.assign(todo.value(r, S("record")).toInt());
-        CommitSave(tx);
+        const QString note = CommitSave(tx);
+        if (!note.isEmpty()) out.notDurable = note;
         ++out.assigned;
         Progress.position(out.assigned, count);
     }

@@ -70,6 +70,9 @@ struct AssignOutcome {
     int assigned = 0;
     int errors = 0;
     QString message;  // the warning, the error box or the information box
+    // The note of a number's commit that went in but could not be made safe
+    // on the disk (the numbers are assigned all the same).
+    QString notDurable;
 };
 
 // How a claim kind numbers its unassigned documents.

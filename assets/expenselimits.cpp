@@ -150,8 +150,8 @@ QString CheckExLimitChangeCode(const QString& GlCode)
     return QString();
 }
 
-int ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2, double Amt, ExLimitChange Mode,
-                   const QString& Caption)
+ExLimitsChanged ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2, double Amt,
+                               ExLimitChange Mode, const QString& Caption)
 {
     const bool blank = GlCode.trimmed().isEmpty();
     fail(CheckExLimitChangeCode(GlCode));
@@ -178,8 +178,7 @@ int ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2
                          : Mode == ExLimitChange::AmountOnly ? "AMTLIMIT"
                                                              : "BOTHLIMITS";
     WriteUserLog(Caption, S(action), remarks);
-    CommitSave(tx);
-    return changed;
+    return {changed, CommitSave(tx)};
 }
 
 QString ExLimitsUpdatedText(int Count)

@@ -52,11 +52,16 @@ bool ExLimitInUse(int Record);
 void DeleteExLimit(int Record);
 
 enum class ExLimitChange { DatesOnly, AmountOnly, Both };
+struct ExLimitsChanged {
+    int changed = 0;
+    QString notDurable;
+};
 // Sets the dates and/or the amount of every limit of the code (every limit
 // when GlCode is blank) in one statement, with its user-log row (module
-// Caption); returns the number of rows changed.
-int ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2, double Amt, ExLimitChange Mode,
-                   const QString& Caption);
+// Caption); returns the number of rows changed and the note of a commit
+// that went in but is not yet safe on the disk.
+ExLimitsChanged ChangeExLimits(const QString& GlCode, const QDate& Date1, const QDate& Date2, double Amt,
+                               ExLimitChange Mode, const QString& Caption);
 // "n record(s) updated".
 QString ExLimitsUpdatedText(int Count);
 // The global change's checks of the code: blank passes.

@@ -186,7 +186,7 @@ bool HasCreatedInvoices()
                .toInt() > 0;
 }
 
-void RemoveCreatedInvoices()
+QString RemoveCreatedInvoices()
 {
     db::Transaction tx(cdata::database());
     const QString created = S("(select record from sales where batchrecno in (select record from batch where "
@@ -197,5 +197,5 @@ void RemoveCreatedInvoices()
     const QString lock = afterLock(p);
     cdata::execute(S("update item2inv set invoiced=False ") + (lock.isEmpty() ? QString() : S("where ") + lock), p);
     WriteUserLog(S("Remove Unposted Created Invoices"), S("REMOVE"), QString());
-    CommitSave(tx);
+    return CommitSave(tx);
 }

@@ -28,5 +28,6 @@ QString InvoicesCreatedText(int Count);
 // Whether any invoice lies in a batch whose id begins "!!".
 bool HasCreatedInvoices();
 // Deletes those invoices with their lines and resets `invoiced` (only after
-// the GST-lock date while the lock is on), in one transaction.
-void RemoveCreatedInvoices();
+// the GST-lock date while the lock is on), in one transaction. Returns
+// empty, or the note of a commit that went in but is not yet safe on the disk.
+QString RemoveCreatedInvoices();

@@ -139,7 +139,7 @@ QString CheckClaimInvoiceGlCode(const QString& Code)
     return CheckLineGlCode(Code.trimmed()).message;
 }
 
-void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead)
+QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead)
 {
     db::Transaction tx(cdata::database());
     const db::Result stored =
@@ -191,5 +191,5 @@ void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const 
         cdata::insert(S("wcbill2"), values);
     }
     if (numbered) PostClaimInvoice(inv.record);
-    CommitSave(tx);
+    return CommitSave(tx);
 }

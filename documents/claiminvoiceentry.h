@@ -87,4 +87,6 @@ struct ClaimInvoiceAsRead {
     QVector<QVariantMap> lines;  // its wcbill2 rows
 };
 ClaimInvoiceAsRead ReadClaimInvoiceAsRead(int Record);
-void SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead = nullptr);
+// Returns empty, or the note of a commit that went in but is not yet safe on
+// the disk (never within a caller's transaction: the caller's commit says).
+QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, const ClaimInvoiceAsRead* AsRead = nullptr);

@@ -38,7 +38,7 @@ ItemToInvoice ReadItemToInvoice(int Record)
     return it;
 }
 
-void SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead)
+QString SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead)
 {
     const DocLine& l = Item.line;
     const db::FieldValues values{
@@ -61,6 +61,7 @@ void SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead)
         cdata::update(QStringLiteral("item2inv"), record, values);
     WriteUserLog(adding ? QStringLiteral("Add Items To Invoice") : QStringLiteral("Change Items To Invoice"),
                  adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Item.ref);
-    CommitSave(tx);
+    const QString notDurable = CommitSave(tx);
     Item.record = record;
+    return notDurable;
 }

@@ -24,8 +24,9 @@ ItemToInvoice ReadItemToInvoice(int Record);
 
 // Writes the item (an insert while Record is 0, else an update of that
 // record) and its user-log row in one transaction; Item.record receives the
-// record. Engine errors reach the caller, with nothing written. A change
+// record; returned: empty, or the note of a commit that went in but is not
+// yet safe on the disk. Engine errors reach the caller, with nothing written. A change
 // with AsRead (the item's row as the window read it) writes only the fields
 // that differ from it, held against it: a field another workstation changed
 // too, or the item deleted meanwhile, is db::Error 8708.
-void SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead = {});
+QString SaveItemToInvoice(ItemToInvoice& Item, const QVariantMap& AsRead = {});

@@ -192,9 +192,11 @@ namespace {
 
 // Prints one cheque and records it: the transaction's reference (on its
 // ledger rows too), the log row, the user-log row and the number used, all
-// or none. Error is set on failure.
+// or none. Error is set on failure; NotDurable, once written, to the note of
+// a commit not yet safe on the disk (the cheque is written all the same).
 bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& BankCode, const QString& Number,
-                 const QString& Reference, const std::function<bool(const ChequeRow&)>& Print, QString& Error)
+                 const QString& Reference, const std::function<bool(const ChequeRow&)>& Print, QString& Error,
+                 QString& NotDurable)
 {
     ChequeRow printed = Row;
     printed.addref = Reference;
@@ -224,7 +226,8 @@ bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& Ba
         cdata::execute(S("update cwchq set used=True, cwlogrecno=:nLog where chequeno=:cChequeno and "
                          "cwbankrecno=:nCwbankrecno"),
                        {{S("nLog"), log}, {S("cChequeno"), Number}, {S("nCwbankrecno"), Bank.record}});
-        CommitSave(tx);
+        const QString note = CommitSave(tx);
+        if (!note.isEmpty()) NotDurable = note;
     } catch (const std::exception& e) {
         Error = QString::fromUtf8(e.what());
         return false;
@@ -253,7 +256,7 @@ ChequeRunResult WriteCheques(
             if (written) return true;
             if (!result.error.isEmpty()) return false;
             Progress.step(S("Writing Cheque..."));
-            written = writeCheque(row, Bank, BankCode, number, reference, Print, result.error);
+            written = writeCheque(row, Bank, BankCode, number, reference, Print, result.error, result.notDurable);
             if (written) Progress.step(S("Waiting To Write Cheque..."));
             return written;
         };

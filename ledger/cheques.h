@@ -112,6 +112,7 @@ struct ChequeRunResult {
     int written = 0;
     QString warning{};  // "There are no more unused cheque numbers ..."
     QString error{};
+    QString notDurable{};  // a written cheque's commit not yet safe on the disk
 };
 
 // Writes one offered cheque: prints it and records it, telling Progress

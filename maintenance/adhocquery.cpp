@@ -152,7 +152,7 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
             r = db::runSql(data, QStringLiteral("select * from ") + scratch);
         }
         out.result = r;
-        CommitSave(t);
+        out.notDurable = CommitSave(t);
         out.ok = true;
     } catch (const db::Error&) {
         out = QueryRunOutcome();

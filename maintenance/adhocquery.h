@@ -24,6 +24,7 @@ struct QueryRunOutcome {
     bool ok = false;
     int rows = 0;  // result rows, or rows written by the last write
     db::Result result;  // the result as stored in the scratch table (Run)
+    QString notDurable;  // Run: the note of a commit not yet safe on the disk
 };
 // Runs the script in one transaction on "MyData". With Test it is always
 // rolled back; otherwise it commits and the result of its last select goes

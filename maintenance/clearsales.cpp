@@ -13,7 +13,7 @@ ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To)
         out.count = static_cast<int>(cdata::execute(QStringLiteral("delete from sales where date between :dDate1 and :dDate2 "),
                                                     {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}));
         cdata::execute(QStringLiteral("delete from salesdet where not salerecno in (select record from sales) "));
-        CommitSave(t);
+        out.notDurable = CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.count = 0;

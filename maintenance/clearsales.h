@@ -11,6 +11,7 @@ struct ClearSalesOutcome {
     bool ok = false;
     int count = 0;  // invoices deleted
     QString error;
+    QString notDurable;  // ok: the note of a commit not yet safe on the disk
 };
 
 ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To);

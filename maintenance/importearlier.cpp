@@ -552,7 +552,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
             done();
         }
         WriteUserLog(kCaption, QStringLiteral("IMPORT"), QString());
-        CommitSave(t);
+        out.notDurable = CommitSave(t);
         out.ok = true;
     } catch (const db::Error& e) {
         out.error = e.message();

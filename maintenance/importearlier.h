@@ -16,6 +16,7 @@ QString CheckEarlierEditionFolder(const QString& Folder);
 struct EarlierImportOutcome {
     bool ok = false;
     QString error;
+    QString notDurable;  // ok: the note of a commit not yet safe on the disk
 };
 
 // Runs the import; on success the current user is taken again from the

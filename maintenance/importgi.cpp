@@ -313,7 +313,7 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Pr
         }
         finish();
         cdata::execute(QStringLiteral("delete from impgi"));
-        CommitSave(t);
+        out.notDurable = CommitSave(t);
         out.result = GiPostOutcome::Done;
         Progress.position(count, count);
         Progress.step(QStringLiteral("Completed"));

@@ -40,6 +40,7 @@ struct GiPostOutcome {
     enum Result { Invalid, Done, Failed } result = Failed;
     int transactions = 0;
     QString error;
+    QString notDurable;  // Done: the note of a commit not yet safe on the disk
 };
 // Posts the rows without an error into the GT batch BatchId under Id, the
 // earlier transactions of the ID removed first, all in one transaction;

@@ -28,7 +28,7 @@ BulkRunResult runWhole(const std::function<void(BulkRunResult&)>& Work)
     try {
         db::Transaction tr(cdata::database());
         Work(out);
-        CommitSave(tr);
+        out.notDurable = CommitSave(tr);
         out.ok = true;
     } catch (const db::Error& e) {
         out = {};

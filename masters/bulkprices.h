@@ -13,6 +13,7 @@ struct BulkRunResult {
     int count = 0;     // rows changed, deleted or added
     int selected = 0;  // fast addition: debtors selected
     QString error;     // the engine's message when ok is false
+    QString notDurable;  // when ok: the note of a commit not yet safe on the disk
 };
 
 // Every price of salesman OldSp goes to NewSp ("CHANGESP").

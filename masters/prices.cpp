@@ -139,7 +139,7 @@ bool SavePriceRow(PriceRow& Row, const QString& Module, const QString& Remarks, 
             if (Error) *Error = QStringLiteral("This record no longer exists. It may have been deleted by another user.");
             return false;
         }
-        CommitSave(tr);
+        Row.notDurable = CommitSave(tr);
         return true;
     } catch (const db::Error& e) {
         const bool gone = e.code() == db::ErrRecordChanged && e.message().startsWith(QLatin1String("Record has been deleted"));

@@ -14,6 +14,9 @@ struct PriceRow {
     int arprecno = 0, stkrecno = 0, arpsprecno = 0;
     QDate startdate, enddate;
     double price = 1.0, discamt = 0.0, discprct = 0.0;
+    // After a save: empty, or the engine's note that it is stored but not
+    // yet safe on the disk.
+    QString notDurable;
 };
 
 // The default end of a new price: 31/12/2999.

@@ -102,7 +102,7 @@ QString CheckBudgetAmount(const QString& Text)
     return QStringLiteral("Field contains non-numeric values");
 }
 
-void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead)
+QString SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead)
 {
     QVariantMap read;
     db::FieldValues values;
@@ -116,5 +116,5 @@ void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, c
     // as read: another workstation's budget of the other months stays.
     cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(QStringLiteral("Manage Budget"), QStringLiteral("CHANGE"), Glcode);
-    CommitSave(tx);
+    return CommitSave(tx);
 }

@@ -37,5 +37,6 @@ QString CheckBudgetAmount(const QString& Text);
 // the window read it) in one transaction with its user-log entry (remarks
 // Glcode), each held against its value as read. Engine errors reach the
 // caller, nothing written: a month another workstation changed too, or the
-// account deleted meanwhile, is db::Error 8708.
-void SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead);
+// account deleted meanwhile, is db::Error 8708. Returns empty, or the note
+// of a commit that went in but is not yet safe on the disk.
+QString SaveBudget(int Record, const QString& Glcode, const BudgetMonths& Months, const BudgetMonths& AsRead);

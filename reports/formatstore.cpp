@@ -39,8 +39,8 @@ QString CheckFormatContent(const QString& Content)
     return Content.trimmed().isEmpty() ? QStringLiteral("Content cannot be blank") : QString();
 }
 
-int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created,
-               const QVariantMap& AsRead)
+SavedRecord SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content,
+                       const QDateTime& Created, const QVariantMap& AsRead)
 {
     db::Transaction tx(cdata::database());
     const db::FieldValues values{{QStringLiteral("formname"), Name},
@@ -54,8 +54,7 @@ int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QS
     else record = static_cast<int>(cdata::insert(QStringLiteral("glformat"), values));
     WriteUserLog(Record > 0 ? QStringLiteral("Change Format") : QStringLiteral("Add Format"),
                  Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name);
-    CommitSave(tx);
-    return record;
+    return {record, CommitSave(tx)};
 }
 
 void DeleteFormat(int Record)

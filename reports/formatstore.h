@@ -2,6 +2,8 @@
 // Saving and deleting financial-statement formats (`glformat`), and the
 // checks of their fields.
 
+#include "platform/db/commitsave.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -16,13 +18,14 @@ QString CheckFormatGlTypes(const QString& Types);
 QString CheckFormatContent(const QString& Content);
 
 // Writes the format: Record 0 adds a row. The row and the user-log entry are
-// written in one transaction. Returns the row's `record`. Engine errors
+// written in one transaction. Returns the row's `record` and the note of a
+// commit that went in but is not yet safe on the disk. Engine errors
 // reach the caller, nothing being written. A change with AsRead (the
 // format's row as the window read it) writes only the fields that differ
 // from it, held against it (Created always): a field another workstation
 // changed too, or the format deleted meanwhile, is db::Error 8708.
-int SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content, const QDateTime& Created,
-               const QVariantMap& AsRead = {});
+SavedRecord SaveFormat(int Record, const QString& Name, const QString& GlTypes, const QString& Content,
+                       const QDateTime& Created, const QVariantMap& AsRead = {});
 
 // Deletes the format and logs it, in one transaction. Rows of `finstmt` built
 // from it stay. Engine errors reach the caller.

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-void SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
+QString SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
                           const QString& Caption, const QString& Glcode)
 {
     QVariantMap read;
@@ -21,5 +21,5 @@ void SaveLastYearBalances(int Record, const LastYearBalances& Values, const Last
     db::Transaction tx(cdata::database());
     cdata::updateChanged(QStringLiteral("glac"), Record, read, values);
     WriteUserLog(Caption, QStringLiteral("CHANGE"), Glcode);
-    CommitSave(tx);
+    return CommitSave(tx);
 }

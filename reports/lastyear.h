@@ -12,6 +12,7 @@ using LastYearBalances = std::array<double, 25>;  // glast0 (brought forward) ..
 // read, with its user-log entry (module Caption, "CHANGE", remarks Glcode),
 // in one transaction. Engine errors reach the caller, nothing written: a
 // balance another workstation changed too, or the account deleted
-// meanwhile, is db::Error 8708.
-void SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
+// meanwhile, is db::Error 8708. Returns empty, or the note of a commit that
+// went in but is not yet safe on the disk.
+QString SaveLastYearBalances(int Record, const LastYearBalances& Values, const LastYearBalances& AsRead,
                           const QString& Caption, const QString& Glcode);

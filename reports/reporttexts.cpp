@@ -18,19 +18,25 @@ void refreshPrefer()
 
 }  // namespace
 
-bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std::function<bool(int)>& Retry)
+bool SaveStatementRemarks(const QString& Text, const QString& Caption, const std::function<bool(int)>& Retry,
+                          SaveResult* Outcome)
 {
     for (int attempt = 1; attempt <= 5; ++attempt) {
         try {
             db::Transaction tx(cdata::database());
             cdata::execute(QStringLiteral("update prefer set stmtremarks=:cStmtremarks "), {{QStringLiteral("cStmtremarks"), Text}});
-            CommitSave(tx);
-            refreshPrefer();
+            // The log row goes with the text, and nothing after the commit
+            // counts as a failed attempt: a stored text is never tried again
+            // as unsaved.
             WriteUserLog(Caption, QStringLiteral("CHGREMARKS"), QString());
-            return true;
+            const QString notDurable = CommitSave(tx);
+            if (Outcome) *Outcome = SaveResult{SaveOutcome::Saved, notDurable};
         } catch (const std::exception&) {
             if (attempt == 5 || !Retry(attempt)) return false;
+            continue;
         }
+        refreshPrefer();
+        return true;
     }
     return false;
 }
@@ -45,7 +51,8 @@ LetterSave SaveReminderText(int N, const QString& Text, const QString& Caption, 
         cdata::execute(QStringLiteral("update prefer set rmdtext") + QString::number(N) + QStringLiteral("=:cText "),
                        {{QStringLiteral("cText"), Text}});
         WriteUserLog(Caption, QStringLiteral("CHGRMDLTR"), QString());
-        CommitSave(tx);
+        const QString notDurable = CommitSave(tx);
+        if (Outcome) *Outcome = SaveResult{SaveOutcome::Saved, notDurable};
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), QStringLiteral("SaveReminderText"));
         if (Outcome) *Outcome = failed;

@@ -3,6 +3,7 @@
 #include "app/remindersedit.h"
 #include "core/globals.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QHBoxLayout>
@@ -67,13 +68,14 @@ void TfrmCatdet::startRecord()
 
 bool TfrmCatdet::saveCategory()
 {
-    const int record = SaveCategory(record_, edtName->text(), windowTitle());
-    if (record <= 0) {
+    const SavedRecord saved = SaveCategory(record_, edtName->text(), windowTitle());
+    if (!saved.saved()) {
         edtName->setFocus();
         return false;
     }
-    Settings[slot::SavedRecNo] = record;
+    Settings[slot::SavedRecNo] = saved.record;
     Settings[slot::DataChanged] = true;
+    ShowSaved(saved.notDurable);
     return true;
 }
 

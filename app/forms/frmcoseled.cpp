@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/saveoutcome.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -98,11 +99,12 @@ QString TfrmCoseled::edtConameExit()
 
 bool TfrmCoseled::cmdOKClick()
 {
-    const int saved = SaveCompanyName(adding() ? 0 : record_, edtConame->text());
-    if (saved <= 0) {
+    const SavedRecord saved = SaveCompanyName(adding() ? 0 : record_, edtConame->text());
+    if (!saved.saved()) {
         edtConame->setFocus();
         return false;
     }
+    ShowSaved(saved.notDurable);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/saveoutcome.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -402,5 +403,6 @@ bool TfrmMaincompdet::cmdOKClick()
         return false;
     }
     entry_ = e;
+    ShowSaved(e.notDurable);
     return true;
 }

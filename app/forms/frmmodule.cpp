@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/grid.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QAction>
@@ -218,17 +219,17 @@ bool TfrmModule::cmdOKClick()
     setEnabled(false);
     staBar->showMessage(QStringLiteral("Updating module access. Please wait..."));
     const QString rights = BuildRightsString(rows(), oldRights_);
-    QString stored;
-    const bool ok = SaveUserRights(record_, realName_, rights, oldRights_, &stored);
+    const SavedRights saved = SaveUserRights(record_, realName_, rights, oldRights_);
     staBar->clearMessage();
     setEnabled(true);
-    if (ok) {
+    if (saved.saved) {
         changed_ = false;
-        oldRights_ = stored;
+        oldRights_ = saved.stored;
+        ShowSaved(saved.notDurable);
     } else {
         grdModule->view()->setFocus();
     }
-    return ok;
+    return saved.saved;
 }
 
 void TfrmModule::reject()

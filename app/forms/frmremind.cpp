@@ -9,6 +9,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "services/companydata.h"
+#include "services/saveoutcome.h"
 #include "services/statements.h"
 
 #include <QCheckBox>
@@ -328,14 +329,15 @@ bool TfrmRemind::saveReminder()
         if (chkIncludedusers->item(i)->checkState() == Qt::Checked) ticked << userRecords_.value(i);
     }
     r.foruserlist = ForUserList(CurrentUserRecNo, ticked);
-    const int record = SaveReminder(r, r.record > 0 ? asRead_ : QVariantMap());
-    if (record <= 0) {
+    const SavedRecord saved = SaveReminder(r, r.record > 0 ? asRead_ : QVariantMap());
+    if (!saved.saved()) {
         cboGroup->setFocus();
         return false;
     }
-    data_ = ReadReminder(record);
-    Settings[slot::SavedRecNo] = record;
+    data_ = ReadReminder(saved.record);
+    Settings[slot::SavedRecNo] = saved.record;
     Settings[slot::DataChanged] = true;
     FieldsChanged = false;
+    ShowSaved(saved.notDurable);
     return true;
 }

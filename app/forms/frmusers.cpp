@@ -9,6 +9,7 @@
 #include "services/modulerights.h"
 #include "services/companydata.h"
 #include "platform/db/query.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -355,12 +356,13 @@ bool TfrmUserdet::saveUser()
     u.override = chkOverride->isChecked();
     u.changePassword = chkChgpass->isChecked();
     u.password = edtVerifypass->text();
-    const int record = SaveUser(u, adding_ ? QVariantMap() : asRead_);
-    if (record <= 0) {
+    const SavedRecord saved = SaveUser(u, adding_ ? QVariantMap() : asRead_);
+    if (!saved.saved()) {
         edtName->setFocus();
         return false;
     }
-    Settings[slot::SavedRecNo] = record;
+    Settings[slot::SavedRecNo] = saved.record;
     FieldsChanged = false;
+    ShowSaved(saved.notDurable);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/numbering.h"
+#include "services/saveoutcome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,10 +275,10 @@ void TfrmExdate::cmdOKClick()
                                : optAmount->isChecked() ? ExLimitChange::AmountOnly
                                                         : ExLimitChange::Both;
     try {
-        const int n = ChangeExLimits(edtGlcode->text(), datDate1->date(), datDate2->date(), edtAmt->value(), mode,
-                                     windowTitle());
+        const ExLimitsChanged n = ChangeExLimits(edtGlcode->text(), datDate1->date(), datDate2->date(),
+                                                 edtAmt->value(), mode, windowTitle());
         lblStatus->setText(S("Completed"));
-        ui::showInformation(ExLimitsUpdatedText(n));
+        ShowSaved(n.notDurable, ExLimitsUpdatedText(n.changed));
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));
     }

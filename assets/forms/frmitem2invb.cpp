@@ -247,8 +247,9 @@ void TfrmItem2invb::removeClick()
     }
     if (!ui::checkAccess(RemoveCode)) return;
     if (!ui::askYesNo(S("Are you sure you want to REMOVE all created and unposted invoices?"), false, S("Confirm"))) return;
+    QString notDurable;
     try {
-        RemoveCreatedInvoices();
+        notDurable = RemoveCreatedInvoices();
     } catch (...) {
         ShowSaveFailure(std::current_exception(), S("RemoveCreatedInvoices"), S(NotSaved));
         refreshTo(currentRecord());
@@ -256,5 +257,5 @@ void TfrmItem2invb::removeClick()
     }
     Settings[slot::DataChanged] = true;
     refreshTo(currentRecord());
-    ui::showInformation(S("Created and unposted invoices removed successfully"));
+    ShowSaved(notDurable, S("Created and unposted invoices removed successfully"));
 }

@@ -19,6 +19,7 @@
 #include "services/companydata.h"
 #include "services/opentables.h"
 #include "services/postingplan.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -444,7 +445,7 @@ void TfrmWcbill::assignClick()
     try {
         const AssignOutcome out = invoices ? AssignClaimInvoices(view) : AssignExpensePayments(view);
         busy(false);
-        ui::showInformation(out.message);
+        ShowSaved(out.notDurable, out.message);
     } catch (const std::exception& e) {
         busy(false);
         ui::showError(QString::fromUtf8(e.what()));

@@ -875,8 +875,9 @@ bool TfrmSalesd2::storeItem()
     it.line = line_;
     // The window does not edit the invoiced flag: a changed item keeps it.
     if (it.record > 0) it.invoiced = itemAsRead_.value(QStringLiteral("invoiced")).toBool();
+    QString notDurable;
     try {
-        SaveItemToInvoice(it, it.record > 0 ? itemAsRead_ : QVariantMap());
+        notDurable = SaveItemToInvoice(it, it.record > 0 ? itemAsRead_ : QVariantMap());
     } catch (const db::Error& e) {
         // A change another workstation made meanwhile to the same field is
         // not written over; what was typed stays.
@@ -892,6 +893,7 @@ bool TfrmSalesd2::storeItem()
         return false;
     }
     itemRecord_ = it.record;
+    ShowSaved(notDurable);
     return true;
 }
 

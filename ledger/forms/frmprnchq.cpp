@@ -13,6 +13,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/reportdialogs.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -564,6 +565,8 @@ void TfrmPrnchq::cmdOKClick()
                 };
                 run = WriteCheques(rows_, bank_, code, next, ask, print);
             }
+            // The cheques written are stored, whatever stopped the run.
+            ShowSaved(run.notDurable);
             if (!run.error.isEmpty()) ui::showError(run.error);
             else if (!run.warning.isEmpty()) ui::showWarning(run.warning);
             edtNextchqno_->setText(LowestUnusedCheque(bank_.record, next));

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -152,7 +153,7 @@ void TfrmClearsales::cmdStartClick()
     if (o.ok) {
         StatusBar1->setPanelText(0, QStringLiteral("Completed"));
         ProgressBar1->setValue(3);
-        ui::showInformation(ClearedInvoicesMessage(o.count));
+        ShowSaved(o.notDurable, ClearedInvoicesMessage(o.count));
     } else {
         ui::showError(o.error);
     }

@@ -14,6 +14,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -430,7 +431,8 @@ void TfrmImpqodata::earlierImportEnded(const ui::JobResult& Result)
     const std::shared_ptr<EarlierImportOutcome> outcome = std::move(import_);
     if (!Result.committed() || !outcome) return;
     if (outcome->ok) {
-        ui::showInformation(QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
+        ShowSaved(outcome->notDurable,
+                  QStringLiteral("Import process completed successfully. Click OK to start the rebuild and validation process."));
         accept();
     } else {
         ui::showError(outcome->error);
@@ -489,7 +491,8 @@ void TfrmImpqodata::postEnded(const ui::JobResult& Result)
     } else if (end == GiPostOutcome::Failed) {
         if (Result.committed() && outcome) ui::showError(outcome->error);
     } else {
-        ui::showInformation(QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
+        ShowSaved(outcome->notDurable,
+                  QStringLiteral("Posting completed. VELTA MIRA will now perform a ledger rebuild to complete the process."));
         Settings[slot::DataChanged] = true;
         accept();
         return;

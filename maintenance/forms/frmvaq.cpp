@@ -389,6 +389,7 @@ void TfrmVaq::cmdSaveClick()
                            {QStringLiteral("script"), mmoScript->toPlainText()},
                            {QStringLiteral("expfile"), edtExport->text().trimmed()}};
     qint64 rec = currentRecord();
+    QString notDurable;
     try {
         db::Transaction t(cdata::database());
         if (adding) {
@@ -398,7 +399,7 @@ void TfrmVaq::cmdSaveClick()
         }
         WriteUserLog((adding ? QStringLiteral("Add") : QStringLiteral("Change")) + QStringLiteral(" Script"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), edtName->text().trimmed());
-        CommitSave(t);
+        notDurable = CommitSave(t);
     } catch (const db::Error&) {
         // Another workstation's change to the same field, or the query
         // deleted meanwhile, is said as such; what was typed stays.
@@ -413,6 +414,7 @@ void TfrmVaq::cmdSaveClick()
     loadList(rec);
     setMode(Mode::Browse);
     grdQueries->setFocus();
+    ShowSaved(notDurable);
 }
 
 void TfrmVaq::cmdCancelClick()
@@ -445,6 +447,8 @@ void TfrmVaq::run(bool Test)
         return;
     }
     StatusBar1->setPanelText(0, QStringLiteral("Completed"));
+    // What the script wrote is stored: a second run would write it again.
+    ShowSaved(o.notDurable);
     if (o.rows == 0) {
         ui::showWarning(QStringLiteral("No records found that match your criteria"));
     } else if (!Test) {

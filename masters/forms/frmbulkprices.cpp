@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "services/saveoutcome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -239,7 +240,7 @@ void BulkPriceForm::runAction()
         StatusBar1->setPanelText(0, QStringLiteral("Completed"));
         ProgressBar1->setMaximum(1);
         ProgressBar1->setValue(1);
-        ui::showInformation(resultText(result));
+        ShowSaved(result.notDurable, resultText(result));
     } else {
         // The run is one transaction: nothing of it was written.
         ui::showError(QStringLiteral("The changes could not be made at this time; nothing was changed. Please try again later."));

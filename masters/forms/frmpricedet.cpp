@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/saveoutcome.h"
 
 #include <iterator>
 
@@ -321,5 +322,6 @@ bool TfrmPricedet::saveRow()
     row_ = row;
     if (mode() == ui::FormMode::Changing) asRead_ = cdata::readRow(QStringLiteral("price"), row.record);
     LastSavedRecord = row.record;
+    ShowSaved(row.notDurable);
     return true;
 }

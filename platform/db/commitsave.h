@@ -13,6 +13,14 @@
 // stored.
 QString CommitSave(db::Transaction& Tx);
 
+// What a save of one record returns to its window: the record stored (0 when
+// nothing was) and the note of its commit (CommitSave), for the window to say.
+struct SavedRecord {
+    int record = 0;
+    QString notDurable;
+    bool saved() const { return record > 0; }
+};
+
 namespace db {
 // What a window says of a stored save: SavedText (or "The record has been
 // saved." when empty) and, when Note (from CommitSave) is not empty, Note on

@@ -55,6 +55,17 @@ private:
     QString text_;
 };
 
+// A committed job: its finish message, and what its commits could not make
+// safe on the disk, said as a stored save is.
+void committed(JobResult& r, const QString& finishText, const QString& notDurable)
+{
+    r.end = JobEnd::Committed;
+    r.finishText = finishText;
+    if (notDurable.isEmpty()) return;
+    r.message = notDurable;
+    r.finishText = db::savedMessage(notDurable, finishText);
+}
+
 bool isLock(const db::Error& e)
 {
     return e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked;
@@ -133,8 +144,7 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
     try {
         if (!options.transaction) {
             job(keeper);
-            r.end = JobEnd::Committed;
-            r.finishText = keeper.text();
+            committed(r, keeper.text(), QString());
             return r;
         }
         std::unique_ptr<db::Database> local;
@@ -159,12 +169,7 @@ JobResult RunJobInTransaction(const JobOptions& options, JobReport& report, cons
         // A commit that went in but is not durable is said so, with what
         // may still be lost.
         const QString notDurable = CommitSave(*tx);
-        r.end = JobEnd::Committed;
-        r.finishText = keeper.text();
-        if (!notDurable.isEmpty()) {
-            r.message = notDurable;
-            r.finishText += (r.finishText.isEmpty() ? QString() : QStringLiteral("\n")) + notDurable;
-        }
+        committed(r, keeper.text(), notDurable);
     } catch (const db::Error& e) {
         r.end = JobEnd::Failed;
         r.message = e.message();
@@ -338,7 +343,10 @@ void JobRunner::ended()
     if (result_.committed()) {
         if (!result_.finishText.isEmpty()) {
             emit finishing(result_.finishText);
-            showInformation(result_.finishText);
+            // Stored, but not yet safe on the disk: a warning, never a
+            // failure (running the job again would do its work twice).
+            if (result_.message.isEmpty()) showInformation(result_.finishText);
+            else showWarning(result_.finishText);
         }
     } else {
         tellOutcome(result_, failureAsWarning_);

@@ -14,7 +14,9 @@
 //   currently locked. Please retry at a later time.") and the job function
 //   never runs: nothing changes;
 // - when the job function returns, the transaction commits, and only then is
-//   the job's finish message shown (an information box);
+//   the job's finish message shown (an information box; a warning, with the
+//   engine's note on a second line, when the commit went in but could not
+//   be made safe on the disk: the work is stored all the same);
 // - any exception (an engine error, a lock that outlasts the wait during the
 //   job, a std::exception of the job's own) rolls the whole job back; its
 //   text is the job's failure message, shown as an error. Log lines already
@@ -128,7 +130,10 @@ enum class JobEnd {
 
 struct JobResult {
     JobEnd end = JobEnd::Failed;
-    QString finishText;  // the job's finish message (only when Committed)
+    QString finishText;  // the job's finish message (only when Committed);
+                         // after a commit not yet safe on the disk, the
+                         // finish message (or "The record has been saved.")
+                         // with the engine's note on a second line
     QString message;     // the lock message or the failure's text; when
                          // committed, what may not have reached the disk
     bool committed() const { return end == JobEnd::Committed; }

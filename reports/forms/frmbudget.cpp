@@ -320,7 +320,7 @@ void TfrmBudget::save()
 {
     if (record_ <= 0 || !marked_.isEmpty()) return;
     try {
-        SaveBudget(record_, loaded_, readTexts(months_), monthsAsRead_);
+        ShowSaved(SaveBudget(record_, loaded_, readTexts(months_), monthsAsRead_));
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("SaveBudget"), QStringLiteral("Unable to save record"));
     }

@@ -188,10 +188,11 @@ bool TfrmFormdet::saveRecord()
     content.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     try {
         const bool adding = mode() == ui::FormMode::Adding;
-        const int saved = SaveFormat(adding ? 0 : record_, edtFormname_->text(), edtGltype_->text(), content,
-                                     QDateTime::currentDateTime(), adding ? QVariantMap() : asRead_);
-        Settings[slot::ChosenRecNo] = saved;
-        if (mode() != ui::FormMode::Adding) record_ = saved;
+        const SavedRecord saved = SaveFormat(adding ? 0 : record_, edtFormname_->text(), edtGltype_->text(), content,
+                                             QDateTime::currentDateTime(), adding ? QVariantMap() : asRead_);
+        Settings[slot::ChosenRecNo] = saved.record;
+        if (mode() != ui::FormMode::Adding) record_ = saved.record;
+        ShowSaved(saved.notDurable);
     } catch (const std::exception&) {
         const SaveResult r = SaveResultOf(std::current_exception(), QStringLiteral("SaveFormat"));
         if (r.outcome == SaveOutcome::Changed) {

@@ -184,7 +184,7 @@ void TfrmLastyear::setEditMode(bool Editing, bool Save)
         for (size_t n = 0; n < values.size(); ++n) values[n] = RoundDecimals(2, ParseAmount(glast_[n]->text()));
         const int record = static_cast<int>(query_->fieldByName(QStringLiteral("record")).asInteger());
         try {
-            SaveLastYearBalances(record, values, balancesAsRead_, windowTitle(), edtGlcode_->text());
+            ShowSaved(SaveLastYearBalances(record, values, balancesAsRead_, windowTitle(), edtGlcode_->text()));
         } catch (...) {
             ShowSaveFailure(std::current_exception(), QStringLiteral("SaveLastYearBalances"),
                             QStringLiteral("The data could not be saved at this time. Please try again later."));

@@ -56,11 +56,16 @@ TfrmStmtremarks::TfrmStmtremarks(QWidget* parent) : ui::Dialog(parent)
 
 void TfrmStmtremarks::cmdOKClick()
 {
-    const bool saved = SaveStatementRemarks(memStmtremarks->toPlainText(), windowTitle(), [](int attempt) {
-        return ui::askYesNo(QStringLiteral("Attempt ") + QString::number(attempt) +
-                                QStringLiteral(" of 5. Unable to save remarks due to another user making changes to the table. Do you wish to retry?"),
-                            false, QStringLiteral("Confirm"));
-    });
+    SaveResult outcome;
+    const bool saved = SaveStatementRemarks(
+        memStmtremarks->toPlainText(), windowTitle(),
+        [](int attempt) {
+            return ui::askYesNo(QStringLiteral("Attempt ") + QString::number(attempt) +
+                                    QStringLiteral(" of 5. Unable to save remarks due to another user making changes to the table. Do you wish to retry?"),
+                                false, QStringLiteral("Confirm"));
+        },
+        &outcome);
+    if (saved) ShowSaved(outcome.message);
     saved ? accept() : reject();
 }
 
@@ -95,6 +100,7 @@ void TfrmChgLetter::cmdOKClick()
     SaveResult outcome{SaveOutcome::Refused, QString()};
     switch (SaveReminderText(Letter, memRmdtext->toPlainText(), windowTitle(), &outcome)) {
     case LetterSave::Saved:
+        ShowSaved(outcome.message);
         accept();
         return;
     case LetterSave::Blank:

@@ -379,7 +379,7 @@ TEST_F(CompaniesTest, CompanyNamesRequiredDuplicatesRenamesAndRefusals)
 {
     EXPECT_EQ(CompanyNameOrRequired(""), QStringLiteral("NAME REQUIRED"));
     EXPECT_TRUE(CheckCompanyName(true, 0, "NAME REQUIRED").isEmpty());
-    const int required = SaveCompanyName(0, CompanyNameOrRequired(""));
+    const int required = SaveCompanyName(0, CompanyNameOrRequired("")).record;
     ASSERT_GT(required, 0);
     EXPECT_EQ(CheckCompanyName(true, 0, CompanyNameOrRequired("")), QStringLiteral("Duplicate company name found"));
     EXPECT_TRUE(CheckCompanyName(true, 0, "NAME  REQUIRED").isEmpty());  // spacing makes another name
@@ -389,7 +389,7 @@ TEST_F(CompaniesTest, CompanyNamesRequiredDuplicatesRenamesAndRefusals)
     // A rename reaches the linked entries only.
     const int linked = addEntry("LNK", 2023, "/x/lnk", required, "NAME REQUIRED");
     const int textOnly = addEntry("TXT", 2023, "/x/txt", 1, "NAME REQUIRED");
-    ASSERT_EQ(SaveCompanyName(required, "GLOBEX"), required);
+    ASSERT_EQ(SaveCompanyName(required, "GLOBEX").record, required);
     EXPECT_EQ(entry(linked).coname, QStringLiteral("GLOBEX"));
     EXPECT_EQ(entry(textOnly).coname, QStringLiteral("NAME REQUIRED"));
     EXPECT_EQ(scalar("select count(*) from userlog where module='Change Company Name'").toInt(), 1);

@@ -34,7 +34,7 @@ protected:
         CurrentUserRecNo = scalar("select record from mnpsmain where name='s'").toInt();
         exec("insert into mnpsmain (name, realname) values ('ann', 'Ann')");
         ann_ = scalar("select record from mnpsmain where name='ann'").toInt();
-        taxes_ = SaveCategory(0, "Taxes", "Adding Categories");
+        taxes_ = SaveCategory(0, "Taxes", "Adding Categories").record;
     }
     void shot(QWidget& w, const char* file)
     {
@@ -142,7 +142,7 @@ TEST_F(FrmRemindTest, DisplayModeStepsThroughTheUsersReminders)
         r.retain = archived;
         r.userrecno = CurrentUserRecNo;
         r.foruserlist = list;
-        return SaveReminder(r);
+        return SaveReminder(r).record;
     };
     const int may = add("May", QDate(2024, 5, 1), false, me);
     add("April", QDate(2024, 4, 1), false, me + QString::number(ann_) + " ");
@@ -189,7 +189,7 @@ TEST_F(FrmRemindTest, CategoryListAndDetail)
     r.grprecno = taxes_;
     r.foruserlist = "1 ";
     SaveReminder(r);
-    const int spare = SaveCategory(0, "Spare", "Adding Categories");
+    const int spare = SaveCategory(0, "Spare", "Adding Categories").record;
 
     TfrmCategory list;
     shot(list, "frmcategory.png");

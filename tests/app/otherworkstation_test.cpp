@@ -39,7 +39,7 @@ protected:
         AppFixture::SetUp();
         start();
         CurrentUserRecNo = scalar("select record from mnpsmain where name='s'").toInt();
-        category_ = SaveCategory(0, "Taxes", "Adding Categories");
+        category_ = SaveCategory(0, "Taxes", "Adding Categories").record;
     }
     QString stored(const WindowCase& c, const char* field, int record)
     {
@@ -57,7 +57,7 @@ protected:
                  u.realName = QStringLiteral("Clerk");
                  u.changePassword = true;
                  u.password = QStringLiteral("pw");
-                 return SaveUser(u);
+                 return SaveUser(u).record;
              },
              [](int record) {
                  UserBeingEdited = record;

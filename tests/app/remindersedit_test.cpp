@@ -30,7 +30,7 @@ protected:
 
 TEST_F(RemindersEditTest, ReminderForUsersThreeOneAndSeven)
 {
-    const int cat = SaveCategory(0, "Taxes", "Adding Categories");
+    const int cat = SaveCategory(0, "Taxes", "Adding Categories").record;
     ASSERT_GT(cat, 0);
     ReminderData r = ReadReminder(0);
     EXPECT_EQ(r.expdate, ProgramDate);
@@ -39,7 +39,7 @@ TEST_F(RemindersEditTest, ReminderForUsersThreeOneAndSeven)
     r.userrecno = 3;
     r.foruserlist = ForUserList(3, {1, 7});
     EXPECT_EQ(r.foruserlist, "3 1 7 ");
-    const int record = SaveReminder(r);
+    const int record = SaveReminder(r).record;
     ASSERT_GT(record, 0);
     for (int user : {3, 1, 7}) EXPECT_TRUE(seenBy(user, "Pay quit rent")) << user;
     EXPECT_FALSE(seenBy(11, "Pay quit rent"));
@@ -51,7 +51,7 @@ TEST_F(RemindersEditTest, ReminderForUsersThreeOneAndSeven)
     ReminderData back = ReadReminder(record);
     EXPECT_EQ(back.userrecno, 3);
     back.foruserlist = ForUserList(3, {});
-    ASSERT_EQ(SaveReminder(back), record);
+    ASSERT_EQ(SaveReminder(back).record, record);
     EXPECT_FALSE(seenBy(1, "Pay quit rent"));
 }
 
@@ -76,8 +76,8 @@ TEST_F(RemindersEditTest, DaysAmountsAndIncludedUsers)
 
 TEST_F(RemindersEditTest, CategoryNamesAndDelete)
 {
-    const int taxes = SaveCategory(0, "Taxes", "Adding Categories");
-    const int other = SaveCategory(0, "Licences", "Adding Categories");
+    const int taxes = SaveCategory(0, "Taxes", "Adding Categories").record;
+    const int other = SaveCategory(0, "Licences", "Adding Categories").record;
     EXPECT_EQ(CheckCategoryName("TAXES", other), "Duplicate name found");
     EXPECT_TRUE(CheckCategoryName("taxes", taxes).isEmpty());
     EXPECT_EQ(CheckCategoryName(" ", 0), "Field cannot be blank");
@@ -86,7 +86,7 @@ TEST_F(RemindersEditTest, CategoryNamesAndDelete)
     ReminderData r = ReadReminder(0);
     r.grprecno = taxes;
     r.foruserlist = ForUserList(CurrentUserRecNo, {});
-    ASSERT_GT(SaveReminder(r), 0);
+    ASSERT_GT(SaveReminder(r).record, 0);
     EXPECT_FALSE(DeleteCategory(taxes));
     EXPECT_EQ(prompter_.messages().value(0), "This category cannot be deleted because it is being used");
 

@@ -33,7 +33,7 @@ TEST_F(UsersTest, NewUserLogsInWithItsPasswordStoredHashed)
     u.realName = "Counter Clerk";
     u.changePassword = true;
     u.password = " Open Sesame ";
-    const int record = SaveUser(u);
+    const int record = SaveUser(u).record;
     ASSERT_GT(record, 0);
     const QString stored = scalar("select password from mnpsmain where record=:n", {{"n", record}}).toString();
     EXPECT_NE(stored, "Open Sesame");
@@ -53,7 +53,7 @@ TEST_F(UsersTest, NewUserLogsInWithItsPasswordStoredHashed)
     u.record = record;
     u.changePassword = false;
     u.realName = "Senior Clerk";
-    ASSERT_EQ(SaveUser(u), record);
+    ASSERT_EQ(SaveUser(u).record, record);
     EXPECT_EQ(scalar("select password from mnpsmain where record=:n", {{"n", record}}).toString(), stored);
     EXPECT_EQ(scalar("select realname from mnpsmain where record=:n", {{"n", record}}).toString(), "Senior Clerk");
 }
@@ -64,11 +64,11 @@ TEST_F(UsersTest, AChangeOfAUserDeletedMeanwhileIsNotReportedSaved)
     u.name = "temp";
     u.changePassword = true;
     u.password = "x";
-    u.record = SaveUser(u);
+    u.record = SaveUser(u).record;
     ASSERT_GT(u.record, 0);
     exec("delete from mnpsmain where record=:n", {{"n", u.record}});
     u.realName = "Temporary";
-    EXPECT_EQ(SaveUser(u), 0);
+    EXPECT_EQ(SaveUser(u).record, 0);
     EXPECT_EQ(scalar("select count(*) from mnpsmain where name='TEMP' or name='temp'").toInt(), 0);
     // Said as what it is: another workstation deleted the user.
     EXPECT_TRUE(prompter_.messages().contains("That record has been deleted or its ID changed"));
@@ -80,7 +80,7 @@ TEST_F(UsersTest, DetailChecks)
     u.name = "Ann";
     u.changePassword = true;
     u.password = "x";
-    const int ann = SaveUser(u);
+    const int ann = SaveUser(u).record;
     EXPECT_EQ(CheckUserName("", 0), "Field cannot be blank");
     EXPECT_EQ(CheckUserName("ANN", 0), "User name already entered");
     EXPECT_EQ(CheckUserName("aNn", supervisor()), "User name already entered");  // renaming to another's name
@@ -114,7 +114,7 @@ TEST_F(UsersTest, DeleteRefusedWhileInUseAndNeedsItsOwnRight)
     u.name = "temp";
     u.changePassword = true;
     u.password = "t";
-    const int temp = SaveUser(u);
+    const int temp = SaveUser(u).record;
     exec("insert into userlog (userrecno, module, action) values (:n, 'Login', 'LOGIN')", {{"n", temp}});
     EXPECT_FALSE(DeleteUser(temp));
     EXPECT_EQ(prompter_.messages().value(0), "This user cannot be deleted because it is being used");
@@ -169,7 +169,7 @@ TEST_F(UsersTest, RightsStringTicksCloneAndModulesOutsideTheGrid)
     ASSERT_TRUE(CloneRights(rows, "ann", "s"));
     EXPECT_EQ(BuildRightsString(rows, QString()), "_1000905__2009100_");
 
-    ASSERT_TRUE(SaveUserRights(supervisor(), "Supervisor", "_1000905_", scalar("select modules from mnpsmain where name='s'").toString()));
+    ASSERT_TRUE(SaveUserRights(supervisor(), "Supervisor", "_1000905_", scalar("select modules from mnpsmain where name='s'").toString()).saved);
     EXPECT_EQ(scalar("select modules from mnpsmain where name='s'").toString(), "_1000905_");
 }
 

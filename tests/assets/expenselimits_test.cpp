@@ -100,12 +100,12 @@ TEST_F(ExpenseLimitTest, GlobalChangeOfDatesAndAmounts)
     limit("E2", "6100", 100.00);
     limit("E1", "6200", 100.00);
     const QString caption = QStringLiteral("Change Global Starting/Ending Dates And/Or Expense Limits");
-    const int all = ChangeExLimits("", QDate(2024, 2, 1), QDate(2024, 11, 30), 0, ExLimitChange::DatesOnly, caption);
+    const int all = ChangeExLimits("", QDate(2024, 2, 1), QDate(2024, 11, 30), 0, ExLimitChange::DatesOnly, caption).changed;
     EXPECT_EQ(ExLimitsUpdatedText(all), QStringLiteral("3 records updated"));
     EXPECT_EQ(scalar("select count(*) from exlimit where startdate='2024-02-01' and enddate='2024-11-30' and amt=100")
                   .toInt(),
               3);
-    const int one = ChangeExLimits("6200", QDate(), QDate(), 1234.5, ExLimitChange::AmountOnly, caption);
+    const int one = ChangeExLimits("6200", QDate(), QDate(), 1234.5, ExLimitChange::AmountOnly, caption).changed;
     EXPECT_EQ(ExLimitsUpdatedText(one), QStringLiteral("1 record updated"));
     EXPECT_EQ(scalar("select amt from exlimit where glrecno=:g", {{"g", gl("6200")}}).toDouble(), 1234.50);
     EXPECT_EQ(scalar("select count(*) from exlimit where amt=100").toInt(), 2);

@@ -54,7 +54,7 @@ protected:
     }
     int addFormat(const QString& name, const QString& text)
     {
-        return SaveFormat(0, name, QString(), text, QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+        return SaveFormat(0, name, QString(), text, QDateTime(QDate(2024, 3, 1), QTime(9, 0))).record;
     }
     QStringList opened_;
 };

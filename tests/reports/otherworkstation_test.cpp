@@ -57,7 +57,8 @@ TEST_F(OtherWorkstationFormat, DifferentFieldsBothKeptSameFieldOrDeletedRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int record = SaveFormat(0, QStringLiteral("Format %1").arg(++n), QString(), "1:CYM\r\n@contents",
-                                      QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+                                      QDateTime(QDate(2024, 3, 1), QTime(9, 0)))
+                                .record;
         db::Query& list = dtaQry3->qryGlformat;
         if (list.active()) list.refresh();
         else list.open();

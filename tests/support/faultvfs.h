@@ -153,9 +153,10 @@ inline RegisterFaultVfs g_registerFaultVfs;
 
 // The saves made while this lives are committed, and then their folder
 // cannot be synced: the sync of the removed super-journal's folder fails,
-// and so does the engine's second try. A save that writes both files of the
-// folder is then stored but not yet safe on the disk (the engine's
-// ErrNotDurable); one that writes a single file commits as ever.
+// and so does the engine's second try. A save in a transaction is then
+// stored but not yet safe on the disk (the engine's ErrNotDurable): its
+// transaction holds every file of the connection, whatever it wrote. A
+// write outside a transaction, on one file, commits as ever.
 class UnsyncedCommits {
 public:
     UnsyncedCommits()

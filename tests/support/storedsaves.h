@@ -29,9 +29,11 @@ struct StoredSaveCase {
     std::function<QString()> stored;
     QString expected;   // what Stored gives after one save
     QString firstLine;  // what the window says first ("The record has been saved." unless its own)
-    // The save writes tables.dat alone: its commit is durable once made (only
-    // a commit over both files syncs the folder after it), and the window
-    // says only its own words, if any.
+    // The save commits one file alone (a write outside a transaction): its
+    // commit is durable once made, and the window says only its own words,
+    // if any. A transaction begins IMMEDIATE on every file its connection
+    // holds (tables.dat and secure.dat at least), so SQLite commits it over
+    // a super-journal and syncs the folder, whatever it wrote.
     bool oneFile = false;
 };
 
