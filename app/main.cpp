@@ -33,10 +33,13 @@ void noDisplayHandler(QtMsgType Type, const QMessageLogContext& Context, const Q
     if (qtHandler) qtHandler(Type, Context, Message);
 }
 
-// For the start-up bench (bench/launch_bench): with LEDGRO_PAINTED_EXIT
-// set, the program writes "painted" on its output and ends as soon as the
+// For the start-up bench (bench/launch_bench): started with this switch,
+// the program writes "painted" on its output and ends as soon as the
 // company list has been drawn, so that the bench times a start as the user
-// sees it, from the launch of the process.
+// sees it, from the launch of the process. No menu entry or document gives
+// it, and it changes nothing the program shows.
+const QString kPaintedExitSwitch = QStringLiteral("--exit-when-painted");
+
 class PaintedExit : public QObject {
 public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -71,7 +74,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VELTA Ledgro+"));
     QApplication::setWindowIcon(ProgramIcon());
     PaintedExit paintedExit;
-    if (qEnvironmentVariableIsSet("LEDGRO_PAINTED_EXIT")) app.installEventFilter(&paintedExit);
+    if (QCoreApplication::arguments().contains(kPaintedExitSwitch)) app.installEventFilter(&paintedExit);
     // The desktop entry that names the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ledgro"));
 
