@@ -1,6 +1,8 @@
 #include "app/forms/programicon.h"
 #include "app/forms/programmain.h"
 #include "app/startplace.h"
+#include "core/globals.h"
+#include "platform/db/cryptvfs.h"
 #include "platform/crash/crash.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/qtprompter.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,6 +96,24 @@ int main(int argc, char** argv)
         ui::QtPrompter prompter;
         ui::PrompterScope scope(&prompter);
         ui::showInformation(kept);
+    }
+    // The encrypted tables of the program folder and of the company are
+    // opened, or made, in a moment: the table password is stretched for
+    // each of them meanwhile, at the same time.
+    {
+        QStringList existing;
+        int missing = 0;
+        QStringList folders{place.programFolder, place.companyFolder};
+        folders.removeDuplicates();
+        for (const QString& folder : folders) {
+            const QString file = QDir(folder).filePath(QStringLiteral("secure.dat"));
+            if (QFileInfo::exists(file)) {
+                existing << file;
+            } else {
+                ++missing;
+            }
+        }
+        db::cryptvfs::prepareKeys(TablePassword, existing, missing);
     }
     QDir::setCurrent(place.companyFolder);
 
