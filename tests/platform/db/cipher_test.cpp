@@ -35,10 +35,11 @@ protected:
 
     QString securePath() const { return tmp.path() + QStringLiteral("/secure.dat"); }
 
-    // An encrypted table over several pages, the folder closed afterwards.
-    void makeSecureTable(int rows)
+    // An encrypted table over several pages (in the test's folder unless
+    // another is given), the folder closed afterwards.
+    void makeSecureTable(int rows, const QString& folder = QString())
     {
-        auto conn = db::Connection::forFolder(tmp.path());
+        auto conn = db::Connection::forFolder(folder.isEmpty() ? tmp.path() : folder);
         db::TableDef def;
         def.name = QStringLiteral("prefer");
         def.encrypted = true;
@@ -341,18 +342,7 @@ TEST_F(Cipher, KeysDerivedAheadMakeAndOpenTheFilesAsBefore)
     const QString otherSecure = other.path() + QStringLiteral("/secure.dat");
     db::cryptvfs::prepareKeys(kPassword, {}, 2);
     makeSecureTable(40);
-    {
-        auto conn = db::Connection::forFolder(other.path());
-        db::TableDef def;
-        def.name = QStringLiteral("colist");
-        def.encrypted = true;
-        def.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
-                   << db::field(QStringLiteral("coname"), QStringLiteral("String(60)"));
-        def.indexes << db::primaryIndex(QStringLiteral("RecordID"));
-        db::createTable(*conn, def);
-        db::insertRow(*conn, QStringLiteral("colist"), {{QStringLiteral("coname"), QStringLiteral("Other Sdn Bhd")}});
-    }
-    db::Session::closeAll();
+    makeSecureTable(1, other.path());
     // The salt: bytes 32 to 63 of the header.
     const QByteArray saltA = readFile(securePath()).mid(32, 32);
     const QByteArray saltB = readFile(otherSecure).mid(32, 32);
@@ -369,7 +359,7 @@ TEST_F(Cipher, KeysDerivedAheadMakeAndOpenTheFilesAsBefore)
         auto conn = db::Connection::forFolder(tmp.path());
         EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from prefer")).toInt(), 40);
         auto second = db::Connection::forFolder(other.path());
-        EXPECT_EQ(second->scalar(QStringLiteral("select count(*) from colist")).toInt(), 1);
+        EXPECT_EQ(second->scalar(QStringLiteral("select count(*) from prefer")).toInt(), 1);
     }
     db::Session::closeAll();
 }
