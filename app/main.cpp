@@ -1,6 +1,8 @@
 #include "app/forms/programicon.h"
 #include "app/forms/programmain.h"
 #include "app/startplace.h"
+#include "core/globals.h"
+#include "platform/db/cryptvfs.h"
 #include "platform/crash/crash.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/qtprompter.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,10 +36,13 @@ void noDisplayHandler(QtMsgType Type, const QMessageLogContext& Context, const Q
     if (qtHandler) qtHandler(Type, Context, Message);
 }
 
-// For the start-up bench (bench/launch_bench): with LEDGRO_PAINTED_EXIT
-// set, the program writes "painted" on its output and ends as soon as the
+// For the start-up bench (bench/launch_bench): started with this switch,
+// the program writes "painted" on its output and ends as soon as the
 // company list has been drawn, so that the bench times a start as the user
-// sees it, from the launch of the process.
+// sees it, from the launch of the process. No menu entry or document gives
+// it, and it changes nothing the program shows.
+const QString kPaintedExitSwitch = QStringLiteral("--exit-when-painted");
+
 class PaintedExit : public QObject {
 public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -71,7 +77,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VELTA Ledgro+"));
     QApplication::setWindowIcon(ProgramIcon());
     PaintedExit paintedExit;
-    if (qEnvironmentVariableIsSet("LEDGRO_PAINTED_EXIT")) app.installEventFilter(&paintedExit);
+    if (QCoreApplication::arguments().contains(kPaintedExitSwitch)) app.installEventFilter(&paintedExit);
     // The desktop entry that names the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ledgro"));
 
@@ -90,6 +96,24 @@ int main(int argc, char** argv)
         ui::QtPrompter prompter;
         ui::PrompterScope scope(&prompter);
         ui::showInformation(kept);
+    }
+    // The encrypted tables of the program folder and of the company are
+    // opened, or made, in a moment: the table password is stretched for
+    // each of them meanwhile, at the same time.
+    {
+        QStringList existing;
+        int missing = 0;
+        QStringList folders{place.programFolder, place.companyFolder};
+        folders.removeDuplicates();
+        for (const QString& folder : folders) {
+            const QString file = QDir(folder).filePath(QStringLiteral("secure.dat"));
+            if (QFileInfo::exists(file)) {
+                existing << file;
+            } else {
+                ++missing;
+            }
+        }
+        db::cryptvfs::prepareKeys(TablePassword, existing, missing);
     }
     QDir::setCurrent(place.companyFolder);
 

@@ -1,5 +1,7 @@
 #include "app/startplace.h"
 
+#include "platform/sys/fileops.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,15 +92,48 @@ QByteArray fileHash(const QString& Path)
     return hash.result().toHex();
 }
 
-bool copyFile(const QString& From, const QString& To)
-{
-    if (QFileInfo::exists(To) && !QFile::remove(To)) return false;
-    if (!QFile::copy(From, To)) return false;
-    // Shipped files may be read-only; the copy is the user's.
-    QFile copy(To);
-    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
-    return true;
-}
+// The copies of one call, each written under a temporary name beside the
+// file it becomes and put in place only once every one of them is on the
+// disk: a copy under its own name is never cut short by a crash, and the
+// copies are synced together, where one by one each waited for a disk
+// commit of its own (most of the first start's wait for its company list).
+class Copies {
+public:
+    ~Copies()
+    {
+        for (const auto& [part, target] : pending_) QFile::remove(part);
+    }
+
+    bool add(const QString& From, const QString& To)
+    {
+        QFile in(From);
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        const QByteArray data = in.readAll();
+        if (in.error() != QFileDevice::NoError) return false;
+        const QString part = To + QStringLiteral(".part");
+        QFile out(part);
+        pending_.emplace_back(part, To);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        // Shipped files may be read-only; the copy is the user's.
+        return out.write(data) == data.size() && out.flush() &&
+               out.setPermissions(in.permissions() | QFileDevice::WriteOwner);
+    }
+
+    bool place()
+    {
+        QStringList parts;
+        for (const auto& [part, target] : pending_) parts << part;
+        if (!sys::syncFiles(parts)) return false;
+        while (!pending_.empty()) {
+            if (!sys::renameFile(pending_.back().first, pending_.back().second)) return false;
+            pending_.pop_back();
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> pending_;
+};
 
 }  // namespace
 
@@ -109,6 +146,10 @@ int CopyShippedFiles(const QString& From, const QString& To, const QStringList& 
                      QStringList* KeptChanged)
 {
     int copied = 0;
+    Copies copies;
+    // What the record takes, written once the copies are in place.
+    QList<std::pair<QString, QString>> recordNow;
+    QStringList kept;
     // Only a folder kept up to date records what it took.
     std::optional<QSettings> record;
     if (Update) {
@@ -120,8 +161,8 @@ int CopyShippedFiles(const QString& From, const QString& To, const QStringList& 
         const QString name = source.fileName();
         const QString target = QDir(To).filePath(name);
         if (!QFileInfo::exists(target)) {
-            if (!copyFile(source.filePath(), target)) return -1;
-            if (record) record->setValue(name, QString::fromLatin1(fileHash(source.filePath())));
+            if (!copies.add(source.filePath(), target)) return -1;
+            if (record) recordNow.append({name, QString::fromLatin1(fileHash(source.filePath()))});
             ++copied;
             continue;
         }
@@ -134,17 +175,20 @@ int CopyShippedFiles(const QString& From, const QString& To, const QStringList& 
             // The copy already holds what ships now.
         } else if (!recorded.isEmpty() && current == recorded) {
             // The copy is as it was shipped: the newer one replaces it.
-            if (!copyFile(source.filePath(), target)) return -1;
+            if (!copies.add(source.filePath(), target)) return -1;
             ++copied;
         } else {
             // The user changed the copy (or it was made before copies were
             // recorded): it stays, and the shipped file goes beside it.
-            if (!copyFile(source.filePath(), QDir(To).filePath(ShippedBesideName(name)))) return -1;
-            if (KeptChanged) *KeptChanged << name;
+            if (!copies.add(source.filePath(), QDir(To).filePath(ShippedBesideName(name)))) return -1;
+            kept << name;
         }
-        record->setValue(name, QString::fromLatin1(shipped));
+        recordNow.append({name, QString::fromLatin1(shipped)});
     }
+    if (!copies.place()) return -1;
+    if (KeptChanged) *KeptChanged << kept;
     if (record) {
+        for (const auto& [name, hash] : recordNow) record->setValue(name, hash);
         record->endGroup();
         record->sync();
         if (record->status() != QSettings::NoError) return -1;

@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
+#include "platform/db/statementjournal.h"
 #include "platform/db/workstations.h"
 #include "platform/sys/workstation.h"
 #include "platform/ui/prompter.h"
@@ -189,6 +190,7 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
             // its syncs, in place of one per table. Each table's rows are
             // still written together or not at all, and those written before
             // a failure are kept, as when each had its own.
+            const db::StatementJournalInMemory journal(dtaTemp->dbaData);
             db::Transaction save(dtaTemp->dbaData);
             result.openResult = OpenTables(QStringLiteral("all"), true, true);
             try {

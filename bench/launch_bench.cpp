@@ -6,9 +6,13 @@
 // shows a plain Qt dialog, the least any Qt program can take here. Both run
 // on the display of the environment (offscreen when there is none).
 //
-// The program copy runs from a folder of its own, so that each first start
-// finds no program folder; it says when its company list has been drawn
-// (LEDGRO_PAINTED_EXIT) and ends there.
+// The program is laid out as the package installs it (<prefix>/bin/ledgro,
+// its report templates in <prefix>/share/ledgro), and each run has a new
+// home folder: the first start makes its program folder under the user's
+// data folder and its company under the user's documents, as a new user's
+// does; the bench checks that both were made. Started with
+// PaintedExitSwitch, the program says when its company list has been drawn
+// and ends there.
 //
 // Usage: launch_bench [runs]   5 runs by default.
 
@@ -19,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -33,6 +38,8 @@
 namespace {
 
 const char* const kPlainSwitch = "--plain-dialog";
+// The program's switch for timing its start (app/main.cpp).
+const QString kPaintedExitSwitch = QStringLiteral("--exit-when-painted");
 
 QString loadAverage()
 {
@@ -113,39 +120,51 @@ int main(int argc, char** argv)
         !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
+    // The installed layout: the program file in bin, the shipped files in
+    // share/ledgro beside it.
     QTemporaryDir root;
-    const QString prog = root.filePath(QStringLiteral("prog"));
-    QDir().mkpath(prog);
-    const QString program = prog + QStringLiteral("/ledgro");
-    if (!QFile::copy(QStringLiteral(LEDGRO_PROGRAM), program)) {
-        QTextStream(stderr) << "launch_bench: cannot copy " << LEDGRO_PROGRAM << Qt::endl;
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    const QString shipped = root.filePath(QStringLiteral("usr/share/ledgro"));
+    QDir().mkpath(bin);
+    QDir().mkpath(shipped);
+    const QString program = bin + QStringLiteral("/ledgro");
+    bool laidOut = QFile::copy(QStringLiteral(LEDGRO_PROGRAM), program);
+    const QString templates = QStringLiteral(LEDGRO_SOURCE_DIR "/templates");
+    for (const QString& t : QDir(templates).entryList({QStringLiteral("*.rtm")}, QDir::Files))
+        laidOut = laidOut && QFile::copy(QDir(templates).filePath(t), QDir(shipped).filePath(t));
+    if (!laidOut) {
+        QTextStream(stderr) << "launch_bench: cannot lay out the program in " << root.path() << Qt::endl;
         return 1;
     }
-    const QStringList templates =
-        QDir(QStringLiteral(LEDGRO_SOURCE_DIR "/templates")).entryList({QStringLiteral("*.rtm")}, QDir::Files);
-    const auto freshProgramFolder = [&] {
-        for (const QString& f : QDir(prog).entryList(QDir::Files | QDir::Hidden))
-            if (f != QLatin1String("ledgro")) QFile::remove(QDir(prog).filePath(f));
-        for (const QString& t : templates)
-            QFile::copy(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/") + t, QDir(prog).filePath(t));
-    };
 
     std::vector<double> first, later, plain;
     for (int i = 0; i < runs; ++i) {
-        freshProgramFolder();
         const QString home = root.filePath(QStringLiteral("home%1").arg(i));
         QDir().mkpath(home);
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("HOME"), home);
-        e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        e.insert(QStringLiteral("LEDGRO_PAINTED_EXIT"), QStringLiteral("1"));
+        e.remove(QStringLiteral("XDG_DATA_HOME"));
+        e.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        e.remove(QStringLiteral("XDG_CACHE_HOME"));
+        const QStringList args{QStringLiteral("--desktop"), kPaintedExitSwitch};
         plain.push_back(launch(QCoreApplication::applicationFilePath(), {QLatin1String(kPlainSwitch)}, e, home));
-        first.push_back(launch(program, {QStringLiteral("--desktop")}, e, home));
-        later.push_back(launch(program, {QStringLiteral("--desktop")}, e, home));
+        first.push_back(launch(program, args, e, home));
+        // A real first start: the program folder and the company were made
+        // where a new user's are.
+        const QString programFolder = home + QStringLiteral("/.local/share/ledgro");
+        const QString company = home + QStringLiteral("/Documents/VELTA Ledgro+/MAIN");
+        if (!QFileInfo::exists(programFolder + QStringLiteral("/ledgro.ini")) ||
+            !QFileInfo::exists(company + QStringLiteral("/tables.dat")) ||
+            !QFileInfo::exists(company + QStringLiteral("/version.chk"))) {
+            QTextStream(stderr) << "launch_bench: the first start made no program folder in " << programFolder
+                                << " or no company in " << company << Qt::endl;
+            return 1;
+        }
+        later.push_back(launch(program, args, e, home));
+        if (first.back() < 0 || later.back() < 0 || plain.back() < 0) return 1;
         std::printf("run %d: plain dialog %.0f ms, first start %.0f ms, later start %.0f ms\n", i + 1, plain.back(),
                     first.back(), later.back());
+        std::fflush(stdout);
     }
     const double p = median(plain), f = median(first), l = median(later);
     std::printf("median of %d runs (load %s, platform %s):\n", runs, qPrintable(loadAverage()),

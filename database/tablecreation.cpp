@@ -1,9 +1,13 @@
 #include "database/tablecreation.h"
 
+#include "platform/db/statementjournal.h"
+
 namespace tablecreation {
 
 void runCreations(db::Database& folder, const std::function<void()>& creations)
 {
+    // Each creation keeps a savepoint's journal of the pages it changes.
+    const db::StatementJournalInMemory journal(folder);
     db::Transaction tx(folder);
     try {
         creations();

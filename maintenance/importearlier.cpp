@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
+#include "platform/db/statementjournal.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/passwords.h"
@@ -46,24 +47,6 @@ public:
 
 private:
     mutable db::Database db_;
-};
-
-// The field rules on the company's tables make every insert of the import's
-// one long transaction keep a statement journal; kept in a file it is
-// written page by page for each insert. In memory it costs only the pages
-// one insert touches. The connection's setting is put back afterwards.
-class StatementJournalInMemory {
-public:
-    StatementJournalInMemory() : before_(cdata::database().tempStore()) { cdata::database().setTempStore(2); }
-    ~StatementJournalInMemory()
-    {
-        if (before_ >= 0) cdata::database().setTempStore(before_);
-    }
-    StatementJournalInMemory(const StatementJournalInMemory&) = delete;
-    StatementJournalInMemory& operator=(const StatementJournalInMemory&) = delete;
-
-private:
-    int before_ = 0;
 };
 
 QStringList targetFields(const QString& Table)
@@ -161,7 +144,9 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
     auto step = [&](const QString& Text) { P.logLine(Text); };
     auto done = [&] { P.lineDone(); };
     try {
-        const StatementJournalInMemory journal;
+        // The field rules on the company's tables make every insert of the
+        // import's one long transaction keep a statement journal.
+        const db::StatementJournalInMemory journal(cdata::database());
         db::Transaction t(cdata::database());
         step(QStringLiteral("Removing and importing area codes..."));
         cdata::execute(QStringLiteral("delete from area"));

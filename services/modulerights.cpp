@@ -4,11 +4,20 @@
 #include "platform/db/dataset.h"
 #include "platform/db/table.h"
 #include "services/companydata.h"
-#include "services/passwords.h"
 
 #include <QStringList>
 
 namespace {
+
+// The supervisor's password as made for a company without users: the hash
+// of SupervisorDefaultName, with the cost and form of every stored password,
+// made once for the program rather than at every first start, where it cost
+// a fifth of a second before the company list could show. The password is
+// the one every copy starts with and tells the user, so a salt of its own
+// would hide nothing; a password the user sets gets a fresh salt.
+const QString kSupervisorDefaultHash = QStringLiteral(
+    "$scrypt$ln=15,r=8,p=1$7ah0o5gSMFK2zTidaGK9mcA7osdapTMPL+OEF1k2dBg$"
+    "T83vOa55wfDiXpnc2snctTx0c5DRy5iT3R7F93DqS+8JwP5Xp59h6gVDGgiHYPNUzUFUf1SziLPydJEIqV12jA");
 
 QString quoted(const QString& name)
 {
@@ -44,7 +53,7 @@ void AddFirstUser(db::Table& Mnpsmain)
     }
     Mnpsmain.append();
     Mnpsmain.fieldByName(QStringLiteral("name")).setAsString(SupervisorDefaultName);
-    Mnpsmain.fieldByName(QStringLiteral("password")).setAsString(HashUserPassword(SupervisorDefaultName));
+    Mnpsmain.fieldByName(QStringLiteral("password")).setAsString(kSupervisorDefaultHash);
     Mnpsmain.fieldByName(QStringLiteral("realname")).setAsString(QStringLiteral("Supervisor"));
     Mnpsmain.fieldByName(QStringLiteral("access")).setAsInteger(0);
     Mnpsmain.fieldByName(QStringLiteral("override")).setAsBoolean(true);

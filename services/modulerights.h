@@ -23,7 +23,8 @@ void MergeModuleCatalogue();
 
 // When the open users cursor (`mnpsmain`) has no row, appends the
 // supervisor: name SupervisorDefaultName, the same text as password (stored
-// hashed), real name "Supervisor", access 0, override on, and every module
-// in use of the company's catalogue (`mdaccess`, in its row order) as
-// "_code_" one after another. Does nothing when a user exists.
+// as a hash made once for the program, the same in every new company), real
+// name "Supervisor", access 0, override on, and every module in use of the
+// company's catalogue (`mdaccess`, in its row order) as "_code_" one after
+// another. Does nothing when a user exists.
 void AddFirstUser(db::Table& Mnpsmain);

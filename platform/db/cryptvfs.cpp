@@ -1,5 +1,7 @@
 #include "platform/db/cryptvfs.h"
 
+#include <QFile>
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,8 +14,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -99,26 +104,23 @@ bool hmac(const Key& key, const unsigned char* a, size_t na, const unsigned char
 }
 
 // The password is stretched once per file (salt) and process: the keys are
-// kept, so that opening the folder again costs nothing.
+// kept, so that opening the folder again costs nothing. An entry is made
+// before its keys are derived, so that a file opened while another thread
+// derives its keys (prepareKeys) waits for them instead of deriving them too;
+// derivations of different files run at the same time.
+using Derived = std::shared_future<std::optional<Keys>>;
 std::mutex g_deriveMutex;
-std::map<std::string, Keys> g_derived;
+std::map<std::string, Derived> g_derived;
+// Salts drawn at random ahead of new files (prepareKeys), by password, their
+// keys derived or being derived; each is given to one new file.
+std::map<std::string, std::vector<std::array<unsigned char, kSaltSize>>> g_spareSalts;
 
-bool deriveKeys(const std::string& password, const unsigned char* salt, std::uint32_t iterations, Keys* out)
+std::optional<Keys> stretch(const std::string& password, const unsigned char* salt, std::uint32_t iterations)
 {
-    std::string id = password;
-    id.push_back('\0');
-    id.append(reinterpret_cast<const char*>(salt), kSaltSize);
-    id.append(std::to_string(iterations));
-    std::lock_guard<std::mutex> lock(g_deriveMutex);
-    auto it = g_derived.find(id);
-    if (it != g_derived.end()) {
-        *out = it->second;
-        return true;
-    }
     Key master;
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, kSaltSize, static_cast<int>(iterations),
                           EVP_sha256(), static_cast<int>(master.size()), master.data()) != 1) {
-        return false;
+        return std::nullopt;
     }
     // Separate keys for the cipher and the check, drawn from the one secret.
     Keys k;
@@ -127,10 +129,85 @@ bool deriveKeys(const std::string& password, const unsigned char* salt, std::uin
     const bool ok = hmac(master, encLabel, sizeof(encLabel) - 1, nullptr, 0, k.enc.data()) &&
                     hmac(master, macLabel, sizeof(macLabel) - 1, nullptr, 0, k.mac.data());
     OPENSSL_cleanse(master.data(), master.size());
-    if (!ok) return false;
-    g_derived.emplace(id, k);
-    *out = k;
+    if (!ok) return std::nullopt;
+    return k;
+}
+
+bool deriveKeys(const std::string& password, const unsigned char* salt, std::uint32_t iterations, Keys* out)
+{
+    std::string id = password;
+    id.push_back('\0');
+    id.append(reinterpret_cast<const char*>(salt), kSaltSize);
+    id.append(std::to_string(iterations));
+    std::promise<std::optional<Keys>> mine;
+    Derived derived;
+    bool derive = false;
+    {
+        std::lock_guard<std::mutex> lock(g_deriveMutex);
+        auto it = g_derived.find(id);
+        if (it == g_derived.end()) {
+            derived = mine.get_future().share();
+            g_derived.emplace(id, derived);
+            derive = true;
+        } else {
+            derived = it->second;
+        }
+    }
+    if (derive) {
+        std::optional<Keys> keys = stretch(password, salt, iterations);
+        if (!keys) {
+            // Tried again at the next opening.
+            std::lock_guard<std::mutex> lock(g_deriveMutex);
+            g_derived.erase(id);
+        }
+        mine.set_value(keys);
+    }
+    const std::optional<Keys>& keys = derived.get();
+    if (!keys) return false;
+    *out = *keys;
     return true;
+}
+
+// The salt of a new file: one drawn ahead for its password, else a new one.
+bool newSalt(const std::string& password, unsigned char* salt)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_deriveMutex);
+        auto it = g_spareSalts.find(password);
+        if (it != g_spareSalts.end() && !it->second.empty()) {
+            std::memcpy(salt, it->second.back().data(), kSaltSize);
+            it->second.pop_back();
+            return true;
+        }
+    }
+    return RAND_bytes(salt, kSaltSize) == 1;
+}
+
+// The threads prepareKeys started, waited for when the program ends (none
+// may still use the library then).
+struct Preparers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Preparers()
+    {
+        for (std::thread& t : threads) t.join();
+    }
+};
+
+Preparers& preparers()
+{
+    static Preparers p;
+    return p;
+}
+
+void deriveAside(const std::string& password, const std::array<unsigned char, kSaltSize>& salt)
+{
+    Preparers& p = preparers();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.threads.emplace_back([password, salt] {
+        Keys ignored;
+        deriveKeys(password, salt.data(), kIterations, &ignored);
+    });
 }
 
 // ---------------------------------------------------------------- registry
@@ -335,7 +412,7 @@ int createHeader(State* st, sqlite3_file* real, std::uint32_t pageSize)
     put32(h + 20, pageSize);
     put32(h + 24, kKdfPbkdf2);
     put32(h + 28, kIterations);
-    if (RAND_bytes(h + kSaltOffset, kSaltSize) != 1) return SQLITE_IOERR_WRITE;
+    if (!newSalt(st->reg.password, h + kSaltOffset)) return SQLITE_IOERR_WRITE;
     if (!deriveKeys(st->reg.password, h + kSaltOffset, kIterations, &st->keys)) return SQLITE_IOERR_WRITE;
     if (!hmac(st->keys.mac, h, kCheckOffset, h + kCheckOffset + kMacSize, HeaderSize - kCheckOffset - kMacSize, h + kCheckOffset)) {
         return SQLITE_IOERR_WRITE;
@@ -773,6 +850,39 @@ void setKey(const QString& path, const QString& password)
     reg.hasPassword = !password.isEmpty();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_registered[fullPath(path)] = reg;
+}
+
+void prepareKeys(const QString& password, const QStringList& paths, int newFiles)
+{
+    if (password.isEmpty()) return;
+    // The library's own clean-up at exit comes after the threads are waited
+    // for: it is set up before them.
+    OPENSSL_init_crypto(0, nullptr);
+    const std::string pass = password.toStdString();
+    for (const QString& path : paths) {
+        // Only a header the opening would stretch the password for: the
+        // same checks first (a damaged count must not stall a thread).
+        unsigned char h[kSaltOffset + kSaltSize];
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool read = ::pread(fd, h, sizeof(h), 0) == static_cast<ssize_t>(sizeof(h));
+        ::close(fd);
+        if (!read || std::memcmp(h, kMagic, sizeof(kMagic)) != 0 || get32(h + 16) != kFormatVersion ||
+            get32(h + 24) != kKdfPbkdf2 || get32(h + 28) != kIterations)
+            continue;
+        std::array<unsigned char, kSaltSize> salt;
+        std::memcpy(salt.data(), h + kSaltOffset, kSaltSize);
+        deriveAside(pass, salt);
+    }
+    for (int i = 0; i < newFiles; ++i) {
+        std::array<unsigned char, kSaltSize> salt;
+        if (RAND_bytes(salt.data(), kSaltSize) != 1) return;
+        {
+            std::lock_guard<std::mutex> lock(g_deriveMutex);
+            g_spareSalts[pass].push_back(salt);
+        }
+        deriveAside(pass, salt);
+    }
 }
 
 sqlite3_file* storedFile(sqlite3_file* file)

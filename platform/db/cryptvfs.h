@@ -10,6 +10,7 @@
 // platform/db/README.md describes the file format.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -32,6 +33,13 @@ void ensureRegistered();
 // (nothing of it can be read or written). Call before the file or a journal
 // of it can be opened: before the connection's first statement.
 void setKey(const QString& path, const QString& password);
+
+// Has the keys of the encrypted files at Paths (those that exist) and of
+// NewFiles encrypted files yet to be made derived from Password on threads
+// of their own, so that a start opening or making them meanwhile does not
+// wait for the password to be stretched one file after another. Every new
+// file still gets a salt of its own, drawn at random here. Returns at once.
+void prepareKeys(const QString& password, const QStringList& paths, int newFiles);
 
 // Gives a new, still empty, encrypted database of the connection (schema
 // name) the reserved page bytes the cipher needs. Harmless on an existing

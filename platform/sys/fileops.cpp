@@ -3,10 +3,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -177,6 +181,31 @@ bool syncFolder(const QString& Folder, QString* Error)
     ::close(fd);
     errno = err;
     return ok || failWith(Error, Folder);
+}
+
+bool syncFiles(const QStringList& Paths, QString* Error)
+{
+    // Enough waiting syncs to fill a commit; more only add threads.
+    constexpr int kAtOnce = 8;
+    std::atomic<int> next{0};
+    std::mutex failedMutex;
+    QString failed;
+    const auto work = [&] {
+        for (int i = next++; i < Paths.size(); i = next++) {
+            QString why;
+            if (!syncFile(Paths[i], &why)) {
+                std::lock_guard<std::mutex> lock(failedMutex);
+                if (failed.isEmpty()) failed = why;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min<qsizetype>(kAtOnce, Paths.size()); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (failed.isEmpty()) return true;
+    if (Error) *Error = failed;
+    return false;
 }
 
 bool renameFile(const QString& From, const QString& To, QString* Error)

@@ -6,6 +6,7 @@
 // fail (a full disk, a share that goes away) or stop the process at it.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,6 +45,10 @@ bool writeWholeFile(const QString& Path, const QByteArray& Data, QString* Error 
 // Syncs a file, or a folder (its names), by path.
 bool syncFile(const QString& Path, QString* Error = nullptr);
 bool syncFolder(const QString& Folder, QString* Error = nullptr);
+// Syncs every file of Paths, several at a time: the file system commits the
+// waiting syncs together, where one after another each waits for a commit
+// of its own. False (Error naming one that failed) when any failed.
+bool syncFiles(const QStringList& Paths, QString* Error = nullptr);
 // rename(2): replaces To atomically.
 bool renameFile(const QString& From, const QString& To, QString* Error = nullptr);
 

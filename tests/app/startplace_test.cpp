@@ -3,6 +3,7 @@
 // an installed one.
 
 #include "app/startplace.h"
+#include "platform/sys/fileops.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,34 @@ TEST_F(StartPlaceTest, ANewerPackageKeepsATemplateTheUserChangedAndPutsTheNewOne
     EXPECT_EQ(readFile(mine), QByteArray("my invoice"));
     EXPECT_EQ(readFile(mine + QStringLiteral(".new")), QByteArray("third invoice"));
     EXPECT_EQ(readFile(sums), QByteArray("third sums"));
+}
+
+// The copies reach the disk before any is put in place and recorded: a
+// copy that cannot be synced (a full disk, a folder that went away) leaves
+// no file under a template's name, half-written or not, nor a record of it,
+// and the next start copies them all. Several files are copied, so that the
+// failed sync is not the first made.
+TEST_F(StartPlaceTest, CopiesThatCannotReachTheDiskArePutNowhere)
+{
+    for (const char* name : {"repa.rtm", "repb.rtm", "repc.rtm", "repd.rtm"})
+        ship(QString::fromLatin1(name), QByteArray("shipped ") + name);
+    sys::resetFileOpCounts();
+    sys::injectFileFault(sys::FileOp::Sync, 3, false);
+    StartPlace place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    sys::clearFileFaults();
+    EXPECT_FALSE(place.error.isEmpty());
+    EXPECT_EQ(QDir(folders_.userData).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    sys::resetFileOpCounts();
+    place = PrepareStartPlace({QStringLiteral("ledgro"), DesktopStartSwitch}, folders_);
+    EXPECT_TRUE(place.error.isEmpty()) << place.error.toStdString();
+    EXPECT_GE(sys::fileOpCounts().syncs, 8);  // each copy synced, in both folders
+    for (const char* name : {"repa.rtm", "repb.rtm", "repc.rtm", "repd.rtm"}) {
+        EXPECT_EQ(readFile(folders_.userData + QLatin1Char('/') + QLatin1String(name)), QByteArray("shipped ") + name);
+        EXPECT_EQ(readFile(place.companyFolder + QLatin1Char('/') + QLatin1String(name)), QByteArray("shipped ") + name);
+    }
+    EXPECT_EQ(QDir(folders_.userData).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    EXPECT_TRUE(place.keptChanged.isEmpty());
 }
 
 // An installed copy started in a folder holding no company (a terminal in

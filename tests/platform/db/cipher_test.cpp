@@ -35,10 +35,11 @@ protected:
 
     QString securePath() const { return tmp.path() + QStringLiteral("/secure.dat"); }
 
-    // An encrypted table over several pages, the folder closed afterwards.
-    void makeSecureTable(int rows)
+    // An encrypted table over several pages (in the test's folder unless
+    // another is given), the folder closed afterwards.
+    void makeSecureTable(int rows, const QString& folder = QString())
     {
-        auto conn = db::Connection::forFolder(tmp.path());
+        auto conn = db::Connection::forFolder(folder.isEmpty() ? tmp.path() : folder);
         db::TableDef def;
         def.name = QStringLiteral("prefer");
         def.encrypted = true;
@@ -331,3 +332,34 @@ TEST_F(Cipher, ARollbackReadsTheEncryptedJournal)
 }
 
 }  // namespace
+
+// A start has the keys derived ahead, on threads of their own, for the files
+// it is about to make and open. Files made meanwhile still get a salt each,
+// and every file reads back as it would without.
+TEST_F(Cipher, KeysDerivedAheadMakeAndOpenTheFilesAsBefore)
+{
+    TempFolder other;
+    const QString otherSecure = other.path() + QStringLiteral("/secure.dat");
+    db::cryptvfs::prepareKeys(kPassword, {}, 2);
+    makeSecureTable(40);
+    makeSecureTable(1, other.path());
+    // The salt: bytes 32 to 63 of the header.
+    const QByteArray saltA = readFile(securePath()).mid(32, 32);
+    const QByteArray saltB = readFile(otherSecure).mid(32, 32);
+    EXPECT_EQ(saltA.size(), 32);
+    EXPECT_NE(saltA, saltB);
+    EXPECT_NE(saltA, QByteArray(32, '\0'));
+
+    // Existing files, their keys derived ahead (a missing file and one that
+    // is no encrypted file are passed over): they open and read as before.
+    const QString plain = tmp.path() + QStringLiteral("/plain.dat");
+    writeFile(plain, QByteArray(8192, 'x'));
+    db::cryptvfs::prepareKeys(kPassword, {securePath(), otherSecure, plain, tmp.path() + QStringLiteral("/none.dat")}, 0);
+    {
+        auto conn = db::Connection::forFolder(tmp.path());
+        EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from prefer")).toInt(), 40);
+        auto second = db::Connection::forFolder(other.path());
+        EXPECT_EQ(second->scalar(QStringLiteral("select count(*) from prefer")).toInt(), 1);
+    }
+    db::Session::closeAll();
+}
