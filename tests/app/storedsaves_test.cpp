@@ -1,5 +1,7 @@
-// The master windows, the preferences, users and their rights, company
-// names, reminders and the letter texts when the commit goes in but the
+// The master windows (debtors, banks with their cheque numbers, prices and
+// asset categories among them), the preferences, users and their rights,
+// company names, reminders, report formats and the letter texts when the
+// commit goes in but the
 // folder cannot be synced after it: each is stored once, said as stored (the
 // engine's note on a second line) and Save pressed again stores nothing new.
 //
@@ -15,21 +17,28 @@
 #include "app/forms/frmcoseled.h"
 #include "app/forms/frmmodule.h"
 #include "app/forms/frmprefer.h"
+#include "app/forms/frmremind.h"
 #include "app/forms/frmusers.h"
 #include "app/remindersedit.h"
 #include "app/users.h"
 #include "core/modulecodes.h"
+#include "masters/forms/frmarpcode.h"
 #include "masters/forms/frmassetdet.h"
+#include "masters/forms/frmcwbank.h"
 #include "masters/forms/frmglcode.h"
 #include "masters/forms/frmgltypedet.h"
 #include "masters/forms/frmgstsub.h"
+#include "masters/forms/frmpricedet.h"
 #include "masters/forms/frmtaxdet.h"
 #include "platform/ui/access.h"
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmbudget.h"
+#include "reports/forms/frmformdet.h"
 #include "reports/forms/frmreporttexts.h"
 #include "services/companydata.h"
+#include "services/moduleaccess.h"
 #include "services/tableupgrade.h"
 #include "tests/masters/accounts_support.h"
 #include "tests/support/storedsaves.h"
@@ -65,6 +74,11 @@ protected:
         sql("insert into assetcat (code, name, catprefix, catnextno, catlpad) values ('MV', 'Motor', 'MV', 7, 5)");
         sql("insert into mnpsmain (name, realname, modules) values ('ann', 'Ann', '')");
         sql("insert into " + ProgramFolderTable("cosele") + " (coname) values ('ACME')");
+        sql("insert into area (code, name) values ('KL', 'Kuala Lumpur')");
+        sql("insert into arptype (code, name) values ('RT', 'Retail')");
+        sql("insert into sp (code, name) values ('S1', 'Sam')");
+        sql("insert into stokdat (code, name) values ('B', 'Bolts')");
+        sql("insert into ardata (arpcode, arpname) values ('D1', 'Debtor One')");
     }
     void TearDown() override
     {
@@ -104,6 +118,12 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
     std::unique_ptr<TfrmChgLetter> letter;
     std::unique_ptr<TfrmStmtremarks> remarks;
     std::unique_ptr<TfrmBudget> budget;
+    std::unique_ptr<TfrmArpcode> debtor;
+    std::unique_ptr<TfrmCwbank> bank;
+    std::unique_ptr<TfrmPricedet> price;
+    std::unique_ptr<TfrmAcatdet> assetCategory;
+    std::unique_ptr<TfrmFormdet> format;
+    std::unique_ptr<TfrmRemind> reminder;
     const QString saved = QStringLiteral("The record has been saved.");
     const std::vector<StoredSaveCase> cases = {
         // The encrypted preferences and the log row.
@@ -268,6 +288,117 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
                                 return f;
                             }),
          [&] { return column("select realname from mnpsmain where name='clerk'"); }, "Counter Clerk", saved},
+        // The debtor, its shipping addresses and the log row; the window
+        // then stands on a new debtor of its own, which Save refuses blank.
+        {"debtor",
+         press<TfrmArpcode>(debtor,
+                            [] {
+                                auto f = std::make_unique<TfrmArpcode>(mod::AddDebtors);
+                                f->show();
+                                f->edit("arpcode")->setText("ALI");
+                                f->edit("arpname")->setText("Ali Trading");
+                                return f;
+                            }),
+         [&] { return column("select arpname from ardata where arpcode='ALI'"); }, "Ali Trading", saved},
+        // The bank with the cheque numbers allocated to it and their log row.
+        {"bank with a cheque allocation",
+         [&] {
+             if (!bank) {
+                 account("B1");
+                 bank = std::make_unique<TfrmCwbank>(mod::AddBanksForChequeWriting);
+                 bank->show();
+                 bank->edtGlcode->setText("B1");
+                 bank->checkField(bank->edtGlcode);
+                 bank->edtChqformat->setText("BANK2");
+                 bank->checkField(bank->edtChqformat);
+                 ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+                     if (r.formClass != QLatin1String("TfrmAllochq")) return std::nullopt;
+                     TfrmAllochq alloc(0, bank.get());
+                     alloc.edtStart->setText("000001");
+                     alloc.edtEnd->setText("000010");
+                     alloc.cmdAllocateClick();
+                     return ui::ModalOk;
+                 });
+                 // The login prompt answers for the allocation's own right.
+                 const int loggedIn = CurrentUserRecNo;
+                 CurrentUserRecNo = -1;
+                 AccessDialogHook = [](int) { AccessGranted = true; };
+                 bank->cmdAddClick();
+                 AccessDialogHook = {};
+                 CurrentUserRecNo = loggedIn;
+             }
+             return bank->save();
+         },
+         [&] {
+             return column("select chqformat from cwbank") + QStringLiteral(" cheques ") +
+                    column("select count(*) from cwchq") + QStringLiteral(" logged ") +
+                    column("select count(*) from userlog where module='Add Cheques'");
+         },
+         "BANK2 cheques 10 logged 1", saved},
+        // The price row and the log row; the window then starts the next row
+        // on the same codes, a duplicate that Save refuses.
+        {"price",
+         [&] {
+             if (!price) {
+                 price = std::make_unique<TfrmPricedet>(mod::AddPriceTableData);
+                 price->show();
+                 price->edtArpcode->setText("D1");
+                 price->checkField(price->edtArpcode);
+                 price->edtArpspcode->setText("S1");
+                 price->checkField(price->edtArpspcode);
+                 price->edtCode->setText("B");
+                 price->checkField(price->edtCode);
+                 price->edtPrice->setValue(7.5);
+                 price->checkField(price->edtPrice);
+             }
+             return price->save();
+         },
+         [&] { return column("select price from price"); }, "7.5", saved},
+        {"asset category",
+         press<TfrmAcatdet>(assetCategory,
+                            [] {
+                                auto f = std::make_unique<TfrmAcatdet>(mod::AddAssetCategories);
+                                f->show();
+                                f->edtCode->setText("OE");
+                                f->edtName->setText("Office Equipment");
+                                f->edtAssetcode->setText("AL1");
+                                f->checkField(f->edtAssetcode);
+                                return f;
+                            }),
+         [&] { return column("select name from assetcat where code='OE'"); }, "Office Equipment", saved},
+        // The format and its line index; the window then starts a new
+        // format of its own ("*Change Me*"), which a second Save adds.
+        {"report format",
+         press<TfrmFormdet>(format,
+                            [] {
+                                auto f = std::make_unique<TfrmFormdet>(2008505);
+                                f->show();
+                                f->edtFormname()->setText("Balance Sheet");
+                                f->memContent()->setPlainText("1:CYM\n@contents\n01000");
+                                f->setFieldsChanged(true);
+                                return f;
+                            }),
+         [&] { return column("select formlines from glformat where formname='Balance Sheet'"); },
+         "1\r\n2\r\n3\r\n", saved},
+        // The reminder; the window then starts a new one of its own
+        // ("*Change Me*"), which a second Save adds: the one typed is stored
+        // once.
+        {"reminder",
+         [&] {
+             if (!reminder) {
+                 SaveCategory(0, "Taxes", "Adding Categories");
+                 reminder = std::make_unique<TfrmRemind>(mod::AddReminders);
+                 reminder->show();
+                 reminder->cboGroup->setCurrentText("Taxes");
+                 reminder->edtDesc->setText("Quit rent");
+                 reminder->checkField(reminder->edtDesc);
+                 reminder->spnDays2exp->setValue(30);
+                 reminder->checkField(reminder->spnDays2exp);
+                 reminder->setFieldsChanged(true);
+             }
+             return reminder->save();
+         },
+         [&] { return column("select count(*) from remind where \"desc\"='Quit rent'"); }, "1", saved},
     };
     for (const StoredSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
