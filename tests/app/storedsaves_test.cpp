@@ -1,9 +1,9 @@
 // The master windows (debtors, banks with their cheque numbers, prices and
 // asset categories among them), the preferences, users and their rights,
 // company names, reminders, report formats and the letter texts when the
-// commit goes in but the
-// folder cannot be synced after it: each is stored once, said as stored (the
-// engine's note on a second line) and Save pressed again stores nothing new.
+// commit goes in but the folder cannot be synced after it: each is stored
+// once, said as stored (the engine's note on a second line) and Save pressed
+// again stores nothing new.
 //
 // Every case is probed: a save's transaction begins IMMEDIATE on the company
 // connection, which holds tables.dat and secure.dat (and the program
