@@ -1,9 +1,9 @@
 // The master windows (debtors, banks with their cheque numbers, prices and
 // asset categories among them), the preferences, users and their rights,
-// company names, reminders, report formats and the letter texts when the
-// commit goes in but the folder cannot be synced after it: each is stored
-// once, said as stored (the engine's note on a second line) and Save pressed
-// again stores nothing new.
+// company names, reminders, report formats, last year's balances and the
+// letter texts when the commit goes in but the folder cannot be synced
+// after it: each is stored once, said as stored (the engine's note on a
+// second line) and Save pressed again stores nothing new.
 //
 // Every case is probed: a save's transaction begins IMMEDIATE on the company
 // connection, which holds tables.dat and secure.dat (and the program
@@ -36,6 +36,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "reports/forms/frmbudget.h"
 #include "reports/forms/frmformdet.h"
+#include "reports/forms/frmlastyear.h"
 #include "reports/forms/frmreporttexts.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
@@ -124,6 +125,7 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
     std::unique_ptr<TfrmAcatdet> assetCategory;
     std::unique_ptr<TfrmFormdet> format;
     std::unique_ptr<TfrmRemind> reminder;
+    std::unique_ptr<TfrmLastyear> lastYear;
     const QString saved = QStringLiteral("The record has been saved.");
     const std::vector<StoredSaveCase> cases = {
         // The encrypted preferences and the log row.
@@ -399,6 +401,23 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
              return reminder->save();
          },
          [&] { return column("select count(*) from remind where \"desc\"='Quit rent'"); }, "1", saved},
+        // An account's balances of last year, changed in place: Save again
+        // (Change, the same figure, OK) writes the same figure.
+        {"last year's balances",
+         [&] {
+             if (!lastYear) {
+                 sql("insert into glac (glcode, glname) values ('7000', 'Rent received')");
+                 lastYear = std::make_unique<TfrmLastyear>();
+                 lastYear->show();
+                 lastYear->edtGlcode()->setText("7000");
+                 lastYear->glcodeExit();
+             }
+             lastYear->cmdChange()->click();
+             lastYear->glast(0)->setText("1,000.50");
+             lastYear->cmdOK()->click();
+             return lastYear->edtGlcode()->text() == QLatin1String("7000") && !lastYear->editing();
+         },
+         [&] { return column("select glast0 from glac where glcode='7000'"); }, "1000.5", saved},
     };
     for (const StoredSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
