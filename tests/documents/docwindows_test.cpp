@@ -724,6 +724,29 @@ TEST_F(DocWindows, AnItemToInvoiceIsWrittenWithItsUserLogRow)
     EXPECT_EQ(scalar("select count(*) from userlog where module='Change Items To Invoice' and action='CHANGE'").toInt(), 1);
 }
 
+// Stored, but the folder could not be synced after the commit: the item is
+// said as stored with the engine's note, and Save again on the window's next
+// item (blank, refused) stores it neither twice nor its log row.
+TEST_F(DocWindows, AnItemToInvoiceStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedOnce)
+{
+    TfrmSalesd2 f(1002105);
+    f.show();
+    f.edtArpcode->setText("D001");
+    f.checkField(f.edtArpcode);
+    f.edtRef->setText("JOB-1");
+    f.edtCode->setText("ITEM1");
+    f.checkField(f.edtCode);
+    const testsupport::StoredSaveCase c{
+        "item to invoice", [&] { return f.save(); },
+        [&] {
+            return scalar("select count(*) from item2inv where ref='JOB-1'").toString() + QStringLiteral(" logged ") +
+                   scalar("select count(*) from userlog where module='Add Items To Invoice'").toString();
+        },
+        QStringLiteral("1 logged 1"), QStringLiteral("The record has been saved.")};
+    EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
+    f.setFieldsChanged(false);
+}
+
 TEST_F(DocWindows, APaymentTypeNotInTheListIsAddedThroughItsForm)
 {
     TfrmSalesdet form(1000905);
