@@ -651,7 +651,13 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                              {{s("nRecord"), record}});
             } catch (...) {
             }
-            if (!existed && QFileInfo::exists(saved.dirname)) DeleteDirTree(saved.dirname);
+            if (!existed && QFileInfo::exists(saved.dirname)) {
+                DeleteDirTree(saved.dirname);
+                // The connections made to the removed folder let go of its
+                // files, so that the next try makes them afresh rather than
+                // taking them for files replaced behind the program.
+                db::Session::reopenFolder(saved.dirname);
+            }
             Settings[slot::SavedRecNo] = 0;
             Entry.record = 0;
             failed = true;

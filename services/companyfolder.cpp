@@ -307,6 +307,7 @@ bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessage
             QStringLiteral("delete from \"") + ProgramDir + QStringLiteral("/colist.dat\" where record=:nRecord"),
             {{QStringLiteral("nRecord"), CoRecNo}});
         DeleteDirTree(TargetDir);
+        db::Session::reopenFolder(TargetDir);
     }
     listStatus(QString());
     return ok;

@@ -15,6 +15,7 @@
 #include "app/companies.h"
 #include "app/forms/frmcatdet.h"
 #include "app/forms/frmcoseled.h"
+#include "app/forms/frmmaincompdet.h"
 #include "app/forms/frmmodule.h"
 #include "app/forms/frmprefer.h"
 #include "app/forms/frmremind.h"
@@ -45,6 +46,8 @@
 #include "tests/support/storedsaves.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -423,6 +426,34 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
     }
+}
+
+// A new company entry whose folder could not be made safe on the disk while
+// it was set up: the next Save, with the disk back, adds the entry once and
+// makes its folder afresh (the files of the folder removed after the first
+// try are not taken for files replaced behind the program).
+TEST_F(StoredMasterSaves, ANewCompanyEntryIsAddedOnceByTheSaveAfterItsFolderCouldNotBeSynced)
+{
+    ASSERT_TRUE(OpenCompanyList());
+    struct CloseList {
+        ~CloseList() { CloseCompanyList(); }
+    } closeList;
+    const QString folder = QDir(DataDir).filePath("XYZ2025");
+    TfrmMaincompdet entry(CompanyAddCode);
+    entry.show();
+    entry.edtCocode->setText("XYZ");
+    entry.checkField(entry.edtCocode);
+    entry.edtDirname->setText(folder);
+    entry.checkField(entry.edtDirname);
+    {
+        testsupport::UnsyncedCommits disk;
+        entry.save();
+    }
+    prompter_.clear();
+    EXPECT_TRUE(entry.save()) << prompter_.messages().join(" | ").toStdString();
+    EXPECT_EQ(scalar("select count(*) from " + ProgramFolderTable("colist") + " where cocode='XYZ'").toInt(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("tables.dat")));
+    entry.setFieldsChanged(false);
 }
 
 // A job on the runner whose commit went in but could not be made safe on the
