@@ -204,18 +204,7 @@ void RepostOpeningStock(RebuildRun& Run)
     PostingByStatements tables({QStringLiteral("tblStokdat"), QStringLiteral("tblStokmove")});
     StockPostingRun stock;
     step(Run, QStringLiteral("Rebuilding") + QStringLiteral(" opening stock balances..."));
-    db::Cursor rows(cdata::database(),
-                    QStringLiteral("select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
-    while (rows.next()) {
-        PostStockMovement(PlanOpeningStock({.stkrecno = rows.value(0).toInt(),
-                                            .trandate = rows.value(1).toDate(),
-                                            .expdate = rows.value(2).toDate(),
-                                            .ref = rows.value(3).toString(),
-                                            .desc = rows.value(4).toString(),
-                                            .qty = rows.value(5).toDouble(),
-                                            .unitamt = rows.value(6).toDouble(),
-                                            .netamt = rows.value(7).toDouble()}));
-    }
+    for (const StockMovement& m : PlanStoredOpeningStock()) PostStockMovement(m);
     stock.writeBack();
     stepDone(Run);
 }

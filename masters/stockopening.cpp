@@ -96,19 +96,11 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         }
         // The opening movements are those of the rows as they now stand,
         // this window's and any another workstation saved.
-        const db::Result rows = cdata::select(QStringLiteral(
-            "select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
+        const QVector<StockMovement> plan = PlanStoredOpeningStock();
         int done = 0;
-        for (const db::Row& r : rows.rows) {
-            PostStockMovement(PlanOpeningStock({.stkrecno = r.value(0).toInt(),
-                                                .trandate = r.value(1).toDate(),
-                                                .expdate = r.value(2).toDate(),
-                                                .ref = r.value(3).toString(),
-                                                .desc = r.value(4).toString(),
-                                                .qty = r.value(5).toDouble(),
-                                                .unitamt = r.value(6).toDouble(),
-                                                .netamt = r.value(7).toDouble()}));
-            Progress.position(++done, int(rows.rows.size()));
+        for (const StockMovement& m : plan) {
+            PostStockMovement(m);
+            Progress.position(++done, int(plan.size()));
         }
         WriteUserLog(QStringLiteral("Manage Opening Stock Balances"), QStringLiteral("OBSTOCK"), QString());
         MarkStockCostsStale();

@@ -671,6 +671,25 @@ StockMovement PlanOpeningStock(const StoredOpeningStock& r)
             .ob = true};
 }
 
+QVector<StockMovement> PlanStoredOpeningStock()
+{
+    const db::Result rows = cdata::select(QStringLiteral(
+        "select stkrecno, trandate, expdate, ref, \"desc\", qty, unitamt, netamt from stokob order by record"));
+    QVector<StockMovement> plan;
+    plan.reserve(rows.rows.size());
+    for (const db::Row& r : rows.rows) {
+        plan.append(PlanOpeningStock({.stkrecno = r.value(0).toInt(),
+                                      .trandate = r.value(1).toDate(),
+                                      .expdate = r.value(2).toDate(),
+                                      .ref = r.value(3).toString(),
+                                      .desc = r.value(4).toString(),
+                                      .qty = r.value(5).toDouble(),
+                                      .unitamt = r.value(6).toDouble(),
+                                      .netamt = r.value(7).toDouble()}));
+    }
+    return plan;
+}
+
 void WritePostingPlan(const PostingPlan& Plan)
 {
     for (const ArApLedgerEntry& e : Plan.party) PostArApLedgerEntry(e);

@@ -237,6 +237,9 @@ struct StoredOpeningStock {
 // written alike by the opening-stock window, the bring-forward closing and
 // the rebuild.
 StockMovement PlanOpeningStock(const StoredOpeningStock& Row);
+// The movements of every stored opening stock row, in record order: what the
+// opening-stock save and the rebuild post.
+QVector<StockMovement> PlanStoredOpeningStock();
 
 // Writes the plan's rows with the posting routines (party rows, then stock,
 // then GL).
