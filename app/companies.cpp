@@ -235,6 +235,11 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
     }
     status(Ui.folder, QStringLiteral("Selecting..."));
     if (SameCompanyFolder(DataDir, Entry.dirname)) return CompanySelection::SameFolder;
+    // Opening the folder writes its default rows and the login row: a write
+    // stored but not yet synced is done, and does not leave the folder
+    // unopened; the note is said once the company is open.
+    db::DeferredDurability durability;
+    QString setUpNote;
 
     const QVariant oldName = ReportParams[1];
     try {
@@ -242,7 +247,7 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
         // before anything of it is read.
         db::finishInterruptedSwap(Entry.dirname);
         const bool ready = SetUpCompanyFolder(Entry.record, Ui.folder, false, true, QString(), Entry.dirname,
-                                              CompanySelectModule);
+                                              CompanySelectModule, &setUpNote);
         ReportParams[1] = oldName;
         if (!ready) return CompanySelection::NotSetUp;
     } catch (const std::exception& e) {
@@ -308,7 +313,13 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
     } catch (...) {
         selected = false;
     }
-    if (selected) return CompanySelection::Selected;
+    if (selected) {
+        QStringList notes = {setUpNote, durability.finish()};
+        notes.removeAll(QString());
+        notes.removeDuplicates();
+        if (!notes.isEmpty()) ui::showWarning(notes.join(QLatin1Char('\n')));
+        return CompanySelection::Selected;
+    }
 
     // Back to the folder that was open, as if nothing had been tried.
     Settings[slot::CompanyFolder] = oldSlot;
@@ -636,6 +647,8 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
         const QVariant companyName = ReportParams[1];
         bool setUp = false;
         try {
+            // The folder's own note (a set-up step stored but not synced) is
+            // said on the set-up's end message; the entry's on the window's.
             setUp = SetUpCompanyFolder(record, Ui, true, false, Mode == CompanyAddFromCode ? SourceDir : QString(),
                                        saved.dirname, Mode);
         } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "database/createcompanytables.h"
 #include "database/createreferencetables.h"
+#include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -180,8 +181,9 @@ bool VerifyCompanyFolder(db::Database& Database)
 }
 
 bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessages, bool Repaint,
-                        const QString& SourceDir, const QString& TargetDir, int ModuleCode)
+                        const QString& SourceDir, const QString& TargetDir, int ModuleCode, QString* NotDurable)
 {
+    if (NotDurable) NotDurable->clear();
     const auto status = [&](const QString& text) {
         if (Ui.status) Ui.status(text);
     };
@@ -217,6 +219,10 @@ bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessage
     }
 
     WorkingFolder working;
+    // The tables, their default rows and the company list are committed step
+    // by step: a step stored but not yet synced is done, and is not undone
+    // (nor the folder removed) for it.
+    db::DeferredDurability durability;
     status(QStringLiteral("Checking Directory..."));
     gauge(10);
     bool created = true;
@@ -291,11 +297,18 @@ bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessage
     status(QStringLiteral("Completed"));
     if (Ui.enable) Ui.enable(true);
     const bool ok = copied;
+    const QString note = durability.finish();
+    if (NotDurable) *NotDurable = note;
     if (ShowMessages) {
         const QString action =
             copy ? QStringLiteral("copying") : (add ? QStringLiteral("addition") : QStringLiteral("verification"));
-        ui::showInformation(QStringLiteral("File ") + action + QLatin1Char(' ') +
-                            (ok ? QStringLiteral("completed successfully") : QStringLiteral("did not complete")));
+        const QString text = QStringLiteral("File ") + action + QLatin1Char(' ') +
+                             (ok ? QStringLiteral("completed successfully") : QStringLiteral("did not complete"));
+        if (note.isEmpty()) {
+            ui::showInformation(text);
+        } else {
+            ui::showWarning(db::savedMessage(note, text));
+        }
     }
     if (copy && !ok && CoRecNo > 0) {
         // The failed copy leaves no company entry and no half-filled folder.

@@ -57,5 +57,11 @@ struct CompanyFolderUi {
 // copy that fails removes its company entry CoRecNo from the program
 // folder's company list and the new folder again. True when the work
 // completed. An upgrade error reaches the caller.
+// The set-up commits as it goes; a commit that went in but whose folder
+// could not be synced after it does not break it off: the work goes on, the
+// folders are synced once more at its end, and the engine's note for those
+// still not on the disk is given in NotDurable (empty when all are), and
+// said on the end message when ShowMessages.
 bool SetUpCompanyFolder(int CoRecNo, const CompanyFolderUi& Ui, bool ShowMessages, bool Repaint,
-                        const QString& SourceDir, const QString& TargetDir, int ModuleCode);
+                        const QString& SourceDir, const QString& TargetDir, int ModuleCode,
+                        QString* NotDurable = nullptr);

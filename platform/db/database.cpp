@@ -797,6 +797,42 @@ void Connection::setBusyTimeout(int ms)
 
 namespace {
 thread_local LockWaitNotice* currentLockWaitNotice = nullptr;
+thread_local DeferredDurability* currentDeferredDurability = nullptr;
+}  // namespace
+
+QString notDurableText(const QString& folder)
+{
+    return QStringLiteral("The work was saved, but the folder \"%1\" could not be written to the disk: "
+                          "a power failure before the system writes it could still lose it")
+        .arg(folder);
+}
+
+DeferredDurability::DeferredDurability() : outer_(currentDeferredDurability)
+{
+    currentDeferredDurability = this;
+}
+
+DeferredDurability::~DeferredDurability()
+{
+    currentDeferredDurability = outer_;
+}
+
+bool DeferredDurability::note(const QString& folder)
+{
+    DeferredDurability* d = currentDeferredDurability;
+    if (!d) return false;
+    if (!d->folders_.contains(folder)) d->folders_ << folder;
+    return true;
+}
+
+QString DeferredDurability::finish()
+{
+    QStringList notes;
+    for (const QString& folder : std::as_const(folders_)) {
+        if (!sys::syncFolder(folder)) notes << notDurableText(folder);
+    }
+    folders_.clear();
+    return notes.join(QLatin1Char('\n'));
 }
 
 LockWaitNotice::LockWaitNotice(std::function<void()> OnWait) : onWait_(std::move(OnWait)), outer_(currentLockWaitNotice)
@@ -1053,8 +1089,8 @@ void Connection::commit()
         if (inTransaction() || sqlite3_extended_errcode(db_) != SQLITE_IOERR_DIR_FSYNC) throw;
         lastCommitNs_ = steadyNs();
         if (sys::syncFolder(folder_)) return;
-        throw Error(ErrNotDurable, QStringLiteral("The work was saved, but the folder \"%1\" could not be written to the disk: "
-                                                  "a power failure before the system writes it could still lose it").arg(folder_));
+        if (DeferredDurability::note(folder_)) return;
+        throw Error(ErrNotDurable, notDurableText(folder_));
     }
     lastCommitNs_ = steadyNs();
 }

@@ -147,6 +147,31 @@ private:
     bool done_ = false;
 };
 
+// Set-up work that commits as it goes (tables made, their default rows
+// written), whose commits a failed folder sync must not break off halfway.
+// While one lives on a thread, a commit on that thread whose work went in but
+// whose folder could not be synced after it (ErrNotDurable) is not thrown:
+// the folder is noted and the work goes on. finish() syncs each noted folder
+// once more and returns the engine's note for those still not on the disk
+// (empty when all are). A scope begun inside another notes its own folders.
+class DeferredDurability {
+public:
+    DeferredDurability();
+    ~DeferredDurability();
+    DeferredDurability(const DeferredDurability&) = delete;
+    DeferredDurability& operator=(const DeferredDurability&) = delete;
+    QString finish();
+    // Notes Folder on the innermost scope of this thread; false when none lives.
+    static bool note(const QString& folder);
+
+private:
+    DeferredDurability* outer_;
+    QStringList folders_;
+};
+
+// The engine's note on work committed in Folder that could not be synced.
+QString notDurableText(const QString& folder);
+
 // Session-wide settings: the table password and the program folder.
 struct Session {
     static void setTablePassword(const QString& password);

@@ -10,6 +10,7 @@
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/opentables.h"
+#include "tests/support/storedsaves.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +126,28 @@ TEST_F(CompaniesTest, SelectingAMissingFolderBuildsItAndSwitchesToIt)
     EXPECT_TRUE(captions_.last().endsWith(" - ACME && SONS")) << captions_.last().toStdString();
     // A start from the desktop menu opens on it next time.
     EXPECT_EQ(LastCompanyFolder(ProgramDir), target);
+}
+
+// A folder opened while its commits go in but the folder cannot be synced
+// after them: its tables, default rows and the login row are stored, so the
+// company is open, and the engine's note is said once, as a warning.
+TEST_F(CompaniesTest, AFolderOpenedWhileItCannotBeSyncedIsOpenAndSaysSo)
+{
+    const QString target = QDir(temp_.path()).filePath("acme2025");
+    const int record = addEntry("ACME", 2025, target, 1, "ACME");
+    prompter_.clear();
+    {
+        testsupport::UnsyncedCommits disk;
+        ASSERT_EQ(SelectCompany(entry(record)), CompanySelection::Selected);
+        EXPECT_GT(disk.unsynced(), 0);
+    }
+    EXPECT_EQ(DataDir, target);
+    EXPECT_EQ(scalar("select count(*) from userlog where action='LOGIN'").toInt(), 1);
+    ASSERT_EQ(prompter_.records().size(), 1) << prompter_.messages().join(" | ").toStdString();
+    EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(prompter_.messages().first().startsWith(testsupport::notDurableNote()));
+    EXPECT_EQ(prompter_.messages().first().count(testsupport::notDurableNote()),
+              prompter_.messages().first().split('\n').size());
 }
 
 // A company added from the list and selected is set up as a start-up sets

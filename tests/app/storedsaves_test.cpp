@@ -129,6 +129,15 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
     std::unique_ptr<TfrmFormdet> format;
     std::unique_ptr<TfrmRemind> reminder;
     std::unique_ptr<TfrmLastyear> lastYear;
+    struct CloseList {
+        bool open = false;
+        ~CloseList()
+        {
+            if (open) CloseCompanyList();
+        }
+    } closeList;
+    std::unique_ptr<TfrmMaincompdet> companyEntry;
+    const QString companyFolder = QDir(DataDir).filePath("XYZ2025");
     const QString saved = QStringLiteral("The record has been saved.");
     const std::vector<StoredSaveCase> cases = {
         // The encrypted preferences and the log row.
@@ -421,39 +430,72 @@ TEST_F(StoredMasterSaves, AMasterStoredButNotYetOnTheDiskIsSaidAsStoredAndSavedO
              return lastYear->edtGlcode()->text() == QLatin1String("7000") && !lastYear->editing();
          },
          [&] { return column("select glast0 from glac where glcode='7000'"); }, "1000.5", saved},
+        // The program folder's company list and log row, then the new
+        // folder's tables and default rows, committed step by step: the
+        // folder is kept and ready, its own note said on the set-up's end
+        // message. Save again is refused as a duplicate entry.
+        {"company list entry with its new folder",
+         [&] {
+             if (!companyEntry) {
+                 closeList.open = OpenCompanyList();
+                 companyEntry = std::make_unique<TfrmMaincompdet>(CompanyAddCode);
+                 companyEntry->show();
+                 companyEntry->edtCocode->setText("XYZ");
+                 companyEntry->checkField(companyEntry->edtCocode);
+                 companyEntry->edtDirname->setText(companyFolder);
+                 companyEntry->checkField(companyEntry->edtDirname);
+             }
+             return companyEntry->save();
+         },
+         [&] {
+             return column("select dirname from " + ProgramFolderTable("colist") + " where cocode='XYZ'") +
+                    QStringLiteral(" areas ") +
+                    column("select count(*) from \"" + companyFolder + "/area.dat\"");
+         },
+         QDir(DataDir).filePath("XYZ2025") + QStringLiteral(" areas 1"), saved},
     };
     for (const StoredSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testsupport::runStoredSave(c, prompter_).toStdString(), "");
     }
+    if (companyEntry) companyEntry->setFieldsChanged(false);
 }
 
-// A new company entry whose folder could not be made safe on the disk while
-// it was set up: the next Save, with the disk back, adds the entry once and
-// makes its folder afresh (the files of the folder removed after the first
-// try are not taken for files replaced behind the program).
-TEST_F(StoredMasterSaves, ANewCompanyEntryIsAddedOnceByTheSaveAfterItsFolderCouldNotBeSynced)
+// A new company entry whose folder set-up failed (the disk full once its
+// tables were begun) leaves no entry and no folder; the next Save, with the
+// disk back, adds the entry once and makes its folder afresh (the files of
+// the folder removed after the first try are not taken for files replaced
+// behind the program).
+TEST_F(StoredMasterSaves, ANewCompanyEntryIsAddedOnceByTheSaveAfterItsFolderSetUpFailed)
 {
     ASSERT_TRUE(OpenCompanyList());
     struct CloseList {
         ~CloseList() { CloseCompanyList(); }
     } closeList;
     const QString folder = QDir(DataDir).filePath("XYZ2025");
-    TfrmMaincompdet entry(CompanyAddCode);
-    entry.show();
-    entry.edtCocode->setText("XYZ");
-    entry.checkField(entry.edtCocode);
-    entry.edtDirname->setText(folder);
-    entry.checkField(entry.edtDirname);
-    {
-        testsupport::UnsyncedCommits disk;
-        entry.save();
-    }
+    CompanyEntry entry;
+    entry.cocode = "XYZ";
+    entry.yearend = 2025;
+    entry.dirname = folder;
+    int failed = 0;
+    CompanyFolderUi fullDisk;
+    fullDisk.status = [&failed](const QString& text) {
+        if (text == QLatin1String("Checking Tables...")) testsupport::g_faults.arm(1, 1, true);
+        if (text.isEmpty() && testsupport::g_faults.counting) {
+            failed += testsupport::g_faults.injected;
+            testsupport::g_faults.disarm();
+        }
+    };
+    EXPECT_FALSE(SaveCompanyEntry(CompanyAddCode, entry, DataDir, QString(), "Add Company", fullDisk));
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(scalar("select count(*) from " + ProgramFolderTable("colist") + " where cocode='XYZ'").toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder));
     prompter_.clear();
-    EXPECT_TRUE(entry.save()) << prompter_.messages().join(" | ").toStdString();
+    entry.record = 0;
+    EXPECT_TRUE(SaveCompanyEntry(CompanyAddCode, entry, DataDir, QString(), "Add Company", {}))
+        << prompter_.messages().join(" | ").toStdString();
     EXPECT_EQ(scalar("select count(*) from " + ProgramFolderTable("colist") + " where cocode='XYZ'").toInt(), 1);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("tables.dat")));
-    entry.setFieldsChanged(false);
 }
 
 // A job on the runner whose commit went in but could not be made safe on the
