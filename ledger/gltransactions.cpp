@@ -13,6 +13,7 @@
 #include "services/asset_ledger.h"
 #include "services/companydata.h"
 #include "services/gl_posting.h"
+#include "services/gltrandelete.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
@@ -764,6 +765,7 @@ bool CancelGLTran(int Record, SaveResult* Outcome)
         const QSet<int> assets = AssetsOfGLTran(Record);
         reverseAssetRows(Record, true);
         RecalcAssets(assets);
+        ReleaseClaimsPostedBy(Record);
         WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
     });
     if (Outcome) *Outcome = r;

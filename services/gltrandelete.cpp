@@ -27,6 +27,13 @@ void refreshAssets()
 
 }  // namespace
 
+void ReleaseClaimsPostedBy(int Record)
+{
+    if (Record <= 0) return;
+    cdata::execute(S("update exclaim set posted=False, gltranrecno=0 where gltranrecno=:nRecord"),
+                   {{S("nRecord"), Record}});
+}
+
 bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& LogAction,
                          const std::optional<QString>& Remarks, SaveResult* Outcome)
 {
@@ -53,6 +60,7 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
                          "from aledger b where b.farecno=asset.record)"),
                        byRecord);
         cdata::execute(S("delete from gltran where record=:nRecord"), byRecord);
+        ReleaseClaimsPostedBy(Record);
 
         if (!assets.isEmpty()) {
             db::Query transactions(S("MyData"), S("select b.code, a.trandate, a.debit from aledger a left join "

@@ -17,3 +17,9 @@
 bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"),
                          const QString& LogAction = QStringLiteral("DELETE"),
                          const std::optional<QString>& Remarks = std::nullopt, SaveResult* Outcome = nullptr);
+
+// The expense claims whose voucher is GL transaction Record go back to not
+// posted (no voucher): once the voucher is deleted or cancelled their
+// expense is no longer in the ledger, and the claims' posting takes them
+// again. Runs inside the caller's transaction.
+void ReleaseClaimsPostedBy(int Record);

@@ -3,6 +3,8 @@
 // claims.
 
 #include "assets/expenseposting.h"
+#include "ledger/gltransactions.h"
+#include "services/gltrandelete.h"
 #include "tests/assets/claimsfixture.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,42 @@ TEST_F(ExpensePostingTest, ClearingTakesPostedUnlockedClaimsUpToTheCutOff)
     EXPECT_EQ(count("exclaim"), 3);
     EXPECT_EQ(count("exclaim2"), 3);
     EXPECT_EQ(scalar("select count(*) from exclaim where record=:c", {{"c", early}}).toInt(), 0);
+}
+
+// A claim whose voucher is deleted or cancelled in the GL transaction
+// manager no longer has its expense in the ledger: it is not posted any more,
+// and the next posting takes it once, under a new voucher. A claim of
+// another voucher stays posted.
+TEST_F(ExpensePostingTest, AClaimWhoseVoucherIsDeletedOrCancelledIsPostedAgainOnce)
+{
+    struct Way {
+        const char* name;
+        std::function<bool(int)> remove;
+    };
+    const std::vector<Way> ways = {
+        {"deleted", [](int t) { return DeleteGLTransaction(t); }},
+        {"cancelled", [](int t) { return CancelGLTran(t); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        sql("delete from exclaim; delete from exclaim2; delete from gltran; delete from gltran2; delete from gledger");
+        const int c = approved("EX0001", {50.00});
+        const int other = approved("EX0002", {20.00});
+        ASSERT_TRUE(post().success);
+        const int voucher = scalar("select gltranrecno from exclaim where record=:c", {{"c", c}}).toInt();
+        ASSERT_GT(voucher, 0);
+        ASSERT_TRUE(w.remove(voucher));
+        EXPECT_FALSE(scalar("select posted from exclaim where record=:c", {{"c", c}}).toBool());
+        EXPECT_EQ(scalar("select gltranrecno from exclaim where record=:c", {{"c", c}}).toInt(), 0);
+        EXPECT_TRUE(scalar("select posted from exclaim where record=:c", {{"c", other}}).toBool());
+        EXPECT_EQ(net("6100"), 20.00);
+        const ExPostOutcome again = post();
+        EXPECT_EQ(again.message, QStringLiteral("1 claim posted successfully"));
+        EXPECT_EQ(net("6100"), 70.00);
+        EXPECT_EQ(net("1100"), -70.00);
+        EXPECT_TRUE(scalar("select posted from exclaim where record=:c", {{"c", c}}).toBool());
+        EXPECT_GT(scalar("select gltranrecno from exclaim where record=:c", {{"c", c}}).toInt(), voucher);
+    }
 }
 
 TEST_F(ExpensePostingTest, PostingDateAfterTheGstLock)
