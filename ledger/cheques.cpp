@@ -192,17 +192,19 @@ namespace {
 
 // Prints one cheque and records it: the transaction's reference (on its
 // ledger rows too), the log row, the user-log row and the number used, all
-// or none. Error is set on failure; NotDurable, once written, to the note of
-// a commit not yet safe on the disk (the cheque is written all the same).
+// or none. Error is set on failure, Cancelled when the user cancelled the
+// print; NotDurable, once written, to the note of a commit not yet safe on
+// the disk (the cheque is written all the same).
 bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& BankCode, const QString& Number,
-                 const QString& Reference, const std::function<bool(const ChequeRow&)>& Print, QString& Error,
-                 QString& NotDurable)
+                 const QString& Reference, const std::function<ChequePrint(const ChequeRow&)>& Print, QString& Error,
+                 bool& Cancelled, QString& NotDurable)
 {
     ChequeRow printed = Row;
     printed.addref = Reference;
-    if (!Print(printed)) {
-        Error = S("The cheque could not be printed");
-        return false;
+    switch (Print(printed)) {
+    case ChequePrint::Printed: break;
+    case ChequePrint::Cancelled: Cancelled = true; return false;
+    case ChequePrint::Failed: Error = S("The cheque could not be printed"); return false;
     }
     try {
         db::Transaction tx(cdata::database());
@@ -240,7 +242,7 @@ bool writeCheque(const ChequeRow& Row, const ChequeBank& Bank, const QString& Ba
 ChequeRunResult WriteCheques(
     QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode, const QString& NextNumber,
     const std::function<ChequeChoice(const ChequeRow&, const QString&, const ChequeWriter&)>& Ask,
-    const std::function<bool(const ChequeRow&)>& Print)
+    const std::function<ChequePrint(const ChequeRow&)>& Print)
 {
     ChequeRunResult result;
     for (ChequeRow& row : Rows) {
@@ -254,15 +256,16 @@ ChequeRunResult WriteCheques(
         bool written = false;
         const ChequeWriter write = [&](const ui::Progress& Progress) {
             if (written) return true;
-            if (!result.error.isEmpty()) return false;
+            if (!result.error.isEmpty() || result.cancelled) return false;
             Progress.step(S("Writing Cheque..."));
-            written = writeCheque(row, Bank, BankCode, number, reference, Print, result.error, result.notDurable);
+            written = writeCheque(row, Bank, BankCode, number, reference, Print, result.error, result.cancelled,
+                                  result.notDurable);
             if (written) Progress.step(S("Waiting To Write Cheque..."));
             return written;
         };
         const ChequeChoice choice = Ask(row, number, write);
         if (!written) {
-            if (!result.error.isEmpty() || choice == ChequeChoice::Cancel) return result;
+            if (!result.error.isEmpty() || result.cancelled || choice == ChequeChoice::Cancel) return result;
             if (choice == ChequeChoice::Skip) continue;
             if (!write({})) return result;
         }

@@ -108,11 +108,16 @@ void LogScreenCheques(const QString& BankCode, const QString& NextNumber);
 
 enum class ChequeChoice { Write, Skip, Cancel };
 
+// How a cheque's print went: a print the user cancelled (the system's print
+// dialog) is no failure, and stops the run without a message.
+enum class ChequePrint { Printed, Cancelled, Failed };
+
 struct ChequeRunResult {
     int written = 0;
     QString warning{};  // "There are no more unused cheque numbers ..."
     QString error{};
     QString notDurable{};  // a written cheque's commit not yet safe on the disk
+    bool cancelled = false;  // the user cancelled a cheque's print
 };
 
 // Writes one offered cheque: prints it and records it, telling Progress
@@ -125,10 +130,11 @@ using ChequeWriter = std::function<bool(const ui::Progress&)>;
 // Skip, Cancel); the window that asks writes the cheque itself through the
 // writer it is handed, while it is still open, and an Ask that answers
 // Write without having used it has the cheque written after. Print prints
-// the row and reports success. A written cheque's three writes go in one
+// the row and says how it went; a cancelled print ends the run (cancelled)
+// with nothing written for that cheque and no error. A written cheque's three writes go in one
 // transaction after the print succeeded; any failure stops the run with
 // nothing written for that cheque.
 ChequeRunResult WriteCheques(
     QList<ChequeRow>& Rows, const ChequeBank& Bank, const QString& BankCode, const QString& NextNumber,
     const std::function<ChequeChoice(const ChequeRow&, const QString&, const ChequeWriter&)>& Ask,
-    const std::function<bool(const ChequeRow&)>& Print);
+    const std::function<ChequePrint(const ChequeRow&)>& Print);

@@ -481,7 +481,7 @@ void TfrmPrnchq::cmdFormatClick()
     }
 }
 
-bool TfrmPrnchq::printRows(const QList<ChequeRow>& Rows, const QString& Number, bool Printer)
+ChequePrint TfrmPrnchq::printRows(const QList<ChequeRow>& Rows, const QString& Number, bool Printer)
 {
     pipeline_->set(Rows, bank_, Number);
     Settings[slot::ReportFollowUp] = true;
@@ -498,10 +498,10 @@ bool TfrmPrnchq::printRows(const QList<ChequeRow>& Rows, const QString& Number, 
             report_.setShowCancelDialog(!Printer);
             result = report_.print();
         }
-        return !result.cancelled;
+        return result.cancelled ? ChequePrint::Cancelled : ChequePrint::Printed;
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));
-        return false;
+        return ChequePrint::Failed;
     }
 }
 

@@ -74,7 +74,7 @@ protected:
 
 private:
     bool loadTemplate();
-    bool printRows(const QList<ChequeRow>& Rows, const QString& Number, bool Printer);
+    ChequePrint printRows(const QList<ChequeRow>& Rows, const QString& Number, bool Printer);
     void showRows();
     void setInvalid(QWidget* Field, const QString& Message);
     int invalidCount() const;

@@ -356,8 +356,9 @@ TEST_F(ChequeForms, AFailedPrintLeavesTheWindowAsItWasAndAPrintedOneIsRecorded)
             f.cmdOKClick();
             QStringList expected = {"Have you checked that the bank code, next cheque number, bank balance and "
                                     "date choice are correct?"};
-            if (!said.isEmpty()) expected << said;
-            expected << "The cheque could not be printed";
+            // A printer that failed is said; a print dialog the user
+            // cancelled is no failure, and says nothing.
+            if (!said.isEmpty()) expected << said << "The cheque could not be printed";
             EXPECT_EQ(prompter_.messages(), expected);
             EXPECT_TRUE(f.isVisible());
             EXPECT_TRUE(f.isEnabled());

@@ -77,7 +77,7 @@ protected:
             },
             [&](const ChequeRow& r) {
                 printed << r.addref;
-                return true;
+                return ChequePrint::Printed;
             });
     }
 
@@ -160,7 +160,7 @@ TEST_F(Cheques, TheRunReportsItsStepsAndTheWindowWritesWhileItIsUp)
         },
         [&](const ChequeRow&) {
             logsWhenPrinted << count("cwlog");
-            return true;
+            return ChequePrint::Printed;
         });
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(logged, 2);
@@ -183,13 +183,25 @@ TEST_F(Cheques, AFailureWritesNothingForThatCheque)
     EXPECT_EQ(scalar("select count(*) from cwchq where used").toInt(), 1);
     EXPECT_TRUE(rows.first().addref.isEmpty());
 
-    // A failed print writes nothing either.
-    r = WriteCheques(
-        rows, bank, "1000", "000101",
-        [](const ChequeRow&, const QString&, const ChequeWriter&) { return ChequeChoice::Write; },
-        [](const ChequeRow&) { return false; });
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(count("cwlog"), 0);
+    // A failed print writes nothing either; a print the user cancelled
+    // writes nothing, is printed once, and is no error.
+    for (const ChequePrint how : {ChequePrint::Failed, ChequePrint::Cancelled}) {
+        int prints = 0;
+        r = WriteCheques(
+            rows, bank, "1000", "000101",
+            [](const ChequeRow&, const QString&, const ChequeWriter&) { return ChequeChoice::Write; },
+            [&](const ChequeRow&) {
+                ++prints;
+                return how;
+            });
+        EXPECT_EQ(r.error.isEmpty(), how == ChequePrint::Cancelled);
+        EXPECT_EQ(r.cancelled, how == ChequePrint::Cancelled);
+        EXPECT_EQ(r.written, 0);
+        EXPECT_EQ(prints, 1);
+        EXPECT_EQ(count("cwlog"), 0);
+        EXPECT_EQ(scalar("select count(*) from cwchq where used").toInt(), 1);
+        EXPECT_TRUE(rows.first().addref.isEmpty());
+    }
 }
 
 TEST_F(Cheques, ListTotalsAndCarryOver)

@@ -506,7 +506,7 @@ TEST_F(Integrity, CancelsChequesAndUncancelsLeaveTheBooksAsTheRebuildWritesThem)
     PrepareChequeRows(rows, chequeBank, false, {}, {});
     const ChequeRunResult written = WriteCheques(
         rows, chequeBank, "BANK", "000101", [](const ChequeRow&, const QString&, const ChequeWriter&) { return ChequeChoice::Write; },
-        [](const ChequeRow&) { return true; });
+        [](const ChequeRow&) { return ChequePrint::Printed; });
     ASSERT_EQ(written.written, 2);
     for (const ChequeRow& r : rows) {
         SCOPED_TRACE(r.tranno.toStdString());
