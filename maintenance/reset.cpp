@@ -24,7 +24,10 @@ QStringList ResetScripts(const ResetOptions& O)
 {
     QStringList gl;
     if (O.glCodes) gl << QStringLiteral("glac") << QStringLiteral("gltype");
-    gl << QStringList{QStringLiteral("gltran"), QStringLiteral("gltran2"), QStringLiteral("gledger"), QStringLiteral("arpgl")};
+    // The year-end closings go with the ledger they closed: kept, they would
+    // take the new books' early entries for a closed year at a rebuild.
+    gl << QStringList{QStringLiteral("gltran"), QStringLiteral("gltran2"), QStringLiteral("gledger"), QStringLiteral("arpgl"),
+                      QStringLiteral("glclose")};
     QStringList ar;
     if (O.arCodes) ar << QStringLiteral("ardata") << QStringLiteral("arship");
     ar << QStringList{"sales", "salesdet", "arcn", "arcn2", "ardn", "ardn2", "arledger", "quote", "quote2", "price", "sp", "consign",

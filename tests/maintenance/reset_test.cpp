@@ -4,6 +4,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 #include "tests/support/companyfixture.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ protected:
         CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
         sql("insert into glac (glcode, glname, gltype) values ('9000', 'Mine', 'IN')");
         sql("insert into gledger (glrecno, debit) values (1, 10)");
+        sql("insert into glclose (closedate, keepdata) values ('2023-12-31', False)");
         sql("insert into stokdat (code, name, qtyonhand) values ('ITEM', 'Item', 5)");
         sql("insert into stokmove (stkrecno, qty) values (1, 5)");
         sql("insert into area (code, name) values ('ZZ', 'Zone')");
@@ -82,6 +84,10 @@ TEST_F(ResetTest, ResetEmptiesTheTablesAndPutsTheDefaultsBack)
     for (QCheckBox* c : {f.chkDoneGl, f.chkDoneAr, f.chkDoneAp, f.chkDoneStock, f.chkDoneMisc}) EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
     EXPECT_TRUE(Settings[slot::DataChanged].toBool());
     EXPECT_EQ(count("gledger"), 0);
+    // The closings of the books reset go too: no new entry counts as closed.
+    const ClosedYear closed = ReadClosedYear();
+    EXPECT_FALSE(closed.broughtForwardUpTo.isValid());
+    EXPECT_FALSE(closed.keptUpTo.isValid());
     EXPECT_EQ(count("stokmove"), 0);
     EXPECT_EQ(scalar("select count(*) from glac where glcode='9000'").toInt(), 0);
     EXPECT_EQ(scalar("select count(*) from area where code='ZZ'").toInt(), 0);
