@@ -3,6 +3,7 @@
 #include "core/dtamod.h"
 #include "core/literal.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "services/asset_ledger.h"
@@ -39,6 +40,10 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
 {
     const QVariantMap byRecord = {{S("nRecord"), Record}};
     const SaveResult outcome = RunSave(S("DeleteGLTransaction"), [&] {
+        // Deleted by another workstation since the list showed it: refused
+        // as a row gone, with nothing logged.
+        if (cdata::scalar(S("select count(*) from gltran where record=:nRecord"), byRecord).toInt() == 0)
+            throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table 'gltran'"));
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();

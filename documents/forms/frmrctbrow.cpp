@@ -583,6 +583,7 @@ void TfrmRctbrow::cancelDocument()
     DocumentRow doc;
     if (!readStoredRow(record, CancelRefusal, doc)) return;
     bool ok = true;
+    SaveResult outcome;
     if (doc.cancelled) {
         if (!ui::askYesNo(QStringLiteral("This ") + word(*kind_) +
                               QStringLiteral(" data is currently CANCELLED. Are you sure you want to REMOVE the cancelled status?"),
@@ -590,22 +591,24 @@ void TfrmRctbrow::cancelDocument()
             ok = true;
         } else {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            SaveResult outcome;
             ok = RemoveCancellation(*kind_, doc, caption(), &outcome);
             QApplication::restoreOverrideCursor();
             if (!ok)
-                ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction's cancelled status cannot be removed at this time. Please try again later.")));
+                ShowSaveResult(outcome, QStringLiteral("This transaction's cancelled status cannot be removed at this time. Please try again later."));
         }
     } else if (ui::askYesNo(QStringLiteral("Are you sure you want to CANCEL this ") + word(*kind_) + QStringLiteral("?"), false,
                             QStringLiteral("Confirm"))) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        SaveResult outcome;
         ok = CancelDocumentWithLog(*kind_, doc, caption(), &outcome);
         QApplication::restoreOverrideCursor();
         if (!ok)
-            ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction cannot be cancelled at this time. Please try again later.")));
+            ShowSaveResult(outcome, QStringLiteral("This transaction cannot be cancelled at this time. Please try again later."));
     }
-    if (!ok) return;
+    if (!ok) {
+        // A document another workstation deleted meanwhile leaves the list.
+        if (outcome.outcome == SaveOutcome::Changed) RefreshDocumentList();
+        return;
+    }
     Settings[slot::SavedRecNo] = record;
     RefreshDocumentList();
 }
@@ -632,7 +635,9 @@ void TfrmRctbrow::deleteDocument()
     const bool ok = DeleteDocument(*kind_, doc, caption(), &outcome);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        ui::showWarning(SaveMessage(outcome, QStringLiteral("This transaction could not be deleted at this time. Please try again later.")));
+        ShowSaveResult(outcome, QStringLiteral("This transaction could not be deleted at this time. Please try again later."));
+        // A document another workstation deleted meanwhile leaves the list.
+        if (outcome.outcome == SaveOutcome::Changed) RefreshDocumentList();
         return;
     }
     // The deleted row leaves the list.

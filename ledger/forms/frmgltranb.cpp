@@ -446,9 +446,10 @@ void TfrmGltranb::cmdDeleteClick()
         ok = DeleteGLTransaction(s.record, S("Delete GL Tran"), S("DELETE"), std::nullopt, &outcome);
     }
     if (!ok) {
-        // The row stays: nothing was deleted.
-        ui::showWarning(
-            SaveMessage(outcome, S("This transaction could not be deleted at this time. Please try again later.")));
+        // The row stays: nothing was deleted. One another workstation
+        // deleted meanwhile is said as gone, and leaves the list.
+        ShowSaveResult(outcome, S("This transaction could not be deleted at this time. Please try again later."));
+        if (outcome.outcome == SaveOutcome::Changed) RefreshTransactionList(neighbour);
         return;
     }
     RefreshTransactionList(neighbour);
@@ -470,8 +471,8 @@ void TfrmGltranb::cmdCancelClick()
             return;
         SaveResult outcome;
         if (!UncancelGLTran(s.record, &outcome))
-            ui::showWarning(SaveMessage(outcome, S("This transaction's cancellation status cannot be removed at this "
-                                                   "time. Please try again later.")));
+            ShowSaveResult(outcome, S("This transaction's cancellation status cannot be removed at this "
+                                      "time. Please try again later."));
     } else {
         if (!ui::askYesNo(S("Are you sure you want to CANCEL this transaction?"), false, S("Confirm"))) return;
         bool ok = false;
@@ -481,8 +482,7 @@ void TfrmGltranb::cmdCancelClick()
             ok = CancelGLTran(s.record, &outcome);
         }
         if (!ok)
-            ui::showWarning(
-                SaveMessage(outcome, S("This transaction cannot be cancelled at this time. Please try again later.")));
+            ShowSaveResult(outcome, S("This transaction cannot be cancelled at this time. Please try again later."));
     }
     RefreshTransactionList(s.record);
 }

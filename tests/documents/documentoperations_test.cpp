@@ -313,11 +313,11 @@ TEST_F(DocumentOperations, LockTransferAndTheirRefusals)
     EXPECT_FALSE(TransferDocument(di, doc, "1", "NONE", "Manage Debtors' Invoices"));
 }
 
-// Lock, unlock and transfer from the manager's list of a document another
-// workstation deleted meanwhile: refused with the house words for a record
-// gone, nothing written (no user-log row, no header brought back), no
-// success reported.
-TEST_F(DocumentOperations, LockAndTransferOfADocumentDeletedMeanwhileAreRefused)
+// Lock, unlock, transfer, cancel, uncancel and delete from the manager's
+// list of a document another workstation deleted meanwhile: refused with the
+// house words for a record gone, nothing written (no user-log row, no header
+// brought back), no success reported.
+TEST_F(DocumentOperations, OperationsOnADocumentDeletedMeanwhileAreRefused)
 {
     const ManagerKindInfo& di = kind(1000900);
     const QString m = "Manage Debtors' Invoices";
@@ -328,6 +328,9 @@ TEST_F(DocumentOperations, LockAndTransferOfADocumentDeletedMeanwhileAreRefused)
         {"lock", [&](const DocumentRow& d, SaveResult* r) { return SetDocumentLocked(di, d, true, m, r); }},
         {"unlock", [&](const DocumentRow& d, SaveResult* r) { return SetDocumentLocked(di, d, false, m, r); }},
         {"transfer", [&](const DocumentRow& d, SaveResult* r) { return TransferDocument(di, d, "1", "!!TEMP", m, r); }},
+        {"cancel", [&](const DocumentRow& d, SaveResult* r) { return CancelDocumentWithLog(di, d, m, r); }},
+        {"uncancel", [&](const DocumentRow& d, SaveResult* r) { return RemoveCancellation(di, d, m, r); }},
+        {"delete", [&](const DocumentRow& d, SaveResult* r) { return DeleteDocument(di, d, m, r); }},
     };
     for (const auto& op : operations) {
         SCOPED_TRACE(op.name);

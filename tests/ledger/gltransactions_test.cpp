@@ -355,6 +355,35 @@ TEST_F(GLTransactions, DeleteRemovesEverythingAndReopensTheInvoice)
     EXPECT_DOUBLE_EQ(invoiceLeft(), 100.0);
     EXPECT_EQ(scalar("select module || ' ' || action || ' ' || remarks from userlog order by record desc").toString(),
               "Delete GL Tran DELETE " + r.tranno);
+
+    // Deleted again, as a second workstation would that still listed it:
+    // refused as gone, with nothing logged.
+    const int logged = count("userlog");
+    SaveResult again;
+    EXPECT_FALSE(DeleteGLTransaction(r.record, "Delete GL Tran", "DELETE", std::nullopt, &again));
+    EXPECT_EQ(again.outcome, SaveOutcome::Changed);
+    EXPECT_EQ(again.message, "That record has been deleted or its ID changed");
+    EXPECT_EQ(count("userlog"), logged);
+}
+
+// Cancel and uncancel of a transaction another workstation deleted since
+// the list showed it: refused as gone, nothing logged, nothing brought back.
+TEST_F(GLTransactions, CancelAndUncancelOfATransactionDeletedMeanwhileAreRefused)
+{
+    GLTranSave s = receipt(40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(DeleteGLTransaction(r.record));
+    const int logged = count("userlog");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "uncancel");
+        SaveResult outcome;
+        EXPECT_FALSE(cancel ? CancelGLTran(r.record, &outcome) : UncancelGLTran(r.record, &outcome));
+        EXPECT_EQ(outcome.outcome, SaveOutcome::Changed);
+        EXPECT_EQ(outcome.message, "That record has been deleted or its ID changed");
+        EXPECT_EQ(count("userlog"), logged);
+        EXPECT_EQ(count("gltran") + count("gltran2") + count("gledger"), 0);
+    }
 }
 
 TEST_F(GLTransactions, CancelZeroesAndUncancelLeavesItLockedWithZeros)
