@@ -492,12 +492,28 @@ QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Actio
     return QString();
 }
 
+namespace {
+
+// The header as stored now, in the caller's transaction; one another
+// workstation deleted since the list showed it is refused as the engine
+// refuses a row gone, before anything is written or logged for it.
+CsnHeader storedCsnHeader(CsnKind Kind, qint64 Record)
+{
+    const CsnHeader h = ReadCsnHeader(Kind, Record);
+    if (h.record <= 0)
+        throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table '%1'")
+                                                  .arg(CsnKindInfoOf(Kind).header));
+    return h;
+}
+
+}  // namespace
+
 void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString& Scratch)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
-    const CsnHeader h = ReadCsnHeader(Kind, Record);
     const QVariantMap n{{S("n"), Record}};
     db::Transaction tx(cdata::database());
+    const CsnHeader h = storedCsnHeader(Kind, Record);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;
@@ -571,8 +587,8 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
 void ToggleCsnLock(CsnKind Kind, qint64 Record)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
-    const CsnHeader h = ReadCsnHeader(Kind, Record);
     db::Transaction tx(cdata::database());
+    const CsnHeader h = storedCsnHeader(Kind, Record);
     cdata::execute(S("update ") + k.header + S(" set locked=:lLocked where record=:n"),
                    {{S("lLocked"), !h.locked}, {S("n"), Record}});
     WriteUserLog(k.caption + S(": ") + (h.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),

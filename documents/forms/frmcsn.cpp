@@ -262,8 +262,10 @@ void TfrmCsn::deleteOrCancel(bool Delete)
         ApplyCsnAction(kind_, rec, action, scratch);
     } catch (...) {
         const SaveResult failed = SaveResultOf(std::current_exception(), S("ApplyCsnAction"));
-        ui::showWarning(SaveMessage(failed, S("This transaction could not be ") + CsnActionWord(action) +
-                                                S(" at this time. Please try again later.")));
+        ShowSaveResult(failed, S("This transaction could not be ") + CsnActionWord(action) +
+                                   S(" at this time. Please try again later."));
+        // One another workstation deleted meanwhile leaves the list.
+        if (failed.outcome == SaveOutcome::Changed) refresh(0);
         return;
     }
     refresh(Delete ? 0 : rec);
@@ -280,9 +282,15 @@ void TfrmCsn::lockToggle()
         return;
     try {
         ToggleCsnLock(kind_, rec);
-    } catch (const std::exception&) {
-        ui::showWarning(S("This transaction could not be ") + (locked ? S("un") : QString()) +
-                        S("locked at this time. Please try again later."));
+    } catch (...) {
+        const SaveResult failed = SaveResultOf(std::current_exception(), S("ToggleCsnLock"));
+        if (failed.outcome == SaveOutcome::Changed) {
+            ShowSaveResult(failed, QString());
+            refresh(0);
+        } else {
+            ui::showWarning(S("This transaction could not be ") + (locked ? S("un") : QString()) +
+                            S("locked at this time. Please try again later."));
+        }
         return;
     }
     refresh(rec);

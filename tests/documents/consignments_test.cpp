@@ -4,6 +4,7 @@
 // validation.
 
 #include "documents/consignments.h"
+#include "services/saveoutcome.h"
 #include "tests/documents/consignmentfixture.h"
 #include "tests/support/recordingsink.h"
 
@@ -288,6 +289,35 @@ TEST_F(ConsignmentTest, CancelZeroesAndLocksAndUncancelRestoresNothing)
     EXPECT_FALSE(h.cancelled);
     EXPECT_TRUE(h.locked);
     EXPECT_DOUBLE_EQ(num("select qty from csnsale2 where salerecno=:s", {{"s", s}}), 0.0);
+}
+
+// Cancel, uncancel, delete and lock of a consignment another workstation
+// deleted since the list showed it: refused as a row gone, with nothing
+// written or logged.
+TEST_F(ConsignmentTest, ActionsOnAConsignmentDeletedMeanwhileAreRefused)
+{
+    const int s = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 2}}, 0);
+    sql("delete from csnsale2 where salerecno=:s; delete from csnsale where record=:s", {{"s", s}});
+    const int logged = count("userlog");
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"cancel", [&] { ApplyCsnAction(CsnKind::DebtorSale, s, CsnAction::Cancel, "csnscratch.dat"); }},
+        {"uncancel", [&] { ApplyCsnAction(CsnKind::DebtorSale, s, CsnAction::Uncancel, "csnscratch.dat"); }},
+        {"delete", [&] { ApplyCsnAction(CsnKind::DebtorSale, s, CsnAction::Delete, "csnscratch.dat"); }},
+        {"lock", [&] { ToggleCsnLock(CsnKind::DebtorSale, s); }},
+    };
+    for (const auto& [name, run] : actions) {
+        SCOPED_TRACE(name);
+        SaveResult r;
+        try {
+            run();
+        } catch (...) {
+            r = SaveResultOf(std::current_exception(), "test");
+        }
+        EXPECT_EQ(r.outcome, SaveOutcome::Changed);
+        EXPECT_EQ(r.message, "That record has been deleted or its ID changed");
+        EXPECT_EQ(count("userlog"), logged);
+        EXPECT_EQ(count("csnsale"), 0);
+    }
 }
 
 TEST_F(ConsignmentTest, DeletingANumberedCreditorSaleGivesItsQuantitiesBack)
