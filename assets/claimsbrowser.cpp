@@ -150,12 +150,35 @@ QString ClaimsPostRefusal()
     return n > 0 ? QString() : S("There are no unposted claims which are verified and approved");
 }
 
-bool DeleteClaimsRow(const ClaimsModeInfo& Mode, int Record)
+namespace {
+
+// The row as stored now, in the caller's transaction; one another
+// workstation deleted since the list showed it is refused as the engine
+// refuses a row gone, before anything is written or logged for it.
+ClaimsRow storedClaimsRow(const ClaimsModeInfo& Mode, int Record)
 {
     const ClaimsRow row = ReadClaimsRow(Mode, Record);
+    if (row.record <= 0)
+        throw db::Error(db::ErrRecordChanged,
+                        S("Record has been deleted by another user in the table '%1'").arg(Mode.table));
+    return row;
+}
+
+}  // namespace
+
+bool DeleteClaimsRow(const ClaimsModeInfo& Mode, int Record)
+{
     const QVariantMap key = {{S("nRecord"), Record}};
     try {
         db::Transaction tx(cdata::database());
+        const ClaimsRow row = storedClaimsRow(Mode, Record);
+        // Locked, or given a claim, by another workstation since the list
+        // showed it: the same refusal as before the question.
+        const QString why = ClaimsDeleteRefusal(Mode, row);
+        if (!why.isEmpty()) {
+            ui::showWarning(why);
+            return false;
+        }
         WriteUserLog(S("Delete ") + (Mode.mode == ClaimsMode::ExpenseClaims ? S("Expense") : S("Warranty")) + S(" Claim"),
                      S("DELETE"), row.number);
         if (Mode.mode == ClaimsMode::Warranties) {
@@ -182,8 +205,10 @@ bool DeleteClaimsRow(const ClaimsModeInfo& Mode, int Record)
 
 void ToggleClaimsLock(const ClaimsModeInfo& Mode, int Record)
 {
-    const ClaimsRow row = ReadClaimsRow(Mode, Record);
     db::Transaction tx(cdata::database());
+    // The flag turns over from what is stored now, not from the list's
+    // older row.
+    const ClaimsRow row = storedClaimsRow(Mode, Record);
     cdata::update(Mode.table, Record, {{S("locked"), !row.locked}});
     WriteUserLog(Mode.caption + S(": ") + (row.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),
                  row.locked ? S("UNLOCK") : S("LOCK"), row.number);

@@ -1,8 +1,10 @@
 // The claims browser: table and codes by Tag, the refusal orders of Change,
 // Delete and Lock per function, Verify, Approve and Post refusals, and the
-// delete of a row with its lines in one transaction.
+// delete of a row with its lines in one transaction, judged on the stored
+// row.
 
 #include "assets/claimsbrowser.h"
+#include "services/saveoutcome.h"
 #include "services/companydata.h"
 #include "tests/assets/claimsfixture.h"
 
@@ -114,9 +116,49 @@ TEST_F(ClaimsBrowserTest, PostedClaimIsDeletedWithItsLinesAndLockToggles)
     EXPECT_TRUE(DeleteClaimsRow(expenses, c));
     EXPECT_EQ(count("exclaim") + count("exclaim2"), 0);
     EXPECT_EQ(scalar("select count(*) from userlog where module='Delete Expense Claim' and remarks='C''1'").toInt(), 1);
+    // A warranty given a claim since the list showed it is refused as the
+    // window refuses it; without its claim it goes with its periods.
     const int w = scalar("select record from warranty").toInt();
+    sql("insert into wperiod (wrecno) values (:w)", {{"w", w}});
+    prompter_.clear();
+    EXPECT_FALSE(DeleteClaimsRow(warranties, w));
+    EXPECT_EQ(prompter_.messages(), QStringList{"This warranty cannot be deleted currently because it is being used"});
+    EXPECT_EQ(count("warranty"), 1);
+    sql("delete from wclaims");
     EXPECT_TRUE(DeleteClaimsRow(warranties, w));
-    EXPECT_EQ(count("warranty") + count("wclaims"), 0);
+    EXPECT_EQ(count("warranty") + count("wperiod"), 0);
+}
+
+// What another workstation did since the list showed the row: a claim it
+// deleted is refused as gone (nothing logged), one it locked is refused as
+// locked, and the lock turns over from the stored flag.
+TEST_F(ClaimsBrowserTest, DeleteAndLockGoByTheStoredRow)
+{
+    const int c = claimWith("E1", "C1", "6100", {10.00});
+    const int logged = count("userlog");
+    sql("update exclaim set locked=True where record=:c", {{"c", c}});  // locked meanwhile
+    EXPECT_FALSE(DeleteClaimsRow(expenses, c));
+    EXPECT_EQ(prompter_.messages(), QStringList{"Deletions not allowed for locked expense claims"});
+    EXPECT_EQ(count("exclaim") + count("exclaim2"), 2);
+    ToggleClaimsLock(expenses, c);  // the list still showed it unlocked
+    EXPECT_FALSE(ReadClaimsRow(expenses, c).locked);
+
+    sql("delete from exclaim2; delete from exclaim");  // deleted meanwhile
+    const int before = count("userlog");
+    ASSERT_EQ(before, logged + 1);
+    for (const bool remove : {true, false}) {
+        SCOPED_TRACE(remove ? "delete" : "lock");
+        SaveResult r;
+        try {
+            if (remove) DeleteClaimsRow(expenses, c);
+            else ToggleClaimsLock(expenses, c);
+        } catch (...) {
+            r = SaveResultOf(std::current_exception(), "test");
+        }
+        EXPECT_EQ(r.outcome, SaveOutcome::Changed);
+        EXPECT_EQ(r.message, "That record has been deleted or its ID changed");
+        EXPECT_EQ(count("userlog"), before);
+    }
 }
 
 TEST_F(ClaimsBrowserTest, LockHeldByAnotherUserLeavesClaimAndLines)
