@@ -153,7 +153,7 @@ SavedRights SaveUserRights(int UserRecord, const QString& RealName, const QStrin
         db::Transaction work(cdata::database());
         const QVariantMap user = cdata::readRow(QStringLiteral("mnpsmain"), UserRecord);
         if (user.isEmpty())
-            throw db::Error(db::ErrRecordChanged, QStringLiteral("Record has been deleted by another user in the table 'mnpsmain'"));
+            throw db::recordDeletedError(QStringLiteral("mnpsmain"));
         const QString stored = user.value(QStringLiteral("modules")).toString();
         // Another workstation may have changed this user's rights since the
         // window read them: the modules each changed are both kept; a module

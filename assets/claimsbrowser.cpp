@@ -159,8 +159,7 @@ ClaimsRow storedClaimsRow(const ClaimsModeInfo& Mode, int Record)
 {
     const ClaimsRow row = ReadClaimsRow(Mode, Record);
     if (row.record <= 0)
-        throw db::Error(db::ErrRecordChanged,
-                        S("Record has been deleted by another user in the table '%1'").arg(Mode.table));
+        throw db::recordDeletedError(Mode.table);
     return row;
 }
 

@@ -147,7 +147,7 @@ QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, con
     const bool held = AsRead && !AsRead->row.isEmpty();
     // Deleted by another workstation since the window read it: said as such.
     if (held && stored.rows.isEmpty())
-        throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table 'wcbill'"));
+        throw db::recordDeletedError(S("wcbill"));
     if (Invoice.record <= 0 || stored.rows.isEmpty()) throw std::runtime_error("the claim invoice no longer exists");
     // The stored number decides: only Assign numbers a claim invoice.
     const QString number = stored.value(0, S("invno")).toString();

@@ -501,8 +501,7 @@ CsnHeader storedCsnHeader(CsnKind Kind, qint64 Record)
 {
     const CsnHeader h = ReadCsnHeader(Kind, Record);
     if (h.record <= 0)
-        throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table '%1'")
-                                                  .arg(CsnKindInfoOf(Kind).header));
+        throw db::recordDeletedError(CsnKindInfoOf(Kind).header);
     return h;
 }
 

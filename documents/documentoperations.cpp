@@ -75,8 +75,7 @@ void requireStoredDocument(const ManagerKindInfo& Kind, int Record)
                       {{QStringLiteral("nRecord"), Record}})
             .toInt() > 0)
         return;
-    throw db::Error(db::ErrRecordChanged,
-                    QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table(Kind)));
+    throw db::recordDeletedError(table(Kind));
 }
 
 QStringList columnsOf(const QString& Table)

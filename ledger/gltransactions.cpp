@@ -756,7 +756,7 @@ namespace {
 void requireStoredGLTran(const GLTranStatus& s)
 {
     if (s.record <= 0)
-        throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table 'gltran'"));
+        throw db::recordDeletedError(S("gltran"));
 }
 
 }  // namespace

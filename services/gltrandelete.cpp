@@ -43,7 +43,7 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
         // Deleted by another workstation since the list showed it: refused
         // as a row gone, with nothing logged.
         if (cdata::scalar(S("select count(*) from gltran where record=:nRecord"), byRecord).toInt() == 0)
-            throw db::Error(db::ErrRecordChanged, S("Record has been deleted by another user in the table 'gltran'"));
+            throw db::recordDeletedError(S("gltran"));
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();

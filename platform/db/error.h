@@ -35,4 +35,11 @@ private:
     QString sql_;
 };
 
+// The error of a row another workstation deleted since it was read: saves
+// refuse it as gone ("That record has been deleted or its ID changed").
+inline Error recordDeletedError(const QString& table)
+{
+    return Error(ErrRecordChanged, QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
+}
+
 }  // namespace db

@@ -543,8 +543,7 @@ Row PagedList::rereadRow(qint64 key)
     found_.reset();
     const std::optional<PackedRow> r = readByKey(key);
     if (!r) {
-        throw Error(ErrRecordChanged,
-                    QStringLiteral("Record has been deleted by another user in the table '%1'").arg(updateTable_));
+        throw recordDeletedError(updateTable_);
     }
     return r->typed(defs_);
 }

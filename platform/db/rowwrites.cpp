@@ -107,9 +107,8 @@ void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringL
     const bool exists =
         conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE rowid = ?").arg(q(schema), q(table)), {recordId})
             .toInt() > 0;
-    throw Error(ErrRecordChanged,
-                exists ? QStringLiteral("Record has been changed by another user in the table '%1'").arg(table)
-                       : QStringLiteral("Record has been deleted by another user in the table '%1'").arg(table));
+    if (!exists) throw recordDeletedError(table);
+    throw Error(ErrRecordChanged, QStringLiteral("Record has been changed by another user in the table '%1'").arg(table));
 }
 
 }  // namespace

@@ -481,7 +481,7 @@ Row Table::rereadRow(qint64 key)
 {
     const Row r = fetchOne(key);
     if (r.isEmpty() && !def_.fields.isEmpty()) {
-        throw Error(ErrRecordChanged, QStringLiteral("Record has been deleted by another user in the table '%1'").arg(tableName_));
+        throw recordDeletedError(tableName_);
     }
     return r;
 }
