@@ -2,6 +2,8 @@
 
 #include "core/literal.h"
 #include "core/utils.h"
+#include "platform/db/commitsave.h"
+#include "platform/db/database.h"
 #include "services/companydata.h"
 
 namespace {
@@ -96,5 +98,8 @@ QString ClaimDocLockQuestion(ClaimDocKind Kind, const ClaimDocState& Doc)
 
 void ToggleClaimDocLock(ClaimDocKind Kind, int Record)
 {
+    db::Transaction tx(cdata::database());
+    cdata::requireRow(table(Kind), Record);
     cdata::execute(S("update ") + table(Kind) + S(" set locked=not locked where record=:nRecord"), {{S("nRecord"), Record}});
+    CommitSave(tx);
 }

@@ -244,6 +244,7 @@ AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
 void DeleteClaimInvoice(int Record)
 {
     db::Transaction tx(cdata::database());
+    cdata::requireRow(S("wcbill"), Record);
     const QString invno =
         cdata::scalar(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toString();
     if (!invno.trimmed().isEmpty()) RemoveClaimInvoicePostings(Record);
@@ -256,6 +257,7 @@ void DeleteClaimInvoice(int Record)
 void CancelClaimInvoice(int Record)
 {
     db::Transaction tx(cdata::database());
+    cdata::requireRow(S("wcbill"), Record);
     if (cdata::scalar(S("select cancelled from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toBool()) {
         cdata::update(S("wcbill"), Record, {{S("cancelled"), false}});
     } else {

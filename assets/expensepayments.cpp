@@ -298,6 +298,7 @@ AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
 void DeleteExpensePayment(int Record)
 {
     db::Transaction tx(cdata::database());
+    cdata::requireRow(S("expay"), Record);
     ReverseGLEntries(S("EXPAY"), Record, true);
     cdata::execute(S("delete from expay2 where gltranrecno=:nRecord"), {{S("nRecord"), Record}});
     cdata::execute(S("delete from expay where record=:nRecord"), {{S("nRecord"), Record}});
@@ -308,6 +309,7 @@ void DeleteExpensePayment(int Record)
 void CancelExpensePayment(int Record)
 {
     db::Transaction tx(cdata::database());
+    cdata::requireRow(S("expay"), Record);
     if (cdata::scalar(S("select cancelled from expay where record=:nRecord"), {{S("nRecord"), Record}}).toBool()) {
         cdata::update(S("expay"), Record, {{S("cancelled"), false}});
     } else {

@@ -66,17 +66,6 @@ bool outsideEntryDates(const Prefs& P, const QDate& Date) { return !(P.entry1 <=
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
 QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.table); }
 
-// A document another workstation deleted since the list showed it is
-// refused as the engine refuses a row gone, before anything is written or
-// logged for it.
-void requireStoredDocument(const ManagerKindInfo& Kind, int Record)
-{
-    if (cdata::scalar(QStringLiteral("select count(*) from ") + table(Kind) + QStringLiteral(" where record=:nRecord"),
-                      {{QStringLiteral("nRecord"), Record}})
-            .toInt() > 0)
-        return;
-    throw db::recordDeletedError(table(Kind));
-}
 
 QStringList columnsOf(const QString& Table)
 {
@@ -387,7 +376,7 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record)
 bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
     return inTransaction(QStringLiteral("CancelDocumentWithLog"), Outcome, [&] {
-        requireStoredDocument(Kind, Doc.record);
+        cdata::requireRow(table(Kind), Doc.record);
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
@@ -402,7 +391,7 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
 bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
     return inTransaction(QStringLiteral("RemoveCancellation"), Outcome, [&] {
-        requireStoredDocument(Kind, Doc.record);
+        cdata::requireRow(table(Kind), Doc.record);
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=False where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Doc.record}});
         WriteUserLog(Caption + QStringLiteral(": Remove Cancellation"), QStringLiteral("UNCANCEL"), Doc.number);
@@ -412,7 +401,7 @@ bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, con
 bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption, SaveResult* Outcome)
 {
     return inTransaction(QStringLiteral("DeleteDocument"), Outcome, [&] {
-        requireStoredDocument(Kind, Doc.record);
+        cdata::requireRow(table(Kind), Doc.record);
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +

@@ -72,4 +72,12 @@ QVariantMap readRow(const QString& table, qint64 record)
     return m;
 }
 
+void requireRow(const QString& table, qint64 record)
+{
+    if (scalar(QStringLiteral("select count(*) from %1 where record=:nRecord").arg(table), {{QStringLiteral("nRecord"), record}})
+            .toInt() > 0)
+        return;
+    throw db::recordDeletedError(table);
+}
+
 }  // namespace cdata

@@ -51,5 +51,9 @@ QStringList updateChanged(const QString& table, qint64 record, const QVariantMap
 // Every field of the row with that `record` as select * gives it; empty when
 // there is none.
 QVariantMap readRow(const QString& table, qint64 record);
+// For work on a row the window listed: when the table has no row with that
+// `record` any more (another workstation deleted it), db::Error 8708 as the
+// engine words a row gone, before the work writes or logs anything.
+void requireRow(const QString& table, qint64 record);
 
 }  // namespace cdata

@@ -42,8 +42,7 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
     const SaveResult outcome = RunSave(S("DeleteGLTransaction"), [&] {
         // Deleted by another workstation since the list showed it: refused
         // as a row gone, with nothing logged.
-        if (cdata::scalar(S("select count(*) from gltran where record=:nRecord"), byRecord).toInt() == 0)
-            throw db::recordDeletedError(S("gltran"));
+        cdata::requireRow(S("gltran"), Record);
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();

@@ -350,11 +350,18 @@ void TfrmWcbill::deleteClick(int Code)
         return;
     }
     if (!ui::askYesNo(ClaimDocDeleteQuestion(kind_), false, S("Confirm"))) return;
-    if (kind_ == ClaimDocKind::Invoice)
-        DeleteClaimInvoice(doc.record);
-    else
-        DeleteExpensePayment(doc.record);
-    Settings[slot::DataChanged] = true;
+    // A lock held elsewhere, a document deleted meanwhile or a failure is
+    // said here; the list is read again either way.
+    try {
+        if (kind_ == ClaimDocKind::Invoice)
+            DeleteClaimInvoice(doc.record);
+        else
+            DeleteExpensePayment(doc.record);
+        Settings[slot::DataChanged] = true;
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("DeleteClaimDocument"),
+                        S("This transaction could not be deleted at this time. Please try again later."));
+    }
     refreshTo(0);
 }
 
@@ -369,10 +376,15 @@ void TfrmWcbill::cancelClick()
         return;
     }
     if (!ui::askYesNo(ClaimDocCancelQuestion(kind_, doc), false, S("Confirm"))) return;
-    if (kind_ == ClaimDocKind::Invoice)
-        CancelClaimInvoice(doc.record);
-    else
-        CancelExpensePayment(doc.record);
+    try {
+        if (kind_ == ClaimDocKind::Invoice)
+            CancelClaimInvoice(doc.record);
+        else
+            CancelExpensePayment(doc.record);
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("CancelClaimDocument"),
+                        S("This transaction cannot be cancelled at this time. Please try again later."));
+    }
     refreshTo(doc.record);
 }
 
@@ -465,6 +477,11 @@ void TfrmWcbill::lockClick()
     }
     if (!ui::checkAccess(code(mod::LockWarrantyClaimInvoices, mod::LockExpenseClaimPayments))) return;
     if (!ui::askYesNo(ClaimDocLockQuestion(kind_, doc), false, S("Confirm"))) return;
-    ToggleClaimDocLock(kind_, doc.record);
+    try {
+        ToggleClaimDocLock(kind_, doc.record);
+    } catch (...) {
+        ShowSaveFailure(std::current_exception(), S("ToggleClaimDocLock"),
+                        S("This transaction's locked status cannot be changed at this time. Please try again later."));
+    }
     refreshTo(doc.record);
 }

@@ -3,6 +3,8 @@
 // question, and Cancel refused for an unassigned payment.
 
 #include "assets/forms/frmwcbill.h"
+#include "core/modulecodes.h"
+#include "services/companydata.h"
 #include "platform/db/database.h"
 #include "platform/db/sql.h"
 #include "platform/ui/access.h"
@@ -116,6 +118,67 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     prompter_.clear();
     manager.assignClick();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("No unassigned expense claim payments available")});
+}
+
+// Delete, cancel and lock in the payments manager while another workstation
+// holds the tables, then of a payment it deleted after the question was
+// answered: each said in a message box (a lock as a warning, a payment gone
+// as an error), never thrown out of the window; nothing is written.
+TEST_F(WcbillWindowTest, DeleteCancelAndLockSayALockOrAPaymentGone)
+{
+    sql("insert into expay (trantype, trandate, tranno, payee, amt, trannoassigned) "
+        "values ('1', '2024-06-01', 'PC00009', 'Ann', 25, True)");
+    const int payment = scalar("select record from expay").toInt();
+    TfrmWcbill manager(2022000);
+    manager.show();
+    ASSERT_EQ(manager.currentRecord(), payment);
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"delete", [&] { manager.deleteClick(mod::DeleteExpenseClaimPayments); }},
+        {"cancel", [&] { manager.cancelClick(); }},
+        {"lock", [&] { manager.lockClick(); }},
+    };
+    cdata::database().setBusyTimeout(50);
+    for (const auto& [name, run] : actions) {
+        SCOPED_TRACE(name);
+        prompter_.clear();
+        {
+            db::Database other{QString(), DataDir};
+            other.setPrivate(true);
+            db::Transaction hold(other);
+            db::runSql(other, "update prefer set defpaybank=defpaybank");
+            prompter_.answer(ui::Button::Yes);
+            EXPECT_NO_THROW(run());
+        }
+        ASSERT_FALSE(prompter_.records().isEmpty());
+        EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(scalar("select locked or cancelled from expay").toBool(), false);
+    }
+    // Deleted by another workstation while the question is up.
+    struct DeletingPrompter : ui::ScriptedPrompter {
+        std::function<void()> onQuestion;
+        ui::Button message(const ui::Message& m) override
+        {
+            if (m.text.startsWith(QLatin1String("Are you sure")) || m.text.startsWith(QLatin1String("This payment")))
+                onQuestion();
+            return ui::ScriptedPrompter::message(m);
+        }
+    } deleting;
+    deleting.onQuestion = [&] { sql("delete from expay where record=:r", {{"r", payment}}); };
+    ui::PrompterScope scope(&deleting);
+    for (const auto& [name, run] : actions) {
+        SCOPED_TRACE(name);
+        deleting.clear();
+        deleting.answer(ui::Button::Yes);
+        EXPECT_NO_THROW(run());
+        ASSERT_FALSE(deleting.records().isEmpty());
+        EXPECT_EQ(deleting.records().last().message.text, "That record has been deleted or its ID changed");
+        EXPECT_EQ(deleting.records().last().message.kind, ui::MessageKind::Error);
+        sql("insert into expay (record, trantype, trandate, tranno, payee, amt, trannoassigned) "
+            "values (:r, '1', '2024-06-01', 'PC00009', 'Ann', 25, True)",
+            {{"r", payment}});
+        manager.refreshTo(payment);
+        ASSERT_EQ(manager.currentRecord(), payment);
+    }
 }
 
 }  // namespace
