@@ -208,7 +208,14 @@ TfrmExbrow::TfrmExbrow(int, QWidget* parent) : ui::BrowseForm(parent)
             return;
         }
         if (!ui::askYesNo(S("Are you sure you want to delete this expense limit?"), false, S("Confirm"))) return;
-        DeleteExLimit(record);
+        // A lock held elsewhere, or a claim that came to use the limit
+        // meanwhile, is said here and the list read again.
+        try {
+            DeleteExLimit(record);
+        } catch (...) {
+            ShowSaveFailure(std::current_exception(), S("DeleteExLimit"),
+                            S("This record cannot be deleted at this time. Please try again later."));
+        }
         refreshTo(0);
     });
     setOperation(Operation::List, 2020025, [](int c) {

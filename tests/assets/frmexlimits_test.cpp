@@ -2,6 +2,9 @@
 // negative remainder yellow, saving still allowed) and the duplicate pair.
 
 #include "assets/forms/frmexlimits.h"
+#include "platform/db/database.h"
+#include "platform/db/sql.h"
+#include "services/companydata.h"
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
@@ -38,6 +41,30 @@ TEST_F(ExLimitWindowTest, NegativeRemainderIsYellowAndSavingIsAllowed)
     form.edtGlcode->setText("6100");
     EXPECT_FALSE(form.checkField(form.edtEmpcode));
     EXPECT_EQ(form.edtEmpcode->toolTip(), QStringLiteral("Duplicate employee and expense code combination found"));
+}
+
+// Delete while another workstation holds the tables: the lock is said as a
+// warning, never thrown out of the window, and the limit stays.
+TEST_F(ExLimitWindowTest, DeleteWhileTheTablesAreHeldSaysTheLock)
+{
+    limit("E1", "6100", 100.00);
+    ui::setAccessCheck([](int) { return true; });
+    TfrmExbrow browse(2020000);
+    browse.show();
+    ASSERT_GT(browse.currentRecord(), 0);
+    cdata::database().setBusyTimeout(50);
+    {
+        db::Database other{QString(), DataDir};
+        other.setPrivate(true);
+        db::Transaction hold(other);
+        db::runSql(other, "update prefer set defpaybank=defpaybank");
+        prompter_.answer(ui::Button::Yes);
+        EXPECT_NO_THROW(browse.run(ui::BrowseForm::Operation::Delete));
+    }
+    ui::setAccessCheck(nullptr);
+    ASSERT_FALSE(prompter_.records().isEmpty());
+    EXPECT_EQ(prompter_.records().last().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(count("exlimit"), 1);
 }
 
 TEST_F(ExLimitWindowTest, DatesButtonOpensTheGlobalChangeAfterItsAccessCheck)
