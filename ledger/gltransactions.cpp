@@ -749,23 +749,13 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
     return {};
 }
 
-namespace {
-
-// A transaction another workstation deleted since the list showed it is
-// refused as the engine refuses a row gone, before anything is logged.
-void requireStoredGLTran(const GLTranStatus& s)
-{
-    if (s.record <= 0)
-        throw db::recordDeletedError(S("gltran"));
-}
-
-}  // namespace
-
 bool CancelGLTran(int Record, SaveResult* Outcome)
 {
     const SaveResult r = RunSave(S("CancelGLTran"), [&] {
+        // One another workstation deleted since the list showed it is
+        // refused as a row gone, before anything is logged.
+        cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
-        requireStoredGLTran(s);
         db::Query header(S("MyData"), S("select * from gltran where record=:nRecord"));
         header.paramByName(S("nRecord")).setAsInteger(Record);
         header.open();
@@ -788,8 +778,10 @@ bool CancelGLTran(int Record, SaveResult* Outcome)
 bool UncancelGLTran(int Record, SaveResult* Outcome)
 {
     const SaveResult r = RunSave(S("UncancelGLTran"), [&] {
+        // One another workstation deleted since the list showed it is
+        // refused as a row gone, before anything is logged.
+        cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
-        requireStoredGLTran(s);
         cdata::execute(S("update gltran set cancelled=False where record=:nRecord"), byRecord(Record));
         WriteUserLog(S("Uncancel GL Transaction"), S("UNCANCEL"), s.tranno);
     });
