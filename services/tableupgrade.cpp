@@ -743,14 +743,16 @@ void mendClearedRowKeys(const FolderSchema& folder)
 
 // Books closed before the closings were recorded get a record of their last
 // closing, the only one the preferences kept (`lastclosedate`), in the way
-// the books still show: a keep-data closing leaves the closed year's postings
-// in the general ledger; a bring-forward closing removes every one of them
-// and leaves its marks dated the day after (GL "*BFOB*" rows, debtors' and
-// creditors' "B/Forward" rows, stock "*B/F*" movements). Where neither tells,
-// it is recorded as keeping its data, the way that never drops a posting.
+// the books still show. A keep-data closing never removes a ledger row: the
+// closed year's postings stay. A bring-forward closing removes every one of
+// them (but for the consignment movements, which it leaves standing). So the
+// closing kept its data exactly when a row that is not an opening row is
+// dated on or before it; otherwise it brought the balances forward, whatever
+// became of its opening rows since (the opening-balance window writes the
+// GL ones again with its own date).
 void recordEarlierClosing(const FolderSchema& folder)
 {
-    for (const char* t : {"glclose", "prefer", "gledger", "arledger", "apledger", "stokmove"}) {
+    for (const char* t : {"glclose", "prefer", "gledger"}) {
         if (!folder.exists(QLatin1String(t))) return;
     }
     if (folder.run(QStringLiteral("select count(*) from glclose")).rows.first().value(0).toInt() > 0) return;
@@ -758,16 +760,25 @@ void recordEarlierClosing(const FolderSchema& folder)
     if (prefer.rows.isEmpty()) return;
     const QDate closed = prefer.rows.first().value(0).toDate();
     if (!closed.isValid()) return;
-    const QVariantMap on{{QStringLiteral("dClose"), closed}, {QStringLiteral("dOpen"), closed.addDays(1)}};
-    auto any = [&](const QString& sql) { return folder.run(sql, on).rows.first().value(0).toInt() > 0; };
-    const bool postings = any(QStringLiteral("select count(*) from gledger where trandate<=:dClose and not ob"));
-    const bool marks =
-        any(QStringLiteral("select count(*) from gledger where tranno='*BFOB*' and trandate=:dOpen")) ||
-        any(QStringLiteral("select count(*) from arledger where trantype='OB' and invref='B/Forward' and trandate=:dOpen")) ||
-        any(QStringLiteral("select count(*) from apledger where trantype='OB' and invref='B/Forward' and trandate=:dOpen")) ||
-        any(QStringLiteral("select count(*) from stokmove where ob and ref='*B/F*' and trandate=:dOpen"));
-    folder.insert(QStringLiteral("glclose"),
-                  {{QStringLiteral("closedate"), closed}, {QStringLiteral("keepdata"), postings || !marks}});
+    const struct {
+        const char* table;
+        const char* rows;  // the rows a bring-forward closing removes
+    } ledgers[] = {{"gledger", "not ob"},
+                   {"arledger", "not ob"},
+                   {"apledger", "not ob"},
+                   {"stokmove", "not ob and not coalesce(trantype,'') in ('CSN', 'CSNR', 'CSNCRCT', 'CSNCR')"}};
+    bool postings = false;
+    for (const auto& l : ledgers) {
+        if (postings || !folder.exists(QLatin1String(l.table))) continue;
+        postings = folder
+                       .run(QStringLiteral("select count(*) from %1 where trandate<=:dClose and %2")
+                                .arg(QLatin1String(l.table), QLatin1String(l.rows)),
+                            {{QStringLiteral("dClose"), closed}})
+                       .rows.first()
+                       .value(0)
+                       .toInt() > 0;
+    }
+    folder.insert(QStringLiteral("glclose"), {{QStringLiteral("closedate"), closed}, {QStringLiteral("keepdata"), postings}});
 }
 
 }  // namespace
