@@ -77,13 +77,38 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
         out.message = S(Assignment.noneMessage);
         return out;
     }
+    // Dated where nothing may be posted, a document would be numbered into
+    // a closed year or a locked period, or numbered and never posted (a year
+    // brought forward): it is left as it is, and said so.
+    QVector<int> records;
+    QStringList left;
+    for (int r = 0; r < todo.rows.size(); ++r) {
+        const QDate date = todo.value(r, S("docdate")).toDate();
+        const QString why = CheckGeneratedDocumentDate(date);
+        if (why.isEmpty()) {
+            records << todo.value(r, S("record")).toInt();
+            continue;
+        }
+        left << todo.value(r, S("party")).toString().trimmed() + S(", ") + DateToStr(date) + S(", ") +
+                    FormatFloat(S("#,0.00;-#,0.00"), todo.value(r, S("amt")).toDouble()) + S(": ") + why;
+    }
+    out.left = int(left.size());
+    const auto withLeft = [&](QString Message) {
+        if (left.isEmpty()) return Message;
+        return Message + S("\n") + QString::number(left.size()) + S(" ") + S(Assignment.documentNoun) +
+               (left.size() == 1 ? QString() : S("s")) + S(" left unassigned:\n") + left.join(QLatin1Char('\n'));
+    };
+    if (records.isEmpty()) {
+        out.message = withLeft(S("No ") + S(Assignment.numberNoun) + S("s assigned"));
+        return out;
+    }
     if (Assignment.check && !Assignment.check(out)) return out;
-    const int count = int(todo.rows.size());
+    const int count = int(records.size());
     Progress.step(S("Assigning..."));
     Progress.position(0, count);
-    for (int r = 0; r < count; ++r) {
+    for (const int record : records) {
         db::Transaction tx(cdata::database());
-        Assignment.assign(todo.value(r, S("record")).toInt());
+        Assignment.assign(record);
         const QString note = CommitSave(tx);
         if (!note.isEmpty()) out.notDurable = note;
         ++out.assigned;
@@ -91,7 +116,7 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
     }
     Progress.step(S("Completed"));
     Progress.position(count, count);
-    out.message = QString::number(out.assigned) + S(" ") + S(Assignment.numberNoun) +
-                  (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully");
+    out.message = withLeft(QString::number(out.assigned) + S(" ") + S(Assignment.numberNoun) +
+                           (out.assigned == 1 ? QString() : S("s")) + S(" assigned successfully"));
     return out;
 }

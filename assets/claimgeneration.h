@@ -69,6 +69,10 @@ GenerationOutcome GenerateClaimDocuments(ClaimGenerator& Generator, bool Clear, 
 struct AssignOutcome {
     int assigned = 0;
     int errors = 0;
+    // Documents left unassigned and unposted: their date lies where nothing
+    // may be posted (a closed year, a GST-locked period). The message names
+    // each and why.
+    int left = 0;
     QString message;  // the warning, the error box or the information box
     // The note of a number's commit that went in but could not be made safe
     // on the disk (the numbers are assigned all the same).
@@ -77,9 +81,12 @@ struct AssignOutcome {
 
 // How a claim kind numbers its unassigned documents.
 struct ClaimAssignment {
-    const char* unassignedSql;  // the records to number, in order
-    const char* noneMessage;    // when there are none
-    const char* numberNoun;     // "warranty claim invoice number": "n ... numbers assigned successfully"
+    // The records to number, in order, each with its date (`docdate`), the
+    // party's name (`party`) and its amount (`amt`) to name it by.
+    const char* unassignedSql;
+    const char* noneMessage;   // when there are none
+    const char* documentNoun;  // "warranty claim invoice": "n ... left unassigned"
+    const char* numberNoun;    // "warranty claim invoice number": "n ... numbers assigned successfully"
     // Run before anything is numbered; false (its message in the outcome)
     // numbers nothing. May be unset.
     std::function<bool(AssignOutcome& Out)> check;
@@ -88,6 +95,9 @@ struct ClaimAssignment {
 };
 
 // Numbers each unassigned document, each in a transaction of its own (a
-// failure leaves those before it numbered). Progress is told "Assigning..."
-// with the gauge per document, then "Completed".
+// failure leaves those before it numbered). A document dated where a
+// generated document may not be dated (CheckGeneratedDocumentDate: a closed
+// year, a GST-locked period) is left unnumbered and unposted, and the
+// message names it with the reason. Progress is told "Assigning..." with
+// the gauge per document, then "Completed".
 AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::Progress& Progress);

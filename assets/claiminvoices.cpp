@@ -227,8 +227,11 @@ bool HasUnassignedClaimInvoices()
 AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
 {
     ClaimAssignment a;
-    a.unassignedSql = "select record from wcbill where not invnoassigned order by record";
+    a.unassignedSql =
+        "select w.record, w.\"date\" as docdate, a.arpname as party, w.netamt as amt from wcbill w left join ardata a "
+        "on (w.arprecno=a.record) where not w.invnoassigned order by w.record";
     a.noneMessage = "No unassigned warranty claim invoices available";
+    a.documentNoun = "warranty claim invoice";
     a.numberNoun = "warranty claim invoice number";
     a.assign = [](int Record) {
         QString number;

@@ -262,8 +262,10 @@ int ValidateUnassignedPayments()
 AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
 {
     ClaimAssignment a;
-    a.unassignedSql = "select record from expay where not trannoassigned order by record";
+    a.unassignedSql =
+        "select record, trandate as docdate, payee as party, amt from expay where not trannoassigned order by record";
     a.noneMessage = "No unassigned expense claim payments available";
+    a.documentNoun = "expense claim payment";
     a.numberNoun = "expense claim payment number";
     a.check = [](AssignOutcome& Out) {
         {

@@ -457,7 +457,9 @@ void TfrmWcbill::assignClick()
     try {
         const AssignOutcome out = invoices ? AssignClaimInvoices(view) : AssignExpensePayments(view);
         busy(false);
-        ShowSaved(out.notDurable, out.message);
+        // Documents left unassigned are a warning, not a success.
+        if (out.left > 0 && out.notDurable.isEmpty()) ui::showWarning(out.message);
+        else ShowSaved(out.notDurable, out.message);
     } catch (const std::exception& e) {
         busy(false);
         ui::showError(QString::fromUtf8(e.what()));

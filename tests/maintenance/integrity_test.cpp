@@ -245,6 +245,28 @@ protected:
         ASSERT_TRUE(AssignClaimInvoices().message.contains("successfully"));
     }
 
+    // An expense claim payment of Ann's (clearing her posted claim from the
+    // bank) and a warranty claim invoice to the debtor, as the generation
+    // jobs leave them: dated Date, unnumbered, unposted. Returns the
+    // payment's record.
+    int unassignedClaimDocuments(const QDate& date, double amount)
+    {
+        const int staff = scalar("select record from glac where glcode='STAFF'").toInt();
+        sql("insert into expay (trantype, trandate, payee, \"desc\", amt, userrecno, tranno, trannoassigned) values "
+            "('3', :d, 'Ann', 'Expense Claims Payment', :a, 1, '', False)",
+            {{"d", date}, {"a", amount}});
+        const int payment = scalar("select max(record) from expay").toInt();
+        sql("insert into expay2 (gltranrecno, glrecno, \"desc\", debit, credit) values (:p, :s, 'Taxi', :a, 0), "
+            "(:p, :b, 'Payment for expense claims', 0, :a)",
+            {{"p", payment}, {"s", staff}, {"b", bank}, {"a", amount}});
+        sql("insert into wcbill (arprecno, \"date\", ctrlrecno, netamt, cdiscamt) values (:d, :t, :c, :a, 0)",
+            {{"d", debtor}, {"t", date}, {"c", DCTRL}, {"a", amount}});
+        sql("insert into wcbill2 (salerecno, stkrecno, glrecno, qty, total) values ((select max(record) from wcbill), :i, "
+            ":s, 1, :a)",
+            {{"i", item1}, {"s", S}, {"a", amount}});
+        return payment;
+    }
+
     ui::JobResult rebuild(bool nextYear = false)
     {
         RebuildOptions o;
@@ -362,6 +384,18 @@ protected:
             if (RoundDecimals(2, r[1].toDouble()) != 0)
                 out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
         }
+        return out;
+    }
+
+    // The balance of each account up to a date.
+    QStringList trialBalanceUpTo(const QDate& date)
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select a.glcode, sum(g.debit-g.credit) from gledger g join glac a on "
+                                    "a.record=g.glrecno where g.trandate<=:d group by a.glcode order by a.glcode",
+                                    {{"d", date}})
+                                    .rows)
+            out << r[0].toString() + QStringLiteral(" %1").arg(r[1].toDouble(), 0, 'f', 2);
         return out;
     }
 
@@ -596,8 +630,106 @@ TEST_P(ClosedYear, TheUpgradeRecordsAClosingOfEarlierBooks)
     expectRebuildsChangeNothing();
 }
 
+// The same when nothing the closing wrote is left as it wrote it: the
+// opening rows saved again with a later date (as the opening-balance windows
+// write them). A keep-data closing leaves its year's postings; a
+// bring-forward closing leaves none, and nothing of its year is posted again.
+TEST_P(ClosedYear, TheUpgradeTellsAnEarlierClosingByItsPostingsNotByItsOpeningRows)
+{
+    const QDate close(2024, 4, 30);
+    closeYear(close, GetParam());
+    ASSERT_TRUE(rebuild().committed());
+    for (const char* ledger : {"gledger", "arledger", "apledger", "stokmove"})
+        sql(QStringLiteral("update %1 set trandate='2025-01-01' where ob").arg(QLatin1String(ledger)));
+    sql("delete from glclose");
+    RunStructureUpgrade(QStringLiteral("MyData"));
+    const db::Result r = sql("select closedate, keepdata from glclose");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toDate(), close);
+    EXPECT_EQ(r.rows[0][1].toBool(), GetParam());
+    const QStringList balances = trialBalance();
+    const int kept = scalar("select count(*) from gledger where trandate<=:d", {{"d", close}}).toInt();
+    ASSERT_TRUE(rebuild().committed());
+    EXPECT_EQ(trialBalance(), balances);
+    EXPECT_EQ(scalar("select count(*) from gledger where trandate<=:d", {{"d", close}}).toInt(), kept);
+    EXPECT_EQ(kept > 0, GetParam());
+}
+
 // Keeping the closed data, and bringing the balances forward.
 INSTANTIATE_TEST_SUITE_P(BothWays, ClosedYear, ::testing::Bool());
+
+// Claim documents generated while their date was open, then the year
+// closed (either way) or the period GST-locked: Assign numbers and posts
+// none of them, and says which it left and why; a document dated after
+// is numbered and posted as ever.
+struct ShutPeriod {
+    const char* name;
+    enum { KeptClosing, BroughtForwardClosing, GstLock } way;
+    const char* why;
+};
+
+class AssignIntoAShutPeriod : public Integrity, public ::testing::WithParamInterface<ShutPeriod> {};
+
+TEST_P(AssignIntoAShutPeriod, LeavesTheDocumentsDatedThereUnnumberedAndUnposted)
+{
+    const QDate shut(2024, 4, 30);
+    const int before = unassignedClaimDocuments(QDate(2024, 4, 28), 40.00);
+    switch (GetParam().way) {
+    case ShutPeriod::KeptClosing:
+    case ShutPeriod::BroughtForwardClosing:
+        closeYear(shut, GetParam().way == ShutPeriod::KeptClosing);
+        ASSERT_TRUE(rebuild().committed());
+        break;
+    case ShutPeriod::GstLock:
+        Settings[slot::GstLockOn] = true;
+        Settings[slot::GstLockDate] = shut;
+        break;
+    }
+    const int after = unassignedClaimDocuments(QDate(2024, 5, 2), 25.00);
+    const QStringList closedFigures = trialBalanceUpTo(shut);
+    const int closedRows = scalar("select count(*) from gledger where trandate<=:d", {{"d", shut}}).toInt();
+    const int partyRows = scalar("select count(*) from arledger where trandate<=:d", {{"d", shut}}).toInt();
+
+    const AssignOutcome paid = AssignExpensePayments();
+    const AssignOutcome billed = AssignClaimInvoices();
+    const QString why = QString::fromLatin1(GetParam().why);
+    EXPECT_EQ(paid.message, "1 expense claim payment number assigned successfully\n1 expense claim payment left "
+                            "unassigned:\nAnn, 28/04/2024, 40.00: " + why);
+    EXPECT_EQ(billed.message, "1 warranty claim invoice number assigned successfully\n1 warranty claim invoice left "
+                              "unassigned:\nKedai Runcit Ah Seng, 28/04/2024, 40.00: " + why);
+    EXPECT_EQ(paid.left, 1);
+    EXPECT_EQ(billed.left, 1);
+    // Nothing numbered or posted for the documents of the shut period...
+    EXPECT_EQ(scalar("select count(*) from expay where record=:r and tranno='' and not trannoassigned", {{"r", before}}).toInt(),
+              1);
+    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2024-04-28' and invno='' and not invnoassigned").toInt(),
+              1);
+    EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", before}}).toInt(), 0);
+    EXPECT_EQ(trialBalanceUpTo(shut), closedFigures);
+    EXPECT_EQ(scalar("select count(*) from gledger where trandate<=:d", {{"d", shut}}).toInt(), closedRows);
+    EXPECT_EQ(scalar("select count(*) from arledger where trandate<=:d", {{"d", shut}}).toInt(), partyRows);
+    // ...and those dated after are numbered and posted.
+    EXPECT_EQ(scalar("select count(*) from expay where record=:r and trannoassigned", {{"r", after}}).toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", after}}).toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2024-05-02' and invnoassigned").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='WCINV' and trandate='2024-05-02'").toInt(), 1);
+
+    // Run again, Assign finds only the left ones, and leaves them again.
+    const AssignOutcome again = AssignExpensePayments();
+    EXPECT_EQ(again.assigned, 0);
+    EXPECT_EQ(again.message, "No expense claim payment numbers assigned\n1 expense claim payment left unassigned:\nAnn, "
+                             "28/04/2024, 40.00: " + why);
+    EXPECT_EQ(trialBalanceUpTo(shut), closedFigures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shut, AssignIntoAShutPeriod,
+    ::testing::Values(ShutPeriod{"KeptClosing", ShutPeriod::KeptClosing, "Date cannot be earlier than 01/05/2024"},
+                      ShutPeriod{"BroughtForwardClosing", ShutPeriod::BroughtForwardClosing,
+                                 "Date cannot be earlier than 01/05/2024"},
+                      ShutPeriod{"GstLock", ShutPeriod::GstLock,
+                                 "Date must be after the last GST ending tax period of 30/04/2024"}),
+    [](const ::testing::TestParamInfo<ShutPeriod>& p) { return std::string(p.param.name); });
 
 TEST_F(Integrity, AConsignmentInvoiceGeneratedIntoAKeptClosedYearPostsItsProfitAndLossToRE)
 {
