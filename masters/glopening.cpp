@@ -101,9 +101,11 @@ void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate
     Progress.position(previous, previous);
 
     Progress.step(QStringLiteral("Removing previous GL opening balances..."));
+    // One opening row per account: another workstation's opening of an
+    // account this list adds refuses the save.
     const QVector<db::FieldValues> added =
         cdata::writeListRows(QStringLiteral("gledger"), kGLFields, AsRead, openinglist::rows(GlList, kGLFields),
-                             {{QStringLiteral("userrecno"), CurrentUserRecNo}});
+                             {{QStringLiteral("userrecno"), CurrentUserRecNo}}, {{QStringLiteral("glrecno")}, QStringLiteral("ob")});
     cdata::execute(QStringLiteral("update gledger set trandate=:dObdate where ob and (trandate is null or trandate<>:dObdate)"),
                    {{QStringLiteral("dObdate"), ObDate}});
 
@@ -136,8 +138,12 @@ void savePartyRows(db::DataSet& List, const cdata::ChildRows& AsRead, const QStr
     const QString prefix = ar ? QStringLiteral("DL") : QStringLiteral("CL");
     const QString table = ar ? QStringLiteral("arledger") : QStringLiteral("apledger");
     Progress.step(QStringLiteral("Removing previous ") + prefix + QStringLiteral(" opening balances..."));
-    const QVector<db::FieldValues> added = cdata::writeListRows(
-        table, kPartyFields, AsRead, openinglist::rows(List, kPartyFields), {{QStringLiteral("userrecno"), CurrentUserRecNo}});
+    // A party's opening invoice is known by its number: the same invoice
+    // added on another workstation meanwhile refuses the save.
+    const QVector<db::FieldValues> added =
+        cdata::writeListRows(table, kPartyFields, AsRead, openinglist::rows(List, kPartyFields),
+                             {{QStringLiteral("userrecno"), CurrentUserRecNo}},
+                             {{QStringLiteral("arprecno"), QStringLiteral("invref")}, QStringLiteral("ob")});
     // The list holds the invoices of existing parties only: one whose party
     // is gone is dropped, as no window can show it.
     cdata::execute(QStringLiteral("delete from ") + table + QStringLiteral(" where ob and arprecno not in (select record from ") +

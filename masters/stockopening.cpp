@@ -79,8 +79,11 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         cdata::execute(QStringLiteral("delete from stokmove where ob"));
 
         Progress.step(QStringLiteral("Saving changes..."));
+        // An item's opening added on another workstation meanwhile refuses
+        // an opening of the same item added here.
         for (const db::FieldValues& row : cdata::writeListRows(QStringLiteral("stokob"), kFields, AsRead, listRows(List),
-                                                               {{QStringLiteral("valerror"), QString()}})) {
+                                                               {{QStringLiteral("valerror"), QString()}},
+                                                               {{QStringLiteral("stkrecno")}, QString()})) {
             const auto value = [&row](const char* Field) { return openinglist::valueOf(row, Field); };
             cdata::execute(
                 QStringLiteral("insert into stokob (stkrecno, trandate, ref, \"desc\", qty, unitamt, netamt, expdate) "

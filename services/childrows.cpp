@@ -45,6 +45,12 @@ bool rowHolds(const db::TableDef& Def, const QVariantMap& Row, const db::FieldVa
     return true;
 }
 
+db::Error changedMeanwhile(const QString& Table)
+{
+    return db::Error(db::ErrRecordChanged,
+                     QStringLiteral("Record has been changed by another user in the table '%1'").arg(Table));
+}
+
 }  // namespace
 
 ChildRows readChildRows(const QString& Table, const QString& ParentField, qint64 Parent)
@@ -93,9 +99,7 @@ ChildRowsWrite holdChildRows(const QString& Table, const QString& ParentField, q
     if (childRowsHold(Table, AsRead, Values, Order)) return ChildRowsWrite::Keep;
     QVector<db::FieldValues> read;
     for (const QVariantMap& row : AsRead) read << rowValues(row);
-    if (!childRowsHold(Table, readChildRows(Table, ParentField, Parent), read, Order))
-        throw db::Error(db::ErrRecordChanged,
-                        QStringLiteral("Record has been changed by another user in the table '%1'").arg(Table));
+    if (!childRowsHold(Table, readChildRows(Table, ParentField, Parent), read, Order)) throw changedMeanwhile(Table);
     return ChildRowsWrite::Write;
 }
 
@@ -126,8 +130,35 @@ qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap
     return Record;
 }
 
+namespace {
+
+// Refuses Added when a stored row of the list holds the key of one of them
+// and was not among the rows read.
+void holdListKey(const QString& Table, const ListKey& Key, const QHash<qint64, int>& Read,
+                 const QVector<db::FieldValues>& Added)
+{
+    if (Key.fields.isEmpty() || Added.isEmpty()) return;
+    QStringList match;
+    for (int i = 0; i < Key.fields.size(); ++i) match << QStringLiteral("\"%1\"=:k%2").arg(Key.fields.at(i)).arg(i);
+    if (!Key.where.isEmpty()) match.prepend(QStringLiteral("(%1)").arg(Key.where));
+    const QString sql = QStringLiteral("select record from %1 where %2").arg(Table, match.join(QStringLiteral(" and ")));
+    for (const db::FieldValues& row : Added) {
+        QVariantMap key;
+        for (int i = 0; i < Key.fields.size(); ++i) {
+            QVariant value;
+            for (const auto& [name, v] : row)
+                if (name.compare(Key.fields.at(i), Qt::CaseInsensitive) == 0) value = v;
+            key.insert(QStringLiteral("k%1").arg(i), value);
+        }
+        for (const db::Row& stored : select(sql, key).rows)
+            if (!Read.contains(stored.value(0).toLongLong())) throw changedMeanwhile(Table);
+    }
+}
+
+}  // namespace
+
 QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
-                                       const ChildRows& Rows, const db::FieldValues& Stamps)
+                                       const ChildRows& Rows, const db::FieldValues& Stamps, const ListKey& Key)
 {
     const db::TableDef def = db::readTableDef(database().connection(), Table);
     const auto valuesOf = [&Fields](const QVariantMap& Row) {
@@ -154,6 +185,7 @@ QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& 
         // deleted meanwhile, in its own words.
         update(Table, recordOf(row), values + Stamps, valuesOf(AsRead[at]));
     }
+    holdListKey(Table, Key, read, added);
     for (int i = 0; i < AsRead.size(); ++i)
         if (!kept[i]) db::deleteRow(database(), Table, recordOf(AsRead[i]), valuesOf(AsRead[i]));
     return added;

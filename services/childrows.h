@@ -77,7 +77,18 @@ qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap
 // by Fields alone; a changed row is written in place (it keeps its record)
 // with Stamps beside it, which are never compared. Returns the rows added, for the
 // caller to write with its own routine (a posting routine where they post).
+//
+// Key names what the list holds one row of (the GL openings one per
+// account): a row added here whose key a stored row of the list (the rows
+// of Table that Key.where selects; every row when empty) took since the
+// list was read was added on another workstation meanwhile, and the save is
+// refused as a change by another user (8708), before anything is written.
+struct ListKey {
+    QStringList fields{};  // by their names in lower case; none: no key
+    QString where{};
+};
 QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
-                                       const ChildRows& Rows, const db::FieldValues& Stamps = {});
+                                       const ChildRows& Rows, const db::FieldValues& Stamps = {},
+                                       const ListKey& Key = {});
 
 }  // namespace cdata

@@ -4,7 +4,8 @@
 // are a row added on one and another changed on the other; the same row
 // changed on both refuses the second save naming the list, and the window
 // opened again saves; a row deleted meanwhile that this window changed is
-// refused. Nothing of a refused save is written. The other workstation is
+// refused; the same account added on both refuses the second save. Nothing
+// of a refused save is written. The other workstation is
 // this test program run again (OpeningTwoWorkstationsChild.Run).
 
 #include "core/dtaqry.h"
@@ -353,6 +354,52 @@ TEST_F(OpeningTwoWorkstations, ARowAddedOnOneAndAnotherChangedOnTheOtherAreBothK
         }
     }
     // The added stock row is on hand once.
+    EXPECT_EQ(scalar("select qtyonhand from stokdat where code='C'").toDouble(), 4.0);
+}
+
+// Both workstations add the opening of the same account (the same debtor's
+// invoice, the same item): the second save is refused as a change by
+// another user, keeps what was typed and writes nothing; the account's
+// opening is stored and counted once.
+TEST_F(OpeningTwoWorkstations, TheSameAccountAddedOnBothIsRefusedTheSecondTime)
+{
+    for (const ListCase& c : listCases()) {
+        SCOPED_TRACE(c.name);
+        prompter_.clear();
+        sql(QStringLiteral("delete from %1 where %2").arg(QLatin1String(c.table), QLatin1String(c.added)));
+        std::unique_ptr<QDialog> window = c.open();
+        window->show();
+        c.add(*window);
+        testsupport::OtherWorkstationWindow theirs = other(c, QStringLiteral("add"));
+        ASSERT_TRUE(theirs.ready());
+        theirs.go();
+        ASSERT_EQ(theirs.finish().value(0), QStringLiteral("saved"));
+        const QString before = snapshot(c);
+        const double onHand = scalar("select sum(qtyonhand) from stokdat").toDouble();
+
+        EXPECT_FALSE(pressSave(*window));
+        EXPECT_EQ(prompter_.messages(), QStringList{testsupport::changedRecordRefusal(c.refusal)});
+        EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Error);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(snapshot(c), before);
+        EXPECT_EQ(scalar("select sum(qtyonhand) from stokdat").toDouble(), onHand);
+        // What was typed is still in the list.
+        int typed = 0;
+        for (c.list().first(); !c.list().eof(); c.list().next())
+            if (c.list().fieldByName(QStringLiteral("record")).asInteger() <= 0) ++typed;
+        EXPECT_EQ(typed, QLatin1String(c.table) == QLatin1String("stokob") ? 1 : 2);
+        discard(*window);
+        window.reset();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(c.table), QLatin1String(c.added)))
+                      .toInt(),
+                  QLatin1String(c.table) == QLatin1String("stokob") ? 1 : 2);
+    }
+    // Each account's opening counts once: in the trial balance, the debtor's
+    // ledger and the stock on hand.
+    EXPECT_EQ(scalar("select sum(g.debit-g.credit) from gledger g join glac a on a.record=g.glrecno where a.glcode='6000'")
+                  .toDouble(),
+              5.0);
+    EXPECT_EQ(scalar("select sum(debit) from arledger where ob and invref='INV3'").toDouble(), 10.0);
     EXPECT_EQ(scalar("select qtyonhand from stokdat where code='C'").toDouble(), 4.0);
 }
 
