@@ -5,6 +5,7 @@
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
 
 namespace {
 QString word(ClaimDocKind Kind) { return Kind == ClaimDocKind::Invoice ? S("invoice") : S("payment"); }
@@ -24,6 +25,13 @@ Prefer prefer()
 bool outside(const ClaimDocState& Doc, const Prefer& p)
 {
     return !Doc.date.isValid() || Doc.date < p.from || Doc.date > p.to;
+}
+// A numbered document is posted: deleting or cancelling it takes its rows
+// out of the ledgers on its date, which a closed year or a GST-locked period
+// refuses as it refuses a posting. Empty when it may.
+QString shutPeriod(const ClaimDocState& Doc)
+{
+    return Doc.number.trimmed().isEmpty() ? QString() : CheckGeneratedDocumentDate(Doc.date);
 }
 }  // namespace
 
@@ -62,6 +70,8 @@ QString ClaimDocDeleteRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
     if (outside(Doc, p)) return S("Deletions not allowed for ") + word(Kind) + S(" data outside the allowed date range");
     if (Doc.printed && !p.chgafterprint)
         return S("Deletions not allowed for ") + word(Kind) + S(" data after it has been printed");
+    if (const QString why = shutPeriod(Doc); !why.isEmpty())
+        return S("Deletions not allowed for ") + word(Kind) + S(" data: ") + why;
     return QString();
 }
 
@@ -69,6 +79,9 @@ QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
 {
     if (Doc.locked) return S("Cancellations not allowed for locked ") + word(Kind) + S(" data");
     if (Doc.number.trimmed().isEmpty()) return S("Cancellations not allowed for unassigned ") + word(Kind) + S(" data");
+    // Removing the cancelled status posts nothing; cancelling zeroes the rows.
+    if (const QString why = shutPeriod(Doc); !why.isEmpty() && !Doc.cancelled)
+        return S("Cancellations not allowed for ") + word(Kind) + S(" data: ") + why;
     return QString();
 }
 

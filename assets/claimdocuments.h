@@ -20,7 +20,10 @@ struct ClaimDocState {
 // Reads the header of a claim invoice (`wcbill`) or expense payment (`expay`).
 ClaimDocState ReadClaimDoc(ClaimDocKind Kind, int Record);
 
-// Each gives the warning that refuses the operation, or "".
+// Each gives the warning that refuses the operation, or "". Deleting or
+// cancelling a numbered (posted) document dated in a closed year or a
+// GST-locked period is refused with the reason CheckGeneratedDocumentDate
+// gives, after the kind's own words.
 QString ClaimDocChangeRefusal(ClaimDocKind Kind, const ClaimDocState& Doc);
 QString ClaimDocDeleteRefusal(ClaimDocKind Kind, const ClaimDocState& Doc);
 QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc);

@@ -74,6 +74,14 @@ DepreciationResult RunDepreciation(const DepreciationRun& Run, const ui::Progres
     const QDate S0 = Run.startDate;
     const QDate E = Run.endDate;
     const QString description = DepreciationDescription(E);
+    // The run removes the computed journals from its first date (the start
+    // date when resetting, else the end date) and posts its journals at the
+    // end date: none of that in a closed year or a GST-locked period.
+    if (const QString why = CheckGeneratedDocumentDate(Run.reset ? S0 : E); !why.isEmpty()) {
+        result.outcome = SaveResult{SaveOutcome::Refused, why};
+        result.error = why;
+        return result;
+    }
     try {
         if (!dtaMod) throw db::Error(db::ErrEngine, S("The table module has not been created"));
         db::Transaction tx(cdata::database());

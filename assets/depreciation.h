@@ -26,8 +26,8 @@ struct DepreciationResult {
     int processed = 0;  // assets charged (a monthly amount computed)
     int journals = 0;
     QString error{};  // the engine's message, or the lock's or maintenance refusal
-    // Why nothing was written (a lock, the folder under maintenance, a
-    // failure); Saved when ok.
+    // Why nothing was written (the date refused, a lock, the folder under
+    // maintenance, a failure); Saved when ok.
     SaveResult outcome{SaveOutcome::Failed, {}};
 };
 
@@ -35,7 +35,10 @@ struct DepreciationResult {
 // it replaces them).
 bool ComputedDepreciationExists(const QDate& Date);
 
-// Runs the computation in one transaction: on any error nothing is written
+// Runs the computation in one transaction: a first date (the start date
+// when resetting, else the end date) refused by CheckGeneratedDocumentDate
+// (a closed year, a GST-locked period) writes nothing and is Refused with
+// its message; on any error nothing is written
 // and the result carries the error. Progress is told each phase and, in
 // each pass over the assets, "Processing Asset " + code + "..." with the
 // gauge at the assets done out of all of them.

@@ -207,17 +207,15 @@ void postClaim(Lookups& L, const PostClaim& c, const ExPostOptions& o, int batch
 }
 }  // namespace
 
-QString CheckExPostDate(const QDate& Date)
-{
-    const QDate lock = Settings[slot::GstLockDate].toDate();
-    if (Settings[slot::GstLockOn].toBool() && Date <= lock)
-        return S("Date must be after the last GST ending tax period of ") + lock.toString(S("dd/MM/yyyy"));
-    return QString();
-}
+QString CheckExPostDate(const QDate& Date) { return CheckGeneratedDocumentDate(Date); }
 
 ExPostOutcome PostExpenseClaims(const ExPostOptions& Options)
 {
     ExPostOutcome out;
+    // The vouchers are dated Options.trandate: never in a closed year or a
+    // GST-locked period, whoever calls.
+    out.message = CheckExPostDate(Options.trandate);
+    if (!out.message.isEmpty()) return out;
     Lookups lookups;
     const ui::Progress& progress = Options.progress;
     progress.step(S("Preparing Files..."));

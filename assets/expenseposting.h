@@ -22,10 +22,15 @@ struct ExPostOutcome {
     int posted = 0;  // claims posted
     int errors = 0;  // claims failing the integrity check
     bool success = false;
-    QString message;  // "n claim(s) posted successfully", "No claims available to post", "e error(s) encountered"
+    // "n claim(s) posted successfully", "No claims available to post", "e error(s) encountered", or why the
+    // date is refused
+    QString message;
 };
 
-// The posting date's check: after the GST-lock date while the lock is on.
+// The posting date's check, as for any document a job generates
+// (CheckGeneratedDocumentDate): after the GST-lock date while the lock is
+// on, and not in a closed year. PostExpenseClaims refuses such a date,
+// posting nothing, with this message.
 QString CheckExPostDate(const QDate& Date);
 
 // Clears the claims' messages and checks every claim of the selection,

@@ -72,6 +72,24 @@ ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, 
         const db::Result head = cdata::select(QStringLiteral("select * from sales where batchrecno=:nBatch order by date, record"),
                                               {{QStringLiteral("nBatch"), TempBatchRecNo}});
         count = static_cast<int>(head.rows.size());
+        // Numbered now, an invoice would post on its own date: into a closed
+        // year or a GST-locked period that date refuses the whole posting,
+        // which moves every invoice of the batch at once.
+        QStringList refused;
+        for (int i = 0; i < count; ++i) {
+            const QDate date = head.value(i, QStringLiteral("date")).toDate();
+            const QString why = CheckGeneratedDocumentDate(date);
+            if (!why.isEmpty()) {
+                refused << cdata::scalar(QStringLiteral("select arpname from ardata where record=:nRecord"),
+                                         {{QStringLiteral("nRecord"), head.value(i, QStringLiteral("arprecno"))}})
+                                   .toString()
+                                   .trimmed() +
+                               QStringLiteral(", ") + DateToStr(date) + QStringLiteral(": ") + why;
+            }
+        }
+        if (!refused.isEmpty())
+            return QStringLiteral("Nothing was posted. These invoices are dated where nothing may be posted:\n") +
+                   refused.join(QLatin1Char('\n'));
         for (int i = 0; i < count; ++i) {
             Progress.position(i + 1, count);
             postInvoice(head, i, TargetBatchRecNo);
@@ -81,6 +99,7 @@ ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, 
                                       "delete from item2inv where not recurring; update item2inv set invoiced=False; "),
                        {{QStringLiteral("nTarget"), TargetBatchRecNo}, {QStringLiteral("nTemp"), TempBatchRecNo}});
         WriteUserLog(Caption + QStringLiteral(": Post Items To Invoice"), QStringLiteral("POST"), QString());
+        return QString();
     });
     if (Outcome) *Outcome = outcome;
     if (!outcome.saved()) {

@@ -11,7 +11,7 @@
 struct ItemsPostingResult {
     bool posted = false;
     int invoices = 0;  // invoices listed in the temporary batch
-    QString error{};   // the lock, maintenance or engine message on failure
+    QString error{};   // the refusal, the lock, maintenance or engine message on failure
 };
 
 // Posts every invoice of batch TempBatchRecNo, in date order: a number of
@@ -25,7 +25,9 @@ struct ItemsPostingResult {
 // batch, where the invoices end. Then the invoices move to TargetBatchRecNo,
 // the items to invoice that do not recur are deleted and the others are no
 // longer invoiced, and the user-log row is written (Caption + ": Post Items
-// To Invoice", "POST"). Nothing stays when anything fails. Progress is told
+// To Invoice", "POST"). An invoice dated where CheckGeneratedDocumentDate
+// refuses (a closed year, a GST-locked period) refuses the posting, naming
+// each such invoice (Refused). Nothing stays when anything fails. Progress is told
 // "Posting..." with the gauge at each invoice, "Updating..." for the move,
 // and "Completed" with the gauge full once it is committed. Outcome, when
 // given, receives what became of the posting (another workstation's lock, a

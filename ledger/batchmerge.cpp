@@ -71,6 +71,12 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         result.noRecords = true;
         return result;
     }
+    // The copies post on the merge date: never into a closed year or a
+    // GST-locked period.
+    if (const QString why = CheckGeneratedDocumentDate(MergeDate); !why.isEmpty()) {
+        result.outcome = SaveResult{SaveOutcome::Refused, why};
+        return result;
+    }
     try {
         db::Transaction tx(cdata::database());
         const ClosedYear closed = ReadClosedYear();

@@ -27,7 +27,9 @@ struct MergeResult {
     bool caution = false;    // a copied transaction had invoice applications
     SaveResult outcome;      // why a merge did not go through
 };
-// Runs the merge; on an engine error, a lock or maintenance everything is
+// Runs the merge. A merge date refused by CheckGeneratedDocumentDate (a
+// closed year, a GST-locked period) writes nothing: ok is false and the
+// outcome is Refused with the reason. On an engine error, a lock or maintenance everything is
 // rolled back (numbers and the user-log row included), ok is false and the
 // outcome says why. Progress is told
 // "Selecting...", then "Merging..." with the gauge per source transaction,

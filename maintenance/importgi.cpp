@@ -9,6 +9,7 @@
 #include "platform/paradox/paradoxtable.h"
 #include "services/companydata.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 #include "services/validation.h"
 
 #include <QDir>
@@ -191,6 +192,9 @@ GiValidation ValidateGiRows()
             error = QStringLiteral("Date is blank");
         } else if (!ValidateEntryDate(msg, date)) {
             error = msg;
+        } else if (const QString shut = CheckGeneratedDocumentDate(date); !shut.isEmpty()) {
+            // Nothing is imported into a closed year or a GST-locked period.
+            error = shut;
         } else if (amount < 0) {
             error = QStringLiteral("Amount cannot be negative");
         } else if (type == QLatin1String("Journal") && !dr.isEmpty() && !cr.isEmpty()) {

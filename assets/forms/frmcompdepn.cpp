@@ -11,6 +11,7 @@
 #include "services/batchrules.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 #include "services/validation.h"
 
 #include <QCheckBox>
@@ -167,8 +168,9 @@ void TfrmCompdepn::checkDates(bool startLeft)
                             : S("Ending date must be later than or equal to the starting date");
     } else if (QString m; !ValidateEntryDate(m, date)) {
         message = m;
-    } else if (Settings[slot::GstLockOn].toBool() && date <= Settings[slot::GstLockDate].toDate()) {
-        message = S("Date must be after the last GST ending tax period of ") + DateToStr(Settings[slot::GstLockDate].toDate());
+    } else {
+        // Nothing is posted into a GST-locked period or a closed year.
+        message = CheckGeneratedDocumentDate(date);
     }
     markField(field, message);
 }
@@ -214,7 +216,8 @@ void TfrmCompdepn::cmdStartClick()
         status_->setText(S("Completed"));
         gauge_->setValue(gauge_->maximum());
         ui::showInformation(DepreciationCompletedText(r.processed));
-    } else if (r.outcome.outcome == SaveOutcome::Locked || r.outcome.outcome == SaveOutcome::Maintenance) {
+    } else if (r.outcome.outcome == SaveOutcome::Locked || r.outcome.outcome == SaveOutcome::Maintenance ||
+               r.outcome.outcome == SaveOutcome::Refused) {
         ui::showWarning(r.outcome.message);
     } else {
         ui::showError(S("The depreciation could not be computed at this time. Nothing was written. ") + r.error);

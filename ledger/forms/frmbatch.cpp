@@ -14,6 +14,7 @@
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 #include "services/saveoutcome.h"
 #include "services/statements.h"
 
@@ -379,10 +380,13 @@ bool TfrmBatch::checkTarget()
 
 void TfrmBatch::updateStartMerge()
 {
-    const bool dateOk = datTrandate->hasValidText() && !datTrandate->isBlank() &&
-                        datTrandate->date().year() >= 1980 && datTrandate->date().year() <= 2999;
+    const bool valid = datTrandate->hasValidText() && !datTrandate->isBlank() &&
+                       datTrandate->date().year() >= 1980 && datTrandate->date().year() <= 2999;
+    // The copies may not be dated in a closed year or a GST-locked period.
+    const QString shut = valid ? CheckGeneratedDocumentDate(datTrandate->date()) : QString();
+    const bool dateOk = valid && shut.isEmpty();
     datTrandate->setStyleSheet(dateOk ? QString() : S("background-color: yellow;"));
-    datTrandate->setToolTip(dateOk ? QString() : S("Date is not valid"));
+    datTrandate->setToolTip(!valid ? S("Date is not valid") : shut);
     cmdStartMerge->setEnabled(dateOk && !edtTarget->property("invalid").toBool());
 }
 

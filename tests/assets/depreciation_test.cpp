@@ -115,6 +115,39 @@ TEST_F(Depreciation, RunningAMonthAgainReplacesItsJournals)
     EXPECT_DOUBLE_EQ(sum("select dpncurr from asset where code='A1'"), 400.0);
 }
 
+// A run whose first date (the start when resetting, else the end) lies in
+// a GST-locked period or a closed year is refused before anything is
+// written: the journals computed there stay as they are.
+TEST_F(Depreciation, ARunIntoAShutPeriodIsRefusedAndWritesNothing)
+{
+    ASSERT_TRUE(run(QDate(2024, 3, 1), QDate(2024, 3, 31)).ok);
+    ASSERT_TRUE(run(QDate(2024, 4, 1), QDate(2024, 4, 30)).ok);
+    const auto ledgers = [this] {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(count("gltran"))
+            .arg(count("gledger"))
+            .arg(count("aledger"))
+            .arg(sum("select sum(dpncurr) from asset"));
+    };
+    const QString before = ledgers();
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 3, 31);
+    const DepreciationResult locked = run(QDate(2024, 3, 1), QDate(2024, 4, 30), true);
+    EXPECT_FALSE(locked.ok);
+    EXPECT_EQ(locked.outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(locked.outcome.message, QStringLiteral("Date must be after the last GST ending tax period of 31/03/2024"));
+    EXPECT_EQ(ledgers(), before);
+    // Only the end date counts without a reset: April is open.
+    EXPECT_TRUE(run(QDate(2024, 3, 1), QDate(2024, 4, 30)).ok);
+    Settings[slot::GstLockOn] = false;
+    sql("insert into glclose (closedate, keepdata) values ('2024-04-30', True)");
+    const QString closedBefore = ledgers();
+    const DepreciationResult closed = run(QDate(2024, 4, 1), QDate(2024, 4, 30));
+    EXPECT_EQ(closed.outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(closed.outcome.message, QStringLiteral("Date cannot be earlier than 01/05/2024"));
+    EXPECT_EQ(ledgers(), closedBefore);
+}
+
 TEST_F(Depreciation, AResetOfOneMonthKeepsBothLedgersInStep)
 {
     ASSERT_TRUE(run(QDate(2024, 3, 1), QDate(2024, 3, 31)).ok);

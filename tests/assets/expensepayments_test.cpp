@@ -326,6 +326,31 @@ TEST_F(ExpensePaymentTest, ChangeAndDeleteRefusalsFollowTheDatesAndPrinting)
               QStringLiteral("This invoice data is currently UNLOCKED. Are you sure you want to change the status to LOCKED?"));
 }
 
+// A numbered document is posted: deleting or cancelling it would take its
+// rows out of a GST-locked period or a closed year. An unnumbered one posts
+// nothing and may go; removing the cancelled status posts nothing either.
+TEST_F(ExpensePaymentTest, DeleteAndCancelRefuseAPostedDocumentOfAShutPeriod)
+{
+    ClaimDocState d;
+    d.number = QStringLiteral("PV1");
+    d.date = QDate(2024, 6, 1);
+    const ClaimDocKind k = ClaimDocKind::Payment;
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 6, 30);
+    const QString locked = QStringLiteral("Date must be after the last GST ending tax period of 30/06/2024");
+    EXPECT_EQ(ClaimDocDeleteRefusal(k, d), QStringLiteral("Deletions not allowed for payment data: ") + locked);
+    EXPECT_EQ(ClaimDocCancelRefusal(k, d), QStringLiteral("Cancellations not allowed for payment data: ") + locked);
+    d.cancelled = true;
+    EXPECT_EQ(ClaimDocCancelRefusal(k, d), QString());
+    Settings[slot::GstLockOn] = false;
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    d.cancelled = false;
+    EXPECT_EQ(ClaimDocCancelRefusal(k, d),
+              QStringLiteral("Cancellations not allowed for payment data: Date cannot be earlier than 01/07/2024"));
+    d.number.clear();
+    EXPECT_EQ(ClaimDocDeleteRefusal(k, d), QString());
+}
+
 TEST_F(ExpensePaymentTest, GlCreditCodeChecks)
 {
     EXPECT_EQ(CheckGenerationGlCode("", false), QStringLiteral("Field cannot be blank"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ExpensePostingTest : public ClaimsFixture {
@@ -228,6 +230,39 @@ TEST_F(ExpensePostingTest, PostingDateAfterTheGstLock)
     Settings[slot::GstLockDate] = QDate(2024, 3, 31);
     EXPECT_EQ(CheckExPostDate(QDate(2024, 3, 31)), QStringLiteral("Date must be after the last GST ending tax period of 31/03/2024"));
     EXPECT_EQ(CheckExPostDate(QDate(2024, 4, 1)), QString());
+}
+
+// The posting itself refuses a date in a GST-locked period or a closed year,
+// whoever calls it: no voucher, no ledger row, the claims left unposted.
+TEST_F(ExpensePostingTest, APostingDatedInAShutPeriodPostsNothing)
+{
+    const struct {
+        const char* what;
+        std::function<void()> shut;
+        const char* why;
+    } cases[] = {
+        {"GST lock",
+         [] {
+             Settings[slot::GstLockOn] = true;
+             Settings[slot::GstLockDate] = QDate(2024, 6, 30);
+         },
+         "Date must be after the last GST ending tax period of 30/06/2024"},
+        {"closed year", [this] { sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)"); },
+         "Date cannot be earlier than 01/07/2024"},
+    };
+    const int c = approved("EX0001", {50.00});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Settings[slot::GstLockOn] = false;
+        sql("delete from glclose");
+        k.shut();
+        const ExPostOutcome out = post();
+        EXPECT_FALSE(out.success);
+        EXPECT_EQ(out.message, QString::fromLatin1(k.why));
+        EXPECT_EQ(count("gltran"), 0);
+        EXPECT_EQ(count("gledger"), 0);
+        EXPECT_FALSE(scalar("select posted from exclaim where record=:c", {{"c", c}}).toBool());
+    }
 }
 
 }  // namespace

@@ -125,6 +125,31 @@ TEST_F(ItemsPosting, AFailureLeavesEverything)
     EXPECT_DOUBLE_EQ(onHand(item1), 100);
 }
 
+// An invoice dated in a GST-locked period or a closed year would be numbered
+// and posted there: the posting is refused naming it, and nothing is written.
+TEST_F(ItemsPosting, AnInvoiceDatedInAShutPeriodRefusesThePosting)
+{
+    invoice(QDate(2024, 5, 1), 2, 50.00, 6.00);
+    invoice(QDate(2024, 5, 2), 1, 20.00, 1.20);
+    const int counter = scalar("select nextinvno from prefer").toInt();
+    const QString debtorName = scalar("select arpname from ardata where record=:d", {{"d", debtor}}).toString();
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 5, 1);
+    SaveResult outcome;
+    const ItemsPostingResult r = PostItemsToInvoice(temp, target, "m", {}, &outcome);
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcome.message, "Nothing was posted. These invoices are dated where nothing may be posted:\n" + debtorName +
+                                   ", 01/05/2024: Date must be after the last GST ending tax period of 01/05/2024");
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), counter);
+    EXPECT_EQ(scalar("select count(*) from sales where invno='!?' and batchrecno=:b", {{"b", temp}}).toInt(), 2);
+    for (const char* t : {"gledger", "stokmove", "arledger", "userlog"}) EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(count("item2inv"), 2);
+    // Once the lock is lifted both post.
+    Settings[slot::GstLockOn] = false;
+    EXPECT_TRUE(PostItemsToInvoice(temp, target, "m").posted);
+}
+
 TEST_F(ItemsPosting, APostingStoppedFromOutsideSaysWhyAndLeavesEverything)
 {
     invoice(QDate(2024, 5, 1), 2, 50.00, 6.00);

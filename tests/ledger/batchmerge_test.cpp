@@ -117,6 +117,30 @@ TEST_F(BatchMerge, AFailureLeavesEveryTableAsItWas)
     EXPECT_DOUBLE_EQ(invoiceLeft(), 50.0);
 }
 
+// The copies would be dated in a GST-locked period or a closed year: the
+// merge is refused and writes nothing.
+TEST_F(BatchMerge, AMergeDatedInAShutPeriodIsRefused)
+{
+    const QStringList before = sourceRows();
+    const int gl = count("gledger");
+    const int logs = count("userlog");
+    Settings[slot::GstLockOn] = true;
+    Settings[slot::GstLockDate] = QDate(2024, 5, 31);
+    MergeResult r = MergeRecurringBatch(ReadBatch(recurring), ReadBatch(batch2), QDate(2024, 5, 31));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(r.outcome.message, "Date must be after the last GST ending tax period of 31/05/2024");
+    Settings[slot::GstLockOn] = false;
+    sql("insert into glclose (closedate, keepdata) values ('2024-05-31', False)");
+    r = MergeRecurringBatch(ReadBatch(recurring), ReadBatch(batch2), QDate(2024, 5, 31));
+    EXPECT_EQ(r.outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(r.outcome.message, "Date cannot be earlier than 01/06/2024");
+    EXPECT_EQ(sourceRows(), before);
+    EXPECT_EQ(count("gledger"), gl);
+    EXPECT_EQ(count("userlog"), logs);
+    EXPECT_EQ(scalar("select count(*) from gltran where batchrecno=:b", {{"b", batch2}}).toInt(), 1);
+}
+
 TEST_F(BatchMerge, EntryChecksAndCounts)
 {
     BatchInfo b = ReadBatch(recurring);
