@@ -586,6 +586,14 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
     QString notDurable;
     try {
         db::Transaction tx(cdata::database());
+        // Checked again under the write lock: another workstation may have
+        // entered the same code and year-end since the fields were left.
+        if (const QString why = CheckDuplicateCompanyEntry(Mode, record, saved.cocode, saved.yearend, saved.dirname);
+            !why.isEmpty()) {
+            ReportParams[1] = previousName;
+            ui::showWarning(why);
+            return false;
+        }
         WriteUserLog(Module, change ? QStringLiteral("CHANGE") : QStringLiteral("ADD"),
                      saved.cocode + QStringLiteral(", ") + QString::number(saved.yearend) + QStringLiteral(", ") +
                          name);
@@ -709,6 +717,12 @@ SavedRecord SaveCompanyName(int Record, const QString& Name)
     QString notDurable;
     try {
         db::Transaction tx(cdata::database());
+        // Checked again under the write lock: another workstation may have
+        // entered the same name since the field was left.
+        if (const QString why = CheckCompanyName(adding, Record, Name); !why.isEmpty()) {
+            ui::showWarning(why);
+            return {};
+        }
         if (adding) {
             cdata::execute(QStringLiteral("insert into ") + names + QStringLiteral(" (coname) values (:cConame)"),
                          {{s("cConame"), Name}});

@@ -31,6 +31,12 @@ SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption
 {
     try {
         db::Transaction work(cdata::database());
+        // Checked again under the write lock: another workstation may have
+        // taken the name since the field was left.
+        if (const QString why = CheckCategoryName(Name, Record); !why.isEmpty()) {
+            ui::showWarning(why);
+            return {};
+        }
         WriteUserLog(Caption, Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name.trimmed());
         int record = Record;
         if (record > 0) {

@@ -61,6 +61,12 @@ SavedRecord SaveUser(const UserDetails& User, const QVariantMap& AsRead)
 {
     try {
         db::Transaction work(cdata::database());
+        // Checked again under the write lock: another workstation may have
+        // taken the name since the field was left.
+        if (const QString why = CheckUserName(User.name, User.record); !why.isEmpty()) {
+            ui::showWarning(why);
+            return {};
+        }
         // The password is written only when it is set or changed. A user
         // deleted meanwhile is not saved (db::Error), never reported saved.
         db::FieldValues values{{QStringLiteral("name"), User.name.trimmed()}};

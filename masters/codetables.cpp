@@ -260,7 +260,12 @@ int SaveCodeRow(CodeKind Kind, const CodeRow& Row, const QVariantMap& AsRead, Sa
     if (sp) values.append({QStringLiteral("commrate"), RoundDecimals(2, Row.commrate)});
     if (bt) values.append({QStringLiteral("indcoderecno"), Row.indcoderecno});
     int record = Row.record;
-    const SaveResult result = RunSave(QStringLiteral("SaveCodeRow"), [&]() {
+    const SaveResult result = RunSave(QStringLiteral("SaveCodeRow"), [&]() -> QString {
+        // Checked again under the write lock: another workstation may have
+        // taken the code or the name since the fields were left.
+        QString why = CheckCodeRowCode(Kind, Row.code, Row.record);
+        if (why.isEmpty()) why = CheckCodeRowName(Kind, Row.name, Row.record);
+        if (!why.isEmpty()) return why;
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) + CodeKindTitle(Kind) +
                          QStringLiteral(" Data"),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), Row.code);
@@ -270,6 +275,7 @@ int SaveCodeRow(CodeKind Kind, const CodeRow& Row, const QVariantMap& AsRead, Sa
             record = static_cast<int>(cdata::insert(table, values));
         else
             cdata::updateChanged(table, Row.record, AsRead, values);
+        return QString();
     });
     if (Outcome) *Outcome = result;
     return result.saved() ? record : 0;

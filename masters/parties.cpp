@@ -250,7 +250,10 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
     }
     const QString code = Row.value(QStringLiteral("arpcode")).toString();
     int saved = record;
-    const SaveResult result = RunSave(QStringLiteral("SaveParty"), [&]() {
+    const SaveResult result = RunSave(QStringLiteral("SaveParty"), [&]() -> QString {
+        // Checked again under the write lock: another workstation may have
+        // taken the code since the field was left.
+        if (const QString why = CheckPartyCode(Debtor, code, record); !why.isEmpty()) return why;
         WriteUserLog((adding ? QStringLiteral("Add ") : QStringLiteral("Change ")) +
                          (Debtor ? QStringLiteral("Debtors") : QStringLiteral("Creditors")),
                      adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), code);
@@ -260,14 +263,15 @@ int SaveParty(bool Debtor, const QVariantMap& Row, const QVector<ShipAddress>& A
             saved = static_cast<int>(cdata::insert(table(Debtor), values));
         else
             saveChangedParty(Debtor, record, AsRead.row, values);
-        if (!Debtor) return;
+        if (!Debtor) return QString();
         if (!adding && !AsRead.row.isEmpty()) {
             saveChangedAddresses(saved, AsRead.addresses, Addresses);
-            return;
+            return QString();
         }
         cdata::execute(QStringLiteral("delete from arship where arprecno=:nArprecno"),
                        {{QStringLiteral("nArprecno"), saved}});
         for (const ShipAddress& a : keptAddresses(Addresses)) cdata::insert(QStringLiteral("arship"), shipValues(saved, a));
+        return QString();
     });
     if (Outcome) *Outcome = result;
     return result.saved() ? saved : 0;

@@ -230,7 +230,10 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
     const QString code = row.value(QStringLiteral("code")).toString();
     row[QStringLiteral("nonstock")] = code.startsWith(QLatin1Char('!'));
     int saved = record;
-    const SaveResult result = RunSave(QStringLiteral("SaveStockItem"), [&]() {
+    const SaveResult result = RunSave(QStringLiteral("SaveStockItem"), [&]() -> QString {
+        // Checked again under the write lock: another workstation may have
+        // taken the code since the field was left.
+        if (const QString why = CheckStockCode(code, adding ? 0 : record); !why.isEmpty()) return why;
         row[QStringLiteral("supp1recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp1);
         row[QStringLiteral("supp2recno")] = recordOf(QStringLiteral("apdata"), QStringLiteral("arpcode"), Links.supp2);
         row[QStringLiteral("salerecno")] = recordOf(QStringLiteral("glac"), QStringLiteral("glcode"), Links.salecode);
@@ -265,6 +268,7 @@ int SaveStockItem(StockSaveMode Mode, const QVariantMap& Item, const StockLinks&
             saved = static_cast<int>(cdata::insert(QStringLiteral("stokdat"), values));
         else
             cdata::updateChanged(QStringLiteral("stokdat"), record, AsRead, values);
+        return QString();
     });
     if (Outcome) *Outcome = result;
     return result.saved() ? saved : 0;

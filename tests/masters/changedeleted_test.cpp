@@ -1,6 +1,6 @@
 // A change saved to a master record that another workstation deleted while
 // it stood in the form: the save fails, and neither the row nor a log row
-// appears.
+// appears. A code another workstation added meanwhile refuses the addition.
 
 #include "masters/codetables.h"
 #include "masters/parties.h"
@@ -52,6 +52,41 @@ TEST_F(ChangeOfADeletedRecord, FailsAndWritesNothing)
         EXPECT_EQ(c.save(true, record), 0);
         EXPECT_EQ(count(QString::fromLatin1(c.table)), 0);
         EXPECT_EQ(scalar("select count(*) from userlog where module=:m", {{"m", c.changeLog}}).toInt(), 0);
+    }
+}
+
+// Two workstations add the same code, each having left the code field while
+// it was free: the second save is refused as a duplicate and writes nothing.
+TEST_F(ChangeOfADeletedRecord, AnAdditionOfACodeAnotherWorkstationTookMeanwhileIsRefused)
+{
+    struct Case {
+        const char* table;
+        std::function<int(SaveResult*)> add;
+    };
+    const Case cases[] = {
+        {"ardata",
+         [](SaveResult* r) {
+             QVariantMap d = NewParty(true);
+             d["arpcode"] = "D1";
+             return SaveParty(true, d, {}, {}, r);
+         }},
+        {"stokdat",
+         [](SaveResult* r) {
+             QVariantMap item = NewStockItem();
+             item["code"] = "BOLT";
+             item["baseprice"] = 1.0;
+             return SaveStockItem(StockSaveMode::Add, item, StockItemLinks(item), {}, r);
+         }},
+        {"sp", [](SaveResult* r) { return SaveCodeRow(CodeKind::Salesman, CodeRow{0, "S1", "Salesman", 5, 0}, {}, r); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_GT(c.add(nullptr), 0);
+        SaveResult second;
+        EXPECT_EQ(c.add(&second), 0);
+        EXPECT_EQ(second.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(second.message, QStringLiteral("Duplicate code found"));
+        EXPECT_EQ(count(QString::fromLatin1(c.table)), 1);
     }
 }
 
