@@ -245,10 +245,17 @@ int ValidateUnassignedPayments()
 {
     int errors = 0;
     const db::Result heads =
-        cdata::select(S("select record, cancelled from expay where not trannoassigned order by record"));
+        cdata::select(S("select record, cancelled, trandate from expay where not trannoassigned order by record"));
     for (int h = 0; h < heads.rows.size(); ++h) {
         if (heads.value(h, S("cancelled")).toBool()) continue;
         const int record = heads.value(h, S("record")).toInt();
+        // A payment dated where nothing may be posted is left by Assign, not
+        // checked: it carries the reason and stops none of the others.
+        if (const QString shut = CheckGeneratedDocumentDate(heads.value(h, S("trandate")).toDate()); !shut.isEmpty()) {
+            cdata::execute(S("update expay set valerror=:cMsg where record=:nRecord"),
+                           {{S("cMsg"), shut.left(50)}, {S("nRecord"), record}});
+            continue;
+        }
         // The checks of a GL transaction but its number's: none is drawn yet.
         const GLTranRowCheck c = CheckGLTransactionRow(S("expay"), record, false);
         errors += c.failedLines;

@@ -26,7 +26,9 @@ struct ExPayGeneration {
 GenerationOutcome GenerateExpensePayments(const ExPayGeneration& Options);
 
 // The check of the unassigned payments before they are numbered; writes the
-// messages into `valerror` and returns the number of errors.
+// messages into `valerror` and returns the number of errors. A payment dated
+// in a closed year or a GST-locked period, which Assign leaves, is not
+// checked: its `valerror` gets the reason, and it counts as no error.
 int ValidateUnassignedPayments();
 // Numbers and posts every unassigned payment, each in a transaction of its
 // own. Call after the confirmation; with nothing unassigned or errors found

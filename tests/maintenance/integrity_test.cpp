@@ -672,20 +672,21 @@ class AssignIntoAShutPeriod : public Integrity, public ::testing::WithParamInter
 
 TEST_P(AssignIntoAShutPeriod, LeavesTheDocumentsDatedThereUnnumberedAndUnposted)
 {
-    const QDate shut(2024, 4, 30);
-    const int before = unassignedClaimDocuments(QDate(2024, 4, 28), 40.00);
+    const QDate shut(2024, 12, 31);
+    const int before = unassignedClaimDocuments(QDate(2024, 12, 20), 40.00);
     switch (GetParam().way) {
     case ShutPeriod::KeptClosing:
     case ShutPeriod::BroughtForwardClosing:
         closeYear(shut, GetParam().way == ShutPeriod::KeptClosing);
-        ASSERT_TRUE(rebuild().committed());
+        ASSERT_TRUE(rebuild(true).committed());
         break;
     case ShutPeriod::GstLock:
+        sql("update prefer set entrydate2='2025-12-31'");
         Settings[slot::GstLockOn] = true;
         Settings[slot::GstLockDate] = shut;
         break;
     }
-    const int after = unassignedClaimDocuments(QDate(2024, 5, 2), 25.00);
+    const int after = unassignedClaimDocuments(QDate(2025, 1, 5), 25.00);
     const QStringList closedFigures = trialBalanceUpTo(shut);
     const int closedRows = scalar("select count(*) from gledger where trandate<=:d", {{"d", shut}}).toInt();
     const int partyRows = scalar("select count(*) from arledger where trandate<=:d", {{"d", shut}}).toInt();
@@ -694,15 +695,15 @@ TEST_P(AssignIntoAShutPeriod, LeavesTheDocumentsDatedThereUnnumberedAndUnposted)
     const AssignOutcome billed = AssignClaimInvoices();
     const QString why = QString::fromLatin1(GetParam().why);
     EXPECT_EQ(paid.message, "1 expense claim payment number assigned successfully\n1 expense claim payment left "
-                            "unassigned:\nAnn, 28/04/2024, 40.00: " + why);
+                            "unassigned:\nAnn, 20/12/2024, 40.00: " + why);
     EXPECT_EQ(billed.message, "1 warranty claim invoice number assigned successfully\n1 warranty claim invoice left "
-                              "unassigned:\nKedai Runcit Ah Seng, 28/04/2024, 40.00: " + why);
+                              "unassigned:\nKedai Runcit Ah Seng, 20/12/2024, 40.00: " + why);
     EXPECT_EQ(paid.left, 1);
     EXPECT_EQ(billed.left, 1);
     // Nothing numbered or posted for the documents of the shut period...
     EXPECT_EQ(scalar("select count(*) from expay where record=:r and tranno='' and not trannoassigned", {{"r", before}}).toInt(),
               1);
-    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2024-04-28' and invno='' and not invnoassigned").toInt(),
+    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2024-12-20' and invno='' and not invnoassigned").toInt(),
               1);
     EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", before}}).toInt(), 0);
     EXPECT_EQ(trialBalanceUpTo(shut), closedFigures);
@@ -711,24 +712,25 @@ TEST_P(AssignIntoAShutPeriod, LeavesTheDocumentsDatedThereUnnumberedAndUnposted)
     // ...and those dated after are numbered and posted.
     EXPECT_EQ(scalar("select count(*) from expay where record=:r and trannoassigned", {{"r", after}}).toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", after}}).toInt(), 2);
-    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2024-05-02' and invnoassigned").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from arledger where trantype='WCINV' and trandate='2024-05-02'").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from wcbill where \"date\"='2025-01-05' and invnoassigned").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from arledger where trantype='WCINV' and trandate='2025-01-05'").toInt(), 1);
 
     // Run again, Assign finds only the left ones, and leaves them again.
     const AssignOutcome again = AssignExpensePayments();
     EXPECT_EQ(again.assigned, 0);
     EXPECT_EQ(again.message, "No expense claim payment numbers assigned\n1 expense claim payment left unassigned:\nAnn, "
-                             "28/04/2024, 40.00: " + why);
+                             "20/12/2024, 40.00: " + why);
+    EXPECT_EQ(scalar("select valerror from expay where record=:r", {{"r", before}}).toString(), why.left(50));
     EXPECT_EQ(trialBalanceUpTo(shut), closedFigures);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shut, AssignIntoAShutPeriod,
-    ::testing::Values(ShutPeriod{"KeptClosing", ShutPeriod::KeptClosing, "Date cannot be earlier than 01/05/2024"},
+    ::testing::Values(ShutPeriod{"KeptClosing", ShutPeriod::KeptClosing, "Date cannot be earlier than 01/01/2025"},
                       ShutPeriod{"BroughtForwardClosing", ShutPeriod::BroughtForwardClosing,
-                                 "Date cannot be earlier than 01/05/2024"},
+                                 "Date cannot be earlier than 01/01/2025"},
                       ShutPeriod{"GstLock", ShutPeriod::GstLock,
-                                 "Date must be after the last GST ending tax period of 30/04/2024"}),
+                                 "Date must be after the last GST ending tax period of 31/12/2024"}),
     [](const ::testing::TestParamInfo<ShutPeriod>& p) { return std::string(p.param.name); });
 
 TEST_F(Integrity, AConsignmentInvoiceGeneratedIntoAKeptClosedYearPostsItsProfitAndLossToRE)
