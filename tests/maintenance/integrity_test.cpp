@@ -686,6 +686,9 @@ TEST_P(AssignIntoAShutPeriod, LeavesTheDocumentsDatedThereUnnumberedAndUnposted)
         Settings[slot::GstLockDate] = shut;
         break;
     }
+    // The payments' check reads the allowed dates from the preferences' query.
+    if (dtaQry3->qryPrefer.active()) dtaQry3->qryPrefer.close();
+    ASSERT_TRUE(OpenQueries(QStringLiteral("prefer"), true));
     const int after = unassignedClaimDocuments(QDate(2025, 1, 5), 25.00);
     const QStringList closedFigures = trialBalanceUpTo(shut);
     const int closedRows = scalar("select count(*) from gledger where trandate<=:d", {{"d", shut}}).toInt();
