@@ -346,9 +346,18 @@ void TfrmGltrand2::showAssetFields()
     lblAtrntype_->setVisible(on);
     edtAssetcode->setVisible(on);
     lblAssetcode_->setVisible(on);
-    // Fields no longer offered hold nothing back.
+    // Fields no longer offered hold nothing back, nor does the status bar
+    // keep their reason.
     if (!on) {
         for (QWidget* w : std::initializer_list<QWidget*>{cboAtrntype, edtAssetcode}) markField(w, true);
+        QString shown;
+        for (QWidget* f : fields()) {
+            if (isMarked(f)) {
+                shown = f->toolTip();
+                break;
+            }
+        }
+        staBar->setPanelText(0, shown);
     }
 }
 

@@ -553,9 +553,12 @@ TEST_F(GLTranForms, AnAssetLineListsAssetsNamesItsBlankBoxAndKeepsItsControlsSti
     EXPECT_FALSE(form.saveButton()->isEnabled());
     EXPECT_TRUE(lines.isEmpty());
 
+    EXPECT_EQ(form.staBar->panelText(0), "Field cannot be blank");
+
     // Unticked, the line is no asset line and Save goes.
     form.chkAsset->click();
     EXPECT_TRUE(form.saveNotice().isEmpty()) << form.saveNotice().toStdString();
+    EXPECT_EQ(form.staBar->panelText(0), "");
     EXPECT_TRUE(form.saveButton()->isEnabled());
     form.edtDebit->setValue(500);
     ASSERT_TRUE(form.save());
