@@ -53,7 +53,7 @@ const QVector<MenuItemDef> kItems = {
     {"GLedger > Print Reports", "mnuBs", "&Balance Sheet", Shown::Yes, mod::PrintBalanceSheet, "TfrmBspl", TagKind::Code, 0, Action::Window, ""},
     {"GLedger > Print Reports", "mnuFormat", "&Format Editor", Shown::Yes, mod::ManageFinancialStatementFormats, "TfrmFormed", TagKind::None, 0, Action::Window, ""},
     {"GLedger", "mnuLastyr", "Manage &Last Year's Balances", Shown::Yes, 0, "TfrmLastyear", TagKind::None, 0, Action::Window, ""},
-    {"GLedger", "mnuBudget", "x Manage &Budgets", Shown::Yes, mod::ManageBudgets, "TfrmBudget", TagKind::None, 0, Action::Window, ""},
+    {"GLedger", "mnuBudget", "Manage &Budgets", Shown::Yes, mod::ManageBudgets, "TfrmBudget", TagKind::None, 0, Action::Window, ""},
     {"GLedger", "mnuDrill", "Audit Posted Transactions", Shown::Yes, mod::AuditPostedTransactions, "TfrmDrilldown", TagKind::None, 0, Action::Window, ""},
     {"DLedger", "mnuArdata", "Manage &Debtors", Shown::Yes, mod::ManageDebtors, "TfrmSpbrow", TagKind::Code, 0, Action::Window, ""},
     {"DLedger", "mnuQuote", "Manage &Quotations", Shown::Yes, mod::ManageQuotations, "TfrmRctbrow", TagKind::Code, 0, Action::DocumentManager, ""},

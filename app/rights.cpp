@@ -22,7 +22,9 @@ namespace {
 const QString kOfferedGroups = QStringLiteral("A-B-C-O-G-D-N-H-F-L-M-P-");
 
 // Functions the main window offers whose catalogue row is not in use (or
-// missing): without them on offer nobody could pass their access check.
+// missing), with what their windows ask in turn: without them on offer
+// nobody, the supervisor included, could pass their access check. Each is
+// offered in its catalogue group and words where the catalogue has the row.
 struct MenuModule {
     const char* modtype;
     const char* module;
@@ -31,8 +33,43 @@ struct MenuModule {
 constexpr MenuModule kMenuModules[] = {
     {"B-GLEDGER", "5000050", "Perform year-end closing"},
     {"F-SLEDGER", "1001960", "Bring forward stock ledger"},
+    // The price table and what its window does.
     {"C-DLEDGER", "1000800", "Manage price table data"},
+    {"C-DLEDGER", "1000805", "   Add price table data"},
+    {"C-DLEDGER", "1000810", "   Change price table data"},
+    {"C-DLEDGER", "1000815", "   Display price table data"},
+    {"C-DLEDGER", "1000820", "   Delete price table data"},
+    {"C-DLEDGER", "1000825", "   Change salesmen"},
+    {"C-DLEDGER", "1000830", "   Change prices"},
+    {"C-DLEDGER", "1000835", "   Fast price addition"},
+    {"C-DLEDGER", "1000840", "   Fast price deletion"},
+    {"C-DLEDGER", "4000045", "Print price table list"},
+    // The capital goods adjustment and what its window does.
+    {"L-GST", "4000905", "   Add capital goods adjustment (CGA) data"},
+    {"L-GST", "4000910", "   Change capital goods adjustment (CGA) data"},
+    {"L-GST", "4000915", "   Display capital goods adjustment (CGA) data"},
+    {"L-GST", "4000920", "   Delete capital goods adjustment (CGA) data"},
     {"L-GST", "4000925", "Manage capital goods adjustment (CGA) data"},
+    // The budgets.
+    {"B-GLEDGER", "2007155", "Manage budgets"},
+    // The format editor: the financial statements by format and the budgets
+    // against the actual figures.
+    {"B-GLEDGER", "2008500", "Manage financial statement formats"},
+    {"B-GLEDGER", "2008505", "   Add financial statement formats"},
+    {"B-GLEDGER", "2008510", "   Change financial statement formats"},
+    {"B-GLEDGER", "2008515", "   Display financial statement formats"},
+    {"B-GLEDGER", "2008520", "   Delete financial statement formats"},
+    {"B-GLEDGER", "2008525", "   Check financial statement formats"},
+    {"B-GLEDGER", "2008530", "   Print financial statement format"},
+    {"B-GLEDGER", "2008535", "   Print financial statement from format"},
+    // The sales orders the ribbon's Orders button lists.
+    {"C-DLEDGER", "1000995", "   Extract sales orders"},
+    // The GST verification status of debtors and of creditors.
+    {"C-DLEDGER", "4001180", "Print debtors' GST verification status report"},
+    {"D-CLEDGER", "4001185", "Print creditors' GST verification status report"},
+    // A new asset from the asset list that a GL line on an asset account
+    // opens (its Add button); the asset menu stays hidden.
+    {"T-FAREG", "2004110", "   Add assets"},
 };
 
 QString token(const QString& code)

@@ -18,9 +18,11 @@ struct OfferedModule {
 
 // The catalogue rows in use (`proc`) of the groups A, B, C, D, F, G, H, L,
 // M, N, O and P (cheque writing), by group and code, without 5000095, and
-// the functions the main window offers though the catalogue does not (the
-// year-end closing, the stock bring-forward, the price table, the capital
-// goods adjustment); nothing ticked.
+// the functions the main window offers though the catalogue does not, with
+// what their windows ask (the year-end closing, the stock bring-forward, the
+// price table, the capital goods adjustment, the budgets, the format editor,
+// the sales orders, the GST verification status and adding an asset from
+// the asset list); nothing ticked.
 QVector<OfferedModule> OfferedModules();
 
 // Ticks exactly the rows whose "_code_" occurs in Rights.

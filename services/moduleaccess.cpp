@@ -98,10 +98,13 @@ bool CheckModuleAccess(int ModuleCode, bool MakeCurrentUser, const QString& Capt
 bool HasModuleAccess(int ModuleCode)
 {
     if (CurrentUserRecNo <= 0) return false;
-    db::Query& users = usersQuery();
-    svc::CloseIfClosed keeper(users);
-    if (!users.active()) users.open();
-    return modulesHold(users, ModuleCode);
+    // The rights as stored now: a right the supervisor has just granted (or
+    // taken away), here or on another workstation, counts at once, without
+    // logging in again.
+    const QVariant modules = cdata::scalar(QStringLiteral("select modules from mnpsmain where record=:nRecord"),
+                                           {{QStringLiteral("nRecord"), CurrentUserRecNo}});
+    return !modules.isNull() &&
+           modules.toString().contains(QLatin1Char('_') + QString::number(ModuleCode) + QLatin1Char('_'));
 }
 
 bool HasModuleAccessRefreshed(int ModuleCode)

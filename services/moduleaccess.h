@@ -32,10 +32,11 @@ constexpr int LoginModuleCode = mod::AccessProgram;
 // with MakeCurrentUser; Caption becomes its prompt) and its answer returned.
 bool CheckModuleAccess(int ModuleCode, bool MakeCurrentUser = false, const QString& Caption = QString());
 // True when a user is logged in and "_" + code + "_" occurs in that user's
-// `modules`, as the users query (qryMnpsmain) holds it. Shows nothing.
+// `modules` as stored now, so that a right granted or taken away meanwhile
+// counts at the next check. Shows nothing.
 bool HasModuleAccess(int ModuleCode);
-// The same after the users query has been read again from the table, so
-// that rights granted meanwhile on another workstation count.
+// The same, and the users query (qryMnpsmain) read again from the table,
+// so that the lists over it show rights granted meanwhile.
 bool HasModuleAccessRefreshed(int ModuleCode);
 // True when UserRecNo is the current user; otherwise the current user's
 // `override` flag as stored (false when the user's row is not found).

@@ -781,7 +781,37 @@ void recordEarlierClosing(const FolderSchema& folder)
     folder.insert(QStringLiteral("glclose"), {{QStringLiteral("closedate"), closed}, {QStringLiteral("keepdata"), postings}});
 }
 
+// The asset transaction types the asset ledger gives meaning to, each added
+// where the folder lacks its code: a new company gets all six, an older one
+// those it misses. Rows a user has (another name for a code, types of their
+// own) stay as they are.
+void addAssetTransactionTypes(const FolderSchema& folder)
+{
+    if (!folder.exists(QStringLiteral("atrntype"))) return;
+    for (const AssetTransactionType& t : AssetTransactionTypes()) {
+        const QVariantMap code{{QStringLiteral("cCode"), QString::fromLatin1(t.code)}};
+        if (folder.run(QStringLiteral("select count(*) from atrntype where upper(code)=:cCode"), code)
+                .rows.first()
+                .value(0)
+                .toInt() > 0)
+            continue;
+        folder.insert(QStringLiteral("atrntype"),
+                      {{QStringLiteral("code"), QString::fromLatin1(t.code)},
+                       {QStringLiteral("name"), QString::fromLatin1(t.name)}});
+    }
+}
+
 }  // namespace
+
+const QVector<AssetTransactionType>& AssetTransactionTypes()
+{
+    static const QVector<AssetTransactionType> types = {
+        {"DEPN", "Depreciation/amortisation"}, {"NEW", "Purchase of a new asset"},
+        {"ADD", "Addition to cost"},           {"REVALUE", "Revaluation"},
+        {"SALE", "Disposal by sale"},          {"SCRAP", "Scrapped (written off)"},
+    };
+    return types;
+}
 
 const QVector<UpgradeGroup>& StructureUpgradeGroups()
 {
@@ -820,6 +850,7 @@ void RunStructureUpgrade(const QString& DatabaseName, const std::function<void(c
     HashPlainUserPasswords(DatabaseName);
     mendClearedRowKeys(company);
     recordEarlierClosing(company);
+    addAssetTransactionTypes(company);
 
     // The company list and the master catalogues live in the program folder.
     const db::Database* prg = db::Database::find(QStringLiteral("MyPrgdir"));

@@ -61,6 +61,15 @@ QString UpgradeStatementText(const UpgradeStatement& Statement);
 // Tables of the program folder that the upgrade also brings up to date there.
 const QStringList& ProgramFolderUpgradeTables();
 
+// The asset transaction types the asset ledger gives meaning to: the
+// monthly charge, a purchase, a cost addition, a revaluation, a sale and a
+// scrapping, with their codes and names.
+struct AssetTransactionType {
+    const char* code;
+    const char* name;
+};
+const QVector<AssetTransactionType>& AssetTransactionTypes();
+
 // Runs every group on the folder of the named database ("MyData", or
 // "MyTempData" while a company is being verified), and the groups of the
 // program folder's tables on "MyPrgdir" too, for the tables that folder
@@ -72,7 +81,8 @@ const QStringList& ProgramFolderUpgradeTables();
 // of the general ledger stored without their source line get it (so that a
 // ledger rebuild keeps their marks). Books closed before their closings were
 // recorded get their last closing recorded, its way told by what the closing
-// left in the ledgers. Engine errors reach the caller; the
+// left in the ledgers. The asset transaction types the folder lacks, by
+// code, are added (AssetTransactionTypes). Engine errors reach the caller; the
 // groups after the failing one do not run.
 //
 // The company folder's tables named in MadeNow were created moments before

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +38,7 @@ constexpr int ChangeExpenseLine = 2022055;
 constexpr int DisplayExpenseLine = 2022060;
 constexpr int LookupGLCodes = 9000155;
 constexpr int LookupTaxCodes = 9000255;
-constexpr int LookupAssets = 9000200;
+constexpr int LookupAssets = 9000195;
 
 // The type buttons, in the order of GSTType; the last five are shown only
 // when the stored line carries them.
@@ -122,35 +121,44 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     }
     radTypes.first()->setChecked(true);
 
-    auto* f = new QFormLayout;
-    // A row whose field is a layout: its label's hot key goes to Buddy.
-    auto rowWithBuddy = [this, f](const QString& Text, QLayout* Field, QWidget* Buddy) {
-        f->addRow(ui::BuddyLabel(this, Text, Buddy), Field);
+    // A grid, not a form layout: the asset rows keep their room while hidden
+    // (a form layout closes a hidden row up), so nothing moves when they show.
+    auto* f = new QGridLayout;
+    f->setColumnStretch(1, 1);
+    // A row of a label and its field (a widget or a layout); the label's hot
+    // key goes to Buddy.
+    const auto addRow = [this, f](const QString& Text, QWidget* Buddy, QLayout* Field = nullptr) {
+        const int row = f->rowCount();
+        QLabel* label = ui::BuddyLabel(this, Text, Buddy);
+        f->addWidget(label, row, 0);
+        if (Field) f->addLayout(Field, row, 1);
+        else f->addWidget(Buddy, row, 1);
+        return label;
     };
     auto* gl = new QHBoxLayout;
     gl->addWidget(edtGlcode);
     gl->addWidget(edtGlname, 1);
-    rowWithBuddy(S("&GL Code (F2):"), gl, edtGlcode);
-    f->addRow(S("&Debit:"), edtDebit);
-    f->addRow(S("&Credit:"), edtCredit);
+    addRow(S("&GL Code (F2):"), edtGlcode, gl);
+    addRow(S("&Debit:"), edtDebit);
+    addRow(S("&Credit:"), edtCredit);
     auto* gstRow = new QHBoxLayout;
     gstRow->addWidget(edtTaxdebit);
     gstRow->addWidget(chkIsdebit);
     gstRow->addStretch(1);
-    rowWithBuddy(S("&GST:"), gstRow, edtTaxdebit);
+    QLabel* gstLabel = addRow(S("&GST:"), edtTaxdebit, gstRow);
     auto* tax = new QHBoxLayout;
     tax->addWidget(edtTaxcode);
     tax->addWidget(edtTaxdesc, 1);
-    rowWithBuddy(S("&Tax Code (F2):"), tax, edtTaxcode);
+    QLabel* taxLabel = addRow(S("&Tax Code (F2):"), edtTaxcode, tax);
     auto* remarksRow = new QHBoxLayout;
     remarksRow->addWidget(chkRemarks);
     remarksRow->addWidget(lblTabexit);
     remarksRow->addStretch(1);
-    rowWithBuddy(S("C&hange Remarks:"), remarksRow, chkRemarks);
-    f->addRow(S("&Remarks:"), memDesc);
-    f->addRow(S("A&sset Related:"), chkAsset);
-    f->addRow(S("Transaction T&ype:"), cboAtrntype);
-    f->addRow(S("&Asset Code (F2):"), edtAssetcode);
+    addRow(S("C&hange Remarks:"), chkRemarks, remarksRow);
+    addRow(S("&Remarks:"), memDesc);
+    lblAsset_ = addRow(S("A&sset Related:"), chkAsset);
+    lblAtrntype_ = addRow(S("Transaction T&ype:"), cboAtrntype);
+    lblAssetcode_ = addRow(S("&Asset Code (F2):"), edtAssetcode);
     const ui::DetailButtons b = ui::MakeDetailButtons(this, mode == ui::FormMode::Displaying);
     cmdOK = b.ok;
     cmdCancel = b.cancel;
@@ -162,10 +170,11 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     staBar->setObjectName(S("staBar"));
     staBar->addPanel();
     layout->addWidget(staBar);
+    ui::KeepRoomWhenHidden({chkAsset, cboAtrntype, edtAssetcode});
     if (!Settings[slot::GstOn].toBool()) {
         for (QWidget* w : std::initializer_list<QWidget*>{edtTaxdebit, chkIsdebit, edtTaxcode, edtTaxdesc, grpGltype}) w->hide();
-        f->labelForField(gstRow)->hide();
-        f->labelForField(tax)->hide();
+        gstLabel->hide();
+        taxLabel->hide();
     }
     QString src;
     GetSourceDocOfGLType(OpenGLTranLines ? OpenGLTranLines->trantype : QString(), src);
@@ -180,8 +189,10 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     connect(edtTaxdebit, &QLineEdit::textEdited, this, [this] { gstWorkedOut_ = false; });
     addField(memDesc);
     addField(chkAsset);
-    addField(cboAtrntype);
-    addField(edtAssetcode, [this] { return assetCodeExit(); });
+    addField(cboAtrntype, reasoned(cboAtrntype, [this] { return assetTypeExit(); }));
+    addField(edtAssetcode, reasoned(edtAssetcode, [this] { return assetCodeExit(); }));
+    // A type chosen clears the mark of a blank one at once.
+    connect(cboAtrntype, &QComboBox::activated, this, [this] { checkField(cboAtrntype); });
     // The amounts are compared with their opening values; any other edit is
     // a change.
     for (ui::MoneyEdit* e : {edtDebit, edtCredit, edtTaxdebit})
@@ -330,12 +341,23 @@ void TfrmGltrand2::showAssetFields()
     // The asset fields belong to lines on an asset control account.
     chkAsset->setVisible(assetAccount_);
     const bool on = assetAccount_ && chkAsset->isChecked();
+    lblAsset_->setVisible(assetAccount_);
     cboAtrntype->setVisible(on);
+    lblAtrntype_->setVisible(on);
     edtAssetcode->setVisible(on);
-    if (auto* f = qobject_cast<QFormLayout*>(layout()->itemAt(0)->layout())) {
-        for (QWidget* w : std::initializer_list<QWidget*>{chkAsset, cboAtrntype, edtAssetcode}) {
-            if (QWidget* label = f->labelForField(w)) label->setVisible(w->isVisible() || (w == chkAsset && assetAccount_));
+    lblAssetcode_->setVisible(on);
+    // Fields no longer offered hold nothing back, nor does the status bar
+    // keep their reason.
+    if (!on) {
+        for (QWidget* w : std::initializer_list<QWidget*>{cboAtrntype, edtAssetcode}) markField(w, true);
+        QString shown;
+        for (QWidget* f : fields()) {
+            if (isMarked(f)) {
+                shown = f->toolTip();
+                break;
+            }
         }
+        staBar->setPanelText(0, shown);
     }
 }
 
@@ -412,10 +434,16 @@ QString TfrmGltrand2::edtTaxcodeExit()
     return msg;
 }
 
-QString TfrmGltrand2::assetCodeExit()
+QString TfrmGltrand2::assetTypeExit()
 {
     if (!assetAccount_ || !chkAsset->isChecked()) return {};
     if (cboAtrntype->currentData().toInt() <= 0) return S("Field cannot be blank");
+    return {};
+}
+
+QString TfrmGltrand2::assetCodeExit()
+{
+    if (!assetAccount_ || !chkAsset->isChecked()) return {};
     if (edtAssetcode->text().trimmed().isEmpty()) return S("Code cannot be blank");
     if (cdata::scalar(S("select count(*) from asset where code=:c"), {{S("c"), edtAssetcode->text()}}).toInt() == 0)
         return S("Code is not valid");

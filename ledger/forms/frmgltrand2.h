@@ -72,10 +72,14 @@ private:
     // A field's check that also puts the first marked field's reason in the
     // status bar.
     Check reasoned(QWidget* Field, Check Inner);
+    QString assetTypeExit();
     QString assetCodeExit();
     void showAssetFields();
     GSTType chosenType() const;
 
+    QLabel* lblAsset_ = nullptr;
+    QLabel* lblAtrntype_ = nullptr;
+    QLabel* lblAssetcode_ = nullptr;
     int tag_;
     bool adding_ = false;
     std::unique_ptr<GLLineEntry> entry_;

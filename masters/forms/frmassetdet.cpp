@@ -508,7 +508,11 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     connect(chkDescription, &QCheckBox::toggled, this, [this](bool on) {
         memName->setEnabled(on);
         lblTabToExit->setVisible(on);
-        if (on) memName->setFocus();
+        if (!on) return;
+        memName->setFocus();
+        // What is typed replaces the description shown, as typing over a
+        // selected text box does; an arrow key keeps it for editing.
+        memName->selectAll();
     });
     connect(cboCatrecno, &QComboBox::currentIndexChanged, this,
             [this] { lblCatname->setText(cboCatrecno->currentData(CategoryNameRole).toString()); });

@@ -5,6 +5,7 @@
 #include "app/dispatch.h"
 #include "app/firstshow.h"
 #include "app/forms/registerappforms.h"
+#include "app/rights.h"
 #include "core/modulecodes.h"
 
 #include <iostream>
@@ -297,6 +298,73 @@ TEST_F(DispatchTest, CodesStillWithoutAWindow)
     std::cout << "Module codes still without a window (" << missing.size() << "):\n";
     for (const QString& line : missing) std::cout << "  " << line.toStdString() << "\n";
     EXPECT_FALSE(missing.join('\n').contains("TfrmAbout"));
+}
+
+// Every item the menus or the ribbon show asks a right the users window
+// offers: none refuses every user, the supervisor included.
+TEST_F(DispatchTest, EveryShownItemAsksARightTheUsersWindowOffers)
+{
+    Settings[slot::GstOn] = true;
+    QSet<QString> offered;
+    for (const OfferedModule& m : OfferedModules()) offered.insert(m.module);
+    QStringList dead;
+    for (const MenuItemDef& item : MenuItems()) {
+        if (item.code == 0 || !MenuItemVisible(item)) continue;
+        if (QString::fromUtf8(item.menu).startsWith(QLatin1String("x "))) continue;  // a menu hidden for everyone
+        if (!offered.contains(QString::number(item.code))) dead << QString::fromUtf8(item.name);
+    }
+    EXPECT_TRUE(dead.isEmpty()) << dead.join(' ').toStdString();
+}
+
+// The functions no user could be given: the supervisor grants each in the
+// users window to a clerk who is logged in, and the clerk opens it at once,
+// without logging in again.
+TEST_F(DispatchTest, FunctionsOnceRefusedToEveryoneAreGrantedAndOpenAtOnce)
+{
+    Settings[slot::GstOn] = true;
+    exec("insert into mnpsmain (name, realname, modules) values ('clerk', 'Clerk', '')");
+    const int clerk = scalar("select record from mnpsmain where name='clerk'").toInt();
+    CurrentUserRecNo = clerk;
+    const struct {
+        const char* item;
+        int code;
+        const char* window;
+    } cases[] = {
+        {"mnuBudget", mod::ManageBudgets, "TfrmBudget"},
+        {"mnuFormat", mod::ManageFinancialStatementFormats, "TfrmFormed"},
+        {"spdSo", mod::ExtractSalesOrders, "TfrmSohlp"},
+        {"mnuDgstvstat", mod::PrintDebtorsGSTVerificationStatusReport, "TfrmRepdlgr"},
+        {"mnuCgstvstat", mod::PrintCreditorsGSTVerificationStatusReport, "TfrmRepdlgr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        requests_.clear();
+        prompter_.clear();
+        DispatchMenuItem(c.item, host_);
+        EXPECT_TRUE(windows().empty());
+        EXPECT_EQ(prompter_.messages(), QStringList{kRefused});
+
+        // The users window: the function is offered; ticked and saved.
+        QVector<OfferedModule> rows = OfferedModules();
+        const QString asRead = scalar("select modules from mnpsmain where record=:r", {{"r", clerk}}).toString();
+        TickModules(rows, asRead);
+        bool found = false;
+        for (OfferedModule& m : rows) {
+            if (m.module != QString::number(c.code)) continue;
+            found = true;
+            m.allow = true;
+        }
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(SaveUserRights(clerk, "Clerk", BuildRightsString(rows, asRead), asRead).saved);
+
+        requests_.clear();
+        prompter_.clear();
+        DispatchMenuItem(c.item, host_);
+        const auto opened = windows();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.front().formClass, QString::fromLatin1(c.window));
+        EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
+    }
 }
 
 TEST_F(DispatchTest, TheMenusForTheUserFollowTheSettings)

@@ -141,13 +141,20 @@ TEST_F(UsersTest, RightsStringTicksCloneAndModulesOutsideTheGrid)
     QStringList codes;
     for (const OfferedModule& m : rows) {
         EXPECT_NE(m.module, "5000095");
-        EXPECT_TRUE(QString("A-B-C-O-G-D-N-H-F-L-M-P-").contains(m.modtype.left(2))) << m.modtype.toStdString();
+        // Of the asset register only the asset list's Add, which a GL line
+        // on an asset account opens.
+        if (m.modtype.startsWith("T-")) EXPECT_EQ(m.module, "2004110");
+        else EXPECT_TRUE(QString("A-B-C-O-G-D-N-H-F-L-M-P-").contains(m.modtype.left(2))) << m.modtype.toStdString();
         codes << m.module;
     }
-    // The functions the menus show can be granted: cheque writing, the
-    // year-end closing, the price table and the capital goods adjustment
-    // (catalogue rows not in use) and the stock bring-forward (no row).
-    for (const char* code : {"2003000", "2003035", "2003065", "5000050", "1001960", "1000800", "4000925"})
+    // The functions the menus show can be granted, with what their windows
+    // ask: cheque writing, the year-end closing, the price table, the
+    // capital goods adjustment, the budgets, the format editor, the sales
+    // orders and the GST verification status (catalogue rows not in use)
+    // and the stock bring-forward (no row).
+    for (const char* code : {"2003000", "2003035", "2003065", "5000050", "1001960", "1000800", "1000805", "1000840",
+                             "4000045", "4000905", "4000920", "4000925", "2007155", "2008500", "2008505", "2008535",
+                             "1000995", "4001180", "4001185", "2004110"})
         EXPECT_TRUE(codes.contains(code)) << code;
     SetAllAllow(rows, false);
     for (OfferedModule& m : rows) {

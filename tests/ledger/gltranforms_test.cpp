@@ -30,7 +30,9 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -463,6 +465,120 @@ TEST_F(GLTranForms, TheLineWindowAddsContraLinesAndChecksItsCodes)
     form.edtGlcode->setText("1500");
     form.checkField(form.edtGlcode);
     EXPECT_TRUE(form.chkAsset->isVisible());
+    OpenGLTranLines = nullptr;
+}
+
+// A line on an asset account: F2 lists the assets, the line under the form
+// names the box that is blank, unticking Asset Related lets Save go, and no
+// control moves nor does the form grow as the asset fields come and go.
+TEST_F(GLTranForms, AnAssetLineListsAssetsNamesItsBlankBoxAndKeepsItsControlsStill)
+{
+    sql("insert into atrntype (code, name) values ('DEPN', 'Depreciation/amortisation')");
+    sql("insert into atrntype (code, name) values ('NEW', 'Purchase of a new asset')");
+    sql("insert into asset (code, name) values ('VAN1', 'Delivery van')");
+    const int van = scalar("select record from asset where code='VAN1'").toInt();
+    const int purchase = scalar("select record from atrntype where code='NEW'").toInt();
+    QList<GLTranLine> lines;
+    GLTranLinesInEdit editing;
+    editing.lines = &lines;
+    editing.headerDesc = "Head";
+    editing.trantype = "1";
+    OpenGLTranLines = &editing;
+    GLEntryMethod = "N";
+    GLTranDifference = 0;
+    TfrmGltrand2 form(2008105);
+    form.show();
+    QApplication::processEvents();
+    // The types a line may take: not the monthly charge, which only the
+    // depreciation run posts.
+    QStringList types;
+    for (int i = 0; i < form.cboAtrntype->count(); ++i) types << form.cboAtrntype->itemText(i);
+    EXPECT_EQ(types, QStringList({"", "NEW - Purchase of a new asset"}));
+
+    // Where each control of the form stands.
+    const auto places = [&form] {
+        QMap<QWidget*, QRect> out;
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (w->isVisible() && w->window() == &form) out.insert(w, QRect(w->mapTo(&form, QPoint()), w->size()));
+        }
+        return out;
+    };
+    const auto leave = [&form](const char* code) {
+        form.edtGlcode->setText(code);
+        form.checkField(form.edtGlcode);
+    };
+    leave("6000");
+    QApplication::processEvents();
+    const QMap<QWidget*, QRect> first = places();
+    const QSize size = form.size();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool assetFields;
+    } steps[] = {
+        {"the asset account accepted", [&] { leave("1500"); }, false},
+        {"Asset Related ticked", [&] { form.chkAsset->click(); }, true},
+        {"Asset Related unticked", [&] { form.chkAsset->click(); }, false},
+        {"ticked again", [&] { form.chkAsset->click(); }, true},
+        {"another account", [&] { leave("6000"); }, false},
+        {"the asset account again", [&] { leave("1500"); }, true},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.step);
+        st.act();
+        if (form.layout()) form.layout()->activate();
+        QApplication::processEvents();
+        EXPECT_EQ(form.edtAssetcode->isVisible(), st.assetFields);
+        const QMap<QWidget*, QRect> now = places();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!first.contains(it.key())) continue;
+            EXPECT_EQ(it.value(), first.value(it.key()))
+                << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString();
+        }
+        EXPECT_EQ(form.size(), size);
+    }
+
+    // F2 in the asset code lists the assets.
+    lookups_.clear();
+    QTest::keyClick(form.edtAssetcode, Qt::Key_F2);
+    EXPECT_EQ(lookups_, QList<int>{9000195});
+
+    // A known asset without a type: the type is the box named.
+    form.edtAssetcode->setText("VAN1");
+    EXPECT_TRUE(form.checkField(form.edtAssetcode));
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(form.isMarked(form.cboAtrntype));
+    EXPECT_FALSE(form.isMarked(form.edtAssetcode));
+    EXPECT_EQ(form.saveNotice(), "Save is unavailable: Field cannot be blank (Transaction Type)");
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    EXPECT_TRUE(lines.isEmpty());
+
+    EXPECT_EQ(form.staBar->panelText(0), "Field cannot be blank");
+
+    // Unticked, the line is no asset line and Save goes.
+    form.chkAsset->click();
+    EXPECT_TRUE(form.saveNotice().isEmpty()) << form.saveNotice().toStdString();
+    EXPECT_EQ(form.staBar->panelText(0), "");
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    form.edtDebit->setValue(500);
+    ASSERT_TRUE(form.save());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].farecno, 0);
+
+    // Ticked with a type chosen, the line buys the asset.
+    form.edtGlcode->setText("1500");
+    form.checkField(form.edtGlcode);
+    form.chkAsset->click();
+    form.edtAssetcode->setText("VAN1");
+    form.cboAtrntype->setCurrentIndex(form.cboAtrntype->findData(purchase));
+    emit form.cboAtrntype->activated(form.cboAtrntype->currentIndex());
+    form.edtDebit->setValue(300);
+    ASSERT_TRUE(form.save()) << form.saveNotice().toStdString();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].farecno, van);
+    EXPECT_EQ(lines[1].fatrnrecno, purchase);
+    form.setFieldsChanged(false);
+    form.reject();
     OpenGLTranLines = nullptr;
 }
 

@@ -112,13 +112,19 @@ TEST_F(ModuleAccessTest, LoginAndNobodyLoggedInGoThroughTheLoginDialog)
     EXPECT_TRUE(mainVisible.isEmpty());
 }
 
-TEST_F(ModuleAccessTest, RefreshedTestSeesRightsGrantedElsewhere)
+TEST_F(ModuleAccessTest, ARightGrantedOrTakenMeanwhileCountsAtTheNextCheck)
 {
     CurrentUserRecNo = addUser("jo", "_1000900_");
     dtaQry3->qryMnpsmain.open();
     sql("update mnpsmain set modules='_1000900_1000905_' where record=:r", {{"r", CurrentUserRecNo}});
 
-    EXPECT_FALSE(HasModuleAccess(mod::AddInvoiceData));  // the open query as last read
+    // Not the open users query as last read: the rights as stored now.
+    EXPECT_TRUE(HasModuleAccess(mod::AddInvoiceData));
+    prompter_.clear();
+    EXPECT_TRUE(CheckModuleAccess(mod::AddInvoiceData));
+    sql("update mnpsmain set modules='_1000900_' where record=:r", {{"r", CurrentUserRecNo}});
+    EXPECT_FALSE(CheckModuleAccess(mod::AddInvoiceData));
+    sql("update mnpsmain set modules='_1000900_1000905_' where record=:r", {{"r", CurrentUserRecNo}});
     EXPECT_TRUE(HasModuleAccessRefreshed(mod::AddInvoiceData));
     EXPECT_TRUE(HasModuleAccess(mod::AddInvoiceData));
     EXPECT_TRUE(dtaQry3->qryMnpsmain.active());

@@ -295,6 +295,33 @@ TEST_F(UpgradeTest, PasswordsStoredAsTypedAreHashed)
     EXPECT_EQ(stored("bob"), bob);
 }
 
+// The asset transaction types: a folder without them gets the six the asset
+// ledger gives meaning to; one that has some keeps its rows as they are (a
+// name of its own, a type of its own) and gets only those it lacks; a second
+// run adds nothing.
+TEST_F(UpgradeTest, TheAssetTransactionTypesAFolderLacksAreAdded)
+{
+    const auto types = [this] {
+        QStringList out;
+        for (const auto& row : db::runSql(conn(), QStringLiteral("select code, name from atrntype order by record")).rows)
+            out << row[0].toString() + QLatin1Char('=') + row[1].toString();
+        return out;
+    };
+    runUpgrade();
+    EXPECT_EQ(types(), QStringList({"DEPN=Depreciation/amortisation", "NEW=Purchase of a new asset",
+                                    "ADD=Addition to cost", "REVALUE=Revaluation", "SALE=Disposal by sale",
+                                    "SCRAP=Scrapped (written off)"}));
+
+    sql("delete from atrntype");
+    sql("insert into atrntype (code, name) values ('sale', 'Sold to a buyer')");
+    sql("insert into atrntype (code, name) values ('LEASE', 'Leased out')");
+    runUpgrade();
+    runUpgrade();
+    EXPECT_EQ(types(), QStringList({"sale=Sold to a buyer", "LEASE=Leased out", "DEPN=Depreciation/amortisation",
+                                    "NEW=Purchase of a new asset", "ADD=Addition to cost", "REVALUE=Revaluation",
+                                    "SCRAP=Scrapped (written off)"}));
+}
+
 // A program folder of an older version gets its company list's columns, so
 // that the company list opens.
 TEST_F(UpgradeTest, TheProgramFolderIsUpgradedToo)

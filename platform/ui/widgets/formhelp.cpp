@@ -23,6 +23,21 @@ QLabel* BuddyLabel(QWidget* Parent, const QString& Text, QWidget* Buddy)
     return l;
 }
 
+void KeepRoomWhenHidden(std::initializer_list<QWidget*> Controls)
+{
+    const auto keep = [](QWidget* w) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    };
+    for (QWidget* c : Controls) {
+        if (!c) continue;
+        keep(c);
+        for (QLabel* label : c->window()->findChildren<QLabel*>())
+            if (label->buddy() == c) keep(label);
+    }
+}
+
 CodeEdit* LookupCodeEdit(QWidget* Parent, const char* Name, int LookupCode, int MaxWidth)
 {
     auto* e = new CodeEdit(Parent);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QHBoxLayout;
 class QLabel;
@@ -21,6 +22,14 @@ QString lookupCode(int LookupCode, const QString& Typed);
 
 // A label whose hot key moves to Buddy.
 QLabel* BuddyLabel(QWidget* Parent, const QString& Text, QWidget* Buddy);
+
+// Controls a form shows only at times (the fields of one kind of record,
+// say) keep their room while hidden, so that nothing else on the form moves
+// when they show or go, and the form never grows for them and keeps that
+// size for its next opening. A label standing for one of them goes with it.
+// They stand in a grid or box layout: a form layout closes a hidden row up
+// whatever the control asks.
+void KeepRoomWhenHidden(std::initializer_list<QWidget*> Controls);
 
 // An upper-case code box named Name, at most MaxWidth wide, whose F2 opens
 // the lookup LookupCode.

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QVector>
@@ -135,6 +136,16 @@ Button QtPrompter::message(const Message& message)
     }
     if (!escape && wanted == static_cast<unsigned>(Button::Ok)) escape = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
     if (escape) box.setEscapeButton(escape);
+    if (!over) {
+        // A box with no window of the program under it (a notice at the
+        // start) is put in front with the keyboard on its default button,
+        // so that Enter answers it as it answers any other box.
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+            if (QAbstractButton* b = box.defaultButton() ? box.defaultButton() : box.escapeButton()) b->setFocus();
+        });
+    }
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& s : shown) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -85,6 +86,29 @@ TEST(QtPrompter, MessageBoxesHaveTheIconButtonsDefaultAndCaptionAskedFor)
         EXPECT_EQ(defaultText, c.defaultText) << c.title.toStdString();
         EXPECT_EQ(answer, c.defaultButton) << c.title.toStdString();
     }
+}
+
+// A notice shown before any window of the program (the start-up notice of
+// templates kept) has the keyboard on its button: Enter, sent where the
+// keyboard goes, answers it.
+TEST(QtPrompter, ANoticeWithNoWindowUnderItTakesTheKeyboard)
+{
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    ui::QtPrompter prompter;
+    QString focused;
+    whenOpen<QMessageBox>([&focused](QMessageBox* box) {
+        QDeadlineTimer hang(60000);
+        while (!(QApplication::focusWidget() && QApplication::focusWidget()->window() == box) && !hang.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QWidget* keyboard = QApplication::focusWidget();
+        focused = keyboard ? keyboard->metaObject()->className() : QString();
+        if (keyboard) QTest::keyClick(keyboard, Qt::Key_Return);
+        else box->reject();
+    });
+    EXPECT_EQ(prompter.message({ui::MessageKind::Information, "Templates kept", QString(),
+                                static_cast<unsigned>(ui::Button::Ok), ui::Button::Ok}),
+              ui::Button::Ok);
+    EXPECT_EQ(focused, "QPushButton");
 }
 
 TEST(QtPrompter, EscapeAnswersNoOrCancel)
